@@ -1,0 +1,37 @@
+# Every subsystem is one static library named qv_<name>, built from the
+# .cpp files of its folder (and internal/). Tests in <folder>/tests/tst_*.cpp
+# form one test program per folder, registered with ctest one case at a time.
+
+function(qv_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.h)
+  add_library(qv_${name} STATIC ${_srcs} ${ARG_SOURCES})
+  target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(qv_${name} PUBLIC ${ARG_LINKS})
+  target_compile_definitions(qv_${name} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+# qv_add_tests(<target-name> LINKS ... [GUI]) globs tests/tst_*.cpp of the
+# current folder. GUI test programs get an offscreen QApplication; discovery
+# runs at test time so that no display is needed while building.
+function(qv_add_tests name)
+  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tst_*.cpp)
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(${name} ${_tests})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE qv_testmain_gui ${ARG_LINKS})
+  else()
+    target_link_libraries(${name} PRIVATE qv_testmain ${ARG_LINKS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,122 @@
+#include "QVContactManager.h"
+
+#include <cstdio>
+
+namespace {
+
+enum class DateForm { Oracle, MSSQL, Access, PostgreSQL, Quoted };
+
+struct LiteralRow
+{
+  TADOProviderType Type;
+  DateForm Form;
+  const char *Now; // the current date and time
+};
+
+// One row per provider. SQLite takes MySQL's quoted text form, with its own
+// local-time expression for "now".
+constexpr LiteralRow kLiterals[] = {
+    {ptOracle, DateForm::Oracle, "sysdate"},
+    {ptMSSQL, DateForm::MSSQL, "GETDATE()"},
+    {ptDb2, DateForm::Quoted, "CURRENT_TIMESTAMP"},
+    {ptSybase, DateForm::Quoted, "GETDATE()"},
+    {ptPervasive, DateForm::Quoted, "NOW()"},
+    {ptJET, DateForm::Access, "NOW()"},
+    {ptPostgreSQL, DateForm::PostgreSQL, "current_timestamp"},
+    {ptUnknownProvider, DateForm::Quoted, ""},
+    {ptMySQL, DateForm::Quoted, "NOW()"},
+    {ptACE, DateForm::Quoted, "NOW()"},
+    {ptSQLite, DateForm::Quoted, "datetime('now','localtime')"},
+};
+
+const LiteralRow &rowOf(TADOProviderType aType)
+{
+  for (const LiteralRow &r : kLiterals)
+    if (r.Type == aType)
+      return r;
+  return kLiterals[ptUnknownProvider];
+}
+
+int hexValue(const QString &aText, bool &aOk)
+{
+  if (aText.isEmpty())
+    return 0;
+  return aText.toInt(&aOk, 16);
+}
+
+} // namespace
+
+QString SQLQuotedStr(const QString &aText)
+{
+  QString s = aText;
+  s.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString SQLExponentNumber(double aValue)
+{
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14E", aValue);
+  QString s = QString::fromLatin1(buf);
+  const int e = s.indexOf(QLatin1Char('E'));
+  if (e < 0)
+    return s;
+  const QChar sign = s[e + 1];
+  QString digits = s.mid(e + 2);
+  while (digits.size() < 4)
+    digits.prepend(QLatin1Char('0'));
+  return s.left(e + 1) + sign + digits;
+}
+
+QString SQLDateTimeLiteral(TADOProviderType aProvider, TDateTime aValue)
+{
+  // The separators are fixed characters whatever the user's regional
+  // settings, and the seconds are kept on every engine, so one moment is
+  // stored alike everywhere.
+  switch (rowOf(aProvider).Form) {
+  case DateForm::Oracle:
+    return QStringLiteral("TO_DATE(") +
+           SQLQuotedStr(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)) +
+           QStringLiteral(",'MM-DD-YYYY, HH24:MI:SS','NLS_DATE_LANGUAGE = American')");
+  case DateForm::MSSQL:
+    return QStringLiteral(" cast(") + SQLExponentNumber(aValue - 2) + QStringLiteral(" as datetime)");
+  case DateForm::Access:
+    return QLatin1Char(' ') + SQLExponentNumber(aValue) + QLatin1Char(' ');
+  case DateForm::PostgreSQL:
+    return QStringLiteral("TO_TIMESTAMP(") +
+           SQLQuotedStr(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)) +
+           QStringLiteral(",'MM-DD-YYYY, HH24:MI:SS')");
+  case DateForm::Quoted:
+    break;
+  }
+  return SQLQuotedStr(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), aValue));
+}
+
+QString SQLCurrentTimestamp(TADOProviderType aProvider)
+{
+  return QString::fromLatin1(rowOf(aProvider).Now);
+}
+
+TColor HTMLColorToColor(const QString &aHTMLColor)
+{
+  constexpr TColor white = 0xFFFFFF;
+  if (aHTMLColor.isEmpty())
+    return white;
+  const QString red = aHTMLColor.mid(0, 2);
+  const QString green = aHTMLColor.mid(2, 2);
+  const QString blue = aHTMLColor.mid(4, 2);
+  const QString hex = blue + green + red;
+  bool ok = true;
+  const int v = hexValue(hex, ok);
+  if (!ok || hex.isEmpty())
+    return white;
+  return v;
+}
+
+QString ColorToHTMLColor(TColor aColor)
+{
+  QString hex = QString::number(static_cast<std::uint32_t>(aColor), 16).toUpper();
+  while (hex.size() < 6)
+    hex.prepend(QLatin1Char('0'));
+  return hex.mid(4, 2) + hex.mid(2, 2) + hex.mid(0, 2);
+}

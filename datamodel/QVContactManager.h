@@ -1,0 +1,23 @@
+#pragma once
+
+#include "QVDateTime.h"
+#include "VZDB.h"
+
+#include <QString>
+#include <cstdint>
+
+// A colour value: red in the lowest byte, green in the second, blue in the
+// third.
+using TColor = std::int32_t;
+
+// Literal SQL text for the provider of the open connection. Every value
+// that enters a statement as text goes through one of these.
+QString SQLQuotedStr(const QString &aText);
+QString SQLDateTimeLiteral(TADOProviderType aProvider, TDateTime aValue);
+QString SQLCurrentTimestamp(TADOProviderType aProvider);
+TColor HTMLColorToColor(const QString &aHTMLColor);
+QString ColorToHTMLColor(TColor aColor);
+
+// The number form of the SQL Server and Access literals: 15 significant
+// digits, "." as separator, an exponent of at least four digits.
+QString SQLExponentNumber(double aValue);

@@ -1,0 +1,692 @@
+#include "QVDBAccess.h"
+
+#include "VZUtils.h"
+#include "internal/QVDriverTable_p.h"
+
+#include <QAtomicInt>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+// ---------------------------------------------------------------------------
+// Provider texts
+
+namespace {
+
+struct ProviderRow
+{
+  TADOProviderType Type;
+  const char *Text;     // kept per registered database; null when none
+  const char *OleName;  // the Provider property
+};
+
+constexpr ProviderRow kProviders[] = {
+    {ptOracle, "Oracle", "OraOLEDB.Oracle.1"},
+    {ptMSSQL, "MSSQL", "SQLOLEDB.1"},
+    {ptDb2, nullptr, "MSDASQL"},
+    {ptSybase, nullptr, "MSDASQL"},
+    {ptPervasive, "Pervasive", "MSDASQL"},
+    {ptJET, "Access", "Microsoft.Jet.OLEDB.4.0"},
+    {ptPostgreSQL, "PostgreSQL", "MSDASQL"},
+    {ptUnknownProvider, nullptr, "MSDASQL"},
+    {ptMySQL, "MySQL", "MSDASQL.1"},
+    {ptACE, "Access 2007", "Microsoft.ACE.OLEDB.12.0"},
+    {ptSQLite, "SQLite", "SQLite"},
+};
+
+const ProviderRow &providerRow(TADOProviderType aType)
+{
+  for (const ProviderRow &r : kProviders)
+    if (r.Type == aType)
+      return r;
+  return kProviders[ptUnknownProvider];
+}
+
+QString errorText(const QSqlError &aError)
+{
+  QString text = aError.databaseText().trimmed();
+  const QString driver = aError.driverText().trimmed();
+  if (text.isEmpty())
+    text = driver;
+  else if (!driver.isEmpty() && !text.contains(driver))
+    text = driver + QStringLiteral(": ") + text;
+  if (text.isEmpty())
+    text = aError.text();
+  return text;
+}
+
+bool isSelect(const QString &aSQL)
+{
+  return aSQL.trimmed().toUpper().startsWith(QLatin1String("SELECT"));
+}
+
+} // namespace
+
+TADOProviderType TQVDBConnectString::GetProviderTypeFromString(const QString &aProvider)
+{
+  for (const ProviderRow &r : kProviders)
+    if (r.Text && aProvider == QLatin1String(r.Text))
+      return r.Type;
+  return ptUnknownProvider;
+}
+
+QString TQVDBConnectString::ProviderText(TADOProviderType aType)
+{
+  const ProviderRow &r = providerRow(aType);
+  return r.Text ? QString::fromLatin1(r.Text) : QString();
+}
+
+QString TQVDBConnectString::Provider() const
+{
+  return QString::fromLatin1(providerRow(fProviderType).OleName);
+}
+
+QString TQVDBConnectString::ConnectString() const
+{
+  return build(true);
+}
+
+QString TQVDBConnectString::ConnectStringWithoutPassword() const
+{
+  return build(false);
+}
+
+QString TQVDBConnectString::build(bool aWithPassword) const
+{
+  QString s;
+  auto item = [&s](const QString &aText) { s += aText + QLatin1Char(';'); };
+  auto password = [&]() {
+    if (aWithPassword && !fPassword.isEmpty())
+      item(QStringLiteral("Password=") + fPassword);
+  };
+  auto extended = [&]() {
+    if (!fExtendedProperties.isEmpty())
+      item(QStringLiteral("Extended Properties=") + fExtendedProperties);
+  };
+  switch (fProviderType) {
+  case ptMSSQL:
+    item(QStringLiteral("Provider=") + Provider());
+    password();
+    item(QStringLiteral("Persist Security Info=") + fPersistSecurityInfo);
+    item(QStringLiteral("User ID=") + fUserName);
+    item(QStringLiteral("Initial Catalog=") + fDBName);
+    item(QStringLiteral("Data Source=") + fServer);
+    item(QStringLiteral("OLE DB Services = -2"));
+    extended();
+    break;
+  case ptOracle:
+    item(QStringLiteral("Provider=") + Provider());
+    password();
+    item(QStringLiteral("Persist Security Info=") + fPersistSecurityInfo);
+    item(QStringLiteral("User ID=") + fUserName);
+    item(QStringLiteral("Data Source=") + fServer);
+    item(QStringLiteral("OLE DB Services = -2"));
+    extended();
+    break;
+  case ptJET:
+    item(QStringLiteral("Provider=") + Provider());
+    item(QStringLiteral("User ID=") + fUserName);
+    item(QStringLiteral("Data Source=") + fServer);
+    item(QStringLiteral("OLE DB Services = -2"));
+    extended();
+    break;
+  case ptACE:
+    item(QStringLiteral("Provider=") + Provider());
+    item(QStringLiteral("User ID=") + fUserName);
+    item(QStringLiteral("Data Source=") + fServer);
+    extended();
+    break;
+  case ptMySQL:
+    item(QStringLiteral("Driver={MySQL ODBC 5.1 Driver}"));
+    item(QStringLiteral("Server=") + fServer);
+    item(QStringLiteral("Database=") + fDBName);
+    item(QStringLiteral("User=") + fUserName);
+    password();
+    item(QStringLiteral("Option=3"));
+    break;
+  case ptSQLite:
+    item(QStringLiteral("Provider=SQLite"));
+    item(QStringLiteral("Data Source=") + fServer);
+    break;
+  default:
+    item(QStringLiteral("DSN=") + fServer);
+    item(QStringLiteral("User ID=") + fUserName);
+    password();
+    break;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Fields and data sets
+
+QString TQVField::AsString() const
+{
+  if (IsNull())
+    return {};
+  switch (fValue.typeId()) {
+  case QMetaType::QDateTime:
+    return fValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  case QMetaType::QDate:
+    return fValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return QString::number(fValue.toDouble(), 'g', 15);
+  case QMetaType::QByteArray:
+    return QString::fromUtf8(fValue.toByteArray());
+  default:
+    return fValue.toString();
+  }
+}
+
+qint64 TQVField::AsLargeInt() const
+{
+  if (IsNull())
+    return 0;
+  bool ok = false;
+  const qint64 v = fValue.toLongLong(&ok);
+  if (ok)
+    return v;
+  const double d = fValue.toDouble(&ok);
+  return ok ? static_cast<qint64>(std::llround(d)) : 0;
+}
+
+double TQVField::AsFloat() const
+{
+  if (IsNull())
+    return 0.0;
+  bool ok = false;
+  const double d = fValue.toDouble(&ok);
+  if (ok)
+    return d;
+  // Some drivers hand numbers back as text with a decimal point.
+  return fValue.toString().trimmed().toDouble();
+}
+
+bool TQVField::AsBoolean() const
+{
+  if (IsNull())
+    return false;
+  const QString s = fValue.toString().trimmed().toUpper();
+  if (s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("Y"))
+    return true;
+  if (s == QLatin1String("FALSE") || s == QLatin1String("F") || s == QLatin1String("N") || s.isEmpty())
+    return false;
+  return AsLargeInt() != 0;
+}
+
+TDateTime TQVField::AsDateTime() const
+{
+  if (IsNull())
+    return 0.0;
+  switch (fValue.typeId()) {
+  case QMetaType::QDateTime:
+    return QVDateTime::FromQDateTime(fValue.toDateTime());
+  case QMetaType::QDate:
+    return QVDateTime::FromDate(fValue.toDate());
+  case QMetaType::Double:
+  case QMetaType::Float:
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+    return fValue.toDouble();
+  default: {
+    TDateTime v = 0;
+    if (QVDateTime::ParseSQLText(fValue.toString(), v))
+      return v;
+    bool ok = false;
+    const double d = fValue.toString().toDouble(&ok);
+    return ok ? d : 0.0;
+  }
+  }
+}
+
+TQVQuery::TQVQuery(TQVADOConnection *aConnection) : fConnection(aConnection) {}
+
+bool TQVQuery::Open()
+{
+  return run(true);
+}
+
+bool TQVQuery::ExecSQL()
+{
+  return run(false);
+}
+
+void TQVQuery::Close()
+{
+  fActive = false;
+  fRows.clear();
+  fFieldNames.clear();
+  fPos = 0;
+  fBof = true;
+}
+
+bool TQVQuery::run(bool aWithRows)
+{
+  Close();
+  fLastError.clear();
+  fRowsAffected = -1;
+  if (!fConnection || !fConnection->Connected()) {
+    fLastError = QStringLiteral("The database connection is not open.");
+    return false;
+  }
+  QSqlQuery q(fConnection->Database());
+  q.setForwardOnly(true);
+  bool ok;
+  if (fBindValues.empty()) {
+    ok = q.exec(fSQL);
+  } else {
+    ok = q.prepare(fSQL);
+    if (ok) {
+      for (const QVariant &v : fBindValues)
+        q.addBindValue(v);
+      ok = q.exec();
+    }
+  }
+  if (!ok) {
+    fLastError = errorText(q.lastError());
+    return false;
+  }
+  fRowsAffected = q.numRowsAffected();
+  if (aWithRows) {
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+      fFieldNames << rec.fieldName(i);
+    while (q.next()) {
+      QVariantList row;
+      row.reserve(rec.count());
+      for (int i = 0; i < rec.count(); ++i)
+        row << q.value(i);
+      fRows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) {
+      fLastError = errorText(q.lastError());
+      fRows.clear();
+      fFieldNames.clear();
+      return false;
+    }
+    fActive = true;
+    fBof = true;
+    fPos = 0;
+  }
+  return true;
+}
+
+bool TQVQuery::First()
+{
+  fPos = 0;
+  fBof = true;
+  return !fRows.empty();
+}
+
+bool TQVQuery::Next()
+{
+  if (fPos < static_cast<int>(fRows.size()))
+    ++fPos;
+  fBof = false;
+  return !Eof();
+}
+
+bool TQVQuery::Prior()
+{
+  if (fPos > 0) {
+    --fPos;
+    fBof = false;
+    return true;
+  }
+  fBof = true;
+  return false;
+}
+
+bool TQVQuery::Last()
+{
+  fPos = fRows.empty() ? 0 : static_cast<int>(fRows.size()) - 1;
+  fBof = fRows.empty();
+  return !fRows.empty();
+}
+
+bool TQVQuery::Eof() const
+{
+  return fPos >= static_cast<int>(fRows.size());
+}
+
+bool TQVQuery::SetRecNo(int aRow)
+{
+  if (aRow < 0 || aRow >= static_cast<int>(fRows.size()))
+    return false;
+  fPos = aRow;
+  fBof = false;
+  return true;
+}
+
+int TQVQuery::FieldIndex(const QString &aName) const
+{
+  for (int i = 0; i < fFieldNames.size(); ++i)
+    if (fFieldNames[i].compare(aName, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+TQVField TQVQuery::FieldByName(const QString &aName) const
+{
+  return Field(FieldIndex(aName));
+}
+
+TQVField TQVQuery::Field(int aIndex) const
+{
+  if (aIndex < 0 || aIndex >= fFieldNames.size())
+    return TQVField(QVariant(), false);
+  if (Eof())
+    return TQVField(QVariant(), true);
+  return TQVField(fRows[fPos].value(aIndex), true);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+TQVDBAction::~TQVDBAction() = default;
+
+void TQVDBAction::SetDataSet(std::unique_ptr<TQVQuery> aDataSet)
+{
+  ReleaseDataSet();
+  fDataSet = std::move(aDataSet);
+}
+
+void TQVDBAction::ReleaseDataSet()
+{
+  if (fDataSet)
+    fDataSet->Close();
+  fDataSet.reset();
+}
+
+bool TQVDBAction::Execute(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon)
+    return false;
+  BeforeExecute();
+  return aADOCon->ExecQVDBAction(this);
+}
+
+QString TQVDBAction::DateTimeToString(TDateTime aDateTime)
+{
+  return QStringLiteral("{ts '") + QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), aDateTime) +
+         QStringLiteral("'}");
+}
+
+// ---------------------------------------------------------------------------
+// Report tables
+
+namespace {
+TQVReportTableNames &reportNames()
+{
+  static TQVReportTableNames names{QStringLiteral("QV_RB_FIELD"), QStringLiteral("QV_RB_FOLDER"),
+                                   QStringLiteral("QV_RB_ITEM"), QStringLiteral("QV_RB_JOIN"),
+                                   QStringLiteral("QV_RB_TABLE")};
+  return names;
+}
+
+void setReportTableNames(TADOProviderType aType)
+{
+  const bool bare = aType == ptJET || aType == ptMySQL;
+  auto name = [bare](const char *aTable) {
+    const QString t = QString::fromLatin1(aTable);
+    return bare ? t : QLatin1Char('"') + t + QLatin1Char('"');
+  };
+  reportNames() = {name("QV_RB_FIELD"), name("QV_RB_FOLDER"), name("QV_RB_ITEM"), name("QV_RB_JOIN"),
+                   name("QV_RB_TABLE")};
+}
+} // namespace
+
+const TQVReportTableNames &ReportTableNames()
+{
+  return reportNames();
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+int QVQueryTimeoutSetting()
+{
+  return 30;
+}
+
+TQVADOConnection::TQVADOConnection()
+{
+  static QAtomicInt seq;
+  fConnectionName = QStringLiteral("qv_connection_%1").arg(seq.fetchAndAddRelaxed(1) + 1);
+  DBConStr()->SetTimeOut(QVQueryTimeoutSetting());
+}
+
+TQVADOConnection::~TQVADOConnection()
+{
+  if (fDB.isValid()) {
+    fDB.close();
+    fDB = QSqlDatabase();
+    QSqlDatabase::removeDatabase(fConnectionName);
+  }
+}
+
+TQVDBConnectString *TQVADOConnection::DBConStr()
+{
+  if (!fDBConStr)
+    fDBConStr = std::make_unique<TQVDBConnectString>();
+  return fDBConStr.get();
+}
+
+bool TQVADOConnection::Connected() const
+{
+  return fDB.isValid() && fDB.isOpen();
+}
+
+void TQVADOConnection::SetConnected(bool aValue)
+{
+  if (aValue) {
+    if (!Connected())
+      DoConnect();
+    return;
+  }
+  if (fDB.isValid())
+    fDB.close();
+  fTransLevel = 0;
+  fRollbackOnly = false;
+}
+
+void TQVADOConnection::DoConnect()
+{
+  TQVDBConnectString *cs = DBConStr();
+  if (cs->Server().isEmpty()) {
+    ConnectErrors = QStringLiteral("Invalid Server Name") + cs->ConnectStringWithoutPassword();
+    return;
+  }
+  setReportTableNames(cs->ProviderType());
+  // Starting a local SQL Server service has no counterpart here; the step
+  // was allowed to fail silently anyway.
+  const TQVDriverOpen open = QVDriverTable::For(*cs);
+  if (!open.Error.isEmpty()) {
+    ConnectErrors = open.Error;
+    return;
+  }
+  if (!QSqlDatabase::isDriverAvailable(open.Driver)) {
+    ConnectErrors = QStringLiteral("The database driver %1 for the %2 provider is not installed.")
+                        .arg(open.Driver, cs->Provider());
+    return;
+  }
+  if (!fDB.isValid())
+    fDB = QSqlDatabase::addDatabase(open.Driver, fConnectionName);
+  fDB.setDatabaseName(open.DatabaseName);
+  fDB.setHostName(open.HostName);
+  fDB.setPort(open.Port);
+  fDB.setUserName(open.UserName);
+  fDB.setPassword(open.Password);
+  fDB.setConnectOptions(open.ConnectOptions);
+  if (!fDB.open()) {
+    ConnectErrors = errorText(fDB.lastError());
+    if (ConnectErrors.isEmpty())
+      ConnectErrors = QStringLiteral("The database could not be opened.");
+    return;
+  }
+  for (const QString &stmt : open.AfterConnect) {
+    QSqlQuery q(fDB);
+    if (!q.exec(stmt)) {
+      ConnectErrors = errorText(q.lastError());
+      fDB.close();
+      return;
+    }
+  }
+  if (ConnectErrors.isEmpty())
+    CheckMinimumVersion();
+}
+
+void TQVADOConnection::CheckMinimumVersion()
+{
+  auto action = ExecuteSQL(QStringLiteral("SELECT UT_MINVER_MAJOR, UT_MINVER_MINOR FROM QV_UTIL"));
+  if (!action->ExecSuccess || !action->DataSet())
+    return;
+  TQVQuery *ds = action->DataSet();
+  ds->First();
+  fQVSchemaMajorVersion = ds->FieldByName(QStringLiteral("UT_MINVER_MAJOR")).AsFloat();
+  fQVSchemaMinorVersion = ds->FieldByName(QStringLiteral("UT_MINVER_MINOR")).AsFloat();
+  const QLocale locale;
+  fQVSchemaVersion = locale.toString(fQVSchemaMajorVersion, 'g', 15) + QLatin1Char('.') +
+                     locale.toString(fQVSchemaMinorVersion, 'g', 15);
+  double major = 0, minor = 0;
+  TVZApp::RetrieveVersionInfo(QString(), major, minor);
+  const bool newer = fQVSchemaMajorVersion > major ||
+                     (fQVSchemaMajorVersion == major && fQVSchemaMinorVersion > minor);
+  if (newer) {
+    ConnectErrors = QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(major, 'f', 1) +
+                    QLatin1Char('.') + locale.toString(minor, 'f', 3) +
+                    QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
+                    locale.toString(fQVSchemaMajorVersion, 'f', 1) + QLatin1Char('.') +
+                    locale.toString(fQVSchemaMinorVersion, 'f', 3);
+  }
+}
+
+std::unique_ptr<TQVQuery> TQVADOConnection::MakeQuery()
+{
+  auto q = std::make_unique<TQVQuery>(this);
+  q->SetCommandTimeout(TimeOut());
+  return q;
+}
+
+std::unique_ptr<TQVDBAction> TQVADOConnection::MakeSQLAction()
+{
+  return std::make_unique<TQVDBAction>();
+}
+
+bool TQVADOConnection::ExecQVDBAction(TQVDBAction *QVDBAction)
+{
+  if (!QVDBAction)
+    return false;
+  QVDBAction->SetDataSet(MakeQuery());
+  QVDBAction->BeforeExecute();
+  TQVQuery *q = QVDBAction->DataSet();
+  q->SetSQL(QVDBAction->SQLString);
+  const bool ok = isSelect(QVDBAction->SQLString) ? q->Open() : q->ExecSQL();
+  QVDBAction->ExecSuccess = ok;
+  QVDBAction->ExecErrors = ok ? QString() : q->LastError();
+  return ok;
+}
+
+std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQL(const QString &SQL)
+{
+  auto action = MakeSQLAction();
+  action->SQLString = SQL;
+  ExecQVDBAction(action.get());
+  return action;
+}
+
+bool TQVADOConnection::ExecuteSQL(const QString &SQL, QString &Err)
+{
+  auto action = ExecuteSQL(SQL);
+  if (!action->ExecSuccess)
+    Err = action->ExecErrors;
+  return action->ExecSuccess;
+}
+
+int TQVADOConnection::ExecuteScalarSQL(const QString &aSQL)
+{
+  auto action = ExecuteSQL(aSQL);
+  TQVQuery *ds = action->DataSet();
+  if (!action->ExecSuccess || !ds || !ds->Active() || ds->FieldCount() != 1 || !ds->First())
+    return 0;
+  return ds->Field(0).AsInteger();
+}
+
+QString TQVADOConnection::FindFieldByField(const QString &TableName, const QString &SearchField,
+                                           const QString &SearchValue, const QString &RequestedField)
+{
+  if (!Connected())
+    return {};
+  QString quoted = SearchValue;
+  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+  auto action = ExecuteSQL(QStringLiteral("SELECT ") + RequestedField + QStringLiteral(" FROM ") + TableName +
+                           QStringLiteral(" WHERE ") + SearchField + QStringLiteral(" = '") + quoted +
+                           QLatin1Char('\''));
+  TQVQuery *ds = action->DataSet();
+  if (!action->ExecSuccess || !ds || !ds->First())
+    return {};
+  return ds->Field(0).AsString();
+}
+
+bool TQVADOConnection::BeginTrans()
+{
+  if (!Connected())
+    return false;
+  if (fTransLevel == 0) {
+    if (!fDB.transaction())
+      return false;
+    fRollbackOnly = false;
+  }
+  ++fTransLevel;
+  return true;
+}
+
+bool TQVADOConnection::CommitTrans()
+{
+  if (fTransLevel <= 0)
+    return false;
+  if (--fTransLevel > 0)
+    return !fRollbackOnly;
+  if (fRollbackOnly) {
+    fDB.rollback();
+    fRollbackOnly = false;
+    return false;
+  }
+  return fDB.commit();
+}
+
+bool TQVADOConnection::RollbackTrans()
+{
+  if (fTransLevel <= 0)
+    return false;
+  if (--fTransLevel > 0) {
+    fRollbackOnly = true;
+    return true;
+  }
+  fRollbackOnly = false;
+  return fDB.rollback();
+}
+
+std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)
+{
+  if (!InTransaction())
+    return ExecuteSQL(SQL);
+  const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
+  QString err;
+  if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err)) {
+    auto failed = MakeSQLAction();
+    failed->SQLString = SQL;
+    failed->ExecErrors = err;
+    return failed;
+  }
+  auto action = ExecuteSQL(SQL);
+  if (action->ExecSuccess)
+    ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + sp, err);
+  else
+    ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp, err);
+  return action;
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "QVDateTime.h"
+#include "QVProperty.h"
+#include "VZDB.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TQVADOConnection;
+
+// Connection data of one database and the connection-string text each
+// provider is given.
+class TQVDBConnectString
+{
+  QV_PROPERTY(TADOProviderType, ProviderType, ptUnknownProvider)
+  QV_PROPERTY(int, TimeOut, 0)
+  QV_PROPERTY(QString, Password, {})
+  QV_PROPERTY(QString, PersistSecurityInfo, QStringLiteral("True"))
+  QV_PROPERTY(QString, UserName, {})
+  QV_PROPERTY(QString, DBName, {})
+  QV_PROPERTY(QString, Server, {})
+  QV_PROPERTY(QString, MDBFile, {})
+  QV_PROPERTY(QString, Mode, QStringLiteral("Share Deny None"))
+  QV_PROPERTY(QString, ExtendedProperties, QStringLiteral("\"\""))
+  QV_PROPERTY(QString, LocalIdentifier, QStringLiteral("1033"))
+  QV_PROPERTY(QString, SystemDatabase, QStringLiteral("\"\""))
+  QV_PROPERTY(QString, RegistryPath, QStringLiteral("\"\""))
+  QV_PROPERTY(QString, DatabasePassword, QStringLiteral("\"\""))
+  QV_PROPERTY(QString, EngineType, QStringLiteral("5"))
+  QV_PROPERTY(QString, DatabaseLockingMode, QStringLiteral("1"))
+  QV_PROPERTY(QString, GlobalPartialBuldOps, QStringLiteral("2"))
+  QV_PROPERTY(QString, GlobalBulkTransactions, QStringLiteral("1"))
+  QV_PROPERTY(QString, NewDatabasePassword, QStringLiteral("\"\""))
+  QV_PROPERTY(QString, CreateSystemDatabase, QStringLiteral("False"))
+  QV_PROPERTY(QString, EncryptDatabase, QStringLiteral("False"))
+  QV_PROPERTY(QString, DontCopyLocalonCompact, QStringLiteral("False"))
+  QV_PROPERTY(QString, CompactWithoutReplicaRepair, QStringLiteral("False"))
+  QV_PROPERTY(QString, SFP, QStringLiteral("False"))
+
+public:
+  TQVDBConnectString() = default;
+
+  static TADOProviderType GetProviderTypeFromString(const QString &aProvider);
+  // The provider text kept per registered database; empty for kinds that
+  // have none (Db2, Sybase, unknown).
+  static QString ProviderText(TADOProviderType aType);
+
+  QString Provider() const;
+  QString ConnectString() const;
+  // The same text without the password item, fit to be shown or logged.
+  QString ConnectStringWithoutPassword() const;
+
+private:
+  QString build(bool aWithPassword) const;
+};
+
+// One field's value of the current row of a data set.
+class TQVField
+{
+public:
+  TQVField() = default;
+  explicit TQVField(QVariant aValue, bool aExists = true) : fValue(std::move(aValue)), fExists(aExists) {}
+
+  bool Exists() const { return fExists; }
+  bool IsNull() const { return !fValue.isValid() || fValue.isNull(); }
+  QString AsString() const;
+  qint64 AsLargeInt() const;
+  int AsInteger() const { return static_cast<int>(AsLargeInt()); }
+  double AsFloat() const;
+  bool AsBoolean() const;
+  TDateTime AsDateTime() const;
+  const QVariant &AsVariant() const { return fValue; }
+
+private:
+  QVariant fValue;
+  bool fExists = false;
+};
+
+// The data set of a statement: the rows of a query, read in full when it
+// opens so that callers can move freely and count them, or the number of
+// rows a statement changed.
+class TQVQuery
+{
+public:
+  explicit TQVQuery(TQVADOConnection *aConnection);
+
+  const QString &SQL() const { return fSQL; }
+  void SetSQL(const QString &aSQL) { fSQL = aSQL; }
+  void AddBindValue(const QVariant &aValue) { fBindValues.push_back(aValue); }
+  void ClearBindValues() { fBindValues.clear(); }
+  int CommandTimeout() const { return fCommandTimeout; }
+  void SetCommandTimeout(int aSeconds) { fCommandTimeout = aSeconds; }
+
+  // Both return false and keep the engine's message in LastError().
+  bool Open();
+  bool ExecSQL();
+  void Close();
+  bool Active() const { return fActive; }
+  const QString &LastError() const { return fLastError; }
+
+  bool First();
+  bool Next();
+  bool Prior();
+  bool Last();
+  bool Eof() const;
+  bool Bof() const { return fBof; }
+  int RecNo() const { return fPos; }
+  bool SetRecNo(int aRow);
+  int RecordCount() const { return static_cast<int>(fRows.size()); }
+  bool IsEmpty() const { return fRows.empty(); }
+  int RowsAffected() const { return fRowsAffected; }
+
+  int FieldCount() const { return fFieldNames.size(); }
+  QString FieldName(int aIndex) const { return fFieldNames.value(aIndex); }
+  const QStringList &FieldNames() const { return fFieldNames; }
+  int FieldIndex(const QString &aName) const;
+  bool HasField(const QString &aName) const { return FieldIndex(aName) >= 0; }
+  TQVField FieldByName(const QString &aName) const;
+  TQVField Field(int aIndex) const;
+
+private:
+  bool run(bool aWithRows);
+
+  TQVADOConnection *fConnection;
+  QString fSQL;
+  std::vector<QVariant> fBindValues;
+  int fCommandTimeout = 0;
+  bool fActive = false;
+  bool fBof = true;
+  QString fLastError;
+  QStringList fFieldNames;
+  std::vector<QVariantList> fRows;
+  int fPos = 0;
+  int fRowsAffected = -1;
+};
+
+// The result of one statement. Never raises: the caller reads ExecSuccess
+// and ExecErrors, and a query's rows stay in DataSet() until it is freed.
+class TQVDBAction
+{
+public:
+  TQVDBAction() = default;
+  virtual ~TQVDBAction();
+  TQVDBAction(const TQVDBAction &) = delete;
+  TQVDBAction &operator=(const TQVDBAction &) = delete;
+
+  TQVQuery *DataSet() const { return fDataSet.get(); }
+  void SetDataSet(std::unique_ptr<TQVQuery> aDataSet);
+  void ReleaseDataSet();
+  // Rows changed by a statement, or -1 when the engine does not say.
+  int RowsAffected() const { return fDataSet ? fDataSet->RowsAffected() : -1; }
+
+  // Runs just before the statement text is set and run.
+  virtual void BeforeExecute() {}
+  bool Execute(TQVADOConnection *aADOCon);
+
+  static QString DateTimeToString(TDateTime aDateTime);
+
+  QString SQLString;
+  bool ExecSuccess = false;
+  QString ExecErrors;
+
+private:
+  std::unique_ptr<TQVQuery> fDataSet;
+};
+
+// The five report tables, named for the provider of the last connect.
+struct TQVReportTableNames
+{
+  QString Field, Folder, Item, Join, Table;
+};
+const TQVReportTableNames &ReportTableNames();
+
+// The one wrapper every statement of the system runs through.
+class TQVADOConnection
+{
+public:
+  TQVADOConnection();
+  virtual ~TQVADOConnection();
+  TQVADOConnection(const TQVADOConnection &) = delete;
+  TQVADOConnection &operator=(const TQVADOConnection &) = delete;
+
+  TQVDBConnectString *DBConStr();
+
+  QString UserName() { return DBConStr()->UserName(); }
+  void SetUserName(const QString &aValue) { DBConStr()->SetUserName(aValue); }
+  QString Server() { return DBConStr()->Server(); }
+  void SetServer(const QString &aValue) { DBConStr()->SetServer(aValue); }
+  TADOProviderType ProviderType() { return DBConStr()->ProviderType(); }
+  void SetProviderType(TADOProviderType aValue) { DBConStr()->SetProviderType(aValue); }
+  QString DatabaseName() { return DBConStr()->DBName(); }
+  void SetDatabaseName(const QString &aValue) { DBConStr()->SetDBName(aValue); }
+  int TimeOut() { return DBConStr()->TimeOut(); }
+  void SetTimeOut(int aValue) { DBConStr()->SetTimeOut(aValue); }
+  QString Password() { return DBConStr()->Password(); }
+  void SetPassword(const QString &aValue) { DBConStr()->SetPassword(aValue); }
+
+  bool Security() const { return fSecurity; }
+  void SetSecurity(bool aValue) { fSecurity = aValue; }
+  double QVSchemaMajorVersion() const { return fQVSchemaMajorVersion; }
+  double QVSchemaMinorVersion() const { return fQVSchemaMinorVersion; }
+  const QString &QVSchemaVersion() const { return fQVSchemaVersion; }
+
+  // Setting Connected to true runs the connect step; errors land in
+  // ConnectErrors and never raise.
+  bool Connected() const;
+  void SetConnected(bool aValue);
+  void Open() { SetConnected(true); }
+  void Close() { SetConnected(false); }
+
+  std::unique_ptr<TQVDBAction> ExecuteSQL(const QString &SQL);
+  bool ExecuteSQL(const QString &SQL, QString &Err);
+  int ExecuteScalarSQL(const QString &aSQL);
+  std::unique_ptr<TQVQuery> MakeQuery();
+  bool ExecQVDBAction(TQVDBAction *QVDBAction);
+  std::unique_ptr<TQVDBAction> MakeSQLAction();
+  QString FindFieldByField(const QString &TableName, const QString &SearchField, const QString &SearchValue,
+                           const QString &RequestedField);
+
+  // Transactions, counted when nested: only the outermost commit commits,
+  // and a roll-back at any depth makes the outermost end roll back.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+  int TransactionLevel() const { return fTransLevel; }
+  bool InTransaction() const { return fTransLevel > 0; }
+  // Runs a statement that the caller may retry. Inside a transaction it
+  // runs under a savepoint, so a failure (a duplicate key, say) leaves the
+  // transaction usable on every engine.
+  std::unique_ptr<TQVDBAction> ExecuteSQLRetryable(const QString &SQL);
+
+  // The engine's handle, for models that show rows in windows.
+  QSqlDatabase Database() const { return fDB; }
+
+  QString ConnectErrors;
+
+protected:
+  virtual void DoConnect();
+  void CheckMinimumVersion();
+
+private:
+  std::unique_ptr<TQVDBConnectString> fDBConStr;
+  bool fSecurity = false;
+  double fQVSchemaMajorVersion = 0;
+  double fQVSchemaMinorVersion = 0;
+  QString fQVSchemaVersion;
+  QString fConnectionName;
+  QSqlDatabase fDB;
+  int fTransLevel = 0;
+  bool fRollbackOnly = false;
+  int fSavepointSeq = 0;
+};
+
+// The "SQL Query Timeout" setting in seconds.
+int QVQueryTimeoutSetting();

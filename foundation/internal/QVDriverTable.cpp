@@ -1,0 +1,183 @@
+#include "QVDriverTable_p.h"
+
+#include "QVDBAccess.h"
+
+#include <QStringList>
+
+namespace QVDriverTable {
+
+QString Item(const QString &aConnectString, const QString &aName)
+{
+  // Values of the items we read carry no ';' of their own except inside
+  // braces, so a brace-aware split is enough.
+  QString name, value;
+  bool inName = true;
+  int depth = 0;
+  auto finish = [&](QString &result) {
+    if (name.trimmed().compare(aName, Qt::CaseInsensitive) == 0) {
+      result = value;
+      return true;
+    }
+    name.clear();
+    value.clear();
+    inName = true;
+    return false;
+  };
+  QString result;
+  for (QChar c : aConnectString) {
+    if (inName) {
+      if (c == u'=')
+        inName = false;
+      else if (c == u';')
+        name.clear();
+      else
+        name += c;
+      continue;
+    }
+    if (c == u'{')
+      ++depth;
+    else if (c == u'}' && depth > 0)
+      --depth;
+    if (c == u';' && depth == 0) {
+      if (finish(result))
+        return result;
+      continue;
+    }
+    value += c;
+  }
+  if (!inName && finish(result))
+    return result;
+  return {};
+}
+
+QString OdbcValue(const QString &aValue)
+{
+  if (aValue.contains(u';') || aValue.contains(u'{') || aValue.contains(u'}') || aValue != aValue.trimmed()) {
+    QString v = aValue;
+    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+  }
+  return aValue;
+}
+
+namespace {
+
+enum class Route { None, MySQLNative, SQLite, FreeTDS, OdbcDSN };
+
+struct Row
+{
+  TADOProviderType Type;
+  Route How;
+};
+
+// One row per provider: how its connection string is opened here.
+constexpr Row kRows[] = {
+    {ptOracle, Route::None},          {ptMSSQL, Route::FreeTDS},       {ptDb2, Route::OdbcDSN},
+    {ptSybase, Route::OdbcDSN},       {ptPervasive, Route::OdbcDSN},   {ptJET, Route::None},
+    {ptPostgreSQL, Route::OdbcDSN},   {ptUnknownProvider, Route::OdbcDSN}, {ptMySQL, Route::MySQLNative},
+    {ptACE, Route::None},             {ptSQLite, Route::SQLite},
+};
+
+Route routeOf(TADOProviderType aType)
+{
+  for (const Row &r : kRows)
+    if (r.Type == aType)
+      return r.How;
+  return Route::OdbcDSN;
+}
+
+QString providerLabel(const TQVDBConnectString &aConStr)
+{
+  QString text = TQVDBConnectString::ProviderText(aConStr.ProviderType());
+  if (text.isEmpty())
+    text = aConStr.Provider();
+  return text;
+}
+
+} // namespace
+
+TQVDriverOpen For(const TQVDBConnectString &aConStr)
+{
+  TQVDriverOpen open;
+  const QString cs = aConStr.ConnectString();
+  const int timeOut = aConStr.TimeOut();
+  switch (routeOf(aConStr.ProviderType())) {
+  case Route::None:
+    open.Error = QStringLiteral("The %1 provider (%2) cannot be used on this system: no database driver for it "
+                                "is installed.")
+                     .arg(providerLabel(aConStr), aConStr.Provider());
+    break;
+  case Route::MySQLNative: {
+    open.Driver = QStringLiteral("QMYSQL");
+    const QString server = Item(cs, QStringLiteral("Server"));
+    QStringList options{QStringLiteral("CLIENT_FOUND_ROWS=1")};
+    if (server.startsWith(u'/')) {
+      options << QStringLiteral("UNIX_SOCKET=") + server;
+      open.HostName = QStringLiteral("localhost");
+    } else {
+      const int colon = server.lastIndexOf(u':');
+      bool ok = false;
+      const int port = colon > 0 ? server.mid(colon + 1).toInt(&ok) : 0;
+      if (ok) {
+        open.HostName = server.left(colon);
+        open.Port = port;
+      } else {
+        open.HostName = server;
+      }
+    }
+    if (timeOut > 0) {
+      options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeOut)
+              << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(timeOut)
+              << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(timeOut);
+    }
+    open.ConnectOptions = options.join(u';');
+    open.DatabaseName = Item(cs, QStringLiteral("Database"));
+    open.UserName = Item(cs, QStringLiteral("User"));
+    open.Password = aConStr.Password();
+    // A backslash must stay an ordinary character inside quoted literals,
+    // or a value could end its own literal early.
+    open.AfterConnect << QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+    break;
+  }
+  case Route::SQLite:
+    open.Driver = QStringLiteral("QSQLITE");
+    open.DatabaseName = Item(cs, QStringLiteral("Data Source"));
+    open.ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeOut > 0 ? timeOut : 30) * 1000);
+    open.AfterConnect << QStringLiteral("PRAGMA foreign_keys = ON");
+    break;
+  case Route::FreeTDS: {
+    open.Driver = QStringLiteral("QODBC");
+    QStringList items{QStringLiteral("DRIVER={FreeTDS}"),
+                      QStringLiteral("SERVER=") + OdbcValue(Item(cs, QStringLiteral("Data Source"))),
+                      QStringLiteral("DATABASE=") + OdbcValue(Item(cs, QStringLiteral("Initial Catalog"))),
+                      QStringLiteral("UID=") + OdbcValue(Item(cs, QStringLiteral("User ID")))};
+    if (!aConStr.Password().isEmpty())
+      items << QStringLiteral("PWD=") + OdbcValue(aConStr.Password());
+    open.DatabaseName = items.join(u';');
+    if (timeOut > 0)
+      open.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeOut);
+    break;
+  }
+  case Route::OdbcDSN: {
+    open.Driver = QStringLiteral("QODBC");
+    // The ODBC drivers here take "UID=" (psqlodbc ignores "User ID="), and
+    // Qt adds "DSN=" itself; a trailing ";" would confuse its parser.
+    QStringList items{OdbcValue(Item(cs, QStringLiteral("DSN")))};
+    const QString user = Item(cs, QStringLiteral("User ID"));
+    if (!user.isEmpty())
+      items << QStringLiteral("UID=") + OdbcValue(user);
+    if (!aConStr.Password().isEmpty())
+      items << QStringLiteral("PWD=") + OdbcValue(aConStr.Password());
+    open.DatabaseName = items.join(u';');
+    if (timeOut > 0) {
+      open.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeOut);
+      if (aConStr.ProviderType() == ptPostgreSQL)
+        open.AfterConnect << QStringLiteral("SET statement_timeout = %1").arg(timeOut * 1000);
+    }
+    break;
+  }
+  }
+  return open;
+}
+
+} // namespace QVDriverTable

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VZDB.h"
+
+#include <QString>
+#include <QStringList>
+
+class TQVDBConnectString;
+
+// How one provider's connection-string text reaches an engine here: the
+// Qt SQL driver, what it is handed, and the statements that set a session
+// up after connecting. Callers ask this table; nothing else names drivers.
+struct TQVDriverOpen
+{
+  QString Driver;             // Qt SQL driver name; empty when there is none here
+  QString DatabaseName;       // what QSqlDatabase::setDatabaseName receives
+  QString HostName;
+  int Port = -1;
+  QString UserName;
+  QString Password;
+  QString ConnectOptions;     // QSqlDatabase::setConnectOptions
+  QStringList AfterConnect;   // session statements, run in order
+  QString Error;              // set when the provider cannot be opened here
+};
+
+namespace QVDriverTable {
+
+// Splits "Name=Value;Name=Value;" into items; names compare without case.
+QString Item(const QString &aConnectString, const QString &aName);
+
+TQVDriverOpen For(const TQVDBConnectString &aConStr);
+
+// ODBC value quoting: a value holding ';', '{' or '}' or blanks at its
+// ends is braced, with '}' doubled.
+QString OdbcValue(const QString &aValue);
+
+} // namespace QVDriverTable

@@ -1,0 +1,337 @@
+#include "QVDBAccess.h"
+#include "QVTestEngines.h"
+#include "VZUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ConStrCase
+{
+  const char *Name;
+  TADOProviderType Type;
+  const char *Password;
+  const char *Expected;
+};
+
+TQVDBConnectString filled(TADOProviderType aType, const QString &aPassword)
+{
+  TQVDBConnectString cs;
+  cs.SetProviderType(aType);
+  cs.SetServer(QStringLiteral("SRV"));
+  cs.SetDBName(QStringLiteral("CRM"));
+  cs.SetUserName(QStringLiteral("sa"));
+  cs.SetPassword(aPassword);
+  return cs;
+}
+
+class ConnectStringTable : public ::testing::TestWithParam<ConStrCase>
+{};
+
+TEST_P(ConnectStringTable, GivesTheProvidersText)
+{
+  const ConStrCase &c = GetParam();
+  EXPECT_EQ(filled(c.Type, QString::fromLatin1(c.Password)).ConnectString().toStdString(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, ConnectStringTable,
+    ::testing::Values(
+        ConStrCase{"MSSQL", ptMSSQL, "pw",
+                   "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=CRM;"
+                   "Data Source=SRV;OLE DB Services = -2;Extended Properties=\"\";"},
+        ConStrCase{"MSSQLNoPassword", ptMSSQL, "",
+                   "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Initial Catalog=CRM;"
+                   "Data Source=SRV;OLE DB Services = -2;Extended Properties=\"\";"},
+        ConStrCase{"Oracle", ptOracle, "pw",
+                   "Provider=OraOLEDB.Oracle.1;Password=pw;Persist Security Info=True;User ID=sa;Data Source=SRV;"
+                   "OLE DB Services = -2;Extended Properties=\"\";"},
+        ConStrCase{"Jet", ptJET, "pw",
+                   "Provider=Microsoft.Jet.OLEDB.4.0;User ID=sa;Data Source=SRV;OLE DB Services = -2;"
+                   "Extended Properties=\"\";"},
+        ConStrCase{"ACE", ptACE, "pw",
+                   "Provider=Microsoft.ACE.OLEDB.12.0;User ID=sa;Data Source=SRV;Extended Properties=\"\";"},
+        ConStrCase{"MySQL", ptMySQL, "pw",
+                   "Driver={MySQL ODBC 5.1 Driver};Server=SRV;Database=CRM;User=sa;Password=pw;Option=3;"},
+        ConStrCase{"PostgreSQL", ptPostgreSQL, "pw", "DSN=SRV;User ID=sa;Password=pw;"},
+        ConStrCase{"DSNEmptyPassword", ptDb2, "", "DSN=SRV;User ID=sa;"},
+        ConStrCase{"Sybase", ptSybase, "x", "DSN=SRV;User ID=sa;Password=x;"},
+        ConStrCase{"Pervasive", ptPervasive, "", "DSN=SRV;User ID=sa;"},
+        ConStrCase{"Unknown", ptUnknownProvider, "", "DSN=SRV;User ID=sa;"},
+        ConStrCase{"SQLite", ptSQLite, "pw", "Provider=SQLite;Data Source=SRV;"}),
+    [](const auto &aInfo) { return std::string(aInfo.param.Name); });
+
+TEST(ConnectString, AceWithCallerExtendedPropertiesKeepsItemOrder)
+{
+  TQVDBConnectString cs = filled(ptACE, QString());
+  cs.SetServer(QStringLiteral("/data/book.xlsx"));
+  cs.SetExtendedProperties(QStringLiteral("\"Excel 12.0;HDR=YES\""));
+  EXPECT_EQ(cs.ConnectString(), QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;User ID=sa;Data Source=/data/"
+                                               "book.xlsx;Extended Properties=\"Excel 12.0;HDR=YES\";"));
+}
+
+TEST(ConnectString, JetLeavesOutExtendedPropertiesOnlyWhenEmptied)
+{
+  TQVDBConnectString cs = filled(ptJET, QString());
+  cs.SetExtendedProperties(QString());
+  EXPECT_EQ(cs.ConnectString(),
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=sa;Data Source=SRV;OLE DB Services = -2;"));
+}
+
+TEST(ConnectString, DefaultsAndProviderTexts)
+{
+  TQVDBConnectString cs;
+  EXPECT_EQ(cs.ProviderType(), ptUnknownProvider);
+  EXPECT_EQ(cs.TimeOut(), 0);
+  EXPECT_EQ(cs.PersistSecurityInfo(), QStringLiteral("True"));
+  EXPECT_EQ(cs.Mode(), QStringLiteral("Share Deny None"));
+  EXPECT_EQ(cs.ExtendedProperties(), QStringLiteral("\"\""));
+  EXPECT_EQ(cs.LocalIdentifier(), QStringLiteral("1033"));
+  EXPECT_EQ(cs.EngineType(), QStringLiteral("5"));
+  EXPECT_EQ(cs.SFP(), QStringLiteral("False"));
+
+  const std::pair<const char *, TADOProviderType> texts[] = {
+      {"Oracle", ptOracle},      {"MSSQL", ptMSSQL},           {"Pervasive", ptPervasive},
+      {"Access", ptJET},         {"PostgreSQL", ptPostgreSQL}, {"MySQL", ptMySQL},
+      {"Access 2007", ptACE},    {"SQLite", ptSQLite},         {"mysql", ptUnknownProvider},
+      {"", ptUnknownProvider},   {"Db2", ptUnknownProvider}};
+  for (const auto &[text, type] : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TQVDBConnectString::GetProviderTypeFromString(QString::fromLatin1(text)), type);
+  }
+  cs.SetProviderType(ptMySQL);
+  EXPECT_EQ(cs.Provider(), QStringLiteral("MSDASQL.1"));
+  cs.SetProviderType(ptACE);
+  EXPECT_EQ(cs.Provider(), QStringLiteral("Microsoft.ACE.OLEDB.12.0"));
+}
+
+TEST(Connection, EmptyServerFailsWithoutShowingThePassword)
+{
+  TQVADOConnection con;
+  con.SetProviderType(ptPostgreSQL);
+  con.SetUserName(QStringLiteral("u"));
+  con.SetPassword(QStringLiteral("secret"));
+  con.SetConnected(true);
+  EXPECT_FALSE(con.Connected());
+  EXPECT_EQ(con.ConnectErrors, QStringLiteral("Invalid Server Name") + QStringLiteral("DSN=;User ID=u;"));
+}
+
+TEST(Connection, ProvidersWithoutDriverSayWhich)
+{
+  for (TADOProviderType t : {ptOracle, ptJET, ptACE}) {
+    TQVADOConnection con;
+    con.SetProviderType(t);
+    con.SetServer(QStringLiteral("somewhere"));
+    con.SetConnected(true);
+    EXPECT_FALSE(con.Connected());
+    EXPECT_TRUE(con.ConnectErrors.contains(QStringLiteral("cannot be used on this system")))
+        << con.ConnectErrors.toStdString();
+    EXPECT_TRUE(con.ConnectErrors.contains(con.DBConStr()->Provider()));
+  }
+}
+
+TEST(Connection, TimeOutDefaultsToTheQueryTimeoutSetting)
+{
+  TQVADOConnection con;
+  EXPECT_EQ(con.TimeOut(), 30);
+}
+
+TEST(Connection, StatementsOnAClosedConnectionFailWithoutRaising)
+{
+  TQVADOConnection con;
+  auto a = con.ExecuteSQL(QStringLiteral("SELECT 1"));
+  EXPECT_FALSE(a->ExecSuccess);
+  EXPECT_FALSE(a->ExecErrors.isEmpty());
+  EXPECT_EQ(con.ExecuteScalarSQL(QStringLiteral("SELECT 1")), 0);
+  EXPECT_EQ(con.FindFieldByField(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("x"),
+                                 QStringLiteral("B")),
+            QString());
+}
+
+TEST(DBAction, DateTimeToStringIsTheOdbcTimestampLiteral)
+{
+  EXPECT_EQ(TQVDBAction::DateTimeToString(QVDateTime::Encode(2024, 3, 5, 7, 8, 9, 45)),
+            QStringLiteral("{ts '2024-03-05 07:08:09.045'}"));
+}
+
+TEST(ReportTables, NamedForTheConnectedProvider)
+{
+  for (auto [type, quoted] : {std::pair{ptMySQL, false}, std::pair{ptJET, false}, std::pair{ptSQLite, true},
+                              std::pair{ptPostgreSQL, true}}) {
+    TQVADOConnection con;
+    con.SetProviderType(type);
+    con.SetServer(QStringLiteral("/nonexistent/dir/x.qvdb"));
+    con.SetConnected(true);
+    EXPECT_EQ(ReportTableNames().Item, quoted ? QStringLiteral("\"QV_RB_ITEM\"") : QStringLiteral("QV_RB_ITEM"));
+    EXPECT_EQ(ReportTableNames().Field,
+              quoted ? QStringLiteral("\"QV_RB_FIELD\"") : QStringLiteral("QV_RB_FIELD"));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Live engines
+
+class WrapperLive : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    QVTestDropTables(Con(), {QStringLiteral("QV_UTIL"), QStringLiteral("QVT_W")});
+    QVTestExec(Con(), {QStringLiteral("CREATE TABLE QVT_W (K INTEGER NOT NULL PRIMARY KEY, T VARCHAR(200), "
+                                      "F FLOAT, D DATE)")});
+  }
+  void TearDown() override
+  {
+    if (fCon)
+      QVTestDropTables(Con(), {QStringLiteral("QV_UTIL"), QStringLiteral("QVT_W")});
+    QVEngineTest::TearDown();
+  }
+};
+
+TEST_P(WrapperLive, SelectOpensADataSetAndStatementsDoNot)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T, F) VALUES (1, 'one', 1.5)"),
+                     QStringLiteral("INSERT INTO QVT_W (K, T, F) VALUES (2, 'two', 2.5)")});
+
+  auto a = Con().ExecuteSQL(QStringLiteral("   select K, T, F from QVT_W order by K"));
+  ASSERT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
+  TQVQuery *ds = a->DataSet();
+  ASSERT_NE(ds, nullptr);
+  EXPECT_TRUE(ds->Active());
+  EXPECT_EQ(ds->RecordCount(), 2);
+  ASSERT_TRUE(ds->First());
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("k")).AsInteger(), 1);
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("one"));
+  EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("F")).AsFloat(), 1.5);
+  EXPECT_TRUE(ds->Next());
+  EXPECT_EQ(ds->FieldByName(QStringLiteral("T")).AsString(), QStringLiteral("two"));
+  EXPECT_FALSE(ds->Next());
+  EXPECT_TRUE(ds->Eof());
+  EXPECT_FALSE(ds->FieldByName(QStringLiteral("NOPE")).Exists());
+
+  // A common-table expression is run as a statement: no rows come back.
+  auto w = Con().ExecuteSQL(QStringLiteral("WITH X AS (SELECT K FROM QVT_W) SELECT K FROM X"));
+  EXPECT_TRUE(w->ExecSuccess) << w->ExecErrors.toStdString();
+  ASSERT_NE(w->DataSet(), nullptr);
+  EXPECT_FALSE(w->DataSet()->Active());
+
+  auto u = Con().ExecuteSQL(QStringLiteral("UPDATE QVT_W SET T = 'uno' WHERE K = 1"));
+  EXPECT_TRUE(u->ExecSuccess);
+  EXPECT_EQ(u->RowsAffected(), 1);
+  // A no-op update still counts its row on every engine.
+  auto same = Con().ExecuteSQL(QStringLiteral("UPDATE QVT_W SET T = 'uno' WHERE K = 1"));
+  EXPECT_EQ(same->RowsAffected(), 1);
+}
+
+TEST_P(WrapperLive, FailuresReportTheEnginesMessage)
+{
+  auto a = Con().ExecuteSQL(QStringLiteral("SELECT NOPE FROM NO_SUCH_TABLE"));
+  EXPECT_FALSE(a->ExecSuccess);
+  EXPECT_FALSE(a->ExecErrors.isEmpty());
+  EXPECT_TRUE(a->ExecErrors.toUpper().contains(QStringLiteral("NO_SUCH_TABLE"))) << a->ExecErrors.toStdString();
+
+  QString err = QStringLiteral("untouched");
+  EXPECT_TRUE(Con().ExecuteSQL(QStringLiteral("INSERT INTO QVT_W (K) VALUES (9)"), err));
+  EXPECT_EQ(err, QStringLiteral("untouched"));
+  EXPECT_FALSE(Con().ExecuteSQL(QStringLiteral("INSERT INTO QVT_W (K) VALUES (9)"), err));
+  EXPECT_NE(err, QStringLiteral("untouched"));
+  const QString upper = err.toUpper();
+  EXPECT_TRUE(upper.contains(QStringLiteral("UNIQUE")) || upper.contains(QStringLiteral("DUPLICATE")))
+      << err.toStdString();
+}
+
+TEST_P(WrapperLive, ScalarAndFindFieldByField)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (7, 'O''Neil')")});
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W")), 1);
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT K, T FROM QVT_W")), 0);
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT K FROM QVT_W WHERE K = 99")), 0);
+  EXPECT_EQ(Con().FindFieldByField(QStringLiteral("QVT_W"), QStringLiteral("T"), QStringLiteral("O'Neil"),
+                                   QStringLiteral("K")),
+            QStringLiteral("7"));
+  EXPECT_EQ(Con().FindFieldByField(QStringLiteral("QVT_W"), QStringLiteral("T"), QStringLiteral("x' OR '1'='1"),
+                                   QStringLiteral("K")),
+            QString());
+}
+
+TEST_P(WrapperLive, AFailedRetryableStatementLeavesTheTransactionUsable)
+{
+  ASSERT_TRUE(Con().BeginTrans());
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (1, 'a')")});
+  auto dup = Con().ExecuteSQLRetryable(QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (1, 'b')"));
+  EXPECT_FALSE(dup->ExecSuccess);
+  auto retry = Con().ExecuteSQLRetryable(QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (2, 'b')"));
+  EXPECT_TRUE(retry->ExecSuccess) << retry->ExecErrors.toStdString();
+  ASSERT_TRUE(Con().CommitTrans());
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W")), 2);
+}
+
+TEST_P(WrapperLive, NestedTransactionsCommitOnceAndRollBackWhole)
+{
+  ASSERT_TRUE(Con().BeginTrans());
+  ASSERT_TRUE(Con().BeginTrans());
+  EXPECT_EQ(Con().TransactionLevel(), 2);
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K) VALUES (1)")});
+  EXPECT_TRUE(Con().CommitTrans());
+  EXPECT_TRUE(Con().RollbackTrans());
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W")), 0);
+
+  ASSERT_TRUE(Con().BeginTrans());
+  ASSERT_TRUE(Con().BeginTrans());
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K) VALUES (1)")});
+  EXPECT_TRUE(Con().RollbackTrans());
+  EXPECT_FALSE(Con().CommitTrans()); // the inner roll-back wins
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W")), 0);
+  EXPECT_FALSE(Con().InTransaction());
+}
+
+TEST_P(WrapperLive, MinimumVersionCheck)
+{
+  double major = 0, minor = 0;
+  TVZApp::RetrieveVersionInfo(QString(), major, minor);
+  ASSERT_DOUBLE_EQ(major, 9.2);
+  ASSERT_DOUBLE_EQ(minor, 0.0);
+
+  QVTestExec(Con(), {QStringLiteral("CREATE TABLE QV_UTIL (UT_MINVER_MAJOR FLOAT, UT_MINVER_MINOR FLOAT)"),
+                     QStringLiteral("INSERT INTO QV_UTIL VALUES (9.2, 0)")});
+  {
+    auto con = QVTestConnect(GetParam());
+    EXPECT_TRUE(con->ConnectErrors.isEmpty()) << con->ConnectErrors.toStdString();
+    EXPECT_DOUBLE_EQ(con->QVSchemaMajorVersion(), 9.2);
+    EXPECT_EQ(con->QVSchemaVersion(), QStringLiteral("9.2.0"));
+  }
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 0.5")});
+  {
+    auto con = QVTestConnect(GetParam());
+    EXPECT_EQ(con->ConnectErrors, QStringLiteral("Version mismatch -- Quorvane version: 9.2.0.000 is attempting "
+                                                 "to connect to a database created by Quorvane version 9.2.0.500"));
+    EXPECT_TRUE(con->Connected()); // the caller closes it
+  }
+}
+
+QV_INSTANTIATE_ENGINE_TEST(WrapperLive);
+
+TEST(VersionInfo, DigitsOfEachPartBecomeTheFraction)
+{
+  const struct
+  {
+    const char *Text;
+    double Major, Minor;
+  } cases[] = {{"9.1.2.10", 9.1, 2.1}, {"9.0.2.15", 9.0, 2.15}, {"9.2.0.0", 9.2, 0.0}, {"1.5.3.123", 1.5, 3.123}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    double major = -1, minor = -1;
+    ASSERT_TRUE(TVZApp::VersionFromText(QString::fromLatin1(c.Text), major, minor));
+    EXPECT_DOUBLE_EQ(major, c.Major);
+    EXPECT_DOUBLE_EQ(minor, c.Minor);
+  }
+  // 9.0 / 2.15 against a minimum of 9.0 / 2.2: the database's pair is greater.
+  double major = 0, minor = 0;
+  TVZApp::VersionFromText(QStringLiteral("9.0.2.15"), major, minor);
+  EXPECT_TRUE(2.2 > minor);
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, starts throwaway servers on loopback in a
+# temporary folder, runs every test with ctest and stops the servers again.
+# Exits with ctest's status; server output goes to logs in the folder.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+bash scripts/install-deps.sh || exit 1
+bash scripts/build.sh || exit 1
+
+T=$(mktemp -d /tmp/qvtest.XXXXXX)
+chmod 755 "$T"
+LOG="$T/servers.log"
+echo "Test servers run in $T (log: $LOG)"
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+PIDS_TO_STOP=()
+cleanup() {
+  {
+    if [ -n "${PGBIN:-}" ] && [ -d "$T/pg/data" ]; then
+      runuser -u postgres -- "$PGBIN/pg_ctl" -D "$T/pg/data" -m fast -w stop || true
+    fi
+    if [ -f "$T/my/pid" ]; then
+      kill -TERM "$(cat "$T/my/pid")" 2>/dev/null || true
+      for _ in $(seq 1 50); do [ -f "$T/my/pid" ] || break; sleep 0.2; done
+    fi
+    for p in "${PIDS_TO_STOP[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  } >>"$LOG" 2>&1
+  if [ -z "${QV_KEEP_TEST_DIR:-}" ]; then rm -rf "$T"; fi
+}
+trap cleanup EXIT
+
+# --- PostgreSQL 15 through its ODBC data source --------------------------
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+PG_PORT=$(free_port)
+mkdir -p "$T/pg/run"
+chown -R postgres:postgres "$T/pg"
+PG_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+{
+  runuser -u postgres -- "$PGBIN/initdb" -D "$T/pg/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+    --auth-local=peer --auth-host=scram-sha-256 &&
+  runuser -u postgres -- "$PGBIN/pg_ctl" -D "$T/pg/data" -l "$T/pg/log" -w \
+    -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run -c fsync=off -c full_page_writes=off -c max_connections=300" start &&
+  runuser -u postgres -- psql -h "$T/pg/run" -p "$PG_PORT" -U postgres -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE qvtest LOGIN SUPERUSER PASSWORD '$PG_PASSWORD'"
+} >>"$LOG" 2>&1 || { echo "PostgreSQL did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
+
+PSQLODBC=$(dpkg -L odbc-postgresql | grep '/psqlodbcw.so$' | head -n 1)
+mkdir -p "$T/odbc"
+cat >"$T/odbc/odbcinst.ini" <<INI
+[QV PostgreSQL]
+Description=PostgreSQL Unicode
+Driver=$PSQLODBC
+INI
+cat >"$T/odbc/odbc.ini" <<INI
+[qvpg]
+Driver=QV PostgreSQL
+Servername=127.0.0.1
+Port=$PG_PORT
+Database=postgres
+INI
+export ODBCSYSINI="$T/odbc"
+export QV_TEST_PG_HOST=127.0.0.1 QV_TEST_PG_PORT=$PG_PORT QV_TEST_PG_USER=qvtest
+export QV_TEST_PG_PASSWORD=$PG_PASSWORD QV_TEST_PG_ODBC_DRIVER="QV PostgreSQL"
+
+# --- MariaDB --------------------------------------------------------------
+MY_PORT=$(free_port)
+mkdir -p "$T/my/data" "$T/my/tmp"
+chown -R mysql:mysql "$T/my"
+MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+{
+  mariadb-install-db --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
+    --auth-root-authentication-method=socket --skip-test-db &&
+  (mariadbd --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
+    --socket="$T/my/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$T/my/pid" \
+    --max-connections=500 --innodb-flush-log-at-trx-commit=0 >>"$T/my/log" 2>&1 &) &&
+  for _ in $(seq 1 100); do [ -S "$T/my/sock" ] && break; sleep 0.2; done &&
+  mariadb --no-defaults -S "$T/my/sock" -u root -e "
+    CREATE USER 'qvtest'@'localhost' IDENTIFIED BY '$MY_PASSWORD';
+    CREATE USER 'qvtest'@'127.0.0.1' IDENTIFIED BY '$MY_PASSWORD';
+    GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'localhost' WITH GRANT OPTION;
+    GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'127.0.0.1' WITH GRANT OPTION;"
+} >>"$LOG" 2>&1 || { echo "MariaDB did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
+export QV_TEST_MYSQL_PORT=$MY_PORT QV_TEST_MYSQL_SOCKET="$T/my/sock" QV_TEST_MYSQL_USER=qvtest
+export QV_TEST_MYSQL_PASSWORD=$MY_PASSWORD
+
+# Tests that need a server fail, never skip, under this command.
+export QV_TEST_REQUIRE_SERVERS=1
+export QT_QPA_PLATFORM=offscreen
+
+cd "$ROOT/build"
+ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+rc=$?
+exit $rc

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QVDBAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The live engines every data-layer test runs on.
+enum class QVTestEngine { SQLite, PostgreSQL, MariaDB };
+
+std::vector<QVTestEngine> QVAllTestEngines();
+std::string QVTestEngineName(QVTestEngine aEngine);
+TADOProviderType QVTestEngineProvider(QVTestEngine aEngine);
+
+// Connection data of this test process's own database on the engine, made
+// on first use and dropped when the process ends. Empty Server when the
+// engine's server was not started (see QVTestEngineMissing).
+struct QVTestDatabase
+{
+  TADOProviderType Provider = ptUnknownProvider;
+  QString Server;
+  QString DBName;
+  QString UserName;
+  QString Password;
+};
+QVTestDatabase QVTestDatabaseFor(QVTestEngine aEngine);
+
+// Why the engine cannot be reached, or empty when it can.
+QString QVTestEngineMissing(QVTestEngine aEngine);
+
+// Opens a wrapper on the process's database exactly as the programs open
+// one: through its connection data and ConnectString.
+std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine);
+
+// Runs statements of a setup script and fails the test on the first error.
+void QVTestExec(TQVADOConnection &aCon, const QStringList &aStatements);
+
+// Drops the tables if they exist (order given), ignoring errors.
+void QVTestDropTables(TQVADOConnection &aCon, const QStringList &aTables);
+
+// Fixture base of a test suite parameterised over the live engines. A
+// server test whose engine is missing fails when the test command runs it
+// (QV_TEST_REQUIRE_SERVERS or CI set) and is skipped only on a developer's
+// machine without that server.
+class QVEngineTest : public ::testing::TestWithParam<QVTestEngine>
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  TQVADOConnection &Con() { return *fCon; }
+  TADOProviderType Provider() const { return QVTestEngineProvider(GetParam()); }
+
+  std::unique_ptr<TQVADOConnection> fCon;
+};
+
+struct QVTestEngineParamName
+{
+  std::string operator()(const ::testing::TestParamInfo<QVTestEngine> &aInfo) const
+  {
+    return QVTestEngineName(aInfo.param);
+  }
+};
+
+#define QV_INSTANTIATE_ENGINE_TEST(Suite)                                                     \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(QVAllTestEngines()),          \
+                           QVTestEngineParamName())

@@ -1,0 +1,43 @@
+#include "QVTestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <vector>
+
+#ifdef QV_TEST_GUI
+#include <QApplication>
+#endif
+
+namespace {
+std::vector<std::function<void()>> &exitWork()
+{
+  static std::vector<std::function<void()>> work;
+  return work;
+}
+}
+
+void QVTestAtExit(std::function<void()> aWork)
+{
+  exitWork().push_back(std::move(aWork));
+}
+
+int main(int argc, char **argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+#ifdef QV_TEST_GUI
+  QApplication app(argc, argv);
+#else
+  QCoreApplication app(argc, argv);
+#endif
+  QCoreApplication::setOrganizationName(QStringLiteral("Vezmund"));
+  QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+  // Tests never touch the user's real settings or logs.
+  QStandardPaths::setTestModeEnabled(true);
+  const int rc = RUN_ALL_TESTS();
+  for (auto &w : exitWork())
+    w();
+  exitWork().clear();
+  return rc;
+}

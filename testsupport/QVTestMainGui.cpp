@@ -1,0 +1,1 @@
+// The GUI test main is QVTestMain.cpp built with QV_TEST_GUI.
