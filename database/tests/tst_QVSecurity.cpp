@@ -1,6 +1,7 @@
 #include "QVSecurity.h"
 #include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
+#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ TEST(QVSecurityConfirm, QuestionsAskYesNoCancelAndOnlyYesCounts)
 // ---------------------------------------------------------------------------
 // On every live engine
 
+const QStringList kTables{QStringLiteral("QV_SECURITY"), QStringLiteral("QV_LDAP"), QStringLiteral("QV_GROUP_NAME")};
+
 class QVSecurityEngine : public QVEngineTest
 {
 protected:
@@ -107,17 +110,7 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    dropAll();
-    QVTestExec(Con(), {
-                          QStringLiteral("CREATE TABLE QV_LDAP (LD_KEY INTEGER NOT NULL, LD_DN VARCHAR(254), "
-                                         "CONSTRAINT PK_LDAP PRIMARY KEY (LD_KEY))"),
-                          QStringLiteral("CREATE TABLE QV_SECURITY (SE_KEY INTEGER NOT NULL, SE_LD_KEY INTEGER, "
-                                         "SE_QV_KEY INTEGER, SE_QV_TABLE VARCHAR(30), SE_RIGHTS INTEGER, "
-                                         "CONSTRAINT PK_SECURITY PRIMARY KEY (SE_KEY))"),
-                          QStringLiteral("CREATE TABLE QV_NAME (NA_KEY INTEGER NOT NULL PRIMARY KEY)"),
-                          QStringLiteral("CREATE TABLE QV_GROUP_NAME (VZ_GR_KEY INTEGER NOT NULL, "
-                                         "VZ_NA_KEY INTEGER NOT NULL)"),
-                      });
+    ASSERT_TRUE(QVTestCreateTables(Con(), kTables));
     Con().SetSecurity(true);
   }
   void TearDown() override
@@ -128,8 +121,7 @@ protected:
   }
   void dropAll()
   {
-    QVTestDropTables(Con(), {QStringLiteral("QV_SECURITY"), QStringLiteral("QV_LDAP"), QStringLiteral("QV_NAME"),
-                             QStringLiteral("QV_GROUP_NAME")});
+    QVTestDropTables(Con(), kTables);
   }
   void row(int aSEKey, int aLDKey, int aItemKey, const char *aTable, int aRights)
   {
@@ -249,8 +241,6 @@ TEST_P(QVSecurityEngine, ItemRowAndRootRowCombine)
 
 TEST_P(QVSecurityEngine, EverybodyRowOnOneContactOpensThatContactOnly)
 {
-  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY) VALUES (12)"),
-                     QStringLiteral("INSERT INTO QV_NAME (NA_KEY) VALUES (13)")});
   row(1, -1, 12, "QV_NAME", 15);
   EXPECT_EQ(effective(12, "QV_NAME"), 15);
   EXPECT_EQ(effective(13, "QV_NAME"), 0);
@@ -262,8 +252,10 @@ TEST_P(QVSecurityEngine, EverybodyRowOnOneContactOpensThatContactOnly)
 
 TEST_P(QVSecurityEngine, GroupMemberRowGrantsOnMembersOnly)
 {
-  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_GR_KEY, VZ_NA_KEY) VALUES (5, 20)"),
-                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_GR_KEY, VZ_NA_KEY) VALUES (6, 21)")});
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) "
+                                    "VALUES (1, 5, 20, 'a')"),
+                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) "
+                                    "VALUES (2, 6, 21, 'b')")});
   row(1, 12, 5, "NAME_MEMBER", QVRightRead | QVRightModify);
   row(2, 99, 6, "NAME_MEMBER", 15); // a group the user is not in
   EXPECT_EQ(effective(20, "QV_NAME"), QVRightRead | QVRightModify);
