@@ -1,6 +1,8 @@
 #include "KDIni.h"
 
 #include "KDIniHelper.h"
+#include "QVAnsi.h"
+#include "VZUtils.h"
 #include "WinUtils.h"
 #include "internal/QVAnsiText_p.h"
 
@@ -195,7 +197,7 @@ std::unique_ptr<TKDIni> TKDIni::GetLinkedListObj(const QString &ListId)
 
 void TKDIni::SetLines(const QString &aText)
 {
-  Data = QVAnsiText::SplitLines(aText);
+  Data = QVAnsi::SplitLines(aText);
 }
 
 void TKDIni::SetString(const QString &Lst)
@@ -579,6 +581,14 @@ void TKDIni::ReadSectionValues(const QString &Section, QStringList &Strings)
     Strings.append(valueOf(line));
 }
 
+void TKDIni::ReadAllSectionDblLst(const QString &Section, TDblStrList &DblLst)
+{
+  QStringList all;
+  ReadAllSection(Section, all);
+  for (const QString &line : all)
+    DblLst.Add(keyOf(line), valueOf(line));
+}
+
 QString TKDIni::ReadAllSectionAsString(const QString &Section)
 {
   QStringList all;
@@ -622,9 +632,15 @@ void TKDIni::WriteLinesToSection(const QString &Section, const QStringList &Line
     WriteString(Section, line, QString());
 }
 
+void TKDIni::WriteLinesToSectionDblLst(const QString &Section, const TDblStrList &Lines)
+{
+  for (int i = 0; i < Lines.Count(); ++i)
+    WriteString(Section, Lines.GetItem(1, i), Lines.GetItem(2, i));
+}
+
 void TKDIni::WriteStringToSection(const QString &Section, const QString &Lines)
 {
-  WriteLinesToSection(Section, QVAnsiText::SplitLines(Lines));
+  WriteLinesToSection(Section, QVAnsi::SplitLines(Lines));
 }
 
 void TKDIni::DeleteIndent(const QString &Section, const QString &Indent)
@@ -733,7 +749,7 @@ QString TKDIni::ReadList(const QString &ListId)
 void TKDIni::WriteList(const QString &ListId, const QString &lst)
 {
   ReadAllLists();
-  const QStringList content = QVAnsiText::SplitLines(lst);
+  const QStringList content = QVAnsi::SplitLines(lst);
   const int idx = FindList(ListId);
   if (idx >= 0) {
     const TPt pt = ListData[size_t(idx)].Pt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QIODevice;
+class TDblStrList;
 
 // Line range of one list block: the START line and the END line.
 struct TPt
@@ -70,6 +71,7 @@ public:
   void ReadAllSection(const QString &Section, QStringList &Strings);
   void ReadSectionIndents(const QString &Section, QStringList &Strings);
   void ReadSectionValues(const QString &Section, QStringList &Strings);
+  void ReadAllSectionDblLst(const QString &Section, TDblStrList &DblLst);
   QString ReadAllSectionAsString(const QString &Section);
   QString ReadFirstLineOfSection(const QString &Section);
   QString ReadFirstIndentOfSection(const QString &Section);
@@ -77,6 +79,7 @@ public:
   void ReadAllSections(QStringList &Strings);
   void WriteSection(const QString &Section);
   void WriteLinesToSection(const QString &Section, const QStringList &Lines);
+  void WriteLinesToSectionDblLst(const QString &Section, const TDblStrList &Lines);
   void WriteStringToSection(const QString &Section, const QString &Lines);
   void DeleteIndent(const QString &Section, const QString &Indent);
   void DeleteKey(const QString &Section, const QString &Indent) { DeleteIndent(Section, Indent); }

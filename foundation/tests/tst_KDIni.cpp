@@ -1,5 +1,7 @@
 #include "KDIni.h"
 #include "KDIniHelper.h"
+#include "QVRegistry.h"
+#include "QVRegistryHive.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +421,38 @@ TEST(KDIniHelperTest, SectionsPathsAndLists)
   TKDIniHelper::RemoveEmptyStringsFromStringlist(l);
   EXPECT_EQ(l, QStringList({"a", "b"}));
   EXPECT_TRUE(TKDIniHelper::GetQVDir().endsWith('/'));
+}
+
+TEST(KDIniHelperTest, RegistryValuesByFullPath)
+{
+  const auto saved = QVRegistryHives::CurrentUser();
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  {
+    TQVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vezmund\\Paths", true));
+    reg.WriteString("path", "/opt/qv");
+    reg.WriteString("", "fallback");
+    reg.WriteString("empty", "");
+  }
+  struct Row
+  {
+    const char *Path;
+    const char *Expected;
+  };
+  for (const Row &r : {Row{"HKEY_CURRENT_USER\\Software\\Vezmund\\Paths\\path", "/opt/qv"},
+                       Row{"hkey_current_user\\software\\vezmund\\paths\\PATH", "/opt/qv"},
+                       Row{"HKEY_CURRENT_USER\\Software\\Vezmund\\Paths\\Default", "fallback"},
+                       Row{"HKEY_CURRENT_USER\\Software\\Vezmund\\Paths\\", "fallback"},
+                       Row{"HKEY_CURRENT_USER\\Software\\Vezmund\\Paths\\empty", "fallback"},
+                       Row{"HKEY_CURRENT_USER\\Software\\Vezmund\\Missing\\path", ""},
+                       Row{"HKEY_CLASSES_ROOT\\Software\\Vezmund\\Paths\\path", ""},
+                       Row{"HKEY_CURRENT_USER\\path", ""}}) {
+    SCOPED_TRACE(r.Path);
+    EXPECT_EQ(TKDIniHelper::GetRegValue(r.Path), QString(r.Expected));
+  }
+  EXPECT_EQ(TKDIniHelper::GetDefinedPaths("HKEY_CURRENT_USER\\Software\\Vezmund\\Paths\\path"),
+            QString("/opt/qv/"));
+  QVRegistryHives::SetCurrentUser(saved);
 }
 
 } // namespace
