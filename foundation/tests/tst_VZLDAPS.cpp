@@ -67,7 +67,7 @@ TEST(TLDAPSNames, IsADSAndGlyphs)
 
 TEST(TLDAPSNames, FilterValuesAreEscaped)
 {
-  EXPECT_EQ(TLDAPS::EscapeFilterValue(QStringLiteral("a(b*c\\d)")).toStdString(), "a\\28b\\2ac\\5cd\\29");
+  EXPECT_EQ(TLDAPS::EscapeFilterValue(QStringLiteral("a(b*c\\d)")).toStdString(), "a\\28b\\2Ac\\5Cd\\29");
   // Bytes beyond ASCII may be escaped too; the server reads the same value.
   EXPECT_EQ(TLDAPS::EscapeFilterValue(QStringLiteral("Jörg")).toStdString(), "J\\C3\\B6rg");
 }
