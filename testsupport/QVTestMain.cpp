@@ -1,5 +1,7 @@
 #include "QVTestMain.h"
 
+#include "QVAppIdentity.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,8 +33,7 @@ int main(int argc, char **argv)
 #else
   QCoreApplication app(argc, argv);
 #endif
-  QCoreApplication::setOrganizationName(QStringLiteral("Vezmund"));
-  QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+  QVSetAppIdentity();
   // Tests never touch the user's real settings or logs.
   QStandardPaths::setTestModeEnabled(true);
   const int rc = RUN_ALL_TESTS();
