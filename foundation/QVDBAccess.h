@@ -89,6 +89,8 @@ class TQVQuery
 public:
   explicit TQVQuery(TQVADOConnection *aConnection);
 
+  TQVADOConnection *Connection() const { return fConnection; }
+
   const QString &SQL() const { return fSQL; }
   void SetSQL(const QString &aSQL) { fSQL = aSQL; }
   void AddBindValue(const QVariant &aValue) { fBindValues.push_back(aValue); }

@@ -1,0 +1,549 @@
+#include "QVItem.h"
+
+#include "QVContactManager.h"
+#include "internal/QVDataModelServices_p.h"
+
+#include <QUuid>
+#include <algorithm>
+
+namespace {
+
+TQVRightsSource &rightsSource()
+{
+  static TQVRightsSource source;
+  return source;
+}
+
+bool isKeyCollision(const QString &aError)
+{
+  const QString upper = aError.toUpper();
+  return upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
+}
+
+} // namespace
+
+void QVSetRightsSource(TQVRightsSource aSource)
+{
+  rightsSource() = std::move(aSource);
+}
+
+// ---------------------------------------------------------------------------
+// TQVGUID
+
+QString TQVGUID::GenerateControl()
+{
+  QString text = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+  if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
+    text = text.mid(1, text.size() - 2);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// TQVItem
+
+TQVItem::TQVItem() : fGuidKey(TQVGUID::GenerateControl()) {}
+
+TQVItem::~TQVItem() = default;
+
+QString TQVItem::OwnerGuidKey() const
+{
+  return fOwner ? fOwner->GuidKey() : QString();
+}
+
+void TQVItem::SetOwnerGuidKey(const QString &aValue)
+{
+  if (fOwner)
+    fOwner->SetGuidKey(aValue);
+}
+
+int TQVItem::GetOwnerDBKey() const
+{
+  const int stored = QVDataModelServices::NoCollaborationMode() ? -1 : fOwnerDBKey;
+  if (stored != -1)
+    return stored;
+  if (fOwner)
+    return fOwner->DBKey();
+  if (fParentList)
+    return fParentList->DBKey();
+  return -1;
+}
+
+TQVDBDataFiller *TQVItem::GetFiller()
+{
+  if (!fFiller && fParentList)
+    fFiller = fParentList->Filler();
+  return fFiller;
+}
+
+bool TQVItem::RefreshAfterSave(TQVQuery *)
+{
+  return true;
+}
+
+bool TQVItem::GetModified() const
+{
+  return fModified;
+}
+
+bool TQVItem::DeleteFromDB(TQVQuery *)
+{
+  return true;
+}
+
+void TQVItem::Assign(const TQVItem &aItem)
+{
+  SetDBKey(aItem.fDBKey);
+  SetInsertKey(aItem.fInsertKey);
+  SetGuidKey(aItem.fGuidKey);
+  SetDescription(aItem.fDescription);
+  fModified = aItem.fModified;
+  fDeletionFlag = aItem.fDeletionFlag;
+  SetOwnerDBKey(aItem.fOwnerDBKey);
+  SetTimeStamp(aItem.fTimeStamp);
+  fFiller = aItem.fFiller;
+  fWriteMode = aItem.fWriteMode;
+  fExecError = aItem.fExecError;
+}
+
+QString TQVItem::MakeSQL(TQVQuery *)
+{
+  return {};
+}
+
+TADOProviderType TQVItem::ProviderOf(TQVQuery *aDS)
+{
+  return aDS && aDS->Connection() ? aDS->Connection()->ProviderType() : ptUnknownProvider;
+}
+
+int TQVItem::MakePrimKey(const QString &aTableName, const QString &aField, TQVQuery *aQry)
+{
+  if (!aQry) {
+    fExecError = QStringLiteral("No query to read the next key of ") + aTableName + QStringLiteral(" with.");
+    fKeyLookupFailed = true;
+    return -1;
+  }
+  aQry->Close();
+  aQry->ClearBindValues();
+  aQry->SetSQL(QStringLiteral("SELECT MAX(") + aField + QStringLiteral(") AS ID FROM ") + aTableName);
+  int key = -1;
+  if (aQry->Open()) {
+    aQry->First();
+    // An empty table gives NULL, read as 0, so the first key is 1.
+    key = aQry->FieldByName(QStringLiteral("ID")).AsInteger() + 1;
+    if (fCollidedKey >= key)
+      key = fCollidedKey + 1;
+  } else {
+    fExecError = aQry->LastError();
+    fKeyLookupFailed = true;
+  }
+  aQry->Close();
+  return key;
+}
+
+void TQVItem::Delete()
+{
+  if (fParentList)
+    fParentList->DeleteByGUID(fGuidKey);
+  else
+    fDeletionFlag = true;
+}
+
+void TQVItem::LogFailedStatement(const QString &aSQL, const QString &aError)
+{
+  QVDataModelServices::WriteSQLLog(aSQL, aError);
+}
+
+bool TQVItem::SaveToDB(TQVQuery *aDS)
+{
+  if (!aDS)
+    return false;
+  if (fDeletionFlag)
+    return DeleteFromDB(aDS);
+  if (!GetModified())
+    return true;
+  return SaveRecord(aDS);
+}
+
+bool TQVItem::SaveRecord(TQVQuery *aDS)
+{
+  TQVADOConnection *con = aDS->Connection();
+  if (!con) {
+    fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
+    return false;
+  }
+  bool result = false;
+  fCollidedKey = -1;
+  for (int round = 0;; ++round) {
+    // Only a new row may take another key; an UPDATE that fails on a unique
+    // column must not write a second copy of the row under a new key.
+    const bool isInsert = fDBKey <= 0;
+    fInsertKey = -1;
+    fKeyLookupFailed = false;
+    const QString text = MakeSQL(aDS);
+    if (text.isEmpty()) {
+      // A new row without a key is not written, and that is no success.
+      if (fKeyLookupFailed)
+        break;
+      fModified = false;
+      result = true;
+      break;
+    }
+    aDS->Close();
+    const auto action = con->ExecuteSQLRetryable(text);
+    if (action->ExecSuccess) {
+      // Engines that do not count changed rows answer -1: the statement
+      // still succeeded.
+      if (action->RowsAffected() != 0) {
+        if (fInsertKey >= 0)
+          fDBKey = fInsertKey;
+        fModified = false;
+        fExecError.clear();
+        result = true;
+      } else {
+        fExecError = QStringLiteral("The record was not saved because its row no longer exists; another user "
+                                    "may have deleted it. SQL: ") +
+                     text;
+        LogFailedStatement(text, QStringLiteral("No row was changed."));
+      }
+      break;
+    }
+    if (isInsert && isKeyCollision(action->ExecErrors) && round < MaxKeyCollisionRetries) {
+      const int tried = fInsertKey >= 0 ? fInsertKey : fDBKey;
+      fCollidedKey = std::max(fCollidedKey, tried);
+      fDBKey = -1;
+      continue;
+    }
+    LogFailedStatement(text, action->ExecErrors);
+    fExecError = action->ExecErrors + QStringLiteral(" SQL: ") + text;
+    break;
+  }
+  fCollidedKey = -1;
+  aDS->Close();
+  if (result)
+    result = RefreshAfterSave(aDS);
+  return result;
+}
+
+bool TQVItem::DeleteRow(const QString &aTable, const QString &aKeyField, TQVQuery *aDS)
+{
+  if (fDBKey < 0 || !aDS)
+    return true;
+  aDS->Close();
+  const QString sql = QStringLiteral("delete from ") + aTable + QStringLiteral(" where ") + aKeyField +
+                      QStringLiteral(" = ") + KeyText(fDBKey);
+  TQVADOConnection *con = aDS->Connection();
+  QString err = QStringLiteral("The database connection is not open.");
+  if (con) {
+    const auto action = con->ExecuteSQLRetryable(sql);
+    if (action->ExecSuccess)
+      return true;
+    err = action->ExecErrors;
+  }
+  fExecError = QStringLiteral("Failed to delete record from ") + aTable + QStringLiteral(" SQL: ") + sql +
+               QStringLiteral(" Error: ") + err;
+  return false;
+}
+
+bool TQVItem::DeleteSecurityRows(const QString &aTable, TQVQuery *aDS)
+{
+  if (fDBKey == -1)
+    return false;
+  if (!aDS)
+    return true;
+  aDS->Close();
+  const QString sql = QStringLiteral("delete from QV_SECURITY where SE_QV_KEY = ") + KeyText(fDBKey) +
+                      QStringLiteral(" and ") + QStringLiteral("SE_QV_TABLE") + QStringLiteral(" = ") +
+                      SQLQuotedStr(aTable);
+  TQVADOConnection *con = aDS->Connection();
+  if (con && con->ExecuteSQLRetryable(sql)->ExecSuccess)
+    return true;
+  fExecError = QStringLiteral("Failed to delete record from security table.  SQL: ") + sql;
+  return false;
+}
+
+bool TQVItem::ExecuteStatement(TQVQuery *aDS, const QString &aStatement)
+{
+  if (!aDS || !aDS->Connection())
+    return false;
+  aDS->Close();
+  aDS->SetSQL(QString());
+  return aDS->Connection()->ExecuteSQLRetryable(aStatement)->ExecSuccess;
+}
+
+QString TQVItem::BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const
+{
+  return QStringLiteral("select ") + aFields.join(QLatin1Char(',')) + QStringLiteral(" from ") + aTable +
+         QStringLiteral(" where ") + aKeyField + QStringLiteral(" = ") + KeyText(fDBKey);
+}
+
+bool TQVItem::RefreshColumns(TQVQuery *aDS, const QString &aTable, const QString &aKeyField,
+                             const QStringList &aFields, const std::function<void(const TQVQuery &)> &aRead)
+{
+  if (!aDS)
+    return false;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(BuildRefreshSelect(aTable, aKeyField, aFields));
+  bool result = false;
+  if (!aDS->Open()) {
+    fExecError = aDS->LastError();
+  } else if (!aDS->First()) {
+    fExecError = QStringLiteral("The saved row of ") + aTable + QStringLiteral(" with key ") + KeyText(fDBKey) +
+                 QStringLiteral(" could not be read back.");
+  } else {
+    aRead(*aDS);
+    result = true;
+  }
+  aDS->Close();
+  aDS->SetSQL(QString());
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// TQVItemSecurity
+
+bool TQVItemSecurity::SaveToDB(TQVQuery *aDS)
+{
+  const bool result = TQVItem::SaveToDB(aDS);
+  DetermineRights();
+  return result;
+}
+
+TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable)
+{
+  TQVDBDataFiller *filler = Filler();
+  TQVRightsMask rights = QVFullItemRights;
+  if (filler && rightsSource() && rightsSource()(filler, aTable, fDBKey, rights))
+    return rights;
+  return QVFullItemRights;
+}
+
+// ---------------------------------------------------------------------------
+// TQVItemOrdered
+
+void TQVItemOrdered::Assign(const TQVItem &aItem)
+{
+  TQVItem::Assign(aItem);
+  if (auto other = dynamic_cast<const TQVItemOrdered *>(&aItem))
+    SetOrder(other->fOrder);
+}
+
+// ---------------------------------------------------------------------------
+// TQVDeletedList
+
+void TQVDeletedList::Add(std::unique_ptr<TQVItem> aItem)
+{
+  if (!aItem)
+    return;
+  const QString key = QString::number(aItem->DBKey());
+  fDeletedList.emplace_back(key, std::move(aItem));
+}
+
+void TQVDeletedList::Remove(int aIndex)
+{
+  if (aIndex < 0 || aIndex >= Count())
+    return;
+  fDeletedList.erase(fDeletedList.begin() + aIndex);
+}
+
+TQVItem *TQVDeletedList::GetQVItem(int aItemIndex) const
+{
+  if (aItemIndex < 0 || aItemIndex >= Count())
+    return nullptr;
+  return fDeletedList[static_cast<size_t>(aItemIndex)].second.get();
+}
+
+QString TQVDeletedList::KeyText(int aItemIndex) const
+{
+  if (aItemIndex < 0 || aItemIndex >= Count())
+    return {};
+  return fDeletedList[static_cast<size_t>(aItemIndex)].first;
+}
+
+// ---------------------------------------------------------------------------
+// TQVList
+
+TQVList::TQVList(TQVItem *aParent, TQVItemClass aItemClassRef) : fClassRef(aItemClassRef), fParent(aParent)
+{
+  fOwner = aParent;
+}
+
+TQVList::~TQVList() = default;
+
+void TQVList::SetCapacity(int aValue)
+{
+  if (aValue > 0)
+    fList.reserve(static_cast<size_t>(aValue));
+}
+
+TQVItem *TQVList::NewItem()
+{
+  if (!fClassRef)
+    return nullptr;
+  std::unique_ptr<TQVItem> item = fClassRef();
+  return Add(std::move(item));
+}
+
+TQVItem *TQVList::Add(std::unique_ptr<TQVItem> aItem)
+{
+  if (!aItem)
+    return nullptr;
+  aItem->SetOwnerList(this);
+  fList.push_back(std::move(aItem));
+  return fList.back().get();
+}
+
+void TQVList::Clear()
+{
+  fList.clear();
+  fInternalCount = 0;
+}
+
+void TQVList::Delete(int aIndex)
+{
+  if (aIndex < 0 || aIndex >= Count())
+    return;
+  std::unique_ptr<TQVItem> item = std::move(fList[static_cast<size_t>(aIndex)]);
+  fList.erase(fList.begin() + aIndex);
+  if (item)
+    fDeletedItems.Add(std::move(item));
+}
+
+void TQVList::DeleteByKey(int aDBKey)
+{
+  for (int i = 0; i < Count(); ++i)
+    if (fList[static_cast<size_t>(i)] && fList[static_cast<size_t>(i)]->DBKey() == aDBKey) {
+      Delete(i);
+      return;
+    }
+}
+
+void TQVList::DeleteByGUID(const QString &aGUID)
+{
+  for (int i = 0; i < Count(); ++i)
+    if (fList[static_cast<size_t>(i)] && fList[static_cast<size_t>(i)]->GuidKey() == aGUID) {
+      Delete(i);
+      return;
+    }
+}
+
+TQVItem *TQVList::ItemByKey(int aDBKey) const
+{
+  for (const auto &item : fList)
+    if (item && item->DBKey() == aDBKey)
+      return item.get();
+  return nullptr;
+}
+
+TQVItem *TQVList::ItemByGUID(const QString &aGUID) const
+{
+  for (const auto &item : fList)
+    if (item && item->GuidKey() == aGUID)
+      return item.get();
+  return nullptr;
+}
+
+TQVItem *TQVList::ItemByDescription(const QString &aDesc) const
+{
+  for (const auto &item : fList)
+    if (item && item->Description() == aDesc)
+      return item.get();
+  return nullptr;
+}
+
+TQVItem *TQVList::ItemByDescriptionIgnoreCase(const QString &aDesc) const
+{
+  const QString wanted = aDesc.toUpper();
+  for (const auto &item : fList)
+    if (item && item->Description().toUpper() == wanted)
+      return item.get();
+  return nullptr;
+}
+
+TQVItem *TQVList::GetiItem(int aIndex) const
+{
+  if (aIndex < 0 || aIndex >= Count())
+    return nullptr;
+  return fList[static_cast<size_t>(aIndex)].get();
+}
+
+int TQVList::IndexOf(const TQVItem *aItem) const
+{
+  for (int i = 0; i < Count(); ++i)
+    if (fList[static_cast<size_t>(i)].get() == aItem)
+      return i;
+  return -1;
+}
+
+bool TQVList::ModifiedItem() const
+{
+  if (fDeletedItems.Count() > 0)
+    return true;
+  return std::any_of(fList.begin(), fList.end(), [](const auto &item) { return item && item->Modified(); });
+}
+
+TQVItem *TQVList::FirstItem()
+{
+  fInternalCount = 0;
+  return GetiItem(0);
+}
+
+TQVItem *TQVList::NextItem()
+{
+  if (fInternalCount >= Count())
+    return nullptr;
+  return GetiItem(fInternalCount++);
+}
+
+TQVItem *TQVList::LastItem()
+{
+  fInternalCount = Count();
+  return GetiItem(Count() - 1);
+}
+
+bool TQVList::RefreshAfterSave(TQVQuery *aDS)
+{
+  bool result = true;
+  for (const auto &item : fList)
+    if (item)
+      result = item->RefreshAfterSave(aDS);
+  return result;
+}
+
+bool TQVList::DeleteFromDB(TQVQuery *aDS)
+{
+  if (!aDS)
+    return true;
+  bool result = true;
+  while (fDeletedItems.Count() > 0) {
+    TQVItem *item = fDeletedItems.GetQVItem(0);
+    if (item) {
+      item->SetDeletionFlag(true);
+      result = item->SaveToDB(aDS);
+      if (!result)
+        fExecError = QStringLiteral("Failed in individual Item Deletion: ") + item->ExecError();
+    }
+    fDeletedItems.Remove(0);
+  }
+  return result;
+}
+
+bool TQVList::SaveToDB(TQVQuery *aDS)
+{
+  DeleteFromDB(aDS);
+  if (fList.empty())
+    return true;
+  const int ownerKey = GetOwnerDBKey();
+  bool result = true;
+  for (const auto &item : fList) {
+    if (!item)
+      continue;
+    const TQVWriteMode mode = item->WriteMode();
+    item->SetWriteMode(wmCreation);
+    item->SetOwnerDBKey(ownerKey);
+    item->SetWriteMode(mode);
+    if (item->Modified() && !item->SaveToDB(aDS))
+      result = false;
+  }
+  return result;
+}

@@ -1,0 +1,309 @@
+#pragma once
+
+#include "QVDBAccess.h"
+#include "QVDateTime.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TQVDBDataFiller;
+class TQVList;
+class TQVItem;
+
+// How a record's setters treat a change: while the data filler copies a row
+// into a record (wmCreation) nothing is marked modified.
+enum TQVWriteMode { wmUnknown = 0, wmCreation = 1, wmLocal = 2, wmRemote = 3 };
+
+// Rights mask of an item: Read 1, Write 2, Delete 4, Modify 8, Supervisor 16,
+// DMU 32, Printing 64, RemoteSync 128.
+using TQVRightsMask = int;
+constexpr TQVRightsMask QVFullItemRights = 15;
+
+// A list creates its records through this: the class reference of the
+// records it holds.
+using TQVItemClass = std::unique_ptr<TQVItem> (*)();
+
+template <class T>
+std::unique_ptr<TQVItem> QVCreateItem()
+{
+  return std::make_unique<T>();
+}
+
+template <class T>
+constexpr TQVItemClass QVItemClass()
+{
+  return &QVCreateItem<T>;
+}
+
+// Base of every stored record (and of every list). A record builds the one
+// statement that writes it, runs it on the connection of the query it is
+// given, takes a new key as the column's maximum plus one and takes another
+// when a concurrent writer got there first.
+class TQVItem
+{
+public:
+  TQVItem();
+  virtual ~TQVItem();
+  TQVItem(const TQVItem &) = delete;
+  TQVItem &operator=(const TQVItem &) = delete;
+
+  int DBKey() const { return fDBKey; }
+  void SetDBKey(int aValue) { Change(fDBKey, aValue); }
+  int InsertKey() const { return fInsertKey; }
+  void SetInsertKey(int aValue) { Change(fInsertKey, aValue); }
+  const QString &GuidKey() const { return fGuidKey; }
+  void SetGuidKey(const QString &aValue) { Change(fGuidKey, aValue); }
+  const QString &Description() const { return fDescription; }
+  void SetDescription(const QString &aValue) { Change(fDescription, aValue); }
+  TDateTime TimeStamp() const { return fTimeStamp; }
+  void SetTimeStamp(TDateTime aValue) { Change(fTimeStamp, aValue); }
+
+  bool Modified() const { return GetModified(); }
+  void SetModified(bool aValue) { fModified = aValue; }
+  bool DeletionFlag() const { return fDeletionFlag; }
+  void SetDeletionFlag(bool aValue) { fDeletionFlag = aValue; }
+  TQVWriteMode WriteMode() const { return fWriteMode; }
+  void SetWriteMode(TQVWriteMode aValue) { fWriteMode = aValue; }
+  const QString &ExecError() const { return fExecError; }
+  void SetExecError(const QString &aValue) { fExecError = aValue; }
+
+  // The record this one belongs to (a contact for its lists); not owned.
+  TQVItem *Owner() const { return fOwner; }
+  void SetOwner(TQVItem *aOwner) { fOwner = aOwner; }
+  TQVList *OwnerList() const { return fParentList; }
+  void SetOwnerList(TQVList *aList) { fParentList = aList; }
+
+  int OwnerDBKey() const { return GetOwnerDBKey(); }
+  void SetOwnerDBKey(int aValue) { Change(fOwnerDBKey, aValue); }
+  QString OwnerGuidKey() const;
+  void SetOwnerGuidKey(const QString &aValue);
+
+  TQVDBDataFiller *Filler() { return GetFiller(); }
+  void SetFiller(TQVDBDataFiller *aFiller) { fFiller = aFiller; }
+
+  // Re-reads what the statement or the server set after a successful write.
+  virtual bool RefreshAfterSave(TQVQuery *aDS);
+  virtual bool GetModified() const;
+  // Deletes the record's rows; run by SaveToDB when DeletionFlag is set.
+  virtual bool DeleteFromDB(TQVQuery *aDS);
+  // Copies the values of another record (not its owner nor its list).
+  virtual void Assign(const TQVItem &aItem);
+  // The one statement that writes the record; empty when there is nothing
+  // to write.
+  virtual QString MakeSQL(TQVQuery *aDS);
+  virtual bool SaveToDB(TQVQuery *aDS);
+
+  // The next free key of a column; -1 (and ExecError) on failure, after
+  // which MakeSQL builds nothing and the save fails.
+  int MakePrimKey(const QString &aTableName, const QString &aField, TQVQuery *aQry);
+  // Moves the record to its list's deleted items, or marks it for deletion
+  // on its own next save when it is in no list.
+  void Delete();
+
+  // A duplicate key is retried under a fresh key this many times before the
+  // save gives up and reports the error.
+  static constexpr int MaxKeyCollisionRetries = 5;
+
+protected:
+  // Change-marking store: equal values change nothing; otherwise the record
+  // becomes modified unless it is being filled from a row.
+  template <class T>
+  bool Change(T &aField, const T &aValue)
+  {
+    if (aField == aValue)
+      return false;
+    if (fWriteMode != wmCreation)
+      fModified = true;
+    aField = aValue;
+    return true;
+  }
+
+  virtual int GetOwnerDBKey() const;
+  TQVDBDataFiller *GetFiller();
+
+  // The provider of the query's connection, for the SQL literals.
+  static TADOProviderType ProviderOf(TQVQuery *aDS);
+  static QString KeyText(int aKey) { return QString::number(aKey); }
+
+  // "delete from <table> where <key> = DBKey"; true without a key.
+  bool DeleteRow(const QString &aTable, const QString &aKeyField, TQVQuery *aDS);
+  bool DeleteSecurityRows(const QString &aTable, TQVQuery *aDS);
+  bool ExecuteStatement(TQVQuery *aDS, const QString &aStatement);
+
+  QString BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const;
+  // Runs the re-read select of the record's row and hands the row to aRead,
+  // which assigns the columns through the change-marking setters.
+  bool RefreshColumns(TQVQuery *aDS, const QString &aTable, const QString &aKeyField, const QStringList &aFields,
+                      const std::function<void(const TQVQuery &)> &aRead);
+
+  // The save protocol without the deletion and rights steps; shared by
+  // records whose own SaveToDB wraps it.
+  bool SaveRecord(TQVQuery *aDS);
+
+  // Writes one failed statement of a save to the SQL log.
+  static void LogFailedStatement(const QString &aSQL, const QString &aError);
+
+  int fDBKey = -1;
+  int fOwnerDBKey = -1;
+  int fInsertKey = -1;
+  QString fGuidKey;
+  QString fDescription;
+  bool fModified = false;
+  bool fDeletionFlag = false;
+  TQVItem *fOwner = nullptr;
+  TQVList *fParentList = nullptr;
+  TDateTime fTimeStamp = 0;
+  TQVDBDataFiller *fFiller = nullptr;
+  TQVWriteMode fWriteMode = wmLocal;
+  QString fExecError;
+
+private:
+  // Highest key that collided during the current save; the next key is
+  // taken above it even when the database still shows an older maximum
+  // (a transaction's snapshot may not yet see the other writer's row).
+  int fCollidedKey = -1;
+  // Set when MakePrimKey failed while the statement was built.
+  bool fKeyLookupFailed = false;
+};
+
+// A record that carries the current user's rights on it.
+class TQVItemSecurity : public TQVItem
+{
+public:
+  TQVRightsMask Rights() const { return fRights; }
+  void SetRights(TQVRightsMask aValue) { fRights = aValue; }
+
+  bool SaveToDB(TQVQuery *aDS) override;
+  virtual void DetermineRights() = 0;
+
+protected:
+  // The rights of the current user on a row of the table: asked of the
+  // rights source when the filler's database is secured, otherwise full
+  // item rights, the same value a list load gives.
+  TQVRightsMask EffectiveRights(const QString &aTable);
+
+  TQVRightsMask fRights = 0;
+};
+
+// A record with a position among its siblings.
+class TQVItemOrdered : public TQVItem
+{
+public:
+  int Order() const { return fOrder; }
+  void SetOrder(int aValue) { Change(fOrder, aValue); }
+
+  void Assign(const TQVItem &aItem) override;
+
+protected:
+  int fOrder = 0;
+};
+
+// Answers the rights of the current user on one row of a secured database.
+// The database layer, which knows the directory and the rights tables,
+// installs it; without one (or when it gives no answer) a record gets full
+// item rights.
+using TQVRightsSource =
+    std::function<bool(TQVDBDataFiller *aFiller, const QString &aTable, int aKey, TQVRightsMask &aRights)>;
+void QVSetRightsSource(TQVRightsSource aSource);
+
+// Records removed from a list and not yet deleted from the database; the
+// list owns them here until its next save deletes their rows.
+class TQVDeletedList
+{
+public:
+  TQVDeletedList() = default;
+  TQVDeletedList(const TQVDeletedList &) = delete;
+  TQVDeletedList &operator=(const TQVDeletedList &) = delete;
+
+  void Add(std::unique_ptr<TQVItem> aItem);
+  void Remove(int aIndex);
+  TQVItem *GetQVItem(int aItemIndex) const;
+  // The key text an entry is kept under.
+  QString KeyText(int aItemIndex) const;
+  int Count() const { return static_cast<int>(fDeletedList.size()); }
+  void Clear() { fDeletedList.clear(); }
+
+private:
+  std::vector<std::pair<QString, std::unique_ptr<TQVItem>>> fDeletedList;
+};
+
+// A set of records of one class that belong to one owner. A list is itself
+// an item: it has a key, an owner key and a GUID of its own.
+class TQVList : public TQVItem
+{
+public:
+  // aParent becomes the list's owner: its key is the owner key of every
+  // record the list saves.
+  explicit TQVList(TQVItem *aParent, TQVItemClass aItemClassRef);
+  ~TQVList() override;
+
+  TQVDeletedList &DeletedItems() { return fDeletedItems; }
+  const TQVDeletedList &DeletedItems() const { return fDeletedItems; }
+  int Capacity() const { return static_cast<int>(fList.capacity()); }
+  void SetCapacity(int aValue);
+  TQVItem *Parent() const { return fParent; }
+  TQVItemClass ItemClass() const { return fClassRef; }
+
+  bool RefreshAfterSave(TQVQuery *aDS) override;
+  bool DeleteFromDB(TQVQuery *aDS) override;
+  bool SaveToDB(TQVQuery *aDS) override;
+
+  // A new record of the list's class, appended; nullptr on failure.
+  virtual TQVItem *NewItem();
+  virtual int Count() const { return static_cast<int>(fList.size()); }
+  // Moves one record into the deleted items; an index outside the list is
+  // ignored.
+  virtual void Delete(int aIndex);
+
+  // Appends a record made elsewhere (a loader's), taking it over.
+  TQVItem *Add(std::unique_ptr<TQVItem> aItem);
+  void Clear();
+  void DeleteByKey(int aDBKey);
+  void DeleteByGUID(const QString &aGUID);
+  TQVItem *ItemByKey(int aDBKey) const;
+  TQVItem *ItemByGUID(const QString &aGUID) const;
+  TQVItem *ItemByDescription(const QString &aDesc) const;
+  TQVItem *ItemByDescriptionIgnoreCase(const QString &aDesc) const;
+  // The record at an index, or nullptr outside 0..Count-1.
+  TQVItem *GetiItem(int aIndex) const;
+  int IndexOf(const TQVItem *aItem) const;
+  // The cursor is at or beyond the end (EOF is a C library macro).
+  bool Eof() const { return fInternalCount >= Count(); }
+  bool ModifiedItem() const;
+
+  // Cursor walk: FirstItem sets the cursor to 0, NextItem returns the
+  // record at the cursor and advances it, LastItem puts the cursor at the
+  // end. FirstItem and LastItem give nullptr on an empty list.
+  TQVItem *FirstItem();
+  TQVItem *NextItem();
+  TQVItem *LastItem();
+
+protected:
+  std::vector<std::unique_ptr<TQVItem>> fList;
+  TQVItemClass fClassRef;
+  int fInternalCount = 0;
+  TQVItem *fParent;
+  TQVDeletedList fDeletedItems;
+};
+
+// Typed accessors of a list class: the record at an index, New, First,
+// Next and Last of the list's record type.
+#define QV_TYPED_LIST_ACCESSORS(ItemType, GetName)                                                           \
+public:                                                                                                      \
+  ItemType *GetName(int aIndex) const { return static_cast<ItemType *>(GetiItem(aIndex)); }                 \
+  ItemType *New() { return static_cast<ItemType *>(NewItem()); }                                             \
+  ItemType *First() { return static_cast<ItemType *>(FirstItem()); }                                         \
+  ItemType *Next() { return static_cast<ItemType *>(NextItem()); }                                           \
+  ItemType *Last() { return static_cast<ItemType *>(LastItem()); }
+
+// Control GUIDs: the text of a new GUID without its braces (36 characters,
+// upper-case hexadecimal digits in groups of 8-4-4-4-12).
+class TQVGUID
+{
+public:
+  static QString GenerateControl();
+};

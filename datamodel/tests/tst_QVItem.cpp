@@ -1,0 +1,375 @@
+#include "QVContactManager.h"
+#include "QVItem.h"
+#include "QVTestEngines.h"
+#include "QVTestSchema.h"
+#include "internal/QVDataModelServices_p.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A small record over QV_PHONE that writes the statements the way every
+// record class does, so the shared save protocol can be tried on its own.
+class TTestRow : public TQVItem
+{
+public:
+  const QString &Text() const { return fText; }
+  void SetText(const QString &aValue) { Change(fText, aValue); }
+
+  // Runs after the statement is built and before it executes.
+  std::function<void(TTestRow &)> AfterMakeSQL;
+  int MakeSQLCalls = 0;
+
+  QString MakeSQL(TQVQuery *aDS) override
+  {
+    ++MakeSQLCalls;
+    if (!fModified)
+      return {};
+    const TADOProviderType p = ProviderOf(aDS);
+    QString sql;
+    if (DBKey() > 0) {
+      sql = QStringLiteral("UPDATE QV_PHONE Set PH_NA_KEY = ") + KeyText(OwnerDBKey()) +
+            QStringLiteral(",PH_DESCRIPTION = ") + SQLQuotedStr(Description()) + QStringLiteral(",PH_PHONE = ") +
+            SQLQuotedStr(fText) + QStringLiteral(",PH_CONTROL = ") + SQLQuotedStr(GuidKey()) +
+            QStringLiteral(",PH_TIMESTAMP = ") + SQLCurrentTimestamp(p) + QStringLiteral(" WHERE PH_KEY = ") +
+            KeyText(DBKey());
+    } else {
+      fInsertKey = MakePrimKey(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
+      if (fInsertKey < 0)
+        return {};
+      sql = QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_RO,PH_CONTROL,"
+                           "PH_TIMESTAMP) Values (") +
+            KeyText(fInsertKey) + QLatin1Char(',') + KeyText(OwnerDBKey()) + QLatin1Char(',') +
+            SQLQuotedStr(Description()) + QLatin1Char(',') + SQLQuotedStr(fText) + QStringLiteral(",0,") +
+            SQLQuotedStr(GuidKey()) + QLatin1Char(',') + SQLCurrentTimestamp(p) + QStringLiteral(") ");
+    }
+    if (AfterMakeSQL)
+      AfterMakeSQL(*this);
+    return sql;
+  }
+
+  bool DeleteFromDB(TQVQuery *aDS) override
+  {
+    return DeleteRow(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
+  }
+
+  bool RefreshAfterSave(TQVQuery *aDS) override
+  {
+    return RefreshColumns(aDS, QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), {QStringLiteral("PH_TIMESTAMP")},
+                          [this](const TQVQuery &q) { SetTimeStamp(q.FieldByName(QStringLiteral("PH_TIMESTAMP")).AsDateTime()); });
+  }
+
+private:
+  QString fText;
+};
+
+class TTestList : public TQVList
+{
+public:
+  explicit TTestList(TQVItem *aParent = nullptr) : TQVList(aParent, QVItemClass<TTestRow>()) {}
+  QV_TYPED_LIST_ACCESSORS(TTestRow, GetRow)
+};
+
+// ---------------------------------------------------------------------------
+// In memory
+
+TEST(QVItem, NewRecordStartsEmptyWithItsOwnGuid)
+{
+  TTestRow a, b;
+  EXPECT_EQ(a.DBKey(), -1);
+  EXPECT_EQ(a.OwnerDBKey(), -1);
+  EXPECT_EQ(a.InsertKey(), -1);
+  EXPECT_EQ(a.WriteMode(), wmLocal);
+  EXPECT_FALSE(a.Modified());
+  EXPECT_FALSE(a.DeletionFlag());
+  EXPECT_NE(a.GuidKey(), b.GuidKey());
+}
+
+TEST(QVGUID, ControlHasNoBracesAndThirtySixUpperCaseCharacters)
+{
+  const QString g = TQVGUID::GenerateControl();
+  EXPECT_EQ(g.size(), 36);
+  EXPECT_FALSE(g.contains(QLatin1Char('{')) || g.contains(QLatin1Char('}')));
+  EXPECT_EQ(g, g.toUpper());
+  EXPECT_EQ(g.split(QLatin1Char('-')).size(), 5);
+}
+
+TEST(QVItem, SettersMarkOnlyRealChangesOutsideCreation)
+{
+  TTestRow r;
+  r.SetDescription(QString());
+  EXPECT_FALSE(r.Modified()) << "an equal value marks nothing";
+  r.SetWriteMode(wmCreation);
+  r.SetDescription(QStringLiteral("Office"));
+  r.SetDBKey(7);
+  EXPECT_FALSE(r.Modified()) << "filling from a row marks nothing";
+  r.SetWriteMode(wmLocal);
+  r.SetDescription(QStringLiteral("office"));
+  EXPECT_TRUE(r.Modified()) << "texts compare case-sensitively";
+}
+
+TEST(QVItem, AssignCopiesValuesButNotOwnerOrList)
+{
+  TTestList list;
+  TTestRow *src = list.New();
+  TTestRow owner;
+  src->SetOwner(&owner);
+  src->SetDBKey(12);
+  src->SetDescription(QStringLiteral("Home"));
+  src->SetTimeStamp(45000.5);
+  src->SetExecError(QStringLiteral("x"));
+  TTestRow dst;
+  dst.Assign(*src);
+  EXPECT_EQ(dst.DBKey(), 12);
+  EXPECT_EQ(dst.GuidKey(), src->GuidKey());
+  EXPECT_EQ(dst.Description(), QStringLiteral("Home"));
+  EXPECT_EQ(dst.TimeStamp(), 45000.5);
+  EXPECT_EQ(dst.ExecError(), QStringLiteral("x"));
+  EXPECT_TRUE(dst.Modified());
+  EXPECT_EQ(dst.Owner(), nullptr);
+  EXPECT_EQ(dst.OwnerList(), nullptr);
+}
+
+TEST(QVItem, OwnerKeyComesFromStoredKeyThenOwnerThenList)
+{
+  TTestRow contact;
+  contact.SetDBKey(40);
+  TTestList list(&contact);
+  list.SetDBKey(41);
+  TTestRow *r = list.New();
+  EXPECT_EQ(r->OwnerDBKey(), 41) << "without a stored key or owner: the list's key";
+  r->SetOwner(&contact);
+  EXPECT_EQ(r->OwnerDBKey(), 40);
+  r->SetOwnerDBKey(99);
+  EXPECT_EQ(r->OwnerDBKey(), 99);
+
+  QVDataModelServices::SetNoCollaborationMode(true);
+  EXPECT_EQ(r->OwnerDBKey(), 40) << "without collaboration the stored key is ignored";
+  QVDataModelServices::SetNoCollaborationMode(false);
+}
+
+TEST(QVList, DeleteMovesRecordsToDeletedItemsAndIgnoresBadIndexes)
+{
+  TTestList list;
+  TTestRow *a = list.New();
+  TTestRow *b = list.New();
+  a->SetWriteMode(wmCreation);
+  a->SetDBKey(5);
+  a->SetWriteMode(wmLocal);
+  b->SetGuidKey(QStringLiteral("abc"));
+  b->SetModified(false);
+  EXPECT_FALSE(list.ModifiedItem());
+
+  list.Delete(-1);
+  list.Delete(list.Count());
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.DeletedItems().Count(), 0);
+
+  list.DeleteByGUID(QStringLiteral("ABC"));
+  EXPECT_EQ(list.Count(), 2) << "GUIDs compare case-sensitively";
+
+  a->Delete();
+  EXPECT_EQ(list.Count(), 1);
+  ASSERT_EQ(list.DeletedItems().Count(), 1);
+  EXPECT_EQ(list.DeletedItems().KeyText(0), QStringLiteral("5"));
+  EXPECT_EQ(list.DeletedItems().GetQVItem(0), a);
+  EXPECT_EQ(list.DeletedItems().GetQVItem(1), nullptr);
+  EXPECT_TRUE(list.ModifiedItem()) << "a removal alone is a change";
+
+  TTestRow lone;
+  lone.Delete();
+  EXPECT_TRUE(lone.DeletionFlag());
+}
+
+TEST(QVList, LookupsAndCursor)
+{
+  TTestList list;
+  EXPECT_EQ(list.First(), nullptr);
+  EXPECT_EQ(list.Last(), nullptr);
+  TTestRow *a = list.New();
+  TTestRow *b = list.New();
+  a->SetDescription(QStringLiteral("Main"));
+  b->SetDescription(QStringLiteral("Fax"));
+  b->SetDBKey(3);
+  EXPECT_EQ(list.ItemByDescription(QStringLiteral("main")), nullptr);
+  EXPECT_EQ(list.ItemByDescriptionIgnoreCase(QStringLiteral("main")), a);
+  EXPECT_EQ(list.ItemByKey(3), b);
+  EXPECT_EQ(list.ItemByGUID(a->GuidKey()), a);
+  EXPECT_EQ(list.GetRow(2), nullptr);
+
+  EXPECT_EQ(list.First(), a);
+  EXPECT_EQ(list.Next(), a);
+  EXPECT_EQ(list.Next(), b);
+  EXPECT_EQ(list.Next(), nullptr);
+  EXPECT_TRUE(list.Eof());
+  EXPECT_EQ(list.Last(), b);
+  EXPECT_TRUE(list.Eof());
+}
+
+TEST(QVItem, SaveWithoutQueryFails)
+{
+  TTestRow r;
+  r.SetDescription(QStringLiteral("x"));
+  EXPECT_FALSE(r.SaveToDB(nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// On every engine
+
+class QVItemSave : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_PHONE")}));
+    fDS = Con().MakeQuery();
+  }
+
+  int Scalar(const QString &aSQL) { return Con().ExecuteScalarSQL(aSQL); }
+  int RowCount() { return Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")); }
+
+  std::unique_ptr<TQVQuery> fDS;
+};
+
+TEST_P(QVItemSave, NewKeysStartAtOneAndFollowTheMaximum)
+{
+  TTestRow a;
+  a.SetDescription(QStringLiteral("Main"));
+  ASSERT_TRUE(a.SaveToDB(fDS.get())) << a.ExecError().toStdString();
+  EXPECT_EQ(a.DBKey(), 1);
+  EXPECT_GT(a.TimeStamp(), 0.0) << "the server's time stamp is read back";
+
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_RO,PH_CONTROL) "
+                                    "VALUES (10,1,'x',0,'g')")});
+  TTestRow b;
+  b.SetDescription(QStringLiteral("Fax"));
+  ASSERT_TRUE(b.SaveToDB(fDS.get()));
+  EXPECT_EQ(b.DBKey(), 11);
+}
+
+TEST_P(QVItemSave, UnmodifiedOrEmptyStatementSavesWithoutWriting)
+{
+  TTestRow r;
+  EXPECT_TRUE(r.SaveToDB(fDS.get()));
+  EXPECT_EQ(r.MakeSQLCalls, 0) << "an unmodified record builds nothing";
+  TQVItem plain; // builds no statement at all
+  plain.SetModified(true);
+  EXPECT_TRUE(plain.SaveToDB(fDS.get()));
+  EXPECT_FALSE(plain.Modified());
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_P(QVItemSave, UpdateOfVanishedRowFailsWithAnErrorText)
+{
+  TTestRow r;
+  r.SetDescription(QStringLiteral("Main"));
+  ASSERT_TRUE(r.SaveToDB(fDS.get()));
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_PHONE")});
+  r.SetDescription(QStringLiteral("Changed"));
+  EXPECT_FALSE(r.SaveToDB(fDS.get()));
+  EXPECT_TRUE(r.Modified());
+  EXPECT_FALSE(r.ExecError().isEmpty());
+  EXPECT_EQ(RowCount(), 0) << "a failed UPDATE must not turn into an INSERT";
+}
+
+TEST_P(QVItemSave, KeyTakenByAnotherConnectionIsRetriedUnderANewKey)
+{
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "inside a transaction" : "without a transaction");
+    // SQLite serialises writers: another connection cannot write while this
+    // one's transaction reads, so no collision can arise there.
+    if (inTransaction && Provider() == ptSQLite)
+      continue;
+    QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_PHONE")});
+    auto other = QVTestConnect(GetParam());
+    ASSERT_TRUE(other->Connected());
+    TTestRow r;
+    r.SetDescription(QStringLiteral("Mine"));
+    r.AfterMakeSQL = [&other](TTestRow &aRow) {
+      if (aRow.MakeSQLCalls != 1)
+        return;
+      QString err;
+      ASSERT_TRUE(other->ExecuteSQL(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_RO,"
+                                                   "PH_CONTROL) VALUES (%1,1,'theirs',0,'g')")
+                                        .arg(aRow.InsertKey()),
+                                    err))
+          << err.toStdString();
+    };
+    if (inTransaction) {
+      ASSERT_TRUE(Con().BeginTrans());
+    }
+    ASSERT_TRUE(r.SaveToDB(fDS.get())) << r.ExecError().toStdString();
+    if (inTransaction) {
+      ASSERT_TRUE(Con().CommitTrans());
+    }
+    EXPECT_EQ(r.MakeSQLCalls, 2);
+    EXPECT_EQ(r.DBKey(), 2);
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_DESCRIPTION = 'Mine' AND PH_KEY = 2")), 1);
+  }
+}
+
+TEST_P(QVItemSave, UniqueErrorOnAnotherColumnIsRetriedOnlyAFewTimes)
+{
+  ASSERT_TRUE(Con().ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX UX_TEST_PH_CONTROL ON QV_PHONE (PH_CONTROL)"))
+                  ->ExecSuccess);
+  TTestRow a;
+  a.SetDescription(QStringLiteral("First"));
+  ASSERT_TRUE(a.SaveToDB(fDS.get()));
+  TTestRow b;
+  b.SetGuidKey(a.GuidKey());
+  b.SetDescription(QStringLiteral("Second"));
+  EXPECT_FALSE(b.SaveToDB(fDS.get()));
+  EXPECT_EQ(b.MakeSQLCalls, TQVItem::MaxKeyCollisionRetries + 1);
+  EXPECT_FALSE(b.ExecError().isEmpty());
+  EXPECT_EQ(RowCount(), 1);
+
+  // The same error on an UPDATE is reported at once: no second copy.
+  TTestRow c;
+  c.SetDescription(QStringLiteral("Third"));
+  ASSERT_TRUE(c.SaveToDB(fDS.get()));
+  c.MakeSQLCalls = 0;
+  c.SetGuidKey(a.GuidKey());
+  EXPECT_FALSE(c.SaveToDB(fDS.get()));
+  EXPECT_EQ(c.MakeSQLCalls, 1);
+  EXPECT_EQ(RowCount(), 2);
+}
+
+TEST_P(QVItemSave, QuotesAndBackslashesRoundTrip)
+{
+  const QString text = QStringLiteral("O'Brien \\ \"x\" \\' '' \\n");
+  TTestRow r;
+  r.SetDescription(text);
+  ASSERT_TRUE(r.SaveToDB(fDS.get())) << r.ExecError().toStdString();
+  EXPECT_EQ(Con().FindFieldByField(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), QStringLiteral("1"),
+                                   QStringLiteral("PH_DESCRIPTION")),
+            text);
+}
+
+TEST_P(QVItemSave, ListSavesChangesAndDeletesRemovedRecordsAtItsNextSave)
+{
+  TTestRow contact;
+  contact.SetDBKey(77);
+  TTestList list(&contact);
+  list.New()->SetDescription(QStringLiteral("a"));
+  list.New()->SetDescription(QStringLiteral("b"));
+  ASSERT_TRUE(list.SaveToDB(fDS.get()));
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = 77")), 2);
+
+  list.Delete(0);
+  EXPECT_EQ(RowCount(), 2) << "removing from the list writes nothing yet";
+  ASSERT_TRUE(list.SaveToDB(fDS.get()));
+  EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(list.DeletedItems().Count(), 0);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT PH_KEY FROM QV_PHONE")), list.GetRow(0)->DBKey());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(QVItemSave);
+
+} // namespace

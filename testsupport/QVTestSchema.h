@@ -1,0 +1,15 @@
+#pragma once
+
+#include "QVDBAccess.h"
+
+#include <QStringList>
+
+// Creates the named tables (dropping any older copy first) on the
+// connection, in the column types of its provider. The one place that
+// holds table definitions for tests until databases are created by the
+// database layer. Returns false and adds a test failure on the first
+// statement that fails or for a table it does not know.
+bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames);
+
+// The tables QVTestCreateTables knows.
+QStringList QVTestKnownTables();
