@@ -33,6 +33,8 @@ constexpr TableDef kTables[] = {
                  "EV_TIMESTAMP dt N; EV_TASKCOMPLETED int N"},
     {"QV_NAME_EVENT", "NE_KEY int; NE_EV_KEY int; NE_NA_KEY int; NE_CONTROL str 36; NE_TIMESTAMP dt N"},
     {"QV_SECURITY", "SE_KEY int; SE_LD_KEY int; SE_QV_KEY int; SE_QV_TABLE str 30; SE_RIGHTS int"},
+    {"QV_LDAP", "LD_KEY int; LD_DN str 254"},
+    {"QV_GROUP_NAME", "VZ_KEY int; VZ_GR_KEY int; VZ_NA_KEY int; VZ_CONTROL str 36; VZ_TIMESTAMP dt N"},
     {"QV_CALLLIST_NAME", "CL_KEY int; CL_GR_KEY int; CL_NA_KEY int; CL_HI_KEY int N; CL_CONTROL str 36; "
                          "CL_TIMESTAMP dt N"},
     // Contacts and their company links.
