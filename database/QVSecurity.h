@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBAccess.h"
+#include "QVItem.h"
 #include "VZDB.h"
 
 #include <QString>
@@ -8,9 +9,6 @@
 #include <memory>
 
 class TQVLDAPCon;
-
-// A rights mask: the low eight bits are used.
-using TQVRightsMask = int;
 
 // Bit values of the rights mask. On one item the four low bits are its item
 // rights; on a whole area Write means that new items may be created.
@@ -24,7 +22,6 @@ enum : int {
   QVRightPrinting = 64,
   QVRightRemoteSync = 128,
 };
-constexpr int QVFullItemRights = 15;
 
 class TQVRootER;
 
