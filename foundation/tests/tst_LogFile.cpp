@@ -103,6 +103,33 @@ TEST_F(LogFileTest, LineBreaksAndSeparatorInFieldsCannotForgeEntries)
   EXPECT_EQ(got[0][2], QString("sender line x"));
 }
 
+TEST_F(LogFileTest, AppendsToAFileOfAnEarlierRelease)
+{
+  // As the programs wrote it on Windows: Windows-1252, CR LF, two groups.
+  const QByteArray old("\r\n[FIELD DESCRIPTIONS SQL]\r\nDate/Time\r\nSQL Statement\r\nSQL Error Message\r\n\r\n"
+                       "[LOG GROUPS]\r\nSQL\r\nDBProcess\r\n\r\n"
+                       "[FIELD DATA SQL]\r\n01.02.2009 10:15\x0FUPDATE QV_NAME SET NA_LAST='M\xFCller'\x0F" "Deadlock\r\n\r\n"
+                       "[FIELD DESCRIPTIONS DBProcess]\r\nProcess Started\r\nSQL Statement\r\nSQL Error Message\r\n\r\n"
+                       "[FIELD DATA DBProcess]\r\n01.02.2009 10:00\x0F" "ALTER TABLE X\x0F" "exists\r\n\r\n"
+                       "[<<<< LIST SECTION >>>>]\r\n");
+  const QString p = path("old.vzl");
+  {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old);
+  }
+  TQVDBLog log(p);
+  const auto sql = entries(log, "sql");
+  ASSERT_EQ(sql.size(), 1u);
+  EXPECT_EQ(sql[0], QStringList({"01.02.2009 10:15", QString::fromUtf8("UPDATE QV_NAME SET NA_LAST='M\xC3\xBCller'"),
+                                 "Deadlock"}));
+  log.WriteLogEntry("CREATE INDEX I", "failed");
+  QByteArray expected = old;
+  expected.insert(expected.indexOf("exists\r\n") + 8,
+                  log.StartTime().toLatin1() + "\x0F" "CREATE INDEX I\x0F" "failed\r\n");
+  EXPECT_EQ(fileBytes(p), expected);
+}
+
 TEST_F(LogFileTest, TitlesOfAnExistingFileStay)
 {
   const QString p = path("custom.vzl");

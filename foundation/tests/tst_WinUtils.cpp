@@ -94,6 +94,15 @@ TEST_F(SearchPathTest, ProgramFoundOnPathWithFileNameAsParameter)
   EXPECT_FALSE(TWinUtils::ShellCommand("qv-no-such-program-anywhere x"));
 }
 
+TEST_F(SearchPathTest, NoCheckStartsProgramWithArgumentListInItsFolder)
+{
+  const QString bin = sub("bin");
+  makeEchoProgram(QDir(bin).filePath("qvechoargs"));
+  qputenv("PATH", bin.toLocal8Bit() + ":" + fOldPath);
+  TWinUtils::ShellCommandNoCheck("qvechoargs", "\"/path with/blank.vzl\" |cat", QString(), TWinUtils::ssNormal);
+  EXPECT_EQ(waitForOutput(bin), QString("/path with/blank.vzl\n|cat\n"));
+}
+
 TEST_F(SearchPathTest, DefaultExtensionsOnlyForNamesWithout)
 {
   const QString bin = sub("bin");
