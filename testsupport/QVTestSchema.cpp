@@ -33,8 +33,87 @@ constexpr TableDef kTables[] = {
                  "EV_TIMESTAMP dt N; EV_TASKCOMPLETED int N"},
     {"QV_NAME_EVENT", "NE_KEY int; NE_EV_KEY int; NE_NA_KEY int; NE_CONTROL str 36; NE_TIMESTAMP dt N"},
     {"QV_SECURITY", "SE_KEY int; SE_LD_KEY int; SE_QV_KEY int; SE_QV_TABLE str 30; SE_RIGHTS int"},
+    {"QV_LDAP", "LD_KEY int; LD_DN str 254"},
+    {"QV_GROUP_NAME", "VZ_KEY int; VZ_GR_KEY int; VZ_NA_KEY int; VZ_CONTROL str 36; VZ_TIMESTAMP dt N"},
     {"QV_CALLLIST_NAME", "CL_KEY int; CL_GR_KEY int; CL_NA_KEY int; CL_HI_KEY int N; CL_CONTROL str 36; "
                          "CL_TIMESTAMP dt N"},
+    // Contacts and their company links.
+    {"QV_NAME", "NA_KEY int; NA_SALUTATION str 50 N; NA_FNAME str 50 N; NA_LNAME str 50 N; NA_MNAME str 50 N; "
+                "NA_GENERATION str 50 N; NA_GENDER str 50 N; NA_DISPLAYNAME str 254; NA_CREATION_DATE dt; "
+                "NA_CREATOR str 254 N; NA_COMMENTS str 4000 N; NA_CONTYPE int; NA_CONTROL str 36; "
+                "NA_REVISION_NUMBER int; NA_TIMESTAMP dt N; NA_TITLE str 50 N; NA_ACTIVE int N"},
+    {"QV_NAME_LINK", "NL_KEY int; NL_NA_KEY int; NL_NA_SUB_KEY int; NL_CONTROL str 36 N; NL_TIMESTAMP dt N"},
+    // Saved filters and filter templates.
+    {"QV_FILTER", "FI_KEY int; FI_DESCRIPTION str 250; FI_TYPE int; FI_SQLTEXT str 2000; FI_SQLDATA str 2000; "
+                  "FI_ENGLISH str 2000 N; FI_CREATOR str 250; FI_PRIVATE_FLAG int; FI_CONTROL str 36; "
+                  "FI_TIMESTAMP dt N; FI_OUTPUT int N"},
+    {"QV_FILTER_TEMPLATE", "FT_KEY int; FT_NAME str 254"},
+    {"QV_FILTER_FIELD", "FF_KEY int; FF_FIELD_NAME str 254; FF_FIELD_TYPE str 25; FF_FIELD_ALIAS str 254"},
+    {"QV_FILTER_DETAIL", "FD_KEY int; FD_FT_KEY int; FD_FF_KEY int; FD_OPERATOR str 50"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_KEY int; FP_PI_KEY int; FP_FT_KEY int; FP_OPERATOR str 50"},
+    {"QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY int; OF_NAME str 254"},
+    {"QV_OPPORTUNITY_FILTER_FIELD", "OU_KEY int; OU_FIELD_NAME str 254; OU_FIELD_TYPE str 25; OU_FIELD_ALIAS str 254"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_KEY int; OI_OF_KEY int; OI_OU_KEY int; OI_OPERATOR str 50"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_KEY int; OL_PI_KEY int; OL_OF_KEY int; OL_OPERATOR str 50"},
+    // Opportunity set-up and opportunities.
+    {"QV_OPPORTUNITY_TYPE", "OY_KEY int; OY_NAME str 254"},
+    {"QV_OPPORTUNITY_TEMPLATE", "OT_KEY int; OT_OY_KEY int N; OT_TIMESTAMP dt N; OT_BEGIN_DATE dt N; "
+                                "OT_END_DATE dt N; OT_CREATOR str 254 N; OT_OPP_CODE str 254 N"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_KEY int; PL_OT_KEY int; PL_PT_KEY int; PL_ORDER int"},
+    {"QV_OPPORTUNITY_STATUS", "OS_KEY int; OS_DESCRIPTION str 254 N; OS_TYPE int N; OS_ACTIVE int N; "
+                              "OS_ORDER int N; OS_CONTROL str 36 N; OS_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITY_RULES", "OR_KEY int; OR_OS_KEY int; OR_BCOLOR str 20 N; OR_FCOLOR str 20 N; OR_AGE int N; "
+                             "OR_CONTROL str 36 N; OR_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITIES", "OO_KEY int; OO_NA_KEY int; OO_OT_KEY int N; OO_SUBMITTED_BY str 254; OO_STATUS str 254; "
+                         "OO_CREATED_DATE dt N; OO_MODIFIED_DATE dt N; OO_DOLLAR_DISCUSSED float N; "
+                         "OO_DOLLAR_CLOSED float N; OO_SUBMITTED_BY_EMAIL str 254 N; OO_EST_DATE dt N; "
+                         "OO_CONTROL str 36 N; OO_OS_KEY int N; OO_STATUS_CHANGED dt N"},
+    {"QV_OPPORTUNITY_HISTORY", "OH_KEY int; OH_OO_KEY int; OH_NO_KEY int; OH_TYPE int; OH_DATE dt; "
+                               "OH_SUBJECT str 250 N; OH_CREATOR str 250 N; OH_MSGINFO str 254 N; OH_CONTROL str 36; "
+                               "OH_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITY_EVENT", "OE_KEY int; OE_OO_KEY int; OE_TYPE int; OE_EXT_ID str 254 N; OE_EXT_TIMESTAMP dt N; "
+                             "OE_BEGIN_DATE dt N; OE_END_DATE dt N; OE_PRIORITY int N; OE_PHONE str 250 N; "
+                             "OE_SUBJECT str 250 N; OE_CREATOR str 250 N; OE_LOCATION str 250 N; OE_MEMO str 1000 N; "
+                             "OE_CONTROL str 36; OE_TIMESTAMP dt N; OE_TASKCOMPLETED int N"},
+    {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; "
+                             "RD_INT int N; RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N"},
+};
+
+// Foreign keys of the created database. A key is made only when the table
+// it refers to is created by the same call, so that tests that need a
+// table alone get it without its neighbours.
+struct ForeignKeyDef
+{
+  const char *Table;
+  const char *Column;
+  const char *RefTable;
+  const char *RefColumn;
+};
+
+constexpr ForeignKeyDef kForeignKeys[] = {
+    {"QV_ADDRESS", "AD_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_HISTORY", "HI_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_HISTORY", "HI_NO_KEY", "QV_NOTE", "NO_KEY"},
+    {"QV_NAME_EVENT", "NE_EV_KEY", "QV_EVENT", "EV_KEY"},
+    {"QV_NAME_EVENT", "NE_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_NAME_LINK", "NL_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_NAME_LINK", "NL_NA_SUB_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PHONE", "PH_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PRIMARY", "PR_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_FILTER_DETAIL", "FD_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
+    {"QV_FILTER_DETAIL", "FD_FF_KEY", "QV_FILTER_FIELD", "FF_KEY"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_OF_KEY", "QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_OU_KEY", "QV_OPPORTUNITY_FILTER_FIELD", "OU_KEY"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_OF_KEY", "QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY"},
+    {"QV_OPPORTUNITIES", "OO_OT_KEY", "QV_OPPORTUNITY_TEMPLATE", "OT_KEY"},
+    {"QV_OPPORTUNITIES", "OO_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE", "OT_OY_KEY", "QV_OPPORTUNITY_TYPE", "OY_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_OT_KEY", "QV_OPPORTUNITY_TEMPLATE", "OT_KEY"},
+    {"QV_OPPORTUNITY_HISTORY", "OH_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_EVENT", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_PDATA", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
 };
 
 // Column type words per engine.
@@ -46,12 +125,20 @@ struct TypeRow
   const char *LongText;
   const char *DateTime;
   const char *Float;
+  // Dropping a table that others still refer to: the statements around
+  // the drops, and the drop itself (%1 = table).
+  const char *BeforeDrop;
+  const char *Drop;
+  const char *AfterDrop;
 };
 
 constexpr TypeRow kTypes[] = {
-    {ptSQLite, "INTEGER", "VARCHAR(%1)", "TEXT", "DATETIME", "DOUBLE PRECISION"},
-    {ptPostgreSQL, "INTEGER", "VARCHAR(%1)", "TEXT", "TIMESTAMP", "DOUBLE PRECISION"},
-    {ptMySQL, "INT", "VARCHAR(%1)", "LONGTEXT", "DATETIME", "DOUBLE"},
+    {ptSQLite, "INTEGER", "VARCHAR(%1)", "TEXT", "DATETIME", "DOUBLE PRECISION", "PRAGMA foreign_keys = OFF",
+     "DROP TABLE IF EXISTS %1", "PRAGMA foreign_keys = ON"},
+    {ptPostgreSQL, "INTEGER", "VARCHAR(%1)", "TEXT", "TIMESTAMP", "DOUBLE PRECISION", "",
+     "DROP TABLE IF EXISTS %1 CASCADE", ""},
+    {ptMySQL, "INT", "VARCHAR(%1)", "LONGTEXT", "DATETIME", "DOUBLE", "SET FOREIGN_KEY_CHECKS = 0",
+     "DROP TABLE IF EXISTS %1", "SET FOREIGN_KEY_CHECKS = 1"},
 };
 
 const TypeRow *typesFor(TADOProviderType aProvider)
@@ -70,7 +157,7 @@ const TableDef *tableDef(const QString &aName)
   return nullptr;
 }
 
-QString createText(const TableDef &aTable, const TypeRow &aTypes)
+QString createText(const TableDef &aTable, const TypeRow &aTypes, const QStringList &aCreated)
 {
   QStringList columns;
   QString key;
@@ -100,8 +187,53 @@ QString createText(const TableDef &aTable, const TypeRow &aTypes)
     columns << name + QLatin1Char(' ') + type + (nullable ? QString() : QStringLiteral(" NOT NULL"));
   }
   columns << QStringLiteral("PRIMARY KEY (") + key + QLatin1Char(')');
+  for (const ForeignKeyDef &fk : kForeignKeys)
+    if (QLatin1String(fk.Table) == QLatin1String(aTable.Name) &&
+        aCreated.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+      columns << QStringLiteral("FOREIGN KEY (") + QLatin1String(fk.Column) + QStringLiteral(") REFERENCES ") +
+                     QLatin1String(fk.RefTable) + QLatin1Char('(') + QLatin1String(fk.RefColumn) + QLatin1Char(')');
   return QStringLiteral("CREATE TABLE ") + QLatin1String(aTable.Name) + QStringLiteral(" (") +
          columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The requested tables with every table another one refers to before it.
+QStringList creationOrder(const QStringList &aNames)
+{
+  QStringList pending = aNames;
+  QStringList ordered;
+  while (!pending.isEmpty()) {
+    bool progressed = false;
+    for (int i = 0; i < pending.size(); ++i) {
+      const QString &name = pending[i];
+      bool ready = true;
+      for (const ForeignKeyDef &fk : kForeignKeys)
+        if (name.compare(QLatin1String(fk.Table), Qt::CaseInsensitive) == 0 &&
+            name.compare(QLatin1String(fk.RefTable), Qt::CaseInsensitive) != 0 &&
+            pending.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+          ready = false;
+      if (ready) {
+        ordered << pending.takeAt(i);
+        progressed = true;
+        break;
+      }
+    }
+    if (!progressed) { // a cycle: keep the given order
+      ordered << pending;
+      break;
+    }
+  }
+  return ordered;
+}
+
+void dropTables(TQVADOConnection &aCon, const TypeRow &aTypes, const QStringList &aOrdered)
+{
+  QString err;
+  if (*aTypes.BeforeDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.BeforeDrop), err);
+  for (auto it = aOrdered.crbegin(); it != aOrdered.crend(); ++it)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.Drop).arg(*it), err);
+  if (*aTypes.AfterDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.AfterDrop), err);
 }
 
 } // namespace
@@ -121,14 +253,15 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
     ADD_FAILURE() << "no test table types for provider " << int(aCon.ProviderType());
     return false;
   }
-  QVTestDropTables(aCon, aTableNames);
-  for (const QString &name : aTableNames) {
+  const QStringList ordered = creationOrder(aTableNames);
+  dropTables(aCon, *types, ordered);
+  for (const QString &name : ordered) {
     const TableDef *def = tableDef(name);
     if (!def) {
       ADD_FAILURE() << "no test definition of table " << name.toStdString();
       return false;
     }
-    const QString sql = createText(*def, *types);
+    const QString sql = createText(*def, *types, aTableNames);
     QString err;
     if (!aCon.ExecuteSQL(sql, err)) {
       ADD_FAILURE() << "create table failed: " << sql.toStdString() << "\n" << err.toStdString();
