@@ -265,6 +265,11 @@ bool TQVHistory::SaveToDB(TQVQuery *aDS)
     return false;
   // A note-only change still rewrites the entry (its time stamp).
   fModified = true;
+  // Every entry has its note row: the entry refers to it, and entries are
+  // loaded together with their notes. A new entry with an untouched note
+  // must not point at a note key that does not exist.
+  if (fHistNote->DBKey() <= 0)
+    fHistNote->SetModified(true);
   if (!fHistNote->SaveToDB(aDS)) {
     fExecError = fHistNote->ExecError();
     return false;

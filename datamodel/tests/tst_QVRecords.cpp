@@ -239,7 +239,12 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
+    // No QV_NAME: the stub contacts have no rows, so no foreign key to it.
+    ASSERT_TRUE(QVTestCreateTables(
+        Con(), {QStringLiteral("QV_PHONE"), QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_EMAIL"),
+                QStringLiteral("QV_PRIMARY"), QStringLiteral("QV_NOTE"), QStringLiteral("QV_HISTORY"),
+                QStringLiteral("QV_EVENT"), QStringLiteral("QV_NAME_EVENT"), QStringLiteral("QV_SECURITY"),
+                QStringLiteral("QV_CALLLIST_NAME")}));
     fDS = Con().MakeQuery();
   }
 
