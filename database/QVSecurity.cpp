@@ -325,7 +325,8 @@ void TQVSecurity::DeleteAssignedRight(TQVADOConnection *aADOCon, const QString &
 void TQVSecurity::GetCurrentUserLDKeys(TQVADOConnection *aADOCon, TQVLDAPCon *aLDAPCon, QString &acuLDKey,
                                        QStringList &acuGroupLDKeys)
 {
-  if (!aLDAPCon)
+  // Only a DN the directory vouched for has keys.
+  if (!aLDAPCon || !aLDAPCon->Connected())
     return;
   GetCurrentUserLDKeys(aADOCon, aLDAPCon->LDAPDN(), aLDAPCon->PersonsGroupsList(), acuLDKey, acuGroupLDKeys);
 }
