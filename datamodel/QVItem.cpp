@@ -1,7 +1,8 @@
 #include "QVItem.h"
 
 #include "QVContactManager.h"
-#include "internal/QVDataModelServices_p.h"
+#include "QVLogs.h"
+#include "Records.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -58,7 +59,7 @@ void TQVItem::SetOwnerGuidKey(const QString &aValue)
 
 int TQVItem::GetOwnerDBKey() const
 {
-  const int stored = QVDataModelServices::NoCollaborationMode() ? -1 : fOwnerDBKey;
+  const int stored = QVRecords().NoCollaborationMode ? -1 : fOwnerDBKey;
   if (stored != -1)
     return stored;
   if (fOwner)
@@ -150,7 +151,7 @@ void TQVItem::Delete()
 
 void TQVItem::LogFailedStatement(const QString &aSQL, const QString &aError)
 {
-  QVDataModelServices::WriteSQLLog(aSQL, aError);
+  TQVSQLLog::Log(aSQL, aError);
 }
 
 bool TQVItem::SaveToDB(TQVQuery *aDS)
@@ -268,6 +269,20 @@ bool TQVItem::ExecuteStatement(TQVQuery *aDS, const QString &aStatement)
   aDS->Close();
   aDS->SetSQL(QString());
   return aDS->Connection()->ExecuteSQLRetryable(aStatement)->ExecSuccess;
+}
+
+QString TQVItem::UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
+                            const QString &aKeyField, int aKey)
+{
+  QString sql = aHead;
+  for (int i = 0; i < aColumns.size(); ++i)
+    sql += QLatin1Char(',') + aColumns[i] + QStringLiteral(" = ") + aValues.value(i);
+  return sql + QStringLiteral(" WHERE ") + aKeyField + QStringLiteral(" = ") + KeyText(aKey);
+}
+
+QString TQVItem::ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues)
+{
+  return aHead + aValuesWord + QStringLiteral(" (") + aValues.join(QLatin1Char(',')) + QStringLiteral(") ");
 }
 
 QString TQVItem::BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const
@@ -528,6 +543,11 @@ bool TQVList::DeleteFromDB(TQVQuery *aDS)
   return result;
 }
 
+bool TQVList::TakesListOwnerKey(const TQVItem &) const
+{
+  return true;
+}
+
 bool TQVList::SaveToDB(TQVQuery *aDS)
 {
   DeleteFromDB(aDS);
@@ -538,10 +558,12 @@ bool TQVList::SaveToDB(TQVQuery *aDS)
   for (const auto &item : fList) {
     if (!item)
       continue;
-    const TQVWriteMode mode = item->WriteMode();
-    item->SetWriteMode(wmCreation);
-    item->SetOwnerDBKey(ownerKey);
-    item->SetWriteMode(mode);
+    if (TakesListOwnerKey(*item)) {
+      const TQVWriteMode mode = item->WriteMode();
+      item->SetWriteMode(wmCreation);
+      item->SetOwnerDBKey(ownerKey);
+      item->SetWriteMode(mode);
+    }
     if (item->Modified() && !item->SaveToDB(aDS))
       result = false;
   }

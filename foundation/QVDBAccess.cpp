@@ -1,5 +1,6 @@
 #include "QVDBAccess.h"
 
+#include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
 
@@ -450,7 +451,8 @@ const TQVReportTableNames &ReportTableNames()
 
 int QVQueryTimeoutSetting()
 {
-  return 30;
+  TQVRegRdr settings;
+  return settings.SQLQueryTimeout();
 }
 
 TQVADOConnection::TQVADOConnection()
@@ -689,4 +691,20 @@ std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString
   else
     ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp, err);
   return action;
+}
+
+bool TQVADOConnection::ExecQueryRetryable(TQVQuery &aQuery)
+{
+  if (!InTransaction())
+    return aQuery.ExecSQL();
+  const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
+  QString err;
+  if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err))
+    return aQuery.ExecSQL();
+  const bool ok = aQuery.ExecSQL();
+  if (ok)
+    ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + sp, err);
+  else
+    ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp, err);
+  return ok;
 }

@@ -1,4 +1,5 @@
 #include "QVLDAPCon.h"
+#include "QVLDAPConFakes.h"
 #include "QVSecurityTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,68 +80,6 @@ public:
   QStringList Binds;
 };
 
-class FakeOptions : public TQVDirectoryOptions
-{
-public:
-  QString OptionValue(int aCode) override { return Values.value(aCode, aCode == QVOptLDAPPort ? "389" : ""); }
-  bool SaveOptionValue(int aCode, const QString &aValue) override
-  {
-    Values[aCode] = aValue;
-    Saved << aCode;
-    return true;
-  }
-  QMap<int, QString> Values;
-  QList<int> Saved;
-};
-
-class FakeSettings : public TQVDirectorySettings
-{
-public:
-  QString RememberedDN(const QString &aRegDBName) override { return DNs.value(aRegDBName); }
-  void RememberDN(const QString &aRegDBName, const QString &aDN) override { DNs[aRegDBName] = aDN; }
-  QString WindowsUserName() override { return QStringLiteral("alee"); }
-  QMap<QString, QString> DNs;
-};
-
-struct LoginAnswer
-{
-  bool Ok;
-  QString DN, Password;
-};
-
-class FakeLoginUI : public TQVLDAPLoginUI
-{
-public:
-  bool GetDirectoryInformation() override
-  {
-    ++InfoShown;
-    if (InfoOk && Directory)
-      Directory->StoredServer = QStringLiteral("ldap.configured.test");
-    return InfoOk;
-  }
-  bool DirectoryLogin(bool aWizard, const TQVDirectoryLoginRequest &aRequest, QString &aDN,
-                      QString &aPassword) override
-  {
-    Wizard << aWizard;
-    Prefilled << aDN;
-    Hosts << aRequest.Host;
-    if (Answers.isEmpty())
-      return false;
-    const LoginAnswer a = Answers.takeFirst();
-    if (a.Ok) {
-      aDN = a.DN;
-      aPassword = a.Password;
-    }
-    return a.Ok;
-  }
-  FakeDirectory *Directory = nullptr;
-  bool InfoOk = true;
-  int InfoShown = 0;
-  QList<LoginAnswer> Answers;
-  QList<bool> Wizard;
-  QStringList Prefilled, Hosts;
-};
-
 const QString kAnn = QStringLiteral("cn=Ann Lee,ou=People,dc=q");
 
 class QVLDAPConBind : public ::testing::Test
@@ -152,7 +91,7 @@ protected:
     Dir = dir.get();
     Dir->Passwords[kAnn] = QStringLiteral("right");
     Dir->LoadSettings();
-    UI.Directory = Dir;
+    UI.OnDirectoryInformation = [this] { Dir->StoredServer = QStringLiteral("ldap.configured.test"); };
     Con = std::make_unique<TQVLDAPCon>(std::move(dir), &Settings, &Options, &UI);
   }
   FakeDirectory *Dir;
@@ -198,7 +137,7 @@ TEST_F(QVLDAPConBind, WithoutAServerTheDirectoryDialogComesFirst)
   dir->LoadSettings();
   dir->Passwords[kAnn] = QStringLiteral("right");
   Dir = dir.get();
-  UI.Directory = Dir;
+  UI.OnDirectoryInformation = [this] { Dir->StoredServer = QStringLiteral("ldap.configured.test"); };
   Con = std::make_unique<TQVLDAPCon>(std::move(dir), &Settings, &Options, &UI);
 
   UI.InfoOk = false;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "QVItem.h"
+
+#include <memory>
+#include <vector>
+
+// What a save changes in the records it writes: their keys, their changed
+// state and the removals their lists still have to write. Taken before a
+// save that runs in one transaction and put back when that transaction
+// rolls back, so that the records describe the database again and saving
+// once more writes everything anew.
+class TQVSaveSnapshot
+{
+public:
+  TQVSaveSnapshot();
+  ~TQVSaveSnapshot();
+  TQVSaveSnapshot(const TQVSaveSnapshot &) = delete;
+  TQVSaveSnapshot &operator=(const TQVSaveSnapshot &) = delete;
+
+  // One record alone.
+  void Add(TQVItem *aItem);
+  // A record with everything it saves along with itself: its lists with
+  // their records and pending removals, and the rows it owns (notes, links,
+  // a contact's company).
+  void AddTree(TQVItem *aItem);
+
+  void Restore();
+
+private:
+  void AddList(TQVList *aList);
+
+  struct Entry
+  {
+    TQVItem *Item;
+    int DBKey;
+    int InsertKey;
+    bool Modified;
+  };
+  struct PendingRemovals
+  {
+    TQVList *List;
+    std::vector<std::unique_ptr<TQVItem>> Copies;
+  };
+  std::vector<Entry> fEntries;
+  std::vector<PendingRemovals> fRemovals;
+};
