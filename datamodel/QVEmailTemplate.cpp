@@ -22,6 +22,21 @@ QString flagText(bool aValue)
   return aValue ? QStringLiteral("'1'") : QStringLiteral("'0'");
 }
 
+// The list save without giving every record the list's owner key: pending
+// deletions first, then every changed record, each tried even after one
+// failed.
+bool saveKeepingOwnerKeys(TQVList &aList, TQVQuery *aDS)
+{
+  aList.DeleteFromDB(aDS);
+  bool result = true;
+  for (int i = 0; i < aList.Count(); ++i) {
+    TQVItem *item = aList.GetiItem(i);
+    if (item && item->Modified() && !item->SaveToDB(aDS))
+      result = false;
+  }
+  return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,4 +121,17 @@ QString TQVEmailTemplate::MakeSQL(TQVQuery *aDS)
 bool TQVEmailTemplate::DeleteFromDB(TQVQuery *aDS)
 {
   return DeleteRow(QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("ET_KEY"), aDS);
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+bool TQVETFolderList::SaveToDB(TQVQuery *aDS)
+{
+  return saveKeepingOwnerKeys(*this, aDS);
+}
+
+bool TQVEmailTemplateList::SaveToDB(TQVQuery *aDS)
+{
+  return saveKeepingOwnerKeys(*this, aDS);
 }

@@ -58,6 +58,10 @@ public:
   {
   }
 
+  // Saves like every list but leaves each folder's parent key as it is:
+  // the list is not the folders' owner.
+  bool SaveToDB(TQVQuery *aDS) override;
+
   TQVETFolder *ETFolderByKey(int aKey) const { return static_cast<TQVETFolder *>(ItemByKey(aKey)); }
   TQVETFolder *ETFolderByGuid(const QString &aGUID) const { return static_cast<TQVETFolder *>(ItemByGUID(aGUID)); }
 };
@@ -72,6 +76,10 @@ public:
       : TQVList(aParent, aItemClassRef)
   {
   }
+
+  // Saves like every list but leaves each template's folder key as it is:
+  // the list is not the templates' owner.
+  bool SaveToDB(TQVQuery *aDS) override;
 
   TQVEmailTemplate *EmailTemplateByKey(int aKey) const { return static_cast<TQVEmailTemplate *>(ItemByKey(aKey)); }
   TQVEmailTemplate *EmailTemplateByGuid(const QString &aGUID) const
