@@ -1,7 +1,8 @@
 #include "QVItem.h"
 
 #include "QVContactManager.h"
-#include "internal/QVDataModelServices_p.h"
+#include "QVLogs.h"
+#include "Records.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -58,7 +59,7 @@ void TQVItem::SetOwnerGuidKey(const QString &aValue)
 
 int TQVItem::GetOwnerDBKey() const
 {
-  const int stored = QVDataModelServices::NoCollaborationMode() ? -1 : fOwnerDBKey;
+  const int stored = QVRecords().NoCollaborationMode ? -1 : fOwnerDBKey;
   if (stored != -1)
     return stored;
   if (fOwner)
@@ -150,7 +151,7 @@ void TQVItem::Delete()
 
 void TQVItem::LogFailedStatement(const QString &aSQL, const QString &aError)
 {
-  QVDataModelServices::WriteSQLLog(aSQL, aError);
+  TQVSQLLog::Log(aSQL, aError);
 }
 
 bool TQVItem::SaveToDB(TQVQuery *aDS)
@@ -542,6 +543,11 @@ bool TQVList::DeleteFromDB(TQVQuery *aDS)
   return result;
 }
 
+bool TQVList::TakesListOwnerKey(const TQVItem &) const
+{
+  return true;
+}
+
 bool TQVList::SaveToDB(TQVQuery *aDS)
 {
   DeleteFromDB(aDS);
@@ -552,10 +558,12 @@ bool TQVList::SaveToDB(TQVQuery *aDS)
   for (const auto &item : fList) {
     if (!item)
       continue;
-    const TQVWriteMode mode = item->WriteMode();
-    item->SetWriteMode(wmCreation);
-    item->SetOwnerDBKey(ownerKey);
-    item->SetWriteMode(mode);
+    if (TakesListOwnerKey(*item)) {
+      const TQVWriteMode mode = item->WriteMode();
+      item->SetWriteMode(wmCreation);
+      item->SetOwnerDBKey(ownerKey);
+      item->SetWriteMode(mode);
+    }
     if (item->Modified() && !item->SaveToDB(aDS))
       result = false;
   }
