@@ -11,5 +11,8 @@
 // statement that fails or for a table it does not know.
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames);
 
+// The statements QVTestCreateTables runs for the provider, in order.
+QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames);
+
 // The tables QVTestCreateTables knows.
 QStringList QVTestKnownTables();
