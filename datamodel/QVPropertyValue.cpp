@@ -184,6 +184,8 @@ bool TQVProperty::RefreshAfterSave(TQVQuery *aDS)
     fDBKey = -1;
     return true;
   }
+  if (fDBKey <= 0)
+    return true; // nothing was written
   const QString dateColumn = column("DATE");
   const QString stampColumn = column("TIMESTAMP");
   return RefreshColumns(aDS, QString::fromLatin1(Columns().Table), column("KEY"), {dateColumn, stampColumn},

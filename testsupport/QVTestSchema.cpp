@@ -9,7 +9,7 @@ namespace {
 
 // Columns as "NAME type" with the types: int, str N, dt, float, blob; a
 // trailing " N" allows NULL, every other column is NOT NULL. The first
-// column is the primary key. Foreign keys as "COLUMN TABLE.COLUMN"; each is
+// column is the primary key unless PrimaryKey names the columns. Foreign keys as "COLUMN TABLE.COLUMN"; each is
 // made only when its table is created in the same call, so a test asks
 // for the keys it wants to see hold. The DDL comes from the schema model,
 // so the tables have the column types a real database gets.
@@ -18,6 +18,7 @@ struct TableDef
   const char *Name;
   const char *Columns;
   const char *ForeignKeys = nullptr;
+  const char *PrimaryKey = nullptr; // when not the first column
 };
 
 constexpr TableDef kTables[] = {
@@ -70,9 +71,11 @@ constexpr TableDef kTables[] = {
     {"QV_RB_TABLE", "TA_TABLENAME str 50; TA_TABLEALIAS str 50"},
     {"QV_RB_FIELD", "FE_TABLENAME str 50; FE_FIELDNAME str 50; FE_FIELDALIAS str 50; FE_DATATYPE str 50; "
                     "FE_SELECTABLE str 1 N; FE_SEARCHABLE str 1 N; FE_SORTABLE str 1 N; FE_AUTOSEARCH str 1 N; "
-                    "FE_MANDATORY str 1 N"},
+                    "FE_MANDATORY str 1 N",
+     nullptr, "FE_TABLENAME, FE_FIELDNAME"},
     {"QV_RB_JOIN", "JO_TABLENAME1 str 50; JO_TABLENAME2 str 50; JO_JOINTYPE str 50 N; JO_FIELDNAMES1 str 254 N; "
-                   "JO_OPERATORS str 60 N; JO_FIELDNAMES2 str 254 N"},
+                   "JO_OPERATORS str 60 N; JO_FIELDNAMES2 str 254 N",
+     nullptr, "JO_TABLENAME1, JO_TABLENAME2"},
 };
 
 const TableDef *tableDef(const QString &aName)
@@ -136,6 +139,8 @@ void addToModel(TDB &aModel, const TableDef &aTable, const QStringList &aCreated
       key = column;
   }
   const QString bare = QLatin1String(aTable.Name);
+  if (aTable.PrimaryKey)
+    key = QLatin1String(aTable.PrimaryKey);
   aModel.Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
   int n = 0;
   for (const QString &fk : items(aTable.ForeignKeys)) {
