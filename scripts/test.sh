@@ -28,6 +28,10 @@ cleanup() {
       kill -TERM "$(cat "$T/my/pid")" 2>/dev/null || true
       for _ in $(seq 1 50); do [ -f "$T/my/pid" ] || break; sleep 0.2; done
     fi
+    if [ -f "$T/ldap/slapd.pid" ]; then
+      kill -TERM "$(cat "$T/ldap/slapd.pid")" 2>/dev/null || true
+      for _ in $(seq 1 50); do [ -f "$T/ldap/slapd.pid" ] || break; sleep 0.2; done
+    fi
     for p in "${PIDS_TO_STOP[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
   } >>"$LOG" 2>&1
   if [ -z "${QV_KEEP_TEST_DIR:-}" ]; then rm -rf "$T"; fi
@@ -87,6 +91,58 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 } >>"$LOG" 2>&1 || { echo "MariaDB did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
 export QV_TEST_MYSQL_PORT=$MY_PORT QV_TEST_MYSQL_SOCKET="$T/my/sock" QV_TEST_MYSQL_USER=qvtest
 export QV_TEST_MYSQL_PASSWORD=$MY_PASSWORD
+
+# --- OpenLDAP slapd with a small directory ----------------------------------
+# Plain LDAP and LDAP over TLS (a self-signed certificate, so the client's
+# certificate prompt can be tested) on loopback ports of their own.
+LDAP_PORT=$(free_port)
+LDAPS_PORT=$(free_port)
+L="$T/ldap"
+mkdir -p "$L/data"
+LDAP_BASE="dc=quorvane,dc=test"
+LDAP_ADMIN_DN="cn=admin,$LDAP_BASE"
+LDAP_ADMIN_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+LDAP_USER_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+SCHEMA_DIR=$(dirname "$(dpkg -L slapd | grep '/schema/core.schema$' | head -n 1)")
+{
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1/O=Quorvane Test" \
+    -keyout "$L/key.pem" -out "$L/cert.pem" &&
+  cp "$ROOT/testsupport/ldap/qvtest.schema" "$L/" &&
+  cat >"$L/slapd.conf" <<CONF &&
+include $SCHEMA_DIR/core.schema
+include $SCHEMA_DIR/cosine.schema
+include $SCHEMA_DIR/inetorgperson.schema
+include $L/qvtest.schema
+pidfile $L/slapd.pid
+argsfile $L/slapd.args
+modulepath /usr/lib/ldap
+moduleload back_mdb
+moduleload memberof
+TLSCertificateFile $L/cert.pem
+TLSCertificateKeyFile $L/key.pem
+database mdb
+suffix "$LDAP_BASE"
+rootdn "$LDAP_ADMIN_DN"
+rootpw $LDAP_ADMIN_PASSWORD
+directory $L/data
+maxsize 10485760
+access to attrs=userPassword by anonymous auth by self write by * none
+access to * by * read
+overlay memberof
+CONF
+  chown -R openldap:openldap "$L" &&
+  chmod 600 "$L/key.pem" "$L/slapd.conf" &&
+  slaptest -Q -u -f "$L/slapd.conf" &&
+  slapd -f "$L/slapd.conf" -h "ldap://127.0.0.1:$LDAP_PORT/ ldaps://127.0.0.1:$LDAPS_PORT/" \
+    -u openldap -g openldap &&
+  for _ in $(seq 1 100); do [ -f "$L/slapd.pid" ] && break; sleep 0.1; done &&
+  sed "s/@USERPW@/$LDAP_USER_PASSWORD/" "$ROOT/testsupport/ldap/directory.ldif" |
+    LDAPNOINIT=1 ldapadd -x -H "ldap://127.0.0.1:$LDAP_PORT/" -D "$LDAP_ADMIN_DN" -w "$LDAP_ADMIN_PASSWORD"
+} >>"$LOG" 2>&1 || { echo "slapd did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
+export QV_TEST_LDAP_HOST=127.0.0.1 QV_TEST_LDAP_PORT=$LDAP_PORT QV_TEST_LDAPS_PORT=$LDAPS_PORT
+export QV_TEST_LDAP_BASE="$LDAP_BASE" QV_TEST_LDAP_ADMIN_DN="$LDAP_ADMIN_DN"
+export QV_TEST_LDAP_ADMIN_PASSWORD=$LDAP_ADMIN_PASSWORD QV_TEST_LDAP_USER_PASSWORD=$LDAP_USER_PASSWORD
+export LDAPNOINIT=1
 
 # Tests that need a server fail, never skip, under this command.
 export QV_TEST_REQUIRE_SERVERS=1

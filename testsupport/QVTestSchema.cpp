@@ -9,16 +9,14 @@ namespace {
 
 // Columns as "NAME type" with the types: int, str N, dt, float, blob; a
 // trailing " N" allows NULL, every other column is NOT NULL. The first
-// column is the primary key unless PrimaryKey names the columns. Foreign keys as "COLUMN TABLE.COLUMN"; each is
-// made only when its table is created in the same call, so a test asks
-// for the keys it wants to see hold. The DDL comes from the schema model,
-// so the tables have the column types a real database gets.
+// column is the primary key unless PrimaryKey names the columns. The DDL
+// comes from the schema model, so the tables have the column types a real
+// database gets.
 struct TableDef
 {
   const char *Name;
   const char *Columns;
-  const char *ForeignKeys = nullptr;
-  const char *PrimaryKey = nullptr; // when not the first column
+  const char *PrimaryKey = nullptr;
 };
 
 constexpr TableDef kTables[] = {
@@ -39,44 +37,140 @@ constexpr TableDef kTables[] = {
                  "EV_TIMESTAMP dt N; EV_TASKCOMPLETED int N"},
     {"QV_NAME_EVENT", "NE_KEY int; NE_EV_KEY int; NE_NA_KEY int; NE_CONTROL str 36; NE_TIMESTAMP dt N"},
     {"QV_SECURITY", "SE_KEY int; SE_LD_KEY int; SE_QV_KEY int; SE_QV_TABLE str 30; SE_RIGHTS int"},
+    {"QV_LDAP", "LD_KEY int; LD_DN str 254"},
+    {"QV_GROUP_NAME", "VZ_KEY int; VZ_GR_KEY int; VZ_NA_KEY int; VZ_CONTROL str 36; VZ_TIMESTAMP dt N"},
     {"QV_CALLLIST_NAME", "CL_KEY int; CL_GR_KEY int; CL_NA_KEY int; CL_HI_KEY int N; CL_CONTROL str 36; "
                          "CL_TIMESTAMP dt N"},
+    // Contacts and their company links.
     {"QV_NAME", "NA_KEY int; NA_SALUTATION str 50 N; NA_FNAME str 50 N; NA_LNAME str 50 N; NA_MNAME str 50 N; "
                 "NA_GENERATION str 50 N; NA_GENDER str 50 N; NA_DISPLAYNAME str 254; NA_CREATION_DATE dt; "
                 "NA_CREATOR str 254 N; NA_COMMENTS str 4000 N; NA_CONTYPE int; NA_CONTROL str 36; "
                 "NA_REVISION_NUMBER int; NA_TIMESTAMP dt N; NA_TITLE str 50 N; NA_ACTIVE int N"},
+    {"QV_NAME_LINK", "NL_KEY int; NL_NA_KEY int; NL_NA_SUB_KEY int; NL_CONTROL str 36 N; NL_TIMESTAMP dt N"},
+    // Saved filters and filter templates.
+    {"QV_FILTER", "FI_KEY int; FI_DESCRIPTION str 250; FI_TYPE int; FI_SQLTEXT str 2000; FI_SQLDATA str 2000; "
+                  "FI_ENGLISH str 2000 N; FI_CREATOR str 250; FI_PRIVATE_FLAG int; FI_CONTROL str 36; "
+                  "FI_TIMESTAMP dt N; FI_OUTPUT int N"},
+    {"QV_FILTER_TEMPLATE", "FT_KEY int; FT_NAME str 254"},
+    {"QV_FILTER_FIELD", "FF_KEY int; FF_FIELD_NAME str 254; FF_FIELD_TYPE str 25; FF_FIELD_ALIAS str 254"},
+    {"QV_FILTER_DETAIL", "FD_KEY int; FD_FT_KEY int; FD_FF_KEY int; FD_OPERATOR str 50"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_KEY int; FP_PI_KEY int; FP_FT_KEY int; FP_OPERATOR str 50"},
+    {"QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY int; OF_NAME str 254"},
+    {"QV_OPPORTUNITY_FILTER_FIELD", "OU_KEY int; OU_FIELD_NAME str 254; OU_FIELD_TYPE str 25; OU_FIELD_ALIAS str 254"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_KEY int; OI_OF_KEY int; OI_OU_KEY int; OI_OPERATOR str 50"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_KEY int; OL_PI_KEY int; OL_OF_KEY int; OL_OPERATOR str 50"},
+    // Opportunity set-up and opportunities.
+    {"QV_OPPORTUNITY_TYPE", "OY_KEY int; OY_NAME str 254"},
+    {"QV_OPPORTUNITY_TEMPLATE", "OT_KEY int; OT_OY_KEY int N; OT_TIMESTAMP dt N; OT_BEGIN_DATE dt N; "
+                                "OT_END_DATE dt N; OT_CREATOR str 254 N; OT_OPP_CODE str 254 N"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_KEY int; PL_OT_KEY int; PL_PT_KEY int; PL_ORDER int"},
+    {"QV_OPPORTUNITY_STATUS", "OS_KEY int; OS_DESCRIPTION str 254 N; OS_TYPE int N; OS_ACTIVE int N; "
+                              "OS_ORDER int N; OS_CONTROL str 36 N; OS_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITY_RULES", "OR_KEY int; OR_OS_KEY int; OR_BCOLOR str 20 N; OR_FCOLOR str 20 N; OR_AGE int N; "
+                             "OR_CONTROL str 36 N; OR_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITIES", "OO_KEY int; OO_NA_KEY int; OO_OT_KEY int N; OO_SUBMITTED_BY str 254; OO_STATUS str 254; "
+                         "OO_CREATED_DATE dt N; OO_MODIFIED_DATE dt N; OO_DOLLAR_DISCUSSED float N; "
+                         "OO_DOLLAR_CLOSED float N; OO_SUBMITTED_BY_EMAIL str 254 N; OO_EST_DATE dt N; "
+                         "OO_CONTROL str 36 N; OO_OS_KEY int N; OO_STATUS_CHANGED dt N"},
+    {"QV_OPPORTUNITY_HISTORY", "OH_KEY int; OH_OO_KEY int; OH_NO_KEY int; OH_TYPE int; OH_DATE dt; "
+                               "OH_SUBJECT str 250 N; OH_CREATOR str 250 N; OH_MSGINFO str 254 N; OH_CONTROL str 36; "
+                               "OH_TIMESTAMP dt N"},
+    {"QV_OPPORTUNITY_EVENT", "OE_KEY int; OE_OO_KEY int; OE_TYPE int; OE_EXT_ID str 254 N; OE_EXT_TIMESTAMP dt N; "
+                             "OE_BEGIN_DATE dt N; OE_END_DATE dt N; OE_PRIORITY int N; OE_PHONE str 250 N; "
+                             "OE_SUBJECT str 250 N; OE_CREATOR str 250 N; OE_LOCATION str 250 N; OE_MEMO str 1000 N; "
+                             "OE_CONTROL str 36; OE_TIMESTAMP dt N; OE_TASKCOMPLETED int N"},
+    {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; "
+                             "RD_INT int N; RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N"},
+    // Property definitions, tabs and values.
     {"QV_PID", "PI_KEY int; PI_NAME str 50; PI_TYPE int; PI_VIEW int; PI_LIST str 2000 N; PI_CONTROL str 36; "
                "PI_TIMESTAMP dt N"},
     {"QV_PTAB", "PT_KEY int; PT_NAME str 50; PT_TYPE int; PT_CONTROL str 36; PT_TIMESTAMP dt N; PT_ORDER int N"},
-    {"QV_PTAB_PID", "PP_KEY int; PP_PT_KEY int; PP_PI_KEY int; PP_CONTROL str 36; PP_TIMESTAMP dt N; PP_ORDER int N",
-     "PP_PI_KEY QV_PID.PI_KEY; PP_PT_KEY QV_PTAB.PT_KEY"},
+    {"QV_PTAB_PID", "PP_KEY int; PP_PT_KEY int; PP_PI_KEY int; PP_CONTROL str 36; PP_TIMESTAMP dt N; PP_ORDER int N"},
     {"QV_PDATA", "PD_KEY int; PD_PI_KEY int; PD_NA_KEY int; PD_DATE dt N; PD_FLOAT float N; PD_INT int N; "
-                 "PD_VARCHAR str 250 N; PD_CONTROL str 36; PD_TIMESTAMP dt N",
-     "PD_NA_KEY QV_NAME.NA_KEY; PD_PI_KEY QV_PID.PI_KEY"},
-    {"QV_OPPORTUNITIES", "OO_KEY int; OO_NA_KEY int; OO_OT_KEY int N; OO_SUBMITTED_BY str 254; OO_STATUS str 254; "
-                         "OO_CREATED_DATE dt N; OO_MODIFIED_DATE dt N; OO_DOLLAR_DISCUSSED float N; "
-                         "OO_DOLLAR_CLOSED float N; OO_SUBMITTED_BY_EMAIL str 254 N; OO_EST_DATE dt N",
-     "OO_NA_KEY QV_NAME.NA_KEY"},
-    {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; RD_INT int N; "
-                             "RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N",
-     "RD_OO_KEY QV_OPPORTUNITIES.OO_KEY; RD_PI_KEY QV_PID.PI_KEY"},
-    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_KEY int; PL_OT_KEY int; PL_PT_KEY int; PL_ORDER int",
-     "PL_PT_KEY QV_PTAB.PT_KEY"},
-    {"QV_FILTER_PROPERTY_DETAIL", "FP_KEY int; FP_PI_KEY int; FP_FT_KEY int; FP_OPERATOR str 50",
-     "FP_PI_KEY QV_PID.PI_KEY"},
+                 "PD_VARCHAR str 250 N; PD_CONTROL str 36; PD_TIMESTAMP dt N"},
+    // Options and type names.
     {"QV_OPTIONS", "OP_KEY int; OP_NAME str 254; OP_VALUE str 254 N; OP_CODE int"},
     {"QV_TYPES", "TY_KEY int; TY_TABLE_NAME str 250; TY_CODE int; TY_DESC str 250"},
-    // The report dictionary; its names are quoted where the connection
-    // quotes them (ReportTableNames).
+    // The report dictionary; named as the connection names it (quoted on
+    // most engines, see ReportTableNames).
     {"QV_RB_TABLE", "TA_TABLENAME str 50; TA_TABLEALIAS str 50"},
     {"QV_RB_FIELD", "FE_TABLENAME str 50; FE_FIELDNAME str 50; FE_FIELDALIAS str 50; FE_DATATYPE str 50; "
                     "FE_SELECTABLE str 1 N; FE_SEARCHABLE str 1 N; FE_SORTABLE str 1 N; FE_AUTOSEARCH str 1 N; "
                     "FE_MANDATORY str 1 N",
-     nullptr, "FE_TABLENAME, FE_FIELDNAME"},
+     "FE_TABLENAME, FE_FIELDNAME"},
     {"QV_RB_JOIN", "JO_TABLENAME1 str 50; JO_TABLENAME2 str 50; JO_JOINTYPE str 50 N; JO_FIELDNAMES1 str 254 N; "
                    "JO_OPERATORS str 60 N; JO_FIELDNAMES2 str 254 N",
-     nullptr, "JO_TABLENAME1, JO_TABLENAME2"},
+     "JO_TABLENAME1, JO_TABLENAME2"},
 };
+
+// Foreign keys of the created database. A key is made only when the table
+// it refers to is created by the same call, so that tests that need a
+// table alone get it without its neighbours.
+struct ForeignKeyDef
+{
+  const char *Table;
+  const char *Column;
+  const char *RefTable;
+  const char *RefColumn;
+};
+
+constexpr ForeignKeyDef kForeignKeys[] = {
+    {"QV_ADDRESS", "AD_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_HISTORY", "HI_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_HISTORY", "HI_NO_KEY", "QV_NOTE", "NO_KEY"},
+    {"QV_NAME_EVENT", "NE_EV_KEY", "QV_EVENT", "EV_KEY"},
+    {"QV_NAME_EVENT", "NE_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_NAME_LINK", "NL_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_NAME_LINK", "NL_NA_SUB_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PHONE", "PH_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PRIMARY", "PR_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_FILTER_DETAIL", "FD_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
+    {"QV_FILTER_DETAIL", "FD_FF_KEY", "QV_FILTER_FIELD", "FF_KEY"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_OF_KEY", "QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY"},
+    {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_OU_KEY", "QV_OPPORTUNITY_FILTER_FIELD", "OU_KEY"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_OF_KEY", "QV_OPPORTUNITY_FILTER_TEMPLATE", "OF_KEY"},
+    {"QV_OPPORTUNITIES", "OO_OT_KEY", "QV_OPPORTUNITY_TEMPLATE", "OT_KEY"},
+    {"QV_OPPORTUNITIES", "OO_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE", "OT_OY_KEY", "QV_OPPORTUNITY_TYPE", "OY_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_OT_KEY", "QV_OPPORTUNITY_TEMPLATE", "OT_KEY"},
+    {"QV_OPPORTUNITY_HISTORY", "OH_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_EVENT", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_PDATA", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
+    {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
+    {"QV_PDATA", "PD_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PDATA", "PD_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_PTAB_PID", "PP_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_PTAB_PID", "PP_PT_KEY", "QV_PTAB", "PT_KEY"},
+    {"QV_OPPORTUNITY_PDATA", "RD_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_PT_KEY", "QV_PTAB", "PT_KEY"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_PI_KEY", "QV_PID", "PI_KEY"},
+};
+
+// Dropping tables that others still refer to, per engine: the statements
+// around the drops, and the drop itself (%1 = table).
+struct TypeRow
+{
+  TADOProviderType Provider;
+  const char *BeforeDrop;
+  const char *Drop;
+  const char *AfterDrop;
+};
+
+constexpr TypeRow kTypes[] = {
+    {ptSQLite, "PRAGMA foreign_keys = OFF", "DROP TABLE IF EXISTS %1", "PRAGMA foreign_keys = ON"},
+    {ptPostgreSQL, "", "DROP TABLE IF EXISTS %1 CASCADE", ""},
+    {ptMySQL, "SET FOREIGN_KEY_CHECKS = 0", "DROP TABLE IF EXISTS %1", "SET FOREIGN_KEY_CHECKS = 1"},
+};
+
+const TypeRow *typesFor(TADOProviderType aProvider)
+{
+  for (const TypeRow &r : kTypes)
+    if (r.Provider == aProvider)
+      return &r;
+  return nullptr;
+}
 
 const TableDef *tableDef(const QString &aName)
 {
@@ -90,34 +184,25 @@ const TableDef *tableDef(const QString &aName)
 
 // The name a table is created under: the report tables as the connection
 // names them for its provider, every other table bare.
-QString tableName(const TableDef &aTable, TADOProviderType aProvider)
+QString tableName(const QString &aBare, TADOProviderType aProvider)
 {
-  const QString name = QLatin1String(aTable.Name);
-  if (!name.startsWith(QLatin1String("QV_RB_")) || aProvider == ptJET || aProvider == ptMySQL)
-    return name;
-  return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-QStringList items(const char *aText)
-{
-  QStringList out;
-  if (!aText)
-    return out;
-  for (const QString &item : QString::fromLatin1(aText).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    out << item.simplified();
-  return out;
+  if (!aBare.startsWith(QLatin1String("QV_RB_")) || aProvider == ptJET || aProvider == ptMySQL)
+    return aBare;
+  return QLatin1Char('"') + aBare + QLatin1Char('"');
 }
 
 // Adds the table, its primary key and those of its foreign keys whose
 // table is among aCreated to the model.
 void addToModel(TDB &aModel, const TableDef &aTable, const QStringList &aCreated)
 {
-  const QString name = tableName(aTable, aModel.ProviderType());
+  const QString bare = QLatin1String(aTable.Name);
+  const QString name = tableName(bare, aModel.ProviderType());
   TDBTable *table = aModel.Tables()->New();
   table->SetTableName(name);
   QString key;
-  for (const QString &def : items(aTable.Columns)) {
-    QStringList words = def.split(QLatin1Char(' '));
+  const QStringList defs = QString::fromLatin1(aTable.Columns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString &def : defs) {
+    QStringList words = def.simplified().split(QLatin1Char(' '));
     const QString column = words.takeFirst();
     bool nullable = false;
     if (!words.isEmpty() && words.last() == QLatin1String("N")) {
@@ -138,33 +223,81 @@ void addToModel(TDB &aModel, const TableDef &aTable, const QStringList &aCreated
     if (key.isEmpty())
       key = column;
   }
-  const QString bare = QLatin1String(aTable.Name);
   if (aTable.PrimaryKey)
     key = QLatin1String(aTable.PrimaryKey);
   aModel.Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
   int n = 0;
-  for (const QString &fk : items(aTable.ForeignKeys)) {
-    const QStringList parts = fk.split(QLatin1Char(' '));
-    const QStringList target = parts.value(1).split(QLatin1Char('.'));
-    ++n;
-    if (!aCreated.contains(target.value(0), Qt::CaseInsensitive))
-      continue;
-    aModel.Constraints()->NewForeign(name, QStringLiteral("FK_%1_%2").arg(bare).arg(n), parts.value(0),
-                                     target.value(0), target.value(1));
+  for (const ForeignKeyDef &fk : kForeignKeys)
+    if (bare == QLatin1String(fk.Table) && aCreated.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+      aModel.Constraints()->NewForeign(name, QStringLiteral("FK_%1_%2").arg(bare).arg(++n), QLatin1String(fk.Column),
+                                       QLatin1String(fk.RefTable), QLatin1String(fk.RefColumn));
+}
+
+// The requested tables with every table another one refers to before it.
+QStringList creationOrder(const QStringList &aNames)
+{
+  QStringList pending = aNames;
+  QStringList ordered;
+  while (!pending.isEmpty()) {
+    bool progressed = false;
+    for (int i = 0; i < pending.size(); ++i) {
+      const QString &name = pending[i];
+      bool ready = true;
+      for (const ForeignKeyDef &fk : kForeignKeys)
+        if (name.compare(QLatin1String(fk.Table), Qt::CaseInsensitive) == 0 &&
+            name.compare(QLatin1String(fk.RefTable), Qt::CaseInsensitive) != 0 &&
+            pending.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+          ready = false;
+      if (ready) {
+        ordered << pending.takeAt(i);
+        progressed = true;
+        break;
+      }
+    }
+    if (!progressed) { // a cycle: keep the given order
+      ordered << pending;
+      break;
+    }
   }
+  return ordered;
+}
+
+// Drops the tables with the engine's key checks off and leaves them off:
+// a table made again must not be checked against keys of other tables
+// that refer to it before its own primary key exists.
+void dropTables(TQVADOConnection &aCon, const TypeRow &aTypes, const QStringList &aOrdered)
+{
+  QString err;
+  if (*aTypes.BeforeDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.BeforeDrop), err);
+  for (auto it = aOrdered.crbegin(); it != aOrdered.crend(); ++it)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.Drop).arg(*it), err);
+}
+
+void checksBackOn(TQVADOConnection &aCon, const TypeRow &aTypes)
+{
+  QString err;
+  if (*aTypes.AfterDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(aTypes.AfterDrop), err);
 }
 
 } // namespace
 
+QStringList QVTestKnownTables()
+{
+  QStringList names;
+  for (const TableDef &t : kTables)
+    names << QString::fromLatin1(t.Name);
+  return names;
+}
+
 QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames)
 {
-  TDB model(aProvider);
   QStringList bare;
-  for (const QString &name : aTableNames) {
-    QString b = name;
-    bare << b.remove(QLatin1Char('"'));
-  }
-  for (const QString &name : bare) {
+  for (QString name : aTableNames)
+    bare << name.remove(QLatin1Char('"'));
+  TDB model(aProvider);
+  for (const QString &name : creationOrder(bare)) {
     const TableDef *def = tableDef(name);
     if (!def) {
       ADD_FAILURE() << "no test definition of table " << name.toStdString();
@@ -172,7 +305,8 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
     }
     addToModel(model, *def, bare);
   }
-  // The order a schema job uses: every table, then the keys.
+  // The order a schema job uses: every table, then the keys (which SQLite
+  // carries inside its tables).
   QStringList statements;
   for (int i = 0; i < model.Tables()->Count(); ++i)
     statements << model.Tables()->Items(i)->GenerateSQL();
@@ -184,33 +318,30 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
   return statements;
 }
 
-
-QStringList QVTestKnownTables()
-{
-  QStringList names;
-  for (const TableDef &t : kTables)
-    names << QString::fromLatin1(t.Name);
-  return names;
-}
-
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
 {
-  QStringList existing;
-  for (const QString &name : aTableNames) {
-    const TableDef *def = tableDef(name);
-    existing.prepend(def ? tableName(*def, aCon.ProviderType()) : name);
-  }
-  // Children before their parents.
-  QVTestDropTables(aCon, existing);
-  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), aTableNames);
-  if (statements.isEmpty())
+  const TypeRow *types = typesFor(aCon.ProviderType());
+  if (!types) {
+    ADD_FAILURE() << "no test tables for provider " << int(aCon.ProviderType());
     return false;
+  }
+  QStringList bare;
+  for (QString name : aTableNames)
+    bare << name.remove(QLatin1Char('"'));
+  QStringList created;
+  for (const QString &name : creationOrder(bare))
+    created << tableName(name, aCon.ProviderType());
+  dropTables(aCon, *types, created);
+  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), bare);
+  bool ok = !statements.isEmpty();
   for (const QString &sql : statements) {
     QString err;
     if (!aCon.ExecuteSQL(sql, err)) {
       ADD_FAILURE() << "create table failed: " << sql.toStdString() << "\n" << err.toStdString();
-      return false;
+      ok = false;
+      break;
     }
   }
-  return true;
+  checksBackOn(aCon, *types);
+  return ok;
 }

@@ -8,7 +8,8 @@
 // connection, in the column types of its provider. The one place that
 // holds table definitions for tests until databases are created by the
 // database layer. Returns false and adds a test failure on the first
-// statement that fails or for a table it does not know.
+// statement that fails or for a table it does not know. Foreign keys
+// between the named tables are made as well, each referred table first.
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames);
 
 // The statements QVTestCreateTables runs for the provider, in order.

@@ -1,0 +1,27 @@
+#include "QVPrompts.h"
+
+#include <QtGlobal>
+
+namespace {
+TQVPrompter *gPrompter = nullptr;
+}
+
+TQVPrompter::~TQVPrompter() = default;
+
+TQVPrompter *QVPrompter()
+{
+  return gPrompter;
+}
+
+void QVSetPrompter(TQVPrompter *aPrompter)
+{
+  gPrompter = aPrompter;
+}
+
+int QVMessageDlg(const QString &aText, TQVMsgDlgType aType, const QList<int> &aButtons, int aHelpContext)
+{
+  if (gPrompter)
+    return gPrompter->MessageDlg(aText, aType, aButtons, aHelpContext);
+  qWarning("%s", qUtf8Printable(aText));
+  return mrCancel;
+}

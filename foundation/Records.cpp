@@ -1,0 +1,41 @@
+#include "Records.h"
+
+#include <algorithm>
+
+namespace {
+int wordIndex(int aOptionCode)
+{
+  const auto it = std::find(DBWordOptionCodes.begin(), DBWordOptionCodes.end(), aOptionCode);
+  return it == DBWordOptionCodes.end() ? -1 : int(it - DBWordOptionCodes.begin());
+}
+} // namespace
+
+QString TQVRecords::DBWord(int aOptionCode) const
+{
+  const int i = wordIndex(aOptionCode);
+  return i < 0 ? QString() : DBWords[size_t(i)];
+}
+
+void TQVRecords::SetDBWord(int aOptionCode, const QString &aWord)
+{
+  const int i = wordIndex(aOptionCode);
+  if (i >= 0)
+    DBWords[size_t(i)] = aWord;
+}
+
+TQVRecords &QVRecords()
+{
+  static TQVRecords records;
+  return records;
+}
+
+void QVClearRecords()
+{
+  TQVRecords &r = QVRecords();
+  // Overwrite the password's own buffer before letting it go.
+  if (!r.DirectoryLoginPassword.isEmpty()) {
+    r.DirectoryLoginPassword.detach();
+    r.DirectoryLoginPassword.fill(QChar(u'\0'));
+  }
+  r = TQVRecords();
+}

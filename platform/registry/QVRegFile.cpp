@@ -1,0 +1,344 @@
+#include "QVRegFile.h"
+
+#include "internal/QVCp1252_p.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QString kHeader4 = QStringLiteral("REGEDIT4");
+const QString kHeader5 = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString kEol = QStringLiteral("\r\n");
+
+QString quoted(const QString &aText)
+{
+  QString out = QStringLiteral("\"");
+  for (QChar c : aText) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+      out += QLatin1Char('\\');
+    out += c;
+  }
+  out += QLatin1Char('"');
+  return out;
+}
+
+bool isPlainText(const TQVRegValue &aValue)
+{
+  if (aValue.Type != quint32(TQVRegType::String) || aValue.Data.size() < 2 || aValue.Data.size() % 2)
+    return false;
+  const QString text = aValue.AsText();
+  if ((text.size() + 1) * 2 != aValue.Data.size())
+    return false; // bytes after the closing NUL would be lost
+  for (QChar c : text)
+    if (c.unicode() < 0x20)
+      return false;
+  return true;
+}
+
+// Data bytes as the file form keeps them: string types in REGEDIT4 are ANSI.
+QByteArray fileBytes(const TQVRegValue &aValue, TQVRegFileFormat aFormat)
+{
+  if (aFormat == TQVRegFileFormat::Version5)
+    return aValue.Data;
+  switch (aValue.Kind()) {
+  case TQVRegType::String:
+  case TQVRegType::ExpandString:
+    return QVCp1252::FromUnicode(aValue.AsText()) + QByteArray(1, '\0');
+  case TQVRegType::MultiString: {
+    QByteArray out;
+    for (const QString &s : aValue.AsMultiString())
+      out += QVCp1252::FromUnicode(s) + QByteArray(1, '\0');
+    return out + QByteArray(1, '\0');
+  }
+  default:
+    return aValue.Data;
+  }
+}
+
+QByteArray storeBytes(quint32 aType, const QByteArray &aFileBytes, TQVRegFileFormat aFormat)
+{
+  if (aFormat == TQVRegFileFormat::Version5)
+    return aFileBytes;
+  switch (TQVRegType(aType)) {
+  case TQVRegType::String:
+  case TQVRegType::ExpandString: {
+    QByteArray b = aFileBytes;
+    const qsizetype nul = b.indexOf('\0');
+    if (nul >= 0)
+      b.truncate(nul);
+    return TQVRegValue::FromString({}, QVCp1252::ToUnicode(b)).Data;
+  }
+  case TQVRegType::MultiString: {
+    QStringList lines;
+    for (const QByteArray &part : aFileBytes.split('\0'))
+      if (!part.isEmpty())
+        lines << QVCp1252::ToUnicode(part);
+    return TQVRegValue::FromMultiString({}, lines).Data;
+  }
+  default:
+    return aFileBytes;
+  }
+}
+
+QString hexData(const QString &aPrefix, const QByteArray &aBytes)
+{
+  // Lines stay under 80 columns, continued with a backslash, as the
+  // platform's editor writes them.
+  QString out = aPrefix;
+  qsizetype lineLen = aPrefix.size();
+  for (qsizetype i = 0; i < aBytes.size(); ++i) {
+    const QString byte = QStringLiteral("%1").arg(uchar(aBytes[i]), 2, 16, QLatin1Char('0'));
+    const bool last = i + 1 == aBytes.size();
+    out += byte;
+    lineLen += 2;
+    if (!last) {
+      out += QLatin1Char(',');
+      ++lineLen;
+      if (lineLen > 75) {
+        out += QStringLiteral("\\") + kEol + QStringLiteral("  ");
+        lineLen = 2;
+      }
+    }
+  }
+  return out;
+}
+
+QString valueLine(const TQVRegValue &aValue, TQVRegFileFormat aFormat)
+{
+  const QString name = aValue.Name.isEmpty() ? QStringLiteral("@") : quoted(aValue.Name);
+  quint32 dw = 0;
+  if (isPlainText(aValue))
+    return name + QLatin1Char('=') + quoted(aValue.AsText());
+  if (aValue.AsDWord(dw))
+    return name + QStringLiteral("=dword:%1").arg(dw, 8, 16, QLatin1Char('0'));
+  const QString prefix = aValue.Type == quint32(TQVRegType::Binary)
+                             ? name + QStringLiteral("=hex:")
+                             : name + QStringLiteral("=hex(%1):").arg(aValue.Type, 0, 16);
+  return hexData(prefix, fileBytes(aValue, aFormat));
+}
+
+void formatKey(const TQVRegKey &aKey, const QString &aPath, TQVRegFileFormat aFormat, QString &aOut)
+{
+  aOut += QLatin1Char('[') + aPath + QLatin1Char(']') + kEol;
+  for (const TQVRegValue &v : aKey.Values())
+    aOut += valueLine(v, aFormat) + kEol;
+  aOut += kEol;
+  for (const TQVRegKey &sub : aKey.SubKeys())
+    formatKey(sub, aPath + QLatin1Char('\\') + sub.Name(), aFormat, aOut);
+}
+
+bool hexDigitValue(QChar c, int &aValue)
+{
+  const int v = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+  aValue = v;
+  return v >= 0;
+}
+
+bool parseHexBytes(QStringView aText, QByteArray &aOut)
+{
+  for (QStringView part : aText.split(QLatin1Char(','))) {
+    part = part.trimmed();
+    if (part.isEmpty())
+      continue;
+    int hi = 0, lo = 0;
+    if (part.size() > 2 || !hexDigitValue(part[0], hi) || (part.size() == 2 && !hexDigitValue(part[1], lo)))
+      return false;
+    aOut.append(char(part.size() == 2 ? hi * 16 + lo : hi));
+  }
+  return true;
+}
+
+// Reads a quoted text starting at aPos (on the opening quote); aPos ends
+// after the closing quote.
+bool parseQuoted(const QString &aLine, qsizetype &aPos, QString &aText)
+{
+  aText.clear();
+  ++aPos;
+  while (aPos < aLine.size()) {
+    const QChar c = aLine[aPos++];
+    if (c == QLatin1Char('"'))
+      return true;
+    if (c == QLatin1Char('\\') && aPos < aLine.size()) {
+      aText += aLine[aPos++];
+      continue;
+    }
+    aText += c;
+  }
+  return false;
+}
+
+bool parseValueLine(const QString &aLine, TQVRegFileFormat aFormat, TQVRegFileEntry &aEntry, QString &aError)
+{
+  qsizetype pos = 0;
+  QString name;
+  if (aLine.startsWith(QLatin1Char('@'))) {
+    pos = 1;
+  } else if (!aLine.startsWith(QLatin1Char('"')) || !parseQuoted(aLine, pos, name)) {
+    aError = QStringLiteral("a value name in double quotes or @ was expected");
+    return false;
+  }
+  while (pos < aLine.size() && aLine[pos].isSpace())
+    ++pos;
+  if (pos >= aLine.size() || aLine[pos] != QLatin1Char('=')) {
+    aError = QStringLiteral("\"=\" was expected after the value name");
+    return false;
+  }
+  ++pos;
+  while (pos < aLine.size() && aLine[pos].isSpace())
+    ++pos;
+  const QString data = aLine.mid(pos).trimmed();
+  aEntry = TQVRegFileEntry{};
+  aEntry.Value.Name = name;
+  if (data == QLatin1String("-")) {
+    aEntry.Delete = true;
+    return true;
+  }
+  if (data.startsWith(QLatin1Char('"'))) {
+    qsizetype p = 0;
+    QString text;
+    if (!parseQuoted(data, p, text) || !data.mid(p).trimmed().isEmpty()) {
+      aError = QStringLiteral("the string value is not closed by a double quote");
+      return false;
+    }
+    aEntry.Value = TQVRegValue::FromString(name, text);
+    return true;
+  }
+  if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+    bool ok = false;
+    const QString digits = data.mid(6).trimmed();
+    const quint32 v = digits.toUInt(&ok, 16);
+    if (!ok || digits.size() > 8) {
+      aError = QStringLiteral("the dword value is not 8 hex digits");
+      return false;
+    }
+    aEntry.Value = TQVRegValue::FromDWord(name, v);
+    return true;
+  }
+  if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+    quint32 type = quint32(TQVRegType::Binary);
+    qsizetype colon = data.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+      aError = QStringLiteral("\":\" was expected after hex");
+      return false;
+    }
+    const QString tag = data.left(colon);
+    if (tag.size() > 3) {
+      bool ok = false;
+      if (!tag.startsWith(QLatin1String("hex("), Qt::CaseInsensitive) || !tag.endsWith(QLatin1Char(')')))
+        ok = false;
+      else
+        type = tag.mid(4, tag.size() - 5).toUInt(&ok, 16);
+      if (!ok) {
+        aError = QStringLiteral("the value type in hex(...) is not a hex number");
+        return false;
+      }
+    }
+    QByteArray bytes;
+    if (!parseHexBytes(QStringView(data).mid(colon + 1), bytes)) {
+      aError = QStringLiteral("the hex data holds something other than bytes");
+      return false;
+    }
+    aEntry.Value = TQVRegValue{name, type, storeBytes(type, bytes, aFormat)};
+    return true;
+  }
+  aError = QStringLiteral("the value data is neither a string, dword nor hex");
+  return false;
+}
+
+} // namespace
+
+QString QVRegFile::Format(const TQVRegKey &aKey, const QString &aPath, TQVRegFileFormat aFormat)
+{
+  QString out = (aFormat == TQVRegFileFormat::Regedit4 ? kHeader4 : kHeader5) + kEol + kEol;
+  formatKey(aKey, aPath, aFormat, out);
+  return out;
+}
+
+bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError)
+{
+  aSections.clear();
+  const QStringList raw = aText.split(QLatin1Char('\n'));
+  std::optional<TQVRegFileFormat> format;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const qsizetype lineNo = i + 1;
+    QString line = raw[i];
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+    line = line.trimmed();
+    // A line ending in a backslash goes on in the next one.
+    while (line.endsWith(QLatin1Char('\\')) && i + 1 < raw.size() && !line.startsWith(QLatin1Char('['))) {
+      line.chop(1);
+      QString next = raw[++i];
+      if (next.endsWith(QLatin1Char('\r')))
+        next.chop(1);
+      line += next.trimmed();
+    }
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+      continue;
+    if (!format) {
+      if (line == kHeader4)
+        format = TQVRegFileFormat::Regedit4;
+      else if (line == kHeader5)
+        format = TQVRegFileFormat::Version5;
+      else {
+        aError = QStringLiteral("line %1: not a registry file (no REGEDIT4 or version 5.00 header)").arg(lineNo);
+        return false;
+      }
+      continue;
+    }
+    if (line.startsWith(QLatin1Char('['))) {
+      const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
+      if (close < 0) {
+        aError = QStringLiteral("line %1: the key name is not closed by \"]\"").arg(lineNo);
+        return false;
+      }
+      TQVRegFileSection s;
+      QString path = line.mid(1, close - 1).trimmed();
+      if (path.startsWith(QLatin1Char('-'))) {
+        s.DeleteKey = true;
+        path = path.mid(1);
+      }
+      s.Path = path;
+      aSections.push_back(std::move(s));
+      continue;
+    }
+    if (aSections.empty()) {
+      aError = QStringLiteral("line %1: a value stands before any key").arg(lineNo);
+      return false;
+    }
+    TQVRegFileEntry entry;
+    QString why;
+    if (!parseValueLine(line, *format, entry, why)) {
+      aError = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+      return false;
+    }
+    aSections.back().Entries.push_back(std::move(entry));
+  }
+  if (!format) {
+    aError = QStringLiteral("not a registry file (it is empty)");
+    return false;
+  }
+  return true;
+}
+
+QByteArray QVRegFile::Encode(const QString &aText, TQVRegFileFormat aFormat)
+{
+  if (aFormat == TQVRegFileFormat::Regedit4)
+    return QVCp1252::FromUnicode(aText);
+  QStringEncoder enc(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+  return enc.encode(aText);
+}
+
+QString QVRegFile::Decode(const QByteArray &aBytes)
+{
+  if (aBytes.startsWith("\xFF\xFE")) {
+    QStringDecoder dec(QStringDecoder::Utf16LE);
+    return dec.decode(aBytes.mid(2));
+  }
+  if (aBytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(aBytes.mid(3));
+  if (aBytes.startsWith("REGEDIT4"))
+    return QVCp1252::ToUnicode(aBytes);
+  return QString::fromUtf8(aBytes);
+}

@@ -1,0 +1,375 @@
+#include "QVOdbcHive.h"
+#include "QVRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TQVRegKey readAll(IQVRegistryHive &aHive)
+{
+  TQVRegKey copy;
+  EXPECT_TRUE(aHive.Read([&](const TQVRegKey &aRoot) { copy = aRoot; })) << aHive.LastError().toStdString();
+  return copy;
+}
+
+void put(IQVRegistryHive &aHive, const QStringList &aPath, const TQVRegValue &aValue)
+{
+  ASSERT_TRUE(aHive.Change([&](TQVRegKey &aRoot) { return aRoot.FindOrCreate(aPath)->SetValue(aValue); }))
+      << aHive.LastError().toStdString();
+}
+
+QByteArray fileBytes(const QString &aName)
+{
+  QFile f(aName);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A tree holding every kind of value the store keeps, with names and texts
+// that need escaping.
+TQVRegKey sampleTree(bool aAnsiOnly)
+{
+  TQVRegKey root;
+  TQVRegKey *k = root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "Options", "General"});
+  k->SetValue(TQVRegValue::FromString("Quorvane Caption", "Quorvane - [Sales \"2026\"] C:\\Data\\"));
+  k->SetValue(TQVRegValue::FromString("", "the default value"));
+  k->SetValue(TQVRegValue::FromString("Order", "Name\r\nPhone & Address\r\nHistory"));
+  k->SetValue(TQVRegValue::FromString("Empty", ""));
+  k->SetValue(TQVRegValue::FromDWord("Auto Load Last used Database", 1));
+  k->SetValue(TQVRegValue::FromDWord("Negative", 0xFFFFFFFF));
+  k->SetValue(TQVRegValue::FromString("Path", "%HOME%\\merge", TQVRegType::ExpandString));
+  k->SetValue(TQVRegValue::FromMultiString("Lines", {"one", "two words", "drei"}));
+  k->SetValue(TQVRegValue::FromBinary("Last Opened", QByteArray::fromHex("0000000000C0E540" "00FF7F80")));
+  k->SetValue(TQVRegValue{"Odd Type", 11, QByteArray::fromHex("0102030405060708")});
+  k->SetValue(TQVRegValue::FromString(aAnsiOnly ? "Caf\u00e9 \u20ac" : "Caf\u00e9 \u20ac \u0416 \u4e2d",
+                                      aAnsiOnly ? "na\u00efve \u00e9t\u00e9" : "\u0416\u4e2d\U0001F600"));
+  root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "Paths", "DB List"});
+  root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "Bookmarks", "Sales"})
+      ->SetValue(TQVRegValue::FromString("17", "Smith, Anna"));
+  return root;
+}
+
+class RegistryStore : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fDir.isValid());
+    fFile = fDir.filePath("HKEY_CURRENT_USER.reg");
+    fHive = std::make_shared<TQVFileHive>(fFile);
+    QVRegistryHives::SetCurrentUser(fHive);
+  }
+  void TearDown() override
+  {
+    TQVFileHive::SetBeforeReplaceHook({});
+    QVRegistryHives::SetCurrentUser(nullptr);
+    QVRegistryHives::SetLocalMachine(nullptr);
+  }
+
+  QTemporaryDir fDir;
+  QString fFile;
+  std::shared_ptr<TQVFileHive> fHive;
+};
+
+TEST_F(RegistryStore, TypedValuesSurviveARestartOfTheStore)
+{
+  const TQVRegKey sample = sampleTree(false);
+  ASSERT_TRUE(fHive->Change([&](TQVRegKey &aRoot) {
+    aRoot = sample;
+    return true;
+  }));
+  TQVFileHive restarted(fFile);
+  EXPECT_EQ(readAll(restarted), sample);
+  // The user's settings hold protected passwords: the file is private.
+  EXPECT_EQ(QFile::permissions(fFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+}
+
+TEST_F(RegistryStore, NamesCompareWithoutCaseAndKeepTheirFirstSpelling)
+{
+  TQVRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vezmund\\Quorvane2007\\Paths", true));
+  reg.WriteString("Last Connected Database", "Sales");
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\vezmund\\QUORVANE2007\\paths", false));
+  EXPECT_EQ(reg.ReadString("LAST CONNECTED DATABASE"), "Sales");
+  reg.WriteString("last connected database", "Support");
+  QStringList names;
+  reg.GetValueNames(names);
+  EXPECT_EQ(names, QStringList{"Last Connected Database"});
+  EXPECT_EQ(reg.ReadString("Last Connected Database"), "Support");
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vezmund", false));
+  reg.GetKeyNames(names);
+  EXPECT_EQ(names, QStringList{"Quorvane2007"});
+}
+
+TEST_F(RegistryStore, TwoProcessesWritingOneHiveLoseNeithersValues)
+{
+  constexpr int kWrites = 40;
+  ASSERT_TRUE(fHive->Read([](const TQVRegKey &) {}));
+  std::vector<pid_t> children;
+  for (const char *who : {"A", "B"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Each child is a program of its own with its own view of the file.
+      TQVFileHive mine(fFile);
+      for (int i = 0; i < kWrites; ++i) {
+        const bool ok = mine.Change([&](TQVRegKey &aRoot) {
+          return aRoot.FindOrCreate({"Shared"})->SetValue(
+              TQVRegValue::FromDWord(QStringLiteral("%1%2").arg(QLatin1String(who)).arg(i), quint32(i)));
+        });
+        if (!ok)
+          ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  const TQVRegKey root = readAll(*fHive);
+  const TQVRegKey *shared = root.Find({"Shared"});
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->Values().size(), size_t(2 * kWrites));
+  for (const char *who : {"A", "B"})
+    for (int i = 0; i < kWrites; ++i) {
+      const TQVRegValue *v = shared->Value(QStringLiteral("%1%2").arg(QLatin1String(who)).arg(i));
+      quint32 dw = 0;
+      ASSERT_TRUE(v && v->AsDWord(dw)) << who << i;
+      EXPECT_EQ(dw, quint32(i));
+    }
+}
+
+TEST_F(RegistryStore, ACrashBetweenWriteAndRenameLeavesTheOldFileWhole)
+{
+  put(*fHive, {"Software", "Kept"}, TQVRegValue::FromString("Value", "before"));
+  const QByteArray before = fileBytes(fFile);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TQVFileHive::SetBeforeReplaceHook([] { ::_exit(0); });
+    TQVFileHive mine(fFile);
+    mine.Change([](TQVRegKey &aRoot) {
+      return aRoot.FindOrCreate({"Software", "Kept"})->SetValue(TQVRegValue::FromString("Value", "after"));
+    });
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer did not reach the point before the rename";
+
+  EXPECT_EQ(fileBytes(fFile), before);
+  TQVFileHive reopened(fFile);
+  const TQVRegKey root = readAll(reopened);
+  ASSERT_NE(root.Find({"Software", "Kept"}), nullptr);
+  EXPECT_EQ(root.Find({"Software", "Kept"})->Value("Value")->AsText(), "before");
+  // The dead writer's lock does not stop the next one.
+  put(reopened, {"Software", "Kept"}, TQVRegValue::FromString("Value", "later"));
+  TQVFileHive third(fFile);
+  EXPECT_EQ(readAll(third).Find({"Software", "Kept"})->Value("Value")->AsText(), "later");
+}
+
+class RegFileRoundTrip : public RegistryStore, public ::testing::WithParamInterface<TQVRegFileFormat>
+{};
+
+TEST_P(RegFileRoundTrip, ExportedAndImportedAgainGivesTheSameKeysAndValues)
+{
+  const TQVRegKey sample = sampleTree(GetParam() == TQVRegFileFormat::Regedit4);
+  ASSERT_TRUE(fHive->Change([&](TQVRegKey &aRoot) {
+    aRoot = sample;
+    return true;
+  }));
+  const QString regFile = fDir.filePath("export.reg");
+  QString error;
+  ASSERT_TRUE(QVRegistryHives::ExportFile("HKEY_CURRENT_USER\\Software\\Vezmund", regFile, GetParam(), error))
+      << error.toStdString();
+  const QByteArray bytes = fileBytes(regFile);
+  if (GetParam() == TQVRegFileFormat::Version5)
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE" "W\0i\0n\0"));
+  else
+    EXPECT_TRUE(bytes.startsWith("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vezmund]\r\n"));
+
+  // Into an empty profile of another user.
+  auto other = std::make_shared<TQVFileHive>(fDir.filePath("other.reg"));
+  QVRegistryHives::SetCurrentUser(other);
+  ASSERT_TRUE(QVRegistryHives::ImportFile(regFile, error)) << error.toStdString();
+  TQVRegKey expected;
+  expected.FindOrCreate({"Software"})->AddSubKey("Vezmund") = *sample.Find({"Software", "Vezmund"});
+  EXPECT_EQ(readAll(*other), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RegFileRoundTrip,
+                         ::testing::Values(TQVRegFileFormat::Regedit4, TQVRegFileFormat::Version5),
+                         [](const auto &aInfo) {
+                           return aInfo.param == TQVRegFileFormat::Regedit4 ? "Regedit4" : "Version5";
+                         });
+
+TEST_F(RegistryStore, ImportReadsTheEditorsFormsDeletionsAndContinuedLines)
+{
+  put(*fHive, {"Software", "Old", "Gone"}, TQVRegValue::FromString("x", "y"));
+  put(*fHive, {"Software", "App"}, TQVRegValue::FromString("Obsolete", "1"));
+  const QString text = QStringLiteral(
+      "REGEDIT4\r\n"
+      "\r\n"
+      "; written by hand\r\n"
+      "[-HKEY_CURRENT_USER\\Software\\Old]\r\n"
+      "\r\n"
+      "[HKCU\\Software\\App]\r\n"
+      "\"Obsolete\"=-\r\n"
+      "@=\"default\"\r\n"
+      "\"Size\"=dword:0000002a\r\n"
+      "\"Blob\"=hex:01,02,03,\\\r\n"
+      "  04,05\r\n"
+      "\"Multi\"=hex(7):61,62,00,63,00,00\r\n"
+      "\"Ansi\"=hex(1):e9,80,00\r\n");
+  const QString regFile = fDir.filePath("hand.reg");
+  QFile f(regFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text.toLatin1());
+  f.close();
+  QString error;
+  ASSERT_TRUE(QVRegistryHives::ImportFile(regFile, error)) << error.toStdString();
+
+  const TQVRegKey root = readAll(*fHive);
+  EXPECT_EQ(root.Find({"Software", "Old"}), nullptr);
+  const TQVRegKey *app = root.Find({"Software", "App"});
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->ValueNames(), (QStringList{"", "Size", "Blob", "Multi", "Ansi"}));
+  quint32 dw = 0;
+  EXPECT_TRUE(app->Value("Size")->AsDWord(dw));
+  EXPECT_EQ(dw, 42u);
+  EXPECT_EQ(app->Value("Blob")->Data, QByteArray::fromHex("0102030405"));
+  EXPECT_EQ(app->Value("Multi")->AsMultiString(), (QStringList{"ab", "c"}));
+  EXPECT_EQ(app->Value("Ansi")->AsText(), QString::fromUtf8("\u00e9\u20ac"));
+  EXPECT_EQ(app->Value("")->AsText(), "default");
+}
+
+TEST_F(RegistryStore, ABadOrForeignRegFileImportsNothing)
+{
+  put(*fHive, {"Software", "App"}, TQVRegValue::FromString("Keep", "1"));
+  const QByteArray before = fileBytes(fFile);
+  struct Case
+  {
+    const char *Name;
+    const char *Text;
+  } cases[] = {
+      {"NoHeader", "[HKEY_CURRENT_USER\\Software\\App]\r\n\"Keep\"=-\r\n"},
+      {"BadData", "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Keep\"=-\r\n\"X\"=word:1\r\n"},
+      {"ReadOnlyRoot",
+       "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n\"Keep\"=-\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n"},
+      {"UnknownRoot", "REGEDIT4\r\n[HKEY_USERS\\S-1-5\\Software]\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString regFile = fDir.filePath(QStringLiteral("%1.reg").arg(QLatin1String(c.Name)));
+    QFile f(regFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.Text);
+    f.close();
+    QString error;
+    EXPECT_FALSE(QVRegistryHives::ImportFile(regFile, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(fileBytes(fFile), before);
+  }
+}
+
+TEST_F(RegistryStore, ADamagedFileIsReportedAndNotOverwritten)
+{
+  QDir().mkpath(fDir.path());
+  QFile f(fFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software]\r\n\"A\"=dword:zz\r\n");
+  f.close();
+  const QByteArray before = fileBytes(fFile);
+  TQVRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("\\Software", true));
+  EXPECT_TRUE(fHive->LastError().contains("damaged"));
+  EXPECT_FALSE(fHive->Change([](TQVRegKey &aRoot) { return aRoot.FindOrCreate({"X"}) != nullptr; }));
+  EXPECT_EQ(fileBytes(fFile), before);
+}
+
+TEST_F(RegistryStore, OneKeyIsOpenAtATimeAndPathsResolveFromRootOrOpenKey)
+{
+  TQVRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vezmund", true));
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Vezmund");
+  ASSERT_TRUE(reg.OpenKey("Quorvane2007\\Options", true)); // relative to the open key
+  EXPECT_EQ(reg.CurrentPath(), "Software\\Vezmund\\Quorvane2007\\Options");
+  reg.WriteInteger("Level", 3);
+  // A failed open leaves no key open, so a later write cannot land in the
+  // key opened before.
+  EXPECT_FALSE(reg.OpenKey("\\Software\\Missing", false));
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_THROW(reg.WriteInteger("Level", 4), ERegistryException);
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Missing"));
+
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vezmund\\Quorvane2007\\Options"));
+  EXPECT_EQ(reg.ReadInteger("Level"), 3);
+  EXPECT_THROW(reg.WriteInteger("Level", 5), ERegistryException);
+  EXPECT_FALSE(reg.DeleteValue("Level"));
+
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Vezmund\\Quorvane2007", false));
+  EXPECT_TRUE(reg.DeleteKey("Options"));
+  EXPECT_FALSE(reg.KeyExists("Options"));
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Vezmund\\Quorvane2007"));
+}
+
+TEST_F(RegistryStore, PlainReadsRaiseOnMissingOrMistypedValuesAsThePlatformDoes)
+{
+  TQVRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\T", true));
+  reg.WriteInteger("Int", -7);
+  reg.WriteString("Text", "abc");
+  reg.WriteDateTime("When", 46000.75);
+  reg.WriteBool("Flag", true);
+  EXPECT_EQ(reg.ReadInteger("Int"), -7);
+  EXPECT_EQ(reg.ReadString("Missing"), "");
+  EXPECT_DOUBLE_EQ(reg.ReadDateTime("When"), 46000.75);
+  EXPECT_TRUE(reg.ReadBool("Flag"));
+  EXPECT_EQ(reg.GetDataType("Int"), rdInteger);
+  EXPECT_EQ(reg.GetDataType("When"), rdBinary);
+  EXPECT_THROW(reg.ReadString("Int"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+  EXPECT_THROW(reg.ReadBool("Missing"), ERegistryException);
+  EXPECT_THROW(reg.ReadDateTime("Int"), ERegistryException);
+}
+
+TEST_F(RegistryStore, TheLocalMachineRootListsTheOdbcDataSourcesReadOnly)
+{
+  // The driver manager's own data-source list, in a folder of this test.
+  QTemporaryDir odbc;
+  QFile ini(odbc.filePath("odbc.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[qv reg test]\nDriver=QV Test Driver\n");
+  ini.close();
+  QFile inst(odbc.filePath("odbcinst.ini"));
+  ASSERT_TRUE(inst.open(QIODevice::WriteOnly));
+  inst.write("[QV Test Driver]\nDriver=/nonexistent/libqvtest.so\n");
+  inst.close();
+  qputenv("ODBCSYSINI", QFile::encodeName(odbc.path()));
+
+  TQVRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("SOFTWARE\\ODBC\\ODBC.INI"));
+  QStringList keys;
+  reg.GetKeyNames(keys);
+  EXPECT_TRUE(keys.contains("qv reg test")) << keys.join(", ").toStdString();
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\ODBC\\ODBC.INI\\qv reg test", false));
+  EXPECT_EQ(reg.ReadString("Driver"), "QV Test Driver");
+  EXPECT_THROW(reg.WriteString("Driver", "x"), ERegistryException);
+  EXPECT_FALSE(reg.OpenKey("\\SOFTWARE\\Vezmund", true));
+  EXPECT_FALSE(reg.DeleteKey("\\SOFTWARE\\ODBC"));
+}
+
+} // namespace
