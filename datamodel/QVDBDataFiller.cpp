@@ -157,6 +157,11 @@ TQVDBDataFiller::TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity)
   });
 }
 
+TQVDBDataFiller::TQVDBDataFiller(TQVADOConnection *aDBConnection) : TQVDBDataFiller(QString(), false)
+{
+  fDBConn = aDBConnection;
+}
+
 TQVDBDataFiller::~TQVDBDataFiller()
 {
   fFilters.reset();

@@ -45,6 +45,8 @@ class TQVDBDataFiller
 {
 public:
   TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity);
+  // A filler on a given connection, for no particular user (schema jobs).
+  explicit TQVDBDataFiller(TQVADOConnection *aDBConnection = nullptr);
   ~TQVDBDataFiller();
   TQVDBDataFiller(const TQVDBDataFiller &) = delete;
   TQVDBDataFiller &operator=(const TQVDBDataFiller &) = delete;
