@@ -1,7 +1,7 @@
 #include "VZLDAPS.h"
 
 #include "internal/LDAPDN_p.h"
-#include "internal/ProgramValues_p.h"
+#include "Records.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -149,7 +149,7 @@ void LDAPAcceptCertificate(const QByteArray &aFingerprint)
 void LDAPForgetAcceptedCertificates()
 {
   acceptedCertificates().clear();
-  ServerCertificateAccepted = false;
+  QVRecords().ServerCertificateAccepted = false;
 }
 
 // --- the client -------------------------------------------------------------
@@ -211,8 +211,8 @@ bool TLDAPS::LoadFromRegistry()
   SetSettings(s);
   // A user logged in to the directory binds as himself, not as the
   // service account of the settings.
-  fBindDN = DirectoryLoginDN.isEmpty() ? s.LDAPUsername : DirectoryLoginDN;
-  fPassword = DirectoryLoginPassword.isEmpty() ? s.LDAPPassword : DirectoryLoginPassword;
+  fBindDN = QVRecords().DirectoryLoginDN.isEmpty() ? s.LDAPUsername : QVRecords().DirectoryLoginDN;
+  fPassword = QVRecords().DirectoryLoginPassword.isEmpty() ? s.LDAPPassword : QVRecords().DirectoryLoginPassword;
   return ok;
 }
 
@@ -844,7 +844,7 @@ void TLDAPS::DefaultSSLServerAuthentication(const TLDAPCertificate &aCert, bool 
   aAccept = ui && ui->AcceptServerCertificate(aCert);
   if (aAccept) {
     LDAPAcceptCertificate(aCert.Fingerprint);
-    ServerCertificateAccepted = true;
+    QVRecords().ServerCertificateAccepted = true;
   }
 }
 
