@@ -204,6 +204,12 @@ void TLDAPS::SetPort(int aPort)
   fSSLStartMode = aPort == 636 ? sslAutomatic : sslNone;
 }
 
+void TLDAPS::SetFirewallType(int aType)
+{
+  fSettings.FWType = aType;
+  fSettings.FWPort = aType == 1 || aType == 2 ? 1080 : aType == 3 ? 80 : 0;
+}
+
 bool TLDAPS::LoadFromRegistry()
 {
   TLDAPSettings s = fSettings;
