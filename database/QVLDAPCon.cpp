@@ -1,5 +1,6 @@
 #include "QVLDAPCon.h"
 
+#include "QVLDAPSDirectoryClient.h"
 #include "QVPrompts.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,11 @@ bool QVSameDN(const QString &aDN1, const QString &aDN2)
   return a == b;
 }
 
+TQVLDAPCon::TQVLDAPCon(TQVDirectorySettings *aSettings, TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI)
+    : TQVLDAPCon(std::make_unique<TQVLDAPSDirectoryClient>(), aSettings, aOptions, aUI)
+{
+}
+
 TQVLDAPCon::TQVLDAPCon(std::unique_ptr<TQVDirectoryClient> aClient, TQVDirectorySettings *aSettings,
                        TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI)
     : fLDAPS(std::move(aClient)), fQVReg(aSettings), fOptions(aOptions), fUI(aUI)
@@ -89,8 +95,11 @@ void TQVLDAPCon::evLDAPSResult(int aResultCode, const QString &aDescription)
 
 QString TQVLDAPCon::PersonsGroupsList()
 {
-  if (!fLDAPS || fDN.isEmpty())
+  // Groups are only looked up for a DN the directory has vouched for, and
+  // in the directory the database names.
+  if (!fLDAPS || !fConnected || fDN.isEmpty())
     return {};
+  useDatabaseServer();
   return fLDAPS->PersonsGroupsList(fDN);
 }
 

@@ -106,6 +106,8 @@ bool QVSameDN(const QString &aDN1, const QString &aDN2);
 class TQVLDAPCon
 {
 public:
+  // On the system's directory client with the stored directory settings.
+  TQVLDAPCon(TQVDirectorySettings *aSettings, TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI);
   TQVLDAPCon(std::unique_ptr<TQVDirectoryClient> aClient, TQVDirectorySettings *aSettings,
              TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI);
   ~TQVLDAPCon();
@@ -118,7 +120,8 @@ public:
   void evLDAPSConnected(int aStatusCode, const QString &aDescription);
   void evLDAPSResult(int aResultCode, const QString &aDescription);
 
-  // The groups of the bound user, one line per group.
+  // The groups of the bound user, one line per group; empty until a Bind
+  // succeeded.
   QString PersonsGroupsList();
 
   TQVDirectoryClient *Client() const { return fLDAPS.get(); }

@@ -4,7 +4,7 @@
 #include "QVContactManager.h"
 #include "QVLDAPCon.h"
 #include "QVPrompts.h"
-#include "internal/QVSQLLog_p.h"
+#include "QVLogs.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -134,7 +134,7 @@ int TQVSecurity::MakePrimKey(const QString &aTableName, const QString &aFieldNam
   aQuery->Close();
   aQuery->SetSQL(QStringLiteral("Select MAX(") + aFieldName + QStringLiteral(") as ID from ") + aTableName);
   if (!aQuery->Open()) {
-    QVLogSQLError(aQuery->SQL(), aQuery->LastError());
+    TQVSQLLog::Log(aQuery->SQL(), aQuery->LastError());
     return -1;
   }
   aQuery->First();
@@ -160,7 +160,7 @@ int TQVSecurity::FindLDAPEntry(TQVADOConnection *aADOCon, const QString &aDN)
   const QString sql = QStringLiteral("select LD_KEY from QV_LDAP where LD_DN = ") + SQLQuotedStr(aDN);
   auto action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
-    QVLogSQLError(sql, action->ExecErrors);
+    TQVSQLLog::Log(sql, action->ExecErrors);
     return -1;
   }
   TQVQuery *ds = action->DataSet();
@@ -176,7 +176,7 @@ QString TQVSecurity::FindLDAPEntry(TQVADOConnection *aADOCon, int aLDKey)
   const QString sql = QStringLiteral("select LD_DN from QV_LDAP where LD_KEY = ") + num(aLDKey);
   auto action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
-    QVLogSQLError(sql, action->ExecErrors);
+    TQVSQLLog::Log(sql, action->ExecErrors);
     return {};
   }
   TQVQuery *ds = action->DataSet();
@@ -199,7 +199,7 @@ int TQVSecurity::CreateLDAPEntry(TQVADOConnection *aADOCon, const QString &aDN)
       QStringLiteral("insert into QV_LDAP (LD_KEY, LD_DN) values (") + num(key) + QStringLiteral(", ") +
       SQLQuotedStr(aDN) + QLatin1Char(')');
   if (!aADOCon->ExecuteSQL(sql, err)) {
-    QVLogSQLError(sql, err);
+    TQVSQLLog::Log(sql, err);
     return -1;
   }
   return key;
@@ -235,7 +235,7 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
                         QStringLiteral(" and SE_QV_TABLE = ") + SQLQuotedStr(aItemTable);
     auto action = aADOCon->ExecuteSQL(sql);
     if (!action->ExecSuccess)
-      QVLogSQLError(sql, action->ExecErrors);
+      TQVSQLLog::Log(sql, action->ExecErrors);
     else if (action->DataSet() && action->DataSet()->First())
       seKey = action->DataSet()->FieldByName(QStringLiteral("SE_KEY")).AsInteger();
   }
@@ -260,7 +260,7 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
     if (action->ExecSuccess)
       return true;
     if (!isDuplicateKeyError(action->ExecErrors) || attempt == kMaxKeyRetries) {
-      QVLogSQLError(sql, action->ExecErrors);
+      TQVSQLLog::Log(sql, action->ExecErrors);
       return false;
     }
     seKey = -1;
@@ -298,7 +298,7 @@ void TQVSecurity::DeleteAllAssignedRights(TQVADOConnection *aADOCon, const QStri
   QString err;
   const QString sql = QStringLiteral("delete from QV_SECURITY where SE_LD_KEY = ") + num(ldKey);
   if (!aADOCon->ExecuteSQL(sql, err))
-    QVLogSQLError(sql, err);
+    TQVSQLLog::Log(sql, err);
 }
 
 void TQVSecurity::DeleteAssignedRight(TQVADOConnection *aADOCon, const QString &aSEKey)
@@ -311,12 +311,12 @@ void TQVSecurity::DeleteAssignedRight(TQVADOConnection *aADOCon, const QString &
   const QString sql = QStringLiteral("delete from QV_SECURITY where SE_KEY = ") +
                       (ok ? num(seKey) : SQLQuotedStr(aSEKey));
   if (!ok) {
-    QVLogSQLError(sql, tr("The rights row key is not a number."));
+    TQVSQLLog::Log(sql, tr("The rights row key is not a number."));
     return;
   }
   QString err;
   if (!aADOCon->ExecuteSQL(sql, err))
-    QVLogSQLError(sql, err);
+    TQVSQLLog::Log(sql, err);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,7 +325,8 @@ void TQVSecurity::DeleteAssignedRight(TQVADOConnection *aADOCon, const QString &
 void TQVSecurity::GetCurrentUserLDKeys(TQVADOConnection *aADOCon, TQVLDAPCon *aLDAPCon, QString &acuLDKey,
                                        QStringList &acuGroupLDKeys)
 {
-  if (!aLDAPCon)
+  // Only a DN the directory vouched for has keys.
+  if (!aLDAPCon || !aLDAPCon->Connected())
     return;
   GetCurrentUserLDKeys(aADOCon, aLDAPCon->LDAPDN(), aLDAPCon->PersonsGroupsList(), acuLDKey, acuGroupLDKeys);
 }
@@ -488,7 +489,7 @@ int TQVSecurity::GetEffectiveRights(TQVADOConnection *aADOCon, TQVRootER *aRootE
       MakeSQLForEffectiveRights(aADOCon->ProviderType(), aItemKey, aItemTable, acuLDKey, acuGroupLDKeys);
   auto action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
-    QVLogSQLError(sql, action->ExecErrors);
+    TQVSQLLog::Log(sql, action->ExecErrors);
     return rights;
   }
   TQVQuery *ds = action->DataSet();
@@ -605,7 +606,7 @@ void TQVRootAccess::Refresh()
   const QString sql = QStringLiteral("select * from QV_SECURITY where SE_LD_KEY = -1 and SE_QV_KEY = -1");
   auto action = fADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
-    QVLogSQLError(sql, action->ExecErrors);
+    TQVSQLLog::Log(sql, action->ExecErrors);
     return;
   }
   TQVQuery *ds = action->DataSet();
@@ -658,7 +659,7 @@ void TQVRootER::computeArea(TQVRights *aRights, TQVRootRights *aRoot)
                       QLatin1Char(')');
   auto action = fADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
-    QVLogSQLError(sql, action->ExecErrors);
+    TQVSQLLog::Log(sql, action->ExecErrors);
     return;
   }
   TQVQuery *ds = action->DataSet();

@@ -270,6 +270,20 @@ bool TQVItem::ExecuteStatement(TQVQuery *aDS, const QString &aStatement)
   return aDS->Connection()->ExecuteSQLRetryable(aStatement)->ExecSuccess;
 }
 
+QString TQVItem::UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
+                            const QString &aKeyField, int aKey)
+{
+  QString sql = aHead;
+  for (int i = 0; i < aColumns.size(); ++i)
+    sql += QLatin1Char(',') + aColumns[i] + QStringLiteral(" = ") + aValues.value(i);
+  return sql + QStringLiteral(" WHERE ") + aKeyField + QStringLiteral(" = ") + KeyText(aKey);
+}
+
+QString TQVItem::ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues)
+{
+  return aHead + aValuesWord + QStringLiteral(" (") + aValues.join(QLatin1Char(',')) + QStringLiteral(") ");
+}
+
 QString TQVItem::BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const
 {
   return QStringLiteral("select ") + aFields.join(QLatin1Char(',')) + QStringLiteral(" from ") + aTable +

@@ -134,6 +134,13 @@ protected:
   bool DeleteSecurityRows(const QString &aTable, TQVQuery *aDS);
   bool ExecuteStatement(TQVQuery *aDS, const QString &aStatement);
 
+  // Statement texts of the record classes: "," + column + " = " + value
+  // after the first assignment of an UPDATE, values joined by "," in an
+  // INSERT.
+  static QString UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
+                            const QString &aKeyField, int aKey);
+  static QString ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues);
+
   QString BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const;
   // Runs the re-read select of the record's row and hands the row to aRead,
   // which assigns the columns through the change-marking setters.
@@ -161,13 +168,14 @@ protected:
   TQVWriteMode fWriteMode = wmLocal;
   QString fExecError;
 
-private:
   // Highest key that collided during the current save; the next key is
   // taken above it even when the database still shows an older maximum
   // (a transaction's snapshot may not yet see the other writer's row).
   int fCollidedKey = -1;
   // Set when MakePrimKey failed while the statement was built.
   bool fKeyLookupFailed = false;
+
+private:
 };
 
 // A record that carries the current user's rights on it.

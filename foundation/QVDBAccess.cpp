@@ -690,3 +690,19 @@ std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString
     ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp, err);
   return action;
 }
+
+bool TQVADOConnection::ExecQueryRetryable(TQVQuery &aQuery)
+{
+  if (!InTransaction())
+    return aQuery.ExecSQL();
+  const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
+  QString err;
+  if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err))
+    return aQuery.ExecSQL();
+  const bool ok = aQuery.ExecSQL();
+  if (ok)
+    ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + sp, err);
+  else
+    ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp, err);
+  return ok;
+}

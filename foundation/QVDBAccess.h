@@ -235,6 +235,9 @@ public:
   // runs under a savepoint, so a failure (a duplicate key, say) leaves the
   // transaction usable on every engine.
   std::unique_ptr<TQVDBAction> ExecuteSQLRetryable(const QString &SQL);
+  // The same for a prepared query with bound values (a long text passed as
+  // a parameter): runs its ExecSQL, under a savepoint inside a transaction.
+  bool ExecQueryRetryable(TQVQuery &aQuery);
 
   // The engine's handle, for models that show rows in windows.
   QSqlDatabase Database() const { return fDB; }

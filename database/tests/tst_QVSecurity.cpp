@@ -1,9 +1,12 @@
+#include "QVLogs.h"
 #include "QVSecurity.h"
 #include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
+
+#include <QUuid>
 
 #include <set>
 
@@ -305,6 +308,21 @@ TEST_P(QVSecurityEngine, AFailingKeyQueryEndsTheSave)
   auto q = Con().MakeQuery();
   EXPECT_EQ(TQVSecurity::MakePrimKeySecurity(q.get()), -1);
   EXPECT_EQ(TQVSecurity::MakePrimKeyLDAP(q.get()), 2);
+
+  // Failed statements are written to the SQL log with the engine's message.
+  QVTestDropTables(Con(), {QStringLiteral("QV_LDAP")});
+  const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  EXPECT_EQ(TQVSecurity::FindLDAPEntry(&Con(), QStringLiteral("cn=") + tag), -1);
+  TQVSQLLog log;
+  TLogEntryList entries;
+  log.ReadLogEntries(QStringLiteral("SQL"), entries);
+  int hits = 0;
+  for (int i = 0; i < entries.Count(); ++i)
+    if (entries.Get(i)->GetData(1).contains(tag)) {
+      ++hits;
+      EXPECT_FALSE(entries.Get(i)->GetData(2).isEmpty());
+    }
+  EXPECT_EQ(hits, 1);
 }
 
 TEST_P(QVSecurityEngine, RootRowsAreSavedAndReloaded)

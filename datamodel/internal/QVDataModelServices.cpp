@@ -1,21 +1,14 @@
 #include "QVDataModelServices_p.h"
 
+#include "Records.h"
+
 #include <QDebug>
 
 namespace QVDataModelServices {
 
-namespace {
-bool gNoCollaborationMode = false;
-}
-
 bool NoCollaborationMode()
 {
-  return gNoCollaborationMode;
-}
-
-void SetNoCollaborationMode(bool aValue)
-{
-  gNoCollaborationMode = aValue;
+  return QVRecords().NoCollaborationMode;
 }
 
 void WriteSQLLog(const QString &aSQLText, const QString &aSQLErrorMsg)

@@ -8,7 +8,6 @@ namespace QVDataModelServices {
 
 // True while the program runs without mail-system collaboration.
 bool NoCollaborationMode();
-void SetNoCollaborationMode(bool aValue);
 
 // Writes one failed statement and its error text to the SQL log.
 void WriteSQLLog(const QString &aSQLText, const QString &aSQLErrorMsg);

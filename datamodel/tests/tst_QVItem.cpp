@@ -2,7 +2,7 @@
 #include "QVItem.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
-#include "internal/QVDataModelServices_p.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -145,9 +145,9 @@ TEST(QVItem, OwnerKeyComesFromStoredKeyThenOwnerThenList)
   r->SetOwnerDBKey(99);
   EXPECT_EQ(r->OwnerDBKey(), 99);
 
-  QVDataModelServices::SetNoCollaborationMode(true);
+  QVRecords().NoCollaborationMode = true;
   EXPECT_EQ(r->OwnerDBKey(), 40) << "without collaboration the stored key is ignored";
-  QVDataModelServices::SetNoCollaborationMode(false);
+  QVRecords().NoCollaborationMode = false;
 }
 
 TEST(QVList, DeleteMovesRecordsToDeletedItemsAndIgnoresBadIndexes)

@@ -1,0 +1,198 @@
+#include "QVEvent.h"
+
+#include "QVContactManager.h"
+
+// ---------------------------------------------------------------------------
+// TQVEventNameLink
+
+QString TQVEventNameLink::MakeSQL(TQVQuery *aDS)
+{
+  if (!fModified)
+    return {};
+  const TADOProviderType p = ProviderOf(aDS);
+  if (fDBKey > 0)
+    return UpdateText(QStringLiteral("UPDATE QV_NAME_EVENT Set NE_EV_KEY = ") + KeyText(fEventKey),
+                      {QStringLiteral("NE_NA_KEY"), QStringLiteral("NE_CONTROL"), QStringLiteral("NE_TIMESTAMP")},
+                      {KeyText(fNameKey), SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)}, QStringLiteral("NE_KEY"),
+                      fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"), aDS);
+  if (fInsertKey < 0)
+    return {};
+  return ValuesText(QStringLiteral("INSERT into QV_NAME_EVENT (NE_KEY,NE_EV_KEY,NE_NA_KEY,NE_CONTROL,NE_TIMESTAMP) "),
+                    QStringLiteral("Values"),
+                    {KeyText(fInsertKey), KeyText(fEventKey), KeyText(fNameKey), SQLQuotedStr(fGuidKey),
+                     SQLCurrentTimestamp(p)});
+}
+
+bool TQVEventNameLink::RefreshAfterSave(TQVQuery *aDS)
+{
+  return RefreshColumns(aDS, QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"),
+                        {QStringLiteral("NE_TIMESTAMP")}, [this](const TQVQuery &q) {
+                          SetTimeStamp(q.FieldByName(QStringLiteral("NE_TIMESTAMP")).AsDateTime());
+                        });
+}
+
+bool TQVEventNameLink::DeleteFromDB(TQVQuery *aDS)
+{
+  return DeleteRow(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"), aDS);
+}
+
+void TQVEventNameLink::Assign(const TQVItem &aItem)
+{
+  TQVItem::Assign(aItem);
+  if (auto other = dynamic_cast<const TQVEventNameLink *>(&aItem)) {
+    SetEventKey(other->fEventKey);
+    SetNameKey(other->fNameKey);
+  }
+}
+
+bool TQVEventNameLink::SaveToDB(TQVQuery *aDS)
+{
+  return TQVItem::SaveToDB(aDS);
+}
+
+// ---------------------------------------------------------------------------
+// TQVEvent
+
+TQVEvent::TQVEvent() = default;
+
+TQVEvent::~TQVEvent() = default;
+
+TQVEventNameLink *TQVEvent::NameEventLink()
+{
+  if (!fNameEvent) {
+    fNameEvent = std::make_unique<TQVEventNameLink>();
+    fNameEvent->SetOwner(this);
+  }
+  return fNameEvent.get();
+}
+
+bool TQVEvent::GetModified() const
+{
+  return fModified || (fNameEvent && fNameEvent->Modified());
+}
+
+QString TQVEvent::MakeSQL(TQVQuery *aDS)
+{
+  if (!fModified)
+    return {};
+  const TADOProviderType p = ProviderOf(aDS);
+  const QStringList values{SQLQuotedStr(fExtID),
+                           SQLDateTimeLiteral(p, fExtTimeStamp),
+                           SQLDateTimeLiteral(p, fBeginDate),
+                           SQLDateTimeLiteral(p, fEndDate),
+                           QString::number(fPriority),
+                           SQLQuotedStr(fPhone),
+                           SQLQuotedStr(fSubject),
+                           SQLQuotedStr(fLocation),
+                           SQLQuotedStr(fBodyText),
+                           SQLQuotedStr(fCreator),
+                           SQLQuotedStr(fGuidKey),
+                           SQLCurrentTimestamp(p),
+                           QString::number(fTaskCompleted ? 1 : 0)};
+  if (fDBKey > 0)
+    return UpdateText(QStringLiteral("UPDATE QV_EVENT Set EV_TYPE = ") + QString::number(fEventType),
+                      {QStringLiteral("EV_EXT_ID"), QStringLiteral("EV_EXT_TIMESTAMP"), QStringLiteral("EV_BEGIN_DATE"),
+                       QStringLiteral("EV_END_DATE"), QStringLiteral("EV_PRIORITY"), QStringLiteral("EV_PHONE"),
+                       QStringLiteral("EV_SUBJECT"), QStringLiteral("EV_LOCATION"), QStringLiteral("EV_MEMO"),
+                       QStringLiteral("EV_CREATOR"), QStringLiteral("EV_CONTROL"), QStringLiteral("EV_TIMESTAMP"),
+                       QStringLiteral("EV_TASKCOMPLETED")},
+                      values, QStringLiteral("EV_KEY"), fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_EVENT"), QStringLiteral("EV_KEY"), aDS);
+  if (fInsertKey < 0)
+    return {};
+  return ValuesText(QStringLiteral("INSERT into QV_EVENT (EV_KEY,EV_TYPE,EV_EXT_ID,EV_EXT_TIMESTAMP,EV_BEGIN_DATE,"
+                                   "EV_END_DATE,EV_PRIORITY,EV_PHONE,EV_SUBJECT,EV_LOCATION,EV_MEMO,EV_CREATOR,"
+                                   "EV_CONTROL,EV_TIMESTAMP,EV_TASKCOMPLETED) "),
+                    QStringLiteral("Values"),
+                    QStringList{KeyText(fInsertKey), QString::number(fEventType)} + values);
+}
+
+bool TQVEvent::RefreshAfterSave(TQVQuery *aDS)
+{
+  return RefreshColumns(aDS, QStringLiteral("QV_EVENT"), QStringLiteral("EV_KEY"),
+                        {QStringLiteral("EV_EXT_TIMESTAMP"), QStringLiteral("EV_BEGIN_DATE"),
+                         QStringLiteral("EV_END_DATE"), QStringLiteral("EV_TIMESTAMP")},
+                        [this](const TQVQuery &q) {
+                          SetExtTimeStamp(q.FieldByName(QStringLiteral("EV_EXT_TIMESTAMP")).AsDateTime());
+                          SetBeginDate(q.FieldByName(QStringLiteral("EV_BEGIN_DATE")).AsDateTime());
+                          SetEndDate(q.FieldByName(QStringLiteral("EV_END_DATE")).AsDateTime());
+                          SetTimeStamp(q.FieldByName(QStringLiteral("EV_TIMESTAMP")).AsDateTime());
+                        });
+}
+
+bool TQVEvent::DeleteFromDB(TQVQuery *aDS)
+{
+  // Every link of the event goes with it.
+  const bool links = DeleteRow(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_EV_KEY"), aDS);
+  const bool row = DeleteRow(QStringLiteral("QV_EVENT"), QStringLiteral("EV_KEY"), aDS);
+  if (!links || !row)
+    return false;
+  return DeleteSecurityRows(QStringLiteral("QV_EVENT"), aDS);
+}
+
+void TQVEvent::Assign(const TQVItem &aItem)
+{
+  TQVItemSecurity::Assign(aItem);
+  auto other = dynamic_cast<const TQVEvent *>(&aItem);
+  if (!other)
+    return;
+  SetEventType(other->fEventType);
+  SetBeginDate(other->fBeginDate);
+  SetEndDate(other->fEndDate);
+  SetPriority(other->fPriority);
+  SetPhone(other->fPhone);
+  SetSubject(other->fSubject);
+  SetLocation(other->fLocation);
+  SetBodyText(other->fBodyText);
+  SetExtId(other->fExtID);
+  SetExtTimeStamp(other->fExtTimeStamp);
+  SetCreator(other->fCreator);
+  // A copy that drops the completed mark would reopen the task when it is
+  // assigned back.
+  SetTaskCompleted(other->fTaskCompleted);
+  if (other->fNameEvent)
+    NameEventLink()->Assign(*other->fNameEvent);
+}
+
+bool TQVEvent::SaveToDB(TQVQuery *aDS)
+{
+  if (fDeletionFlag)
+    return TQVItemSecurity::SaveToDB(aDS);
+  if (fNameEvent) {
+    if (!fModified && !fNameEvent->Modified())
+      return false;
+    // The link is rewritten with its event, which renews its time stamp.
+    if (fModified && !fNameEvent->Modified())
+      fNameEvent->SetModified(true);
+    if (!TQVItemSecurity::SaveToDB(aDS))
+      return false;
+    fNameEvent->SetEventKey(fDBKey);
+    if (!fNameEvent->SaveToDB(aDS)) {
+      fExecError = fNameEvent->ExecError();
+      return false;
+    }
+    return true;
+  }
+  if (!TQVItemSecurity::SaveToDB(aDS))
+    return false;
+  TQVEventNameLink *link = NameEventLink();
+  TQVItem *listOwner = fParentList ? fParentList->Owner() : nullptr;
+  link->SetNameKey(listOwner ? listOwner->DBKey() : OwnerDBKey());
+  const TQVWriteMode mode = link->WriteMode();
+  link->SetWriteMode(wmCreation);
+  link->SetEventKey(fDBKey);
+  link->SetWriteMode(mode);
+  // An event without its contact link would vanish from the contact: the
+  // save fails so that the next save writes the link.
+  if (!link->SaveToDB(aDS)) {
+    fExecError = link->ExecError();
+    return false;
+  }
+  return true;
+}
+
+void TQVEvent::DetermineRights()
+{
+  fRights = EffectiveRights(QStringLiteral("QV_EVENT"));
+}

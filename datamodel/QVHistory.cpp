@@ -1,0 +1,292 @@
+#include "QVHistory.h"
+
+#include "QVContactManager.h"
+
+#include <algorithm>
+
+namespace {
+
+// Providers that take the note text as a string parameter; every other one
+// gets it as a binary large object of its UTF-8 bytes.
+constexpr TADOProviderTypeSet kNoteAsString{ptOracle, ptMSSQL, ptJET, ptPostgreSQL, ptMySQL, ptSQLite};
+
+bool isKeyCollision(const QString &aError)
+{
+  const QString upper = aError.toUpper();
+  return upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
+}
+
+} // namespace
+
+TQVHistType QVHistTypeShown(int aStoredType)
+{
+  switch (aStoredType) {
+  case htEmailSent:
+  case htEmailReceived:
+  case htNote:
+  case htIncomingCall:
+  case htOutgoingCall:
+  case htWYWO:
+    return static_cast<TQVHistType>(aStoredType);
+  default:
+    return htNote;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TQVNote
+
+QString TQVNote::MakeSQL(TQVQuery *)
+{
+  return {};
+}
+
+QString TQVNote::BuildStatement(TQVQuery *aKeyQuery)
+{
+  const TADOProviderType p = ProviderOf(aKeyQuery);
+  const QString length = SQLExponentNumber(fPhoneCallLength);
+  if (fDBKey > 0)
+    return UpdateText(QStringLiteral("UPDATE QV_NOTE Set NO_NOTE = :NewNote,NO_RO = ") + QString::number(fNoteRO),
+                      {QStringLiteral("NO_LENGTH"), QStringLiteral("NO_CONTROL"), QStringLiteral("NO_TIMESTAMP")},
+                      {length, SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)}, QStringLiteral("NO_KEY"), fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY"), aKeyQuery);
+  if (fInsertKey < 0)
+    return {};
+  // The entry refers to its note by key, so the note takes it at once.
+  fDBKey = fInsertKey;
+  return ValuesText(QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
+                    QStringLiteral("Values"),
+                    {KeyText(fDBKey), QStringLiteral(":NewNote"), QString::number(fNoteRO), length,
+                     SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)});
+}
+
+bool TQVNote::SaveToDB(TQVQuery *aDS)
+{
+  if (!aDS)
+    return false;
+  if (fDeletionFlag)
+    return DeleteFromDB(aDS);
+  if (!GetModified())
+    return true;
+  TQVADOConnection *con = aDS->Connection();
+  if (!con) {
+    fExecError = QStringLiteral("The note cannot be saved: its query has no database connection.");
+    return false;
+  }
+  const TADOProviderType provider = con->ProviderType();
+  std::unique_ptr<TQVQuery> q = con->MakeQuery();
+  bool result = false;
+  fCollidedKey = -1;
+  for (int round = 0;; ++round) {
+    const bool isInsert = fDBKey <= 0;
+    fKeyLookupFailed = false;
+    const QString sql = BuildStatement(q.get());
+    if (sql.isEmpty())
+      break;
+    q->Close();
+    q->ClearBindValues();
+    q->SetSQL(sql);
+    if (fNote.isEmpty())
+      SetNote(QStringLiteral(" "));
+    if (kNoteAsString.Contains(provider))
+      q->AddBindValue(fNote);
+    else
+      q->AddBindValue(fNote.toUtf8());
+    if (con->ExecQueryRetryable(*q)) {
+      if (q->RowsAffected() == 0) {
+        fExecError = QStringLiteral("The note was not saved because its row no longer exists; another user may "
+                                    "have deleted it. SQL: ") +
+                     sql;
+        LogFailedStatement(sql, QStringLiteral("No row was changed."));
+        break;
+      }
+      fModified = false;
+      fExecError.clear();
+      result = true;
+      break;
+    }
+    const QString error = q->LastError();
+    if (isInsert) {
+      // The key was taken before the row existed; without the row it is not
+      // the note's key.
+      fCollidedKey = std::max(fCollidedKey, fDBKey);
+      fDBKey = -1;
+      if (isKeyCollision(error) && round < MaxKeyCollisionRetries)
+        continue;
+    }
+    LogFailedStatement(sql, error);
+    fExecError = error + QStringLiteral(" SQL: ") + sql;
+    break;
+  }
+  fCollidedKey = -1;
+  q->Close();
+  return result;
+}
+
+bool TQVNote::RefreshAfterSave(TQVQuery *aDS)
+{
+  return RefreshColumns(aDS, QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY"), {QStringLiteral("NO_TIMESTAMP")},
+                        [this](const TQVQuery &q) {
+                          SetTimeStamp(q.FieldByName(QStringLiteral("NO_TIMESTAMP")).AsDateTime());
+                        });
+}
+
+bool TQVNote::DeleteFromDB(TQVQuery *aDS)
+{
+  return DeleteRow(QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY"), aDS);
+}
+
+void TQVNote::Assign(const TQVItem &aItem)
+{
+  TQVItem::Assign(aItem);
+  if (auto other = dynamic_cast<const TQVNote *>(&aItem)) {
+    SetPhoneCallLength(other->fPhoneCallLength);
+    SetNote(other->fNote);
+    SetNoteRO(other->fNoteRO);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TQVHistory
+
+TQVHistory::TQVHistory() : fHistNote(std::make_unique<TQVNote>())
+{
+  fHistNote->SetOwner(this);
+}
+
+TQVHistory::~TQVHistory() = default;
+
+void TQVHistory::SetHistType(TQVHistType aValue)
+{
+  if (fWriteMode == wmCreation) {
+    SetStoredHistType(aValue);
+    return;
+  }
+  if (Change(fHistType, aValue))
+    fStoredHistType = aValue;
+}
+
+void TQVHistory::SetStoredHistType(int aValue)
+{
+  Change(fStoredHistType, aValue);
+  Change(fHistType, QVHistTypeShown(aValue));
+}
+
+void TQVHistory::SetDate(TDateTime aValue)
+{
+  Change(fDate, aValue);
+  // A date read from the row stays the entry's date on later saves.
+  if (fWriteMode == wmCreation)
+    fUsedHistDate = true;
+}
+
+bool TQVHistory::GetModified() const
+{
+  return fModified || fHistNote->Modified();
+}
+
+QString TQVHistory::MakeSQL(TQVQuery *aDS)
+{
+  if (!fModified)
+    return {};
+  const TADOProviderType p = ProviderOf(aDS);
+  const QString date = fUsedHistDate ? SQLDateTimeLiteral(p, fDate) : SQLCurrentTimestamp(p);
+  const QStringList values{KeyText(fHistNote->DBKey()), QString::number(fStoredHistType), date,
+                           SQLQuotedStr(fSubject),       SQLQuotedStr(fCreator),            SQLQuotedStr(fMsgInfo),
+                           SQLQuotedStr(fGuidKey),       SQLCurrentTimestamp(p)};
+  if (fDBKey > 0)
+    return UpdateText(QStringLiteral("UPDATE QV_HISTORY Set HI_NA_KEY = ") + KeyText(OwnerDBKey()),
+                      {QStringLiteral("HI_NO_KEY"), QStringLiteral("HI_TYPE"), QStringLiteral("HI_DATE"),
+                       QStringLiteral("HI_SUBJECT"), QStringLiteral("HI_CREATOR"), QStringLiteral("HI_MSGINFO"),
+                       QStringLiteral("HI_CONTROL"), QStringLiteral("HI_TIMESTAMP")},
+                      values, QStringLiteral("HI_KEY"), fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"), aDS);
+  if (fInsertKey < 0)
+    return {};
+  return ValuesText(QStringLiteral("INSERT into QV_HISTORY (HI_KEY,HI_NA_KEY,HI_NO_KEY,HI_TYPE,HI_DATE,HI_SUBJECT,"
+                                   "HI_CREATOR,HI_MSGINFO,HI_CONTROL,HI_TIMESTAMP) "),
+                    QStringLiteral("Values"), QStringList{KeyText(fInsertKey), KeyText(OwnerDBKey())} + values);
+}
+
+bool TQVHistory::RefreshAfterSave(TQVQuery *aDS)
+{
+  const bool ok = RefreshColumns(aDS, QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"),
+                                 {QStringLiteral("HI_DATE"), QStringLiteral("HI_TIMESTAMP")}, [this](const TQVQuery &q) {
+                                   SetDate(q.FieldByName(QStringLiteral("HI_DATE")).AsDateTime());
+                                   SetTimeStamp(q.FieldByName(QStringLiteral("HI_TIMESTAMP")).AsDateTime());
+                                 });
+  // The entry now has its date; a later edit must not move it to "now".
+  if (ok)
+    fUsedHistDate = true;
+  return ok;
+}
+
+bool TQVHistory::DeleteFromDB(TQVQuery *aDS)
+{
+  if (!ExecuteStatement(aDS, QStringLiteral("update QV_CALLLIST_NAME set CL_HI_KEY = null where CL_HI_KEY = ") +
+                                 KeyText(fDBKey))) {
+    fExecError = QStringLiteral("Failed to clear the call-list references to history entry ") + KeyText(fDBKey);
+    return false;
+  }
+  if (!DeleteRow(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"), aDS))
+    return false;
+  return DeleteSecurityRows(QStringLiteral("QV_HISTORY"), aDS);
+}
+
+void TQVHistory::Assign(const TQVItem &aItem)
+{
+  TQVItemSecurity::Assign(aItem);
+  auto other = dynamic_cast<const TQVHistory *>(&aItem);
+  if (!other)
+    return;
+  Change(fHistType, other->fHistType);
+  Change(fStoredHistType, other->fStoredHistType);
+  SetCreator(other->fCreator);
+  Change(fDate, other->fDate);
+  SetMsgInfo(other->fMsgInfo);
+  SetSubject(other->fSubject);
+  fUsedHistDate = other->fUsedHistDate;
+  fHistNote->Assign(*other->fHistNote);
+}
+
+bool TQVHistory::SaveToDB(TQVQuery *aDS)
+{
+  if (fDeletionFlag) {
+    fHistNote->SetDeletionFlag(true);
+    if (!TQVItemSecurity::SaveToDB(aDS))
+      return false;
+    if (!fHistNote->SaveToDB(aDS)) {
+      fExecError = fHistNote->ExecError();
+      return false;
+    }
+    return true;
+  }
+  if (!GetModified())
+    return false;
+  // A note-only change still rewrites the entry (its time stamp).
+  fModified = true;
+  // Every entry has its note row: the entry refers to it, and entries are
+  // loaded together with their notes. A new entry with an untouched note
+  // must not point at a note key that does not exist.
+  if (fHistNote->DBKey() <= 0)
+    fHistNote->SetModified(true);
+  if (!fHistNote->SaveToDB(aDS)) {
+    fExecError = fHistNote->ExecError();
+    return false;
+  }
+  return TQVItemSecurity::SaveToDB(aDS);
+}
+
+void TQVHistory::DetermineRights()
+{
+  fRights = EffectiveRights(QStringLiteral("QV_HISTORY"));
+}
+
+// ---------------------------------------------------------------------------
+// TQVHistoryList
+
+TQVHistoryList::TQVHistoryList(TQVItem *aParent, TQVItemClass aItemClassRef) : TQVList(aParent, aItemClassRef)
+{
+  if (auto contact = dynamic_cast<const TQVContactKind *>(aParent))
+    fRetrieveMemberSubOrgHistory = contact->ConType() == ctCompany;
+}
