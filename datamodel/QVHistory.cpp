@@ -290,3 +290,8 @@ TQVHistoryList::TQVHistoryList(TQVItem *aParent, TQVItemClass aItemClassRef) : T
   if (auto contact = dynamic_cast<const TQVContactKind *>(aParent))
     fRetrieveMemberSubOrgHistory = contact->ConType() == ctCompany;
 }
+
+bool TQVHistoryList::TakesListOwnerKey(const TQVItem &aItem) const
+{
+  return aItem.StoredOwnerDBKey() <= 0;
+}

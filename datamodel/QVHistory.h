@@ -148,6 +148,11 @@ public:
     return static_cast<TQVHistory *>(ItemByGUID(aHistoryGuid));
   }
 
+protected:
+  // A company's list also holds its members' entries; saving one of them
+  // must not move it to the company.
+  bool TakesListOwnerKey(const TQVItem &aItem) const override;
+
 private:
   bool fRetrieveMemberSubOrgHistory = false;
   TQVContactOppKeyList fContactOppKeyList;

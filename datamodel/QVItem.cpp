@@ -542,6 +542,11 @@ bool TQVList::DeleteFromDB(TQVQuery *aDS)
   return result;
 }
 
+bool TQVList::TakesListOwnerKey(const TQVItem &) const
+{
+  return true;
+}
+
 bool TQVList::SaveToDB(TQVQuery *aDS)
 {
   DeleteFromDB(aDS);
@@ -552,10 +557,12 @@ bool TQVList::SaveToDB(TQVQuery *aDS)
   for (const auto &item : fList) {
     if (!item)
       continue;
-    const TQVWriteMode mode = item->WriteMode();
-    item->SetWriteMode(wmCreation);
-    item->SetOwnerDBKey(ownerKey);
-    item->SetWriteMode(mode);
+    if (TakesListOwnerKey(*item)) {
+      const TQVWriteMode mode = item->WriteMode();
+      item->SetWriteMode(wmCreation);
+      item->SetOwnerDBKey(ownerKey);
+      item->SetWriteMode(mode);
+    }
     if (item->Modified() && !item->SaveToDB(aDS))
       result = false;
   }

@@ -79,6 +79,8 @@ public:
 
   int OwnerDBKey() const { return GetOwnerDBKey(); }
   void SetOwnerDBKey(int aValue) { Change(fOwnerDBKey, aValue); }
+  // The owner key as stored in the record, -1 when none was set.
+  int StoredOwnerDBKey() const { return fOwnerDBKey; }
   QString OwnerGuidKey() const;
   void SetOwnerGuidKey(const QString &aValue);
 
@@ -291,6 +293,10 @@ public:
   TQVItem *LastItem();
 
 protected:
+  // Whether a save gives the record the list's owner key. Lists that show
+  // records of other owners keep those owners.
+  virtual bool TakesListOwnerKey(const TQVItem &aItem) const;
+
   std::vector<std::unique_ptr<TQVItem>> fList;
   TQVItemClass fClassRef;
   int fInternalCount = 0;

@@ -399,6 +399,25 @@ TEST_P(QVRecordSave, HistoryEditKeepsDateAndStoredType)
   EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_TIMESTAMP IS NOT NULL")), 1);
 }
 
+TEST_P(QVRecordSave, MemberHistoryEditedInCompanyListKeepsItsContact)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_CONTROL) VALUES (1,'a',0,'n')"),
+                     QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY,HI_NA_KEY,HI_NO_KEY,HI_TYPE,HI_DATE,HI_CONTROL) "
+                                    "VALUES (1,6,1,3,") +
+                         SQLDateTimeLiteral(Provider(), Date()) + QStringLiteral(",'h')")});
+  TStubContact company(5, ctCompany);
+  TQVHistoryList members(&company);
+  ASSERT_TRUE(members.RetrieveMemberSubOrgHistory());
+  QVTestLoad::Histories(Con(), 6, members); // the member's entry as the company's list shows it
+  ASSERT_EQ(members.Count(), 1);
+  members.GetHistory(0)->SetSubject(QStringLiteral("edited"));
+  TQVHistory *own = members.New();
+  own->SetSubject(QStringLiteral("company's own"));
+  ASSERT_TRUE(members.SaveToDB(fDS.get()));
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY WHERE HI_KEY = 1")), 6);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY WHERE HI_KEY = 2")), 5);
+}
+
 TEST_P(QVRecordSave, DeletingHistoryClearsCallListReferenceAndNote)
 {
   TQVHistoryList list(&fContact);
