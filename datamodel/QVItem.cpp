@@ -1,7 +1,8 @@
 #include "QVItem.h"
 
 #include "QVContactManager.h"
-#include "internal/QVDataModelServices_p.h"
+#include "QVLogs.h"
+#include "Records.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -58,7 +59,7 @@ void TQVItem::SetOwnerGuidKey(const QString &aValue)
 
 int TQVItem::GetOwnerDBKey() const
 {
-  const int stored = QVDataModelServices::NoCollaborationMode() ? -1 : fOwnerDBKey;
+  const int stored = QVRecords().NoCollaborationMode ? -1 : fOwnerDBKey;
   if (stored != -1)
     return stored;
   if (fOwner)
@@ -150,7 +151,7 @@ void TQVItem::Delete()
 
 void TQVItem::LogFailedStatement(const QString &aSQL, const QString &aError)
 {
-  QVDataModelServices::WriteSQLLog(aSQL, aError);
+  TQVSQLLog::Log(aSQL, aError);
 }
 
 bool TQVItem::SaveToDB(TQVQuery *aDS)

@@ -2,10 +2,12 @@
 #include "QVItem.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "QVLogs.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <functional>
 
 namespace {
@@ -338,6 +340,22 @@ TEST_P(QVItemSave, UniqueErrorOnAnotherColumnIsRetriedOnlyAFewTimes)
   EXPECT_FALSE(c.SaveToDB(fDS.get()));
   EXPECT_EQ(c.MakeSQLCalls, 1);
   EXPECT_EQ(RowCount(), 2);
+}
+
+TEST_P(QVItemSave, FailedStatementIsWrittenToTheSQLLog)
+{
+  QFile::remove(QVLogFolder() + QStringLiteral("SQL.vzl"));
+  TTestRow r;
+  r.SetWriteMode(wmCreation);
+  r.SetDBKey(1);
+  r.SetWriteMode(wmLocal);
+  r.SetText(QStringLiteral("marker-%1").arg(int(GetParam())));
+  QVTestDropTables(Con(), {QStringLiteral("QV_PHONE")});
+  EXPECT_FALSE(r.SaveToDB(fDS.get()));
+  EXPECT_TRUE(r.ExecError().contains(r.Text()));
+  QFile log(QVLogFolder() + QStringLiteral("SQL.vzl"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no SQL log was written";
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(r.Text()));
 }
 
 TEST_P(QVItemSave, QuotesAndBackslashesRoundTrip)
