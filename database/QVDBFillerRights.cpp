@@ -75,4 +75,5 @@ void TQVDBFillerRights::ShowMessage(const QString &aText)
 void QVInstallFillerRights()
 {
   QVSetFillerRightsFactory([] { return std::make_unique<TQVDBFillerRights>(); });
+  QVUseFillerItemRights();
 }

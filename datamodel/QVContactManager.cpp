@@ -1,5 +1,8 @@
 #include "QVContactManager.h"
 
+#include "QVDBAccess.h"
+#include "QVItem.h"
+
 #include <cstdio>
 
 namespace {

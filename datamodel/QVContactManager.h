@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 // A colour value: red in the lowest byte, green in the second, blue in the
 // third.

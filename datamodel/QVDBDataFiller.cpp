@@ -1,7 +1,18 @@
 #include "QVDBDataFiller.h"
 
 #include "QVContactManager.h"
+#include "IVInvoice.h"
+#include "QVApp.h"
+#include "QVCSA.h"
+#include "QVDDModule.h"
+#include "QVDDModuleManager.h"
+#include "QVEmailTemplate.h"
+#include "QVEmailTemplateManager.h"
 #include "QVFilter.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVLogs.h"
 #include "VZUtils.h"
 #include "internal/QVFillerRows_p.h"
@@ -26,6 +37,16 @@ TQVFillerRightsFactory &rightsFactory()
 void QVSetFillerRightsFactory(TQVFillerRightsFactory aFactory)
 {
   rightsFactory() = std::move(aFactory);
+}
+
+void QVUseFillerItemRights()
+{
+  QVSetRightsSource([](TQVDBDataFiller *aFiller, const QString &aTable, int aKey, TQVRightsMask &aRights) {
+    if (!aFiller)
+      return false;
+    aRights = aFiller->ItemRights(aTable, aKey);
+    return true;
+  });
 }
 
 std::unique_ptr<IQVFillerRights> QVMakeFillerRights()
@@ -124,21 +145,6 @@ QString checkedKeys(const QString &aList)
 constexpr int kRWDM = 1 | 2 | 4 | 8;
 constexpr int kRDM = 1 | 4 | 8;
 
-// Switches the per-record rights off while a list load reads its rows.
-class TNoRowRights
-{
-public:
-  explicit TNoRowRights(TQVDBDataFiller *aFiller) : fFiller(aFiller), fOld(aFiller->ApplySecurity())
-  {
-    fFiller->SetApplySecurity(false);
-  }
-  ~TNoRowRights() { fFiller->SetApplySecurity(fOld); }
-
-private:
-  TQVDBDataFiller *fFiller;
-  bool fOld;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,14 +153,6 @@ private:
 TQVDBDataFiller::TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity)
     : fCheckSecurity(aCheckSecurity), fUserName(aUserName), fRights(QVMakeFillerRights())
 {
-  // Records ask their filler for their rights on a secured database; the
-  // filler knows the user's directory keys.
-  QVSetRightsSource([](TQVDBDataFiller *aFiller, const QString &aTable, int aKey, TQVRightsMask &aRights) {
-    if (!aFiller)
-      return false;
-    aRights = aFiller->ItemRights(aTable, aKey);
-    return true;
-  });
 }
 
 TQVDBDataFiller::TQVDBDataFiller(TQVADOConnection *aDBConnection) : TQVDBDataFiller(QString(), false)
@@ -164,7 +162,17 @@ TQVDBDataFiller::TQVDBDataFiller(TQVADOConnection *aDBConnection) : TQVDBDataFil
 
 TQVDBDataFiller::~TQVDBDataFiller()
 {
+  fGroupManager.reset();
+  fCallListManager.reset();
+  fDDModuleManager.reset();
+  fEmailTemplatemanager.reset();
   fFilters.reset();
+  fAppLauncher.reset();
+  fOptionManager.reset();
+  fTypes.reset();
+  fCSAList.reset();
+  fProductList.reset();
+  fProductFamilyList.reset();
   fInternalDS.reset();
   fListDS.reset();
   fSaveDS.reset();
@@ -269,6 +277,92 @@ TQVFilterList *TQVDBDataFiller::Filters()
   return fFilters.get();
 }
 
+TQVGroupManager *TQVDBDataFiller::GroupManager()
+{
+  if (!fGroupManager) {
+    fGroupManager = std::make_unique<TQVGroupManager>(fUserName);
+    fGroupManager->LoadFromFiller(this);
+  }
+  return fGroupManager.get();
+}
+
+TQVCallListManager *TQVDBDataFiller::CallListManager()
+{
+  if (!fCallListManager) {
+    fCallListManager = std::make_unique<TQVCallListManager>(fUserName);
+    fCallListManager->LoadFromFiller(this);
+  }
+  return fCallListManager.get();
+}
+
+TVZDDModuleManager *TQVDBDataFiller::DDModuleManager()
+{
+  if (!fDDModuleManager) {
+    fDDModuleManager = std::make_unique<TVZDDModuleManager>();
+    fDDModuleManager->LoadFromFiller(this);
+  }
+  return fDDModuleManager.get();
+}
+
+TQVOptionManager *TQVDBDataFiller::OptionManager()
+{
+  if (!fOptionManager)
+    fOptionManager = std::make_unique<TQVOptionManager>(this);
+  return fOptionManager.get();
+}
+
+TQVEmailTemplateManager *TQVDBDataFiller::EmailTemplateManager()
+{
+  if (!fEmailTemplatemanager)
+    fEmailTemplatemanager = std::make_unique<TQVEmailTemplateManager>(this);
+  return fEmailTemplatemanager.get();
+}
+
+TQVAppLauncherList *TQVDBDataFiller::AppLauncher()
+{
+  if (!fAppLauncher) {
+    fAppLauncher = std::make_unique<TQVAppLauncherList>();
+    FillAppLauncherList(fAppLauncher.get());
+  }
+  return fAppLauncher.get();
+}
+
+TQVTypeList *TQVDBDataFiller::Types()
+{
+  if (!fTypes) {
+    fTypes = std::make_unique<TQVTypeList>();
+    FillTypeList(fTypes.get());
+  }
+  return fTypes.get();
+}
+
+TQVCSAList *TQVDBDataFiller::CSAList()
+{
+  if (!fCSAList) {
+    fCSAList = std::make_unique<TQVCSAList>();
+    FillCSAList(fCSAList.get());
+  }
+  return fCSAList.get();
+}
+
+TIVProductList *TQVDBDataFiller::ProductList()
+{
+  if (!fProductList) {
+    fProductList = std::make_unique<TIVProductList>();
+    FillProductList(fProductList.get());
+  }
+  return fProductList.get();
+}
+
+TIVProductFamilyList *TQVDBDataFiller::ProductFamilyList()
+{
+  if (!fProductFamilyList) {
+    fProductFamilyList = std::make_unique<TIVProductFamilyList>();
+    FillProductFamilyList(fProductFamilyList.get());
+  }
+  return fProductFamilyList.get();
+}
+
 TQVRootAccess *TQVDBDataFiller::RootAccess()
 {
   return fRights ? fRights->RootAccess(DBConnection()) : nullptr;
@@ -289,6 +383,11 @@ QString TQVDBDataFiller::CULDKeys() const
   if (fcuGroupLDKeys.isEmpty())
     return fcuLDKey;
   return fcuLDKey + QStringLiteral(", ") + fcuGroupLDKeys.join(QLatin1Char(','));
+}
+
+QString TQVDBDataFiller::LDKeysForSQL() const
+{
+  return checkedKeys(fLDKeyList.isEmpty() ? QStringLiteral("-1,") + CULDKeys() : fLDKeyList);
 }
 
 void TQVDBDataFiller::InitSecurity()
@@ -319,8 +418,20 @@ TQVRightsMask TQVDBDataFiller::AreaRights(TQVRightsArea aArea)
 
 void TQVDBDataFiller::Refresh()
 {
+  if (fGroupManager)
+    fGroupManager->LoadFromFiller(this);
+  if (fCallListManager)
+    fCallListManager->LoadFromFiller(this);
+  if (fDDModuleManager)
+    fDDModuleManager->LoadFromFiller(this);
   if (fFilters)
     FillFilterList(fFilters.get());
+  if (fAppLauncher)
+    FillAppLauncherList(fAppLauncher.get());
+  if (fTypes)
+    FillTypeList(fTypes.get());
+  if (fCSAList)
+    FillCSAList(fCSAList.get());
   if (fRights)
     fRights->Refresh();
 }
@@ -342,7 +453,7 @@ QString TQVDBDataFiller::ContactSecurityCondition(const QString &aKeyColumn)
 {
   const TADOProviderType provider = Provider();
   const QString b = ReadBitTest(provider);
-  const QString l = checkedKeys(fLDKeyList);
+  const QString l = LDKeysForSQL();
   const QString &k = aKeyColumn;
   if (sqlRow(provider).NameSecurityView)
     return QStringLiteral(" AND ") + k + QStringLiteral(" in (select SE_QV_KEY from QV_NAME_SECURITY where ") + b +
@@ -450,7 +561,7 @@ void TQVDBDataFiller::ApplyListRights(const QString &aTableName, TQVRightsMask a
   int allItems = 0;
   QHash<int, int> perItem;
   bool failed = false;
-  const QString ldKeys = checkedKeys(fLDKeyList.isEmpty() ? QStringLiteral("-1,") + CULDKeys() : fLDKeyList);
+  const QString ldKeys = LDKeysForSQL();
   QStringList chunks = keyChunks(keys);
   if (chunks.isEmpty())
     chunks << QString();
@@ -549,38 +660,6 @@ bool readFilterField(TQVDBDataFiller *aFiller, TQVFilterField *aField, TQVQuery 
 
 } // namespace
 
-// Runs a list load: the statement on the query, room for the rows plus a
-// margin, one new record per row read by aRead. A failed statement or a
-// row that cannot be read stops the load and leaves the message (after
-// aPrefix) in the list's ExecError; records read so far stay.
-template <class TRead>
-static bool loadRows(TQVQuery *aDS, const QString &aSQL, TQVList *aList, int aMargin, const QString &aPrefix,
-                     TRead &&aRead, bool aKeepOpen = false)
-{
-  aDS->Close();
-  aDS->SetSQL(aSQL);
-  if (!aDS->Open()) {
-    aList->SetExecError(aPrefix + aDS->LastError());
-    TQVSQLLog::Log(aSQL, aDS->LastError());
-    return false;
-  }
-  aDS->First();
-  aList->SetCapacity(aList->Count() + aDS->RecordCount() + aMargin);
-  bool ok = true;
-  while (!aDS->Eof()) {
-    TQVItem *item = aList->NewItem();
-    if (!aRead(item, aDS)) {
-      aList->SetExecError(aPrefix + (item ? item->ExecError() : QString()));
-      ok = false;
-      break;
-    }
-    aDS->Next();
-  }
-  if (!aKeepOpen)
-    aDS->Close();
-  return ok;
-}
-
 void TQVDBDataFiller::FillFilterList(TQVFilterList *aList)
 {
   if (!aList)
@@ -589,7 +668,7 @@ void TQVDBDataFiller::FillFilterList(TQVFilterList *aList)
   aList->SetFiller(this);
   if (!Connected())
     return;
-  loadRows(InternalDS(),
+  QVLoadRows(InternalDS(),
            QStringLiteral("select * from QV_FILTER where FI_PRIVATE_FLAG = 0 or (FI_CREATOR = ") +
                SQLQuotedStr(fUserName) + QStringLiteral(" and FI_PRIVATE_FLAG = 1)"),
            aList, 5, QString(),
@@ -604,7 +683,7 @@ void TQVDBDataFiller::FillFilterTemplateList(TQVFilterTemplateList *aList)
   aList->SetFiller(this);
   if (!Connected())
     return;
-  loadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_FILTER_TEMPLATE ORDER BY FT_NAME"), aList, 5, QString(),
+  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_FILTER_TEMPLATE ORDER BY FT_NAME"), aList, 5, QString(),
            [this](TQVItem *aItem, TQVQuery *aDS) { return readFilterTemplate(this, aItem, aDS, "FT_KEY", "FT_NAME"); });
 }
 
@@ -616,7 +695,7 @@ void TQVDBDataFiller::FillFilterTemplateList(TQVOppFilterTemplateList *aList)
   aList->SetFiller(this);
   if (!Connected())
     return;
-  loadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_FILTER_TEMPLATE ORDER BY OF_NAME"), aList, 5,
+  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_FILTER_TEMPLATE ORDER BY OF_NAME"), aList, 5,
            QString(),
            [this](TQVItem *aItem, TQVQuery *aDS) { return readFilterTemplate(this, aItem, aDS, "OF_KEY", "OF_NAME"); });
 }
@@ -634,7 +713,7 @@ void TQVDBDataFiller::FillFilterFieldList(TQVFilterFieldList *aList)
                                 : QStringLiteral("SELECT * FROM QV_FILTER_FIELD, QV_FILTER_DETAIL WHERE FD_FF_KEY = "
                                                  "FF_KEY AND FD_FT_KEY = ") +
                                       keyText(owner) + QStringLiteral(" ORDER BY FD_KEY");
-  loadRows(InternalDS(), sql, aList, 5, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
+  QVLoadRows(InternalDS(), sql, aList, 5, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
     return readFilterField(this, static_cast<TQVFilterField *>(aItem), aDS, kContactFieldColumns);
   });
 }
@@ -653,7 +732,7 @@ void TQVDBDataFiller::FillFilterFieldList(TQVOppFilterFieldList *aList)
                                                  "QV_OPPORTUNITY_FILTER_DETAIL WHERE OI_OU_KEY = OU_KEY AND "
                                                  "OI_OF_KEY = ") +
                                       keyText(owner) + QStringLiteral(" ORDER BY OI_KEY");
-  loadRows(InternalDS(), sql, aList, 5, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
+  QVLoadRows(InternalDS(), sql, aList, 5, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
     return readFilterField(this, static_cast<TQVFilterField *>(aItem), aDS, kOppFieldColumns);
   });
 }

@@ -5,6 +5,7 @@
 #include "QVFillerRights.h"
 #include "QVItem.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -17,6 +18,28 @@ class TQVFilterFieldList;
 class TQVOppFilterFieldList;
 class TQVFilterTemplateManager;
 class TDblStrList;
+class TQVGroupManager;
+class TQVCallListManager;
+class TIVEntryList;
+class TIVLicenseDetailList;
+class TVZDDModuleEntryList;
+class TQVAppLauncherList;
+class TQVCSAList;
+class TIVInvoiceList;
+class TIVLicenseHeaderList;
+class TIVProductList;
+class TIVProductFamilyList;
+class TVZDDModuleList;
+class TQVTypeList;
+class TQVOption;
+class TQVOptionList;
+class TQVETFolderList;
+class TQVEmailTemplateList;
+class TQVGroupList;
+class TQVCallListList;
+class TVZDDModuleManager;
+class TQVOptionManager;
+class TQVEmailTemplateManager;
 
 // The parts of a contact that a load adds, one bit each.
 enum TQVFillOptions : std::uint16_t {
@@ -43,11 +66,13 @@ constexpr TQVFillOptionsSet foAllParts = foPhone | foAddress | foCompany | foEve
 // queries holds one result at a time.
 class TQVDBDataFiller
 {
+  Q_DECLARE_TR_FUNCTIONS(TQVDBDataFiller)
+
 public:
   TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity);
   // A filler on a given connection, for no particular user (schema jobs).
   explicit TQVDBDataFiller(TQVADOConnection *aDBConnection = nullptr);
-  ~TQVDBDataFiller();
+  virtual ~TQVDBDataFiller();
   TQVDBDataFiller(const TQVDBDataFiller &) = delete;
   TQVDBDataFiller &operator=(const TQVDBDataFiller &) = delete;
 
@@ -79,7 +104,15 @@ public:
   void SetApplySecurity(bool aValue) { fApplySecurity = aValue; }
 
   // Managers and cached lists, made on first use.
+  TVZDDModuleManager *DDModuleManager();
+  TQVOptionManager *OptionManager();
+  TQVEmailTemplateManager *EmailTemplateManager();
   TQVFilterList *Filters();
+  TQVAppLauncherList *AppLauncher();
+  TQVTypeList *Types();
+  TQVCSAList *CSAList();
+  TIVProductList *ProductList();
+  TIVProductFamilyList *ProductFamilyList();
   TQVRootAccess *RootAccess();
   TQVRootER *RootER();
 
@@ -105,10 +138,40 @@ public:
   void FillFilterFieldList(TQVFilterFieldList *aList);
   void FillFilterFieldList(TQVOppFilterFieldList *aList);
   void FillMemberList(int aOrgNAKey, TDblStrList *aList);
+  bool FillInvoiceList(int aNAKey, TIVInvoiceList *aList);
+  bool FillLicenseHeaderList(int aNAKey, TIVLicenseHeaderList *aList);
+  bool FillProductList(TIVProductList *aList);
+  bool FillProductFamilyList(TIVProductFamilyList *aList);
+  bool FillDDModuleList(TVZDDModuleList *aList);
+  bool FillTypeList(TQVTypeList *aList);
+  bool FillOptionListFromOPCode(int aOPCode, TQVOptionList *aList);
+  bool FillETFolderList(TQVETFolderList *aList);
+  bool FillEmailTemplateList(TQVEmailTemplateList *aList);
+  // The creator's private groups (by description), then the public ones the
+  // user may read (by description).
+  void FillGroupList(const QString &aCreator, TQVGroupList *aList);
+  void FillCallListList(const QString &aCreator, TQVCallListList *aList);
+  // The option row reader, shared with the option manager.
+  bool ReadOption(TQVOption *aOption, TQVQuery *aDS);
+
+  // Loads of the sub-lists records make on first read, each by the owner
+  // the list was given; false (the reason in the list's ExecError) when
+  // the load failed. Virtual so that record tests can stand in for them.
+  virtual bool FillEntryList(TIVEntryList *aList);
+  virtual bool FillLicenseDetailList(TIVLicenseDetailList *aList);
+  virtual bool FillDDModuleEntryList(TVZDDModuleEntryList *aList);
+  virtual bool FillAppLauncherList(TQVAppLauncherList *aList);
+  virtual bool FillCSAList(TQVCSAList *aList);
+
+  // The managers of the current user's groups and call lists.
+  virtual TQVGroupManager *GroupManager();
+  virtual TQVCallListManager *CallListManager();
 
   // -------------------------------------------------------------------
   // Saving and deleting
-  bool SaveItem(TQVItem *aItem);
+  // Saves any record or list (its deletions included) on the filler's own
+  // save query; false for none.
+  virtual bool SaveItem(TQVItem *aItem);
   // Deletes a contact with every row that belongs to it, all or nothing.
   // The display name is not used.
   bool DeleteContact(int DBKey, const QString &aDisplayName = {});
@@ -151,6 +214,10 @@ private:
   bool Connected();
   TADOProviderType Provider();
   QString CULDKeys() const;
+  // The user's directory keys with the root key, as they enter SQL.
+  QString LDKeysForSQL() const;
+  QString GroupSecurityCondition(QString &aFrom, QString &aWhere);
+  void LoadGroupRows(const QString &aCreator, TQVGroupList *aList, int aPrivateType, int aPublicType, bool aRestrict);
   // Closes the query, sets its text, opens it and moves to the first row;
   // false (with the query's error) when it does not open.
   static bool RunQuery(TQVQuery *aDS, const QString &aSQL);
@@ -169,7 +236,17 @@ private:
   std::unique_ptr<TQVQuery> fInternalDS;
   std::unique_ptr<TQVQuery> fListDS;
   std::unique_ptr<TQVQuery> fSaveDS;
+  std::unique_ptr<TQVGroupManager> fGroupManager;
+  std::unique_ptr<TQVCallListManager> fCallListManager;
+  std::unique_ptr<TVZDDModuleManager> fDDModuleManager;
+  std::unique_ptr<TQVOptionManager> fOptionManager;
+  std::unique_ptr<TQVEmailTemplateManager> fEmailTemplatemanager;
   std::unique_ptr<TQVFilterList> fFilters;
+  std::unique_ptr<TQVAppLauncherList> fAppLauncher;
+  std::unique_ptr<TQVTypeList> fTypes;
+  std::unique_ptr<TQVCSAList> fCSAList;
+  std::unique_ptr<TIVProductList> fProductList;
+  std::unique_ptr<TIVProductFamilyList> fProductFamilyList;
   bool fCheckSecurity;
   bool fSecurity = false;
   bool fApplySecurity = true;

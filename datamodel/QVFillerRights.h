@@ -55,3 +55,7 @@ public:
 using TQVFillerRightsFactory = std::function<std::unique_ptr<IQVFillerRights>()>;
 void QVSetFillerRightsFactory(TQVFillerRightsFactory aFactory);
 std::unique_ptr<IQVFillerRights> QVMakeFillerRights();
+
+// Makes records ask their data filler for their rights (which asks its
+// rights object); the program calls it once at start.
+void QVUseFillerItemRights();

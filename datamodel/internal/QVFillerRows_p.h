@@ -45,6 +45,7 @@ private:
 
 #include "QVDBDataFiller.h"
 #include "QVItem.h"
+#include "QVLogs.h"
 
 // The row-reader protocol: nothing is read from a closed query or past its
 // end; the record is filled in creation mode so that nothing is marked
@@ -70,3 +71,52 @@ bool QVReadRecord(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVQuery *aDS, TRead
   aItem->SetWriteMode(wmLocal);
   return true;
 }
+
+// Switches the per-record rights off while a list load reads its rows.
+class TNoRowRights
+{
+public:
+  explicit TNoRowRights(TQVDBDataFiller *aFiller) : fFiller(aFiller), fOld(aFiller->ApplySecurity())
+  {
+    fFiller->SetApplySecurity(false);
+  }
+  ~TNoRowRights() { fFiller->SetApplySecurity(fOld); }
+
+private:
+  TQVDBDataFiller *fFiller;
+  bool fOld;
+};
+
+
+// Runs a list load: the statement on the query, room for the rows plus a
+// margin, one new record per row read by aRead. A failed statement or a
+// row that cannot be read stops the load and leaves the message (after
+// aPrefix) in the list's ExecError; records read so far stay.
+template <class TRead>
+inline bool QVLoadRows(TQVQuery *aDS, const QString &aSQL, TQVList *aList, int aMargin, const QString &aPrefix,
+                     TRead &&aRead, bool aKeepOpen = false)
+{
+  aDS->Close();
+  aDS->SetSQL(aSQL);
+  if (!aDS->Open()) {
+    aList->SetExecError(aPrefix + aDS->LastError());
+    TQVSQLLog::Log(aSQL, aDS->LastError());
+    return false;
+  }
+  aDS->First();
+  aList->SetCapacity(aList->Count() + aDS->RecordCount() + aMargin);
+  bool ok = true;
+  while (!aDS->Eof()) {
+    TQVItem *item = aList->NewItem();
+    if (!aRead(item, aDS)) {
+      aList->SetExecError(aPrefix + (item ? item->ExecError() : QString()));
+      ok = false;
+      break;
+    }
+    aDS->Next();
+  }
+  if (!aKeepOpen)
+    aDS->Close();
+  return ok;
+}
+
