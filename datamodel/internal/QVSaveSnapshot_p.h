@@ -2,34 +2,34 @@
 
 #include "QVItem.h"
 
+#include <memory>
 #include <vector>
 
-// What a save changes in the records it writes: their keys and their
-// changed state. Taken before a save that runs in one transaction and put
-// back when that transaction rolls back, so that the records describe the
-// database again and a second save writes everything anew.
+// What a save changes in the records it writes: their keys, their changed
+// state and the removals their lists still have to write. Taken before a
+// save that runs in one transaction and put back when that transaction
+// rolls back, so that the records describe the database again and saving
+// once more writes everything anew.
 class TQVSaveSnapshot
 {
 public:
-  void Add(TQVItem *aItem)
-  {
-    if (aItem)
-      fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->Modified()});
-  }
+  TQVSaveSnapshot();
+  ~TQVSaveSnapshot();
+  TQVSaveSnapshot(const TQVSaveSnapshot &) = delete;
+  TQVSaveSnapshot &operator=(const TQVSaveSnapshot &) = delete;
 
-  void Restore() const
-  {
-    for (const Entry &e : fEntries) {
-      const TQVWriteMode mode = e.Item->WriteMode();
-      e.Item->SetWriteMode(wmCreation);
-      e.Item->SetDBKey(e.DBKey);
-      e.Item->SetInsertKey(e.InsertKey);
-      e.Item->SetWriteMode(mode);
-      e.Item->SetModified(e.Modified);
-    }
-  }
+  // One record alone.
+  void Add(TQVItem *aItem);
+  // A record with everything it saves along with itself: its lists with
+  // their records and pending removals, and the rows it owns (notes, links,
+  // a contact's company).
+  void AddTree(TQVItem *aItem);
+
+  void Restore();
 
 private:
+  void AddList(TQVList *aList);
+
   struct Entry
   {
     TQVItem *Item;
@@ -37,5 +37,11 @@ private:
     int InsertKey;
     bool Modified;
   };
+  struct PendingRemovals
+  {
+    TQVList *List;
+    std::vector<std::unique_ptr<TQVItem>> Copies;
+  };
   std::vector<Entry> fEntries;
+  std::vector<PendingRemovals> fRemovals;
 };

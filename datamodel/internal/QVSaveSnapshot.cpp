@@ -1,0 +1,88 @@
+#include "QVSaveSnapshot_p.h"
+
+#include "QVEvent.h"
+#include "QVHistory.h"
+#include "QVOpportunity.h"
+#include "QVOpportunitySetup.h"
+#include "QVPhoneAddress.h"
+
+TQVSaveSnapshot::TQVSaveSnapshot() = default;
+TQVSaveSnapshot::~TQVSaveSnapshot() = default;
+
+void TQVSaveSnapshot::Add(TQVItem *aItem)
+{
+  if (aItem)
+    fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->Modified()});
+}
+
+void TQVSaveSnapshot::AddTree(TQVItem *aItem)
+{
+  if (!aItem)
+    return;
+  if (auto list = dynamic_cast<TQVList *>(aItem)) {
+    AddList(list);
+    if (auto phones = dynamic_cast<TQVPhoneList *>(list)) {
+      Add(phones->PPNLink());
+      Add(phones->PFNLink());
+    } else if (auto addresses = dynamic_cast<TQVAddressList *>(list)) {
+      Add(addresses->PMALink());
+      Add(addresses->PEALink());
+    } else if (auto emails = dynamic_cast<TQVEmailList *>(list)) {
+      Add(emails->PEALink());
+    }
+    return;
+  }
+  Add(aItem);
+  if (auto history = dynamic_cast<TQVHistory *>(aItem)) {
+    Add(history->HistNote());
+  } else if (auto event = dynamic_cast<TQVEvent *>(aItem)) {
+    if (event->HasNameEventLink())
+      Add(event->NameEventLink());
+  } else if (auto opp = dynamic_cast<TQVOpp *>(aItem)) {
+    if (opp->HasHistories())
+      AddList(opp->Histories());
+    if (opp->HasEvents())
+      AddList(opp->Events());
+  } else if (auto status = dynamic_cast<TQVOppStatus *>(aItem)) {
+    Add(status->Rule());
+  }
+}
+
+void TQVSaveSnapshot::AddList(TQVList *aList)
+{
+  if (!aList)
+    return;
+  for (int i = 0; i < aList->Count(); ++i)
+    AddTree(aList->GetiItem(i));
+  // A removal is written by freeing its record; keep a copy to hand back.
+  PendingRemovals removals{aList, {}};
+  const TQVDeletedList &deleted = aList->DeletedItems();
+  for (int i = 0; i < deleted.Count(); ++i) {
+    const TQVItem *item = deleted.GetQVItem(i);
+    if (!item || !aList->ItemClass())
+      continue;
+    std::unique_ptr<TQVItem> copy = aList->ItemClass()();
+    copy->Assign(*item);
+    copy->SetDeletionFlag(false);
+    removals.Copies.push_back(std::move(copy));
+  }
+  fRemovals.push_back(std::move(removals));
+}
+
+void TQVSaveSnapshot::Restore()
+{
+  for (const Entry &e : fEntries) {
+    const TQVWriteMode mode = e.Item->WriteMode();
+    e.Item->SetWriteMode(wmCreation);
+    e.Item->SetDBKey(e.DBKey);
+    e.Item->SetInsertKey(e.InsertKey);
+    e.Item->SetWriteMode(mode);
+    e.Item->SetModified(e.Modified);
+  }
+  for (PendingRemovals &r : fRemovals) {
+    r.List->DeletedItems().Clear();
+    for (auto &copy : r.Copies)
+      r.List->DeletedItems().Add(std::move(copy));
+    r.Copies.clear();
+  }
+}
