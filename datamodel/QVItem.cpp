@@ -324,13 +324,13 @@ bool TQVItemSecurity::SaveToDB(TQVQuery *aDS)
   return result;
 }
 
-TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable)
+TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable, TQVRightsMask aUnsecuredRights)
 {
   TQVDBDataFiller *filler = Filler();
-  TQVRightsMask rights = QVFullItemRights;
+  TQVRightsMask rights = aUnsecuredRights;
   if (filler && rightsSource() && rightsSource()(filler, aTable, fDBKey, rights))
     return rights;
-  return QVFullItemRights;
+  return aUnsecuredRights;
 }
 
 // ---------------------------------------------------------------------------
