@@ -161,7 +161,8 @@ TEST_F(TLDAPSOffline, UnknownHostAndNoSearchEndAtOnce)
 {
   TLDAPS client;
   TLDAPSettings s = client.Settings();
-  s.LDAPServer = QStringLiteral("no-such-host.invalid");
+  // No valid host name, so no name server is asked: the test stays on this machine.
+  s.LDAPServer = QStringLiteral("no such host");
   client.SetSettings(s);
   int errorCode = 0;
   client.OnError = [&](int aCode, const QString &) { errorCode = aCode; };
