@@ -10,7 +10,8 @@
 
 class TQVLDAPCon;
 
-// Bit values of the rights mask. On one item the four low bits are its item
+// Bit values of the rights mask (TQVRightsMask; the low eight bits are
+// used, full item rights are QVFullItemRights). On one item the four low bits are its item
 // rights; on a whole area Write means that new items may be created.
 enum : int {
   QVRightRead = 1,
