@@ -326,11 +326,20 @@ bool TQVItemSecurity::SaveToDB(TQVQuery *aDS)
 
 TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable)
 {
-  TQVDBDataFiller *filler = Filler();
   TQVRightsMask rights = QVFullItemRights;
-  if (filler && rightsSource() && rightsSource()(filler, aTable, fDBKey, rights))
+  if (SecuredRights(aTable, rights))
     return rights;
   return QVFullItemRights;
+}
+
+bool TQVItemSecurity::SecuredRights(const QString &aTable, TQVRightsMask &aRights)
+{
+  TQVDBDataFiller *filler = Filler();
+  TQVRightsMask rights = aRights;
+  if (!filler || !rightsSource() || !rightsSource()(filler, aTable, fDBKey, rights))
+    return false;
+  aRights = rights;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -195,6 +195,9 @@ protected:
   // rights source when the filler's database is secured, otherwise full
   // item rights, the same value a list load gives.
   TQVRightsMask EffectiveRights(const QString &aTable);
+  // The rights source's answer when the filler's database is secured;
+  // false, and aRights untouched, when there is no answer to take.
+  bool SecuredRights(const QString &aTable, TQVRightsMask &aRights);
 
   TQVRightsMask fRights = 0;
 };
