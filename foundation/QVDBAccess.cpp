@@ -1,5 +1,6 @@
 #include "QVDBAccess.h"
 
+#include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
 
@@ -450,7 +451,8 @@ const TQVReportTableNames &ReportTableNames()
 
 int QVQueryTimeoutSetting()
 {
-  return 30;
+  TQVRegRdr settings;
+  return settings.SQLQueryTimeout();
 }
 
 TQVADOConnection::TQVADOConnection()

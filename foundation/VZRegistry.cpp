@@ -1,5 +1,9 @@
 #include "VZRegistry.h"
 
+#include "QVAnsi.h"
+#include "VZUtils.h"
+#include "internal/QVBase64_p.h"
+
 TVZRegistry::TVZRegistry() = default;
 
 TVZRegistry::~TVZRegistry()
@@ -46,4 +50,33 @@ void TVZRegistry::WriteValueNames(const QStringList *aList)
     return;
   for (const QString &name : *aList)
     WriteString(name, QString());
+}
+
+QString TVZRegistry::ReadMimeStringDef(const QString &aName, const QString &aDefault)
+{
+  return QVAnsi::FromAnsi(QVBase64::Decode(ReadStringDef(aName, aDefault)));
+}
+
+void TVZRegistry::WriteMimeString(const QString &aName, const QString &aText)
+{
+  WriteString(aName, QVBase64::Encode(QVAnsi::ToAnsi(aText)));
+}
+
+void TVZRegistry::ReadDblStrList(TDblStrList *aList)
+{
+  if (!aList)
+    return;
+  QStringList names;
+  GetValueNames(names);
+  aList->L1 = names;
+  for (const QString &name : names)
+    aList->L2.append(ReadStringDef(name, QString()));
+}
+
+void TVZRegistry::WriteDblStrList(const TDblStrList *aList)
+{
+  if (!aList)
+    return;
+  for (int i = 0; i < aList->Count(); ++i)
+    WriteString(aList->GetItem(1, i), aList->GetItem(2, i));
 }

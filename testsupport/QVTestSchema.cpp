@@ -1,18 +1,22 @@
 #include "QVTestSchema.h"
 
 #include "QVTestEngines.h"
+#include "VZDB.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Columns as "NAME type" with the types: int, str N, dt, float; a trailing
-// " N" allows NULL, every other column is NOT NULL. The first column is the
-// primary key.
+// Columns as "NAME type" with the types: int, str N, dt, float, blob; a
+// trailing " N" allows NULL, every other column is NOT NULL. The first
+// column is the primary key unless PrimaryKey names the columns. The DDL
+// comes from the schema model, so the tables have the column types a real
+// database gets.
 struct TableDef
 {
   const char *Name;
   const char *Columns;
+  const char *PrimaryKey = nullptr;
 };
 
 constexpr TableDef kTables[] = {
@@ -77,6 +81,26 @@ constexpr TableDef kTables[] = {
                              "OE_CONTROL str 36; OE_TIMESTAMP dt N; OE_TASKCOMPLETED int N"},
     {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; "
                              "RD_INT int N; RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N"},
+    // Property definitions, tabs and values.
+    {"QV_PID", "PI_KEY int; PI_NAME str 50; PI_TYPE int; PI_VIEW int; PI_LIST str 2000 N; PI_CONTROL str 36; "
+               "PI_TIMESTAMP dt N"},
+    {"QV_PTAB", "PT_KEY int; PT_NAME str 50; PT_TYPE int; PT_CONTROL str 36; PT_TIMESTAMP dt N; PT_ORDER int N"},
+    {"QV_PTAB_PID", "PP_KEY int; PP_PT_KEY int; PP_PI_KEY int; PP_CONTROL str 36; PP_TIMESTAMP dt N; PP_ORDER int N"},
+    {"QV_PDATA", "PD_KEY int; PD_PI_KEY int; PD_NA_KEY int; PD_DATE dt N; PD_FLOAT float N; PD_INT int N; "
+                 "PD_VARCHAR str 250 N; PD_CONTROL str 36; PD_TIMESTAMP dt N"},
+    // Options and type names.
+    {"QV_OPTIONS", "OP_KEY int; OP_NAME str 254; OP_VALUE str 254 N; OP_CODE int"},
+    {"QV_TYPES", "TY_KEY int; TY_TABLE_NAME str 250; TY_CODE int; TY_DESC str 250"},
+    // The report dictionary; named as the connection names it (quoted on
+    // most engines, see ReportTableNames).
+    {"QV_RB_TABLE", "TA_TABLENAME str 50; TA_TABLEALIAS str 50"},
+    {"QV_RB_FIELD", "FE_TABLENAME str 50; FE_FIELDNAME str 50; FE_FIELDALIAS str 50; FE_DATATYPE str 50; "
+                    "FE_SELECTABLE str 1 N; FE_SEARCHABLE str 1 N; FE_SORTABLE str 1 N; FE_AUTOSEARCH str 1 N; "
+                    "FE_MANDATORY str 1 N",
+     "FE_TABLENAME, FE_FIELDNAME"},
+    {"QV_RB_JOIN", "JO_TABLENAME1 str 50; JO_TABLENAME2 str 50; JO_JOINTYPE str 50 N; JO_FIELDNAMES1 str 254 N; "
+                   "JO_OPERATORS str 60 N; JO_FIELDNAMES2 str 254 N",
+     "JO_TABLENAME1, JO_TABLENAME2"},
 };
 
 // Foreign keys of the created database. A key is made only when the table
@@ -114,31 +138,30 @@ constexpr ForeignKeyDef kForeignKeys[] = {
     {"QV_OPPORTUNITY_EVENT", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_PDATA", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
+    {"QV_PDATA", "PD_NA_KEY", "QV_NAME", "NA_KEY"},
+    {"QV_PDATA", "PD_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_PTAB_PID", "PP_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_PTAB_PID", "PP_PT_KEY", "QV_PTAB", "PT_KEY"},
+    {"QV_OPPORTUNITY_PDATA", "RD_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_PT_KEY", "QV_PTAB", "PT_KEY"},
+    {"QV_FILTER_PROPERTY_DETAIL", "FP_PI_KEY", "QV_PID", "PI_KEY"},
+    {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_PI_KEY", "QV_PID", "PI_KEY"},
 };
 
-// Column type words per engine.
+// Dropping tables that others still refer to, per engine: the statements
+// around the drops, and the drop itself (%1 = table).
 struct TypeRow
 {
   TADOProviderType Provider;
-  const char *Int;
-  const char *VarChar; // %1 = length
-  const char *LongText;
-  const char *DateTime;
-  const char *Float;
-  // Dropping a table that others still refer to: the statements around
-  // the drops, and the drop itself (%1 = table).
   const char *BeforeDrop;
   const char *Drop;
   const char *AfterDrop;
 };
 
 constexpr TypeRow kTypes[] = {
-    {ptSQLite, "INTEGER", "VARCHAR(%1)", "TEXT", "DATETIME", "DOUBLE PRECISION", "PRAGMA foreign_keys = OFF",
-     "DROP TABLE IF EXISTS %1", "PRAGMA foreign_keys = ON"},
-    {ptPostgreSQL, "INTEGER", "VARCHAR(%1)", "TEXT", "TIMESTAMP", "DOUBLE PRECISION", "",
-     "DROP TABLE IF EXISTS %1 CASCADE", ""},
-    {ptMySQL, "INT", "VARCHAR(%1)", "LONGTEXT", "DATETIME", "DOUBLE", "SET FOREIGN_KEY_CHECKS = 0",
-     "DROP TABLE IF EXISTS %1", "SET FOREIGN_KEY_CHECKS = 1"},
+    {ptSQLite, "PRAGMA foreign_keys = OFF", "DROP TABLE IF EXISTS %1", "PRAGMA foreign_keys = ON"},
+    {ptPostgreSQL, "", "DROP TABLE IF EXISTS %1 CASCADE", ""},
+    {ptMySQL, "SET FOREIGN_KEY_CHECKS = 0", "DROP TABLE IF EXISTS %1", "SET FOREIGN_KEY_CHECKS = 1"},
 };
 
 const TypeRow *typesFor(TADOProviderType aProvider)
@@ -151,49 +174,63 @@ const TypeRow *typesFor(TADOProviderType aProvider)
 
 const TableDef *tableDef(const QString &aName)
 {
+  QString bare = aName;
+  bare.remove(QLatin1Char('"'));
   for (const TableDef &t : kTables)
-    if (aName.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
+    if (bare.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
       return &t;
   return nullptr;
 }
 
-QString createText(const TableDef &aTable, const TypeRow &aTypes, const QStringList &aCreated)
+// The name a table is created under: the report tables as the connection
+// names them for its provider, every other table bare.
+QString tableName(const QString &aBare, TADOProviderType aProvider)
 {
-  QStringList columns;
+  if (!aBare.startsWith(QLatin1String("QV_RB_")) || aProvider == ptJET || aProvider == ptMySQL)
+    return aBare;
+  return QLatin1Char('"') + aBare + QLatin1Char('"');
+}
+
+// Adds the table, its primary key and those of its foreign keys whose
+// table is among aCreated to the model.
+void addToModel(TDB &aModel, const TableDef &aTable, const QStringList &aCreated)
+{
+  const QString bare = QLatin1String(aTable.Name);
+  const QString name = tableName(bare, aModel.ProviderType());
+  TDBTable *table = aModel.Tables()->New();
+  table->SetTableName(name);
   QString key;
   const QStringList defs = QString::fromLatin1(aTable.Columns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
   for (const QString &def : defs) {
     QStringList words = def.simplified().split(QLatin1Char(' '));
-    const QString name = words.takeFirst();
+    const QString column = words.takeFirst();
     bool nullable = false;
     if (!words.isEmpty() && words.last() == QLatin1String("N")) {
       nullable = true;
       words.removeLast();
     }
     const QString kind = words.value(0);
-    QString type;
-    if (kind == QLatin1String("int")) {
-      type = QString::fromLatin1(aTypes.Int);
-    } else if (kind == QLatin1String("str")) {
-      const int length = words.value(1).toInt();
-      type = length < 255 ? QString::fromLatin1(aTypes.VarChar).arg(length) : QString::fromLatin1(aTypes.LongText);
-    } else if (kind == QLatin1String("dt")) {
-      type = QString::fromLatin1(aTypes.DateTime);
-    } else {
-      type = QString::fromLatin1(aTypes.Float);
-    }
+    TFieldType type = ftFloat;
+    if (kind == QLatin1String("int"))
+      type = ftInteger;
+    else if (kind == QLatin1String("str"))
+      type = ftString;
+    else if (kind == QLatin1String("dt"))
+      type = ftDateTime;
+    else if (kind == QLatin1String("blob"))
+      type = ftBlob;
+    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
     if (key.isEmpty())
-      key = name;
-    columns << name + QLatin1Char(' ') + type + (nullable ? QString() : QStringLiteral(" NOT NULL"));
+      key = column;
   }
-  columns << QStringLiteral("PRIMARY KEY (") + key + QLatin1Char(')');
+  if (aTable.PrimaryKey)
+    key = QLatin1String(aTable.PrimaryKey);
+  aModel.Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
+  int n = 0;
   for (const ForeignKeyDef &fk : kForeignKeys)
-    if (QLatin1String(fk.Table) == QLatin1String(aTable.Name) &&
-        aCreated.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
-      columns << QStringLiteral("FOREIGN KEY (") + QLatin1String(fk.Column) + QStringLiteral(") REFERENCES ") +
-                     QLatin1String(fk.RefTable) + QLatin1Char('(') + QLatin1String(fk.RefColumn) + QLatin1Char(')');
-  return QStringLiteral("CREATE TABLE ") + QLatin1String(aTable.Name) + QStringLiteral(" (") +
-         columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (bare == QLatin1String(fk.Table) && aCreated.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+      aModel.Constraints()->NewForeign(name, QStringLiteral("FK_%1_%2").arg(bare).arg(++n), QLatin1String(fk.Column),
+                                       QLatin1String(fk.RefTable), QLatin1String(fk.RefColumn));
 }
 
 // The requested tables with every table another one refers to before it.
@@ -225,6 +262,9 @@ QStringList creationOrder(const QStringList &aNames)
   return ordered;
 }
 
+// Drops the tables with the engine's key checks off and leaves them off:
+// a table made again must not be checked against keys of other tables
+// that refer to it before its own primary key exists.
 void dropTables(TQVADOConnection &aCon, const TypeRow &aTypes, const QStringList &aOrdered)
 {
   QString err;
@@ -232,6 +272,11 @@ void dropTables(TQVADOConnection &aCon, const TypeRow &aTypes, const QStringList
     aCon.ExecuteSQL(QString::fromLatin1(aTypes.BeforeDrop), err);
   for (auto it = aOrdered.crbegin(); it != aOrdered.crend(); ++it)
     aCon.ExecuteSQL(QString::fromLatin1(aTypes.Drop).arg(*it), err);
+}
+
+void checksBackOn(TQVADOConnection &aCon, const TypeRow &aTypes)
+{
+  QString err;
   if (*aTypes.AfterDrop)
     aCon.ExecuteSQL(QString::fromLatin1(aTypes.AfterDrop), err);
 }
@@ -246,27 +291,57 @@ QStringList QVTestKnownTables()
   return names;
 }
 
+QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames)
+{
+  QStringList bare;
+  for (QString name : aTableNames)
+    bare << name.remove(QLatin1Char('"'));
+  TDB model(aProvider);
+  for (const QString &name : creationOrder(bare)) {
+    const TableDef *def = tableDef(name);
+    if (!def) {
+      ADD_FAILURE() << "no test definition of table " << name.toStdString();
+      return {};
+    }
+    addToModel(model, *def, bare);
+  }
+  // The order a schema job uses: every table, then the keys (which SQLite
+  // carries inside its tables).
+  QStringList statements;
+  for (int i = 0; i < model.Tables()->Count(); ++i)
+    statements << model.Tables()->Items(i)->GenerateSQL();
+  for (int i = 0; i < model.Constraints()->Count(); ++i) {
+    const QString sql = model.Constraints()->Items(i)->GenerateSQL();
+    if (!sql.isEmpty())
+      statements << sql;
+  }
+  return statements;
+}
+
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
 {
   const TypeRow *types = typesFor(aCon.ProviderType());
   if (!types) {
-    ADD_FAILURE() << "no test table types for provider " << int(aCon.ProviderType());
+    ADD_FAILURE() << "no test tables for provider " << int(aCon.ProviderType());
     return false;
   }
-  const QStringList ordered = creationOrder(aTableNames);
-  dropTables(aCon, *types, ordered);
-  for (const QString &name : ordered) {
-    const TableDef *def = tableDef(name);
-    if (!def) {
-      ADD_FAILURE() << "no test definition of table " << name.toStdString();
-      return false;
-    }
-    const QString sql = createText(*def, *types, aTableNames);
+  QStringList bare;
+  for (QString name : aTableNames)
+    bare << name.remove(QLatin1Char('"'));
+  QStringList created;
+  for (const QString &name : creationOrder(bare))
+    created << tableName(name, aCon.ProviderType());
+  dropTables(aCon, *types, created);
+  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), bare);
+  bool ok = !statements.isEmpty();
+  for (const QString &sql : statements) {
     QString err;
     if (!aCon.ExecuteSQL(sql, err)) {
       ADD_FAILURE() << "create table failed: " << sql.toStdString() << "\n" << err.toStdString();
-      return false;
+      ok = false;
+      break;
     }
   }
-  return true;
+  checksBackOn(aCon, *types);
+  return ok;
 }

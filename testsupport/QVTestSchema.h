@@ -12,5 +12,8 @@
 // between the named tables are made as well, each referred table first.
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames);
 
+// The statements QVTestCreateTables runs for the provider, in order.
+QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames);
+
 // The tables QVTestCreateTables knows.
 QStringList QVTestKnownTables();

@@ -168,6 +168,12 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
       items << QStringLiteral("UID=") + OdbcValue(user);
     if (!aConStr.Password().isEmpty())
       items << QStringLiteral("PWD=") + OdbcValue(aConStr.Password());
+    // psqlodbc's own per-statement savepoints get out of step with the
+    // wrapper's after the first transaction of a connection, so that a
+    // failed statement aborts the whole transaction; the wrapper's
+    // savepoints alone do the job.
+    if (aConStr.ProviderType() == ptPostgreSQL)
+      items << QStringLiteral("Protocol=7.4-0");
     open.DatabaseName = items.join(u';');
     if (timeOut > 0) {
       open.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeOut);

@@ -1,4 +1,5 @@
 #include "VZRegistry.h"
+#include "VZUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,50 @@ TEST_F(VZRegistryTest, WritesRaiseWhenTheStoreRefusesThem)
   fHive->SetFailing(true);
   EXPECT_THROW(reg.WriteString("A", "b"), ERegistryException);
   EXPECT_EQ(reg.ReadIntegerDef("A", 9), 9);
+}
+
+TEST_F(VZRegistryTest, MimeStringsAreStoredAsPlainBase64OfTheAnsiBytes)
+{
+  TVZRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  const QString text = QString::fromUtf8("Caf\u00e9 \u20ac 100");
+  reg.WriteMimeString("M", text);
+  EXPECT_EQ(reg.ReadString("M"), "Q2Fm6SCAIDEwMA==");
+  EXPECT_EQ(reg.ReadMimeStringDef("M", ""), text);
+  // Values from older writers: foreign characters are skipped, "=" ends.
+  reg.WriteString("Old", "QU\r\nJD=RUY=");
+  EXPECT_EQ(reg.ReadMimeStringDef("Old", ""), "ABC");
+  // The default is given in its stored form.
+  EXPECT_EQ(reg.ReadMimeStringDef("Missing", "QUJD"), "ABC");
+  EXPECT_EQ(reg.ReadMimeStringDef("Missing", ""), "");
+}
+
+TEST_F(VZRegistryTest, PairListsAreTheValuesOfOneKey)
+{
+  TVZRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.ReadDblStrList(nullptr);
+  reg.WriteDblStrList(nullptr);
+  TDblStrList list;
+  list.L2 << "kept";
+  reg.ReadDblStrList(&list);
+  EXPECT_TRUE(list.L1.isEmpty());
+  EXPECT_EQ(list.L2, QStringList{"kept"});
+
+  TDblStrList out;
+  out.Add("17", "Smith, Anna");
+  out.Add("4", "");
+  out.Add("23", "Vezmund Ltd");
+  reg.WriteDblStrList(&out);
+  reg.WriteString("", "the default");
+  TDblStrList in;
+  reg.ReadDblStrList(&in);
+  EXPECT_EQ(in.L1, (QStringList{"17", "4", "23", ""}));
+  EXPECT_EQ(in.L2, (QStringList{"Smith, Anna", "", "Vezmund Ltd", "the default"}));
+
+  reg.WriteInteger("Count", 3);
+  TDblStrList mixed;
+  EXPECT_THROW(reg.ReadDblStrList(&mixed), ERegistryException);
 }
 
 } // namespace
