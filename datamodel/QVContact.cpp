@@ -246,9 +246,7 @@ bool TQVContactData::DeleteFromDB(TQVQuery *)
 
 void TQVContactData::DetermineRights()
 {
-  TQVRightsMask rights = QVUnsecuredContactRights;
-  SecuredRights(QStringLiteral("QV_NAME"), rights);
-  fRights = rights;
+  fRights = EffectiveRights(QStringLiteral("QV_NAME"), QVUnsecuredContactRights);
 }
 
 TQVHistory *TQVContactData::AddNote(const QString &aSubject, const QString &aText)

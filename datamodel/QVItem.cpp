@@ -324,22 +324,13 @@ bool TQVItemSecurity::SaveToDB(TQVQuery *aDS)
   return result;
 }
 
-TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable)
-{
-  TQVRightsMask rights = QVFullItemRights;
-  if (SecuredRights(aTable, rights))
-    return rights;
-  return QVFullItemRights;
-}
-
-bool TQVItemSecurity::SecuredRights(const QString &aTable, TQVRightsMask &aRights)
+TQVRightsMask TQVItemSecurity::EffectiveRights(const QString &aTable, TQVRightsMask aUnsecuredRights)
 {
   TQVDBDataFiller *filler = Filler();
-  TQVRightsMask rights = aRights;
-  if (!filler || !rightsSource() || !rightsSource()(filler, aTable, fDBKey, rights))
-    return false;
-  aRights = rights;
-  return true;
+  TQVRightsMask rights = aUnsecuredRights;
+  if (filler && rightsSource() && rightsSource()(filler, aTable, fDBKey, rights))
+    return rights;
+  return aUnsecuredRights;
 }
 
 // ---------------------------------------------------------------------------

@@ -192,12 +192,10 @@ public:
 
 protected:
   // The rights of the current user on a row of the table: asked of the
-  // rights source when the filler's database is secured, otherwise full
-  // item rights, the same value a list load gives.
-  TQVRightsMask EffectiveRights(const QString &aTable);
-  // The rights source's answer when the filler's database is secured;
-  // false, and aRights untouched, when there is no answer to take.
-  bool SecuredRights(const QString &aTable, TQVRightsMask &aRights);
+  // rights source when the filler's database is secured, otherwise
+  // aUnsecuredRights (full item rights, the same value a list load gives,
+  // unless the record's class grants less).
+  TQVRightsMask EffectiveRights(const QString &aTable, TQVRightsMask aUnsecuredRights = QVFullItemRights);
 
   TQVRightsMask fRights = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVDataDictionaryRows.h"
+#include "QVFilter.h"
 #include "QVPropertyValue.h"
 #include "VZDB.h"
 
@@ -94,7 +95,22 @@ bool hasRow(TQVQuery *aDS, const QString &aSQL, bool &aFound, QString &aError)
 // ---------------------------------------------------------------------------
 // TQVPropDef
 
+TQVPropDef::TQVPropDef() = default;
 TQVPropDef::~TQVPropDef() = default;
+
+TQVFilterPropertyDetail *TQVPropDef::QVFilterDetail()
+{
+  if (!fQVFilterDetail)
+    fQVFilterDetail = std::make_unique<TQVFilterPropertyDetail>();
+  return fQVFilterDetail.get();
+}
+
+TQVOppFilterPropertyDetail *TQVPropDef::OPFilterDetail()
+{
+  if (!fOPFilterDetail)
+    fOPFilterDetail = std::make_unique<TQVOppFilterPropertyDetail>();
+  return fOPFilterDetail.get();
+}
 
 QString TQVPropDef::ViewName() const
 {
@@ -250,7 +266,12 @@ bool TQVPropDef::SaveToDB(TQVQuery *aDS)
 {
   const bool deleting = fDeletionFlag;
   bool result = TQVItemSecurity::SaveToDB(aDS);
-  if (!deleting && result)
+  const bool rowSaved = result;
+  if (fQVFilterDetail && !fQVFilterDetail->SaveToDB(aDS))
+    result = false;
+  if (fOPFilterDetail && !fOPFilterDetail->SaveToDB(aDS))
+    result = false;
+  if (!deleting && rowSaved && result)
     result = SaveViewToDB(aDS) && SaveDataDictionaryData(aDS);
   return result;
 }
@@ -552,14 +573,14 @@ QString TQVTab::MakeSQL(TQVQuery *aDS)
   const TADOProviderType p = ProviderOf(aDS);
   if (DBKey() > 0)
     return QStringLiteral("UPDATE QV_PTAB Set PT_NAME = ") + SQLQuotedStr(Name()) + QStringLiteral(",PT_TYPE = ") +
-           num(fTabType) + QStringLiteral(",PT_ORDER = ") + num(Order()) + QStringLiteral(",PT_CONTROL = ") +
+           num(int(fTabType)) + QStringLiteral(",PT_ORDER = ") + num(Order()) + QStringLiteral(",PT_CONTROL = ") +
            SQLQuotedStr(GuidKey()) + QStringLiteral(",PT_TIMESTAMP = ") + SQLCurrentTimestamp(p) +
            QStringLiteral(" WHERE PT_KEY = ") + num(DBKey());
   fInsertKey = MakePrimKey(QStringLiteral("QV_PTAB"), QStringLiteral("PT_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
   return QStringLiteral("INSERT into QV_PTAB (PT_KEY,PT_NAME,PT_TYPE,PT_ORDER,PT_CONTROL,PT_TIMESTAMP) Values (") +
-         num(fInsertKey) + QLatin1Char(',') + SQLQuotedStr(Name()) + QLatin1Char(',') + num(fTabType) +
+         num(fInsertKey) + QLatin1Char(',') + SQLQuotedStr(Name()) + QLatin1Char(',') + num(int(fTabType)) +
          QLatin1Char(',') + num(Order()) + QLatin1Char(',') + SQLQuotedStr(GuidKey()) + QLatin1Char(',') +
          SQLCurrentTimestamp(p) + QStringLiteral(") ");
 }
@@ -610,12 +631,12 @@ bool TQVTab::SaveToDB(TQVQuery *aDS)
 // ---------------------------------------------------------------------------
 // TQVTabList
 
-TQVTabList::TQVTabList(TQVItem *aParent, int aContactType) : TQVList(aParent, QVItemClass<TQVTab>())
+TQVTabList::TQVTabList(TQVItem *aParent, TQVContactType aContactType) : TQVList(aParent, QVItemClass<TQVTab>())
 {
   switch (aContactType) {
-  case 1:
-  case 2:
-  case 4:
+  case ctPerson:
+  case ctCompany:
+  case ctOpportunity:
     fTabType = aContactType;
     break;
   default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVContactType.h"
 #include "QVItem.h"
 
 #include <QString>
@@ -8,6 +9,8 @@
 
 class TQVProperty;
 class TQVPropertyManager;
+class TQVFilterPropertyDetail;
+class TQVOppFilterPropertyDetail;
 
 // The value type of a property definition (PI_TYPE).
 enum TQVPropType { ptNone = 0, ptString = 1, ptInteger = 2, ptDate = 3, ptFloat = 4 };
@@ -36,7 +39,7 @@ constexpr bool IsLinked(int aView) { return aView == LinkedAll || aView == Linke
 class TQVPropDef : public TQVItemSecurity
 {
 public:
-  TQVPropDef() = default;
+  TQVPropDef();
   ~TQVPropDef() override;
 
   const QString &Name() const { return Description(); }
@@ -53,6 +56,11 @@ public:
   // A value this definition describes; not owned.
   TQVProperty *Property_() const { return fProperty; }
   void SetProperty_(TQVProperty *aValue) { fProperty = aValue; }
+  // The operator the definition carries in a contact or an opportunity
+  // filter template; made on first read and saved with the definition
+  // once made.
+  TQVFilterPropertyDetail *QVFilterDetail();
+  TQVOppFilterPropertyDetail *OPFilterDetail();
 
   // The create-view statements for the provider of the filler's
   // connection; empty without a filler.
@@ -90,6 +98,8 @@ private:
   TADOProviderType fillerProvider();
 
   TQVProperty *fProperty = nullptr;
+  std::unique_ptr<TQVFilterPropertyDetail> fQVFilterDetail;
+  std::unique_ptr<TQVOppFilterPropertyDetail> fOPFilterDetail;
   TQVPropType fPropType = ptNone;
   int fView = 0;
   QString fList;
@@ -112,8 +122,8 @@ public:
 
 class TQVPTabPIDList;
 
-// One property tab (a QV_PTAB row) of a contact type: 1 person, 2 company,
-// 3 project, 4 opportunity.
+// One property tab (a QV_PTAB row) of a contact type: person, company,
+// project or opportunity.
 class TQVTab : public TQVItemOrdered
 {
 public:
@@ -122,8 +132,8 @@ public:
 
   const QString &Name() const { return Description(); }
   void SetName(const QString &aValue) { SetDescription(aValue); }
-  int TabType() const { return fTabType; }
-  void SetTabType(int aValue) { Change(fTabType, aValue); }
+  TQVContactType TabType() const { return fTabType; }
+  void SetTabType(TQVContactType aValue) { Change(fTabType, aValue); }
 
   // The definitions shown on the tab, in tab order. Read unset, the tab
   // makes an empty list of its own; a list handed in is not owned.
@@ -142,7 +152,7 @@ public:
   TQVPropertyManager *PropertyManager = nullptr;
 
 private:
-  int fTabType = 0;
+  TQVContactType fTabType = ctUnknownConType;
   TQVPropDefsList *fPropDefs = nullptr;
   std::unique_ptr<TQVPropDefsList> fCreatedPropDefs;
   std::unique_ptr<TQVPTabPIDList> fPTabPIDLinkList;
@@ -151,9 +161,9 @@ private:
 class TQVTabList : public TQVList
 {
 public:
-  // A contact type of 1 (person), 2 (company) or 4 (opportunity) makes a
-  // list of that tab type; any other gives 0, a list of every type.
-  explicit TQVTabList(TQVItem *aParent = nullptr, int aContactType = 0);
+  // A person, company or opportunity type makes a list of that tab type;
+  // any other gives 0, a list of every type.
+  explicit TQVTabList(TQVItem *aParent = nullptr, TQVContactType aContactType = ctUnknownConType);
   QV_TYPED_LIST_ACCESSORS(TQVTab, GetTab)
 
   int TabType() const { return fTabType; }

@@ -81,6 +81,40 @@ constexpr TableDef kTables[] = {
                              "OE_CONTROL str 36; OE_TIMESTAMP dt N; OE_TASKCOMPLETED int N"},
     {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; "
                              "RD_INT int N; RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N"},
+    // Groups and call lists (memberships above), e-mail templates, DD
+    // modules, launcher rows and contact summary sections.
+    {"QV_GROUPS", "GR_KEY int; GR_GR_KEY int N; GR_DESCRIPTION str 250; GR_CREATOR str 250 N; GR_PRIVATE_FLAG int; "
+                  "GR_CONTROL str 36; GR_TIMESTAMP dt N"},
+    {"QV_ETFOLDERS", "EF_KEY int; EF_PARENT_KEY int N; EF_DESC str 254 N; EF_CONTROL str 36 N; EF_TIMESTAMP dt N"},
+    {"QV_EMAILTEMPLATE", "ET_KEY int; ET_EF_KEY int; ET_DESC str 254 N; ET_CREATOR str 254 N; ET_SUBJECT str 254 N; "
+                         "ET_HEADERS str 254 N; ET_PLAINTEXT str 2000 N; ET_HTMLTEXT str 2000 N; "
+                         "ET_PRIVATE_FLAG int N; ET_ACTIVE int N; ET_CONTROL str 36 N; ET_CREATION_DATE dt N; "
+                         "ET_TIMESTAMP dt N"},
+    {"QV_DDMODULE", "MO_KEY int; MO_NAME str 254"},
+    {"QV_DDMODULE_ENTRY", "ME_KEY int; ME_MO_KEY int; ME_TYPE int N; ME_URL str 254 N"},
+    {"QV_APP_LAUNCHER", "AL_KEY int; AL_DESCRIPTION str 75 N; AL_PATH str 2000 N; AL_CMDLINE str 2000 N; "
+                        "AL_STARTIN str 2000 N; AL_SHOWSTATE int N; AL_HOTKEY str 25 N"},
+    {"QV_CSA", "CS_KEY int; CS_NAME str 50; CS_HEIGHT int; CS_ORDER int"},
+    // The invoicing module's tables.
+    {"QV_IV_INVOICE", "IIN_KEY int; IIN_NA_KEY int; IIN_CREATION_DATE dt N; IIN_SEND1_NA_KEY int N; "
+                      "IIN_SEND2_NA_KEY int N; IIN_SEND3_NA_KEY int N; IIN_SEND4_NA_KEY int N; IIN_SEND5_NA_KEY int N; "
+                      "IIN_SEND6_NA_KEY int N; IIN_SALESREP str 254 N; IIN_DESC str 254 N; IIN_NUMBER str 50 N; "
+                      "IIN_CREATOR str 254 N; IIN_PO_NUMBER str 50 N; IIN_SIGNED_INVOICE dt N; IIN_COLLECTED dt N; "
+                      "IIN_PAYMENT_TERMS str 254 N; IIN_EXP_DATE dt N; IIN_INVOICE_DATE dt N; "
+                      "IIN_SIGNED_INVOICE_PATH str 254 N; IIN_CONTROL str 36"},
+    {"QV_IV_ENTRY", "IEN_KEY int; IEN_IIN_KEY int; IEN_OO_KEY int N; IEN_IPR_KEY int N; IEN_DESC str 254 N; "
+                    "IEN_BASE_PRICE float N; IEN_UNIT_PRICE float N; IEN_MONTHS int N; IEN_QUANTITY int N; "
+                    "IEN_MARKDOWN_PERCENT float N; IEN_QUANTITY_SHIPPED int N; IEN_DATE_SHIPPED dt N; "
+                    "IEN_OVERRIDE int N; IEN_STATUS str 50 N; IEN_CONTROL str 36"},
+    {"QV_IV_LICENSE_HEADER", "ILH_KEY int; ILH_NA_KEY int; ILH_IPF_KEY int N; ILH_ORIGINATION_DATE dt N; "
+                             "ILH_CONTROL str 36"},
+    {"QV_IV_LICENSE_DETAIL", "ILD_KEY int; ILD_ILH_KEY int; ILD_IEN_KEY int N; ILD_PURCHASE_DATE dt N; "
+                             "ILD_PRICE float N; ILD_EXPIRATION_DATE dt N; ILD_QUAN int N; ILD_CONTROL str 36"},
+    {"QV_IV_PRODUCT", "IPR_KEY int; IPR_PRODUCT_ID int N; IPR_PRODUCT_NAME str 254 N; IPR_PRODUCT_NAME2 str 254 N; "
+                      "IPR_QUANTITY_ON_HAND int N; IPR_BASE_PRICE float N; IPR_UNIT_PRICE float N; "
+                      "IPR_MAX_MARKDOWN_PERCENT float N; IPR_PRODUCT_TYPE str 50 N; IPR_CONTROL str 36"},
+    {"QV_IV_PRODUCT_FAMILY", "IPF_KEY int; IPF_FAMILY_DESC str 254 N; IPF_LICENSE_DELIVERY_TEMPLATE str 254 N; "
+                             "IPF_CONTROL str 36"},
     // Property definitions, tabs and values.
     {"QV_PID", "PI_KEY int; PI_NAME str 50; PI_TYPE int; PI_VIEW int; PI_LIST str 2000 N; PI_CONTROL str 36; "
                "PI_TIMESTAMP dt N"},
@@ -138,6 +172,12 @@ constexpr ForeignKeyDef kForeignKeys[] = {
     {"QV_OPPORTUNITY_EVENT", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_PDATA", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
+    {"QV_GROUP_NAME", "VZ_GR_KEY", "QV_GROUPS", "GR_KEY"},
+    {"QV_CALLLIST_NAME", "CL_GR_KEY", "QV_GROUPS", "GR_KEY"},
+    {"QV_EMAILTEMPLATE", "ET_EF_KEY", "QV_ETFOLDERS", "EF_KEY"},
+    {"QV_DDMODULE_ENTRY", "ME_MO_KEY", "QV_DDMODULE", "MO_KEY"},
+    {"QV_IV_ENTRY", "IEN_IIN_KEY", "QV_IV_INVOICE", "IIN_KEY"},
+    {"QV_IV_LICENSE_DETAIL", "ILD_ILH_KEY", "QV_IV_LICENSE_HEADER", "ILH_KEY"},
     {"QV_PDATA", "PD_NA_KEY", "QV_NAME", "NA_KEY"},
     {"QV_PDATA", "PD_PI_KEY", "QV_PID", "PI_KEY"},
     {"QV_PTAB_PID", "PP_PI_KEY", "QV_PID", "PI_KEY"},

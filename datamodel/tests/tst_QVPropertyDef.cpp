@@ -1,4 +1,5 @@
 #include "QVContactManager.h"
+#include "QVFilter.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyValue.h"
 #include "QVTestEngines.h"
@@ -134,7 +135,7 @@ TEST(QVTab, OwnsOnlyTheDefinitionListItMade)
     int ContactType, TabType;
   } types[] = {{1, 1}, {2, 2}, {3, 0}, {4, 4}, {0, 0}};
   for (const Case &c : types)
-    EXPECT_EQ(TQVTabList(nullptr, c.ContactType).TabType(), c.TabType);
+    EXPECT_EQ(TQVTabList(nullptr, TQVContactType(c.ContactType)).TabType(), c.TabType);
 }
 
 TEST(QVTab, LinkOfADefinitionIsFoundByGuid)
@@ -362,10 +363,10 @@ TEST_P(PropDefOnEngine, TabSavesItsLinksAndDeletesThemBeforeItself)
   for (const char *name : {"A", "B", "C"})
     ASSERT_TRUE(NewDef(defs, QString::fromLatin1(name), ptString, 1)->SaveToDB(fDS.get()));
 
-  TQVTabList tabs(nullptr, 1);
+  TQVTabList tabs(nullptr, ctPerson);
   TQVTab *tab = tabs.New();
   tab->SetName(QStringLiteral("Details"));
-  tab->SetTabType(tabs.TabType());
+  tab->SetTabType(TQVContactType(tabs.TabType()));
   for (int i = 0; i < 3; ++i) {
     TQVPTabPIDLink *link = tab->PTabPIDLinkList()->New();
     link->SetPropDefKey(defs.GetPropDef(i)->DBKey());
@@ -392,6 +393,23 @@ TEST_P(PropDefOnEngine, TabSavesItsLinksAndDeletesThemBeforeItself)
   EXPECT_EQ(Count(QStringLiteral("QV_PTAB")), 0);
   EXPECT_EQ(Count(QStringLiteral("QV_PTAB_PID")), 0);
   EXPECT_EQ(Count(QStringLiteral("QV_PID")), 3);
+}
+
+TEST_P(PropDefOnEngine, FilterDetailIsSavedWithItsDefinition)
+{
+  TQVPropDefsList defs;
+  TQVPropDef *d = NewDef(defs, QStringLiteral("Region"), ptString, 1);
+  ASSERT_TRUE(d->SaveToDB(fDS.get())) << d->ExecError().toStdString();
+  EXPECT_EQ(Count(QStringLiteral("QV_FILTER_PROPERTY_DETAIL")), 0);
+
+  d->SetFFMode(ffQV);
+  d->QVFilterDetail()->SetPropertyKey(d->DBKey());
+  d->QVFilterDetail()->SetTemplateKey(3);
+  d->QVFilterDetail()->SetQVOperator(QStringLiteral("LIKE"));
+  ASSERT_TRUE(d->SaveToDB(fDS.get())) << d->ExecError().toStdString();
+  EXPECT_EQ(Text(QStringLiteral("select FP_OPERATOR from QV_FILTER_PROPERTY_DETAIL where FP_PI_KEY = 1 and "
+                                "FP_FT_KEY = 3")),
+            QStringLiteral("LIKE"));
 }
 
 TEST_P(PropDefOnEngine, OpportunityTemplateTabLinkSavesAndUpdates)

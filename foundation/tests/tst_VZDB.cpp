@@ -11,7 +11,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Column texts per provider
 
-struct FieldSpec
+struct FieldCase
 {
   const char *Name;
   TFieldType Type;
@@ -21,7 +21,7 @@ struct FieldSpec
 };
 
 // The columns every provider row below is written for, in this order.
-constexpr FieldSpec kFields[] = {
+constexpr FieldCase kFields[] = {
     {"N", ftInteger, true, 0, false},    {"S", ftString, true, 50, false},    {"Z", ftString, false, 0, false},
     {"L", ftString, true, 255, false},   {"O", ftString, true, 4000, false},  {"P", ftString, true, 4001, false},
     {"R", ftFloat, true, 0, false},      {"D", ftDateTime, false, 0, false},  {"B", ftBlob, true, 0, false},
@@ -44,7 +44,7 @@ TEST_P(FieldTexts, WriteTheProvidersTypeWords)
   const ProviderColumns &p = GetParam();
   TDBFieldList list;
   for (int i = 0; i < kFieldCount; ++i) {
-    const FieldSpec &f = kFields[i];
+    const FieldCase &f = kFields[i];
     SCOPED_TRACE(f.Name);
     TDBField *field = f.AutoIncrement ? list.NewAutoIncrement(QString::fromLatin1(f.Name), f.Type)
                                       : list.New(QString::fromLatin1(f.Name), f.Type, f.AllowNull, f.Size);

@@ -1,0 +1,53 @@
+#include "QVCSA.h"
+
+#include "QVContactManager.h"
+#include "QVFillerRequests.h"
+
+namespace {
+
+QString num(int aValue)
+{
+  return QString::number(aValue);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVCSA
+
+QString TQVCSA::MakeSQL(TQVQuery *aDS)
+{
+  if (!Modified())
+    return {};
+  const QString name = SQLQuotedStr(fDescription.toUpper());
+  if (fDBKey > 0)
+    return QStringLiteral("update QV_CSA set CS_NAME = ") + name + QStringLiteral(", ") +
+           QStringLiteral("CS_HEIGHT") + QStringLiteral(" = ") + num(fHeight) + QStringLiteral(", ") +
+           QStringLiteral("CS_ORDER") + QStringLiteral(" = ") + num(fOrder) + QStringLiteral(" where ") +
+           QStringLiteral("CS_KEY") + QStringLiteral(" = ") + num(fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_CSA"), QStringLiteral("CS_KEY"), aDS);
+  if (fInsertKey < 0)
+    return {};
+  return QStringLiteral("insert into QV_CSA (CS_KEY, CS_NAME, CS_HEIGHT, CS_ORDER) ") + QStringLiteral("values (") +
+         num(fInsertKey) + QLatin1Char(',') + name + QLatin1Char(',') + num(fHeight) + QLatin1Char(',') +
+         num(fOrder) + QLatin1Char(')');
+}
+
+bool TQVCSA::DeleteFromDB(TQVQuery *aDS)
+{
+  return DeleteRow(QStringLiteral("QV_CSA"), QStringLiteral("CS_KEY"), aDS);
+}
+
+// ---------------------------------------------------------------------------
+// TQVCSAList
+
+bool TQVCSAList::Refresh()
+{
+  TQVDBDataFiller *filler = Filler();
+  IQVFillerRequests *requests = QVFillerRequests();
+  if (!filler || !requests)
+    return true;
+  if (!requests->SaveItem(filler, this))
+    return false;
+  return requests->FillCSAList(filler, this);
+}
