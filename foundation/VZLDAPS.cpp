@@ -1,7 +1,7 @@
 #include "VZLDAPS.h"
 
 #include "internal/LDAPDN_p.h"
-#include "internal/ProgramValues_p.h"
+#include "Records.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -149,7 +149,7 @@ void LDAPAcceptCertificate(const QByteArray &aFingerprint)
 void LDAPForgetAcceptedCertificates()
 {
   acceptedCertificates().clear();
-  ServerCertificateAccepted = false;
+  QVRecords().ServerCertificateAccepted = false;
 }
 
 // --- the client -------------------------------------------------------------
@@ -204,6 +204,12 @@ void TLDAPS::SetPort(int aPort)
   fSSLStartMode = aPort == 636 ? sslAutomatic : sslNone;
 }
 
+void TLDAPS::SetFirewallType(int aType)
+{
+  fSettings.FWType = aType;
+  fSettings.FWPort = aType == 1 || aType == 2 ? 1080 : aType == 3 ? 80 : 0;
+}
+
 bool TLDAPS::LoadFromRegistry()
 {
   TLDAPSettings s = fSettings;
@@ -211,8 +217,8 @@ bool TLDAPS::LoadFromRegistry()
   SetSettings(s);
   // A user logged in to the directory binds as himself, not as the
   // service account of the settings.
-  fBindDN = DirectoryLoginDN.isEmpty() ? s.LDAPUsername : DirectoryLoginDN;
-  fPassword = DirectoryLoginPassword.isEmpty() ? s.LDAPPassword : DirectoryLoginPassword;
+  fBindDN = QVRecords().DirectoryLoginDN.isEmpty() ? s.LDAPUsername : QVRecords().DirectoryLoginDN;
+  fPassword = QVRecords().DirectoryLoginPassword.isEmpty() ? s.LDAPPassword : QVRecords().DirectoryLoginPassword;
   return ok;
 }
 
@@ -844,7 +850,7 @@ void TLDAPS::DefaultSSLServerAuthentication(const TLDAPCertificate &aCert, bool 
   aAccept = ui && ui->AcceptServerCertificate(aCert);
   if (aAccept) {
     LDAPAcceptCertificate(aCert.Fingerprint);
-    ServerCertificateAccepted = true;
+    QVRecords().ServerCertificateAccepted = true;
   }
 }
 

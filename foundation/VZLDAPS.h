@@ -156,6 +156,9 @@ public:
   QString ServerName() const { return fSettings.LDAPServer; }
   int Port() const { return fSettings.LDAPPort; }
   void SetPort(int aPort);
+  // The firewall type and the port that goes with it (SOCKS 1080,
+  // tunnel 80, none 0).
+  void SetFirewallType(int aType);
   int Timeout() const { return fSettings.LDAPTimeout; }
   void SetTimeout(int aSeconds) { fSettings.LDAPTimeout = aSeconds; }
 

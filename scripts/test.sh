@@ -98,7 +98,7 @@ export QV_TEST_MYSQL_PASSWORD=$MY_PASSWORD
 LDAP_PORT=$(free_port)
 LDAPS_PORT=$(free_port)
 L="$T/ldap"
-mkdir -p "$L/data"
+mkdir -p "$L/data" "$L/secure"
 LDAP_BASE="dc=quorvane,dc=test"
 LDAP_ADMIN_DN="cn=admin,$LDAP_BASE"
 LDAP_ADMIN_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
@@ -129,6 +129,16 @@ maxsize 10485760
 access to attrs=userPassword by anonymous auth by self write by * none
 access to * by * read
 overlay memberof
+
+# A second directory that takes simple binds only over TLS, so that a plain
+# bind there is refused with "confidentiality required".
+database mdb
+suffix "dc=secure,dc=test"
+rootdn "cn=admin,dc=secure,dc=test"
+rootpw $LDAP_ADMIN_PASSWORD
+directory $L/secure
+maxsize 10485760
+security simple_bind=64
 CONF
   chown -R openldap:openldap "$L" &&
   chmod 600 "$L/key.pem" "$L/slapd.conf" &&
@@ -142,6 +152,7 @@ CONF
 export QV_TEST_LDAP_HOST=127.0.0.1 QV_TEST_LDAP_PORT=$LDAP_PORT QV_TEST_LDAPS_PORT=$LDAPS_PORT
 export QV_TEST_LDAP_BASE="$LDAP_BASE" QV_TEST_LDAP_ADMIN_DN="$LDAP_ADMIN_DN"
 export QV_TEST_LDAP_ADMIN_PASSWORD=$LDAP_ADMIN_PASSWORD QV_TEST_LDAP_USER_PASSWORD=$LDAP_USER_PASSWORD
+export QV_TEST_LDAP_SECURE_DN="cn=admin,dc=secure,dc=test"
 export LDAPNOINIT=1
 
 # Tests that need a server fail, never skip, under this command.

@@ -1,6 +1,6 @@
 #include "QVTestLDAP.h"
 
-#include "internal/ProgramValues_p.h"
+#include "Records.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ void QVLDAPTest::SetUp()
   fStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
   SetLDAPSettingsStore(&fStore);
   SetLDAPUserInterface(&fUI);
-  DirectoryLoginDN.clear();
-  DirectoryLoginPassword.clear();
+  QVRecords().DirectoryLoginDN.clear();
+  QVRecords().DirectoryLoginPassword.clear();
   LDAPForgetAcceptedCertificates();
 }
 
@@ -74,7 +74,7 @@ void QVLDAPTest::TearDown()
 {
   SetLDAPSettingsStore(nullptr);
   SetLDAPUserInterface(nullptr);
-  DirectoryLoginDN.clear();
-  DirectoryLoginPassword.clear();
+  QVRecords().DirectoryLoginDN.clear();
+  QVRecords().DirectoryLoginPassword.clear();
   LDAPForgetAcceptedCertificates();
 }

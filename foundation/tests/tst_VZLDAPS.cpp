@@ -1,7 +1,7 @@
 #include "VZLDAPS.h"
 
 #include "QVTestLDAP.h"
-#include "internal/ProgramValues_p.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ protected:
   void TearDown() override
   {
     SetLDAPSettingsStore(nullptr);
-    DirectoryLoginDN.clear();
-    DirectoryLoginPassword.clear();
+    QVRecords().DirectoryLoginDN.clear();
+    QVRecords().DirectoryLoginPassword.clear();
   }
   TLDAPMemorySettingsStore fStore;
 };
@@ -107,8 +107,8 @@ TEST_F(TLDAPSOffline, DirectoryLoginReplacesServiceAccountButIsNeverSaved)
   fStore.HasSettings = true;
   fStore.Settings.LDAPUsername = QStringLiteral("cn=service,o=Acme");
   fStore.Settings.LDAPPassword = QStringLiteral("service-pw");
-  DirectoryLoginDN = QStringLiteral("cn=Ann,o=Acme");
-  DirectoryLoginPassword = QStringLiteral("ann-pw");
+  QVRecords().DirectoryLoginDN = QStringLiteral("cn=Ann,o=Acme");
+  QVRecords().DirectoryLoginPassword = QStringLiteral("ann-pw");
   TLDAPS client;
   EXPECT_EQ(client.BindDN().toStdString(), "cn=Ann,o=Acme");
   EXPECT_EQ(client.Password().toStdString(), "ann-pw");
@@ -275,7 +275,7 @@ TEST_F(TLDAPSLive, UntrustedCertificateIsAskedForAndOnlyThatOneIsRemembered)
   fUI.AcceptCertificates = true;
   EXPECT_TRUE(client.Bind());
   EXPECT_EQ(fUI.CertificatePrompts, 2);
-  EXPECT_TRUE(ServerCertificateAccepted);
+  EXPECT_TRUE(QVRecords().ServerCertificateAccepted);
 
   // Accepted once: the same certificate is taken without asking again.
   fUI.AcceptCertificates = false;
@@ -285,7 +285,7 @@ TEST_F(TLDAPSLive, UntrustedCertificateIsAskedForAndOnlyThatOneIsRemembered)
   // The program-wide flag alone no longer accepts a certificate the user
   // never saw.
   LDAPForgetAcceptedCertificates();
-  ServerCertificateAccepted = true;
+  QVRecords().ServerCertificateAccepted = true;
   EXPECT_FALSE(client.Bind());
   EXPECT_EQ(fUI.CertificatePrompts, 3);
 }

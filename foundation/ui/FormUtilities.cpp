@@ -1,0 +1,20 @@
+#include "FormUtilities.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+void TFormUtilities::CloseFormOnEscape(int aKey, QWidget *aForm)
+{
+  if (aForm && (aKey == 27 || aKey == Qt::Key_Escape))
+    aForm->close();
+}
+
+int TFormUtilities::GetPixelWidthFromString(const QString &aText, const QFont &aFont)
+{
+  return QFontMetrics(aFont).boundingRect(QRect(), 0, aText).width();
+}
+
+int TFormUtilities::GetPixelHeightFromString(const QString &aText, const QFont &aFont)
+{
+  return QFontMetrics(aFont).boundingRect(QRect(), 0, aText).height();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+class QWidget;
+
+// Form helpers shared by every dialog.
+class TFormUtilities
+{
+public:
+  // Closes aForm when aKey is Escape (27, or Qt's own Escape key code).
+  static void CloseFormOnEscape(int aKey, QWidget *aForm);
+  static int GetPixelWidthFromString(const QString &aText, const QFont &aFont);
+  static int GetPixelHeightFromString(const QString &aText, const QFont &aFont);
+};

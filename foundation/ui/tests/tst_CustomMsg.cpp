@@ -1,0 +1,73 @@
+#include "CustomMsg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+TEST(CustomMsg, ButtonsShowInTableOrderAndReturnTheirValues)
+{
+  TfrmCustomMsg dlg;
+  dlg.Setup(QStringLiteral("Go on?"), mtConfirmation, mbNo | mbYes, false);
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "Confirmation");
+  EXPECT_EQ(dlg.ShownButtons(), (QStringList{QStringLiteral("btnYes"), QStringLiteral("btnNo")}));
+  dlg.show();
+  EXPECT_LT(dlg.btnYes->x(), dlg.btnNo->x());
+  EXPECT_FALSE(dlg.btnOk->isVisible());
+  dlg.btnNo->click();
+  EXPECT_EQ(dlg.Result(), mrNo);
+
+  struct Case
+  {
+    int flag;
+    int result;
+  };
+  const Case cases[] = {{mbYes, 6}, {mbNo, 7}, {mbOK, 1}, {mbCancel, 2}, {mbAbort, 3}, {mbRetry, 4}, {mbIgnore, 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.flag);
+    TfrmCustomMsg one;
+    one.Setup(QStringLiteral("x"), mtInformation, c.flag, false);
+    one.show();
+    ASSERT_EQ(one.ShownButtons().size(), 1);
+    one.findChild<QPushButton *>(one.ShownButtons().first())->click();
+    EXPECT_EQ(one.Result(), c.result);
+  }
+}
+
+TEST(CustomMsg, CaptionsByDialogType)
+{
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane Test"));
+  const char *expected[] = {"Warning", "Error", "Information", "Confirmation", "Quorvane Test"};
+  for (int type = 0; type <= 4; ++type) {
+    TfrmCustomMsg dlg;
+    dlg.Setup(QStringLiteral("x"), type, mbOK, false);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), expected[type]);
+  }
+  TfrmCustomMsg own;
+  own.setWindowTitle(QStringLiteral("Own"));
+  own.Setup(QStringLiteral("x"), 9, mbOK, false);
+  EXPECT_EQ(own.windowTitle().toStdString(), "Own");
+}
+
+TEST(CustomMsg, ShowAgainFollowsTheCheckBoxOfTheModalDialog)
+{
+  bool showAgain = false;
+  QTimer::singleShot(0, []() {
+    auto *dlg = qobject_cast<TfrmCustomMsg *>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->ceDisplay->isVisible());
+    EXPECT_EQ(dlg->ceDisplay->text().toStdString(), "Please do not display this message again.");
+    dlg->ceDisplay->setChecked(true);
+    dlg->btnOk->click();
+  });
+  EXPECT_EQ(CustomMessageDlgShowAgain(QStringLiteral("Note"), mtInformation, mbOK, true, showAgain), mrOk);
+  EXPECT_FALSE(showAgain);
+
+  QTimer::singleShot(0, []() {
+    if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+      dlg->reject();
+  });
+  EXPECT_EQ(CustomMessageDlg(QStringLiteral("Closed otherwise"), mtWarning, mbYes | mbNo), mrCancel);
+}
