@@ -1,7 +1,6 @@
 #include "IVInvoice.h"
 
 #include "QVContactManager.h"
-#include "QVFillerRequests.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <QDate>
@@ -104,8 +103,8 @@ TIVEntryList *TIVInvoice::EntryList()
     fEntryList = std::make_unique<TIVEntryList>(this);
     adoptOwner(*fEntryList, *this);
     TQVDBDataFiller *filler = Filler();
-    if (fDBKey >= 0 && filler && QVFillerRequests())
-      QVFillerRequests()->FillEntryList(filler, fEntryList.get());
+    if (fDBKey >= 0 && filler)
+      filler->FillEntryList(fEntryList.get());
   }
   return fEntryList.get();
 }
@@ -298,8 +297,8 @@ TIVLicenseDetailList *TIVLicenseHeader::DetailList()
     fDetailList = std::make_unique<TIVLicenseDetailList>(this);
     adoptOwner(*fDetailList, *this);
     TQVDBDataFiller *filler = Filler();
-    if (fDBKey >= 0 && filler && QVFillerRequests())
-      QVFillerRequests()->FillLicenseDetailList(filler, fDetailList.get());
+    if (fDBKey >= 0 && filler)
+      filler->FillLicenseDetailList(fDetailList.get());
   }
   return fDetailList.get();
 }

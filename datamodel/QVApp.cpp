@@ -1,7 +1,6 @@
 #include "QVApp.h"
 
 #include "QVContactManager.h"
-#include "QVFillerRequests.h"
 
 namespace {
 
@@ -57,10 +56,9 @@ const QStringList &TQVAppLauncherList::AppDescriptions()
 bool TQVAppLauncherList::Refresh()
 {
   TQVDBDataFiller *filler = Filler();
-  IQVFillerRequests *requests = QVFillerRequests();
-  if (!filler || !requests)
+  if (!filler)
     return true;
-  if (!requests->SaveItem(filler, this))
+  if (!filler->SaveItem(this))
     return false;
-  return requests->FillAppLauncherList(filler, this);
+  return filler->FillAppLauncherList(this);
 }

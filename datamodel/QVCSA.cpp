@@ -1,7 +1,6 @@
 #include "QVCSA.h"
 
 #include "QVContactManager.h"
-#include "QVFillerRequests.h"
 
 namespace {
 
@@ -44,10 +43,9 @@ bool TQVCSA::DeleteFromDB(TQVQuery *aDS)
 bool TQVCSAList::Refresh()
 {
   TQVDBDataFiller *filler = Filler();
-  IQVFillerRequests *requests = QVFillerRequests();
-  if (!filler || !requests)
+  if (!filler)
     return true;
-  if (!requests->SaveItem(filler, this))
+  if (!filler->SaveItem(this))
     return false;
-  return requests->FillCSAList(filler, this);
+  return filler->FillCSAList(this);
 }

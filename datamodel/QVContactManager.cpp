@@ -1,5 +1,8 @@
 #include "QVContactManager.h"
 
+#include "QVDBAccess.h"
+#include "QVItem.h"
+
 #include <cstdio>
 
 namespace {
@@ -119,4 +122,52 @@ QString ColorToHTMLColor(TColor aColor)
   while (hex.size() < 6)
     hex.prepend(QLatin1Char('0'));
   return hex.mid(4, 2) + hex.mid(2, 2) + hex.mid(0, 2);
+}
+
+// ---------------------------------------------------------------------------
+// TQVDBDataFiller
+
+TQVDBDataFiller::TQVDBDataFiller(TQVADOConnection *aDBConnection) : fDBConn(aDBConnection) {}
+
+TQVDBDataFiller::~TQVDBDataFiller() = default;
+
+void TQVDBDataFiller::SetDBConnection(TQVADOConnection *aValue)
+{
+  if (aValue != fDBConn)
+    fSaveDS.reset();
+  fDBConn = aValue;
+}
+
+bool TQVDBDataFiller::FillEntryList(TIVEntryList *)
+{
+  return false;
+}
+
+bool TQVDBDataFiller::FillLicenseDetailList(TIVLicenseDetailList *)
+{
+  return false;
+}
+
+bool TQVDBDataFiller::FillDDModuleEntryList(TVZDDModuleEntryList *)
+{
+  return false;
+}
+
+bool TQVDBDataFiller::FillAppLauncherList(TQVAppLauncherList *)
+{
+  return false;
+}
+
+bool TQVDBDataFiller::FillCSAList(TQVCSAList *)
+{
+  return false;
+}
+
+bool TQVDBDataFiller::SaveItem(TQVItem *aItem)
+{
+  if (!aItem || !fDBConn)
+    return false;
+  if (!fSaveDS)
+    fSaveDS = fDBConn->MakeQuery();
+  return aItem->SaveToDB(fSaveDS.get());
 }

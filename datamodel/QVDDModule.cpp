@@ -1,6 +1,7 @@
 #include "QVDDModule.h"
 
-#include "QVFillerRequests.h"
+#include "QVContactManager.h"
+
 
 // ---------------------------------------------------------------------------
 // TVZDDModule
@@ -19,8 +20,8 @@ TVZDDModuleEntryList *TVZDDModule::Entries()
     fEntries->SetDDModuleManager(fDDModuleManager);
     TQVDBDataFiller *filler = Filler();
     fEntries->SetFiller(filler);
-    if (fDBKey >= 0 && filler && QVFillerRequests())
-      QVFillerRequests()->FillDDModuleEntryList(filler, fEntries.get());
+    if (fDBKey >= 0 && filler)
+      filler->FillDDModuleEntryList(fEntries.get());
   }
   return fEntries.get();
 }

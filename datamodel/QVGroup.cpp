@@ -1,7 +1,6 @@
 #include "QVGroup.h"
 
 #include "QVContactManager.h"
-#include "QVFillerRequests.h"
 #include "internal/QVSaveTransaction_p.h"
 
 namespace {
@@ -27,8 +26,8 @@ TQVGroupManager *TQVGroup::GroupManager()
 {
   if (!fGroupManager && OwnerList()) {
     TQVDBDataFiller *filler = OwnerList()->Filler();
-    if (filler && QVFillerRequests())
-      fGroupManager = QVFillerRequests()->GroupManager(filler);
+    if (filler)
+      fGroupManager = filler->GroupManager();
   }
   return fGroupManager;
 }
@@ -91,7 +90,11 @@ bool TQVGroup::DeleteFromDB(TQVQuery *aDS)
 
 void TQVGroup::DetermineRights()
 {
-  SetRights(EffectiveRights(QStringLiteral("QV_GROUPS"), QVUnsecuredGroupRights));
+  TQVDBDataFiller *filler = Filler();
+  if (filler && filler->Security())
+    SetRights(EffectiveRights(QStringLiteral("QV_GROUPS"), QVUnsecuredGroupRights));
+  else
+    SetRights(QVUnsecuredGroupRights);
 }
 
 // ---------------------------------------------------------------------------
@@ -185,8 +188,8 @@ TQVGroupList::TQVGroupList(TQVItem *aParent, TQVItemClass aItemClassRef) : TQVLi
 TQVGroupManager *TQVGroupList::GroupManager()
 {
   TQVDBDataFiller *filler = Filler();
-  if (!fGroupManager && filler && QVFillerRequests())
-    fGroupManager = QVFillerRequests()->GroupManager(filler);
+  if (!fGroupManager && filler)
+    fGroupManager = filler->GroupManager();
   return fGroupManager;
 }
 
@@ -204,7 +207,7 @@ TQVCallListList::TQVCallListList(TQVItem *aParent) : TQVGroupList(aParent, QVIte
 TQVCallListManager *TQVCallListList::CallListManager()
 {
   TQVDBDataFiller *filler = Filler();
-  if (!fCallListManager && filler && QVFillerRequests())
-    fCallListManager = QVFillerRequests()->CallListManager(filler);
+  if (!fCallListManager && filler)
+    fCallListManager = filler->CallListManager();
   return fCallListManager;
 }

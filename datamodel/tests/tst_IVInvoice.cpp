@@ -1,6 +1,6 @@
 #include "IVInvoice.h"
 #include "QVContactManager.h"
-#include "QVFakeFillerRequests.h"
+#include "QVFakeFiller.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -28,9 +28,9 @@ double floatValue(TQVADOConnection &aCon, const QString &aSQL)
 
 TEST(IVInvoice, LinesAreLoadedOnFirstReadOnlyForAStoredInvoice)
 {
-  TQVFakeFillerRequests filler;
+  TQVFakeFiller filler;
   TIVInvoice fresh;
-  fresh.SetFiller(filler.Filler());
+  fresh.SetFiller(&filler);
   TIVEntryList *lines = fresh.EntryList();
   ASSERT_NE(lines, nullptr);
   EXPECT_EQ(lines->Count(), 0);
@@ -38,14 +38,14 @@ TEST(IVInvoice, LinesAreLoadedOnFirstReadOnlyForAStoredInvoice)
   EXPECT_TRUE(filler.Calls.isEmpty()) << "an invoice without a key has no lines to load";
 
   TIVInvoice stored;
-  stored.SetFiller(filler.Filler());
+  stored.SetFiller(&filler);
   stored.SetDBKey(12);
   EXPECT_EQ(stored.EntryList()->DBKey(), 12);
   EXPECT_EQ(stored.EntryList(), stored.EntryList());
   EXPECT_EQ(filler.Calls, QStringList({QStringLiteral("FillEntryList")})) << "loaded once";
 
   TIVLicenseHeader header;
-  header.SetFiller(filler.Filler());
+  header.SetFiller(&filler);
   header.SetDBKey(3);
   header.DetailList();
   EXPECT_EQ(filler.Calls.last(), QStringLiteral("FillLicenseDetailList"));

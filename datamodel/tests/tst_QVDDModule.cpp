@@ -1,7 +1,8 @@
 #include "QVApp.h"
 #include "QVCSA.h"
+#include "QVContactManager.h"
 #include "QVDDModule.h"
-#include "QVFakeFillerRequests.h"
+#include "QVFakeFiller.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -17,9 +18,9 @@ namespace {
 
 TEST(QVDDModule, EntriesAreLoadedOnFirstReadOnlyForAStoredModule)
 {
-  TQVFakeFillerRequests filler;
+  TQVFakeFiller filler;
   TVZDDModuleList modules;
-  modules.SetFiller(filler.Filler());
+  modules.SetFiller(&filler);
   TVZDDModule *fresh = modules.New();
   EXPECT_EQ(fresh->Entries()->Count(), 0);
   EXPECT_TRUE(filler.Calls.isEmpty());
@@ -39,16 +40,16 @@ TEST(QVAppLauncherList, RefreshSavesThenReloadsThroughTheFillerAndKeepsUnsavedRo
   EXPECT_TRUE(alone.Refresh());
   EXPECT_EQ(alone.Count(), 1) << "without a filler nothing happens";
 
-  TQVFakeFillerRequests filler;
+  TQVFakeFiller filler;
   TQVAppLauncherList apps;
-  apps.SetFiller(filler.Filler());
+  apps.SetFiller(&filler);
   EXPECT_TRUE(apps.Refresh());
   EXPECT_EQ(filler.Calls, QStringList({QStringLiteral("SaveItem"), QStringLiteral("FillAppLauncherList")}));
 
   filler.Calls.clear();
   filler.SaveAnswer = false;
   TQVCSAList sections;
-  sections.SetFiller(filler.Filler());
+  sections.SetFiller(&filler);
   EXPECT_FALSE(sections.Refresh());
   EXPECT_EQ(filler.Calls, QStringList({QStringLiteral("SaveItem")})) << "a failed save is not thrown away by a reload";
 }
@@ -143,6 +144,20 @@ TEST_P(QVConfigTablesEngineTest, SummarySectionsAreStoredUpperCased)
             QStringList({QStringLiteral("1"), QStringLiteral("HISTORY"), QStringLiteral("1")}));
   sections.Delete(0);
   ASSERT_TRUE(sections.SaveToDB(Q()));
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_CSA")), 0);
+}
+
+TEST_P(QVConfigTablesEngineTest, TheFillerSavesAListOnItsOwnQuery)
+{
+  TQVDBDataFiller filler(&Con());
+  EXPECT_FALSE(filler.SaveItem(nullptr));
+  TQVCSAList sections;
+  sections.SetFiller(&filler);
+  sections.New()->SetDescription(QStringLiteral("Phone"));
+  EXPECT_TRUE(filler.SaveItem(&sections));
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT CS_NAME FROM QV_CSA")), QStringLiteral("PHONE"));
+  sections.Delete(0);
+  EXPECT_TRUE(filler.SaveItem(&sections));
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_CSA")), 0);
 }
 

@@ -1,5 +1,5 @@
 #include "QVContactManager.h"
-#include "QVFakeFillerRequests.h"
+#include "QVFakeFiller.h"
 #include "QVGroup.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
@@ -55,46 +55,46 @@ TEST(QVGroup, ManagersComeFromTheListsFillerOnlyWhenNoneWasGiven)
   TQVGroup *group = list.New();
   EXPECT_EQ(group->GroupManager(), nullptr) << "no filler, no manager";
 
-  TQVFakeFillerRequests filler;
+  TQVFakeFiller filler;
   filler.GroupManagerAnswer = fakeGroupManager();
   filler.CallListManagerAnswer = fakeCallListManager();
-  list.SetFiller(filler.Filler());
+  list.SetFiller(&filler);
   EXPECT_EQ(group->GroupManager(), fakeGroupManager());
   EXPECT_EQ(list.GroupManager(), fakeGroupManager());
 
   TQVGroup alone;
-  alone.SetFiller(filler.Filler());
+  alone.SetFiller(&filler);
   EXPECT_EQ(alone.GroupManager(), nullptr) << "only a group in a list asks its list's filler";
 
   TQVCallListList calls;
-  calls.SetFiller(filler.Filler());
+  calls.SetFiller(&filler);
   EXPECT_EQ(calls.CallListManager(), fakeCallListManager());
 }
 
-TEST(QVGroup, RightsAreReadDeleteModifyUnlessTheRightsSourceAnswers)
+TEST(QVGroup, RightsAreReadDeleteModifyUnlessASecuredDatabaseAnswers)
 {
   TQVGroup group;
   group.DetermineRights();
   EXPECT_EQ(group.Rights(), 13) << "without a filler";
 
-  TQVFakeFillerRequests filler;
-  group.SetFiller(filler.Filler());
-  group.SetDBKey(8);
   QString askedTable;
   int askedKey = 0;
-  // An unsecured database: the source gives no answer.
-  QVSetRightsSource([](TQVDBDataFiller *, const QString &, int, TQVRightsMask &) { return false; });
-  group.DetermineRights();
-  EXPECT_EQ(group.Rights(), 13);
-
   QVSetRightsSource([&](TQVDBDataFiller *, const QString &aTable, int aKey, TQVRightsMask &aRights) {
     askedTable = aTable;
     askedKey = aKey;
     aRights = 1;
     return true;
   });
+  TQVFakeFiller filler;
+  group.SetFiller(&filler);
+  group.SetDBKey(8);
+  group.DetermineRights();
+  EXPECT_EQ(group.Rights(), 13) << "an unsecured database";
+  EXPECT_EQ(askedKey, 0);
+
+  filler.SetSecurity(true);
   TQVCallList callList;
-  callList.SetFiller(filler.Filler());
+  callList.SetFiller(&filler);
   callList.SetDBKey(9);
   callList.DetermineRights();
   EXPECT_EQ(callList.Rights(), 1);
