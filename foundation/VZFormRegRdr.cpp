@@ -1,5 +1,8 @@
 #include "VZFormRegRdr.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace {
 std::function<QSize()> &screenSizeSource()
 {
@@ -32,6 +35,9 @@ QSize TVZFormRegRdr::ScreenSize()
     if (s.isValid())
       return s;
   }
+  if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+      return screen->size();
   return QSize(1024, 768);
 }
 

@@ -30,8 +30,8 @@ public:
   int DefaultFormTopPos() const { return fDefaultFormTopPos; }
   int DefaultFormLeftPos() const { return fDefaultFormLeftPos; }
 
-  // The size of the screen windows are centred on. The program with a
-  // screen sets the source; without one a 1024 by 768 screen is assumed.
+  // The size of the screen windows are centred on: the source when one is
+  // set, else the primary screen of a graphical program, else 1024 by 768.
   static void SetScreenSizeSource(std::function<QSize()> aSource);
   static QSize ScreenSize();
 

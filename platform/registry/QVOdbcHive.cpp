@@ -31,11 +31,8 @@ TQVRegKey TQVOdbcHive::TreeOf(const QList<QPair<QString, QString>> &aSources)
 {
   TQVRegKey root;
   TQVRegKey *ini = root.FindOrCreate({QStringLiteral("SOFTWARE"), QStringLiteral("ODBC"), QStringLiteral("ODBC.INI")});
-  TQVRegKey &list = ini->AddSubKey(QStringLiteral("ODBC Data Sources"));
-  for (const auto &[name, driver] : aSources) {
-    list.SetValue(TQVRegValue::FromString(name, driver));
+  for (const auto &[name, driver] : aSources)
     ini->AddSubKey(name).SetValue(TQVRegValue::FromString(QStringLiteral("Driver"), driver));
-  }
   return root;
 }
 

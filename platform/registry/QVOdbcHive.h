@@ -4,8 +4,9 @@
 
 // HKEY_LOCAL_MACHINE as far as the system reads it: the key
 // "SOFTWARE\ODBC\ODBC.INI" with one subkey per system data source of the
-// ODBC driver manager (its "Driver" value naming the driver) and the
-// "ODBC Data Sources" key listing them. Read only; built afresh on each read.
+// ODBC driver manager, its "Driver" value naming the driver. Callers list
+// the subkeys as the data sources, so no other subkey stands beside them.
+// Read only; built afresh on each read.
 class TQVOdbcHive : public IQVRegistryHive
 {
 public:

@@ -365,6 +365,7 @@ TEST_F(RegistryStore, TheLocalMachineRootListsTheOdbcDataSourcesReadOnly)
   QStringList keys;
   reg.GetKeyNames(keys);
   EXPECT_TRUE(keys.contains("qv reg test")) << keys.join(", ").toStdString();
+  EXPECT_FALSE(keys.contains("ODBC Data Sources", Qt::CaseInsensitive));
   ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\ODBC\\ODBC.INI\\qv reg test", false));
   EXPECT_EQ(reg.ReadString("Driver"), "QV Test Driver");
   EXPECT_THROW(reg.WriteString("Driver", "x"), ERegistryException);
