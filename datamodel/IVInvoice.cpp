@@ -150,8 +150,8 @@ QString TIVInvoice::MakeSQL(TQVQuery *aDS)
       {L("IIN_CONTROL"), SQLQuotedStr(fGuidKey)},
   };
   if (isUpdate)
-    return updateText("UPDATE QV_IV_INVOICE SET IIN_NA_KEY = ", num(OwnerDBKey()), further, "IIN_KEY", fDBKey);
-  QStringList values = {num(fInsertKey), num(OwnerDBKey()), SQLCurrentTimestamp(p)};
+    return updateText("UPDATE QV_IV_INVOICE SET IIN_NA_KEY = ", num(ContactKey()), further, "IIN_KEY", fDBKey);
+  QStringList values = {num(fInsertKey), num(ContactKey()), SQLCurrentTimestamp(p)};
   for (const auto &cv : further)
     values << cv.second;
   return insertText("INSERT INTO QV_IV_INVOICE (IIN_KEY,IIN_NA_KEY,IIN_CREATION_DATE,IIN_SEND1_NA_KEY,"
@@ -323,12 +323,12 @@ QString TIVLicenseHeader::MakeSQL(TQVQuery *aDS)
       {L("ILH_CONTROL"), SQLQuotedStr(fGuidKey)},
   };
   if (fDBKey > 0)
-    return updateText("UPDATE QV_IV_LICENSE_HEADER SET ILH_NA_KEY = ", num(OwnerDBKey()), further, "ILH_KEY",
+    return updateText("UPDATE QV_IV_LICENSE_HEADER SET ILH_NA_KEY = ", num(NameKey()), further, "ILH_KEY",
                       fDBKey);
   fInsertKey = MakePrimKey(L("QV_IV_LICENSE_HEADER"), L("ILH_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  QStringList values = {num(fInsertKey), num(OwnerDBKey())};
+  QStringList values = {num(fInsertKey), num(NameKey())};
   for (const auto &cv : further)
     values << cv.second;
   return insertText(

@@ -21,6 +21,8 @@ public:
   TIVInvoice();
   ~TIVInvoice() override;
 
+  // The contact: the one set on the invoice, else its owner's.
+  int ContactKey() const { return fOwnerDBKey != -1 ? fOwnerDBKey : OwnerDBKey(); }
   // Written as the server's current time when the row is inserted.
   TDateTime CreationDate() const { return fTimeStamp; }
   void SetCreationDate(TDateTime aValue) { SetTimeStamp(aValue); }
@@ -148,7 +150,8 @@ public:
   TIVLicenseHeader();
   ~TIVLicenseHeader() override;
 
-  int NameKey() const { return OwnerDBKey(); }
+  // The contact: the one set on the header, else its owner's.
+  int NameKey() const { return fOwnerDBKey != -1 ? fOwnerDBKey : OwnerDBKey(); }
   void SetNameKey(int aValue) { SetOwnerDBKey(aValue); }
   // A product family key.
   int ProductKey() const { return fProductKey; }

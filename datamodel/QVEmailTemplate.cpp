@@ -49,7 +49,7 @@ QString TQVETFolder::MakeSQL(TQVQuery *aDS)
   const TADOProviderType provider = ProviderOf(aDS);
   if (fDBKey > 0)
     return QStringLiteral("UPDATE ") + QStringLiteral("QV_ETFOLDERS") + QStringLiteral(" Set ") +
-           QStringLiteral("EF_PARENT_KEY") + QStringLiteral(" = ") + num(OwnerDBKey()) +
+           QStringLiteral("EF_PARENT_KEY") + QStringLiteral(" = ") + num(ParentKey()) +
            QStringLiteral(",EF_DESC = ") + SQLQuotedStr(fDescription) + QStringLiteral(",EF_CONTROL = ") +
            SQLQuotedStr(fGuidKey) + QStringLiteral(",EF_TIMESTAMP = ") + SQLCurrentTimestamp(provider) +
            QStringLiteral(" WHERE ") + QStringLiteral("EF_KEY") + QStringLiteral(" = ") + num(fDBKey);
@@ -57,7 +57,7 @@ QString TQVETFolder::MakeSQL(TQVQuery *aDS)
   if (fInsertKey < 0)
     return {};
   return QStringLiteral("INSERT into QV_ETFOLDERS (EF_KEY,EF_PARENT_KEY,EF_DESC,EF_CONTROL,EF_TIMESTAMP) ") +
-         QStringLiteral("Values (") + num(fInsertKey) + QLatin1Char(',') + num(OwnerDBKey()) + QLatin1Char(',') +
+         QStringLiteral("Values (") + num(fInsertKey) + QLatin1Char(',') + num(ParentKey()) + QLatin1Char(',') +
          SQLQuotedStr(fDescription) + QLatin1Char(',') + SQLQuotedStr(fGuidKey) + QLatin1Char(',') +
          SQLCurrentTimestamp(provider) + QStringLiteral(") ");
 }
@@ -99,7 +99,7 @@ QString TQVEmailTemplate::MakeSQL(TQVQuery *aDS)
   const QString active = flagText(fActive);
   const QString now = SQLCurrentTimestamp(provider);
   if (fDBKey > 0)
-    return QStringLiteral("update QV_EMAILTEMPLATE set ET_EF_KEY = ") + num(OwnerDBKey()) +
+    return QStringLiteral("update QV_EMAILTEMPLATE set ET_EF_KEY = ") + num(FolderKey()) +
            QStringLiteral(", ET_DESC = ") + name + QStringLiteral(", ET_CREATOR = ") + creator +
            QStringLiteral(", ET_SUBJECT = ") + subject + QStringLiteral(", ET_HEADERS = ") + headers +
            QStringLiteral(", ET_PLAINTEXT = ") + plain + QStringLiteral(", ET_PRIVATE_FLAG = ") + priv +
@@ -109,7 +109,7 @@ QString TQVEmailTemplate::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("ET_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  const QStringList values = {num(fInsertKey), num(OwnerDBKey()), name,   creator,
+  const QStringList values = {num(fInsertKey), num(FolderKey()), name,   creator,
                               subject,         headers,           plain,  priv,
                               active,          SQLQuotedStr(fGuidKey), now, now};
   return QStringLiteral("insert into QV_EMAILTEMPLATE (ET_KEY, ET_EF_KEY, ET_DESC, ET_CREATOR, ET_SUBJECT, "

@@ -5,10 +5,15 @@
 #include <QString>
 
 // A folder of e-mail templates (one QV_ETFOLDERS row). Its owner key is the
-// parent folder.
+// parent folder. The folder keys of folders and templates are values of
+// their own rows: a key set on the record is written as it is, also while
+// the program runs without collaboration (when OwnerDBKey ignores it).
 class TQVETFolder : public TQVItem
 {
 public:
+  // The parent folder: the one set on the folder, else its owner's.
+  int ParentKey() const { return fOwnerDBKey != -1 ? fOwnerDBKey : OwnerDBKey(); }
+
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
 };
@@ -18,6 +23,8 @@ public:
 class TQVEmailTemplate : public TQVItem
 {
 public:
+  // The folder: the one set on the template, else its owner's.
+  int FolderKey() const { return fOwnerDBKey != -1 ? fOwnerDBKey : OwnerDBKey(); }
   const QString &Creator() const { return fCreator; }
   void SetCreator(const QString &aValue) { Change(fCreator, aValue); }
   // Set by the server when the row is inserted; the record never writes it.

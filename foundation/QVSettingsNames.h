@@ -219,3 +219,25 @@ inline const QString OppEVPropertyHeight = QStringLiteral("Opp EV Property Heigh
 namespace QVSettingsFolders {
 inline const QString MergeUtilExamples = QStringLiteral("MergeUtilExamples");
 }
+
+// LDAP: the directory settings and the last directory login name.
+namespace QVRegValue {
+inline const QString LDAPType = QStringLiteral("LDAPType");
+inline const QString LDAPServer = QStringLiteral("LDAPServer");
+inline const QString LDAPPort = QStringLiteral("LDAPPort");
+inline const QString LDAPUsername = QStringLiteral("LDAPUsername");
+inline const QString LDAPPassword = QStringLiteral("LDAPPassword");
+inline const QString LDAPBase = QStringLiteral("LDAPBase");
+inline const QString LDAPTimeout = QStringLiteral("LDAPTimeout");
+inline const QString FWHost = QStringLiteral("FWHost");
+inline const QString FWPort = QStringLiteral("FWPort");
+inline const QString FWUsername = QStringLiteral("FWUsername");
+inline const QString FWPassword = QStringLiteral("FWPassword");
+inline const QString FWAutoDetect = QStringLiteral("FWAutoDetect");
+inline const QString FWType = QStringLiteral("FWType");
+inline const QString SSLCertStore = QStringLiteral("SSLCertStore");
+inline const QString SSLCertPassword = QStringLiteral("SSLCertPassword");
+inline const QString SSLCertSubject = QStringLiteral("SSLCertSubject");
+inline const QString SSLCertType = QStringLiteral("SSLCertType");
+inline const QString LoginUserName = QStringLiteral("LoginUserName");
+} // namespace QVRegValue

@@ -1,7 +1,10 @@
 #include "VZLDAPS.h"
 
 #include "internal/LDAPDN_p.h"
+#include "QVEncrypt.h"
+#include "QVSettingsNames.h"
 #include "Records.h"
+#include "VZRegistry.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -37,10 +40,15 @@ const char *const kHostNotFound = QT_TRANSLATE_NOOP("TLDAPS", "Host not found: %
 const char *const kCertRefused = QT_TRANSLATE_NOOP("TLDAPS", "The server certificate was not accepted.");
 const char *const kNotConnected = QT_TRANSLATE_NOOP("TLDAPS", "Not connected to the directory.");
 
-TLDAPMemorySettingsStore &defaultStore()
+TLDAPRegistrySettingsStore &defaultStore()
 {
-  static TLDAPMemorySettingsStore store;
+  static TLDAPRegistrySettingsStore store;
   return store;
+}
+
+QString ldapKey()
+{
+  return QVRegKey::Root + QLatin1Char('\\') + QVRegKey::LDAP;
 }
 
 TLDAPSettingsStore *gStore = nullptr;
@@ -112,6 +120,98 @@ bool TLDAPMemorySettingsStore::WriteLoginUserName(const QString &aName, QString 
 {
   LoginUserName = aName;
   HasLoginUserName = true;
+  return true;
+}
+
+bool TLDAPRegistrySettingsStore::LoadLDAPSettings(TLDAPSettings &s)
+{
+  TVZRegistry reg;
+  if (!reg.OpenKeyReadOnly(ldapKey()))
+    return false;
+  // In the stored order; a missing number ends the reading, and what was
+  // read before stays.
+  try {
+    s.LDAPType = reg.ReadString(QVRegValue::LDAPType);
+    s.LDAPServer = reg.ReadString(QVRegValue::LDAPServer);
+    s.LDAPPort = reg.ReadInteger(QVRegValue::LDAPPort);
+    s.LDAPUsername = reg.ReadString(QVRegValue::LDAPUsername);
+    s.LDAPPassword = TQVEncryption::DecodeString(reg.ReadString(QVRegValue::LDAPPassword));
+    s.LDAPBase = reg.ReadString(QVRegValue::LDAPBase);
+    s.LDAPTimeout = reg.ReadInteger(QVRegValue::LDAPTimeout);
+    s.FWHost = reg.ReadString(QVRegValue::FWHost);
+    s.FWPort = reg.ReadInteger(QVRegValue::FWPort);
+    s.FWUsername = reg.ReadString(QVRegValue::FWUsername);
+    s.FWPassword = TQVEncryption::DecodeString(reg.ReadString(QVRegValue::FWPassword));
+    s.FWAutoDetect = reg.ReadBool(QVRegValue::FWAutoDetect);
+    s.FWType = reg.ReadInteger(QVRegValue::FWType);
+    s.SSLCertStore = reg.ReadString(QVRegValue::SSLCertStore);
+    s.SSLCertPassword = TQVEncryption::DecodeString(reg.ReadString(QVRegValue::SSLCertPassword));
+    s.SSLCertSubject = reg.ReadString(QVRegValue::SSLCertSubject);
+    s.SSLCertType = reg.ReadInteger(QVRegValue::SSLCertType);
+  } catch (const ERegistryException &) {
+    return false;
+  }
+  return true;
+}
+
+bool TLDAPRegistrySettingsStore::SaveLDAPSettings(const TLDAPSettings &s, QString &aError)
+{
+  TVZRegistry reg;
+  try {
+    if (!reg.OpenKey(ldapKey(), true)) {
+      aError = QStringLiteral("The key %1 cannot be opened.").arg(ldapKey());
+      return false;
+    }
+    reg.WriteString(QVRegValue::LDAPType, s.LDAPType);
+    reg.WriteString(QVRegValue::LDAPServer, s.LDAPServer);
+    reg.WriteInteger(QVRegValue::LDAPPort, s.LDAPPort);
+    reg.WriteString(QVRegValue::LDAPUsername, s.LDAPUsername);
+    reg.WriteString(QVRegValue::LDAPPassword, TQVEncryption::EncodeString(s.LDAPPassword));
+    reg.WriteString(QVRegValue::LDAPBase, s.LDAPBase);
+    reg.WriteInteger(QVRegValue::LDAPTimeout, s.LDAPTimeout);
+    reg.WriteString(QVRegValue::FWHost, s.FWHost);
+    reg.WriteInteger(QVRegValue::FWPort, s.FWPort);
+    reg.WriteString(QVRegValue::FWUsername, s.FWUsername);
+    reg.WriteString(QVRegValue::FWPassword, TQVEncryption::EncodeString(s.FWPassword));
+    reg.WriteBool(QVRegValue::FWAutoDetect, s.FWAutoDetect);
+    reg.WriteInteger(QVRegValue::FWType, s.FWType);
+    reg.WriteString(QVRegValue::SSLCertStore, s.SSLCertStore);
+    reg.WriteString(QVRegValue::SSLCertPassword, TQVEncryption::EncodeString(s.SSLCertPassword));
+    reg.WriteString(QVRegValue::SSLCertSubject, s.SSLCertSubject);
+    reg.WriteInteger(QVRegValue::SSLCertType, s.SSLCertType);
+  } catch (const ERegistryException &e) {
+    aError = e.Message();
+    return false;
+  }
+  return true;
+}
+
+bool TLDAPRegistrySettingsStore::ReadLoginUserName(QString &aName)
+{
+  TVZRegistry reg;
+  try {
+    if (!reg.OpenKeyReadOnly(ldapKey()) || !reg.ValueExists(QVRegValue::LoginUserName))
+      return false;
+    aName = reg.ReadString(QVRegValue::LoginUserName);
+  } catch (const ERegistryException &) {
+    return false;
+  }
+  return true;
+}
+
+bool TLDAPRegistrySettingsStore::WriteLoginUserName(const QString &aName, QString &aError)
+{
+  TVZRegistry reg;
+  try {
+    if (!reg.OpenKey(ldapKey(), true)) {
+      aError = QStringLiteral("The key %1 cannot be opened.").arg(ldapKey());
+      return false;
+    }
+    reg.WriteString(QVRegValue::LoginUserName, aName);
+  } catch (const ERegistryException &e) {
+    aError = e.Message();
+    return false;
+  }
   return true;
 }
 

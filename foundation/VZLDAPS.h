@@ -72,8 +72,19 @@ public:
   QString LoginUserName;
 };
 
-// The store every client uses unless it is handed one; the program sets it
-// once at start-up (never null: an empty in-memory store by default).
+// The settings under the product key's "LDAP" key of the settings store;
+// passwords in their stored (encoded) form.
+class TLDAPRegistrySettingsStore : public TLDAPSettingsStore
+{
+public:
+  bool LoadLDAPSettings(TLDAPSettings &aSettings) override;
+  bool SaveLDAPSettings(const TLDAPSettings &aSettings, QString &aError) override;
+  bool ReadLoginUserName(QString &aName) override;
+  bool WriteLoginUserName(const QString &aName, QString &aError) override;
+};
+
+// The store every client uses unless it is handed one: the settings store
+// of the current user, unless the program or a test sets another.
 TLDAPSettingsStore &LDAPSettingsStore();
 void SetLDAPSettingsStore(TLDAPSettingsStore *aStore);
 

@@ -1,6 +1,7 @@
 #include "QVContactManager.h"
 #include "QVEmailTemplate.h"
 #include "QVRowReader.h"
+#include "Records.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -133,6 +134,30 @@ TEST_P(QVEmailTemplateEngineTest, UpdatesKeepTheCreationDateAndTouchOnlyTheirOwn
   ASSERT_TRUE(folder.SaveToDB(Q()));
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_EMAILTEMPLATE")), 0);
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_ETFOLDERS")), 1);
+}
+
+// Without collaboration the owner key of records follows their owner; a
+// template's folder is its own value and must survive that.
+TEST_P(QVEmailTemplateEngineTest, FolderKeysStayWhenTheProgramRunsWithoutCollaboration)
+{
+  TQVETFolder parent;
+  parent.SetDescription(QStringLiteral("Parent"));
+  ASSERT_TRUE(parent.SaveToDB(Q()));
+  QVRecords().NoCollaborationMode = true;
+  TQVETFolder child;
+  child.SetDescription(QStringLiteral("Child"));
+  child.SetOwnerDBKey(parent.DBKey());
+  const bool childSaved = child.SaveToDB(Q());
+  TQVEmailTemplate tmpl;
+  tmpl.SetOwnerDBKey(child.DBKey());
+  tmpl.SetDescription(QStringLiteral("Kept in its folder"));
+  const bool templateSaved = tmpl.SaveToDB(Q());
+  QVRecords().NoCollaborationMode = false;
+  ASSERT_TRUE(childSaved);
+  ASSERT_TRUE(templateSaved) << tmpl.ExecError().toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT EF_PARENT_KEY FROM QV_ETFOLDERS WHERE EF_KEY = %1").arg(child.DBKey())),
+            QString::number(parent.DBKey()));
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT ET_EF_KEY FROM QV_EMAILTEMPLATE")), QString::number(child.DBKey()));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVEmailTemplateEngineTest);

@@ -289,3 +289,57 @@ TEST_F(TLDAPSLive, UntrustedCertificateIsAskedForAndOnlyThatOneIsRemembered)
   EXPECT_FALSE(client.Bind());
   EXPECT_EQ(fUI.CertificatePrompts, 3);
 }
+
+// --- the settings store --------------------------------------------------------
+
+#include "QVSettingsNames.h"
+#include "VZRegistry.h"
+
+TEST(TLDAPRegistrySettings, RoundTripKeepsPasswordsEncoded)
+{
+  TVZRegistry reg;
+  reg.DeleteKey(QVRegKey::Root + QStringLiteral("\\LDAP"));
+  TLDAPRegistrySettingsStore store;
+  TLDAPSettings read;
+  EXPECT_FALSE(store.LoadLDAPSettings(read)) << "no key yet";
+
+  TLDAPSettings s;
+  s.LDAPType = LDAPTypeNDS;
+  s.LDAPServer = QStringLiteral("ldap.example.test");
+  s.LDAPPort = 636;
+  s.LDAPUsername = QStringLiteral("cn=admin,o=Acme");
+  s.LDAPPassword = QStringLiteral("s3cret");
+  s.LDAPBase = QStringLiteral("o=Acme");
+  s.LDAPTimeout = 12;
+  s.FWHost = QStringLiteral("proxy");
+  s.FWPort = 1080;
+  s.FWPassword = QStringLiteral("fw");
+  s.FWAutoDetect = true;
+  s.FWType = 2;
+  s.SSLCertType = 6;
+  QString err;
+  ASSERT_TRUE(store.SaveLDAPSettings(s, err)) << err.toStdString();
+  ASSERT_TRUE(store.LoadLDAPSettings(read));
+  EXPECT_EQ(read, s);
+
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QVRegKey::Root + QStringLiteral("\\LDAP")));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("LDAPPort")), 636);
+  EXPECT_NE(reg.ReadString(QStringLiteral("LDAPPassword")).toStdString(), "s3cret");
+  reg.CloseKey();
+
+  // A missing number ends the reading; what came before it stays.
+  ASSERT_TRUE(reg.OpenKey(QVRegKey::Root + QStringLiteral("\\LDAP"), false));
+  reg.DeleteValue(QStringLiteral("LDAPTimeout"));
+  reg.CloseKey();
+  TLDAPSettings partial;
+  EXPECT_FALSE(store.LoadLDAPSettings(partial));
+  EXPECT_EQ(partial.LDAPBase.toStdString(), "o=Acme");
+  EXPECT_EQ(partial.FWHost.toStdString(), "");
+
+  QString name;
+  EXPECT_FALSE(store.ReadLoginUserName(name));
+  ASSERT_TRUE(store.WriteLoginUserName(QStringLiteral("alee"), err));
+  ASSERT_TRUE(store.ReadLoginUserName(name));
+  EXPECT_EQ(name.toStdString(), "alee");
+  reg.DeleteKey(QVRegKey::Root + QStringLiteral("\\LDAP"));
+}

@@ -7,6 +7,7 @@
 #include "Records.h"
 #include "VZDispMemo.h"
 #include "VZWidgets.h"
+#include "WinUtils.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -63,14 +64,6 @@ const char *const kUnknownKind = QT_TRANSLATE_NOOP(
                    "searched. Please check the directory settings.");
 const char *const kNoMatch =
     QT_TRANSLATE_NOOP("TfrmQVLogin", "No entry of the directory matches the user name \"%1\".");
-
-QString loginUserNameOfSystem()
-{
-  QString name = qEnvironmentVariable("USER");
-  if (name.isEmpty())
-    name = qEnvironmentVariable("LOGNAME");
-  return name;
-}
 
 QLabel *wrapped(const QString &aText, QWidget *aParent)
 {
@@ -218,7 +211,7 @@ void TfrmQVLogin::SetWizardMode()
   if (!fLDAPS->Store().ReadLoginUserName(name))
     name.clear();
   if (name.isEmpty())
-    name = loginUserNameOfSystem();
+    name = TWinUtils::GetWindowsUserName();
   edUsername->setText(name);
   lblServer->setText(tr(kServer) + fLDAPS->ServerName());
   scaleTo(375, 546);

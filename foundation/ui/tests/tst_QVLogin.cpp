@@ -2,6 +2,7 @@
 
 #include "QVUITestSupport.h"
 #include "Records.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(QVLoginWizard, WizardProposesTheStoredOrTheSystemUserName)
   {
     TfrmQVLogin form(&fStore);
     form.SetWizardMode();
-    EXPECT_EQ(form.edUsername->text(), qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")));
+    EXPECT_EQ(form.edUsername->text(), TWinUtils::GetWindowsUserName());
     EXPECT_EQ(form.lblServer->text(), QStringLiteral("Server: ") + QVTestLDAPSettings().LDAPServer);
   }
   QString err;
