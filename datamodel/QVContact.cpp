@@ -149,6 +149,11 @@ TQVEventList *TQVContactData::Events()
   return OwnedList(fEvents);
 }
 
+TQVPropertyList *TQVContactData::Properties()
+{
+  return OwnedList(fProperties);
+}
+
 TQVPartptnList *TQVContactData::Partptn()
 {
   return OwnedList(fPartptn);
@@ -178,6 +183,8 @@ void TQVContactData::Assign(const TQVItem &aItem)
     Histories()->TQVItem::Assign(*other->fHistories);
   if (other->fEvents)
     Events()->TQVItem::Assign(*other->fEvents);
+  if (other->fProperties)
+    Properties()->TQVItem::Assign(*other->fProperties);
   fGroups = other->fGroups;
   SetSalutation(other->fSalutation);
   SetFirstName(other->fFirstName);
@@ -283,7 +290,7 @@ void TQVContactData::PrepareSave()
 void TQVContactData::SnapshotParts(TQVSaveSnapshot &aSnapshot)
 {
   aSnapshot.Add(this);
-  for (TQVList *list : std::initializer_list<TQVList *>{fHistories.get(), fEvents.get(), fOpps.get()})
+  for (TQVList *list : std::initializer_list<TQVList *>{fProperties.get(), fHistories.get(), fEvents.get(), fOpps.get()})
     if (list)
       aSnapshot.AddTree(list);
 }
@@ -302,7 +309,8 @@ bool TQVContactData::SaveParts(TQVQuery *aDS)
 {
   if (!TQVItemSecurity::SaveToDB(aDS))
     return false;
-  return SaveList(fHistories.get(), aDS) && SaveList(fEvents.get(), aDS) && SaveList(fOpps.get(), aDS);
+  return SaveList(fProperties.get(), aDS) && SaveList(fHistories.get(), aDS) && SaveList(fEvents.get(), aDS) &&
+         SaveList(fOpps.get(), aDS);
 }
 
 bool TQVContactData::SaveToDB(TQVQuery *aDS)

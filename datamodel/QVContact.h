@@ -6,6 +6,7 @@
 #include "QVItem.h"
 #include "QVOpportunity.h"
 #include "QVPhoneAddress.h"
+#include "QVPropertyValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,7 @@ public:
   // Each list is made on first use, owned by the contact.
   TQVHistoryList *Histories();
   TQVEventList *Events();
+  TQVPropertyList *Properties();
   TQVPartptnList *Partptn();
   TQVOppList *Opportunities();
   // Keys of the contact's groups.
@@ -163,6 +165,7 @@ protected:
 
   std::unique_ptr<TQVHistoryList> fHistories;
   std::unique_ptr<TQVEventList> fEvents;
+  std::unique_ptr<TQVPropertyList> fProperties;
   std::unique_ptr<TQVPartptnList> fPartptn;
   std::unique_ptr<TQVOppList> fOpps;
   QStringList fGroups;

@@ -46,6 +46,8 @@ void TQVSaveSnapshot::AddTree(TQVItem *aItem)
     else
       fEventsWithoutLink.push_back(event);
   } else if (auto opp = dynamic_cast<TQVOpp *>(aItem)) {
+    if (opp->HasProperties())
+      AddList(opp->Properties());
     if (opp->HasHistories())
       AddList(opp->Histories());
     if (opp->HasEvents())

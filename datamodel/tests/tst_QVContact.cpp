@@ -86,7 +86,7 @@ const QStringList kContactTables{
     QStringLiteral("QV_OPPORTUNITY_TYPE"), QStringLiteral("QV_OPPORTUNITY_TEMPLATE"),
     QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("QV_OPPORTUNITIES"),
     QStringLiteral("QV_OPPORTUNITY_HISTORY"), QStringLiteral("QV_OPPORTUNITY_EVENT"),
-    QStringLiteral("QV_OPPORTUNITY_PDATA")};
+    QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("QV_PID"), QStringLiteral("QV_PDATA")};
 
 class QVContactEngineTest : public QVEngineTest
 {
@@ -98,6 +98,9 @@ protected:
       return;
     QVRecords().MailUserName = QStringLiteral("anna");
     ASSERT_TRUE(QVTestCreateTables(Con(), kContactTables));
+    // The definition the property values below are values of.
+    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) "
+                                      "VALUES (1, 'Account', 1, 1, 'PID-1')")});
     fQ = Con().MakeQuery();
   }
   TQVQuery *Q() { return fQ.get(); }
@@ -124,9 +127,15 @@ protected:
     TQVEmailItem *mail = aPerson.Emails()->New();
     mail->SetDescription(QStringLiteral("Work"));
     mail->SetEmail(QStringLiteral("ada@example.org"));
+    TQVProperty *account = aPerson.Properties()->New();
+    account->SetPropDefKey(1);
+    account->SetStringValue(QStringLiteral("A-17"));
     TQVOpp *opp = aPerson.Opportunities()->New();
     opp->SetSubmittedBy(QStringLiteral("anna"));
     opp->SetDollarsDiscussed(5000);
+    TQVOppProperty *budget = opp->Properties()->New();
+    budget->SetPropDefKey(1);
+    budget->SetStringValue(QStringLiteral("Q3"));
     opp->Histories()->New()->SetSubject(QStringLiteral("Asked for a quote"));
     TQVEvent *event = aPerson.Events()->New();
     event->SetEventType(etScheduledCallBack);
@@ -171,6 +180,10 @@ TEST_P(QVContactEngineTest, APersonWithAllItsListsIsSavedInOneCall)
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT OO_NA_KEY, OO_SUBMITTED_BY FROM QV_OPPORTUNITIES")),
             QStringList({k, QStringLiteral("anna")}));
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPPORTUNITY_HISTORY"), QStringLiteral("OH_OO_KEY = 1")), 1);
+  EXPECT_EQ(Row(Con(), QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY, PD_VARCHAR, PD_INT FROM QV_PDATA")),
+            QStringList({k, QStringLiteral("1"), QStringLiteral("A-17"), QStringLiteral("<NULL>")}));
+  EXPECT_EQ(Row(Con(), QStringLiteral("SELECT RD_OO_KEY, RD_PI_KEY, RD_VARCHAR FROM QV_OPPORTUNITY_PDATA")),
+            QStringList({k, QStringLiteral("1"), QStringLiteral("Q3")}));
 
   ASSERT_EQ(CreationNotes(key), 1);
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT HI_TYPE, HI_CREATOR, NO_NOTE FROM QV_HISTORY, QV_NOTE "
@@ -235,7 +248,7 @@ TEST_P(QVContactEngineTest, AFailureHalfwayLeavesNoRowAndASecondSaveWritesItAll)
   EXPECT_FALSE(person.ExecError().isEmpty());
   for (const QString &table : kContactTables) {
     SCOPED_TRACE(table.toStdString());
-    EXPECT_EQ(Count(Con(), table), 0);
+    EXPECT_EQ(Count(Con(), table), table == QLatin1String("QV_PID") ? 1 : 0);
   }
   EXPECT_EQ(person.DBKey(), -1);
   EXPECT_TRUE(person.Modified());
@@ -250,6 +263,8 @@ TEST_P(QVContactEngineTest, AFailureHalfwayLeavesNoRowAndASecondSaveWritesItAll)
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_PHONE"), QStringLiteral("PH_NA_KEY = ") + QString::number(person.DBKey())), 2);
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_PRIMARY")), 2);
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPPORTUNITIES")), 1);
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_PDATA")), 1);
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPPORTUNITY_PDATA")), 1);
 }
 
 TEST_P(QVContactEngineTest, AFailedCompanyFailsTheContact)
