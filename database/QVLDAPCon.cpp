@@ -2,6 +2,7 @@
 
 #include "QVLDAPSDirectoryClient.h"
 #include "QVPrompts.h"
+#include "QVRegDirectorySettings.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +73,10 @@ TQVLDAPCon::TQVLDAPCon(std::unique_ptr<TQVDirectoryClient> aClient, TQVDirectory
                        TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI)
     : fLDAPS(std::move(aClient)), fQVReg(aSettings), fOptions(aOptions), fUI(aUI)
 {
+  if (!fQVReg) {
+    fOwnedSettings = std::make_unique<TQVRegDirectorySettings>();
+    fQVReg = fOwnedSettings.get();
+  }
   if (fLDAPS)
     fLDAPHost = fLDAPS->ServerName();
 }

@@ -107,6 +107,8 @@ class TQVLDAPCon
 {
 public:
   // On the system's directory client with the stored directory settings.
+  // Without aSettings the binding keeps the remembered DN in the settings
+  // of the database entry.
   TQVLDAPCon(TQVDirectorySettings *aSettings, TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI);
   TQVLDAPCon(std::unique_ptr<TQVDirectoryClient> aClient, TQVDirectorySettings *aSettings,
              TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI);
@@ -157,6 +159,7 @@ private:
   void writeOptions();
 
   std::unique_ptr<TQVDirectoryClient> fLDAPS;
+  std::unique_ptr<TQVDirectorySettings> fOwnedSettings;
   TQVDirectorySettings *fQVReg;
   TQVDirectoryOptions *fOptions;
   TQVLDAPLoginUI *fUI;

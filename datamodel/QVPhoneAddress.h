@@ -251,7 +251,7 @@ private:
 // E-mail address records of a contact with the primary e-mail link.
 class TQVEmailList : public TQVList
 {
-  QV_TYPED_LIST_ACCESSORS(TQVEmailItem, GetEmail)
+  QV_TYPED_LIST_ACCESSORS(TQVEmailItem, GetAddress)
 
 public:
   explicit TQVEmailList(TQVItem *aParent, TQVItemClass aItemClassRef = QVItemClass<TQVEmailItem>());

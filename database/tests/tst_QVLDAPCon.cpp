@@ -1,9 +1,11 @@
 #include "QVLDAPCon.h"
 #include "QVLDAPConFakes.h"
+#include "QVRegDirectorySettings.h"
 #include "QVSecurityTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QMap>
 
 namespace {
@@ -210,6 +212,18 @@ TEST_F(QVLDAPConBind, TheEntryReadBackMustBeTheBoundDNItself)
   Dir->EntryDN[kAnn] = QStringLiteral("CN=ann lee,OU=People,DC=q");
   UI.Answers = {{true, kAnn, QStringLiteral("right")}};
   EXPECT_TRUE(Con->Bind(QStringLiteral("DB")));
+}
+
+TEST(QVRegDirectorySettings, RemembersTheDNPerDatabaseEntry)
+{
+  const QString entry = QStringLiteral("Sales ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+  TQVRegDirectorySettings settings;
+  EXPECT_TRUE(settings.RememberedDN(entry).isEmpty());
+  settings.RememberDN(entry, kAnn);
+  TQVRegDirectorySettings again;
+  EXPECT_EQ(again.RememberedDN(entry), kAnn);
+  EXPECT_TRUE(again.RememberedDN(entry + QStringLiteral(" 2")).isEmpty());
+  EXPECT_FALSE(again.WindowsUserName().isEmpty());
 }
 
 } // namespace

@@ -619,7 +619,11 @@ void TfrmGetLDAPInfo2::TestConnection()
     return;
   fLDAPS->SetSearchScope(ssWholeSubtree);
   fTesting = true;
-  if (!fLDAPS->Bind()) {
+  // One test at a time: the window stays responsive while it runs.
+  btnTest->setEnabled(false);
+  const bool bound = fLDAPS->Bind();
+  btnTest->setEnabled(true);
+  if (!bound) {
     fTesting = false;
     connectionFailed();
     return;

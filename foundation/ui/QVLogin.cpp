@@ -284,12 +284,15 @@ void TfrmQVLogin::SearchDirectory()
     fLDAPS->Unbind();
   }
   fConnectedOK = false;
+  // One search at a time: the window stays responsive while it runs.
+  btnSearch->setEnabled(false);
   fLDAPS->Bind();
-  if (!fConnectedOK)
+  if (!fConnectedOK) {
+    btnSearch->setEnabled(true);
     return;
+  }
   fLDAPS->SetSearchDN(fLDAPS->LDAPBase());
   fLDAPS->SetSearchScope(ssWholeSubtree);
-  btnSearch->setEnabled(false);
   if (!fLDAPS->Search(filter)) {
     btnSearch->setEnabled(true);
     CustomMessageDlg(fLDAPS->LastErrorText(), mtError, mbOK);

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 TEST(BusyAnimation, NestedCallsShowOneWindowThatClosesAtTheLastHide)
 {
@@ -87,4 +88,33 @@ TEST(FormDocking, DockedFormFillsThePanelAndReturnsWhereItWas)
   EXPECT_TRUE(form.isWindow());
   EXPECT_EQ(form.pos(), QPoint(50, 60));
   EXPECT_EQ(form.size(), QSize(120, 90));
+}
+
+#include "LDAPUserInterface.h"
+#include "QVWindows.h"
+
+TEST(WindowsSetup, OneLookAndTheDirectoryPromptsAreInstalled)
+{
+  QVInitWindows(*qApp);
+  EXPECT_EQ(QApplication::style()->name().toLower().toStdString(), "fusion");
+  TLDAPUserInterface *ui = LDAPUserInterface();
+  ASSERT_NE(dynamic_cast<TLDAPWidgetUserInterface *>(ui), nullptr);
+
+  QVMessageRecorder messages;
+  TLDAPCertificate cert;
+  cert.Issuer = QStringLiteral("CN=Test CA");
+  cert.Subject = QStringLiteral("CN=ldap.example.test");
+  cert.Status = QStringLiteral("The certificate issuer is unknown.");
+  messages.Answer = mrCancel;
+  EXPECT_FALSE(ui->AcceptServerCertificate(cert));
+  messages.Answer = mrYes;
+  EXPECT_TRUE(ui->AcceptServerCertificate(cert));
+  ASSERT_EQ(messages.Captions.size(), 2);
+  EXPECT_EQ(messages.Captions[0].toStdString(), "Server Certificate Verification Failure");
+  EXPECT_EQ(messages.Buttons[0], mbYes | mbNo | mbCancel);
+  EXPECT_EQ(messages.Messages[0].toStdString(),
+            "Server provided the following certificate\n\n    Issuer: CN=Test CA\n    Subject: CN=ldap.example.test"
+            "\n\nThe following problems have been determined for this certificate: \nThe certificate issuer is "
+            "unknown.\n\nWould you like to continue the connection?");
+  SetLDAPUserInterface(nullptr);
 }

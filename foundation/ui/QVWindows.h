@@ -1,0 +1,9 @@
+#pragma once
+
+class QApplication;
+
+// Gives every window of a program the one look (the Fusion style) and
+// installs the windows the lower layers ask the user through (the
+// directory client's messages and certificate prompt). Every program with
+// windows calls it once after creating its QApplication.
+void QVInitWindows(QApplication &aApp);
