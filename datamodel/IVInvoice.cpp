@@ -213,15 +213,9 @@ bool TIVInvoice::DeleteFromDB(TQVQuery *aDS)
 // ---------------------------------------------------------------------------
 // TIVEntry
 
-TIVEntry::TIVEntry()
-{
-  SetDiscountOverride(false);
-  SetBasePrice(0);
-  SetMonths(1);
-  SetQuantity(0);
-  SetQuantityShipped(0);
-  SetMarkdownPercent(0);
-}
+// The defaults do not count as a change: a line loaded from its row would
+// otherwise be reported changed and rewritten with every save.
+TIVEntry::TIVEntry() = default;
 
 void TIVEntry::Assign(const TQVItem &aItem)
 {

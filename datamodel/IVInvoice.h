@@ -134,7 +134,7 @@ private:
   double fBasePrice = 0;
   double fUnitPrice = 0;
   double fMarkdownPercent = 0;
-  int fMonths = 0;
+  int fMonths = 1;
   int fQuan = 0;
   int fQuanShipped = 0;
   TDateTime fDateShipped = 0;

@@ -365,6 +365,7 @@ int TLDAPS::connectHandle(int aRequireCert, QString &aDiagnostic)
   ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
   timeval network{timeLimitSeconds(), 0};
   ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &network);
+  ldap_set_option(ld, LDAP_OPT_TIMEOUT, &network);
   if (ssl) {
     ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &aRequireCert);
     // A client certificate kept as a PEM file holding certificate and key.

@@ -57,6 +57,7 @@ TEST(IVEntry, NewLineDefaultsAndCopies)
   EXPECT_EQ(line.Months(), 1);
   EXPECT_EQ(line.Quantity(), 0);
   EXPECT_FALSE(line.DiscountOverride());
+  EXPECT_FALSE(line.Modified()) << "defaults are no change to write";
 
   TIVEntryList source;
   TIVEntry *a = source.New();

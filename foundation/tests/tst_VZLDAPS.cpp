@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTcpServer>
+
 namespace {
 
 QString base()
@@ -161,7 +164,8 @@ TEST_F(TLDAPSOffline, UnknownHostAndNoSearchEndAtOnce)
 {
   TLDAPS client;
   TLDAPSettings s = client.Settings();
-  s.LDAPServer = QStringLiteral("no-such-host.invalid");
+  // No valid host name, so no name server is asked: the test stays on this machine.
+  s.LDAPServer = QStringLiteral("no such host");
   client.SetSettings(s);
   int errorCode = 0;
   client.OnError = [&](int aCode, const QString &) { errorCode = aCode; };
@@ -170,6 +174,25 @@ TEST_F(TLDAPSOffline, UnknownHostAndNoSearchEndAtOnce)
   EXPECT_FALSE(client.LDAPConnectedOK());
   EXPECT_FALSE(client.Search(QStringLiteral("(cn=x)")));
   EXPECT_TRUE(client.GetDNList().isEmpty());
+}
+
+TEST_F(TLDAPSOffline, SilentServerEndsTheBindAtTheTimeLimit)
+{
+  // A listener that takes the connection but never answers.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  TLDAPS client;
+  TLDAPSettings s = client.Settings();
+  s.LDAPServer = QStringLiteral("127.0.0.1");
+  s.LDAPPort = silent.serverPort();
+  s.LDAPTimeout = 1;
+  client.SetSettings(s);
+  QElapsedTimer t;
+  t.start();
+  EXPECT_FALSE(client.Bind());
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(client.LastResultCode(), -5) << "LDAP_TIMEOUT";
+  EXPECT_FALSE(client.LDAPConnectedOK());
 }
 
 // --- against the test directory ------------------------------------------------

@@ -93,7 +93,8 @@ TEST_F(GetLDAPInfo, UnknownServerShowsTheHostNotFoundMessage)
 {
   QVMessageRecorder messages;
   TfrmGetLDAPInfo2 dlg(&fStore);
-  dlg.edLDAPServer->setText(QStringLiteral("no-such-host.invalid"));
+  // No valid host name, so no name server is asked: the test stays local.
+  dlg.edLDAPServer->setText(QStringLiteral("no such host"));
   Test(dlg);
   ASSERT_EQ(messages.Messages.size(), 1);
   EXPECT_EQ(messages.Messages[0].toStdString(), "A host has not been found. Check entries on the Directory Server "
@@ -110,7 +111,7 @@ TEST_F(GetLDAPInfo, PortSelectsSSLForTheTest)
   Test(dlg);
   EXPECT_EQ(dlg.LDAPS().SSLStartMode(), sslAutomatic);
   dlg.pedLDAPPort->setCurrentText(QStringLiteral("389"));
-  dlg.edLDAPServer->setText(QStringLiteral("no-such-host.invalid"));
+  dlg.edLDAPServer->setText(QStringLiteral("no such host"));
   Test(dlg);
   EXPECT_EQ(dlg.LDAPS().SSLStartMode(), sslNone);
 }
