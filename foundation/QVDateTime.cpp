@@ -3,7 +3,12 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A function, not a namespace-scope object, so that other files' static
+// initialisers can convert dates too.
+QDate epoch()
+{
+  return QDate(1899, 12, 30);
+}
 constexpr qint64 kMSecPerDay = 86400000;
 }
 
@@ -13,7 +18,7 @@ TDateTime FromQDateTime(const QDateTime &aValue)
 {
   if (!aValue.isValid())
     return 0.0;
-  const qint64 days = kEpoch.daysTo(aValue.date());
+  const qint64 days = epoch().daysTo(aValue.date());
   const double frac = static_cast<double>(aValue.time().msecsSinceStartOfDay()) / kMSecPerDay;
   // Before the epoch the fraction still counts forward within its day.
   return days < 0 ? static_cast<double>(days) - frac : static_cast<double>(days) + frac;
@@ -21,7 +26,7 @@ TDateTime FromQDateTime(const QDateTime &aValue)
 
 TDateTime FromDate(const QDate &aDate)
 {
-  return aDate.isValid() ? static_cast<double>(kEpoch.daysTo(aDate)) : 0.0;
+  return aDate.isValid() ? static_cast<double>(epoch().daysTo(aDate)) : 0.0;
 }
 
 QDateTime ToQDateTime(TDateTime aValue)
@@ -32,7 +37,7 @@ QDateTime ToQDateTime(TDateTime aValue)
     ms -= kMSecPerDay;
     whole += aValue < 0 ? -1 : 1;
   }
-  return QDateTime(kEpoch.addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+  return QDateTime(epoch().addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 TDateTime Encode(int aYear, int aMonth, int aDay, int aHour, int aMinute, int aSecond, int aMSec)
