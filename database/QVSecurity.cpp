@@ -474,7 +474,10 @@ int TQVSecurity::GetEffectiveRights(TQVADOConnection *aADOCon, TQVRootER *aRootE
                                     const QString &aItemTable, const QString &acuLDKey,
                                     const QStringList *acuGroupLDKeys)
 {
-  if (!aADOCon || !aADOCon->Security() || aItemKey == -1)
+  // Without a connection nothing can be read, so nothing is granted.
+  if (!aADOCon)
+    return 0;
+  if (!aADOCon->Security() || aItemKey == -1)
     return QVFullItemRights;
   int rights = 0;
   if (aRootER) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBAccess.h"
+#include "QVItem.h"
 #include "VZDB.h"
 
 #include <QString>
@@ -9,10 +10,8 @@
 
 class TQVLDAPCon;
 
-// A rights mask: the low eight bits are used.
-using TQVRightsMask = int;
-
-// Bit values of the rights mask. On one item the four low bits are its item
+// Bit values of the rights mask (TQVRightsMask; the low eight bits are
+// used, full item rights are QVFullItemRights). On one item the four low bits are its item
 // rights; on a whole area Write means that new items may be created.
 enum : int {
   QVRightRead = 1,
@@ -24,7 +23,6 @@ enum : int {
   QVRightPrinting = 64,
   QVRightRemoteSync = 128,
 };
-constexpr int QVFullItemRights = 15;
 
 class TQVRootER;
 

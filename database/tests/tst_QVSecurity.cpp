@@ -171,6 +171,7 @@ TEST_P(QVSecurityEngine, UnsecuredAnswersFullRightsAndDefaultsWithoutAQuery)
 TEST_P(QVSecurityEngine, ItemKeyMinusOneIsFullEvenWhenSecured)
 {
   EXPECT_EQ(effective(-1, "QV_NAME"), 15);
+  EXPECT_EQ(TQVSecurity::GetEffectiveRights(nullptr, nullptr, 12, QStringLiteral("QV_NAME"), QString(), nullptr), 0);
 }
 
 TEST_P(QVSecurityEngine, UserKeysAreMadeOnceForUserAndGroups)
