@@ -1,0 +1,259 @@
+#pragma once
+
+#include "QVDBAccess.h"
+#include "QVDateTime.h"
+#include "QVFillerRights.h"
+#include "QVItem.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class TQVFilterList;
+class TQVFilterTemplateList;
+class TQVOppFilterTemplateList;
+class TQVFilterFieldList;
+class TQVOppFilterFieldList;
+class TQVFilterTemplateManager;
+class TDblStrList;
+class TQVGroupManager;
+class TQVCallListManager;
+class TIVEntryList;
+class TIVLicenseDetailList;
+class TVZDDModuleEntryList;
+class TQVAppLauncherList;
+class TQVCSAList;
+class TIVInvoiceList;
+class TIVLicenseHeaderList;
+class TIVProductList;
+class TIVProductFamilyList;
+class TVZDDModuleList;
+class TQVTypeList;
+class TQVOption;
+class TQVOptionList;
+class TQVETFolderList;
+class TQVEmailTemplateList;
+class TQVGroupList;
+class TQVCallListList;
+class TVZDDModuleManager;
+class TQVOptionManager;
+class TQVEmailTemplateManager;
+
+// The parts of a contact that a load adds, one bit each.
+enum TQVFillOptions : std::uint16_t {
+  foPhone = 0x001,
+  foAddress = 0x002,
+  foCompany = 0x004,
+  foEvent = 0x008,
+  foHistory = 0x010,
+  foFilter = 0x020,
+  foProperties = 0x040,
+  foGroups = 0x080,
+  foNotUsed = 0x100,
+  foOpportunities = 0x200,
+  foPropertyManager = 0x400,
+  foNoTabs = 0x800,
+};
+using TQVFillOptionsSet = std::uint16_t;
+constexpr TQVFillOptionsSet foAllParts = foPhone | foAddress | foCompany | foEvent | foHistory | foProperties |
+                                         foGroups | foOpportunities | foPropertyManager;
+
+// The one gateway between the record classes and the database: it loads
+// records and lists with the current user's rights applied, saves any
+// record and deletes contacts. It is not re-entrant: each of its reusable
+// queries holds one result at a time.
+class TQVDBDataFiller
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVDBDataFiller)
+
+public:
+  TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity);
+  // A filler on a given connection, for no particular user (schema jobs).
+  explicit TQVDBDataFiller(TQVADOConnection *aDBConnection = nullptr);
+  virtual ~TQVDBDataFiller();
+  TQVDBDataFiller(const TQVDBDataFiller &) = delete;
+  TQVDBDataFiller &operator=(const TQVDBDataFiller &) = delete;
+
+  // The connection: one of the filler's own is made on first read when
+  // none was given. A given connection is not freed by the filler.
+  TQVADOConnection *DBConnection();
+  void SetDBConnection(TQVADOConnection *aValue);
+  // The current user's directory connection, the same way (a filler's own
+  // comes from its rights object and may be nullptr).
+  TQVLDAPCon *QVLDAPCon();
+  void SetQVLDAPCon(TQVLDAPCon *aValue);
+
+  // The rights model this filler asks; without one the database is treated
+  // as unsecured.
+  IQVFillerRights *RightsModel() const { return fRights.get(); }
+  void SetRightsModel(std::unique_ptr<IQVFillerRights> aRights);
+
+  bool Security() const { return fSecurity; }
+  void SetSecurity(bool aValue) { fSecurity = aValue; }
+  const QString &cuLDKey() const { return fcuLDKey; }
+  void SetcuLDKey(const QString &aValue) { fcuLDKey = aValue; }
+  const QStringList &cuGroupLDKeys() const { return fcuGroupLDKeys; }
+  void SetcuGroupLDKeys(const QStringList &aValue) { fcuGroupLDKeys = aValue; }
+  const QString &LDKeyList() const { return fLDKeyList; }
+  void SetLDKeyList(const QString &aValue) { fLDKeyList = aValue; }
+  // False while a list load reads its rows: the list's rights come from one
+  // query afterwards instead of one per record.
+  bool ApplySecurity() const { return fApplySecurity; }
+  void SetApplySecurity(bool aValue) { fApplySecurity = aValue; }
+
+  // Managers and cached lists, made on first use.
+  TVZDDModuleManager *DDModuleManager();
+  TQVOptionManager *OptionManager();
+  TQVEmailTemplateManager *EmailTemplateManager();
+  TQVFilterList *Filters();
+  TQVAppLauncherList *AppLauncher();
+  TQVTypeList *Types();
+  TQVCSAList *CSAList();
+  TIVProductList *ProductList();
+  TIVProductFamilyList *ProductFamilyList();
+  TQVRootAccess *RootAccess();
+  TQVRootER *RootER();
+
+  // Reads the current user's directory keys (only for a filler made to
+  // check security).
+  void InitSecurity();
+  // Reloads every manager and cached list of the open database.
+  void Refresh();
+
+  // Rights of the current user on one row of an area table: full item
+  // rights on an unsecured database or for an unsaved row (key -1), else
+  // as the rights model says.
+  TQVRightsMask ItemRights(const QString &aTable, int aKey);
+  // The user's effective root rights of an area, or full item rights on an
+  // unsecured database.
+  TQVRightsMask AreaRights(TQVRightsArea aArea);
+
+  // -------------------------------------------------------------------
+  // List loads
+  void FillFilterList(TQVFilterList *aList);
+  void FillFilterTemplateList(TQVFilterTemplateList *aList);
+  void FillFilterTemplateList(TQVOppFilterTemplateList *aList);
+  void FillFilterFieldList(TQVFilterFieldList *aList);
+  void FillFilterFieldList(TQVOppFilterFieldList *aList);
+  void FillMemberList(int aOrgNAKey, TDblStrList *aList);
+  bool FillInvoiceList(int aNAKey, TIVInvoiceList *aList);
+  bool FillLicenseHeaderList(int aNAKey, TIVLicenseHeaderList *aList);
+  bool FillProductList(TIVProductList *aList);
+  bool FillProductFamilyList(TIVProductFamilyList *aList);
+  bool FillDDModuleList(TVZDDModuleList *aList);
+  bool FillTypeList(TQVTypeList *aList);
+  bool FillOptionListFromOPCode(int aOPCode, TQVOptionList *aList);
+  bool FillETFolderList(TQVETFolderList *aList);
+  bool FillEmailTemplateList(TQVEmailTemplateList *aList);
+  // The creator's private groups (by description), then the public ones the
+  // user may read (by description).
+  void FillGroupList(const QString &aCreator, TQVGroupList *aList);
+  void FillCallListList(const QString &aCreator, TQVCallListList *aList);
+  // The option row reader, shared with the option manager.
+  bool ReadOption(TQVOption *aOption, TQVQuery *aDS);
+
+  // Loads of the sub-lists records make on first read, each by the owner
+  // the list was given; false (the reason in the list's ExecError) when
+  // the load failed. Virtual so that record tests can stand in for them.
+  virtual bool FillEntryList(TIVEntryList *aList);
+  virtual bool FillLicenseDetailList(TIVLicenseDetailList *aList);
+  virtual bool FillDDModuleEntryList(TVZDDModuleEntryList *aList);
+  virtual bool FillAppLauncherList(TQVAppLauncherList *aList);
+  virtual bool FillCSAList(TQVCSAList *aList);
+
+  // The managers of the current user's groups and call lists.
+  virtual TQVGroupManager *GroupManager();
+  virtual TQVCallListManager *CallListManager();
+
+  // -------------------------------------------------------------------
+  // Saving and deleting
+  // Saves any record or list (its deletions included) on the filler's own
+  // save query; false for none.
+  virtual bool SaveItem(TQVItem *aItem);
+  // Deletes a contact with every row that belongs to it, all or nothing.
+  // The display name is not used.
+  bool DeleteContact(int DBKey, const QString &aDisplayName = {});
+  // Deletes an opportunity with its histories, their notes, its events and
+  // its property values, all or nothing.
+  bool DeleteReferral(int aRRFKey);
+  // The contact key of a control value; -1 when the statement fails, 0 when
+  // no contact has it.
+  int GetNAKeyFromControl(const QString &aNAControl);
+
+  // -------------------------------------------------------------------
+  // SQL texts, public so that other builders and the tests share them.
+
+  // " AND <column> in (...)": only contacts the user may read.
+  QString ContactSecurityCondition(const QString &aKeyColumn);
+  // The statement of a history list: a contact's histories and its
+  // opportunities' histories dated strictly inside the window, or for a
+  // company's list (aMemberSubOrg) without a window and with the histories
+  // of the contacts linked below it and of their opportunities.
+  QString HistoryListSQL(int aKey, TDateTime aFrom, TDateTime aTo, bool aMemberSubOrg);
+  // The provider's text concatenation of the given SQL terms.
+  static QString SQLConcat(TADOProviderType aProvider, const QStringList &aTerms);
+  // The Read-bit test on SE_RIGHTS in the provider's form.
+  static QString ReadBitTest(TADOProviderType aProvider);
+
+  // Sets the rights of every rights-carrying record of the list: the Read,
+  // Delete and Modify bits of the area's root rights (aAreaRights) ORed with
+  // the Read, Write, Delete and Modify bits of every rights row of the
+  // user's keys on the record or on all records of the table. Full item
+  // rights on an unsecured database and for records without a key.
+  void ApplyListRights(const QString &aTableName, TQVRightsMask aAreaRights, TQVList *aList);
+
+  const QString &UserName() const { return fUserName; }
+  void SetUserName(const QString &aValue) { fUserName = aValue; }
+
+private:
+  TQVQuery *InternalDS();
+  TQVQuery *ListDS();
+  TQVQuery *SaveDS();
+  bool Connected();
+  TADOProviderType Provider();
+  QString CULDKeys() const;
+  // The user's directory keys with the root key, as they enter SQL.
+  QString LDKeysForSQL() const;
+  QString GroupSecurityCondition(QString &aFrom, QString &aWhere);
+  void LoadGroupRows(const QString &aCreator, TQVGroupList *aList, int aPrivateType, int aPublicType, bool aRestrict);
+  // Closes the query, sets its text, opens it and moves to the first row;
+  // false (with the query's error) when it does not open.
+  static bool RunQuery(TQVQuery *aDS, const QString &aSQL);
+
+  // Delete steps: each runs on the connection and fails on any error.
+  bool DeleteRowsWhere(const QString &aTable, const QString &aColumn, const QString &aKey);
+  bool ExecNoRecords(const QString &aSQL);
+  bool DeleteRightsRowsOfKey(const QString &aKey, const QString &aTableName);
+  bool DeleteContactRows(int aKey);
+  bool DeleteReferralRows(int aKey);
+
+  TQVADOConnection *fDBConn = nullptr;
+  bool Internal_DBConn = false;
+  TQVLDAPCon *fQVLDAPCon = nullptr;
+  bool Internal_LDAPCon = false;
+  std::unique_ptr<TQVQuery> fInternalDS;
+  std::unique_ptr<TQVQuery> fListDS;
+  std::unique_ptr<TQVQuery> fSaveDS;
+  std::unique_ptr<TQVGroupManager> fGroupManager;
+  std::unique_ptr<TQVCallListManager> fCallListManager;
+  std::unique_ptr<TVZDDModuleManager> fDDModuleManager;
+  std::unique_ptr<TQVOptionManager> fOptionManager;
+  std::unique_ptr<TQVEmailTemplateManager> fEmailTemplatemanager;
+  std::unique_ptr<TQVFilterList> fFilters;
+  std::unique_ptr<TQVAppLauncherList> fAppLauncher;
+  std::unique_ptr<TQVTypeList> fTypes;
+  std::unique_ptr<TQVCSAList> fCSAList;
+  std::unique_ptr<TIVProductList> fProductList;
+  std::unique_ptr<TIVProductFamilyList> fProductFamilyList;
+  bool fCheckSecurity;
+  bool fSecurity = false;
+  bool fApplySecurity = true;
+  QString fcuLDKey;
+  QStringList fcuGroupLDKeys;
+  QString fLDKeyList;
+  QString fUserName;
+  std::unique_ptr<TQVADOConnection> fOwnConn;
+  std::unique_ptr<IQVFillerRights> fRights;
+};

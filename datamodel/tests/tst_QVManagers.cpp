@@ -1,0 +1,201 @@
+#include "QVContactManager.h"
+#include "QVDBDataFiller.h"
+#include "QVDDModule.h"
+#include "QVDDModuleManager.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
+#include "QVRowReader.h"
+#include "QVTestEngines.h"
+#include "QVTestSchema.h"
+
+#include <gtest/gtest.h>
+
+using namespace QVRowReader;
+
+namespace {
+
+class ManagersLive : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPTIONS"), QStringLiteral("QV_GROUPS"),
+                                           QStringLiteral("QV_SECURITY"), QStringLiteral("QV_DDMODULE")}));
+    fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), false);
+    fFiller->SetDBConnection(&Con());
+  }
+  void TearDown() override
+  {
+    fFiller.reset();
+    QVEngineTest::TearDown();
+  }
+
+  void Option(int aKey, int aCode, const char *aName, const char *aValue)
+  {
+    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (%1, '%2', "
+                                      "'%3', %4)")
+                           .arg(aKey)
+                           .arg(QLatin1String(aName), QLatin1String(aValue))
+                           .arg(aCode)});
+  }
+
+  void Group(int aKey, const char *aName, const char *aCreator, int aType)
+  {
+    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                      "GR_CONTROL) VALUES (%1, '%2', '%3', %4, 'G%1')")
+                           .arg(aKey)
+                           .arg(QLatin1String(aName), QLatin1String(aCreator))
+                           .arg(aType)});
+  }
+
+  QStringList Names(TQVList *aList)
+  {
+    QStringList names;
+    for (int i = 0; i < aList->Count(); ++i)
+      names << aList->GetiItem(i)->Description();
+    return names;
+  }
+
+  std::unique_ptr<TQVDBDataFiller> fFiller;
+};
+
+TEST_P(ManagersLive, MissingOptionGivesItsBuiltInDefaultOnceAndWritesNothingUntilSaved)
+{
+  TQVOptionManager *options = fFiller->OptionManager();
+  TQVOption *port = options->OptionByCode(11002);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->Description(), QStringLiteral("LDAPPort"));
+  EXPECT_EQ(port->OptionValue(), QStringLiteral("389"));
+  EXPECT_EQ(port->DBKey(), -1);
+  EXPECT_EQ(options->OptionByCode(11002), port);
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPTIONS")), 0);
+
+  TQVOption *unknown = options->OptionByCode(9999);
+  EXPECT_EQ(unknown->OptionCode(), 9999);
+  EXPECT_EQ(unknown->Description(), QString());
+  EXPECT_EQ(unknown->OptionValue(), QString());
+
+  ASSERT_TRUE(fFiller->SaveItem(port));
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT OP_VALUE FROM QV_OPTIONS WHERE OP_CODE = 11002")), QStringLiteral("389"));
+  EXPECT_EQ(options->OptionByCode(11002), port);
+}
+
+TEST_P(ManagersLive, StoredOptionIsOneObjectPerCodeReadAfresh)
+{
+  Option(1, 3002, "UseQVMailDialog", "TRUE");
+  TQVOptionManager *options = fFiller->OptionManager();
+  TQVOption *first = options->OptionByCode(3002);
+  EXPECT_TRUE(first->BooleanValue());
+  EXPECT_FALSE(first->Modified());
+  // Another writer changes the row; the same object reads it again.
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_OPTIONS SET OP_VALUE = 'true' WHERE OP_KEY = 1")});
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(options->OptionByCode(3002), first);
+  EXPECT_FALSE(first->BooleanValue()) << "only the exact text TRUE is true";
+
+  Option(2, 3002, "UseQVMailDialog", "FALSE");
+  EXPECT_EQ(options->OptionByCode(3002)->DBKey(), 2) << "the row read last";
+}
+
+TEST_P(ManagersLive, OptionListsGiveBuiltInEntriesOnlyWhileNoRowIsStored)
+{
+  TQVOptionManager *options = fFiller->OptionManager();
+  TQVOptionList *statuses = options->OptionsByCode(100);
+  QStringList values;
+  for (int i = 0; i < statuses->Count(); ++i)
+    values << statuses->GetOption(i)->OptionValue();
+  EXPECT_EQ(values, QStringList({QStringLiteral("Not Updated"), QStringLiteral("Pending"), QStringLiteral("Qualified"),
+                                 QStringLiteral("Completed"), QStringLiteral("Not Qualified")}));
+  EXPECT_EQ(statuses->GetOption(0)->Description(), QStringLiteral("Status List"));
+  EXPECT_EQ(options->OptionsByCode(6100)->Count(), 4);
+  EXPECT_EQ(options->OptionsByCode(6200)->GetOption(1)->OptionValue(), QStringLiteral("Mailing"));
+
+  Option(1, 100, "Status List", "Won");
+  TQVOptionList *again = options->OptionsByCode(100);
+  EXPECT_EQ(again, statuses);
+  ASSERT_EQ(again->Count(), 1);
+  EXPECT_EQ(again->GetOption(0)->OptionValue(), QStringLiteral("Won"));
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPTIONS")), 1);
+}
+
+TEST_P(ManagersLive, GroupsOfTheUserPrivateFirstThenPublicCallListsApart)
+{
+  Group(1, "Zeta", "alice", qvgtGroupPrivate);
+  Group(2, "Alpha", "alice", qvgtGroupPrivate);
+  Group(3, "Bobs own", "bob", qvgtGroupPrivate);
+  Group(4, "Partners", "bob", qvgtGroupPublic);
+  Group(5, "Customers", "carol", qvgtGroupPublic);
+  Group(6, "Calls", "alice", qvgtContactCLPrivate);
+  Group(7, "Hotline", "bob", qvgtContactCLPublic);
+
+  TQVGroupManager *groups = fFiller->GroupManager();
+  EXPECT_EQ(Names(groups->GroupList()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Zeta"),
+                                                     QStringLiteral("Customers"), QStringLiteral("Partners")}));
+  EXPECT_EQ(groups->GroupList()->GroupManager(), groups);
+  EXPECT_EQ(groups->GroupList()->GetGroup(0)->Rights(), 15);
+  EXPECT_EQ(groups->GroupList()->GetGroup(0)->WriteMode(), wmLocal);
+  EXPECT_EQ(Names(fFiller->CallListManager()->CallList()),
+            QStringList({QStringLiteral("Calls"), QStringLiteral("Hotline")}));
+
+  TQVGroupManager unloaded(QStringLiteral("alice"));
+  EXPECT_FALSE(unloaded.LoadFromFiller(nullptr));
+}
+
+TEST_P(ManagersLive, SecuredPublicGroupsNeedAReadRowCallListsDoNot)
+{
+  Group(1, "Open", "bob", qvgtGroupPublic);
+  Group(2, "Closed", "bob", qvgtGroupPublic);
+  Group(3, "Mine", "alice", qvgtGroupPrivate);
+  Group(4, "Hotline", "bob", qvgtContactCLPublic);
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (1, 7, 1, 'QV_GROUPS', 3)"),
+                     QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (2, 7, 2, 'QV_GROUPS', 2)")});
+  fFiller->SetSecurity(true);
+  fFiller->SetcuLDKey(QStringLiteral("7"));
+  fFiller->SetLDKeyList(QStringLiteral("-1,7"));
+  TQVGroupList groups;
+  fFiller->FillGroupList(QStringLiteral("alice"), &groups);
+  EXPECT_EQ(Names(&groups), QStringList({QStringLiteral("Mine"), QStringLiteral("Open")}));
+  TQVCallListList calls;
+  fFiller->FillCallListList(QStringLiteral("alice"), &calls);
+  EXPECT_EQ(Names(&calls), QStringList({QStringLiteral("Hotline")}));
+}
+
+TEST_P(ManagersLive, DDModulesLeaveOutTheProgramsOwnAndAreFoundByNameInAnyCase)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_DDMODULE (MO_KEY, MO_NAME) VALUES (1, 'quorvane')"),
+                     QStringLiteral("INSERT INTO QV_DDMODULE (MO_KEY, MO_NAME) VALUES (2, 'Reports')")});
+  TVZDDModuleManager *modules = fFiller->DDModuleManager();
+  EXPECT_EQ(modules->DDModules()->Count(), 1);
+  ASSERT_NE(modules->DDModuleByName(QStringLiteral("REPORTS")), nullptr);
+  EXPECT_EQ(modules->DDModuleByName(QStringLiteral("REPORTS"))->DBKey(), 2);
+  EXPECT_EQ(modules->DDModuleByKey(1), nullptr);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(ManagersLive);
+
+TEST(QVOptionManager, BuiltInNamesAndDefaults)
+{
+  const std::tuple<int, const char *, const char *> cases[] = {
+      {102, "Initial Status", "Not Updated"}, {2307, "URLDescription", "Web Site"},
+      {3004, "Collaboration", "GroupWise"},   {6301, "MassUpdateOppPassword", ""},
+      {11002, "LDAPPort", "389"},
+  };
+  for (const auto &[code, name, value] : cases) {
+    SCOPED_TRACE(code);
+    QString n, v;
+    ASSERT_TRUE(TQVOptionManager::BuiltInOption(code, n, v));
+    EXPECT_EQ(n, QLatin1String(name));
+    EXPECT_EQ(v, QLatin1String(value));
+  }
+  QString n, v;
+  EXPECT_FALSE(TQVOptionManager::BuiltInOption(9999, n, v));
+}
+
+} // namespace
