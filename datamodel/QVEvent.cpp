@@ -168,6 +168,10 @@ bool TQVEvent::SaveToDB(TQVQuery *aDS)
     if (!TQVItemSecurity::SaveToDB(aDS))
       return false;
     fNameEvent->SetEventKey(fDBKey);
+    // A link not yet written belongs to the contact whose list holds the
+    // event (a save that was rolled back may have left another key in it).
+    if (fNameEvent->DBKey() <= 0 && fParentList && fParentList->Owner())
+      fNameEvent->SetNameKey(fParentList->Owner()->DBKey());
     if (!fNameEvent->SaveToDB(aDS)) {
       fExecError = fNameEvent->ExecError();
       return false;

@@ -1,6 +1,7 @@
 #include "QVFilter.h"
 
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <utility>
@@ -130,6 +131,15 @@ QString TQVFilterList::FilterLst()
   for (const QString &name : FilterDescList())
     text += name + QStringLiteral("\r\n");
   return text;
+}
+
+void TQVFilterList::Refresh()
+{
+  TQVDBDataFiller *filler = Filler();
+  if (!filler)
+    return;
+  filler->SaveItem(this);
+  filler->FillFilterList(this);
 }
 
 TQVFilter *TQVFilterList::FilterByName(const QString &aName) const
@@ -397,8 +407,19 @@ TQVFilterFieldList *TQVFilterTemplate::Fields()
   if (!fFields) {
     fFields = std::make_unique<TQVFilterFieldList>(this);
     adoptOwner(*fFields, *this);
+    if (fDBKey >= 0 && Filler())
+      Filler()->FillFilterFieldList(fFields.get());
   }
   return fFields.get();
+}
+
+TQVPropDefsList *TQVFilterTemplate::PropDefs()
+{
+  if (!fPropDefs) {
+    fPropDefs = std::make_unique<TQVPropDefsList>(this);
+    adoptOwner(*fPropDefs, *this);
+  }
+  return fPropDefs.get();
 }
 
 QString TQVFilterTemplate::MakeSQL(TQVQuery *aDS)
@@ -434,8 +455,19 @@ TQVOppFilterFieldList *TQVOppFilterTemplate::Fields()
   if (!fFields) {
     fFields = std::make_unique<TQVOppFilterFieldList>(this);
     adoptOwner(*fFields, *this);
+    if (fDBKey >= 0 && Filler())
+      Filler()->FillFilterFieldList(fFields.get());
   }
   return fFields.get();
+}
+
+TQVPropDefsList *TQVOppFilterTemplate::PropDefs()
+{
+  if (!fPropDefs) {
+    fPropDefs = std::make_unique<TQVPropDefsList>(this);
+    adoptOwner(*fPropDefs, *this);
+  }
+  return fPropDefs.get();
 }
 
 QString TQVOppFilterTemplate::MakeSQL(TQVQuery *aDS)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVItem.h"
+#include "QVPropertyDef.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,9 @@ public:
   // Name compared without regard to letter case.
   TQVFilter *FilterByName(const QString &aName) const;
   TQVFilter *FilterByKey(int aKey) const { return static_cast<TQVFilter *>(ItemByKey(aKey)); }
+  // Writes the list's changes and reads it again through its data filler;
+  // nothing without one.
+  void Refresh();
 
 private:
   QStringList fDescList;
@@ -215,8 +219,11 @@ public:
 
   const QString &Name() const { return fDescription; }
   void SetName(const QString &aValue) { SetDescription(aValue); }
-  // The template's fields, made on first read with the template as owner.
+  // The template's fields, made on first read with the template as owner
+  // and, for a stored template, read through the data filler.
   TQVFilterFieldList *Fields();
+  // The property definitions of the template, made on first read.
+  TQVPropDefsList *PropDefs();
 
   // The template's own row; its fields and definitions are saved by the
   // filter-template manager.
@@ -225,6 +232,7 @@ public:
 
 private:
   std::unique_ptr<TQVFilterFieldList> fFields;
+  std::unique_ptr<TQVPropDefsList> fPropDefs;
 };
 
 class TQVFilterTemplateList : public TQVList
@@ -287,12 +295,14 @@ public:
   const QString &Name() const { return fDescription; }
   void SetName(const QString &aValue) { SetDescription(aValue); }
   TQVOppFilterFieldList *Fields();
+  TQVPropDefsList *PropDefs();
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
 
 private:
   std::unique_ptr<TQVOppFilterFieldList> fFields;
+  std::unique_ptr<TQVPropDefsList> fPropDefs;
 };
 
 class TQVOppFilterTemplateList : public TQVList

@@ -14,6 +14,15 @@ QString num(int aValue)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// TQVOppProperty
+
+const TQVPropertyColumns &TQVOppProperty::Columns() const
+{
+  static constexpr TQVPropertyColumns kColumns{"QV_OPPORTUNITY_PDATA", "RD_", "RD_OO_KEY"};
+  return kColumns;
+}
+
+// ---------------------------------------------------------------------------
 // TQVOppHistory
 
 QString TQVOppHistory::MakeSQL(TQVQuery *aDS)
@@ -181,6 +190,11 @@ L *TQVOpp::makeList(std::unique_ptr<L> &aList)
   return aList.get();
 }
 
+TQVOppPropertyList *TQVOpp::Properties()
+{
+  return makeList(fProperties);
+}
+
 TQVOppHistoryList *TQVOpp::Histories()
 {
   return makeList(fHistoryList);
@@ -278,7 +292,7 @@ bool TQVOpp::saveRowAndLists(TQVQuery *aDS)
     return false;
   if (fDeletionFlag)
     return true;
-  TQVList *lists[] = {fHistoryList.get(), fEventList.get()};
+  TQVList *lists[] = {fProperties.get(), fHistoryList.get(), fEventList.get()};
   for (TQVList *list : lists) {
     if (list && !list->SaveToDB(aDS)) {
       fExecError = list->ExecError();

@@ -4,6 +4,7 @@
 #include "QVHistory.h"
 #include "QVItem.h"
 #include "QVOpportunitySetup.h"
+#include "QVPropertyValue.h"
 
 #include <QString>
 #include <memory>
@@ -31,6 +32,27 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
   bool SaveToDB(TQVQuery *aDS) override;
+};
+
+// A property value of an opportunity (QV_OPPORTUNITY_PDATA): the value
+// rules of a contact's, in the opportunity's table.
+class TQVOppProperty : public TQVProperty
+{
+protected:
+  const TQVPropertyColumns &Columns() const override;
+};
+
+class TQVOppPropertyList : public TQVPropertyList
+{
+  QV_TYPED_LIST_ACCESSORS(TQVOppProperty, GetOppProp)
+
+public:
+  explicit TQVOppPropertyList(TQVItem *aParent = nullptr) : TQVPropertyList(aParent, QVItemClass<TQVOppProperty>()) {}
+  TQVOppProperty *OppPropertyByKey(int aKey) const { return static_cast<TQVOppProperty *>(ItemByKey(aKey)); }
+  TQVOppProperty *OppPropertyByPropDefKey(int aPropDefKey) const
+  {
+    return static_cast<TQVOppProperty *>(PropertyByPropDefKey(aPropDefKey));
+  }
 };
 
 class TQVOppHistoryList : public TQVList
@@ -99,8 +121,10 @@ public:
   const QString &OppTemplate() const { return fOppTemplate; }
   void SetOppTemplate(const QString &aValue) { fOppTemplate = aValue; }
 
+  TQVOppPropertyList *Properties();
   TQVOppHistoryList *Histories();
   TQVOppEventList *Events();
+  bool HasProperties() const { return fProperties != nullptr; }
   bool HasHistories() const { return fHistoryList != nullptr; }
   bool HasEvents() const { return fEventList != nullptr; }
 
@@ -127,6 +151,7 @@ private:
   QString fSubmittedByEmail;
   TDateTime fEstimatedCompletionDate = 0;
   int fOTKey = -1;
+  std::unique_ptr<TQVOppPropertyList> fProperties;
   std::unique_ptr<TQVOppEventList> fEventList;
   std::unique_ptr<TQVOppStatus> fOppStatus;
   QString fOppType;

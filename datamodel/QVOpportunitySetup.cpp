@@ -1,5 +1,6 @@
 #include "QVOpportunitySetup.h"
 
+#include "QVDBDataFiller.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
 
@@ -214,17 +215,42 @@ TQVOppTemplate::TQVOppTemplate()
 
 TQVOppTemplate::~TQVOppTemplate() = default;
 
+namespace {
+
+template <class L>
+void adoptOwner(L &aList, TQVItem &aOwner)
+{
+  aList.SetWriteMode(wmCreation);
+  aList.SetDBKey(aOwner.DBKey());
+  aList.SetGuidKey(aOwner.GuidKey());
+  aList.SetFiller(aOwner.Filler());
+  aList.SetWriteMode(wmLocal);
+}
+
+} // namespace
+
+TQVTabList *TQVOppTemplate::PropertyTabList()
+{
+  if (!fTabList) {
+    fTabList = std::make_unique<TQVTabList>(this, ctOpportunity);
+    adoptOwner(*fTabList, *this);
+  }
+  return fTabList.get();
+}
+
 TQVOppStatusList *TQVOppTemplate::OppStatusList()
 {
   if (!fStatusList) {
     fStatusList = std::make_unique<TQVOppStatusList>(this);
-    fStatusList->SetWriteMode(wmCreation);
-    fStatusList->SetDBKey(fDBKey);
-    fStatusList->SetGuidKey(fGuidKey);
-    fStatusList->SetFiller(Filler());
-    fStatusList->SetWriteMode(wmLocal);
+    adoptOwner(*fStatusList, *this);
   }
   return fStatusList.get();
+}
+
+bool TQVOppTemplate::DependentOpportunitiesExist()
+{
+  TQVDBDataFiller *filler = Filler();
+  return DependentOpportunitiesExist(filler ? filler->DBConnection() : nullptr);
 }
 
 bool TQVOppTemplate::DependentOpportunitiesExist(TQVADOConnection *aCon)

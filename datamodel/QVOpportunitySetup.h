@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVItem.h"
+#include "QVPropertyDef.h"
 #include "VZUtils.h"
 
 #include <QString>
@@ -100,10 +101,14 @@ public:
   void SetCreator(const QString &aValue) { Change(fCreator, aValue); }
   int OppTypeKey() const { return fOppTypeKey; }
   void SetOppTypeKey(int aValue) { Change(fOppTypeKey, aValue); }
+  // The template's property tabs and statuses, made on first use.
+  TQVTabList *PropertyTabList();
   TQVOppStatusList *OppStatusList();
 
   // Opportunities recorded under this template exist; also true when the
   // question cannot be answered, so that nothing is deleted on a guess.
+  // Asked on the data filler's connection, or on the one given.
+  bool DependentOpportunitiesExist();
   bool DependentOpportunitiesExist(TQVADOConnection *aCon);
 
   bool RefreshAfterSave(TQVQuery *aDS) override;
@@ -116,6 +121,7 @@ private:
   TDateTime fEndDate = 0;
   QString fCreator;
   int fOppTypeKey = -1;
+  std::unique_ptr<TQVTabList> fTabList;
   std::unique_ptr<TQVOppStatusList> fStatusList;
 };
 

@@ -1,5 +1,6 @@
 #include "QVSaveSnapshot_p.h"
 
+#include "QVContact.h"
 #include "QVEvent.h"
 #include "QVHistory.h"
 #include "QVOpportunity.h"
@@ -32,13 +33,21 @@ void TQVSaveSnapshot::AddTree(TQVItem *aItem)
     }
     return;
   }
+  if (auto contact = dynamic_cast<TQVContactData *>(aItem)) {
+    contact->SnapshotParts(*this);
+    return;
+  }
   Add(aItem);
   if (auto history = dynamic_cast<TQVHistory *>(aItem)) {
     Add(history->HistNote());
   } else if (auto event = dynamic_cast<TQVEvent *>(aItem)) {
     if (event->HasNameEventLink())
       Add(event->NameEventLink());
+    else
+      fEventsWithoutLink.push_back(event);
   } else if (auto opp = dynamic_cast<TQVOpp *>(aItem)) {
+    if (opp->HasProperties())
+      AddList(opp->Properties());
     if (opp->HasHistories())
       AddList(opp->Histories());
     if (opp->HasEvents())
@@ -79,6 +88,16 @@ void TQVSaveSnapshot::Restore()
     e.Item->SetWriteMode(mode);
     e.Item->SetModified(e.Modified);
   }
+  for (TQVEvent *event : fEventsWithoutLink)
+    if (event->HasNameEventLink()) {
+      TQVEventNameLink *link = event->NameEventLink();
+      const TQVWriteMode mode = link->WriteMode();
+      link->SetWriteMode(wmCreation);
+      link->SetDBKey(-1);
+      link->SetInsertKey(-1);
+      link->SetWriteMode(mode);
+      link->SetModified(true);
+    }
   for (PendingRemovals &r : fRemovals) {
     r.List->DeletedItems().Clear();
     for (auto &copy : r.Copies)

@@ -3,6 +3,8 @@
 #include "QVItem.h"
 
 #include <memory>
+
+class TQVEvent;
 #include <vector>
 
 // What a save changes in the records it writes: their keys, their changed
@@ -43,5 +45,8 @@ private:
     std::vector<std::unique_ptr<TQVItem>> Copies;
   };
   std::vector<Entry> fEntries;
+  // Events whose contact link did not exist yet: a link made by the save
+  // is put back to unwritten.
+  std::vector<TQVEvent *> fEventsWithoutLink;
   std::vector<PendingRemovals> fRemovals;
 };

@@ -1,4 +1,5 @@
 #include "QVContactPicker.h"
+#include "QVDBDataFiller.h"
 #include "QVFilter.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
@@ -184,6 +185,16 @@ TEST_P(QVFilterEngineTest, FieldWritesItselfAndItsDetailWithTheFieldKey)
                          QStringLiteral("Last Name")}));
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT FD_FT_KEY, FD_FF_KEY, FD_OPERATOR FROM QV_FILTER_DETAIL")),
             QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("EQ")}));
+
+  // A stored template reads its fields through its filler on first use.
+  TQVDBDataFiller filler(&Con());
+  TQVFilterTemplate stored;
+  stored.SetWriteMode(wmCreation);
+  stored.SetDBKey(tmpl.DBKey());
+  stored.SetWriteMode(wmLocal);
+  stored.SetFiller(&filler);
+  ASSERT_EQ(stored.Fields()->Count(), 1);
+  EXPECT_EQ(stored.Fields()->GetFilterField(0)->FieldAlias(), QStringLiteral("Last Name"));
 }
 
 TEST_P(QVFilterEngineTest, TemplateDeleteTakesItsDetailsAndLeavesTheSharedFields)

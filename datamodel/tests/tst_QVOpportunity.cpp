@@ -29,7 +29,7 @@ const QStringList kOppTables{
     QStringLiteral("QV_OPPORTUNITY_STATUS"),  QStringLiteral("QV_OPPORTUNITY_RULES"),
     QStringLiteral("QV_OPPORTUNITIES"),       QStringLiteral("QV_OPPORTUNITY_HISTORY"),
     QStringLiteral("QV_OPPORTUNITY_EVENT"),   QStringLiteral("QV_OPPORTUNITY_PDATA"),
-    QStringLiteral("QV_NOTE")};
+    QStringLiteral("QV_NOTE"), QStringLiteral("QV_PID")};
 
 class QVOppEngineTest : public QVEngineTest
 {
@@ -120,7 +120,14 @@ TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
   event->SetEventType(etScheduledTask);
   event->SetSubject(QStringLiteral("Send quote"));
   event->SetTaskCompleted(true);
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) "
+                                    "VALUES (1, 'Budget', 2, 1, 'PID-1')")});
+  TQVOppProperty *budget = opp->Properties()->New();
+  budget->SetPropDefKey(1);
+  budget->SetIntegerValue(20000);
   ASSERT_TRUE(fList.SaveToDB(Q())) << opp->ExecError().toStdString();
+  EXPECT_EQ(Row(Con(), QStringLiteral("SELECT RD_OO_KEY, RD_PI_KEY, RD_INT, RD_VARCHAR FROM QV_OPPORTUNITY_PDATA")),
+            QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("20000"), QStringLiteral("<NULL>")}));
 
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT OH_OO_KEY, OH_TYPE, OH_SUBJECT, NO_NOTE FROM QV_OPPORTUNITY_HISTORY, "
                                       "QV_NOTE WHERE OH_NO_KEY = NO_KEY")),
@@ -136,7 +143,8 @@ TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
   fList.Delete(0);
   ASSERT_TRUE(fList.SaveToDB(Q())) << fList.ExecError().toStdString();
   for (const QString &table : {QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("QV_OPPORTUNITY_HISTORY"),
-                               QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("QV_NOTE")}) {
+                               QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("QV_NOTE"),
+                               QStringLiteral("QV_OPPORTUNITY_PDATA")}) {
     SCOPED_TRACE(table.toStdString());
     EXPECT_EQ(Count(Con(), table), 0);
   }

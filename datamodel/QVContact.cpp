@@ -1,0 +1,551 @@
+#include "QVContact.h"
+
+#include "QVContactManager.h"
+#include "Records.h"
+#include "internal/QVSaveSnapshot_p.h"
+#include "internal/QVSaveTransaction_p.h"
+
+#include <initializer_list>
+
+namespace {
+
+QString num(int aValue)
+{
+  return QString::number(aValue);
+}
+
+// The first error text of a failed list save: the list's own, else the
+// first of its records'.
+QString listError(TQVList &aList)
+{
+  if (!aList.ExecError().isEmpty())
+    return aList.ExecError();
+  for (int i = 0; i < aList.Count(); ++i)
+    if (TQVItem *item = aList.GetiItem(i); item && !item->ExecError().isEmpty())
+      return item->ExecError();
+  return {};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQVPartptn
+
+bool TQVPartptn::DeleteFromDB(TQVQuery *)
+{
+  return true;
+}
+
+void TQVPartptn::Assign(const TQVItem &aItem)
+{
+  TQVItem::Assign(aItem);
+  if (auto other = dynamic_cast<const TQVPartptn *>(&aItem))
+    SetDate(other->fDate);
+}
+
+QString TQVPartptn::MakeSQL(TQVQuery *)
+{
+  return {};
+}
+
+bool TQVPartptn::SaveToDB(TQVQuery *)
+{
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TQVNameLink
+
+TQVNameLink::TQVNameLink() = default;
+
+void TQVNameLink::Assign(const TQVItem &aItem)
+{
+  TQVItem::Assign(aItem);
+  if (auto other = dynamic_cast<const TQVNameLink *>(&aItem)) {
+    SetContactKey(other->fContactKey);
+    SetCompanyKey(other->fCompanyKey);
+  }
+}
+
+int TQVNameLink::FindNameLinkKey(TQVQuery *aDS)
+{
+  if (!aDS)
+    return -1;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(QStringLiteral("select * from QV_NAME_LINK where NL_NA_SUB_KEY = ") + num(fContactKey));
+  int key = -1;
+  if (aDS->Open() && aDS->First())
+    key = aDS->FieldByName(QStringLiteral("NL_KEY")).AsInteger();
+  aDS->Close();
+  return key;
+}
+
+QString TQVNameLink::MakeSQL(TQVQuery *aDS)
+{
+  if (!Modified() || fCompanyKey <= 0)
+    return {};
+  const QString now = SQLCurrentTimestamp(ProviderOf(aDS));
+  if (fDBKey == -1) {
+    // The member's stored link, if any, is the row to change; keeping its
+    // key lets the re-read find it.
+    const int found = FindNameLinkKey(aDS);
+    if (found > 0)
+      fDBKey = found;
+  }
+  if (fDBKey <= 0) {
+    fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), aDS);
+    if (fInsertKey <= 0)
+      return {};
+    return QStringLiteral("insert into QV_NAME_LINK (NL_KEY,NL_NA_KEY,NL_NA_SUB_KEY,NL_CONTROL,NL_TIMESTAMP) values (") +
+           num(fInsertKey) + QLatin1Char(',') + num(fCompanyKey) + QLatin1Char(',') + num(fContactKey) +
+           QLatin1Char(',') + SQLQuotedStr(fGuidKey) + QLatin1Char(',') + now + QLatin1Char(')');
+  }
+  return QStringLiteral("update QV_NAME_LINK  set NL_NA_KEY = ") + num(fCompanyKey) +
+         QStringLiteral(", NL_CONTROL = ") + SQLQuotedStr(fGuidKey) + QStringLiteral(", NL_TIMESTAMP = ") + now +
+         QStringLiteral(" where NL_KEY = ") + num(fDBKey);
+}
+
+bool TQVNameLink::RefreshAfterSave(TQVQuery *aDS)
+{
+  return RefreshColumns(aDS, QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), {QStringLiteral("NL_TIMESTAMP")},
+                        [this](const TQVQuery &aQ) {
+                          SetTimeStamp(aQ.FieldByName(QStringLiteral("NL_TIMESTAMP")).AsDateTime());
+                        });
+}
+
+bool TQVNameLink::DeleteFromDB(TQVQuery *aDS)
+{
+  return DeleteRow(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), aDS);
+}
+
+// ---------------------------------------------------------------------------
+// TQVContactData
+
+TQVContactData::TQVContactData() = default;
+TQVContactData::~TQVContactData() = default;
+
+template <class L>
+L *TQVContactData::OwnedList(std::unique_ptr<L> &aList)
+{
+  if (!aList) {
+    aList = std::make_unique<L>(this);
+    aList->SetWriteMode(wmCreation);
+    aList->SetDBKey(fDBKey);
+    aList->SetGuidKey(fGuidKey);
+    aList->SetFiller(Filler());
+    aList->SetWriteMode(wmLocal);
+  }
+  return aList.get();
+}
+
+TQVHistoryList *TQVContactData::Histories()
+{
+  return OwnedList(fHistories);
+}
+
+TQVEventList *TQVContactData::Events()
+{
+  return OwnedList(fEvents);
+}
+
+TQVPropertyList *TQVContactData::Properties()
+{
+  return OwnedList(fProperties);
+}
+
+TQVPartptnList *TQVContactData::Partptn()
+{
+  return OwnedList(fPartptn);
+}
+
+TQVOppList *TQVContactData::Opportunities()
+{
+  return OwnedList(fOpps);
+}
+
+TQVGenderType TQVContactData::GetGenderType() const
+{
+  if (fGender == QLatin1String("Female"))
+    return gtFemale;
+  if (fGender == QLatin1String("Male"))
+    return gtMale;
+  return gtUnknown;
+}
+
+void TQVContactData::Assign(const TQVItem &aItem)
+{
+  TQVItemSecurity::Assign(aItem);
+  auto other = dynamic_cast<const TQVContactData *>(&aItem);
+  if (!other)
+    return;
+  if (other->fHistories)
+    Histories()->TQVItem::Assign(*other->fHistories);
+  if (other->fEvents)
+    Events()->TQVItem::Assign(*other->fEvents);
+  if (other->fProperties)
+    Properties()->TQVItem::Assign(*other->fProperties);
+  fGroups = other->fGroups;
+  SetSalutation(other->fSalutation);
+  SetFirstName(other->fFirstName);
+  SetLastName(other->fLastName);
+  SetMiddleName(other->fMiddleName);
+  SetGeneration(other->fGeneration);
+  SetDisplayName(other->fDisplayName);
+  SetGender(other->fGender);
+  SetTitle(other->fTitle);
+  SetActive(other->fActive);
+  SetCreationDate(other->fCreationDate);
+  SetCreator(other->fCreator);
+  SetComment(other->fComment);
+  SetConType(other->fConType);
+  SetRevision(other->fRevision);
+}
+
+QString TQVContactData::MakeSQL(TQVQuery *aDS)
+{
+  if (!Modified())
+    return {};
+  const TADOProviderType p = ProviderOf(aDS);
+  const QString stamp = fUseTimestamp ? SQLDateTimeLiteral(p, fTimeStamp) : SQLCurrentTimestamp(p);
+  const QString active = num(fActive ? 1 : 0);
+  if (fDBKey > 0)
+    return UpdateText(QStringLiteral("UPDATE QV_NAME Set NA_SALUTATION = ") + SQLQuotedStr(fSalutation),
+                      {QStringLiteral("NA_TITLE"), QStringLiteral("NA_ACTIVE"), QStringLiteral("NA_FNAME"),
+                       QStringLiteral("NA_LNAME"), QStringLiteral("NA_MNAME"), QStringLiteral("NA_GENERATION"),
+                       QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("NA_GENDER"), QStringLiteral("NA_CREATOR"),
+                       QStringLiteral("NA_COMMENTS"), QStringLiteral("NA_CONTYPE"), QStringLiteral("NA_CONTROL"),
+                       QStringLiteral("NA_REVISION_NUMBER"), QStringLiteral("NA_TIMESTAMP")},
+                      {SQLQuotedStr(fTitle), active, SQLQuotedStr(fFirstName), SQLQuotedStr(fLastName),
+                       SQLQuotedStr(fMiddleName), SQLQuotedStr(fGeneration), SQLQuotedStr(fDisplayName),
+                       SQLQuotedStr(fGender), SQLQuotedStr(fCreator), SQLQuotedStr(fComment), num(fConType),
+                       SQLQuotedStr(fGuidKey), num(fRevision), stamp},
+                      QStringLiteral("NA_KEY"), fDBKey);
+  fInsertKey = MakePrimKey(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), aDS);
+  if (fInsertKey < 0)
+    return {};
+  const QString created = fUseCreateDate ? SQLDateTimeLiteral(p, fCreationDate) : SQLCurrentTimestamp(p);
+  return ValuesText(QStringLiteral("INSERT into QV_NAME (NA_KEY,NA_SALUTATION,NA_TITLE,NA_ACTIVE,NA_FNAME,NA_LNAME,"
+                                   "NA_MNAME,NA_GENERATION,NA_DISPLAYNAME,NA_GENDER,NA_CREATION_DATE,NA_CREATOR,"
+                                   "NA_COMMENTS,NA_CONTYPE,NA_CONTROL,NA_REVISION_NUMBER,NA_TIMESTAMP) "),
+                    QStringLiteral("Values"),
+                    {num(fInsertKey), SQLQuotedStr(fSalutation), SQLQuotedStr(fTitle), active,
+                     SQLQuotedStr(fFirstName), SQLQuotedStr(fLastName), SQLQuotedStr(fMiddleName),
+                     SQLQuotedStr(fGeneration), SQLQuotedStr(fDisplayName), SQLQuotedStr(fGender), created,
+                     SQLQuotedStr(fCreator), SQLQuotedStr(fComment), num(fConType), SQLQuotedStr(fGuidKey),
+                     num(fRevision), stamp});
+}
+
+bool TQVContactData::RefreshAfterSave(TQVQuery *aDS)
+{
+  return RefreshColumns(aDS, QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"),
+                        {QStringLiteral("NA_CREATION_DATE"), QStringLiteral("NA_TIMESTAMP")},
+                        [this](const TQVQuery &aQ) {
+                          SetCreationDate(aQ.FieldByName(QStringLiteral("NA_CREATION_DATE")).AsDateTime());
+                          SetTimeStamp(aQ.FieldByName(QStringLiteral("NA_TIMESTAMP")).AsDateTime());
+                        });
+}
+
+bool TQVContactData::DeleteFromDB(TQVQuery *)
+{
+  return false;
+}
+
+void TQVContactData::DetermineRights()
+{
+  fRights = EffectiveRights(QStringLiteral("QV_NAME"), QVUnsecuredContactRights);
+}
+
+TQVHistory *TQVContactData::AddNote(const QString &aSubject, const QString &aText)
+{
+  TQVHistory *note = Histories()->New();
+  if (!note)
+    return nullptr;
+  note->SetHistType(htNote);
+  note->SetSubject(aSubject);
+  note->HistNote()->SetNote(aText);
+  note->SetCreator(QVRecords().MailUserName);
+  return note;
+}
+
+void TQVContactData::AddCreationNote()
+{
+  if (fDBKey != -1)
+    return;
+  // A save that failed before leaves its note waiting; it stays the one
+  // note.
+  if (fCreationNote && Histories()->IndexOf(fCreationNote) >= 0 && fCreationNote->DBKey() <= 0)
+    return;
+  const QString user = QVRecords().MailUserName;
+  fCreationNote = AddNote(QStringLiteral("Contact Creation"),
+                          QStringLiteral("\"%1\" created \"%2\".").arg(user, fDisplayName));
+}
+
+void TQVContactData::PrepareSave()
+{
+  if (Modified())
+    AddCreationNote();
+}
+
+void TQVContactData::SnapshotParts(TQVSaveSnapshot &aSnapshot)
+{
+  aSnapshot.Add(this);
+  for (TQVList *list : std::initializer_list<TQVList *>{fProperties.get(), fHistories.get(), fEvents.get(), fOpps.get()})
+    if (list)
+      aSnapshot.AddTree(list);
+}
+
+bool TQVContactData::SaveList(TQVList *aList, TQVQuery *aDS)
+{
+  if (!aList || aList->SaveToDB(aDS))
+    return true;
+  fExecError = listError(*aList);
+  if (fExecError.isEmpty())
+    fExecError = QStringLiteral("A part of the contact could not be saved.");
+  return false;
+}
+
+bool TQVContactData::SaveParts(TQVQuery *aDS)
+{
+  if (!TQVItemSecurity::SaveToDB(aDS))
+    return false;
+  return SaveList(fProperties.get(), aDS) && SaveList(fHistories.get(), aDS) && SaveList(fEvents.get(), aDS) &&
+         SaveList(fOpps.get(), aDS);
+}
+
+bool TQVContactData::SaveToDB(TQVQuery *aDS)
+{
+  if (!aDS)
+    return false;
+  if (fDisplayName.trimmed().isEmpty()) {
+    fExecError = QStringLiteral("The contact has no display name and was not saved. Enter a display name and "
+                                "save again.");
+    return false;
+  }
+  TQVSaveTransaction trans(aDS);
+  if (!trans.Started()) {
+    fExecError = TQVSaveTransaction::NotStartedError();
+    return false;
+  }
+  PrepareSave();
+  TQVSaveSnapshot before;
+  SnapshotParts(before);
+  fExecError.clear();
+  const bool ok = SaveParts(aDS);
+  if (trans.Finish(ok))
+    return true;
+  before.Restore();
+  if (fExecError.isEmpty())
+    fExecError = QStringLiteral("The contact could not be saved; nothing of it was written.");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// TQVContactAscCompData
+
+TQVContactAscCompData::TQVContactAscCompData() = default;
+TQVContactAscCompData::~TQVContactAscCompData() = default;
+
+TQVCompanyData *TQVContactAscCompData::Company()
+{
+  if (!fCompany) {
+    fCompany = std::make_unique<TQVCompanyData>();
+    fCompany->SetFiller(Filler());
+  }
+  return fCompany.get();
+}
+
+TQVNameLink *TQVContactAscCompData::NameLink()
+{
+  if (!fNameLink) {
+    fNameLink = std::make_unique<TQVNameLink>();
+    fNameLink->SetFiller(Filler());
+  }
+  return fNameLink.get();
+}
+
+void TQVContactAscCompData::SetNameLink(const TQVNameLink *aLink)
+{
+  if (aLink)
+    NameLink()->Assign(*aLink);
+}
+
+void TQVContactAscCompData::SetCompany(const TQVCompanyData *aCompany)
+{
+  if (!aCompany)
+    return;
+  if (fWriteMode != wmCreation) {
+    fCompanyChanged = true;
+    AddCompanyChangeNote(*aCompany);
+    NameLink()->SetCompanyKey(aCompany->DBKey());
+  }
+  Company()->Assign(*aCompany);
+}
+
+void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompany)
+{
+  TQVCompanyData *current = Company();
+  if (current->GuidKey() == aNewCompany.GuidKey())
+    return;
+  const QString user = QVRecords().MailUserName;
+  const QString text =
+      current->DisplayName().isEmpty()
+          ? QStringLiteral("\"%1\" set the associated company for this contact to \"%2\".")
+                .arg(user, aNewCompany.DisplayName())
+          : QStringLiteral("\"%1\" changed the associated company for this contact from \"%2\" to \"%3\".")
+                .arg(user, current->DisplayName(), aNewCompany.DisplayName());
+  // Written with the contact's next save, inside its transaction, when the
+  // contact has its key.
+  AddNote(QStringLiteral("Associated Company Change"), text);
+}
+
+bool TQVContactAscCompData::RemoveCompanyAssociation(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon)
+    return false;
+  const QString sql = QStringLiteral("DELETE from QV_NAME_LINK where NL_NA_SUB_KEY = ") + num(fDBKey);
+  const auto action = aADOCon->ExecuteSQL(sql);
+  if (!action->ExecSuccess) {
+    fExecError = action->ExecErrors + QStringLiteral(" SQL: ") + sql;
+    return false;
+  }
+  NameLink()->SetDBKey(-1);
+  return true;
+}
+
+bool TQVContactAscCompData::CompanyIsEmpty() const
+{
+  return !fCompany || (fCompany->DBKey() <= 0 && fCompany->DisplayName().trimmed().isEmpty());
+}
+
+void TQVContactAscCompData::Assign(const TQVItem &aItem)
+{
+  TQVContactData::Assign(aItem);
+  auto other = dynamic_cast<const TQVContactAscCompData *>(&aItem);
+  if (other && fCompany && other->fCompany)
+    fCompany->Assign(*other->fCompany);
+}
+
+TQVPhoneList *TQVContactAscCompData::CompanyPhoneList()
+{
+  return fCompany ? fCompany->Phones() : nullptr;
+}
+
+TQVAddressList *TQVContactAscCompData::CompanyAddressList()
+{
+  return fCompany ? fCompany->Addresses() : nullptr;
+}
+
+TQVEmailList *TQVContactAscCompData::CompanyEmailList()
+{
+  return fCompany ? fCompany->Emails() : nullptr;
+}
+
+void TQVContactAscCompData::PrepareSave()
+{
+  TQVContactData::PrepareSave();
+  if (!CompanyIsEmpty())
+    fCompany->PrepareSave();
+}
+
+void TQVContactAscCompData::SnapshotParts(TQVSaveSnapshot &aSnapshot)
+{
+  TQVContactData::SnapshotParts(aSnapshot);
+  // The save may make the link; it is taken now so that its state can be
+  // put back.
+  aSnapshot.Add(NameLink());
+  if (fCompany)
+    fCompany->SnapshotParts(aSnapshot);
+}
+
+bool TQVContactAscCompData::SaveParts(TQVQuery *aDS)
+{
+  if (!TQVContactData::SaveParts(aDS))
+    return false;
+  // A company object nobody filled in stands for no company.
+  if (CompanyIsEmpty())
+    return true;
+  if (!fCompany->SaveToDB(aDS)) {
+    fExecError = QStringLiteral("The company \"") + fCompany->DisplayName() +
+                 QStringLiteral("\" could not be saved: ") + fCompany->ExecError();
+    return false;
+  }
+  TQVNameLink *link = NameLink();
+  if (!fCompanyChanged && link->CompanyKey() == fCompany->DBKey())
+    return true;
+  link->SetContactKey(fDBKey);
+  link->SetCompanyKey(fCompany->DBKey());
+  if (!link->SaveToDB(aDS)) {
+    fExecError = QStringLiteral("The link to the company could not be saved: ") + link->ExecError();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Persons and companies
+
+TQVContactWithAddresses::TQVContactWithAddresses() = default;
+TQVContactWithAddresses::~TQVContactWithAddresses() = default;
+
+TQVPhoneList *TQVContactWithAddresses::Phones()
+{
+  return OwnedList(fPhones);
+}
+
+TQVAddressList *TQVContactWithAddresses::Addresses()
+{
+  return OwnedList(fAddresses);
+}
+
+TQVEmailList *TQVContactWithAddresses::Emails()
+{
+  return OwnedList(fEmails);
+}
+
+bool TQVContactWithAddresses::DeleteFromDB(TQVQuery *)
+{
+  return false;
+}
+
+void TQVContactWithAddresses::Assign(const TQVItem &aItem)
+{
+  TQVContactAscCompData::Assign(aItem);
+  auto other = dynamic_cast<const TQVContactWithAddresses *>(&aItem);
+  if (!other)
+    return;
+  if (other->fPhones)
+    Phones()->Assign(*other->fPhones);
+  if (other->fAddresses)
+    Addresses()->Assign(*other->fAddresses);
+}
+
+void TQVContactWithAddresses::SnapshotParts(TQVSaveSnapshot &aSnapshot)
+{
+  TQVContactAscCompData::SnapshotParts(aSnapshot);
+  for (TQVList *list : std::initializer_list<TQVList *>{fAddresses.get(), fPhones.get(), fEmails.get()})
+    if (list)
+      aSnapshot.AddTree(list);
+}
+
+bool TQVContactWithAddresses::SaveParts(TQVQuery *aDS)
+{
+  if (!TQVContactAscCompData::SaveParts(aDS))
+    return false;
+  return SaveList(fAddresses.get(), aDS) && SaveList(fPhones.get(), aDS) && SaveList(fEmails.get(), aDS);
+}
+
+TQVPersonData::TQVPersonData()
+{
+  fConType = ctPerson;
+}
+
+TQVCompanyData::TQVCompanyData()
+{
+  fConType = ctCompany;
+}
+
+bool TQVProjectData::DeleteFromDB(TQVQuery *)
+{
+  return false;
+}
