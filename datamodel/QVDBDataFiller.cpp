@@ -13,6 +13,9 @@
 #include "QVGroupManager.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
+#include "QVFilterTemplateManager.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
 #include "QVLogs.h"
 #include "VZUtils.h"
 #include "internal/QVFillerRows_p.h"
@@ -162,9 +165,11 @@ TQVDBDataFiller::TQVDBDataFiller(TQVADOConnection *aDBConnection) : TQVDBDataFil
 
 TQVDBDataFiller::~TQVDBDataFiller()
 {
+  fPropertyManager.reset();
   fGroupManager.reset();
   fCallListManager.reset();
   fDDModuleManager.reset();
+  fFilterTemplateManager.reset();
   fEmailTemplatemanager.reset();
   fFilters.reset();
   fAppLauncher.reset();
@@ -295,6 +300,15 @@ TQVCallListManager *TQVDBDataFiller::CallListManager()
   return fCallListManager.get();
 }
 
+TQVFilterTemplateManager *TQVDBDataFiller::FilterTemplatesManager()
+{
+  if (!fFilterTemplateManager) {
+    fFilterTemplateManager = std::make_unique<TQVFilterTemplateManager>();
+    fFilterTemplateManager->LoadFromFiller(this);
+  }
+  return fFilterTemplateManager.get();
+}
+
 TVZDDModuleManager *TQVDBDataFiller::DDModuleManager()
 {
   if (!fDDModuleManager) {
@@ -418,12 +432,16 @@ TQVRightsMask TQVDBDataFiller::AreaRights(TQVRightsArea aArea)
 
 void TQVDBDataFiller::Refresh()
 {
+  if (fPropertyManager)
+    fPropertyManager->Reload();
   if (fGroupManager)
     fGroupManager->LoadFromFiller(this);
   if (fCallListManager)
     fCallListManager->LoadFromFiller(this);
   if (fDDModuleManager)
     fDDModuleManager->LoadFromFiller(this);
+  if (fFilterTemplateManager)
+    fFilterTemplateManager->LoadFromFiller(this);
   if (fFilters)
     FillFilterList(fFilters.get());
   if (fAppLauncher)

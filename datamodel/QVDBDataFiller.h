@@ -38,6 +38,13 @@ class TQVEmailTemplateList;
 class TQVGroupList;
 class TQVCallListList;
 class TVZDDModuleManager;
+class TQVPropertyManager;
+class TQVPropDef;
+class TQVPropDefsList;
+class TQVPTabPIDList;
+class TQVTabList;
+class TQVProperty;
+class TQVPropertyList;
 class TQVOptionManager;
 class TQVEmailTemplateManager;
 
@@ -104,6 +111,9 @@ public:
   void SetApplySecurity(bool aValue) { fApplySecurity = aValue; }
 
   // Managers and cached lists, made on first use.
+  // nullptr while the property manager cannot be loaded.
+  TQVPropertyManager *PropertyManager();
+  TQVFilterTemplateManager *FilterTemplatesManager();
   TVZDDModuleManager *DDModuleManager();
   TQVOptionManager *OptionManager();
   TQVEmailTemplateManager *EmailTemplateManager();
@@ -151,6 +161,17 @@ public:
   // user may read (by description).
   void FillGroupList(const QString &aCreator, TQVGroupList *aList);
   void FillCallListList(const QString &aCreator, TQVCallListList *aList);
+  // Property definitions the user may read, by name; the definitions a
+  // filter template names (contact templates when aQVFilterTemplate,
+  // opportunity templates otherwise; the list's owner key is the template);
+  // the definitions placed on opportunity tabs.
+  bool FillPropDefList(TQVPropDefsList *aList);
+  bool FillPropDefListForFilterTemplate(bool aQVFilterTemplate, TQVPropDefsList *aList);
+  bool FillPropDefListForOpps(TQVPropDefsList *aList);
+  // Tab links of one tab (all tabs for a key below 0).
+  bool FillPTab_PIDList(int aTabKey, TQVPTabPIDList *aList);
+  bool FillTabList(TQVTabList *aList, TQVPropertyManager *aPropMan, bool aUseTabType);
+  bool FillPropertyList(int Name_DBKey, TQVPropertyList *aList);
   // The option row reader, shared with the option manager.
   bool ReadOption(TQVOption *aOption, TQVQuery *aDS);
 
@@ -217,6 +238,10 @@ private:
   // The user's directory keys with the root key, as they enter SQL.
   QString LDKeysForSQL() const;
   QString GroupSecurityCondition(QString &aFrom, QString &aWhere);
+  bool PIDSecurityCondition(QString &aFrom, QString &aWhere, const QString &aKeyColumn);
+  bool ReadPropDef(TQVPropDef *aDef, TQVQuery *aDS);
+  bool LoadPropDefs(const QString &aSQL, TQVPropDefsList *aList);
+  bool ReadProperty(TQVProperty *aValue, TQVQuery *aDS, const char *const *aCols);
   void LoadGroupRows(const QString &aCreator, TQVGroupList *aList, int aPrivateType, int aPublicType, bool aRestrict);
   // Closes the query, sets its text, opens it and moves to the first row;
   // false (with the query's error) when it does not open.
@@ -236,6 +261,8 @@ private:
   std::unique_ptr<TQVQuery> fInternalDS;
   std::unique_ptr<TQVQuery> fListDS;
   std::unique_ptr<TQVQuery> fSaveDS;
+  std::unique_ptr<TQVPropertyManager> fPropertyManager;
+  std::unique_ptr<TQVFilterTemplateManager> fFilterTemplateManager;
   std::unique_ptr<TQVGroupManager> fGroupManager;
   std::unique_ptr<TQVCallListManager> fCallListManager;
   std::unique_ptr<TVZDDModuleManager> fDDModuleManager;

@@ -2,6 +2,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDDModule.h"
 #include "QVDDModuleManager.h"
+#include "QVFilterTemplateManager.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVOption.h"
@@ -197,5 +198,116 @@ TEST(QVOptionManager, BuiltInNamesAndDefaults)
   QString n, v;
   EXPECT_FALSE(TQVOptionManager::BuiltInOption(9999, n, v));
 }
+
+} // namespace
+
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
+#include "QVPropertyValue.h"
+
+namespace {
+
+class PropertyManagerLive : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_PID"), QStringLiteral("QV_PTAB"),
+                                           QStringLiteral("QV_PTAB_PID"), QStringLiteral("QV_SECURITY")}));
+    QVTestExec(Con(), {
+        QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (1, 'Birthday', 3, 0, 'D1')"),
+        QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (2, 'Salary', 4, 0, 'D2')"),
+        QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (3, 'Region', 1, 0, 'D3')"),
+        QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (1, 'General', 1, 'T1', 1)"),
+        QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (2, 'General', 4, 'T2', 1)"),
+        QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (3, 'Empty', 2, 'T3', 1)"),
+        QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES (1, 1, 3, 'L1', 1)"),
+        QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES (2, 1, 1, 'L2', 2)"),
+        QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES (3, 2, 2, 'L3', 1)"),
+    });
+    fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), false);
+    fFiller->SetDBConnection(&Con());
+  }
+  void TearDown() override
+  {
+    fFiller.reset();
+    QVEngineTest::TearDown();
+  }
+  std::unique_ptr<TQVDBDataFiller> fFiller;
+};
+
+TEST_P(PropertyManagerLive, TabsAndDefinitionsAreFoundByTypeNameKeyAndTab)
+{
+  TQVPropertyManager *pm = fFiller->PropertyManager();
+  ASSERT_NE(pm, nullptr);
+  EXPECT_EQ(pm->PropDefs()->Count(), 3);
+  EXPECT_EQ(pm->Tabs()->Count(), 3);
+  ASSERT_NE(pm->TabByName(QStringLiteral("general"), 1), nullptr);
+  EXPECT_EQ(pm->TabByName(QStringLiteral("general"), 1)->DBKey(), 1);
+  EXPECT_EQ(pm->TabByName(QStringLiteral("general"), 2), nullptr);
+  EXPECT_EQ(pm->TabByName(QStringLiteral("General"), 3), nullptr);
+  EXPECT_EQ(pm->TabByGuid(QStringLiteral("T2"))->DBKey(), 2);
+  EXPECT_EQ(pm->TabByGuid(QStringLiteral("t2")), nullptr);
+  EXPECT_EQ(pm->PropDefByName(QStringLiteral("SALARY"))->DBKey(), 2);
+
+  TQVPropDefsList *general = pm->PropDefListByTabID(1);
+  ASSERT_EQ(general->Count(), 2);
+  EXPECT_EQ(general->GetPropDef(0)->Name(), QStringLiteral("Region"));
+  EXPECT_EQ(general->GetPropDef(1)->Name(), QStringLiteral("Birthday"));
+  EXPECT_EQ(pm->PropDefListByTabID(1), general);
+  EXPECT_EQ(pm->TabByKey(1)->PropertyDefs(), general);
+  EXPECT_EQ(pm->PropDefListByTabID(3)->Count(), 0);
+  EXPECT_EQ(pm->PropDefListByTabID(0), nullptr);
+}
+
+TEST_P(PropertyManagerLive, AReloadKeepsWhatEarlierRecordsPointAt)
+{
+  TQVPropertyManager *pm = fFiller->PropertyManager();
+  TQVPropDef *oldDef = pm->PropDefByKey(2);
+  TQVPropDefsList *oldTabDefs = pm->PropDefListByTabID(1);
+  TQVTab *oldTab = pm->TabByKey(1);
+  TQVProperty value;
+  value.SetPropDef(oldDef);
+
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_PID SET PI_NAME = 'Pay' WHERE PI_KEY = 2")});
+  fFiller->Refresh();
+  EXPECT_NE(pm->PropDefListByTabID(1), oldTabDefs);
+  EXPECT_EQ(pm->PropDefByKey(2)->Name(), QStringLiteral("Pay"));
+  // The replaced objects are still alive for the records that hold them.
+  EXPECT_EQ(value.PropDef()->Name(), QStringLiteral("Salary"));
+  EXPECT_EQ(oldTabDefs->Count(), 2);
+  EXPECT_EQ(oldTab->PropertyDefs(), oldTabDefs);
+
+  // Loading the filter-template manager refills the definitions as well.
+  QVTestCreateTables(Con(), {QStringLiteral("QV_FILTER_TEMPLATE"), QStringLiteral("QV_FILTER_FIELD")});
+  TQVPropDef *before = pm->PropDefByKey(2);
+  ASSERT_NE(fFiller->FilterTemplatesManager(), nullptr);
+  EXPECT_NE(pm->PropDefByKey(2), before);
+  EXPECT_EQ(before->Name(), QStringLiteral("Pay"));
+  EXPECT_EQ(fFiller->FilterTemplatesManager()->FilterPropDefs(), pm->PropDefs());
+}
+
+TEST_P(PropertyManagerLive, SecuredLoadLeavesOutDefinitionsTheUserMayNotRead)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (1, 7, 3, 'QV_PID', 1)"),
+                     QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (2, 7, 1, 'QV_PID', 2)")});
+  fFiller->SetSecurity(true);
+  fFiller->SetcuLDKey(QStringLiteral("7"));
+  fFiller->SetLDKeyList(QStringLiteral("-1,7"));
+  TQVPropertyManager *pm = fFiller->PropertyManager();
+  ASSERT_NE(pm, nullptr);
+  EXPECT_EQ(pm->PropDefs()->Count(), 1);
+  // Birthday's link exists, but the user may not read the definition.
+  ASSERT_EQ(pm->PropDefListByTabID(1)->Count(), 1);
+  EXPECT_EQ(pm->PropDefListByTabID(1)->GetPropDef(0)->Name(), QStringLiteral("Region"));
+  EXPECT_EQ(pm->TabLinkList()->Count(), 1);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(PropertyManagerLive);
 
 } // namespace
