@@ -176,6 +176,12 @@ QString TQVOpp::Status()
   return OppStatus()->Name();
 }
 
+void TQVOpp::SetStatus(const QString &aName, const TQVOppStatusList *aStatuses)
+{
+  if (aStatuses)
+    SetOppStatus(aStatuses->OppStatusByDescription(aName));
+}
+
 template <class L>
 L *TQVOpp::makeList(std::unique_ptr<L> &aList)
 {

@@ -114,6 +114,9 @@ public:
   void SetOppStatus(const TQVOppStatus *aStatus);
   // The name of the current status.
   QString Status();
+  // Takes over the status of that name (letter case ignored) from the
+  // statuses given, as SetOppStatus does; an unknown name changes nothing.
+  void SetStatus(const QString &aName, const TQVOppStatusList *aStatuses);
 
   // Names of the type and template, filled by the loader.
   const QString &OppType() const { return fOppType; }

@@ -267,6 +267,30 @@ TEST_P(QVContactEngineTest, AFailureHalfwayLeavesNoRowAndASecondSaveWritesItAll)
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_OPPORTUNITY_PDATA")), 1);
 }
 
+TEST_P(QVContactEngineTest, ARemovalWaitsForTheNextSaveWhenASaveFails)
+{
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Carla"));
+  person.Phones()->New()->SetPhoneNum(QStringLiteral("111"));
+  person.Phones()->New()->SetPhoneNum(QStringLiteral("222"));
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  ASSERT_EQ(Count(Con(), QStringLiteral("QV_PHONE")), 2);
+
+  // The phone's row is deleted before the e-mail list, the last one, fails.
+  QVTestDropTables(Con(), {QStringLiteral("QV_EMAIL")});
+  person.Phones()->Delete(0);
+  person.Emails()->New()->SetEmail(QStringLiteral("carla@example.org"));
+  EXPECT_FALSE(person.SaveToDB(Q()));
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_PHONE")), 2);
+  EXPECT_EQ(person.Phones()->DeletedItems().Count(), 1);
+
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_EMAIL")}));
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_PHONE")), 1);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT PH_PHONE FROM QV_PHONE")), QStringLiteral("222"));
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_EMAIL")), 1);
+}
+
 TEST_P(QVContactEngineTest, AFailedCompanyFailsTheContact)
 {
   QVTestDropTables(Con(), {QStringLiteral("QV_NAME_LINK")});

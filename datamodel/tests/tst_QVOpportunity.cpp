@@ -22,6 +22,14 @@ TEST(QVOpp, ChoosingTheStatusItAlreadyHasChangesNothing)
   opp.SetOppStatus(&won);
   opp.SetOppStatus(nullptr);
   EXPECT_FALSE(opp.Modified());
+
+  TQVOppStatusList statuses;
+  statuses.New()->SetName(QStringLiteral("Lost"));
+  opp.SetStatus(QStringLiteral("unknown"), &statuses);
+  EXPECT_FALSE(opp.Modified());
+  opp.SetStatus(QStringLiteral("LOST"), &statuses);
+  EXPECT_TRUE(opp.Modified());
+  EXPECT_EQ(opp.Status(), QStringLiteral("Lost"));
 }
 
 const QStringList kOppTables{
