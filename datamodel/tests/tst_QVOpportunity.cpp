@@ -150,6 +150,7 @@ TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
 
   fList.Delete(0);
   ASSERT_TRUE(fList.SaveToDB(Q())) << fList.ExecError().toStdString();
+  EXPECT_TRUE(fList.ExecError().isEmpty()) << fList.ExecError().toStdString();
   for (const QString &table : {QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("QV_OPPORTUNITY_HISTORY"),
                                QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("QV_NOTE"),
                                QStringLiteral("QV_OPPORTUNITY_PDATA")}) {
