@@ -371,21 +371,7 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
   QStringList created;
   for (const QString &name : creationOrder(bare))
     created << tableName(name, aCon.ProviderType());
-  // Tables an earlier test left that refer to the ones made again would go
-  // on checking their old rows against the new tables: they go as well.
-  QStringList toDrop = created;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const ForeignKeyDef &fk : kForeignKeys) {
-      const QString child = QString::fromLatin1(fk.Table);
-      const QString parent = QString::fromLatin1(fk.RefTable);
-      if (toDrop.contains(parent, Qt::CaseInsensitive) && !toDrop.contains(child, Qt::CaseInsensitive)) {
-        toDrop << child;
-        grew = true;
-      }
-    }
-  }
-  dropTables(aCon, *types, toDrop);
+  dropTables(aCon, *types, created);
   const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), bare);
   bool ok = !statements.isEmpty();
   for (const QString &sql : statements) {
