@@ -399,6 +399,11 @@ QString TQVDBDataFiller::CULDKeys() const
   return fcuLDKey + QStringLiteral(", ") + fcuGroupLDKeys.join(QLatin1Char(','));
 }
 
+bool TQVDBDataFiller::UsesAccessJoins()
+{
+  return sqlRow(Provider()).AccessJoins;
+}
+
 QString TQVDBDataFiller::LDKeysForSQL() const
 {
   return checkedKeys(fLDKeyList.isEmpty() ? QStringLiteral("-1,") + CULDKeys() : fLDKeyList);

@@ -45,6 +45,23 @@ class TQVPTabPIDList;
 class TQVTabList;
 class TQVProperty;
 class TQVPropertyList;
+class TQVContactData;
+class TQVContactAscCompData;
+class TQVPersonData;
+class TQVCompanyData;
+class TQVProjectData;
+class TQVPhone;
+class TQVAddress;
+class TQVEmailItem;
+class TQVPrimary;
+class TQVEvent;
+class TQVHistory;
+class TQVHistoryList;
+class TQVOpp;
+class TQVOppList;
+class TQVOppStatus;
+class TQVOppHistoryList;
+class TQVOppEventList;
 class TQVOptionManager;
 class TQVEmailTemplateManager;
 
@@ -139,6 +156,51 @@ public:
   // The user's effective root rights of an area, or full item rights on an
   // unsecured database.
   TQVRightsMask AreaRights(TQVRightsArea aArea);
+
+  // -------------------------------------------------------------------
+  // Contacts. Each load gives a new record that belongs to the caller, or
+  // nullptr: no row, a row of no known contact type, or (for the typed
+  // forms) a contact of another type. A part that fails leaves its message
+  // in the contact's or the list's ExecError and the load goes on.
+  std::unique_ptr<TQVContactData> FillContactDataByKey(int aKey, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
+                                                       TDateTime aHistTo);
+  // The same for the QV_NAME row a query stands on.
+  std::unique_ptr<TQVContactData> FillContactDataByDS(TQVQuery *aDS, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
+                                                      TDateTime aHistTo);
+  std::unique_ptr<TQVContactAscCompData> FillContactAscCompData(int aKey, TQVFillOptionsSet aOptions,
+                                                                TDateTime aHistFrom, TDateTime aHistTo);
+  std::unique_ptr<TQVPersonData> FillPersonDataByKey(int aKey, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
+                                                     TDateTime aHistTo);
+  std::unique_ptr<TQVCompanyData> FillCompanyDataByKey(int aKey, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
+                                                       TDateTime aHistTo);
+  std::unique_ptr<TQVProjectData> FillProjectDataByKey(int aKey, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
+                                                       TDateTime aHistTo);
+
+  // Parts of a loaded contact, each reloaded on its own.
+  void FillNameLinkData(TQVContactAscCompData *aContact);
+  void FillPhoneData(TQVContactData *aContact);
+  // Addresses and the contact's e-mail address rows.
+  void FillAddressData(TQVContactData *aContact);
+  void FillPrimaryPhoneData(TQVContactData *aContact);
+  void FillPrimaryAddressData(TQVContactData *aContact);
+  // Appends the contact's events (the list is not cleared).
+  void FillEventData(TQVContactData *aContact);
+  // Histories dated strictly between the bounds (a company's list that
+  // retrieves its members' histories has no window).
+  void FillHistoryData(TQVContactData *aContact, TDateTime aHistFrom, TDateTime aHistTo);
+  void FillHistoryData(TQVHistoryList *aList, TDateTime aHistFrom, TDateTime aHistTo);
+  void FillPropertyData(TQVContactData *aContact);
+  void FillPropertyManagerData(TQVContactData *aContact);
+  void FillContactsGroups(TQVContactData *aContact);
+  void FillReferralData(TQVContactData *aContact);
+  void FillFilterData(TQVContactData *) {}
+
+  // Opportunities of a contact or of a key list (an empty list loads
+  // nothing), the histories and events of one opportunity.
+  bool FillOppList(int aNAKey, TQVOppList *aList);
+  bool FillOppList(const QStringList &aOOKeyList, TQVOppList *aList);
+  bool FillOppHistoryList(int aOOKey, TQVOppHistoryList *aList);
+  bool FillOppEventList(int aOOKey, TQVOppEventList *aList);
 
   // -------------------------------------------------------------------
   // List loads
@@ -242,6 +304,20 @@ private:
   bool ReadPropDef(TQVPropDef *aDef, TQVQuery *aDS);
   bool LoadPropDefs(const QString &aSQL, TQVPropDefsList *aList);
   bool ReadProperty(TQVProperty *aValue, TQVQuery *aDS, const char *const *aCols);
+  bool ReadPhone(TQVPhone *aPhone, TQVQuery *aDS);
+  bool ReadAddress(TQVAddress *aAddress, TQVQuery *aDS);
+  bool ReadEmail(TQVEmailItem *aEmail, TQVQuery *aDS);
+  bool ReadPrimary(TQVPrimary *aPrimary, TQVQuery *aDS);
+  bool ReadEvent(TQVEvent *aEvent, TQVQuery *aDS, bool aOpportunity);
+  bool ReadHistory(TQVHistory *aHistory, TQVQuery *aDS, bool aOpportunity);
+  bool ReadOpp(TQVOpp *aOpp, TQVQuery *aDS);
+  bool ReadOppStatus(TQVOppStatus *aStatus, TQVQuery *aDS);
+  std::unique_ptr<TQVContactData> ReadContact(TQVQuery *aDS);
+  void AttachCompany(TQVContactAscCompData *aContact);
+  void FillPrimariesWithCompany(TQVContactData *aContact);
+  bool LoadHistoryList(int aKey, TQVHistoryList *aList, TDateTime aHistFrom, TDateTime aHistTo);
+  // Access joins the status rules inside, so statuses without a rule drop.
+  bool UsesAccessJoins();
   void LoadGroupRows(const QString &aCreator, TQVGroupList *aList, int aPrivateType, int aPublicType, bool aRestrict);
   // Closes the query, sets its text, opens it and moves to the first row;
   // false (with the query's error) when it does not open.

@@ -1,4 +1,11 @@
+#include "QVContact.h"
 #include "QVContactManager.h"
+#include "QVEvent.h"
+#include "QVHistory.h"
+#include "QVOpportunity.h"
+#include "QVPhoneAddress.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyValue.h"
 #include "QVDBDataFiller.h"
 #include "QVFilter.h"
 #include "QVRowReader.h"
@@ -364,6 +371,132 @@ TEST_P(FillerLive, FilterFieldsOfATemplateCarryTheirOperators)
   EXPECT_EQ(field->FilterDetail()->QVOperator(), QStringLiteral("EQ"));
 }
 
+// Carl (30) works at Dora Inc (31); his primary fax is a company phone.
+class FillerContact : public FillerDelete
+{
+protected:
+  void SetUp() override
+  {
+    FillerDelete::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_PID"), QStringLiteral("QV_PTAB"),
+                                           QStringLiteral("QV_PTAB_PID"), QStringLiteral("QV_OPPORTUNITY_RULES")}));
+    Opportunity(70, 30);
+    QVTestExec(Con(), {
+        QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (2, 31, 'Fax', 1, 'P2')"),
+        QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) VALUES (2, 30, 2, 201, 'R2')"),
+        QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (1, 'Region', 1, 0, 'D')"),
+        QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = 'North' WHERE PD_KEY = 1"),
+        QStringLiteral("UPDATE QV_HISTORY SET HI_TYPE = 8 WHERE HI_KEY = 1"),
+        QStringLiteral("UPDATE QV_PHONE SET PH_RO = 1 WHERE PH_KEY = 1"),
+    });
+  }
+
+  std::unique_ptr<TQVPersonData> Carl(TQVFillOptionsSet aOptions)
+  {
+    return fFiller->FillPersonDataByKey(30, aOptions, QVDateTime::Encode(2000, 1, 1), QVDateTime::Encode(2030, 1, 1));
+  }
+};
+
+TEST_P(FillerContact, EachFillOptionLoadsItsPart)
+{
+  struct Case
+  {
+    TQVFillOptionsSet Options;
+    int Phones, Addresses, Emails, Events, Histories, Properties, Groups, Opps;
+    bool Company;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, false},
+      // The primary fax points into the company, which is attached.
+      {foPhone, 1, 0, 0, 0, 0, 0, 0, 0, true},
+      {foAddress, 0, 1, 1, 0, 0, 0, 0, 0, true},
+      {foCompany, 0, 0, 0, 0, 0, 0, 0, 0, true},
+      {foEvent, 0, 0, 0, 2, 0, 0, 0, 0, false},
+      {foHistory, 0, 0, 0, 0, 1, 0, 0, 0, false},
+      {foProperties, 0, 0, 0, 0, 0, 1, 0, 0, false},
+      {foGroups, 0, 0, 0, 0, 0, 0, 1, 0, false},
+      {foOpportunities, 0, 0, 0, 0, 0, 0, 0, 1, false},
+      {foAllParts, 1, 1, 1, 2, 1, 1, 1, 1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Options);
+    std::unique_ptr<TQVPersonData> carl = Carl(c.Options);
+    ASSERT_NE(carl, nullptr);
+    EXPECT_EQ(carl->DisplayName(), QStringLiteral("Carl"));
+    EXPECT_FALSE(carl->Modified());
+    EXPECT_EQ(carl->NameLink()->CompanyKey(), 31);
+    EXPECT_EQ(carl->Phones()->Count(), c.Phones);
+    EXPECT_EQ(carl->Addresses()->Count(), c.Addresses);
+    EXPECT_EQ(carl->Emails()->Count(), c.Emails);
+    EXPECT_EQ(carl->Events()->Count(), c.Events);
+    EXPECT_EQ(carl->Histories()->Count(), c.Histories);
+    EXPECT_EQ(carl->Properties()->Count(), c.Properties);
+    EXPECT_EQ(carl->Groups().size(), c.Groups);
+    EXPECT_EQ(carl->Opportunities()->Count(), c.Opps);
+    EXPECT_EQ(carl->IsCompanyCreated(), c.Company);
+  }
+}
+
+TEST_P(FillerContact, LoadedRowsKeepWhatASaveWritesBack)
+{
+  std::unique_ptr<TQVPersonData> carl = Carl(foAllParts);
+  ASSERT_NE(carl, nullptr);
+  EXPECT_TRUE(carl->Phones()->PFNFromComp());
+  EXPECT_FALSE(carl->Phones()->PPNFromComp());
+  EXPECT_EQ(carl->Company()->DisplayName(), QStringLiteral("Dora Inc"));
+  EXPECT_EQ(carl->Phones()->GetiItem(0)->DBKey(), 1);
+  EXPECT_EQ(static_cast<TQVPhone *>(carl->Phones()->GetiItem(0))->PhoneRO(), 1);
+  auto *history = static_cast<TQVHistory *>(carl->Histories()->GetiItem(0));
+  EXPECT_EQ(history->StoredHistType(), 8);
+  EXPECT_EQ(history->HistType(), htNote);
+  EXPECT_TRUE(history->UseHistDate());
+  EXPECT_EQ(history->Rights(), 15);
+  EXPECT_EQ(history->HistNote()->DBKey(), 1);
+  auto *value = static_cast<TQVProperty *>(carl->Properties()->GetiItem(0));
+  ASSERT_NE(value->PropDef(), nullptr);
+  EXPECT_EQ(value->PropDef()->Name(), QStringLiteral("Region"));
+  EXPECT_EQ(value->StringValue(), QStringLiteral("North"));
+  EXPECT_EQ(carl->Groups(), QStringList({QStringLiteral("5")}));
+  EXPECT_FALSE(carl->Modified());
+
+  // Events are appended, phones replaced.
+  fFiller->FillEventData(carl.get());
+  EXPECT_EQ(carl->Events()->Count(), 4);
+  fFiller->FillPhoneData(carl.get());
+  EXPECT_EQ(carl->Phones()->Count(), 1);
+}
+
+TEST_P(FillerContact, NoRecordForMissingKeysUnknownTypesAndOtherTypes)
+{
+  const TDateTime from = QVDateTime::Encode(2000, 1, 1), to = QVDateTime::Encode(2030, 1, 1);
+  EXPECT_EQ(fFiller->FillContactDataByKey(999, foAllParts, from, to), nullptr);
+  Contact(40, 0, QStringLiteral("Nobody"));
+  Contact(41, 4, QStringLiteral("Nothing"));
+  EXPECT_EQ(fFiller->FillContactDataByKey(40, 0, from, to), nullptr);
+  EXPECT_EQ(fFiller->FillContactDataByKey(41, 0, from, to), nullptr);
+  EXPECT_EQ(fFiller->FillPersonDataByKey(31, 0, from, to), nullptr);
+  EXPECT_NE(fFiller->FillCompanyDataByKey(31, 0, from, to), nullptr);
+  Contact(42, 3, QStringLiteral("Project"));
+  auto project = fFiller->FillContactDataByKey(42, foCompany, from, to);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(fFiller->FillContactAscCompData(42, 0, from, to), nullptr);
+}
+
+TEST_P(FillerContact, ContactHistoryListNamesOpportunitiesOnce)
+{
+  OppHistory(5, 205, 70, Date(2024, 2, 1));
+  Opportunity(72, 30);
+  OppHistory(6, 206, 72, Date(2024, 2, 2));
+  std::unique_ptr<TQVPersonData> carl = Carl(foHistory);
+  ASSERT_EQ(carl->Histories()->Count(), 3);
+  const TQVContactOppKeyList &names = carl->Histories()->ContactOppKeyList();
+  EXPECT_EQ(names.size(), 2u); // "Carl" and the one template and type name
+  EXPECT_EQ(names.count(QStringLiteral("Carl")), 1u);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(FillerContact);
 QV_INSTANTIATE_ENGINE_TEST(FillerLive);
 QV_INSTANTIATE_ENGINE_TEST(FillerDelete);
 
