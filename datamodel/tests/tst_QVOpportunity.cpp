@@ -37,7 +37,10 @@ const QStringList kOppTables{
     QStringLiteral("QV_OPPORTUNITY_STATUS"),  QStringLiteral("QV_OPPORTUNITY_RULES"),
     QStringLiteral("QV_OPPORTUNITIES"),       QStringLiteral("QV_OPPORTUNITY_HISTORY"),
     QStringLiteral("QV_OPPORTUNITY_EVENT"),   QStringLiteral("QV_OPPORTUNITY_PDATA"),
-    QStringLiteral("QV_NOTE"), QStringLiteral("QV_PID")};
+    QStringLiteral("QV_NOTE"), QStringLiteral("QV_PID"),
+    // Made afresh as well: left by another test, they would still refer to
+    // the notes.
+    QStringLiteral("QV_HISTORY")};
 
 class QVOppEngineTest : public QVEngineTest
 {
@@ -150,6 +153,7 @@ TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
 
   fList.Delete(0);
   ASSERT_TRUE(fList.SaveToDB(Q())) << fList.ExecError().toStdString();
+  EXPECT_TRUE(fList.ExecError().isEmpty()) << fList.ExecError().toStdString();
   for (const QString &table : {QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("QV_OPPORTUNITY_HISTORY"),
                                QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("QV_NOTE"),
                                QStringLiteral("QV_OPPORTUNITY_PDATA")}) {

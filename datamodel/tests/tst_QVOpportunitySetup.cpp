@@ -66,7 +66,12 @@ protected:
                                            QStringLiteral("QV_OPPORTUNITY_TEMPLATE"),
                                            QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"),
                                            QStringLiteral("QV_OPPORTUNITY_STATUS"),
-                                           QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("QV_OPPORTUNITIES")}));
+                                           QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("QV_OPPORTUNITIES"),
+                                           // Made afresh too, so that rows another test left refer to
+                                           // nothing here.
+                                           QStringLiteral("QV_OPPORTUNITY_HISTORY"),
+                                           QStringLiteral("QV_OPPORTUNITY_EVENT"),
+                                           QStringLiteral("QV_OPPORTUNITY_PDATA")}));
     fQ = Con().MakeQuery();
   }
   TQVQuery *Q() { return fQ.get(); }
