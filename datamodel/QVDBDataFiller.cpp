@@ -13,6 +13,7 @@
 #include "QVGroupManager.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
+#include "QVOppManager.h"
 #include "QVFilterTemplateManager.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
@@ -176,6 +177,7 @@ TQVDBDataFiller::~TQVDBDataFiller()
   fOptionManager.reset();
   fTypes.reset();
   fCSAList.reset();
+  fOpportunityManager.reset();
   fProductList.reset();
   fProductFamilyList.reset();
   fInternalDS.reset();
@@ -325,6 +327,13 @@ TQVOptionManager *TQVDBDataFiller::OptionManager()
   return fOptionManager.get();
 }
 
+TQVOppManager *TQVDBDataFiller::OpportunityManager()
+{
+  if (!fOpportunityManager)
+    fOpportunityManager = std::make_unique<TQVOppManager>(this);
+  return fOpportunityManager.get();
+}
+
 TQVEmailTemplateManager *TQVDBDataFiller::EmailTemplateManager()
 {
   if (!fEmailTemplatemanager)
@@ -455,6 +464,8 @@ void TQVDBDataFiller::Refresh()
     FillTypeList(fTypes.get());
   if (fCSAList)
     FillCSAList(fCSAList.get());
+  if (fOpportunityManager)
+    fOpportunityManager->RefreshLists();
   if (fRights)
     fRights->Refresh();
 }

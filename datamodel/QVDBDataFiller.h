@@ -62,6 +62,10 @@ class TQVOppList;
 class TQVOppStatus;
 class TQVOppHistoryList;
 class TQVOppEventList;
+class TQVOppTemplateList;
+class TQVOppTypeList;
+class TQVOppStatusList;
+class TQVOppManager;
 class TQVOptionManager;
 class TQVEmailTemplateManager;
 
@@ -132,6 +136,7 @@ public:
   TQVPropertyManager *PropertyManager();
   TQVFilterTemplateManager *FilterTemplatesManager();
   TVZDDModuleManager *DDModuleManager();
+  TQVOppManager *OpportunityManager();
   TQVOptionManager *OptionManager();
   TQVEmailTemplateManager *EmailTemplateManager();
   TQVFilterList *Filters();
@@ -201,6 +206,16 @@ public:
   bool FillOppList(const QStringList &aOOKeyList, TQVOppList *aList);
   bool FillOppHistoryList(int aOOKey, TQVOppHistoryList *aList);
   bool FillOppEventList(int aOOKey, TQVOppEventList *aList);
+  // Templates of one type ordered by code, or of every type (below 0) in
+  // the database's order.
+  bool FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList);
+  bool FillOppTypeList(TQVOppTypeList *aList);
+  bool FillOppStatusList(TQVOppStatusList *aList);
+  // One event of a contact, read when the user may modify the contact
+  // (otherwise the user is told and nothing is read); one opportunity
+  // event.
+  bool FillEvent(int aNAKey, int aEVKey, TQVEvent *aEvent);
+  bool FillOppEvent(int aNAKey, int aOEKey, TQVEvent *aOppEvent);
 
   // -------------------------------------------------------------------
   // List loads
@@ -343,6 +358,7 @@ private:
   std::unique_ptr<TQVCallListManager> fCallListManager;
   std::unique_ptr<TVZDDModuleManager> fDDModuleManager;
   std::unique_ptr<TQVOptionManager> fOptionManager;
+  std::unique_ptr<TQVOppManager> fOpportunityManager;
   std::unique_ptr<TQVEmailTemplateManager> fEmailTemplatemanager;
   std::unique_ptr<TQVFilterList> fFilters;
   std::unique_ptr<TQVAppLauncherList> fAppLauncher;

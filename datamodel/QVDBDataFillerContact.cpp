@@ -715,3 +715,109 @@ bool TQVDBDataFiller::FillOppEventList(int aOOKey, TQVOppEventList *aList)
   ApplyListRights(QStringLiteral("QV_EVENT"), AreaRights(TQVRightsArea::Events), aList);
   return ok;
 }
+
+// ---------------------------------------------------------------------------
+// Opportunity set-up
+
+bool TQVDBDataFiller::FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList)
+{
+  if (!aList)
+    return false;
+  aList->Clear();
+  if (!Connected())
+    return false;
+  QString sql = QStringLiteral("select * from QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITY_TYPE where OT_OY_KEY = OY_KEY");
+  if (aOYKey >= 0)
+    sql += QStringLiteral(" and OY_KEY = ") + keyText(aOYKey) + QStringLiteral(" order by OT_OPP_CODE");
+  return QVLoadRows(ListDS(), sql, aList, 2, tr("Failed to fill Opportunity Template List"),
+                    [this](TQVItem *aItem, TQVQuery *aDS) {
+                      auto *t = static_cast<TQVOppTemplate *>(aItem);
+                      return QVReadRecord(this, t, aDS, [&](const TQVRow &r) {
+                        t->SetDBKey(r.Int("OT_KEY"));
+                        t->SetOppTypeKey(r.Int("OT_OY_KEY"));
+                        t->SetTimeStamp(r.Date("OT_TIMESTAMP"));
+                        t->SetBeginDate(r.Date("OT_BEGIN_DATE"));
+                        t->SetEndDate(r.Date("OT_END_DATE"));
+                        t->SetCreator(r.Str("OT_CREATOR"));
+                        t->SetDescription(r.Str("OT_OPP_CODE"));
+                      });
+                    });
+}
+
+bool TQVDBDataFiller::FillOppTypeList(TQVOppTypeList *aList)
+{
+  if (!aList)
+    return false;
+  aList->Clear();
+  if (!Connected())
+    return false;
+  return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_TYPE ORDER BY OY_NAME"), aList, 5,
+                    tr("Failed to fill Referral Type List"), [this](TQVItem *aItem, TQVQuery *aDS) {
+                      return QVReadRecord(this, aItem, aDS, [&](const TQVRow &r) {
+                        aItem->SetDBKey(r.Int("OY_KEY"));
+                        aItem->SetDescription(r.Str("OY_NAME"));
+                      });
+                    });
+}
+
+bool TQVDBDataFiller::FillOppStatusList(TQVOppStatusList *aList)
+{
+  if (!aList)
+    return false;
+  aList->Clear();
+  aList->SetFiller(this);
+  if (!Connected())
+    return false;
+  const QString sql = UsesAccessJoins()
+                          ? QStringLiteral("select * from QV_OPPORTUNITY_STATUS, QV_OPPORTUNITY_RULES where OS_KEY = "
+                                           "OR_OS_KEY order by OS_ORDER")
+                          : QStringLiteral("select * from QV_OPPORTUNITY_STATUS left join QV_OPPORTUNITY_RULES on "
+                                           "OS_KEY = OR_OS_KEY order by OS_ORDER");
+  std::unique_ptr<TQVQuery> ds = DBConnection()->MakeQuery();
+  return QVLoadRows(ds.get(), sql, aList, 5, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
+    return ReadOppStatus(static_cast<TQVOppStatus *>(aItem), aDS);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Single events
+
+bool TQVDBDataFiller::FillEvent(int aNAKey, int aEVKey, TQVEvent *aEvent)
+{
+  if (!aEvent)
+    return false;
+  if (!(ItemRights(QStringLiteral("QV_NAME"), aNAKey) & 8)) {
+    const QString text = tr("The current user, \"%1\" has not been given access to modify this contact.  Please "
+                            "contact your Quorvane Administrator to obtain access to modify this contact.")
+                             .arg(fRights ? fRights->LDAPDN(QVLDAPCon()) : QString());
+    if (fRights)
+      fRights->ShowMessage(text);
+    return false;
+  }
+  if (!Connected())
+    return false;
+  TQVQuery *ds = InternalDS();
+  if (!RunQuery(ds, QStringLiteral("SELECT * FROM QV_EVENT, QV_NAME_EVENT WHERE NE_EV_KEY = EV_KEY AND EV_KEY = ") +
+                        keyText(aEVKey))) {
+    aEvent->SetExecError(ds->LastError());
+    return false;
+  }
+  const bool ok = ReadEvent(aEvent, ds, false);
+  ds->Close();
+  return ok;
+}
+
+bool TQVDBDataFiller::FillOppEvent(int aNAKey, int aOEKey, TQVEvent *aOppEvent)
+{
+  Q_UNUSED(aNAKey);
+  if (!aOppEvent || !Connected())
+    return false;
+  TQVQuery *ds = InternalDS();
+  if (!RunQuery(ds, QStringLiteral("SELECT * FROM QV_OPPORTUNITY_EVENT WHERE OE_KEY = ") + keyText(aOEKey))) {
+    aOppEvent->SetExecError(ds->LastError());
+    return false;
+  }
+  const bool ok = ReadEvent(aOppEvent, ds, true);
+  ds->Close();
+  return ok;
+}

@@ -311,3 +311,70 @@ TEST_P(PropertyManagerLive, SecuredLoadLeavesOutDefinitionsTheUserMayNotRead)
 QV_INSTANTIATE_ENGINE_TEST(PropertyManagerLive);
 
 } // namespace
+
+#include "QVOppManager.h"
+#include "QVOpportunitySetup.h"
+
+namespace {
+
+class OppManagerLive : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPPORTUNITY_TYPE"), QStringLiteral("QV_OPPORTUNITY_TEMPLATE"),
+                                           QStringLiteral("QV_OPPORTUNITY_STATUS"),
+                                           QStringLiteral("QV_OPPORTUNITY_RULES")}));
+    QVTestExec(Con(), {
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Service')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (2, 'Licence')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, 'S-9')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (2, 1, 'S-1')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (3, 2, 'L-1')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_ACTIVE, OS_ORDER) VALUES (1, 'Open', 1, 2)"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_ACTIVE, OS_ORDER) VALUES (2, 'Won', 2, 1)"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_RULES (OR_KEY, OR_OS_KEY, OR_BCOLOR, OR_AGE) VALUES (1, 1, 'FF0000', 30)"),
+    });
+    fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), false);
+    fFiller->SetDBConnection(&Con());
+  }
+  void TearDown() override
+  {
+    fFiller.reset();
+    QVEngineTest::TearDown();
+  }
+  std::unique_ptr<TQVDBDataFiller> fFiller;
+};
+
+TEST_P(OppManagerLive, SetUpListsLoadOnFirstRead)
+{
+  TQVOppManager *opps = fFiller->OpportunityManager();
+  EXPECT_EQ(opps->OppTemplateList()->Count(), 3);
+  EXPECT_EQ(opps->OppTypeList()->GetiItem(0)->Description(), QStringLiteral("Licence"));
+
+  TQVOppTemplateList ofService;
+  fFiller->FillOppTemplateList(1, &ofService);
+  ASSERT_EQ(ofService.Count(), 2);
+  EXPECT_EQ(ofService.GetiItem(0)->Description(), QStringLiteral("S-1"));
+  EXPECT_EQ(static_cast<TQVOppTemplate *>(ofService.GetiItem(0))->OppTypeKey(), 1);
+
+  // A status without a rule row is listed with empty rule values.
+  TQVOppStatusList *statuses = opps->OppStatusList();
+  ASSERT_EQ(statuses->Count(), 2);
+  auto *won = static_cast<TQVOppStatus *>(statuses->GetiItem(0));
+  auto *open = static_cast<TQVOppStatus *>(statuses->GetiItem(1));
+  EXPECT_EQ(won->Description(), QStringLiteral("Won"));
+  EXPECT_FALSE(won->Active());
+  EXPECT_TRUE(open->Active());
+  EXPECT_EQ(open->Rule()->Age(), 30);
+  EXPECT_EQ(open->Rule()->BackgroundColor(), HTMLColorToColor(QStringLiteral("FF0000")));
+  EXPECT_EQ(won->Rule()->DBKey(), -1);
+  EXPECT_FALSE(open->Modified());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(OppManagerLive);
+
+} // namespace
