@@ -418,6 +418,8 @@ TQVPropDefsList *TQVFilterTemplate::PropDefs()
   if (!fPropDefs) {
     fPropDefs = std::make_unique<TQVPropDefsList>(this);
     adoptOwner(*fPropDefs, *this);
+    if (Filler())
+      Filler()->FillPropDefListForFilterTemplate(true, fPropDefs.get());
   }
   return fPropDefs.get();
 }
@@ -466,6 +468,8 @@ TQVPropDefsList *TQVOppFilterTemplate::PropDefs()
   if (!fPropDefs) {
     fPropDefs = std::make_unique<TQVPropDefsList>(this);
     adoptOwner(*fPropDefs, *this);
+    if (Filler())
+      Filler()->FillPropDefListForFilterTemplate(false, fPropDefs.get());
   }
   return fPropDefs.get();
 }

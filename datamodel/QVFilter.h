@@ -222,7 +222,8 @@ public:
   // The template's fields, made on first read with the template as owner
   // and, for a stored template, read through the data filler.
   TQVFilterFieldList *Fields();
-  // The property definitions of the template, made on first read.
+  // The property definitions of the template, made and read through the
+  // data filler on first use.
   TQVPropDefsList *PropDefs();
 
   // The template's own row; its fields and definitions are saved by the

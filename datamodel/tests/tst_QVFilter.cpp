@@ -124,7 +124,8 @@ protected:
         Con(), {QStringLiteral("QV_FILTER"), QStringLiteral("QV_FILTER_TEMPLATE"), QStringLiteral("QV_FILTER_FIELD"),
                 QStringLiteral("QV_FILTER_DETAIL"), QStringLiteral("QV_FILTER_PROPERTY_DETAIL"),
                 QStringLiteral("QV_OPPORTUNITY_FILTER_TEMPLATE"), QStringLiteral("QV_OPPORTUNITY_FILTER_FIELD"),
-                QStringLiteral("QV_OPPORTUNITY_FILTER_DETAIL"), QStringLiteral("QV_OPPORTUNITY_FLTR_PROP_DTL")}));
+                QStringLiteral("QV_OPPORTUNITY_FILTER_DETAIL"), QStringLiteral("QV_OPPORTUNITY_FLTR_PROP_DTL"),
+                QStringLiteral("QV_PID")}));
     fQ = Con().MakeQuery();
   }
   TQVQuery *Q() { return fQ.get(); }
@@ -207,6 +208,8 @@ TEST_P(QVFilterEngineTest, TemplateDeleteTakesItsDetailsAndLeavesTheSharedFields
   field->FilterDetail()->SetTemplateKey(tmpl.DBKey());
   field->FilterDetail()->SetQVOperator(QVFilterOperator::Like);
   ASSERT_TRUE(field->SaveToDB(Q()));
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) "
+                                    "VALUES (9, 'Revenue', 4, 1, 'PID-9')")});
   TQVFilterPropertyDetail prop;
   prop.SetPropertyKey(9);
   prop.SetTemplateKey(tmpl.DBKey());
@@ -214,6 +217,16 @@ TEST_P(QVFilterEngineTest, TemplateDeleteTakesItsDetailsAndLeavesTheSharedFields
   ASSERT_TRUE(prop.SaveToDB(Q())) << prop.ExecError().toStdString();
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT FP_PI_KEY, FP_FT_KEY, FP_OPERATOR FROM QV_FILTER_PROPERTY_DETAIL")),
             QStringList({QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("GTE")}));
+
+  // A stored template reads its definitions through its filler.
+  TQVDBDataFiller filler(&Con());
+  TQVFilterTemplate stored;
+  stored.SetWriteMode(wmCreation);
+  stored.SetDBKey(tmpl.DBKey());
+  stored.SetWriteMode(wmLocal);
+  stored.SetFiller(&filler);
+  ASSERT_EQ(stored.PropDefs()->Count(), 1);
+  EXPECT_EQ(stored.PropDefs()->GetPropDef(0)->Name(), QStringLiteral("Revenue"));
 
   // A rename touches only the template's own row.
   tmpl.SetName(QStringLiteral("Sales 2"));
