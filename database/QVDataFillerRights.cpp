@@ -94,6 +94,8 @@ void TQVDataFillerRights::ShowMessage(const QString &aText)
 void QVInstallDataFillerRights()
 {
   QVSetFillerRightsFactory([] { return std::make_unique<TQVDataFillerRights>(); });
+  // Records ask their filler for their rights on an item.
+  QVUseFillerItemRights();
 }
 
 QString TQVFillerDirectoryOptions::OptionValue(int aCode)

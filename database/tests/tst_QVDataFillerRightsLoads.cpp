@@ -1,6 +1,6 @@
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
-#include "QVDBFillerRights.h"
+#include "QVDataFillerRights.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -45,7 +45,7 @@ protected:
     Con().SetSecurity(true);
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), true);
     fFiller->SetDBConnection(&Con());
-    fFiller->SetRightsModel(std::make_unique<TQVDBFillerRights>());
+    fFiller->SetRightsModel(std::make_unique<TQVDataFillerRights>());
     fFiller->SetcuLDKey(QStringLiteral("7"));
     fFiller->SetcuGroupLDKeys({QStringLiteral("8")});
     fFiller->SetLDKeyList(QStringLiteral("-1,7, 8"));
