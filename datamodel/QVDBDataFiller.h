@@ -249,6 +249,9 @@ public:
   bool FillPTab_PIDList(int aTabKey, TQVPTabPIDList *aList);
   bool FillTabList(TQVTabList *aList, TQVPropertyManager *aPropMan, bool aUseTabType);
   bool FillPropertyList(int Name_DBKey, TQVPropertyList *aList);
+  // An opportunity's values (a TQVOppPropertyList), linked to their
+  // definitions.
+  bool FillOppPropertyList(int aOOKey, TQVPropertyList *aList);
   // The option row reader, shared with the option manager.
   bool ReadOption(TQVOption *aOption, TQVQuery *aDS);
 

@@ -246,3 +246,29 @@ bool TQVDBDataFiller::FillPropertyList(int Name_DBKey, TQVPropertyList *aList)
                       return ReadProperty(static_cast<TQVProperty *>(aItem), aDS, cols);
                     });
 }
+
+bool TQVDBDataFiller::FillOppPropertyList(int aOOKey, TQVPropertyList *aList)
+{
+  if (!aList)
+    return false;
+  aList->Clear();
+  aList->SetFiller(this);
+  static const char *const cols[] = {"RD_KEY", "RD_OO_KEY", "RD_PI_KEY", "RD_DATE",     "RD_FLOAT",
+                                     "RD_INT", "RD_VARCHAR", "RD_CONTROL", "RD_TIMESTAMP"};
+  bool ok = false;
+  {
+    TNoRowRights noRights(this);
+    ok = QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_PDATA WHERE RD_OO_KEY = ") +
+                                      keyText(aOOKey),
+                    aList, 10, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
+                      return ReadProperty(static_cast<TQVProperty *>(aItem), aDS, cols);
+                    });
+  }
+  if (TQVPropertyManager *manager = PropertyManager())
+    for (int i = 0; i < aList->Count(); ++i) {
+      auto *value = static_cast<TQVProperty *>(aList->GetiItem(i));
+      if (TQVPropDef *def = manager->PropDefByProperty(value))
+        value->SetPropDef(def);
+    }
+  return ok;
+}

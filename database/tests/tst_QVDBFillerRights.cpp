@@ -147,6 +147,37 @@ TEST_P(SecuredFiller, ListRightsCombineEveryRowOfTheUsersKeysWithTheAreaRights)
   EXPECT_EQ(rights(1), 15);
 }
 
-QV_INSTANTIATE_ENGINE_TEST(SecuredFiller);
+
 
 } // namespace
+
+#include "QVHistory.h"
+
+namespace {
+
+TEST_P(SecuredFiller, LoadedHistoriesCarryTheCombinedRights)
+{
+  ContactWithHistory(1);
+  ContactWithHistory(2);
+  Rights(1, 7, 1, "QV_NAME", 1);     // user may read contact 1
+  Rights(2, 7, -1, "QV_HISTORY", 8); // user: Modify on every history
+  Rights(3, 8, 1, "QV_HISTORY", 2);  // group: Write on history 1
+  for (int key : {1, 2}) {
+    TQVHistoryList list(nullptr);
+    list.SetOwnerDBKey(key);
+    fFiller->FillHistoryData(&list, QVDateTime::Encode(2024, 1, 1), QVDateTime::Encode(2025, 1, 1));
+    if (key == 2) {
+      EXPECT_EQ(list.Count(), 0) << "contact 2 is not readable";
+      continue;
+    }
+    ASSERT_EQ(list.Count(), 1) << list.ExecError().toStdString();
+    // No root row: only the item rows count.
+    EXPECT_EQ(static_cast<TQVHistory *>(list.GetiItem(0))->Rights(), 8 | 2);
+    EXPECT_TRUE(static_cast<TQVHistory *>(list.GetiItem(0))->UseHistDate());
+  }
+}
+
+} // namespace
+namespace {
+QV_INSTANTIATE_ENGINE_TEST(SecuredFiller);
+}
