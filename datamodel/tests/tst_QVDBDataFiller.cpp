@@ -7,6 +7,7 @@
 #include "QVPropertyDef.h"
 #include "QVPropertyValue.h"
 #include "QVDBDataFiller.h"
+#include "QVFillerRights.h"
 #include "QVFilter.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
@@ -507,6 +508,70 @@ TEST(QVDBDataFiller, TextConcatenationPerProvider)
   EXPECT_EQ(TQVDBDataFiller::SQLConcat(ptMSSQL, terms), QStringLiteral("'a' + X"));
   EXPECT_EQ(TQVDBDataFiller::SQLConcat(ptPostgreSQL, terms), QStringLiteral("'a' || X"));
   EXPECT_EQ(TQVDBDataFiller::SQLConcat(ptOracle, terms), QStringLiteral("'a' || X"));
+}
+
+} // namespace
+
+namespace {
+
+// Rights of a user 7 in group 8, answered without a database.
+class FakeRights : public IQVFillerRights
+{
+public:
+  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &acuLDKey, QStringList &acuGroupLDKeys) override
+  {
+    acuLDKey = QStringLiteral("7");
+    acuGroupLDKeys = {QStringLiteral("8")};
+  }
+  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
+  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=ann"); }
+  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
+  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
+  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return 1; }
+  int ItemRights(TQVADOConnection *, const QString &aCULDKeys, const QString &aTable, int aKey, const QString &,
+                 const QStringList &) override
+  {
+    Asked << QStringLiteral("%1 %2 %3").arg(aCULDKeys, aTable).arg(aKey);
+    return 3;
+  }
+  void Refresh() override {}
+  void ShowMessage(const QString &aText) override { Messages << aText; }
+
+  QStringList Asked;
+  QStringList Messages;
+};
+
+TEST(QVDBDataFiller, SecurityKeysAndItemRightsComeFromTheRightsModel)
+{
+  TQVADOConnection con;
+  TQVDBDataFiller unchecked(QStringLiteral("ann"), false);
+  unchecked.SetDBConnection(&con);
+  unchecked.SetRightsModel(std::make_unique<FakeRights>());
+  unchecked.InitSecurity();
+  EXPECT_EQ(unchecked.cuLDKey(), QString());
+
+  TQVDBDataFiller filler(QStringLiteral("ann"), true);
+  filler.SetDBConnection(&con);
+  auto rights = std::make_unique<FakeRights>();
+  FakeRights *fake = rights.get();
+  filler.SetRightsModel(std::move(rights));
+  filler.InitSecurity();
+  EXPECT_EQ(filler.cuLDKey(), QStringLiteral("7"));
+  EXPECT_EQ(filler.LDKeyList(), QStringLiteral("-1,7, 8"));
+
+  // Unsecured: full rights without asking.
+  EXPECT_EQ(filler.ItemRights(QStringLiteral("QV_NAME"), 4), 15);
+  con.SetSecurity(true);
+  EXPECT_EQ(filler.ItemRights(QStringLiteral("QV_NAME"), 4), 3);
+  EXPECT_EQ(filler.ItemRights(QStringLiteral("QV_NAME"), -1), 15) << "an unsaved row";
+  EXPECT_EQ(fake->Asked, QStringList({QStringLiteral("7, 8 QV_NAME 4")}));
+
+  // Without the Modify bit an event is not read, and the user is told who
+  // lacks the right.
+  TQVEvent event;
+  EXPECT_FALSE(filler.FillEvent(4, 1, &event));
+  ASSERT_EQ(fake->Messages.size(), 1);
+  EXPECT_TRUE(fake->Messages[0].contains(QStringLiteral("\"cn=ann\"")));
 }
 
 } // namespace
