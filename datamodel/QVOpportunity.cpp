@@ -1,6 +1,8 @@
 #include "QVOpportunity.h"
 
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
+#include "QVOppManager.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
 
@@ -174,6 +176,13 @@ void TQVOpp::SetOppStatus(const TQVOppStatus *aStatus)
 QString TQVOpp::Status()
 {
   return OppStatus()->Name();
+}
+
+void TQVOpp::SetStatus(const QString &aName)
+{
+  TQVDBDataFiller *filler = Filler();
+  TQVOppManager *manager = filler ? filler->OpportunityManager() : nullptr;
+  SetStatus(aName, manager ? manager->OppStatusList() : nullptr);
 }
 
 void TQVOpp::SetStatus(const QString &aName, const TQVOppStatusList *aStatuses)

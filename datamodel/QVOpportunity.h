@@ -115,7 +115,9 @@ public:
   // The name of the current status.
   QString Status();
   // Takes over the status of that name (letter case ignored) from the
-  // statuses given, as SetOppStatus does; an unknown name changes nothing.
+  // statuses of the data filler's opportunity manager, or from the ones
+  // given, as SetOppStatus does; an unknown name changes nothing.
+  void SetStatus(const QString &aName);
   void SetStatus(const QString &aName, const TQVOppStatusList *aStatuses);
 
   // Names of the type and template, filled by the loader.

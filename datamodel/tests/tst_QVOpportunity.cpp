@@ -1,3 +1,4 @@
+#include "QVDBDataFiller.h"
 #include "QVOpportunity.h"
 #include "QVRowReader.h"
 #include "QVTestEngines.h"
@@ -117,6 +118,14 @@ TEST_P(QVOppEngineTest, AStatusChangeKeepsItsTimeAcrossLaterSaves)
   ASSERT_TRUE(fList.SaveToDB(Q())) << opp->ExecError().toStdString();
   EXPECT_EQ(opp->StatusModified(), reached);
   EXPECT_FALSE(opp->StatusDirty());
+
+  // By name, from the statuses the filler's opportunity manager reads.
+  TQVDBDataFiller filler(&Con());
+  TQVOpp other;
+  other.SetFiller(&filler);
+  other.SetStatus(QStringLiteral("NEGOTIATION"));
+  EXPECT_EQ(other.OppStatus()->DBKey(), 1);
+  EXPECT_TRUE(other.StatusDirty());
 }
 
 TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
