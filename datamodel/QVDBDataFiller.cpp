@@ -275,13 +275,22 @@ bool TQVDBDataFiller::RunQuery(TQVQuery *aDS, const QString &aSQL)
   return true;
 }
 
+namespace {
+// A cached list of the filler: made and filled on first use.
+template <class L, class R>
+L *cachedList(TQVDBDataFiller *aFiller, std::unique_ptr<L> &aList, R (TQVDBDataFiller::*aFill)(L *))
+{
+  if (!aList) {
+    aList = std::make_unique<L>();
+    (aFiller->*aFill)(aList.get());
+  }
+  return aList.get();
+}
+} // namespace
+
 TQVFilterList *TQVDBDataFiller::Filters()
 {
-  if (!fFilters) {
-    fFilters = std::make_unique<TQVFilterList>();
-    FillFilterList(fFilters.get());
-  }
-  return fFilters.get();
+  return cachedList(this, fFilters, &TQVDBDataFiller::FillFilterList);
 }
 
 TQVGroupManager *TQVDBDataFiller::GroupManager()
@@ -343,47 +352,27 @@ TQVEmailTemplateManager *TQVDBDataFiller::EmailTemplateManager()
 
 TQVAppLauncherList *TQVDBDataFiller::AppLauncher()
 {
-  if (!fAppLauncher) {
-    fAppLauncher = std::make_unique<TQVAppLauncherList>();
-    FillAppLauncherList(fAppLauncher.get());
-  }
-  return fAppLauncher.get();
+  return cachedList(this, fAppLauncher, &TQVDBDataFiller::FillAppLauncherList);
 }
 
 TQVTypeList *TQVDBDataFiller::Types()
 {
-  if (!fTypes) {
-    fTypes = std::make_unique<TQVTypeList>();
-    FillTypeList(fTypes.get());
-  }
-  return fTypes.get();
+  return cachedList(this, fTypes, &TQVDBDataFiller::FillTypeList);
 }
 
 TQVCSAList *TQVDBDataFiller::CSAList()
 {
-  if (!fCSAList) {
-    fCSAList = std::make_unique<TQVCSAList>();
-    FillCSAList(fCSAList.get());
-  }
-  return fCSAList.get();
+  return cachedList(this, fCSAList, &TQVDBDataFiller::FillCSAList);
 }
 
 TIVProductList *TQVDBDataFiller::ProductList()
 {
-  if (!fProductList) {
-    fProductList = std::make_unique<TIVProductList>();
-    FillProductList(fProductList.get());
-  }
-  return fProductList.get();
+  return cachedList(this, fProductList, &TQVDBDataFiller::FillProductList);
 }
 
 TIVProductFamilyList *TQVDBDataFiller::ProductFamilyList()
 {
-  if (!fProductFamilyList) {
-    fProductFamilyList = std::make_unique<TIVProductFamilyList>();
-    FillProductFamilyList(fProductFamilyList.get());
-  }
-  return fProductFamilyList.get();
+  return cachedList(this, fProductFamilyList, &TQVDBDataFiller::FillProductFamilyList);
 }
 
 TQVRootAccess *TQVDBDataFiller::RootAccess()
