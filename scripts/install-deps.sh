@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libhunspell-dev hunspell-en-us
-  postgresql mariadb-server slapd ldap-utils python3 python3-aiosmtpd
+  postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   xvfb xauth
 )
 
