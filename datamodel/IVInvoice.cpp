@@ -48,8 +48,11 @@ QString dateOrNull(TADOProviderType aProvider, TDateTime aValue)
 }
 
 // "<head>(<columns>) VALUES (<values>)<tail>"
-QString insertText(const char *aHead, const QStringList &aValues, const char *aTail)
+QString insertText(const char *aHead, QStringList aValues, const ColumnValues &aFurther, const char *aTail)
 {
+  // The further values follow in the order of the UPDATE's columns.
+  for (const auto &cv : aFurther)
+    aValues << cv.second;
   return L(aHead) + QStringLiteral("VALUES (") + aValues.join(QLatin1Char(',')) + L(aTail);
 }
 
@@ -151,14 +154,11 @@ QString TIVInvoice::MakeSQL(TQVQuery *aDS)
   };
   if (isUpdate)
     return updateText("UPDATE QV_IV_INVOICE SET IIN_NA_KEY = ", num(ContactKey()), further, "IIN_KEY", fDBKey);
-  QStringList values = {num(fInsertKey), num(ContactKey()), SQLCurrentTimestamp(p)};
-  for (const auto &cv : further)
-    values << cv.second;
   return insertText("INSERT INTO QV_IV_INVOICE (IIN_KEY,IIN_NA_KEY,IIN_CREATION_DATE,IIN_SEND1_NA_KEY,"
                     "IIN_SEND2_NA_KEY,IIN_SEND3_NA_KEY,IIN_SEND4_NA_KEY,IIN_SEND5_NA_KEY,IIN_SEND6_NA_KEY,"
                     "IIN_SALESREP,IIN_DESC,IIN_NUMBER,IIN_CREATOR,IIN_PO_NUMBER,IIN_SIGNED_INVOICE,IIN_COLLECTED,"
                     "IIN_PAYMENT_TERMS,IIN_EXP_DATE,IIN_INVOICE_DATE,IIN_SIGNED_INVOICE_PATH,IIN_CONTROL) ",
-                    values, ")");
+                    {num(fInsertKey), num(ContactKey()), SQLCurrentTimestamp(p)}, further, ")");
 }
 
 bool TIVInvoice::SaveToDB(TQVQuery *aDS)
@@ -265,13 +265,10 @@ QString TIVEntry::MakeSQL(TQVQuery *aDS)
   };
   if (isUpdate)
     return updateText("UPDATE QV_IV_ENTRY SET IEN_IIN_KEY = ", num(OwnerDBKey()), further, "IEN_KEY", fDBKey);
-  QStringList values = {num(fInsertKey), num(OwnerDBKey())};
-  for (const auto &cv : further)
-    values << cv.second;
   return insertText("INSERT INTO QV_IV_ENTRY (IEN_KEY,IEN_IIN_KEY,IEN_OO_KEY,IEN_IPR_KEY,IEN_DESC,IEN_BASE_PRICE,"
                     "IEN_UNIT_PRICE,IEN_MONTHS,IEN_QUANTITY,IEN_MARKDOWN_PERCENT,IEN_QUANTITY_SHIPPED,"
                     "IEN_DATE_SHIPPED,IEN_OVERRIDE,IEN_STATUS,IEN_CONTROL) ",
-                    values, ") ");
+                    {num(fInsertKey), num(OwnerDBKey())}, further, ") ");
 }
 
 bool TIVEntry::DeleteFromDB(TQVQuery *aDS)
@@ -322,12 +319,8 @@ QString TIVLicenseHeader::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(L("QV_IV_LICENSE_HEADER"), L("ILH_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  QStringList values = {num(fInsertKey), num(NameKey())};
-  for (const auto &cv : further)
-    values << cv.second;
-  return insertText(
-      "INSERT INTO QV_IV_LICENSE_HEADER (ILH_KEY,ILH_NA_KEY,ILH_IPF_KEY,ILH_ORIGINATION_DATE,ILH_CONTROL) ", values,
-      ")");
+  return insertText("INSERT INTO QV_IV_LICENSE_HEADER (ILH_KEY,ILH_NA_KEY,ILH_IPF_KEY,ILH_ORIGINATION_DATE,ILH_CONTROL) ",
+                    {num(fInsertKey), num(NameKey())}, further, ")");
 }
 
 bool TIVLicenseHeader::DeleteFromDB(TQVQuery *aDS)
@@ -371,12 +364,9 @@ QString TIVLicenseDetail::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(L("QV_IV_LICENSE_DETAIL"), L("ILD_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  QStringList values = {num(fInsertKey), num(fOwnerDBKey)};
-  for (const auto &cv : further)
-    values << cv.second;
   return insertText("INSERT INTO QV_IV_LICENSE_DETAIL (ILD_KEY,ILD_ILH_KEY,ILD_IEN_KEY,ILD_PURCHASE_DATE,ILD_PRICE,"
                     "ILD_EXPIRATION_DATE,ILD_QUAN,ILD_CONTROL) ",
-                    values, ")");
+                    {num(fInsertKey), num(fOwnerDBKey)}, further, ")");
 }
 
 bool TIVLicenseDetail::DeleteFromDB(TQVQuery *aDS)
@@ -406,13 +396,10 @@ QString TIVProduct::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(L("QV_IV_PRODUCT"), L("IPR_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  QStringList values = {num(fInsertKey), num(fProductID)};
-  for (const auto &cv : further)
-    values << cv.second;
   return insertText("INSERT INTO QV_IV_PRODUCT (IPR_KEY,IPR_PRODUCT_ID,IPR_PRODUCT_NAME,IPR_PRODUCT_NAME2,"
                     "IPR_QUANTITY_ON_HAND,IPR_BASE_PRICE,IPR_UNIT_PRICE,IPR_MAX_MARKDOWN_PERCENT,IPR_PRODUCT_TYPE,"
                     "IPR_CONTROL) ",
-                    values, ") ");
+                    {num(fInsertKey), num(fProductID)}, further, ") ");
 }
 
 bool TIVProduct::DeleteFromDB(TQVQuery *aDS)
@@ -437,12 +424,8 @@ QString TIVProductFamily::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(L("QV_IV_PRODUCT_FAMILY"), L("IPF_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  QStringList values = {num(fInsertKey), SQLQuotedStr(fDescription)};
-  for (const auto &cv : further)
-    values << cv.second;
-  return insertText(
-      "INSERT INTO QV_IV_PRODUCT_FAMILY (IPF_KEY,IPF_FAMILY_DESC,IPF_LICENSE_DELIVERY_TEMPLATE,IPF_CONTROL) ", values,
-      ") ");
+  return insertText("INSERT INTO QV_IV_PRODUCT_FAMILY (IPF_KEY,IPF_FAMILY_DESC,IPF_LICENSE_DELIVERY_TEMPLATE,IPF_CONTROL) ",
+                    {num(fInsertKey), SQLQuotedStr(fDescription)}, further, ") ");
 }
 
 bool TIVProductFamily::DeleteFromDB(TQVQuery *aDS)
