@@ -260,6 +260,14 @@ bool TQVDBDataFiller::Connected()
   return DBConnection()->Connected();
 }
 
+bool TQVDBDataFiller::BeginListLoad(TQVList *aList)
+{
+  if (!aList)
+    return false;
+  aList->Clear();
+  return Connected();
+}
+
 TADOProviderType TQVDBDataFiller::Provider()
 {
   return DBConnection()->ProviderType();

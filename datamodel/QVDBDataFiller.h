@@ -313,6 +313,8 @@ private:
   TQVQuery *ListDS();
   TQVQuery *SaveDS();
   bool Connected();
+  // Empties a list before it is loaded; false without a list or connection.
+  bool BeginListLoad(TQVList *aList);
   TADOProviderType Provider();
   QString CULDKeys() const;
   // The user's directory keys with the root key, as they enter SQL.

@@ -721,10 +721,7 @@ bool TQVDBDataFiller::FillOppEventList(int aOOKey, TQVOppEventList *aList)
 
 bool TQVDBDataFiller::FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   QString sql = QStringLiteral("select * from QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITY_TYPE where OT_OY_KEY = OY_KEY");
   if (aOYKey >= 0)
@@ -746,10 +743,7 @@ bool TQVDBDataFiller::FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList)
 
 bool TQVDBDataFiller::FillOppTypeList(TQVOppTypeList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_TYPE ORDER BY OY_NAME"), aList, 5,
                     tr("Failed to fill Referral Type List"), [this](TQVItem *aItem, TQVQuery *aDS) {

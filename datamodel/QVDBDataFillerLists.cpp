@@ -25,10 +25,7 @@ QString keyText(int aKey)
 
 bool TQVDBDataFiller::FillInvoiceList(int aNAKey, TIVInvoiceList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(),
                     QStringLiteral("SELECT * FROM QV_IV_INVOICE WHERE IIN_NA_KEY = ") + keyText(aNAKey) +
@@ -96,10 +93,7 @@ bool TQVDBDataFiller::FillEntryList(TIVEntryList *aList)
 
 bool TQVDBDataFiller::FillLicenseHeaderList(int aNAKey, TIVLicenseHeaderList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_IV_LICENSE_HEADER WHERE ILH_NA_KEY = ") + keyText(aNAKey),
                     aList, 3, tr("Failed to fill license header list "), [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -141,10 +135,7 @@ bool TQVDBDataFiller::FillLicenseDetailList(TIVLicenseDetailList *aList)
 
 bool TQVDBDataFiller::FillProductList(TIVProductList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("select * from QV_IV_PRODUCT where IPR_ACTIVE = 1 order by IPR_ORDER"),
                     aList, 3, QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -166,10 +157,7 @@ bool TQVDBDataFiller::FillProductList(TIVProductList *aList)
 
 bool TQVDBDataFiller::FillProductFamilyList(TIVProductFamilyList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_IV_PRODUCT_FAMILY"), aList, 3, QString(),
                     [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -187,10 +175,7 @@ bool TQVDBDataFiller::FillProductFamilyList(TIVProductFamilyList *aList)
 
 bool TQVDBDataFiller::FillDDModuleList(TVZDDModuleList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   TQVQuery *ds = ListDS();
   if (!RunQuery(ds, QStringLiteral("SELECT * FROM QV_DDMODULE"))) {
@@ -240,10 +225,7 @@ bool TQVDBDataFiller::FillDDModuleEntryList(TVZDDModuleEntryList *aList)
 
 bool TQVDBDataFiller::FillAppLauncherList(TQVAppLauncherList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("select * from QV_APP_LAUNCHER"), aList, 5, QString(),
                     [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -262,10 +244,7 @@ bool TQVDBDataFiller::FillAppLauncherList(TQVAppLauncherList *aList)
 
 bool TQVDBDataFiller::FillCSAList(TQVCSAList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("select * from QV_CSA order by CS_ORDER"), aList, 3, QString(),
                     [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -281,10 +260,7 @@ bool TQVDBDataFiller::FillCSAList(TQVCSAList *aList)
 
 bool TQVDBDataFiller::FillTypeList(TQVTypeList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("select * from QV_TYPES"), aList, 0, QString(),
                     [this](TQVItem *aItem, TQVQuery *aDS) {
@@ -310,10 +286,7 @@ bool TQVDBDataFiller::ReadOption(TQVOption *aOption, TQVQuery *aDS)
 
 bool TQVDBDataFiller::FillOptionListFromOPCode(int aOPCode, TQVOptionList *aList)
 {
-  if (!aList)
-    return false;
-  aList->Clear();
-  if (!Connected())
+  if (!BeginListLoad(aList))
     return false;
   return QVLoadRows(ListDS(), QStringLiteral("select * from QV_OPTIONS where OP_CODE = ") + keyText(aOPCode), aList, 5,
                     QString(), [this](TQVItem *aItem, TQVQuery *aDS) {
