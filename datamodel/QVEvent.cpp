@@ -110,14 +110,21 @@ QString TQVEvent::MakeSQL(TQVQuery *aDS)
 
 bool TQVEvent::RefreshAfterSave(TQVQuery *aDS)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_EVENT"), QStringLiteral("EV_KEY"),
-                        {QStringLiteral("EV_EXT_TIMESTAMP"), QStringLiteral("EV_BEGIN_DATE"),
-                         QStringLiteral("EV_END_DATE"), QStringLiteral("EV_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetExtTimeStamp(q.FieldByName(QStringLiteral("EV_EXT_TIMESTAMP")).AsDateTime());
-                          SetBeginDate(q.FieldByName(QStringLiteral("EV_BEGIN_DATE")).AsDateTime());
-                          SetEndDate(q.FieldByName(QStringLiteral("EV_END_DATE")).AsDateTime());
-                          SetTimeStamp(q.FieldByName(QStringLiteral("EV_TIMESTAMP")).AsDateTime());
+  return RefreshEventDates(aDS, QStringLiteral("QV_EVENT"), QStringLiteral("EV_"));
+}
+
+bool TQVEvent::RefreshEventDates(TQVQuery *aDS, const QString &aTable, const QString &aPrefix)
+{
+  const QString ext = aPrefix + QStringLiteral("EXT_TIMESTAMP");
+  const QString begin = aPrefix + QStringLiteral("BEGIN_DATE");
+  const QString end = aPrefix + QStringLiteral("END_DATE");
+  const QString stamp = aPrefix + QStringLiteral("TIMESTAMP");
+  return RefreshColumns(aDS, aTable, aPrefix + QStringLiteral("KEY"), {ext, begin, end, stamp},
+                        [&](const TQVQuery &q) {
+                          SetExtTimeStamp(q.FieldByName(ext).AsDateTime());
+                          SetBeginDate(q.FieldByName(begin).AsDateTime());
+                          SetEndDate(q.FieldByName(end).AsDateTime());
+                          SetTimeStamp(q.FieldByName(stamp).AsDateTime());
                         });
 }
 

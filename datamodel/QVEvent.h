@@ -86,6 +86,10 @@ public:
   void DetermineRights() override;
 
 protected:
+  // Re-reads the columns the statement set: the four date-times of the
+  // event row, named by the table's column prefix ("EV_", "OE_").
+  bool RefreshEventDates(TQVQuery *aDS, const QString &aTable, const QString &aPrefix);
+
   std::unique_ptr<TQVEventNameLink> fNameEvent;
   int fEventType = 0;
   TDateTime fBeginDate = 0;

@@ -116,15 +116,7 @@ QString TQVOppEvent::MakeSQL(TQVQuery *aDS)
 
 bool TQVOppEvent::RefreshAfterSave(TQVQuery *aDS)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("OE_KEY"),
-                        {QStringLiteral("OE_EXT_TIMESTAMP"), QStringLiteral("OE_BEGIN_DATE"),
-                         QStringLiteral("OE_END_DATE"), QStringLiteral("OE_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetExtTimeStamp(q.FieldByName(QStringLiteral("OE_EXT_TIMESTAMP")).AsDateTime());
-                          SetBeginDate(q.FieldByName(QStringLiteral("OE_BEGIN_DATE")).AsDateTime());
-                          SetEndDate(q.FieldByName(QStringLiteral("OE_END_DATE")).AsDateTime());
-                          SetTimeStamp(q.FieldByName(QStringLiteral("OE_TIMESTAMP")).AsDateTime());
-                        });
+  return RefreshEventDates(aDS, QStringLiteral("QV_OPPORTUNITY_EVENT"), QStringLiteral("OE_"));
 }
 
 bool TQVOppEvent::DeleteFromDB(TQVQuery *aDS)
