@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkgconf git ca-certificates fonts-dejavu-core
+  g++ cmake ninja-build ccache pkgconf git ca-certificates fonts-dejavu-core
   qt6-base-dev qt6-5compat-dev qt6-l10n-tools
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
