@@ -156,10 +156,11 @@ public:
 
   // Rights of the current user on one row of an area table: full item
   // rights on an unsecured database or for an unsaved row (key -1), else
-  // as the rights model says.
+  // as the rights model says; none (and an SQL log entry) on a secured
+  // database without a rights model.
   TQVRightsMask ItemRights(const QString &aTable, int aKey);
   // The user's effective root rights of an area, or full item rights on an
-  // unsecured database.
+  // unsecured database; none without a rights model on a secured one.
   TQVRightsMask AreaRights(TQVRightsArea aArea);
 
   // -------------------------------------------------------------------
