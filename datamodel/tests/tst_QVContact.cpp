@@ -334,6 +334,26 @@ TEST_P(QVContactEngineTest, ARefusedRemovalFailsTheSaveAndStaysPending)
   QVTestDropTables(Con(), {refTable});
 }
 
+TEST_P(QVContactEngineTest, LongNotesAndCommentsInFourByteCharactersAreSavedWhole)
+{
+  // 20,000 characters outside the basic plane: 80 KB in UTF-8.
+  QString text;
+  for (int i = 0; i < 20000; ++i)
+    text += QString::fromUcs4(U"\U0001F600", 1);
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Emil"));
+  person.SetComment(text);
+  TQVHistory *note = person.Histories()->New();
+  note->SetHistType(htNote);
+  note->SetSubject(QStringLiteral("Long"));
+  note->HistNote()->SetNote(text);
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().left(300).toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME")), text);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NO_NOTE FROM QV_HISTORY, QV_NOTE WHERE HI_NO_KEY = NO_KEY AND "
+                                        "HI_SUBJECT = 'Long'")),
+            text);
+}
+
 TEST_P(QVContactEngineTest, AFailedCompanyFailsTheContact)
 {
   QVTestDropTables(Con(), {QStringLiteral("QV_NAME_LINK")});
