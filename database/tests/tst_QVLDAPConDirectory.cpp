@@ -142,6 +142,7 @@ protected:
 TEST_P(QVRightsOfDirectoryUser, AUserInTwoGroupsGetsTheOrOfTheirRows)
 {
   TQVLDAPCon ldap(&Settings, &Options, &UI);
+  ldap.SetAdministrator(true);
   UI.Answers = {{true, dn("cn=Ann Lee,ou=People"), QVTestLDAPUserPassword()}};
   ASSERT_TRUE(ldap.Bind(QStringLiteral("Test DB")));
 
