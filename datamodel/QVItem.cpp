@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVLogs.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 
 #include <QUuid>
@@ -165,6 +166,21 @@ bool TQVItem::SaveToDB(TQVQuery *aDS)
   return SaveRecord(aDS);
 }
 
+void TQVItem::TextColumns(TQVTextColumns &)
+{
+}
+
+bool TQVItem::PrepareTexts()
+{
+  TQVTextColumns columns;
+  TextColumns(columns);
+  QString error;
+  if (QVPrepareTextColumns(columns, error))
+    return true;
+  fExecError = error;
+  return false;
+}
+
 bool TQVItem::SaveRecord(TQVQuery *aDS)
 {
   TQVADOConnection *con = aDS->Connection();
@@ -172,6 +188,8 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
     return false;
   }
+  if (!PrepareTexts())
+    return false;
   bool result = false;
   fCollidedKey = -1;
   for (int round = 0;; ++round) {

@@ -1,6 +1,7 @@
 #include "QVTestSchema.h"
 
 #include "QVRowSecurity.h"
+#include "QVTextColumns.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
@@ -385,6 +386,12 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
     }
   }
   checksBackOn(aCon, *types);
+  // Saves check texts against the sizes of the columns, as the programs
+  // do with the schema of the databases they open.
+  TDB sizes(aCon.ProviderType());
+  for (const TableDef &t : kTables)
+    addToModel(sizes, t, {});
+  QVSetColumnSizes(sizes);
   return ok;
 }
 
