@@ -109,6 +109,9 @@ public:
   // What a time-stamp literal of the save stores for a moment: the moment
   // without its milliseconds.
   static TDateTime StoredMoment(TDateTime aValue);
+  // The moment the last statement built for the record stamps its row
+  // with (the database's clock, to the second).
+  TDateTime SaveMoment() const { return fSaveMoment; }
 
 protected:
   // Change-marking store: equal values change nothing; otherwise the record
@@ -175,7 +178,6 @@ protected:
   // outside one). It is kept in fSaveMoment, so that the record holds the
   // stored value without reading its row back.
   QString SaveMomentSQL(TQVQuery *aDS);
-  TDateTime SaveMoment() const { return fSaveMoment; }
 
   // Writes one failed statement of a save to the SQL log.
   static void LogFailedStatement(const QString &aSQL, const QString &aError);
