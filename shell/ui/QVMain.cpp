@@ -88,13 +88,28 @@ void TfrmQVMain::createWidgets()
   resize(1000, 700);
   pcMain = new QTabWidget(this);
   pcMain->setObjectName(QStringLiteral("pcMain"));
+  // The built-in captions until a database gives its own.
+  const QString captions[] = {tr("Contacts"), tr("Default Group/Filter"), tr("Groups and Filters"),
+                              tr("Opportunities"), tr("Call Lists")};
+  int tab = 0;
   for (const char *name : kViewTabNames) {
     auto *page = new QWidget(pcMain);
     page->setObjectName(QString::fromLatin1(name));
     new QVBoxLayout(page);
-    pcMain->addTab(page, QString());
+    pcMain->addTab(page, captions[tab++]);
   }
-  setCentralWidget(pcMain);
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  lblNoDatabase = new QLabel(tr("No database is open. Open one with Open Database or Reopen Database in the File "
+                                "menu, or make a new one with New Database."),
+                             central);
+  lblNoDatabase->setObjectName(QStringLiteral("lblNoDatabase"));
+  lblNoDatabase->setAlignment(Qt::AlignCenter);
+  lblNoDatabase->setWordWrap(true);
+  layout->addWidget(lblNoDatabase);
+  layout->addWidget(pcMain, 1);
+  setCentralWidget(central);
 
   auto *bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("sbMain"));
@@ -607,6 +622,7 @@ void TfrmQVMain::enableDatabaseCommands(bool aEnable)
   for (QAction *a : std::as_const(fDatabaseCommands))
     a->setEnabled(aEnable);
   pcMain->setEnabled(aEnable);
+  lblNoDatabase->setVisible(!aEnable);
   // A menu whose commands are not built yet is left out of the menu bar.
   for (QMenu *m : {bsiEdit, bsiView, bsiFilters, bsiGroups, bsiCallList, bsiEvents, bsiTools, bsiReports,
                    bsiBookmarks, bsiLanguages, bsiHelp})

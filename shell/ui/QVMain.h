@@ -100,8 +100,9 @@ public:
   QAction *bbSynchronize = nullptr;
   QAction *bbCascade = nullptr;
   QAction *bbTile = nullptr;
-  // The views
+  // The views, and the note shown in their place while no database is open
   QTabWidget *pcMain = nullptr;
+  QLabel *lblNoDatabase = nullptr;
   // Status bar panels: database, selection, total, mail-system user
   QLabel *sbPanelDb = nullptr;
   QLabel *sbPanelSelected = nullptr;
