@@ -1,5 +1,6 @@
 #include "QVTestSchema.h"
 
+#include "QVRowSecurity.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
@@ -174,6 +175,7 @@ constexpr ForeignKeyDef kForeignKeys[] = {
     {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
     {"QV_GROUP_NAME", "VZ_GR_KEY", "QV_GROUPS", "GR_KEY"},
     {"QV_CALLLIST_NAME", "CL_GR_KEY", "QV_GROUPS", "GR_KEY"},
+    {"QV_ETFOLDERS", "EF_PARENT_KEY", "QV_ETFOLDERS", "EF_KEY"},
     {"QV_EMAILTEMPLATE", "ET_EF_KEY", "QV_ETFOLDERS", "EF_KEY"},
     {"QV_DDMODULE_ENTRY", "ME_MO_KEY", "QV_DDMODULE", "MO_KEY"},
     {"QV_IV_ENTRY", "IEN_IIN_KEY", "QV_IV_INVOICE", "IIN_KEY"},
@@ -384,4 +386,19 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
   }
   checksBackOn(aCon, *types);
   return ok;
+}
+
+bool QVTestCreateNameSecurityView(TQVADOConnection &aCon)
+{
+  QString err;
+  aCon.ExecuteSQL(QStringLiteral("DROP VIEW IF EXISTS QV_NAME_SECURITY"), err);
+  TDBView view;
+  view.SetViewName(QStringLiteral("QV_NAME_SECURITY"));
+  view.SetViewSQL(QVNameSecurityViewSQL());
+  const QString sql = view.GenerateSQL(aCon.ProviderType());
+  if (!aCon.ExecuteSQL(sql, err)) {
+    ADD_FAILURE() << "create view failed: " << sql.toStdString() << "\n" << err.toStdString();
+    return false;
+  }
+  return true;
 }
