@@ -55,6 +55,10 @@ public:
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  QString BuildWriteStatement(TQVQuery *aDS) override;
+  TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict) override;
+
 private:
   QString BuildStatement(TQVQuery *aKeyQuery);
 
