@@ -8,6 +8,7 @@
 #include "QVMessageHandler.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
+#include "VZUtils.h"
 #include "uOneInstanceApp.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
 {
   QApplication app(argc, argv);
   QVSetAppIdentity();
-  QCoreApplication::setApplicationVersion(QStringLiteral(QV_FILE_VERSION));
+  QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
   QVInstallDataFillerRights();
   QVInitWindows(app);
   QVInstallMessageHandler();
