@@ -4,6 +4,7 @@
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
+#include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMessageHandler.h"
 #include "QVPrompterDlg.h"
@@ -41,7 +42,9 @@ int main(int argc, char **argv)
   }
 
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane 9"));
+  TQVDatamodWindows datamodWindows;
   TQVDatamod datamod;
+  datamod.SetUI(&datamodWindows);
   TfrmQVMain mainWindow(&datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();
