@@ -110,19 +110,20 @@ QString TQVLDAPCon::PersonsGroupsList()
 
 // A user must not be able to pick the directory that vouches for them: when
 // the database names its directory server, every login binds there.
-void TQVLDAPCon::useDatabaseServer()
+bool TQVLDAPCon::useDatabaseServer()
 {
   if (!fOptions || !fLDAPS)
-    return;
+    return false;
   const QString server = fOptions->OptionValue(QVOptLDAPServer).trimmed();
   if (server.isEmpty())
-    return;
+    return false;
   bool ok = false;
   int port = fOptions->OptionValue(QVOptLDAPPort).trimmed().toInt(&ok);
   if (!ok || port <= 0 || port > 65535)
     port = kDefaultLDAPPort;
   fLDAPS->SetServer(server, port);
   fLDAPHost = server;
+  return true;
 }
 
 bool TQVLDAPCon::Bind(const QString &aDBName)
@@ -132,7 +133,14 @@ bool TQVLDAPCon::Bind(const QString &aDBName)
   fRegDBName = aDBName;
   if (!fLDAPS)
     return false;
-  useDatabaseServer();
+  // Outside the administrator program the user's own directory settings
+  // never decide which server vouches for them.
+  if (!useDatabaseServer() && !fAdministrator) {
+    QVMessageDlg(tr("This database is secured, but the directory server it uses has not been set up yet.  Please "
+                    "ask your system administrator to open the database once with the Database Administrator."),
+                 TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
   bool ok = false;
   if (!fLDAPHost.isEmpty()) {
     ok = login();
@@ -208,7 +216,7 @@ bool TQVLDAPCon::checkLogin(const QString &aPassword)
 // the administrator stored.
 void TQVLDAPCon::writeOptions()
 {
-  if (!fOptions)
+  if (!fOptions || !fAdministrator)
     return;
   const QString type = fLDAPS->LDAPType();
   if (type == QStringLiteral("Novell Directory Services") || type == QStringLiteral("Active Directory Services"))

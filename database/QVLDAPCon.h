@@ -149,13 +149,19 @@ public:
   const QString &LDAPDNPwd() const { return fDNPwd; }
   void SetLDAPDNPwd(const QString &aValue) { fDNPwd = aValue; }
   bool Connected() const { return fConnected; }
+  // In the administrator program a login records the directory server
+  // and its kind in the database's options; elsewhere a login only reads
+  // them, and a database without a stored server cannot be logged in to.
+  bool Administrator() const { return fAdministrator; }
+  void SetAdministrator(bool aValue) { fAdministrator = aValue; }
   // The result code of the last directory answer.
   int ResultCode() const { return fResultCode; }
 
 private:
   bool login();
   bool checkLogin(const QString &aPassword);
-  void useDatabaseServer();
+  // False when the database names no directory server.
+  bool useDatabaseServer();
   void writeOptions();
 
   std::unique_ptr<TQVDirectoryClient> fLDAPS;
@@ -177,4 +183,5 @@ private:
   QString fDNPwd;
   QString fRegDBName;
   bool fConnected = false;
+  bool fAdministrator = false;
 };

@@ -46,7 +46,9 @@ void QVSetFillerRightsFactory(TQVFillerRightsFactory aFactory)
 void QVUseFillerItemRights()
 {
   QVSetRightsSource([](TQVDBDataFiller *aFiller, const QString &aTable, int aKey, TQVRightsMask &aRights) {
-    if (!aFiller)
+    // An unsecured database leaves each record class its own unsecured
+    // rights (a contact's are not the 15 of other records).
+    if (!aFiller || !aFiller->DBConnection()->Security())
       return false;
     aRights = aFiller->ItemRights(aTable, aKey);
     return true;
@@ -427,17 +429,34 @@ void TQVDBDataFiller::InitSecurity()
   fLDKeyList = keys.isEmpty() ? QStringLiteral("-1") : QStringLiteral("-1,") + keys;
 }
 
+namespace {
+
+// A secured database read without a rights model: nobody can say what the
+// user may do, so nothing is granted, and the log says why.
+TQVRightsMask noRightsModel(const QString &aWhat)
+{
+  TQVSQLLog::Log(aWhat, QStringLiteral("The database is secured but no rights model is installed; "
+                                       "no rights are granted."));
+  return 0;
+}
+
+} // namespace
+
 TQVRightsMask TQVDBDataFiller::ItemRights(const QString &aTable, int aKey)
 {
-  if (!DBConnection()->Security() || aKey == -1 || !fRights)
+  if (!DBConnection()->Security() || aKey == -1)
     return QVFullItemRights;
+  if (!fRights)
+    return noRightsModel(QStringLiteral("Rights of %1 row %2").arg(aTable).arg(aKey));
   return fRights->ItemRights(DBConnection(), CULDKeys(), aTable, aKey, fcuLDKey, fcuGroupLDKeys);
 }
 
 TQVRightsMask TQVDBDataFiller::AreaRights(TQVRightsArea aArea)
 {
-  if (!DBConnection()->Security() || !fRights)
+  if (!DBConnection()->Security())
     return QVFullItemRights;
+  if (!fRights)
+    return noRightsModel(QStringLiteral("Rights of area %1").arg(static_cast<int>(aArea)));
   return fRights->AreaRights(DBConnection(), CULDKeys(), aArea);
 }
 

@@ -62,7 +62,9 @@ class TQVOppList;
 class TQVOppStatus;
 class TQVOppHistoryList;
 class TQVOppEventList;
+class TQVOppTemplate;
 class TQVOppTemplateList;
+class TQVTab;
 class TQVOppTypeList;
 class TQVOppStatusList;
 class TQVOppManager;
@@ -156,10 +158,11 @@ public:
 
   // Rights of the current user on one row of an area table: full item
   // rights on an unsecured database or for an unsaved row (key -1), else
-  // as the rights model says.
+  // as the rights model says; none (and an SQL log entry) on a secured
+  // database without a rights model.
   TQVRightsMask ItemRights(const QString &aTable, int aKey);
   // The user's effective root rights of an area, or full item rights on an
-  // unsecured database.
+  // unsecured database; none without a rights model on a secured one.
   TQVRightsMask AreaRights(TQVRightsArea aArea);
 
   // -------------------------------------------------------------------
@@ -206,8 +209,9 @@ public:
   bool FillOppList(const QStringList &aOOKeyList, TQVOppList *aList);
   bool FillOppHistoryList(int aOOKey, TQVOppHistoryList *aList);
   bool FillOppEventList(int aOOKey, TQVOppEventList *aList);
-  // Templates of one type ordered by code, or of every type (below 0) in
-  // the database's order.
+  // Templates of one type ordered by code, or of every type (below 0, or
+  // no type given) in the database's order; each with its property tabs.
+  bool FillOppTemplateList(TQVOppTemplateList *aList);
   bool FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList);
   bool FillOppTypeList(TQVOppTypeList *aList);
   bool FillOppStatusList(TQVOppStatusList *aList);
@@ -248,6 +252,10 @@ public:
   // Tab links of one tab (all tabs for a key below 0).
   bool FillPTab_PIDList(int aTabKey, TQVPTabPIDList *aList);
   bool FillTabList(TQVTabList *aList, TQVPropertyManager *aPropMan, bool aUseTabType);
+  // The property tabs placed on an opportunity template, in their order on
+  // the template, appended to its PropertyTabList; each tab as FillTabList
+  // reads it.
+  bool FillTemplateTabList(TQVOppTemplate *aOppTemplate, TQVPropertyManager *aPropMan);
   bool FillPropertyList(int Name_DBKey, TQVPropertyList *aList);
   // An opportunity's values (a TQVOppPropertyList), linked to their
   // definitions.
@@ -322,6 +330,7 @@ private:
   QString GroupSecurityCondition(QString &aFrom, QString &aWhere);
   bool PIDSecurityCondition(QString &aFrom, QString &aWhere, const QString &aKeyColumn);
   bool ReadPropDef(TQVPropDef *aDef, TQVQuery *aDS);
+  bool ReadTab(TQVTab *aTab, TQVQuery *aDS, TQVPropertyManager *aPropMan);
   bool LoadPropDefs(const QString &aSQL, TQVPropDefsList *aList);
   bool ReadProperty(TQVProperty *aValue, TQVQuery *aDS, const char *const *aCols);
   bool ReadPhone(TQVPhone *aPhone, TQVQuery *aDS);

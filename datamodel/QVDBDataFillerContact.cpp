@@ -719,17 +719,25 @@ bool TQVDBDataFiller::FillOppEventList(int aOOKey, TQVOppEventList *aList)
 // ---------------------------------------------------------------------------
 // Opportunity set-up
 
+bool TQVDBDataFiller::FillOppTemplateList(TQVOppTemplateList *aList)
+{
+  return FillOppTemplateList(-1, aList);
+}
+
 bool TQVDBDataFiller::FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList)
 {
   if (!BeginListLoad(aList))
     return false;
+  // Made before the template rows are walked: loading it runs queries of
+  // its own.
+  TQVPropertyManager *propMan = PropertyManager();
   QString sql = QStringLiteral("select * from QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITY_TYPE where OT_OY_KEY = OY_KEY");
   if (aOYKey >= 0)
     sql += QStringLiteral(" and OY_KEY = ") + keyText(aOYKey) + QStringLiteral(" order by OT_OPP_CODE");
   return QVLoadRows(ListDS(), sql, aList, 2, tr("Failed to fill Opportunity Template List"),
-                    [this](TQVItem *aItem, TQVQuery *aDS) {
+                    [this, propMan](TQVItem *aItem, TQVQuery *aDS) {
                       auto *t = static_cast<TQVOppTemplate *>(aItem);
-                      return QVReadRecord(this, t, aDS, [&](const TQVRow &r) {
+                      const bool read = QVReadRecord(this, t, aDS, [&](const TQVRow &r) {
                         t->SetDBKey(r.Int("OT_KEY"));
                         t->SetOppTypeKey(r.Int("OT_OY_KEY"));
                         t->SetTimeStamp(r.Date("OT_TIMESTAMP"));
@@ -738,6 +746,13 @@ bool TQVDBDataFiller::FillOppTemplateList(int aOYKey, TQVOppTemplateList *aList)
                         t->SetCreator(r.Str("OT_CREATOR"));
                         t->SetDescription(r.Str("OT_OPP_CODE"));
                       });
+                      if (!read)
+                        return false;
+                      if (!FillTemplateTabList(t, propMan)) {
+                        t->SetExecError(t->PropertyTabList()->ExecError());
+                        return false;
+                      }
+                      return true;
                     });
 }
 

@@ -309,7 +309,8 @@ bool TQVDBDataFiller::FillETFolderList(TQVETFolderList *aList)
                     [this](TQVItem *aItem, TQVQuery *aDS) {
                       return QVReadRecord(this, aItem, aDS, [&](const TQVRow &r) {
                         aItem->SetDBKey(r.Int("EF_KEY"));
-                        aItem->SetOwnerDBKey(r.Int("EF_PARENT_KEY"));
+                        // A root folder's parent is NULL.
+                        aItem->SetOwnerDBKey(r.IsNull("EF_PARENT_KEY") ? -1 : r.Int("EF_PARENT_KEY"));
                         aItem->SetDescription(r.Str("EF_DESC"));
                         aItem->SetGuidKey(r.Str("EF_CONTROL"));
                         aItem->SetTimeStamp(r.Date("EF_TIMESTAMP"));

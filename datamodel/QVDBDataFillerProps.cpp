@@ -5,6 +5,7 @@
 #include "QVContactType.h"
 #include "QVDBDataFiller.h"
 #include "QVFilter.h"
+#include "QVOpportunitySetup.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVPropertyValue.h"
@@ -177,6 +178,26 @@ bool TQVDBDataFiller::FillPTab_PIDList(int aTabKey, TQVPTabPIDList *aList)
   });
 }
 
+bool TQVDBDataFiller::ReadTab(TQVTab *aTab, TQVQuery *aDS, TQVPropertyManager *aPropMan)
+{
+  const bool ok = QVReadRecord(this, aTab, aDS, [&](const TQVRow &r) {
+    aTab->SetDBKey(r.Int("PT_KEY"));
+    aTab->SetDescription(r.Str("PT_NAME"));
+    const int type = r.Field("PT_TYPE").IsNull() ? ctUnknownConType : r.Int("PT_TYPE");
+    aTab->SetTabType(static_cast<TQVContactType>(type));
+    aTab->SetOrder(r.Int("PT_ORDER"));
+    aTab->SetGuidKey(r.Str("PT_CONTROL"));
+    aTab->SetTimeStamp(r.Date("PT_TIMESTAMP"));
+  });
+  if (!ok)
+    return false;
+  aTab->PropertyManager = aPropMan;
+  FillPTab_PIDList(aTab->DBKey(), aTab->PTabPIDLinkList());
+  if (aPropMan)
+    aTab->SetPropertyDefs(aPropMan->PropDefListByTabID(aTab->DBKey()));
+  return true;
+}
+
 bool TQVDBDataFiller::FillTabList(TQVTabList *aList, TQVPropertyManager *aPropMan, bool aUseTabType)
 {
   if (!aList)
@@ -191,23 +212,25 @@ bool TQVDBDataFiller::FillTabList(TQVTabList *aList, TQVPropertyManager *aPropMa
   // on a query of this load's own.
   std::unique_ptr<TQVQuery> ds = DBConnection()->MakeQuery();
   return QVLoadRows(ds.get(), sql, aList, 5, QString(), [this, aPropMan](TQVItem *aItem, TQVQuery *aDS) {
-    auto *tab = static_cast<TQVTab *>(aItem);
-    const bool ok = QVReadRecord(this, tab, aDS, [&](const TQVRow &r) {
-      tab->SetDBKey(r.Int("PT_KEY"));
-      tab->SetDescription(r.Str("PT_NAME"));
-      const int type = r.Field("PT_TYPE").IsNull() ? ctUnknownConType : r.Int("PT_TYPE");
-      tab->SetTabType(static_cast<TQVContactType>(type));
-      tab->SetOrder(r.Int("PT_ORDER"));
-      tab->SetGuidKey(r.Str("PT_CONTROL"));
-      tab->SetTimeStamp(r.Date("PT_TIMESTAMP"));
-    });
-    if (!ok)
-      return false;
-    tab->PropertyManager = aPropMan;
-    FillPTab_PIDList(tab->DBKey(), tab->PTabPIDLinkList());
-    if (aPropMan)
-      tab->SetPropertyDefs(aPropMan->PropDefListByTabID(tab->DBKey()));
-    return true;
+    return ReadTab(static_cast<TQVTab *>(aItem), aDS, aPropMan);
+  });
+}
+
+bool TQVDBDataFiller::FillTemplateTabList(TQVOppTemplate *aOppTemplate, TQVPropertyManager *aPropMan)
+{
+  if (!aOppTemplate)
+    return false;
+  TQVTabList *list = aOppTemplate->PropertyTabList();
+  list->SetFiller(this);
+  if (!Connected())
+    return false;
+  const QString sql = QStringLiteral("SELECT * FROM QV_OPPORTUNITY_TEMPLATE_PTAB, QV_PTAB WHERE PL_PT_KEY = PT_KEY "
+                                     "AND PL_OT_KEY = ") +
+                      keyText(aOppTemplate->DBKey()) + QStringLiteral(" ORDER BY PL_ORDER");
+  // Runs while the template list walks its own rows.
+  std::unique_ptr<TQVQuery> ds = DBConnection()->MakeQuery();
+  return QVLoadRows(ds.get(), sql, list, 5, QString(), [this, aPropMan](TQVItem *aItem, TQVQuery *aDS) {
+    return ReadTab(static_cast<TQVTab *>(aItem), aDS, aPropMan);
   });
 }
 

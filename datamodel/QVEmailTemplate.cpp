@@ -17,6 +17,13 @@ QString textOrNull(const QString &aText)
   return aText.isEmpty() ? QStringLiteral("null") : SQLQuotedStr(aText);
 }
 
+// A root folder has no parent: NULL, which the folder's foreign key
+// accepts, rather than a key no folder has.
+QString parentKeyText(int aKey)
+{
+  return aKey <= 0 ? QStringLiteral("null") : num(aKey);
+}
+
 QString flagText(bool aValue)
 {
   return aValue ? QStringLiteral("'1'") : QStringLiteral("'0'");
@@ -24,11 +31,10 @@ QString flagText(bool aValue)
 
 // The list save without giving every record the list's owner key: pending
 // deletions first, then every changed record, each tried even after one
-// failed.
+// failed; a failed deletion fails the save as well.
 bool saveKeepingOwnerKeys(TQVList &aList, TQVQuery *aDS)
 {
-  aList.DeleteFromDB(aDS);
-  bool result = true;
+  bool result = aList.DeleteFromDB(aDS);
   for (int i = 0; i < aList.Count(); ++i) {
     TQVItem *item = aList.GetiItem(i);
     if (item && item->Modified() && !item->SaveToDB(aDS))
@@ -49,7 +55,7 @@ QString TQVETFolder::MakeSQL(TQVQuery *aDS)
   const TADOProviderType provider = ProviderOf(aDS);
   if (fDBKey > 0)
     return QStringLiteral("UPDATE ") + QStringLiteral("QV_ETFOLDERS") + QStringLiteral(" Set ") +
-           QStringLiteral("EF_PARENT_KEY") + QStringLiteral(" = ") + num(ParentKey()) +
+           QStringLiteral("EF_PARENT_KEY") + QStringLiteral(" = ") + parentKeyText(ParentKey()) +
            QStringLiteral(",EF_DESC = ") + SQLQuotedStr(fDescription) + QStringLiteral(",EF_CONTROL = ") +
            SQLQuotedStr(fGuidKey) + QStringLiteral(",EF_TIMESTAMP = ") + SQLCurrentTimestamp(provider) +
            QStringLiteral(" WHERE ") + QStringLiteral("EF_KEY") + QStringLiteral(" = ") + num(fDBKey);
@@ -57,7 +63,7 @@ QString TQVETFolder::MakeSQL(TQVQuery *aDS)
   if (fInsertKey < 0)
     return {};
   return QStringLiteral("INSERT into QV_ETFOLDERS (EF_KEY,EF_PARENT_KEY,EF_DESC,EF_CONTROL,EF_TIMESTAMP) ") +
-         QStringLiteral("Values (") + num(fInsertKey) + QLatin1Char(',') + num(ParentKey()) + QLatin1Char(',') +
+         QStringLiteral("Values (") + num(fInsertKey) + QLatin1Char(',') + parentKeyText(ParentKey()) + QLatin1Char(',') +
          SQLQuotedStr(fDescription) + QLatin1Char(',') + SQLQuotedStr(fGuidKey) + QLatin1Char(',') +
          SQLCurrentTimestamp(provider) + QStringLiteral(") ");
 }

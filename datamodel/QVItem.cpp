@@ -530,15 +530,24 @@ bool TQVList::DeleteFromDB(TQVQuery *aDS)
   if (!aDS)
     return true;
   bool result = true;
-  while (fDeletedItems.Count() > 0) {
-    TQVItem *item = fDeletedItems.GetQVItem(0);
-    if (item) {
-      item->SetDeletionFlag(true);
-      result = item->SaveToDB(aDS);
-      if (!result)
-        fExecError = QStringLiteral("Failed in individual Item Deletion: ") + item->ExecError();
+  int i = 0;
+  while (i < fDeletedItems.Count()) {
+    TQVItem *item = fDeletedItems.GetQVItem(i);
+    if (!item) {
+      fDeletedItems.Remove(i);
+      continue;
     }
-    fDeletedItems.Remove(0);
+    item->SetDeletionFlag(true);
+    if (item->SaveToDB(aDS)) {
+      fDeletedItems.Remove(i);
+      continue;
+    }
+    // A removal the database refused stays pending: the record is not lost
+    // from memory and the next save tries it again.
+    if (result)
+      fExecError = QStringLiteral("Failed in individual Item Deletion: ") + item->ExecError();
+    result = false;
+    ++i;
   }
   return result;
 }
@@ -550,11 +559,13 @@ bool TQVList::TakesListOwnerKey(const TQVItem &) const
 
 bool TQVList::SaveToDB(TQVQuery *aDS)
 {
-  DeleteFromDB(aDS);
+  fExecError.clear();
+  // A removal that failed fails the list's save, so a caller inside a
+  // transaction rolls the whole save back.
+  bool result = DeleteFromDB(aDS);
   if (fList.empty())
-    return true;
+    return result;
   const int ownerKey = GetOwnerDBKey();
-  bool result = true;
   for (const auto &item : fList) {
     if (!item)
       continue;

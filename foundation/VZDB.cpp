@@ -29,7 +29,9 @@ struct TypeWords
 // engines refuse; it takes the engine's unbounded text type instead.
 // PostgreSQL's binary type is bytea. MySQL text columns use utf8mb4 so that
 // characters outside the basic plane are stored rather than refused, and
-// its numbers are DOUBLE: FLOAT keeps only about seven digits.
+// its numbers are DOUBLE: FLOAT keeps only about seven digits. Its long
+// texts are LONGTEXT: TEXT ends at 64 KB, which a long note in four-byte
+// characters passes.
 // SQLite: INTEGER exactly, so that an integer primary key is the row id;
 // its auto-increment form is a complete column type of its own.
 constexpr TypeWords kTypeWords[] = {
@@ -46,8 +48,8 @@ constexpr TypeWords kTypeWords[] = {
     {ptPostgreSQL, true, "int", "float", "timestamp", "varchar", "text", "bytea", "serial", true, 0, false, "text",
      ""},
     {ptUnknownProvider, false, "", "", "", "", "", "", "", false, 0, false, "", ""},
-    {ptMySQL, true, "INTEGER", "DOUBLE", "DATETIME", "VARCHAR", "TEXT", "BLOB", "AUTO_INCREMENT", false, 0, false,
-     "TEXT", "character set utf8mb4"},
+    {ptMySQL, true, "INTEGER", "DOUBLE", "DATETIME", "VARCHAR", "LONGTEXT", "BLOB", "AUTO_INCREMENT", false, 0, false,
+     "LONGTEXT", "character set utf8mb4"},
     {ptACE, false, "", "", "", "", "", "", "", false, 0, false, "", ""},
     {ptSQLite, true, "INTEGER", "REAL", "DATETIME", "VARCHAR", "TEXT", "BLOB", "INTEGER PRIMARY KEY AUTOINCREMENT",
      true, 0, false, "TEXT", ""},

@@ -329,6 +329,9 @@ public:
   ~TDB() override;
 
   TADOProviderType ProviderType() const { return fProviderType; }
+  // The objects already in the model are generated for the new provider
+  // from then on.
+  void SetProviderType(TADOProviderType aValue) { fProviderType = aValue; }
   TDBTableList *Tables();
   TDBViewList *Views();
   TDBConstraintList *Constraints();

@@ -199,9 +199,18 @@ QVTestDatabase QVTestDatabaseFor(QVTestEngine aEngine)
   return it->second;
 }
 
+QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine)
+{
+  return makeDatabase(aEngine);
+}
+
 std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine)
 {
-  const QVTestDatabase d = QVTestDatabaseFor(aEngine);
+  return QVTestConnect(QVTestDatabaseFor(aEngine));
+}
+
+std::unique_ptr<TQVADOConnection> QVTestConnect(const QVTestDatabase &d)
+{
   auto con = std::make_unique<TQVADOConnection>();
   con->SetProviderType(d.Provider);
   con->SetServer(d.Server);

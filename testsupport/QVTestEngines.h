@@ -29,12 +29,17 @@ struct QVTestDatabase
 };
 QVTestDatabase QVTestDatabaseFor(QVTestEngine aEngine);
 
+// Another empty database on the engine, made now and dropped when the
+// process ends (a new file name on SQLite).
+QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine);
+
 // Why the engine cannot be reached, or empty when it can.
 QString QVTestEngineMissing(QVTestEngine aEngine);
 
 // Opens a wrapper on the process's database exactly as the programs open
 // one: through its connection data and ConnectString.
 std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine);
+std::unique_ptr<TQVADOConnection> QVTestConnect(const QVTestDatabase &aDatabase);
 
 // Runs statements of a setup script and fails the test on the first error.
 void QVTestExec(TQVADOConnection &aCon, const QStringList &aStatements);

@@ -1,10 +1,14 @@
+#include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
+#include "QVLogs.h"
 #include "QVSecurity.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 namespace {
 
@@ -76,6 +80,39 @@ TEST_P(QVDataFillerRightsEngine, AFillerAnswersWithTheUsersRightsAndRefreshes)
   EXPECT_TRUE(checking->cuLDKey().isEmpty());
   EXPECT_TRUE(checking->cuGroupLDKeys().isEmpty());
   EXPECT_EQ(checking->ItemRights(QStringLiteral("QV_NAME"), 30), QVRightRead);
+}
+
+TEST_P(QVDataFillerRightsEngine, AContactOnAnUnsecuredDatabaseHasItsOwnUnsecuredRights)
+{
+  auto f = filler();
+  TQVPersonData person;
+  person.SetFiller(f.get());
+  person.SetWriteMode(wmCreation);
+  person.SetDBKey(5);
+  person.SetWriteMode(wmLocal);
+  person.DetermineRights();
+  EXPECT_EQ(person.Rights(), QVUnsecuredContactRights);
+  EXPECT_EQ(f->ItemRights(QStringLiteral("QV_NAME"), 5), QVFullItemRights);
+
+  Con().SetSecurity(true);
+  row(1, -1, -1, "QV_NAME", QVRightRead | QVRightModify);
+  person.DetermineRights();
+  EXPECT_EQ(person.Rights(), QVRightRead | QVRightModify);
+}
+
+TEST_P(QVDataFillerRightsEngine, ASecuredDatabaseWithoutARightsModelGrantsNothing)
+{
+  Con().SetSecurity(true);
+  row(1, -1, -1, "QV_NAME", QVFullItemRights);
+  auto f = filler();
+  f->SetRightsModel(nullptr);
+  QFile::remove(QVLogFolder() + QStringLiteral("SQL.vzl"));
+  EXPECT_EQ(f->ItemRights(QStringLiteral("QV_NAME"), 30), 0);
+  EXPECT_EQ(f->AreaRights(TQVRightsArea::Contacts), 0);
+  EXPECT_EQ(f->ItemRights(QStringLiteral("QV_NAME"), -1), QVFullItemRights) << "an unsaved row is the user's own";
+  QFile log(QVLogFolder() + QStringLiteral("SQL.vzl"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no SQL log was written";
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("no rights model")));
 }
 
 TEST_P(QVDataFillerRightsEngine, DirectoryOptionsAreReadAndSavedThroughTheFiller)

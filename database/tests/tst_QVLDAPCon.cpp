@@ -33,55 +33,6 @@ TEST(QVSameDN, ComparesWholeParsedNames)
   }
 }
 
-// A directory of fixed users. Binds are recorded with the server they went
-// to.
-class FakeDirectory : public TQVDirectoryClient
-{
-public:
-  void LoadSettings() override
-  {
-    Server = StoredServer;
-    PortNo = StoredPort;
-  }
-  QString ServerName() const override { return Server; }
-  int Port() const override { return PortNo; }
-  void SetServer(const QString &aServer, int aPort) override
-  {
-    Server = aServer;
-    PortNo = aPort;
-  }
-  QString LDAPType() const override { return Type; }
-  QString LDAPBase() const override { return Base; }
-  void Unbind() override { Bound.clear(); }
-  int Bind(const QString &aDN, const QString &aPassword, QString &aDescription) override
-  {
-    Binds << Server + QLatin1Char(':') + QString::number(PortNo) + QLatin1Char(' ') + aDN;
-    if (Passwords.value(aDN) == aPassword && !aPassword.isEmpty()) {
-      Bound = aDN;
-      aDescription.clear();
-      return 0;
-    }
-    aDescription = QStringLiteral("Invalid credentials");
-    return 49;
-  }
-  QStringList ReadEntry(const QString &aDN) override
-  {
-    if (Bound.isEmpty())
-      return {};
-    return {EntryDN.value(aDN, aDN) + QStringLiteral("\t4\tuser")};
-  }
-  QString PersonsGroupsList(const QString &) override { return {}; }
-
-  QString StoredServer = QStringLiteral("ldap.users-own.test");
-  int StoredPort = 389;
-  QString Server, Type = QStringLiteral("Active Directory Services"), Base = QStringLiteral("dc=q");
-  int PortNo = 0;
-  QMap<QString, QString> Passwords;
-  QMap<QString, QString> EntryDN; // the entry the server reports for a bind DN
-  QString Bound;
-  QStringList Binds;
-};
-
 const QString kAnn = QStringLiteral("cn=Ann Lee,ou=People,dc=q");
 
 class QVLDAPConBind : public ::testing::Test
@@ -95,6 +46,7 @@ protected:
     Dir->LoadSettings();
     UI.OnDirectoryInformation = [this] { Dir->StoredServer = QStringLiteral("ldap.configured.test"); };
     Con = std::make_unique<TQVLDAPCon>(std::move(dir), &Settings, &Options, &UI);
+    Con->SetAdministrator(true);
   }
   FakeDirectory *Dir;
   FakeOptions Options;
@@ -141,6 +93,7 @@ TEST_F(QVLDAPConBind, WithoutAServerTheDirectoryDialogComesFirst)
   Dir = dir.get();
   UI.OnDirectoryInformation = [this] { Dir->StoredServer = QStringLiteral("ldap.configured.test"); };
   Con = std::make_unique<TQVLDAPCon>(std::move(dir), &Settings, &Options, &UI);
+  Con->SetAdministrator(true);
 
   UI.InfoOk = false;
   EXPECT_FALSE(Con->Bind(QStringLiteral("DB")));
@@ -197,6 +150,29 @@ TEST_F(QVLDAPConBind, TheDatabasesServerIsUsedOverTheUsersOwn)
   EXPECT_EQ(UI.Hosts, QStringList{QStringLiteral("ldap.corp.test")});
   EXPECT_EQ(Options.Values.value(11001), QStringLiteral("ldap.corp.test"));
   EXPECT_EQ(Options.Values.value(11002), QStringLiteral("636"));
+}
+
+// Outside the administrator program a login neither picks nor records the
+// directory server: the database must name it.
+TEST_F(QVLDAPConBind, AUsersLoginNeedsTheDatabasesServerAndRecordsNothing)
+{
+  Con->SetAdministrator(false);
+  UI.Answers = {{true, kAnn, QStringLiteral("right")}};
+  EXPECT_FALSE(Con->Bind(QStringLiteral("DB")));
+  EXPECT_EQ(Prompts.Texts,
+            QStringList{QStringLiteral("This database is secured, but the directory server it uses has not been set "
+                                       "up yet.  Please ask your system administrator to open the database once "
+                                       "with the Database Administrator.")});
+  EXPECT_TRUE(Dir->Binds.isEmpty());
+  EXPECT_TRUE(UI.Wizard.isEmpty());
+  EXPECT_EQ(UI.InfoShown, 0);
+
+  Options.Values[11001] = QStringLiteral("ldap.corp.test");
+  Options.Values[11002] = QStringLiteral("389");
+  EXPECT_TRUE(Con->Bind(QStringLiteral("DB")));
+  EXPECT_EQ(Dir->Binds, QStringList{QStringLiteral("ldap.corp.test:389 ") + kAnn});
+  EXPECT_TRUE(Options.Saved.isEmpty());
+  EXPECT_EQ(Settings.DNs.value(QStringLiteral("DB")), kAnn);
 }
 
 TEST_F(QVLDAPConBind, TheEntryReadBackMustBeTheBoundDNItself)

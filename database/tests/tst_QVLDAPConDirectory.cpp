@@ -25,6 +25,7 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     Con = std::make_unique<TQVLDAPCon>(&Settings, &Options, &UI);
+    Con->SetAdministrator(true);
   }
   void TearDown() override
   {
@@ -96,6 +97,8 @@ TEST_F(QVLDAPConDirectory, TheDatabasesServerWinsOverTheUsersSettings)
   Options.Values[QVOptLDAPPort] = QString::number(QVTestLDAPSettings().LDAPPort);
   UI.Answers = {{true, dn("cn=Ann Lee,ou=People"), QVTestLDAPUserPassword()}};
   EXPECT_TRUE(Con->Bind(QStringLiteral("Test DB"))) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  // A user's login records nothing in the database.
+  EXPECT_EQ(Options.Saved, QList<int>{});
 }
 
 // The rights of a directory user on every live engine.
@@ -139,6 +142,7 @@ protected:
 TEST_P(QVRightsOfDirectoryUser, AUserInTwoGroupsGetsTheOrOfTheirRows)
 {
   TQVLDAPCon ldap(&Settings, &Options, &UI);
+  ldap.SetAdministrator(true);
   UI.Answers = {{true, dn("cn=Ann Lee,ou=People"), QVTestLDAPUserPassword()}};
   ASSERT_TRUE(ldap.Bind(QStringLiteral("Test DB")));
 

@@ -291,6 +291,69 @@ TEST_P(QVContactEngineTest, ARemovalWaitsForTheNextSaveWhenASaveFails)
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_EMAIL")), 1);
 }
 
+TEST_P(QVContactEngineTest, ARefusedRemovalFailsTheSaveAndStaysPending)
+{
+  const QString refTable = QStringLiteral("QV_TEST_PHONE_REF");
+  QVTestDropTables(Con(), {refTable});
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Dora"));
+  person.Phones()->New()->SetPhoneNum(QStringLiteral("111"));
+  person.Phones()->New()->SetPhoneNum(QStringLiteral("222"));
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  const int phoneKey = person.Phones()->GetPhone(0)->DBKey();
+  const QString storedComment = Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME"));
+
+  // Another row refers to the first phone, so its row cannot go.
+  QVTestExec(Con(), {QStringLiteral("CREATE TABLE QV_TEST_PHONE_REF (R_KEY INTEGER NOT NULL PRIMARY KEY, "
+                                    "R_PH_KEY INTEGER NOT NULL, CONSTRAINT FK_TEST_PHONE_REF FOREIGN KEY (R_PH_KEY) "
+                                    "REFERENCES QV_PHONE (PH_KEY))"),
+                     QStringLiteral("INSERT INTO QV_TEST_PHONE_REF (R_KEY, R_PH_KEY) VALUES (1, %1)").arg(phoneKey)});
+  person.Phones()->Delete(0);
+  person.SetComment(QStringLiteral("changed"));
+  EXPECT_FALSE(person.SaveToDB(Q()));
+  EXPECT_TRUE(person.ExecError().contains(QStringLiteral("QV_PHONE"))) << person.ExecError().toStdString();
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_PHONE")), 2);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME")), storedComment)
+      << "the rest of the save was rolled back";
+  EXPECT_TRUE(person.Modified());
+  ASSERT_EQ(person.Phones()->DeletedItems().Count(), 1);
+  EXPECT_EQ(person.Phones()->DeletedItems().GetQVItem(0)->DBKey(), phoneKey);
+
+  // Saved alone, outside a transaction, the list says the same.
+  EXPECT_FALSE(person.Phones()->SaveToDB(Q()));
+  EXPECT_TRUE(person.Phones()->ExecError().startsWith(QStringLiteral("Failed in individual Item Deletion: ")));
+  EXPECT_TRUE(person.Phones()->ExecError().contains(QStringLiteral("QV_PHONE")));
+  EXPECT_EQ(person.Phones()->DeletedItems().Count(), 1);
+
+  // Once nothing refers to it any more, the next save removes it.
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_TEST_PHONE_REF")});
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_PHONE")), 1);
+  EXPECT_EQ(person.Phones()->DeletedItems().Count(), 0);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME")), QStringLiteral("changed"));
+  QVTestDropTables(Con(), {refTable});
+}
+
+TEST_P(QVContactEngineTest, LongNotesAndCommentsInFourByteCharactersAreSavedWhole)
+{
+  // 20,000 characters outside the basic plane: 80 KB in UTF-8.
+  QString text;
+  for (int i = 0; i < 20000; ++i)
+    text += QString::fromUcs4(U"\U0001F600", 1);
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Emil"));
+  person.SetComment(text);
+  TQVHistory *note = person.Histories()->New();
+  note->SetHistType(htNote);
+  note->SetSubject(QStringLiteral("Long"));
+  note->HistNote()->SetNote(text);
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().left(300).toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME")), text);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NO_NOTE FROM QV_HISTORY, QV_NOTE WHERE HI_NO_KEY = NO_KEY AND "
+                                        "HI_SUBJECT = 'Long'")),
+            text);
+}
+
 TEST_P(QVContactEngineTest, AFailedCompanyFailsTheContact)
 {
   QVTestDropTables(Con(), {QStringLiteral("QV_NAME_LINK")});

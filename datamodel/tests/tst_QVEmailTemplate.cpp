@@ -1,4 +1,5 @@
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
 #include "QVEmailTemplate.h"
 #include "QVRowReader.h"
 #include "Records.h"
@@ -134,6 +135,31 @@ TEST_P(QVEmailTemplateEngineTest, UpdatesKeepTheCreationDateAndTouchOnlyTheirOwn
   ASSERT_TRUE(folder.SaveToDB(Q()));
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_EMAILTEMPLATE")), 0);
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_ETFOLDERS")), 1);
+}
+
+TEST_P(QVEmailTemplateEngineTest, ARootFolderHasNoParentRowAndLoadsAsRoot)
+{
+  TQVETFolderList folders;
+  TQVETFolder *root = folders.New();
+  root->SetDescription(QStringLiteral("Root"));
+  ASSERT_TRUE(folders.SaveToDB(Q())) << root->ExecError().toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT EF_PARENT_KEY FROM QV_ETFOLDERS WHERE EF_KEY = %1").arg(root->DBKey())),
+            QStringLiteral("<NULL>"));
+  root->SetDescription(QStringLiteral("Root renamed"));
+  ASSERT_TRUE(root->SaveToDB(Q())) << root->ExecError().toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT EF_PARENT_KEY FROM QV_ETFOLDERS WHERE EF_KEY = %1").arg(root->DBKey())),
+            QStringLiteral("<NULL>"));
+  TQVETFolder *child = folders.New();
+  child->SetDescription(QStringLiteral("Child"));
+  child->SetOwnerDBKey(root->DBKey());
+  ASSERT_TRUE(folders.SaveToDB(Q())) << child->ExecError().toStdString();
+
+  TQVDBDataFiller filler(&Con());
+  TQVETFolderList loaded;
+  ASSERT_TRUE(filler.FillETFolderList(&loaded));
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_EQ(loaded.ETFolderByKey(root->DBKey())->StoredOwnerDBKey(), -1);
+  EXPECT_EQ(loaded.ETFolderByKey(child->DBKey())->StoredOwnerDBKey(), root->DBKey());
 }
 
 // Without collaboration the owner key of records follows their owner; a

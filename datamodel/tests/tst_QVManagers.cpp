@@ -327,7 +327,9 @@ protected:
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPPORTUNITY_TYPE"), QStringLiteral("QV_OPPORTUNITY_TEMPLATE"),
                                            QStringLiteral("QV_OPPORTUNITY_STATUS"),
-                                           QStringLiteral("QV_OPPORTUNITY_RULES")}));
+                                           QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("QV_PID"),
+                                           QStringLiteral("QV_PTAB"), QStringLiteral("QV_PTAB_PID"),
+                                           QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB")}));
     QVTestExec(Con(), {
         QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Service')"),
         QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (2, 'Licence')"),
@@ -373,6 +375,40 @@ TEST_P(OppManagerLive, SetUpListsLoadOnFirstRead)
   EXPECT_EQ(open->Rule()->BackgroundColor(), HTMLColorToColor(QStringLiteral("FF0000")));
   EXPECT_EQ(won->Rule()->DBKey(), -1);
   EXPECT_FALSE(open->Modified());
+}
+
+TEST_P(OppManagerLive, LoadedTemplatesCarryTheirTabsInTemplateOrder)
+{
+  QVTestExec(Con(), {
+      QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (1, 'Budget', 4, 0, 'D1')"),
+      QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (1, 'Money', 4, 'T1', 1)"),
+      QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (2, 'Dates', 4, 'T2', 2)"),
+      QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES (1, 1, 1, 'L1', 1)"),
+      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, PL_ORDER) VALUES (1, 1, 1, 2)"),
+      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, PL_ORDER) VALUES (2, 1, 2, 1)"),
+  });
+  auto check = [](TQVOppTemplateList &aList) {
+    TQVOppTemplate *withTabs = aList.OppTemplateByKey(1);
+    ASSERT_NE(withTabs, nullptr);
+    TQVTabList *tabs = withTabs->PropertyTabList();
+    ASSERT_EQ(tabs->Count(), 2);
+    EXPECT_EQ(tabs->GetTab(0)->Name(), QStringLiteral("Dates"));
+    EXPECT_EQ(tabs->GetTab(1)->Name(), QStringLiteral("Money"));
+    ASSERT_EQ(tabs->GetTab(1)->PropertyDefs()->Count(), 1);
+    EXPECT_EQ(tabs->GetTab(1)->PropertyDefs()->GetPropDef(0)->Name(), QStringLiteral("Budget"));
+    EXPECT_EQ(tabs->GetTab(0)->PropertyDefs()->Count(), 0);
+    ASSERT_NE(aList.OppTemplateByKey(2), nullptr);
+    EXPECT_EQ(aList.OppTemplateByKey(2)->PropertyTabList()->Count(), 0);
+  };
+  TQVOppTemplateList all;
+  ASSERT_TRUE(fFiller->FillOppTemplateList(&all)) << all.ExecError().toStdString();
+  EXPECT_EQ(all.Count(), 3);
+  check(all);
+  TQVOppTemplateList ofService;
+  ASSERT_TRUE(fFiller->FillOppTemplateList(1, &ofService)) << ofService.ExecError().toStdString();
+  EXPECT_EQ(ofService.Count(), 2);
+  check(ofService);
+  check(*fFiller->OpportunityManager()->OppTemplateList());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(OppManagerLive);

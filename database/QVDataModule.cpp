@@ -1,0 +1,390 @@
+#include "QVDataModule.h"
+
+#include "CU.h"
+#include "QVDBDataFiller.h"
+#include "QVDataFillerRights.h"
+#include "QVDatamodSteps.h"
+#include "QVEncrypt.h"
+#include "QVLDAPSDirectoryClient.h"
+#include "QVLogs.h"
+#include "QVPrompts.h"
+#include "Records.h"
+
+namespace {
+
+TQVDatamod *gDatamod = nullptr;
+
+const char kDemoDatabaseName[] = "Quorvane Demo Database 2002-08-01 06:01:00 PM";
+
+} // namespace
+
+TQVDatamodUI::~TQVDatamodUI() = default;
+
+namespace {
+// Compares without stopping at the first difference, so the time taken
+// says nothing about how much of a guess was right.
+bool sameSecret(const QString &a, const QString &b)
+{
+  const QByteArray x = a.toUtf8();
+  const QByteArray y = b.toUtf8();
+  unsigned diff = static_cast<unsigned>(x.size() ^ y.size());
+  for (qsizetype i = 0; i < x.size(); ++i)
+    diff |= static_cast<unsigned char>(x[i]) ^ static_cast<unsigned char>(i < y.size() ? y[i] : 0);
+  return diff == 0;
+}
+} // namespace
+
+bool QVMDPMatches(const QString &aTyped, const QString &aMDP, const QString &aOldMDP)
+{
+  if (aTyped.isEmpty())
+    return false;
+  if (sameSecret(aTyped, aMDP))
+    return true;
+  return !aOldMDP.isEmpty() && sameSecret(aTyped, aOldMDP);
+}
+
+TQVDatamod *QVDatamod()
+{
+  return gDatamod;
+}
+
+TQVDatamod::TQVDatamod()
+{
+  DataModuleCreate();
+  gDatamod = this;
+}
+
+TQVDatamod::~TQVDatamod()
+{
+  DataModuleDestroy();
+  if (gDatamod == this)
+    gDatamod = nullptr;
+}
+
+void TQVDatamod::DataModuleCreate()
+{
+  fQvwardenMode = false;
+  GWEventQueueList.clear();
+  GWMsgQueueList.Clear();
+  GWEmailMsgList.clear();
+  // Every filler made from here on answers rights questions through the
+  // rights model of the database layer.
+  QVInstallDataFillerRights();
+}
+
+void TQVDatamod::DataModuleDestroy()
+{
+  GWEventQueueList.clear();
+  GWMsgQueueList.Clear();
+  GWEmailMsgList.clear();
+  freeDataFiller();
+}
+
+TQVADOConnection *TQVDatamod::DBConnection() const
+{
+  return fDataFiller ? fDataFiller->DBConnection() : nullptr;
+}
+
+void TQVDatamod::SetQvwardenMode()
+{
+  fQvwardenMode = true;
+}
+
+void TQVDatamod::setBusy(bool aBusy)
+{
+  if (fUI)
+    fUI->SetBusy(aBusy);
+}
+
+// The directory connection and its option access point into the filler, so
+// they go first; the filler's connection is closed before it is freed.
+void TQVDatamod::freeDataFiller()
+{
+  if (fDataFiller) {
+    fDataFiller->SetQVLDAPCon(nullptr);
+    if (TQVADOConnection *con = fDataFiller->DBConnection())
+      con->SetConnected(false);
+  }
+  fLDAPCon.reset();
+  fLDAPOptions.reset();
+  fDataFiller.reset();
+}
+
+void TQVDatamod::CreateDataFiller()
+{
+  freeDataFiller();
+  fDataFiller = std::make_unique<TQVDBDataFiller>(QVRecords().MailUserName, !fQvwardenMode);
+  fLDAPOptions = std::make_unique<TQVFillerDirectoryOptions>(fDataFiller.get());
+  std::unique_ptr<TQVDirectoryClient> client =
+      fDirectoryClientFactory ? fDirectoryClientFactory() : std::make_unique<TQVLDAPSDirectoryClient>();
+  fLDAPCon = std::make_unique<TQVLDAPCon>(std::move(client), fDirectorySettings, fLDAPOptions.get(),
+                                          fUI ? fUI->LDAPLoginUI() : nullptr);
+  fLDAPCon->SetAdministrator(fQvwardenMode);
+  fDataFiller->SetQVLDAPCon(fLDAPCon.get());
+}
+
+// ---------------------------------------------------------------------------
+// Provider texts
+
+TADOProviderType TQVDatamod::GetProviderTypeFromString(const QString &Provider)
+{
+  // Every text the program itself writes reads back as what it was
+  // written for; Db2 and Sybase have no text of their own in the list of
+  // databases and stay unknown.
+  return TQVDBConnectString::GetProviderTypeFromString(Provider);
+}
+
+QString TQVDatamod::ProviderTypeToString(TADOProviderType Provider)
+{
+  switch (Provider) {
+  case ptDb2:
+    return QStringLiteral("Db2");
+  case ptSybase:
+    return QStringLiteral("Sybase");
+  case ptUnknownProvider:
+    return QStringLiteral("Unknown");
+  default:
+    break;
+  }
+  const QString text = TQVDBConnectString::ProviderText(Provider);
+  return text.isEmpty() ? QStringLiteral("Unknown") : text;
+}
+
+// ---------------------------------------------------------------------------
+// Name, master password and probes
+
+bool TQVDatamod::readFirstRow(TQVADOConnection *aADOCon, const QString &aSQL,
+                              const std::function<void(TQVQuery *)> &aRead)
+{
+  if (!aADOCon)
+    return false;
+  setBusy(true);
+  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(aSQL);
+  setBusy(false);
+  if (!action->ExecSuccess || !action->DataSet()) {
+    TQVSQLLog::Log(aSQL, action->ExecErrors);
+    return false;
+  }
+  TQVQuery *ds = action->DataSet();
+  if (ds->First())
+    aRead(ds);
+  return true;
+}
+
+namespace {
+QString nameText(TQVQuery *aDS)
+{
+  return aDS->FieldByName(QStringLiteral("UT_NAME")).AsString() + QLatin1Char(' ') +
+         aDS->FieldByName(QStringLiteral("UT_TIMESTAMP")).AsString();
+}
+} // namespace
+
+QString TQVDatamod::GetDatabaseName(TQVADOConnection *aADOCon)
+{
+  QString name;
+  readFirstRow(aADOCon, QStringLiteral("select UT_NAME, UT_TIMESTAMP from QV_UTIL"),
+               [&name](TQVQuery *aDS) { name = nameText(aDS); });
+  return name;
+}
+
+QString TQVDatamod::GetOldDataBaseName(TQVADOConnection *aADOCon)
+{
+  QString name;
+  readFirstRow(aADOCon, QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL"),
+               [&name](TQVQuery *aDS) { name = nameText(aDS); });
+  return name;
+}
+
+bool TQVDatamod::GetMDP(TQVADOConnection *aADOCon, QString &aMDP)
+{
+  QString mdp;
+  const bool ok = readFirstRow(aADOCon, QStringLiteral("select UT_MDP from QV_UTIL"), [&mdp](TQVQuery *aDS) {
+    mdp = aDS->FieldByName(QStringLiteral("UT_MDP")).AsString();
+  });
+  if (ok)
+    aMDP = mdp;
+  return ok;
+}
+
+bool TQVDatamod::IsTablePresent(TQVADOConnection *aADOCon, const QString &aSQL)
+{
+  if (!aADOCon)
+    return false;
+  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
+}
+
+bool TQVDatamod::IsDBSecure(TQVADOConnection *aADOCon)
+{
+  QString mdp;
+  return GetMDP(aADOCon, mdp) && !mdp.isEmpty();
+}
+
+// The history-note report field must be there exactly once.
+bool TQVDatamod::reportFieldPresent(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon)
+    return false;
+  const QString sql = QStringLiteral("select * from ") + ReportTableNames().Field +
+                      QStringLiteral(" where FE_TABLENAME = 'QV_OPPORTUNITY_HISTORY_VIEW' AND FE_FIELDNAME = 'NO_NOTE'");
+  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
+  return action->ExecSuccess && action->DataSet() && action->DataSet()->RecordCount() == 1;
+}
+
+bool TQVDatamod::isOutdated(TQVADOConnection *aADOCon)
+{
+  if (!IsTablePresent(aADOCon, QStringLiteral("select count(*) from QV_EMAILTEMPLATE")))
+    return true;
+  return !reportFieldPresent(aADOCon);
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Server, const QString &UserName,
+                                      const QString &Password, const QString &DbName, bool aVerifyMDP)
+{
+  if (fDataFiller && fCloseDataSets)
+    fCloseDataSets();
+  CreateDataFiller();
+
+  TQVADOConnection *con = fDataFiller->DBConnection();
+  TQVDBConnectString *cs = con->DBConStr();
+  const TADOProviderType provider = GetProviderTypeFromString(Provider);
+  cs->SetProviderType(provider);
+  cs->SetServer(Server);
+  cs->SetUserName(UserName);
+  cs->SetPassword(Password);
+  cs->SetDBName(DbName);
+
+  setBusy(true);
+  con->SetConnected(true);
+  setBusy(false);
+  if (!con->ConnectErrors.isEmpty()) {
+    const QString errors = con->ConnectErrors;
+    con->SetConnected(false);
+    return errors;
+  }
+
+  const QString dbName = GetDatabaseName(con);
+  QString mdp;
+  bool denied = false;
+  QString result;
+  if (GetMDP(con, mdp)) {
+    result = secureLogin(mdp, dbName, aVerifyMDP, denied);
+  } else {
+    result = oldDesignPath(GetOldDataBaseName(con));
+    if (result.isEmpty() && GetMDP(con, mdp))
+      result = secureLogin(mdp, GetDatabaseName(con), aVerifyMDP, denied);
+  }
+  mdp.fill(QLatin1Char(' '));
+
+  if (fQvwardenMode) {
+    if (provider == ptJET && dbName != QLatin1String(kDemoDatabaseName))
+      result = tr("As of Quorvane 7.2.2 Access databases are no longer going to be upgraded.  Please contact "
+                  "Vezmund Technical Support for assistance in migrating to a supported database platform.");
+    else if (result.isEmpty())
+      result = runUpgrades();
+    if (fUI)
+      fUI->CloseProgress();
+  } else if (isOutdated(con)) {
+    con->ConnectErrors = tr("This version of Quorvane can not connect to this database, because it has not been "
+                            "updated to the latest database design.  Please contact your system administrator to "
+                            "upgrade this database.");
+    result = con->ConnectErrors;
+    con->SetConnected(false);
+  }
+
+  // A program other than the administrator never keeps a connection it
+  // could not open the database on.
+  if (denied || (!fQvwardenMode && !result.isEmpty()))
+    con->SetConnected(false);
+  return result;
+}
+
+QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied)
+{
+  aDenied = false;
+  if (aStoredMDP.isEmpty())
+    return {};
+  TQVADOConnection *con = fDataFiller->DBConnection();
+  con->SetSecurity(true);
+  if (!fQvwardenMode)
+    fDataFiller->SetSecurity(true);
+
+  if (!fLDAPCon || !fLDAPCon->Bind(aDBName)) {
+    aDenied = true;
+    return tr("Access Denied: Quorvane was not able to login to the database.");
+  }
+
+  if (aVerifyMDP) {
+    // The decoded values live only for the prompt and are wiped afterwards.
+    QString mdp = TQVEncryption::DecodeString(aStoredMDP);
+    QString oldMdp = TQVEncryption::OldDecodeString(aStoredMDP);
+    const bool ok = fUI && fUI->VerifyMasterDBPassword(mdp, oldMdp);
+    mdp.fill(QLatin1Char(' '));
+    oldMdp.fill(QLatin1Char(' '));
+    if (!ok) {
+      aDenied = true;
+      return tr("Access Denied: Invalid Master Database Password.");
+    }
+  }
+
+  fDataFiller->InitSecurity();
+  return {};
+}
+
+QString TQVDatamod::oldDesignPath(const QString &aOldName)
+{
+  const QString refused = tr("Database, \"%1\" is a Quorvane 6.0 database and must be updated before using with "
+                             "this version of Quorvane.")
+                              .arg(aOldName);
+  // Converting rewrites the whole database: only the administrator program
+  // does it.
+  if (!fQvwardenMode)
+    return refused;
+  const bool yes = TCU::DisplayConfirmationDlg(
+      tr("The database you are trying to open, \"%1\" is a Quorvane 6.0 database.  In order to use this database "
+         "you are going to need to update it.  Would you like to update it for use with Quorvane 6.1 now?")
+          .arg(aOldName),
+      0);
+  if (!yes || !fUI || !fUI->ShowAddSecurityWizard(utUpdateSecurity))
+    return refused;
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Upgrade runner (administrator program only)
+
+QString TQVDatamod::runUpgrades()
+{
+  TQVADOConnection *con = fDataFiller->DBConnection();
+  bool confirmed = false;
+  QString result;
+  for (const TQVDatamodStepRow &row : QVDatamodStepRows()) {
+    if (!result.isEmpty())
+      break;
+    const bool present = row.ReportFieldProbe ? reportFieldPresent(con) : IsTablePresent(con, row.Probe);
+    if (!present)
+      result = runUpgradeStep(row.Row, confirmed);
+  }
+  return result;
+}
+
+QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
+{
+  const TQVDatamodStepRow &row = QVDatamodStepRows()[aRow - 1];
+  if (row.NeedsConfirmation && !aConfirmed) {
+    const int answer = QVMessageDlg(
+        tr("The database you are about to connect to must be updated before it can be managed by this version of "
+           "the Database Administrator.  If you upgrade now, you will prevent previous versions of Quorvane from "
+           "connecting to this database.  Are you sure you want to proceed with the database upgrade?  Select No "
+           "if you are not absolutely sure you are ready to upgrade this database."),
+        TQVMsgDlgType::mtWarning, {mrYes, mrNo});
+    if (answer != mrYes)
+      return {};
+    if (fUI)
+      fUI->ShowProgress(tr("Upgrade Database"));
+    aConfirmed = true;
+  }
+  return QVDatamodRunStep(row, fDataFiller->DBConnection(), row.NeedsConfirmation ? fUI : nullptr);
+}

@@ -1,0 +1,36 @@
+#include "QVDatamodSteps.h"
+
+#include "QVDataModule.h"
+
+#include <QCoreApplication>
+
+const std::vector<TQVDatamodStepRow> &QVDatamodStepRows()
+{
+  static const std::vector<TQVDatamodStepRow> rows = {
+      {1, QStringLiteral("select * from QV_APP_LAUNCHER"), false, QStringLiteral("DBAddAppLauncher.vzl"), true},
+      {2, QStringLiteral("select * from QV_OPTIONS"), false, QStringLiteral("DBAddRO.vzl"), true},
+      {3, QStringLiteral("select * from QV_FILTER_FIELD"), false, QStringLiteral("DBAddDDCSA.vzl"), true},
+      {4, QStringLiteral("select NL_CONTROL from QV_NAME_LINK"), false, QStringLiteral("DBAddBasicObjects.vzl"), true},
+      {5, QStringLiteral("select CO_CONTROL from QV_CONTACT where CO_KEY = 0"), false, QStringLiteral("DBCreate.vzl"),
+       false},
+      {6, QStringLiteral("select OY_KEY from QV_OPPORTUNITY_TYPE"), false, QStringLiteral("DBAddOpp.vzl"), true},
+      {7, QStringLiteral("select count(*) from QV_OPPORTUNITIES where OO_CONTROL is null"), false,
+       QStringLiteral("DBAddOpp.vzl"), true},
+      {8, QStringLiteral("select count(*) from QV_CALLLIST_NAME"), false, QStringLiteral("DBOppUpdateAgain.vzl"), true},
+      {9, QStringLiteral("select count(*) from QV_OPPORTUNITY_STATUS"), false, QStringLiteral("DBOppStatus.vzl"), true},
+      {10, QStringLiteral("select count(*) from QV_EMAILTEMPLATE"), false, QStringLiteral("DBEmailTemplate.vzl"), true},
+      {11, QStringLiteral("select count(*) from QV_EMAIL"), false, QStringLiteral("DBEmailTemplate.vzl"), true},
+      {12, QString(), true, QStringLiteral("DBEmailTemplate.vzl"), true},
+  };
+  return rows;
+}
+
+QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDatamodUI *aUI)
+{
+  Q_UNUSED(aADOCon);
+  Q_UNUSED(aUI);
+  return QCoreApplication::translate("TQVDatamod",
+                                     "This database needs upgrade step %1, which this version of the Database "
+                                     "Administrator cannot run.")
+      .arg(aRow.Row);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class TQVADOConnection;
+class TQVDatamodUI;
+
+// One row of the administrator program's upgrade table: the probe that
+// tells whether the database already has the step, and how the step runs.
+struct TQVDatamodStepRow
+{
+  int Row;                // 1-based, in the order the steps must run
+  QString Probe;          // fails (does not run) when the step is missing
+  bool ReportFieldProbe;  // the probe is the single history-note report field instead
+  QString LogFile;        // the step's log
+  bool NeedsConfirmation; // asks before it runs and shows the progress window
+};
+
+// The rows in their fixed order.
+const std::vector<TQVDatamodStepRow> &QVDatamodStepRows();
+
+// Runs one step on the connection, with the progress window when aUI is
+// given; the step's error text, empty on success.
+QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDatamodUI *aUI);
