@@ -28,6 +28,19 @@ QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCr
   return aCall(step);
 }
 
+// Drops the contact view and makes it as the creation makes it.
+QString rebuildContactView(const TQVUpgradeStepRun &aRun)
+{
+  TQVDBManager manager(aRun.ADOCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
+  manager.CreateViews();
+  TDBViewList *views = manager.DB()->Views();
+  aRun.ADOCon->ExecuteSQL(QStringLiteral("DROP VIEW QV_CONTACT"));
+  for (int i = 0; i < views->Count(); ++i)
+    if (!manager.RunStatement(views->Items(i)->GenerateSQL(manager.ProviderType())))
+      return manager.FirstError();
+  return {};
+}
+
 std::vector<TQVUpgradeStepRow> makeSteps()
 {
   std::vector<TQVUpgradeStepRow> rows;
@@ -57,10 +70,7 @@ std::vector<TQVUpgradeStepRow> makeSteps()
   // database is created (the creation makes the view).
   rows.push_back({5, QStringLiteral("UpdateContactView"), QStringLiteral("select CO_CONTROL from QV_CONTACT where CO_KEY = 0"),
                   QStringLiteral("DBCreate.vzl"), -1, 0, {}, false, [](const TQVUpgradeStepRun &r) {
-                    TQVDBManager manager(r.ADOCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"),
-                                         QStringLiteral("QVDBCreate.txt"));
-                    manager.UpdateContactView();
-                    return QString();
+                    return rebuildContactView(r);
                   }});
   rows.push_back({6, QStringLiteral("TQVDBAddOpp"), QStringLiteral("select OY_KEY from QV_OPPORTUNITY_TYPE"),
                   QStringLiteral("DBAddOpp.vzl"), 7.2, 0, {}, true, [](const TQVUpgradeStepRun &r) {

@@ -162,8 +162,11 @@ std::optional<bool> TQVSchemaInfo::ConstraintExists(const QString &aTableName, c
     if (re.match(ds->Field(0).AsString()).hasMatch())
       return true;
     // A key added with a new column stands in that column's text, which
-    // SQLite appends to the create text as well; a unique index stands for
-    // a second key of a table whose row id is its primary key.
+    // SQLite appends to the create text as well. An auto-numbered column is
+    // its table's primary key without a name; a unique index of the key's
+    // name stands for a second key of such a table.
+    if (aPrimary && ds->Field(0).AsString().contains(QStringLiteral("PRIMARY KEY AUTOINCREMENT"), Qt::CaseInsensitive))
+      return true;
     return IndexExists(aTableName, aConstraintName);
   }
   }
