@@ -3,6 +3,9 @@
 #include "QVContactManager.h"
 #include "QVDBAccess.h"
 #include "QVDBManager.h"
+#include "QVRowSecurity.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -69,20 +72,6 @@ const QStringList &TQVDBAddSecurity::OldTables()
   return tables;
 }
 
-QString TQVDBAddSecurity::NameSecurityViewSQL()
-{
-  // Direct rows, group rows expanded to the group's members, and rows for
-  // all contacts (item key -1) expanded to every contact. A row of
-  // everybody (directory key -1) on one contact counts for that contact
-  // only, as the effective rights of one contact count it.
-  return QStringLiteral(
-      "select SE_LD_KEY, SE_QV_KEY, SE_RIGHTS from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' "
-      "union all select SE_LD_KEY, VZ_NA_KEY, SE_RIGHTS from QV_SECURITY, QV_GROUP_NAME where VZ_GR_KEY = "
-      "SE_QV_KEY AND SE_QV_TABLE = 'NAME_MEMBER' "
-      "union all select SE_LD_KEY, NA_KEY, SE_RIGHTS from QV_SECURITY, QV_NAME where SE_QV_TABLE = 'QV_NAME' AND "
-      "SE_QV_KEY = -1");
-}
-
 void TQVDBAddSecurity::DefineTables()
 {
   DefineTable(QStringLiteral("QV_LDAP"), QStringLiteral("LD_KEY int; LD_DN str 254"));
@@ -99,10 +88,34 @@ void TQVDBAddSecurity::DefineKeys(bool aForeign)
 
 void TQVDBAddSecurity::DefineViews()
 {
+  // Every engine with views gets it; whether the row-security conditions
+  // read it or spell its rows out is theirs to choose.
   const TADOProviderType p = ProviderType();
-  if (p == ptPervasive || p == ptJET)
-    return;
-  DefineView(QStringLiteral("QV_NAME_SECURITY"), NameSecurityViewSQL());
+  if (p != ptPervasive && p != ptJET && p != ptACE && p != ptUnknownProvider)
+    DefineView(QStringLiteral("QV_NAME_SECURITY"), QVNameSecurityViewSQL());
+}
+
+QString TQVDBAddSecurity::RebuildSecurityView()
+{
+  BeginStep();
+  SetTask(tr("Adding Security Views"));
+  DefineViews();
+  RunModel();
+  return FinishStep(tr("Updating the contact rights view was unsuccessful.  Please check appropriate log files "
+                       "for more information."));
+}
+
+bool TQVDBAddSecurity::SecurityViewOutdated(TADOProviderType aProvider, const QString &aDefinition)
+{
+  if (aProvider == ptPervasive || aProvider == ptJET)
+    return false;
+  if (aDefinition.isEmpty())
+    return true;
+  // Older databases spread a row of everybody on one contact over every
+  // contact; the engines keep the view's text in their own spelling.
+  QString d = aDefinition.toLower();
+  d.remove(QRegularExpression(QStringLiteral("[\\s`\"'()]")));
+  return d.contains(QStringLiteral("se_ld_key=-1"));
 }
 
 void TQVDBAddSecurity::AddMDPColumn()

@@ -31,9 +31,12 @@ public:
   // the password column.
   bool CreateSecurityObjects();
 
-  // The text of QV_NAME_SECURITY: per directory entry and contact, every
-  // rights mask that applies.
-  static QString NameSecurityViewSQL();
+  // Makes the contact rights view afresh: older databases carry a text
+  // that opens every contact through a row of everybody on one contact.
+  QString RebuildSecurityView();
+  // The view's text as the engine keeps it (empty when there is none) is
+  // not the current one.
+  static bool SecurityViewOutdated(TADOProviderType aProvider, const QString &aDefinition);
 
   // The tables of the oldest design, in the order their rows are moved.
   static const QStringList &OldTables();

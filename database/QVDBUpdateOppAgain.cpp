@@ -6,7 +6,8 @@
 
 namespace {
 const QString kDetail = QStringLiteral("QV_OPPORTUNITY_TEMPLATE_DETAIL");
-const char *const kAddressColumns[] = {"AD_ADDR", "AD_CITY", "AD_STATE", "AD_ZIP", "AD_COUNTRY", "AD_URL"};
+// AD_EMAIL too: on PostgreSQL no earlier step could widen it.
+const char *const kAddressColumns[] = {"AD_ADDR", "AD_CITY", "AD_STATE", "AD_ZIP", "AD_COUNTRY", "AD_URL", "AD_EMAIL"};
 } // namespace
 
 TQVDBUpdateOppAgain::TQVDBUpdateOppAgain(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
@@ -90,7 +91,7 @@ void TQVDBUpdateOppAgain::WidenAddress()
     DropView(QStringLiteral("QV_PRIMARY_EMAIL"));
   }
   for (const char *c : kAddressColumns)
-    WidenColumn(table, QString::fromLatin1(c), 254, true);
+    WidenColumn(table, QString::fromLatin1(c), 254, true, views);
   if (views) {
     for (const char *v : {"QV_PRIMARY_ADDRESS", "QV_PRIMARY_EMAIL"})
       DefineView(QString::fromLatin1(v), TQVDBAddRO::ViewSQL(QString::fromLatin1(v), p));

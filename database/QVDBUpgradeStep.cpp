@@ -34,7 +34,7 @@ constexpr StepSQLRow kStepSQL[] = {
     {ptSybase, " ADD ", false, TQVWidenForm::AlterColumn, false},
     {ptPervasive, " ADD ", false, TQVWidenForm::AlterColumn, false},
     {ptJET, " ADD ", false, TQVWidenForm::AlterColumn, false},
-    {ptPostgreSQL, " ADD COLUMN ", true, TQVWidenForm::AlterColumnType, false},
+    {ptPostgreSQL, " ADD COLUMN ", true, TQVWidenForm::None, false},
     {ptUnknownProvider, " ", false, TQVWidenForm::None, false},
     {ptMySQL, " ADD COLUMN ", false, TQVWidenForm::MySQLModify, false},
     {ptACE, " ADD ", false, TQVWidenForm::None, false},
@@ -94,12 +94,16 @@ bool TQVDBUpgradeStep::TransactionalDDL(TADOProviderType aProvider)
 }
 
 QString TQVDBUpgradeStep::WidenColumnSQL(TADOProviderType aProvider, const QString &aTableName,
-                                         const QString &aColumn, int aSize, bool aAllowNull)
+                                         const QString &aColumn, int aSize, bool aAllowNull, bool aViewsDropped)
 {
   const QString head = QStringLiteral("alter table ") + aTableName;
   const QString size = QString::number(aSize);
   const QString nulls = aAllowNull ? QStringLiteral(" null") : QStringLiteral(" not null");
-  switch (rowOf(aProvider).Widen) {
+  // PostgreSQL changes no column that a view shows; only a step that has
+  // dropped the views first widens there.
+  const TQVWidenForm form =
+      aProvider == ptPostgreSQL && aViewsDropped ? TQVWidenForm::AlterColumnType : rowOf(aProvider).Widen;
+  switch (form) {
   case TQVWidenForm::None:
     return {};
   case TQVWidenForm::OracleModify:
@@ -361,11 +365,12 @@ bool TQVDBUpgradeStep::AddColumn(const QString &aTableName, const QString &aColu
   return Run(sql);
 }
 
-bool TQVDBUpgradeStep::WidenColumn(const QString &aTableName, const QString &aColumn, int aSize, bool aAllowNull)
+bool TQVDBUpgradeStep::WidenColumn(const QString &aTableName, const QString &aColumn, int aSize, bool aAllowNull,
+                                   bool aViewsDropped)
 {
   if (fErrorFlag)
     return false;
-  const QString sql = WidenColumnSQL(ProviderType(), aTableName, aColumn, aSize, aAllowNull);
+  const QString sql = WidenColumnSQL(ProviderType(), aTableName, aColumn, aSize, aAllowNull, aViewsDropped);
   if (sql.isEmpty())
     return true;
   if (Live()) {

@@ -40,8 +40,10 @@ public:
   static QString AddColumnPrefix(TADOProviderType aProvider, const QString &aTableName);
   // The statement that widens a text column, or empty where the engine
   // keeps no lengths or has no form for it.
+  // PostgreSQL widens only once the views showing the column are dropped
+  // (aViewsDropped).
   static QString WidenColumnSQL(TADOProviderType aProvider, const QString &aTableName, const QString &aColumn,
-                                int aSize, bool aAllowNull);
+                                int aSize, bool aAllowNull, bool aViewsDropped = false);
   // The engine rolls back table definitions with the rest of a transaction.
   static bool TransactionalDDL(TADOProviderType aProvider);
 
@@ -89,7 +91,8 @@ protected:
   bool AddColumn(const QString &aTableName, const QString &aColumn, TFieldType aType, int aSize = 0,
                  const QString &aRefName = {}, const QString &aRefTable = {}, const QString &aRefField = {});
   // Widens a text column to aSize; never narrows one already wider.
-  bool WidenColumn(const QString &aTableName, const QString &aColumn, int aSize, bool aAllowNull);
+  bool WidenColumn(const QString &aTableName, const QString &aColumn, int aSize, bool aAllowNull,
+                   bool aViewsDropped = false);
   void DropView(const QString &aViewName);
 
   // Probes: the catalogue first, then a statement under a savepoint.

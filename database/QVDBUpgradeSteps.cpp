@@ -5,6 +5,7 @@
 #include "QVDBAddDDCSA.h"
 #include "QVDBAddOpp.h"
 #include "QVDBAddRO.h"
+#include "QVDBAddSecurity.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
@@ -124,6 +125,20 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                          return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
                                                        });
                   }});
+  // Databases made before the contact rights view was mended carry a view
+  // that opens every contact through a row of everybody on one contact:
+  // it is made again, whatever level the database is at.
+  rows.push_back({13, QStringLiteral("RebuildSecurityView"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {},
+                  false,
+                  [](const TQVUpgradeStepRun &r) {
+                    TQVDBAddSecurity step(r.ADOCon, r.ProgressBar, r.TaskLabel, QString(), QStringLiteral("DBUpdate.vzl"));
+                    return step.RebuildSecurityView();
+                  },
+                  [](TQVADOConnection *aCon) {
+                    const std::optional<QString> text =
+                        TQVSchemaInfo(aCon).ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
+                    return text && TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                  }});
   return rows;
 }
 
@@ -173,6 +188,8 @@ bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon)
 {
   if (!aADOCon || !aADOCon->Connected())
     return false;
+  if (aRow.Due)
+    return aRow.Due(aADOCon);
   const bool present =
       aRow.ProbeSQL.isEmpty() ? reportFieldPresent(aADOCon) : probeRuns(aADOCon, aRow.ProbeSQL);
   if (!present)

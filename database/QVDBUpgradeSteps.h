@@ -44,6 +44,8 @@ struct TQVUpgradeStepRow
   // A step that is part of a new database's creation.
   bool InCreation;
   std::function<QString(const TQVUpgradeStepRun &)> Run;
+  // In place of the probe: whether the step is due on the database.
+  std::function<bool(TQVADOConnection *)> Due = {};
 };
 
 // The steps in their fixed order.

@@ -191,3 +191,30 @@ std::optional<bool> TQVSchemaInfo::IndexExists(const QString &aTableName, const 
                t + QStringLiteral(" and lower(name) = ") + i);
   }
 }
+
+std::optional<QString> TQVSchemaInfo::ViewDefinition(const QString &aViewName) const
+{
+  if (!Known())
+    return std::nullopt;
+  const QString n = lowerLit(aViewName);
+  QString sql;
+  switch (fProvider) {
+  case ptPostgreSQL:
+    sql = QStringLiteral("select pg_get_viewdef(c.oid) from pg_class c join pg_namespace s on s.oid = c.relnamespace "
+                         "where s.nspname = current_schema() and c.relkind = 'v' and lower(c.relname) = ") +
+          n;
+    break;
+  case ptMySQL:
+    sql = QStringLiteral("select view_definition from information_schema.views where ") + myBase() +
+          QStringLiteral(" and lower(table_name) = ") + n;
+    break;
+  default:
+    sql = QStringLiteral("select sql from sqlite_master where type = 'view' and lower(name) = ") + n;
+    break;
+  }
+  auto action = fADOCon->ExecuteSQLRetryable(sql);
+  TQVQuery *ds = action->DataSet();
+  if (!action->ExecSuccess || !ds)
+    return std::nullopt;
+  return ds->First() ? ds->Field(0).AsString() : QString();
+}

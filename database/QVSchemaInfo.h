@@ -35,6 +35,9 @@ public:
   std::optional<bool> ConstraintExists(const QString &aTableName, const QString &aConstraintName,
                                        bool aPrimary) const;
   std::optional<bool> IndexExists(const QString &aTableName, const QString &aIndexName) const;
+  // The select a view shows, as the engine keeps it; empty when there is
+  // no such view.
+  std::optional<QString> ViewDefinition(const QString &aViewName) const;
 
 private:
   std::optional<bool> any(const QString &aSQL) const;
