@@ -539,8 +539,10 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
     WriteLogEntry(QString(), BaseSchemaOnlyText());
     return false;
   }
-  if (!fSecurityObjects(*this))
+  if (!fSecurityObjects(*this)) {
+    Fail(QStringLiteral("QV_SECURITY"), tr("The security tables could not be created."));
     return false;
+  }
   // A database without its name row cannot be opened by name or
   // registered: that is a failed creation.
   if (!aDBName.isEmpty() && !SaveDBInfo(aDBName, aMDP))
@@ -557,9 +559,11 @@ bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
     const QString result = step.Run ? step.Run(*this) : QString();
     if (result.isEmpty())
       continue;
-    // The step's own log has the details; this one names the step.
+    // The step's own log has the details; this one names the step. Later
+    // steps build on this one, so none of them runs.
     Fail(step.Name, result);
     ok = false;
+    break;
   }
   return ok;
 }
@@ -614,10 +618,15 @@ QString TQVDBManager::CreateAccessDB(const QString &aFilePath, const QString &aE
     return tr("The database file %1 could not be created: %2").arg(aFilePath, maker.ConnectErrors);
   // Write-ahead logging lets readers go on while another program writes;
   // the file keeps the mode.
-  auto wal = maker.ExecuteSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
-  const bool walOk = wal->ExecSuccess && wal->DataSet() && wal->DataSet()->First() &&
-                     wal->DataSet()->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-  const QString walError = wal->ExecErrors;
+  // The pragma answers with the mode now set; only a statement that begins
+  // with SELECT comes back as a data set from ExecuteSQL, so it runs as a
+  // query of its own.
+  auto wal = maker.MakeQuery();
+  wal->SetSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
+  const bool walOk = wal->Open() && wal->First() &&
+                     wal->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  const QString walError = wal->LastError();
+  wal.reset();
   maker.Close();
   if (!walOk) {
     QFile::remove(aFilePath);
