@@ -27,3 +27,13 @@ TQVDBSecurityObjectsHook QVDBSecurityObjects()
 {
   return {};
 }
+
+std::vector<TQVDBKeyStep> QVDBStepKeysToAdd()
+{
+  return {};
+}
+
+std::vector<TQVDBKeyStep> QVDBStepKeysToDrop()
+{
+  return {};
+}

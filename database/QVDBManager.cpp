@@ -5,6 +5,7 @@
 #include "QVLogs.h"
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
+#include "QVPrompts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -366,39 +367,12 @@ QString TQVDBManager::QuotedIdentifier(TADOProviderType aProvider, const QString
 // ---------------------------------------------------------------------------
 // The base objects
 
-void TQVDBManager::addTable(const QString &aName, const char *aColumns)
-{
-  TDBTable *table = fDB->Tables()->New();
-  table->SetTableName(aName);
-  const QStringList defs = L(aColumns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  for (const QString &def : defs) {
-    QStringList words = def.simplified().split(QLatin1Char(' '));
-    const QString column = words.takeFirst();
-    bool nullable = false;
-    if (words.size() > 1 && words.last() == QLatin1String("N")) {
-      nullable = true;
-      words.removeLast();
-    }
-    const QString kind = words.value(0);
-    TFieldType type = ftFloat;
-    if (kind == QLatin1String("int"))
-      type = ftInteger;
-    else if (kind == QLatin1String("str"))
-      type = ftString;
-    else if (kind == QLatin1String("dt"))
-      type = ftDateTime;
-    else if (kind == QLatin1String("blob"))
-      type = ftBlob;
-    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
-  }
-}
-
 void TQVDBManager::CreateTables()
 {
   for (const TableDef &t : kBaseTables)
-    addTable(L(t.Name), t.Columns);
+    DefineTable(L(t.Name), L(t.Columns));
   if (RemoteDB)
-    addTable(L(kRemoteInstance.Name), kRemoteInstance.Columns);
+    DefineTable(L(kRemoteInstance.Name), L(kRemoteInstance.Columns));
 }
 
 void TQVDBManager::CreateViews()
@@ -804,4 +778,213 @@ bool TQVDBManager::CreateSampleCompany()
     return true;
   Fail(QStringLiteral("QV_NAME"), company.ExecError());
   return false;
+}
+
+// ---------------------------------------------------------------------------
+// Server checks
+
+bool TQVDBManager::CheckServerDB(const QString &aCatalogDatabase, const QString &aCountSQL,
+                                 const QString &aDatabaseName, bool aCreate)
+{
+  if (!fADOCon)
+    return false;
+  fADOCon->Close();
+  const QString remembered = fADOCon->DatabaseName();
+  fADOCon->SetDatabaseName(aCatalogDatabase);
+  // However the check ends, the connection points at its own database again.
+  struct Restore
+  {
+    TQVADOConnection *Con;
+    QString Name;
+    ~Restore()
+    {
+      Con->Close();
+      Con->SetDatabaseName(Name);
+    }
+  } restore{fADOCon, remembered};
+
+  fADOCon->ConnectErrors.clear();
+  fADOCon->Open();
+  for (int attempt = 0; attempt < 5 && !fADOCon->Connected(); ++attempt) {
+    const QString errors = fADOCon->ConnectErrors;
+    if (errors.contains(QLatin1String("cancelled"), Qt::CaseInsensitive))
+      return false;
+    QVMessageDlg(tr("Connection Failed.  Possible incorrect login") + QLatin1Char('\n') +
+                     tr("Please enter correct info.") + QLatin1Char('\n') + errors,
+                 TQVMsgDlgType::mtError, {mrOk});
+    QString user = fADOCon->UserName();
+    QString password;
+    if (!QVPrompter() || !QVPrompter()->LoginPrompt(user, password))
+      return false;
+    fADOCon->SetUserName(user);
+    fADOCon->SetPassword(password);
+    fADOCon->ConnectErrors.clear();
+    fADOCon->Open();
+  }
+  // Five failed logins end the check, not the program.
+  if (!fADOCon->Connected())
+    return false;
+
+  auto action = fADOCon->ExecuteSQL(aCountSQL + SQLQuotedStr(aDatabaseName));
+  if (!action->ExecSuccess || !action->DataSet() || !action->DataSet()->First()) {
+    WriteLogEntry(action->SQLString, action->ExecErrors);
+    return false;
+  }
+  if (action->DataSet()->FieldByName(QStringLiteral("ID")).AsInteger() != 0)
+    return true;
+  if (!aCreate)
+    return false;
+  const QString create = QStringLiteral("CREATE DATABASE ") + QuotedIdentifier(ProviderType(), aDatabaseName);
+  QString error;
+  if (fADOCon->ExecuteSQL(create, error))
+    return true;
+  WriteLogEntry(create, error);
+  return false;
+}
+
+bool TQVDBManager::CheckSQLDB(const QString &aDatabaseName, bool aCreate)
+{
+  return CheckServerDB(QStringLiteral("master"),
+                       QStringLiteral("select count(*) as ID from sysdatabases where name = "), aDatabaseName,
+                       aCreate);
+}
+
+bool TQVDBManager::CheckMySQLDB(const QString &aDatabaseName, bool aCreate)
+{
+  return CheckServerDB(QStringLiteral("information_schema"),
+                       QStringLiteral("select count(*) as ID from SCHEMATA where SCHEMA_NAME = "), aDatabaseName,
+                       aCreate);
+}
+
+// ---------------------------------------------------------------------------
+// Triggers of a remote copy
+
+QString TQVDBManager::GenerateInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                  const QString &aFKColumn, const QString &aTargetTable,
+                                                  const QString &aTargetColumn, const QString &aLinkColumn)
+{
+  return QStringLiteral("CREATE TRIGGER ") + aTriggerName + QStringLiteral(" ") + QStringLiteral("ON ") + aTable +
+         QStringLiteral(" ") + QStringLiteral("FOR INSERT, UPDATE ") + QStringLiteral("AS ") +
+         QStringLiteral("DECLARE @DBID INT ") + QStringLiteral("SELECT @DBID = ") + aFKColumn +
+         QStringLiteral(" FROM INSERTED ") + QStringLiteral("IF NOT (@DBID IS NULL) ") + QStringLiteral("BEGIN ") +
+         QStringLiteral("UPDATE ") + aTargetTable + QStringLiteral(" SET ") + aTargetColumn +
+         QStringLiteral(" = getdate() WHERE ") + aLinkColumn + QStringLiteral(" = @DBID ") + QStringLiteral("END ");
+}
+
+QString TQVDBManager::GenerateInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                  const QString &aFKColumn)
+{
+  return GenerateInsertUpdateTrigger(aTriggerName, aTable, aFKColumn, QStringLiteral("QV_NAME"),
+                                     QStringLiteral("NA_TIMESTAMP"), QStringLiteral("NA_KEY"));
+}
+
+QString TQVDBManager::GenerateOppInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                     const QString &aFKColumn)
+{
+  return GenerateInsertUpdateTrigger(aTriggerName, aTable, aFKColumn, QStringLiteral("QV_OPPORTUNITIES"),
+                                     QStringLiteral("OO_MODIFIED_DATE"), QStringLiteral("OO_KEY"));
+}
+
+void TQVDBManager::CreateRemoteTriggers()
+{
+  if (!RemoteDB)
+    return;
+  for (const TriggerDef &t : kRemoteTriggers)
+    RunStatement(t.Opportunity ? GenerateOppInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column))
+                               : GenerateInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column)));
+}
+
+void TQVDBManager::DropRemoteTriggers()
+{
+  if (!RemoteDB)
+    return;
+  for (const char *name : kDroppedTriggers)
+    RunStatement(QStringLiteral("DROP TRIGGER ") + L(name));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+namespace {
+QString dropKeyStatement(TADOProviderType aProvider, const QString &aTable, const QString &aName, bool aPrimary)
+{
+  // MySQL names no primary key and drops a foreign key by its own words.
+  if (aProvider == ptMySQL)
+    return QStringLiteral("ALTER TABLE ") + aTable +
+           (aPrimary ? QStringLiteral(" drop primary key") : QStringLiteral(" drop foreign key ") + aName);
+  return QStringLiteral("ALTER TABLE ") + aTable + QStringLiteral(" drop constraint ") + aName;
+}
+
+// SQLite keeps its keys inside the tables and cannot drop them: around a
+// bulk copy it stops checking the foreign keys instead.
+bool keysAreInline(TADOProviderType aProvider)
+{
+  return aProvider == ptSQLite;
+}
+} // namespace
+
+void TQVDBManager::RemoveKeys(bool aForeign)
+{
+  Q_UNUSED(aForeign); // the foreign keys go in any case
+  const TADOProviderType p = ProviderType();
+  if (keysAreInline(p)) {
+    RunStatement(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return;
+  }
+  for (const ForeignKeyDef &fk : kForeignKeys)
+    RunStatement(dropKeyStatement(p, L(fk.Table), L(fk.Name), false));
+  if (RemoteDB)
+    RunStatement(dropKeyStatement(p, QStringLiteral("QV_REMOTE_INSTANCE"), QStringLiteral("PK_RI"), true));
+  for (const char *name : kPrimaryKeyDropOrder)
+    for (const KeyDef &k : kPrimaryKeys)
+      if (qstrcmp(k.Name, name) == 0)
+        RunStatement(dropKeyStatement(p, L(k.Table), L(k.Name), true));
+}
+
+void TQVDBManager::AddConstraints()
+{
+  if (keysAreInline(ProviderType())) {
+    RunStatement(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return;
+  }
+  // The base keys come first: the steps' foreign keys refer to them, and
+  // a foreign key needs the key it refers to.
+  ClearModel();
+  CreateKeys(true);
+  ProcessModel();
+  for (const TQVDBKeyStep &step : QVDBStepKeysToAdd())
+    if (step.Run)
+      step.Run(*this);
+}
+
+void TQVDBManager::RemoveConstraints()
+{
+  if (!keysAreInline(ProviderType()))
+    for (const TQVDBKeyStep &step : QVDBStepKeysToDrop())
+      if (step.Run)
+        step.Run(*this);
+  RemoveKeys(true);
+}
+
+// ---------------------------------------------------------------------------
+// Contact view and old columns
+
+void TQVDBManager::UpdateContactView()
+{
+  // QV_PERSON and QV_ORGANIZATION are views of old databases; only views
+  // that are there are dropped, so a current database leaves no log entry.
+  for (const char *view : {"QV_CONTACT", "QV_PERSON", "QV_ORGANIZATION"})
+    if (fRunType == rtFile || TableExists(L(view)))
+      RunStatement(QStringLiteral("DROP VIEW ") + L(view));
+  fDB->Views()->Clear();
+  CreateSortColumns();
+  CreateViews();
+  CreateModelViews();
+}
+
+QString TQVDBManager::AlterOldDB()
+{
+  RunStatement(QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_TYPE"));
+  RunStatement(QStringLiteral("ALTER TABLE QV_PHONE DROP COLUMN PH_TYPE"));
+  return {};
 }

@@ -113,7 +113,6 @@ private:
   bool SaveTabPIDLink(int aTabKey, int aPropDefKey);
   bool CheckServerDB(const QString &aCatalogDatabase, const QString &aCountSQL, const QString &aDatabaseName,
                      bool aCreate);
-  void addTable(const QString &aName, const char *aColumns);
 
   std::vector<TQVDBCreationStep> fCreationSteps;
   TQVDBSecurityObjectsHook fSecurityObjects;
