@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <memory>
 
 // The tables of a test are those a database gets from the database
@@ -211,12 +212,10 @@ public:
       const QString key = t.PrimaryKey ? QString::fromLatin1(t.PrimaryKey) : table->FieldList()->Items(0)->FieldName();
       db->Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
     }
-    int n = 0;
-    QString last;
+    QHash<QString, int> numbers;
     for (const ForeignKeyDef &fk : kStepForeignKeys) {
       const QString table = QString::fromLatin1(fk.Table);
-      n = table == last ? n + 1 : 1;
-      last = table;
+      const int n = ++numbers[table];
       db->Constraints()->NewForeign(table, QStringLiteral("FK_%1_%2").arg(table).arg(n), QString::fromLatin1(fk.Column),
                                     QString::fromLatin1(fk.RefTable), QString::fromLatin1(fk.RefColumn));
     }
