@@ -1,6 +1,7 @@
 #include "QVTestSchema.h"
 
 #include "QVDBManager.h"
+#include "QVRowSecurity.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
@@ -399,4 +400,19 @@ bool QVTestCreateContactView(TQVADOConnection &aCon)
   if (m.ErrorFlag())
     ADD_FAILURE() << "contact view: " << m.FirstError().toStdString();
   return !m.ErrorFlag();
+}
+
+bool QVTestCreateNameSecurityView(TQVADOConnection &aCon)
+{
+  QString err;
+  aCon.ExecuteSQL(QStringLiteral("DROP VIEW IF EXISTS QV_NAME_SECURITY"), err);
+  TDBView view;
+  view.SetViewName(QStringLiteral("QV_NAME_SECURITY"));
+  view.SetViewSQL(QVNameSecurityViewSQL());
+  const QString sql = view.GenerateSQL(aCon.ProviderType());
+  if (!aCon.ExecuteSQL(sql, err)) {
+    ADD_FAILURE() << "create view failed: " << sql.toStdString() << "\n" << err.toStdString();
+    return false;
+  }
+  return true;
 }

@@ -21,3 +21,9 @@ QStringList QVTestKnownTables();
 
 // Makes the contact view QV_CONTACT anew, as opening a database does.
 bool QVTestCreateContactView(TQVADOConnection &aCon);
+
+// Creates the contact-rights view QV_NAME_SECURITY on the connection
+// (dropping an older one first) with the text the data layer defines for
+// it. The tables it reads (QV_SECURITY, QV_GROUP_NAME, QV_NAME) must exist.
+// Returns false and adds a test failure when the statement fails.
+bool QVTestCreateNameSecurityView(TQVADOConnection &aCon);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "VZDB.h"
+
+#include <QString>
+#include <QStringList>
+
+// The one place that says how the contact grids sort by display name and
+// which index serves that order, so that the statements the grids run and
+// the index a database is created with stay in step. The grid sorts on the
+// upper-cased display name and then the contact key; the index holds the
+// same two values in that order, so the first screen and every page after
+// it are read straight off the index.
+namespace QVGridIndex {
+
+// Name of the index on QV_NAME.
+QString IndexName();
+// On MariaDB the upper-cased name is a generated column of QV_NAME that the
+// contact view passes on under this name; elsewhere the index is on the
+// expression itself.
+QString GeneratedColumn();     // in QV_NAME
+QString ViewColumn();          // in QV_CONTACT
+// The select expression the grids sort on (aliased NA_DISPLAYNAME_UP).
+QString DisplayNameSortExpression(TADOProviderType aProvider);
+// True when the provider keeps the sort value in a generated column, which
+// the contact view must then select as ViewColumn().
+bool UsesGeneratedColumn(TADOProviderType aProvider);
+// The statements that add the sort column (where one is needed) and the
+// index to an existing QV_NAME; empty for engines without such an index.
+QStringList CreateStatements(TADOProviderType aProvider);
+// The index of the company link the contact view joins on.
+QStringList LinkIndexStatements(TADOProviderType aProvider);
+
+} // namespace QVGridIndex
