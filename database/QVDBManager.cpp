@@ -588,10 +588,15 @@ QString TQVDBManager::CreateAccessDB(const QString &aFilePath, const QString &aE
     return tr("The database file %1 could not be created: %2").arg(aFilePath, maker.ConnectErrors);
   // Write-ahead logging lets readers go on while another program writes;
   // the file keeps the mode.
-  auto wal = maker.ExecuteSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
-  const bool walOk = wal->ExecSuccess && wal->DataSet() && wal->DataSet()->First() &&
-                     wal->DataSet()->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-  const QString walError = wal->ExecErrors;
+  // The pragma answers with the mode now set; only a statement that begins
+  // with SELECT comes back as a data set from ExecuteSQL, so it runs as a
+  // query of its own.
+  auto wal = maker.MakeQuery();
+  wal->SetSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
+  const bool walOk = wal->Open() && wal->First() &&
+                     wal->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  const QString walError = wal->LastError();
+  wal.reset();
   maker.Close();
   if (!walOk) {
     QFile::remove(aFilePath);

@@ -110,14 +110,17 @@ void TQVDatamod::freeDataFiller()
   fDataFiller.reset();
 }
 
+std::unique_ptr<TQVDirectoryClient> TQVDatamod::MakeDirectoryClient() const
+{
+  return fDirectoryClientFactory ? fDirectoryClientFactory() : std::make_unique<TQVLDAPSDirectoryClient>();
+}
+
 void TQVDatamod::CreateDataFiller()
 {
   freeDataFiller();
   fDataFiller = std::make_unique<TQVDBDataFiller>(QVRecords().MailUserName, !fQvwardenMode);
   fLDAPOptions = std::make_unique<TQVFillerDirectoryOptions>(fDataFiller.get());
-  std::unique_ptr<TQVDirectoryClient> client =
-      fDirectoryClientFactory ? fDirectoryClientFactory() : std::make_unique<TQVLDAPSDirectoryClient>();
-  fLDAPCon = std::make_unique<TQVLDAPCon>(std::move(client), fDirectorySettings, fLDAPOptions.get(),
+  fLDAPCon = std::make_unique<TQVLDAPCon>(MakeDirectoryClient(), fDirectorySettings, fLDAPOptions.get(),
                                           fUI ? fUI->LDAPLoginUI() : nullptr);
   fLDAPCon->SetAdministrator(fQvwardenMode);
   fDataFiller->SetQVLDAPCon(fLDAPCon.get());

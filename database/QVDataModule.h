@@ -78,6 +78,8 @@ public:
   using TQVDirectoryClientFactory = std::function<std::unique_ptr<TQVDirectoryClient>()>;
   void SetDirectoryClientFactory(TQVDirectoryClientFactory aFactory) { fDirectoryClientFactory = std::move(aFactory); }
   void SetDirectorySettings(TQVDirectorySettings *aSettings) { fDirectorySettings = aSettings; }
+  // A directory client on the stored directory settings (or the factory's).
+  std::unique_ptr<TQVDirectoryClient> MakeDirectoryClient() const;
 
   // Runs before a reconnect closes the old connection, so that windows
   // showing its rows let go of them first.

@@ -1,6 +1,8 @@
 #include "QVDatamodSteps.h"
 
+#include "QVContactManager.h"
 #include "QVDataModule.h"
+#include "QVLogs.h"
 
 #include <QCoreApplication>
 
@@ -33,4 +35,26 @@ QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCo
                                      "This database needs upgrade step %1, which this version of the Database "
                                      "Administrator cannot run.")
       .arg(aRow.Row);
+}
+
+void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP)
+{
+  if (!aADOCon)
+    return;
+  const QString statement = QStringLiteral("update QV_UTIL set UT_MDP = ");
+  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(statement + SQLQuotedStr(aEncodedMDP));
+  // The log shows the statement, never the password it carried.
+  if (!action->ExecSuccess)
+    TQVDBLog(QStringLiteral("DBUpdate.vzl"))
+        .WriteLogEntry(statement + QStringLiteral("'********'"), QStringLiteral("unable to save MDP"));
+}
+
+QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP)
+{
+  Q_UNUSED(aADOCon);
+  Q_UNUSED(aDBName);
+  Q_UNUSED(aEncodedMDP);
+  return QCoreApplication::translate("TQVDatamod",
+                                     "This version of the Database Administrator cannot convert a database of the "
+                                     "older design.");
 }

@@ -23,3 +23,10 @@ const std::vector<TQVDatamodStepRow> &QVDatamodStepRows();
 // Runs one step on the connection, with the progress window when aUI is
 // given; the step's error text, empty on success.
 QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDatamodUI *aUI);
+
+// The schema step that stores a new (encoded) master password on the
+// connection; reports nothing itself.
+void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP);
+// The schema step that converts an older-design database (and secures it
+// when aEncodedMDP is not empty); the step's error text, empty on success.
+QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP);

@@ -183,6 +183,8 @@ protected:
   int fRevision = 0;
   bool fUseCreateDate = false;
   bool fUseTimestamp = false;
+  // Whether the last statement built for the row was its INSERT.
+  bool fWrittenAsInsert = false;
   QString fTitle;
   bool fActive = false;
   // The creation note added for the pending first save, if any.

@@ -54,6 +54,10 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  QString BuildWriteStatement(TQVQuery *aDS) override;
+  TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict) override;
+
 private:
   QString BuildStatement(TQVQuery *aKeyQuery);
 

@@ -106,9 +106,12 @@ public:
   // on its own next save when it is in no list.
   void Delete();
 
-  // A duplicate key is retried under a fresh key this many times before the
-  // save gives up and reports the error.
-  static constexpr int MaxKeyCollisionRetries = 5;
+  // What a time-stamp literal of the save stores for a moment: the moment
+  // without its milliseconds.
+  static TDateTime StoredMoment(TDateTime aValue);
+  // The moment the last statement built for the record stamps its row
+  // with (the database's clock, to the second).
+  TDateTime SaveMoment() const { return fSaveMoment; }
 
 protected:
   // Change-marking store: equal values change nothing; otherwise the record
@@ -153,6 +156,29 @@ protected:
   // records whose own SaveToDB wraps it.
   bool SaveRecord(TQVQuery *aDS);
 
+  // The statement SaveRecord writes the record with; MakeSQL unless a
+  // record builds it differently.
+  virtual QString BuildWriteStatement(TQVQuery *aDS) { return MakeSQL(aDS); }
+  // Runs one statement of SaveRecord. aSkipKeyConflict asks the engine, where
+  // it can, to write nothing instead of failing when the key (or another
+  // unique value) is taken, so that no savepoint is needed around it.
+  struct TQVWriteOutcome
+  {
+    bool Success = false;
+    int RowsAffected = -1;
+    QString Error;
+  };
+  virtual TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict);
+  // What makes an INSERT write nothing, instead of failing, when a unique
+  // value it holds is taken; empty where the engine has no such form.
+  static QString SkipKeyConflictClause(TADOProviderType aProvider);
+
+  // The moment this save stamps its rows with, as the provider's literal:
+  // the database's clock, read once per transaction (once per statement
+  // outside one). It is kept in fSaveMoment, so that the record holds the
+  // stored value without reading its row back.
+  QString SaveMomentSQL(TQVQuery *aDS);
+
   // Writes one failed statement of a save to the SQL log.
   static void LogFailedStatement(const QString &aSQL, const QString &aError);
 
@@ -171,13 +197,20 @@ protected:
   QString fExecError;
 
   // Highest key that collided during the current save; the next key is
-  // taken above it even when the database still shows an older maximum
-  // (a transaction's snapshot may not yet see the other writer's row).
+  // read from the table and taken above it.
   int fCollidedKey = -1;
   // Set when MakePrimKey failed while the statement was built.
   bool fKeyLookupFailed = false;
+  // Table and key column of the last key MakePrimKey gave.
+  QString fKeyTable;
+  QString fKeyField;
+  TDateTime fSaveMoment = 0;
 
 private:
+  // Whether the row with the key the failed INSERT tried exists: if not,
+  // the unique value that was taken lies in another column, and another
+  // key would not help.
+  bool KeyIsTaken(TQVQuery *aDS, int aKey);
 };
 
 // A record that carries the current user's rights on it.

@@ -1,6 +1,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
+#include "QVDatamodTestSupport.h"
 #include "QVLDAPConFakes.h"
 #include "QVSecurity.h"
 #include "QVSecurityTestSupport.h"
@@ -11,12 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QStandardItemModel>
-
-// Readable QString values in failure messages.
-void PrintTo(const QString &aText, std::ostream *aOut)
-{
-  *aOut << '"' << aText.toStdString() << '"';
-}
 
 namespace {
 
@@ -32,39 +27,6 @@ const QString kUpgradeQuestion = QStringLiteral(
     "to this database.  Are you sure you want to proceed with the database upgrade?  Select No if you are not "
     "absolutely sure you are ready to upgrade this database.");
 
-// The windows of the data module, scripted.
-class FakeDatamodUI : public TQVDatamodUI
-{
-public:
-  bool VerifyMasterDBPassword(const QString &aMDP, const QString &aOldMDP) override
-  {
-    ++MDPPrompts;
-    for (const QString &typed : Typed)
-      if (QVMDPMatches(typed, aMDP, aOldMDP))
-        return true;
-    return false;
-  }
-  bool ShowAddSecurityWizard(TUpdateType aUpdateType) override
-  {
-    Wizards << aUpdateType;
-    return WizardFinishes;
-  }
-  TQVLDAPLoginUI *LDAPLoginUI() override { return &Login; }
-  void ShowProgress(const QString &aCaption) override { Progress << aCaption; }
-  void SetProgressTask(const QString &) override {}
-  void SetProgressPosition(int, int) override {}
-  void CloseProgress() override { ++ProgressClosed; }
-  void SetBusy(bool) override {}
-
-  FakeLoginUI Login;
-  QStringList Typed; // what the user types into the master-password prompt
-  int MDPPrompts = 0;
-  QList<TUpdateType> Wizards;
-  bool WizardFinishes = false;
-  QStringList Progress;
-  int ProgressClosed = 0;
-};
-
 // A database of the current design on every live engine, opened through
 // the data module as the programs open one.
 class QVDatamodOpen : public QVEngineTest
@@ -75,23 +37,9 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    Con().ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
-    QStringList tables;
-    for (const char *t : {"QV_OPTIONS", "QV_ETFOLDERS", "QV_EMAILTEMPLATE", "QV_RB_FIELD", "QV_LDAP", "QV_SECURITY",
-                          "QV_NAME", "QV_NAME_LINK", "QV_GROUPS", "QV_PID", "QV_PTAB", "QV_PTAB_PID", "QV_APP_LAUNCHER",
-                          "QV_FILTER_FIELD", "QV_OPPORTUNITY_TYPE", "QV_OPPORTUNITY_STATUS", "QV_OPPORTUNITY_TEMPLATE",
-                          "QV_OPPORTUNITIES", "QV_CALLLIST_NAME", "QV_EMAIL"})
-      tables << QString::fromLatin1(t);
-    ASSERT_TRUE(QVTestCreateTables(Con(), tables));
-    QVTestExec(Con(), {QStringLiteral("create view QV_CONTACT as select NA_KEY as CO_KEY, NA_CONTROL as CO_CONTROL "
-                                      "from QV_NAME")});
-    QVTestDropTables(Con(), {QStringLiteral("QV_UTIL"), QStringLiteral("UTIL")});
-    QVTestExec(Con(), {QStringLiteral("create table QV_UTIL (UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
-                                      "UT_MDP varchar(254), UT_MINVER_MAJOR int, UT_MINVER_MINOR int)"),
-                       QStringLiteral("insert into QV_UTIL values ('Sales', '2026-12-01 09:30:00', '', 7, 0)"),
-                       QStringLiteral("insert into ") + ReportTableNames().Field +
-                           QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
-                                          "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});
+    QVDatamodTestSchema(Con());
+    if (HasFatalFailure())
+      return;
 
     Dir = new FakeDirectory;
     Dir->Passwords[kAnn] = QStringLiteral("right");
@@ -112,7 +60,7 @@ protected:
     Module.reset();
     delete Dir;
     if (fCon)
-      fCon->ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
+      QVDatamodTestSchemaDrop(*fCon);
     QVEngineTest::TearDown();
   }
 

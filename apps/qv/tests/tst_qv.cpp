@@ -1,0 +1,118 @@
+// The program as users start it: separate qv processes, offscreen, each
+// test with a profile (settings, data and runtime folders) of its own.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+class QVProgram : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fHome.isValid());
+    QDir(fHome.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  void TearDown() override
+  {
+    for (QProcess *p : fProcesses) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+      delete p;
+    }
+  }
+
+  QString runtimeDir() const { return fHome.filePath(QStringLiteral("runtime")); }
+  QString socketPath() const { return QDir(runtimeDir()).filePath(QStringLiteral("Quorvane.socket")); }
+
+  QProcess *start(const QStringList &aArguments = {})
+  {
+    auto *p = new QProcess;
+    fProcesses << p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), fHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(QV_PROGRAM), aArguments);
+    EXPECT_TRUE(p->waitForStarted(10000));
+    return p;
+  }
+
+  // Waits until a first instance listens for later starts.
+  bool waitListening(QProcess *aProcess)
+  {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+      if (QFileInfo(socketPath()).exists() && aProcess->state() == QProcess::Running) {
+        // The window is shown once the database step ran; give it a moment.
+        QThread::msleep(300);
+        return true;
+      }
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+  static QString errors(QProcess *aProcess)
+  {
+    aProcess->waitForReadyRead(200);
+    return QString::fromLocal8Bit(aProcess->readAllStandardError());
+  }
+
+  QTemporaryDir fHome;
+  QList<QProcess *> fProcesses;
+};
+
+} // namespace
+
+TEST_F(QVProgram, SecondStartEndsWithTwoAndBringsTheFirstForward)
+{
+  QProcess *first = start();
+  ASSERT_TRUE(waitListening(first));
+
+  QProcess *second = start({QStringLiteral("ignored-argument")});
+  ASSERT_TRUE(second->waitForFinished(15000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 2);
+  EXPECT_EQ(first->state(), QProcess::Running);
+
+  QElapsedTimer timer;
+  timer.start();
+  QString firstErrors;
+  while (!firstErrors.contains(QStringLiteral("brought to the front by another start")) && timer.elapsed() < 5000)
+    firstErrors += errors(first);
+  EXPECT_TRUE(firstErrors.contains(QStringLiteral("brought to the front by another start"))) << firstErrors.toStdString();
+}
+
+TEST_F(QVProgram, StartAfterAKilledFirstInstanceRuns)
+{
+  QProcess *first = start();
+  ASSERT_TRUE(waitListening(first));
+  first->kill(); // SIGKILL: lock file and socket are left behind
+  ASSERT_TRUE(first->waitForFinished(5000));
+  ASSERT_TRUE(QFileInfo::exists(QDir(runtimeDir()).filePath(QStringLiteral("Quorvane.lock"))));
+
+  QProcess *next = start();
+  ASSERT_TRUE(waitListening(next));
+  EXPECT_EQ(next->state(), QProcess::Running);
+
+  // It is the first instance now: a further start hands over to it.
+  QProcess *third = start();
+  ASSERT_TRUE(third->waitForFinished(15000));
+  EXPECT_EQ(third->exitCode(), 2);
+  EXPECT_EQ(next->state(), QProcess::Running);
+}
