@@ -1,5 +1,7 @@
 #include "QVDBManager.h"
 
+#include "QVGridIndex.h"
+
 #include "QVContact.h"
 #include "QVContactManager.h"
 #include "QVLogs.h"
@@ -134,40 +136,6 @@ constexpr IndexDef kOracleIndexes[] = {
     {"IX_NAMELINK", "QV_NAME_LINK", "NL_NA_SUB_KEY"},
     {"IX_ADDRESS", "QV_ADDRESS", "AD_NA_KEY"},
     {"IX_PHONE", "QV_PHONE", "PH_NA_KEY"},
-};
-
-// The main grid sorts by upper-cased names. An index on the same
-// expressions lets an engine read the first screen of a large table in
-// order instead of sorting all of it. SQLite and PostgreSQL index the
-// expressions; MySQL cannot use an expression index for an ORDER BY, so
-// there QV_NAME keeps the upper-cased names as generated columns, the
-// contact view shows them and the grid sorts by those.
-struct SortIndexDef
-{
-  const char *Name;
-  const char *Expressions;     // SQLite, PostgreSQL
-  const char *GeneratedColumns; // MySQL
-};
-
-constexpr SortIndexDef kSortIndexes[] = {
-    {"IX_DISPLAYNAME_UP", "UPPER(NA_DISPLAYNAME)", "NA_DISPLAYNAME_UP"},
-    {"IX_FNAME_UP", "UPPER(NA_FNAME), UPPER(NA_LNAME)", "NA_FNAME_UP, NA_LNAME_UP"},
-    {"IX_LNAME_UP", "UPPER(NA_LNAME), UPPER(NA_FNAME)", "NA_LNAME_UP, NA_FNAME_UP"},
-};
-
-// MySQL's generated sort columns: column, source column, size.
-struct SortColumnDef
-{
-  const char *Column;
-  const char *Source;
-  int Size;
-  const char *ViewColumn;
-};
-
-constexpr SortColumnDef kSortColumns[] = {
-    {"NA_DISPLAYNAME_UP", "NA_DISPLAYNAME", 254, "CO_DISPLAYNAME_UP"},
-    {"NA_FNAME_UP", "NA_FNAME", 50, "CO_FNAME_UP"},
-    {"NA_LNAME_UP", "NA_LNAME", 50, "CO_LNAME_UP"},
 };
 
 // The contact view.
@@ -330,17 +298,6 @@ QString TQVDBManager::BaseSchemaOnlyText()
   return tr("The upgrade steps are not part of this build: the database was created with its base schema only.");
 }
 
-const QStringList &TQVDBManager::SortColumns()
-{
-  static const QStringList names = [] {
-    QStringList n;
-    for (const SortColumnDef &c : kSortColumns)
-      n << L(c.Column);
-    return n;
-  }();
-  return names;
-}
-
 QString TQVDBManager::QuotedIdentifier(TADOProviderType aProvider, const QString &aName)
 {
   QString open = QStringLiteral("\"");
@@ -383,10 +340,10 @@ void TQVDBManager::CreateViews()
     break;
   case ViewForm::Short: {
     QString select = L(kContactViewShortHead);
-    // MySQL shows the grid's generated sort columns where QV_NAME has them.
+    // MySQL shows the grid's generated sort column where QV_NAME has it.
     if (HasSortColumns())
-      for (const SortColumnDef &c : kSortColumns)
-        select += QStringLiteral(", QV_NAME.") + L(c.Column) + QStringLiteral(" AS ") + L(c.ViewColumn);
+      select += QStringLiteral(", QV_NAME.") + QVGridIndex::GeneratedColumn() + QStringLiteral(" AS ") +
+                QVGridIndex::ViewColumn();
     fDB->Views()->New(QStringLiteral("QV_CONTACT"), select + L(kContactViewShortFrom));
     break;
   }
@@ -418,10 +375,6 @@ void TQVDBManager::CreateIndexes()
   if (fDB->ProviderType() == ptOracle)
     for (const IndexDef &x : kOracleIndexes)
       fDB->Indexes()->New(L(x.Name), L(x.Table), L(x.Columns));
-  const TADOProviderType p = ProviderType();
-  if (p == ptSQLite || p == ptPostgreSQL)
-    for (const SortIndexDef &x : kSortIndexes)
-      fDB->Indexes()->New(L(x.Name), QStringLiteral("QV_NAME"), L(x.Expressions));
 }
 
 void TQVDBManager::CreateMisc()
@@ -437,26 +390,22 @@ void TQVDBManager::CreateMisc()
 
 bool TQVDBManager::HasSortColumns()
 {
-  if (ProviderType() != ptMySQL)
+  if (!QVGridIndex::UsesGeneratedColumn(ProviderType()))
     return false;
   if (fRunType == rtFile)
     return true;
-  return FieldExists(QStringLiteral("QV_NAME"), L(kSortColumns[0].Column));
+  return FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn());
 }
 
-void TQVDBManager::CreateSortColumns()
+void TQVDBManager::CreateGridIndex()
 {
-  if (ProviderType() != ptMySQL || (fRunType != rtFile && HasSortColumns()))
+  const TADOProviderType p = ProviderType();
+  // A generated sort column is added once; an older database gets it when
+  // its contact view is made again.
+  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile && HasSortColumns())
     return;
-  for (const SortColumnDef &c : kSortColumns)
-    RunStatement(QStringLiteral("ALTER TABLE QV_NAME ADD COLUMN %1 VARCHAR(%2) character set utf8mb4 AS "
-                                "(UPPER(%3)) VIRTUAL")
-                     .arg(L(c.Column))
-                     .arg(c.Size)
-                     .arg(L(c.Source)));
-  for (const SortIndexDef &x : kSortIndexes)
-    RunStatement(QStringLiteral("create index ") + L(x.Name) + QStringLiteral(" on QV_NAME(") +
-                 L(x.GeneratedColumns) + QLatin1Char(')'));
+  for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p))
+    RunStatement(sql);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,10 +431,10 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   SetTask(tr("Creating Indices"));
   CreateIndexes();
   SetTask(tr("Processing Information"));
-  // MySQL's contact view shows generated columns of QV_NAME, so they come
-  // between the tables and the views.
+  // MySQL's contact view shows a generated column of QV_NAME, so the grid's
+  // index comes between the tables and the views.
   CreateModelTables();
-  CreateSortColumns();
+  CreateGridIndex();
   CreateModelViews();
   CreateModelConstraints();
   CreateModelIndexes();
@@ -982,7 +931,8 @@ void TQVDBManager::UpdateContactView()
     if (fRunType == rtFile || TableExists(L(view)))
       RunStatement(QStringLiteral("DROP VIEW ") + L(view));
   fDB->Views()->Clear();
-  CreateSortColumns();
+  if (QVGridIndex::UsesGeneratedColumn(ProviderType()))
+    CreateGridIndex();
   CreateViews();
   CreateModelViews();
 }

@@ -50,9 +50,10 @@ public:
   void CreateIndexes();
   // The bitwise AND function of Db2.
   void CreateMisc();
-  // MySQL: the generated sort columns of QV_NAME and their indexes, when
-  // the table lacks them.
-  void CreateSortColumns();
+  // The index the main grid's order is read from (QVGridIndex), and on
+  // MySQL the generated sort column of QV_NAME it needs, when the table
+  // lacks it.
+  void CreateGridIndex();
   bool HasSortColumns();
 
   // The key of the single QV_UTIL row, or -1.
@@ -97,10 +98,6 @@ public:
   // A name from outside as a delimited identifier of the provider, its
   // closing quote character doubled.
   static QString QuotedIdentifier(TADOProviderType aProvider, const QString &aName);
-
-  // The sort columns of the main grid that MySQL keeps as generated
-  // columns of QV_NAME, and the names the contact view shows them under.
-  static const QStringList &SortColumns();
 
 private:
   bool CreateSecurityObjects(const QString &aDBName, const QString &aMDP);

@@ -379,15 +379,6 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
       break;
     }
   }
-  // MySQL keeps the grid's sort columns in QV_NAME.
-  if (ok && bare.contains(QStringLiteral("QV_NAME"))) {
-    TQVDBManager m(&aCon, nullptr, nullptr, QStringLiteral("QVTestSchema.vzl"), QString());
-    m.CreateSortColumns();
-    if (m.ErrorFlag()) {
-      ADD_FAILURE() << "sort columns: " << m.FirstError().toStdString();
-      ok = false;
-    }
-  }
   if (*drops->AfterDrop)
     aCon.ExecuteSQL(QString::fromLatin1(drops->AfterDrop), err);
   return ok;
