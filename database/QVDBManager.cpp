@@ -462,8 +462,10 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
     WriteLogEntry(QString(), BaseSchemaOnlyText());
     return false;
   }
-  if (!fSecurityObjects(*this))
+  if (!fSecurityObjects(*this)) {
+    Fail(QStringLiteral("QV_SECURITY"), tr("The security tables could not be created."));
     return false;
+  }
   // A database without its name row cannot be opened by name or
   // registered: that is a failed creation.
   if (!aDBName.isEmpty() && !SaveDBInfo(aDBName, aMDP))
@@ -480,9 +482,11 @@ bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
     const QString result = step.Run ? step.Run(*this) : QString();
     if (result.isEmpty())
       continue;
-    // The step's own log has the details; this one names the step.
+    // The step's own log has the details; this one names the step. Later
+    // steps build on this one, so none of them runs.
     Fail(step.Name, result);
     ok = false;
+    break;
   }
   return ok;
 }
@@ -618,8 +622,10 @@ void TQVDBManager::SaveMDP(const QString &aMDP)
                       QStringLiteral(" where ") + QStringLiteral("UT_KEY") + QStringLiteral(" = ") +
                       QString::number(key);
   QString error;
+  // The log never shows the password, not even in its stored form.
   if (!fADOCon->ExecuteSQL(sql, error))
-    WriteLogEntry(sql, QStringLiteral("unable to save MDP"));
+    WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
+                  QStringLiteral("unable to save MDP"));
 }
 
 // ---------------------------------------------------------------------------
