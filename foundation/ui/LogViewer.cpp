@@ -34,6 +34,7 @@ TfrmLogViewer::TfrmLogViewer(QWidget *aParent) : QMainWindow(aParent)
   createWidgets();
   createActions();
   connectSignals();
+  fRefresh->setEnabled(false);
   showState(tr("Open a log file to see its entries."));
 }
 
