@@ -227,11 +227,10 @@ void TfrmQVMain::SetCaption(const QString &aCaption)
 
 void TfrmQVMain::WMRestoreInstance()
 {
-  if (isMinimized())
-    showNormal();
+  // Every minimized window of the program comes back, as the windows of a
+  // restored application do.
   for (QWidget *window : QApplication::topLevelWidgets())
-    if (window != this && window->isMinimized() && QVOpenWindowLists().ContactList &&
-        QVOpenWindowLists().ContactList->IndexOfWindow(window) >= 0)
+    if (window->isMinimized())
       window->showNormal();
   show();
   raise();

@@ -287,3 +287,17 @@ TEST_F(QVMainWindow, OpenDatabaseCommandOpensTheChosenFileOrSaysWhyNot)
   EXPECT_EQ(window.bsiReopenDatabase->actions()[0]->data().toString(), TQVDemoDatabase::DatabaseName());
   EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());
 }
+
+TEST_F(QVMainWindow, AnotherStartRestoresTheMinimizedWindows)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  QWidget contact;
+  contact.showMinimized();
+  window.showMinimized();
+  window.WMRestoreInstance();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(contact.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+}
