@@ -392,7 +392,7 @@ bool TQVDBManager::HasSortColumns()
 {
   if (!QVGridIndex::UsesGeneratedColumn(ProviderType()))
     return false;
-  if (fRunType == rtFile)
+  if (fRunType == rtFile || fGridColumnComing)
     return true;
   return FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn());
 }
@@ -402,7 +402,8 @@ void TQVDBManager::CreateGridIndex()
   const TADOProviderType p = ProviderType();
   // A generated sort column is added once; an older database gets it when
   // its contact view is made again.
-  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile && HasSortColumns())
+  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile &&
+      FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn()))
     return;
   for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p))
     RunStatement(sql);
@@ -425,7 +426,11 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   SetTask(tr("Creating Tables"));
   CreateTables();
   SetTask(tr("Creating Views"));
+  // The view is defined before its tables run; the grid's column will be
+  // there by the time it is made.
+  fGridColumnComing = true;
   CreateViews();
+  fGridColumnComing = false;
   SetTask(tr("Creating Primary and Foreign Keys"));
   CreateKeys(aForeignKeys);
   SetTask(tr("Creating Indices"));

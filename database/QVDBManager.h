@@ -112,5 +112,6 @@ private:
                      bool aCreate);
 
   std::vector<TQVDBCreationStep> fCreationSteps;
+  bool fGridColumnComing = false;
   TQVDBSecurityObjectsHook fSecurityObjects;
 };
