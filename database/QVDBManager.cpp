@@ -418,9 +418,8 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   fCreateEmpty = aCreateEmpty;
   // SQLite builds the whole file in one transaction: a failure leaves it
   // without any of the schema instead of half of it.
-  const bool inOneGo = ProviderType() == ptSQLite && fRunType == rtDB && fADOCon && fADOCon->Connected();
-  if (inOneGo)
-    fADOCon->BeginTrans();
+  if (ProviderType() == ptSQLite && fRunType == rtDB && fADOCon && fADOCon->Connected() && !fOneGo)
+    fOneGo = fADOCon->BeginTrans();
 
   SetProgressMax(6);
   SetTask(tr("Creating Tables"));
@@ -449,15 +448,22 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   if (CreateSecurityObjects(aDBName, aMDP))
     RunCreationSteps(aCreateEmpty, aRemote);
 
-  if (inOneGo) {
-    if (fErrorFlag)
-      fADOCon->RollbackTrans();
-    else if (!fADOCon->CommitTrans())
-      Fail(QStringLiteral("COMMIT"), tr("The new database could not be committed."));
-  }
+  if (!fHoldOneGo)
+    FinishOneGo();
   if (!fErrorFlag)
     return {};
   return CreationErrorText() + QStringLiteral("\n\n") + fFirstError;
+}
+
+void TQVDBManager::FinishOneGo()
+{
+  if (!fOneGo)
+    return;
+  fOneGo = false;
+  if (fErrorFlag)
+    fADOCon->RollbackTrans();
+  else if (!fADOCon->CommitTrans())
+    Fail(QStringLiteral("COMMIT"), tr("The new database could not be committed."));
 }
 
 bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &aMDP)
@@ -518,15 +524,19 @@ QString TQVDBManager::StepOutcome(const TQVDB &aStep, const QString &aResult)
 
 QString TQVDBManager::CreateNewDB(bool aForeignKeys, const QString &aDBName, const QString &aMDP, bool aCreateEmpty)
 {
+  // The seed rows belong to the one go of a SQLite file as well.
+  fHoldOneGo = true;
   const QString result = CreateAll(aForeignKeys, aDBName, aMDP, aCreateEmpty, false);
-  if (!result.isEmpty() || aDBName.isEmpty() || aCreateEmpty || !fSecurityObjects)
-    return result;
-  SetProgressMax(2);
-  SetTask(tr("Creating Default Property Tabs"));
-  const bool tabs = CreateDefaultTabs();
-  SetTask(tr("Creating Default Contacts"));
-  const bool company = CreateSampleCompany();
-  if (tabs && company)
+  fHoldOneGo = false;
+  if (result.isEmpty() && !aDBName.isEmpty() && !aCreateEmpty && fSecurityObjects) {
+    SetProgressMax(2);
+    SetTask(tr("Creating Default Property Tabs"));
+    CreateDefaultTabs();
+    SetTask(tr("Creating Default Contacts"));
+    CreateSampleCompany();
+  }
+  FinishOneGo();
+  if (!fErrorFlag)
     return {};
   return CreationErrorText() + QStringLiteral("\n\n") + fFirstError;
 }

@@ -432,3 +432,30 @@ TEST_P(QVDBCreation, TheMainGridsFirstScreenIsReadInOrderWithoutASort)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QVDBSQLiteFile, ANewFileIsMadeInWriteAheadModeAndBuiltInOneGo)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Sales.qvdb"));
+  TQVADOConnection con;
+  TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBFile.vzl"), QString());
+  ASSERT_EQ(m.CreateAccessDB(path, QString(), true).toStdString(), "");
+  ASSERT_TRUE(con.Connected());
+  EXPECT_EQ(con.ProviderType(), ptSQLite);
+  auto q = con.MakeQuery();
+  q->SetSQL(QStringLiteral("PRAGMA journal_mode"));
+  ASSERT_TRUE(q->Open() && q->First());
+  EXPECT_EQ(q->Field(0).AsString().toLower(), QStringLiteral("wal"));
+  q.reset();
+  EXPECT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
+  EXPECT_EQ(Rows(con, QStringLiteral("select count(*) from QV_NAME")), 1);
+  EXPECT_EQ(con.TransactionLevel(), 0);
+
+  // An existing file is never overwritten.
+  TQVDBManager again(nullptr, nullptr, nullptr, QStringLiteral("tst_DBFile.vzl"), QString());
+  EXPECT_FALSE(again.CreateAccessDB(path, QString(), false).isEmpty());
+}
+
+} // namespace
