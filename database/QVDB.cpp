@@ -269,32 +269,32 @@ void TQVDB::FillTypes()
 }
 
 // ---------------------------------------------------------------------------
-// Probes
+// Probes. A probe that fails inside a step's transaction runs under a
+// savepoint: on PostgreSQL a failed statement would end the transaction.
 
 bool TQVDB::TableExists(const QString &aTableName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  QString error;
-  return fADOCon->ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM ") + aTableName, error);
+  return fADOCon->ExecuteSQLRetryable(QStringLiteral("SELECT COUNT(*) FROM ") + aTableName)->ExecSuccess;
 }
 
 bool TQVDB::FieldExists(const QString &aTableName, const QString &aFieldName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  QString error;
-  return fADOCon->ExecuteSQL(QStringLiteral("SELECT ") + aFieldName + QStringLiteral(" FROM ") + aTableName +
-                                 QStringLiteral(" WHERE 1 = 0"),
-                             error);
+  return fADOCon
+      ->ExecuteSQLRetryable(QStringLiteral("SELECT ") + aFieldName + QStringLiteral(" FROM ") + aTableName +
+                            QStringLiteral(" WHERE 1 = 0"))
+      ->ExecSuccess;
 }
 
 bool TQVDB::ColumnIsEmpty(const QString &aTableName, const QString &aColumnName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  auto action =
-      fADOCon->ExecuteSQL(QStringLiteral("select count(") + aColumnName + QStringLiteral(") as ID from ") + aTableName);
+  auto action = fADOCon->ExecuteSQLRetryable(QStringLiteral("select count(") + aColumnName +
+                                             QStringLiteral(") as ID from ") + aTableName);
   if (!action->ExecSuccess || !action->DataSet() || !action->DataSet()->First())
     return false;
   return action->DataSet()->FieldByName(QStringLiteral("ID")).AsInteger() == 0;
