@@ -65,7 +65,7 @@ QString TQVAddSecurity::SecureDB(const QString &aPassword)
   const QString problem = storeDirectoryServer();
   if (!problem.isEmpty())
     return problem;
-  QVDatamodSecureDB(fDatamod->DBConnection(), encoded);
+  QVDatamodSecureDB(fDatamod->DBConnection(), encoded, fBar, fLabel);
   return checkSecured(encoded);
 }
 
@@ -79,7 +79,7 @@ QString TQVAddSecurity::UpdateDB(const QString &aDBName, const QString &aPasswor
     if (encoded.isEmpty())
       return tr("The Master Database Password cannot be stored because this installation has no pass phrase.");
   }
-  const QString result = QVDatamodConvertOldDB(fDatamod->DBConnection(), aDBName, encoded);
+  const QString result = QVDatamodConvertOldDB(fDatamod->DBConnection(), aDBName, encoded, fBar, fLabel);
   if (!result.isEmpty() || encoded.isEmpty())
     return result;
   const QString problem = storeDirectoryServer();

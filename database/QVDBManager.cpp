@@ -699,8 +699,10 @@ void TQVDBManager::SaveMDP(const QString &aMDP)
                       QStringLiteral(" where ") + QStringLiteral("UT_KEY") + QStringLiteral(" = ") +
                       QString::number(key);
   QString error;
+  // The log never shows the password, not even in its stored form.
   if (!fADOCon->ExecuteSQL(sql, error))
-    WriteLogEntry(sql, QStringLiteral("unable to save MDP"));
+    WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
+                  QStringLiteral("unable to save MDP"));
 }
 
 // ---------------------------------------------------------------------------

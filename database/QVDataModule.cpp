@@ -389,5 +389,7 @@ QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
       fUI->ShowProgress(tr("Upgrade Database"));
     aConfirmed = true;
   }
-  return QVDatamodRunStep(row, fDataFiller->DBConnection(), row.NeedsConfirmation ? fUI : nullptr);
+  const bool progress = row.NeedsConfirmation && fUI;
+  return QVDatamodRunStep(row, fDataFiller->DBConnection(), progress ? fUI->ProgressBar() : nullptr,
+                          progress ? fUI->TaskLabel() : nullptr);
 }

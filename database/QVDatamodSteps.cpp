@@ -1,8 +1,6 @@
 #include "QVDatamodSteps.h"
 
-#include "QVContactManager.h"
-#include "QVDataModule.h"
-#include "QVLogs.h"
+#include "QVDBManager.h"
 
 #include <QCoreApplication>
 
@@ -27,33 +25,35 @@ const std::vector<TQVDatamodStepRow> &QVDatamodStepRows()
   return rows;
 }
 
-QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDatamodUI *aUI)
+QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDBProgressBar *aBar,
+                         TQVDBTaskLabel *aLabel)
 {
   Q_UNUSED(aADOCon);
-  Q_UNUSED(aUI);
+  Q_UNUSED(aBar);
+  Q_UNUSED(aLabel);
   return QCoreApplication::translate("TQVDatamod",
                                      "This database needs upgrade step %1, which this version of the Database "
                                      "Administrator cannot run.")
       .arg(aRow.Row);
 }
 
-void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP)
+void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP, TQVDBProgressBar *aBar,
+                       TQVDBTaskLabel *aLabel)
 {
   if (!aADOCon)
     return;
-  const QString statement = QStringLiteral("update QV_UTIL set UT_MDP = ");
-  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(statement + SQLQuotedStr(aEncodedMDP));
-  // The log shows the statement, never the password it carried.
-  if (!action->ExecSuccess)
-    TQVDBLog(QStringLiteral("DBUpdate.vzl"))
-        .WriteLogEntry(statement + QStringLiteral("'********'"), QStringLiteral("unable to save MDP"));
+  TQVDBManager manager(aADOCon, aBar, aLabel, QStringLiteral("DBUpdate.vzl"), QStringLiteral("QVDBCreate.txt"));
+  manager.SaveMDP(aEncodedMDP);
 }
 
-QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP)
+QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP,
+                              TQVDBProgressBar *aBar, TQVDBTaskLabel *aLabel)
 {
   Q_UNUSED(aADOCon);
   Q_UNUSED(aDBName);
   Q_UNUSED(aEncodedMDP);
+  Q_UNUSED(aBar);
+  Q_UNUSED(aLabel);
   return QCoreApplication::translate("TQVDatamod",
                                      "This version of the Database Administrator cannot convert a database of the "
                                      "older design.");

@@ -4,7 +4,8 @@
 #include <vector>
 
 class TQVADOConnection;
-class TQVDatamodUI;
+class TQVDBProgressBar;
+class TQVDBTaskLabel;
 
 // One row of the administrator program's upgrade table: the probe that
 // tells whether the database already has the step, and how the step runs.
@@ -20,13 +21,17 @@ struct TQVDatamodStepRow
 // The rows in their fixed order.
 const std::vector<TQVDatamodStepRow> &QVDatamodStepRows();
 
-// Runs one step on the connection, with the progress window when aUI is
-// given; the step's error text, empty on success.
-QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDatamodUI *aUI);
+// Runs one step on the connection, lending it the progress window's bar and
+// task label (either may be nullptr); the step's error text, empty on
+// success.
+QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDBProgressBar *aBar,
+                         TQVDBTaskLabel *aLabel);
 
 // The schema step that stores a new (encoded) master password on the
 // connection; reports nothing itself.
-void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP);
+void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP, TQVDBProgressBar *aBar,
+                       TQVDBTaskLabel *aLabel);
 // The schema step that converts an older-design database (and secures it
 // when aEncodedMDP is not empty); the step's error text, empty on success.
-QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP);
+QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP,
+                              TQVDBProgressBar *aBar, TQVDBTaskLabel *aLabel);

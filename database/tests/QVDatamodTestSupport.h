@@ -34,8 +34,8 @@ public:
   }
   TQVLDAPLoginUI *LDAPLoginUI() override { return &Login; }
   void ShowProgress(const QString &aCaption) override { Progress << aCaption; }
-  void SetProgressTask(const QString &) override {}
-  void SetProgressPosition(int, int) override {}
+  TQVDBProgressBar *ProgressBar() override { return nullptr; }
+  TQVDBTaskLabel *TaskLabel() override { return nullptr; }
   void CloseProgress() override { ++ProgressClosed; }
   void SetBusy(bool) override {}
 
@@ -55,7 +55,7 @@ inline void QVDatamodTestSchema(TQVADOConnection &aCon)
 {
   aCon.ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
   QStringList tables;
-  for (const char *t : {"QV_OPTIONS", "QV_ETFOLDERS", "QV_EMAILTEMPLATE", "QV_RB_FIELD", "QV_LDAP", "QV_SECURITY",
+  for (const char *t : {"QV_OPTIONS", "QV_ETFOLDERS", "QV_EMAILTEMPLATE", "QV_RB_FIELD", "QV_LDAP", "QV_SECURITY", "QV_GROUP_NAME",
               "QV_NAME", "QV_NAME_LINK", "QV_GROUPS", "QV_PID", "QV_PTAB", "QV_PTAB_PID", "QV_APP_LAUNCHER",
               "QV_FILTER_FIELD", "QV_OPPORTUNITY_TYPE", "QV_OPPORTUNITY_STATUS", "QV_OPPORTUNITY_TEMPLATE",
               "QV_OPPORTUNITIES", "QV_CALLLIST_NAME", "QV_EMAIL"})
@@ -64,9 +64,9 @@ inline void QVDatamodTestSchema(TQVADOConnection &aCon)
   QVTestExec(aCon, {QStringLiteral("create view QV_CONTACT as select NA_KEY as CO_KEY, NA_CONTROL as CO_CONTROL "
                     "from QV_NAME")});
   QVTestDropTables(aCon, {QStringLiteral("QV_UTIL"), QStringLiteral("UTIL")});
-  QVTestExec(aCon, {QStringLiteral("create table QV_UTIL (UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
+  QVTestExec(aCon, {QStringLiteral("create table QV_UTIL (UT_KEY int, UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
                     "UT_MDP varchar(254), UT_MINVER_MAJOR int, UT_MINVER_MINOR int)"),
-             QStringLiteral("insert into QV_UTIL values ('Sales', '2026-12-01 09:30:00', '', 7, 0)"),
+             QStringLiteral("insert into QV_UTIL values (1, 'Sales', '2026-12-01 09:30:00', '', 7, 0)"),
              QStringLiteral("insert into ") + ReportTableNames().Field +
                QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
                       "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});

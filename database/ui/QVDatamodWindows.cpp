@@ -2,10 +2,53 @@
 
 #include "DBUpdateWiz.h"
 #include "ProgressBarScreen.h"
+#include "QVDB.h"
 #include "VerifyMDP.h"
 
 #include <QApplication>
 #include <QProgressBar>
+
+namespace {
+
+// The bar and task label of the shared progress window, lent to a step.
+class ScreenBar : public TQVDBProgressBar
+{
+public:
+  int Max() const override { return bar() ? bar()->maximum() : 0; }
+  void SetMax(int aValue) override
+  {
+    if (bar())
+      bar()->setMaximum(aValue);
+  }
+  int Position() const override { return bar() ? bar()->value() : 0; }
+  void SetPosition(int aValue) override
+  {
+    if (bar())
+      bar()->setValue(aValue);
+    QCoreApplication::processEvents();
+  }
+
+private:
+  static QProgressBar *bar() { return ProgressBarScreen() ? ProgressBarScreen()->pbTask : nullptr; }
+};
+
+class ScreenLabel : public TQVDBTaskLabel
+{
+public:
+  void SetText(const QString &aText) override
+  {
+    SetProgressBarTask(aText);
+    QCoreApplication::processEvents();
+  }
+};
+
+} // namespace
+
+TQVDatamodWindows::TQVDatamodWindows() : fBar(std::make_unique<ScreenBar>()), fLabel(std::make_unique<ScreenLabel>())
+{
+}
+
+TQVDatamodWindows::~TQVDatamodWindows() = default;
 
 bool TQVDatamodWindows::VerifyMasterDBPassword(const QString &aMDP, const QString &aOldMDP)
 {
@@ -22,18 +65,14 @@ void TQVDatamodWindows::ShowProgress(const QString &aCaption)
   ShowProgressBarScreen(aCaption, 0, 0, 0, 0, false, true);
 }
 
-void TQVDatamodWindows::SetProgressTask(const QString &aTask)
+TQVDBProgressBar *TQVDatamodWindows::ProgressBar()
 {
-  SetProgressBarTask(aTask);
+  return ProgressBarScreen() ? fBar.get() : nullptr;
 }
 
-void TQVDatamodWindows::SetProgressPosition(int aPosition, int aMax)
+TQVDBTaskLabel *TQVDatamodWindows::TaskLabel()
 {
-  if (TfrmProgressBarScreen *screen = ProgressBarScreen()) {
-    screen->pbTask->setMaximum(aMax);
-    screen->pbTask->setValue(aPosition);
-  }
-  QCoreApplication::processEvents();
+  return ProgressBarScreen() ? fLabel.get() : nullptr;
 }
 
 void TQVDatamodWindows::CloseProgress()
