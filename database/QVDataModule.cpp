@@ -366,8 +366,7 @@ QString TQVDatamod::runUpgrades()
   for (const TQVDatamodStepRow &row : QVDatamodStepRows()) {
     if (!result.isEmpty())
       break;
-    const bool present = row.ReportFieldProbe ? reportFieldPresent(con) : IsTablePresent(con, row.Probe);
-    if (!present)
+    if (QVDatamodStepDue(row, con))
       result = runUpgradeStep(row.Row, confirmed);
   }
   return result;

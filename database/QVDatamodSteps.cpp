@@ -1,40 +1,36 @@
 #include "QVDatamodSteps.h"
 
+#include "QVDBAddSecurity.h"
 #include "QVDBManager.h"
+#include "QVDBUpgradeSteps.h"
 
-#include <QCoreApplication>
-
+// The administrator's rows are the ordered table of upgrade steps.
 const std::vector<TQVDatamodStepRow> &QVDatamodStepRows()
 {
-  static const std::vector<TQVDatamodStepRow> rows = {
-      {1, QStringLiteral("select * from QV_APP_LAUNCHER"), false, QStringLiteral("DBAddAppLauncher.vzl"), true},
-      {2, QStringLiteral("select * from QV_OPTIONS"), false, QStringLiteral("DBAddRO.vzl"), true},
-      {3, QStringLiteral("select * from QV_FILTER_FIELD"), false, QStringLiteral("DBAddDDCSA.vzl"), true},
-      {4, QStringLiteral("select NL_CONTROL from QV_NAME_LINK"), false, QStringLiteral("DBAddBasicObjects.vzl"), true},
-      {5, QStringLiteral("select CO_CONTROL from QV_CONTACT where CO_KEY = 0"), false, QStringLiteral("DBCreate.vzl"),
-       false},
-      {6, QStringLiteral("select OY_KEY from QV_OPPORTUNITY_TYPE"), false, QStringLiteral("DBAddOpp.vzl"), true},
-      {7, QStringLiteral("select count(*) from QV_OPPORTUNITIES where OO_CONTROL is null"), false,
-       QStringLiteral("DBAddOpp.vzl"), true},
-      {8, QStringLiteral("select count(*) from QV_CALLLIST_NAME"), false, QStringLiteral("DBOppUpdateAgain.vzl"), true},
-      {9, QStringLiteral("select count(*) from QV_OPPORTUNITY_STATUS"), false, QStringLiteral("DBOppStatus.vzl"), true},
-      {10, QStringLiteral("select count(*) from QV_EMAILTEMPLATE"), false, QStringLiteral("DBEmailTemplate.vzl"), true},
-      {11, QStringLiteral("select count(*) from QV_EMAIL"), false, QStringLiteral("DBEmailTemplate.vzl"), true},
-      {12, QString(), true, QStringLiteral("DBEmailTemplate.vzl"), true},
-  };
+  static const std::vector<TQVDatamodStepRow> rows = [] {
+    std::vector<TQVDatamodStepRow> r;
+    for (const TQVUpgradeStepRow &step : QVUpgradeSteps())
+      r.push_back({step.Order, step.ProbeSQL, step.ProbeSQL.isEmpty() && !step.Due, step.LogName, step.InCreation});
+    return r;
+  }();
   return rows;
+}
+
+bool QVDatamodStepDue(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon)
+{
+  return QVUpgradeStepDue(QVUpgradeSteps().at(static_cast<std::size_t>(aRow.Row - 1)), aADOCon);
 }
 
 QString QVDatamodRunStep(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon, TQVDBProgressBar *aBar,
                          TQVDBTaskLabel *aLabel)
 {
-  Q_UNUSED(aADOCon);
-  Q_UNUSED(aBar);
-  Q_UNUSED(aLabel);
-  return QCoreApplication::translate("TQVDatamod",
-                                     "This database needs upgrade step %1, which this version of the Database "
-                                     "Administrator cannot run.")
-      .arg(aRow.Row);
+  TQVUpgradeStepRun run;
+  run.ADOCon = aADOCon;
+  run.ProgressBar = aBar;
+  run.TaskLabel = aLabel;
+  run.NewDB = false;
+  run.UseProgressBarScreen = true;
+  return QVUpgradeSteps().at(static_cast<std::size_t>(aRow.Row - 1)).Run(run);
 }
 
 void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP, TQVDBProgressBar *aBar,
@@ -49,12 +45,6 @@ void QVDatamodSecureDB(TQVADOConnection *aADOCon, const QString &aEncodedMDP, TQ
 QString QVDatamodConvertOldDB(TQVADOConnection *aADOCon, const QString &aDBName, const QString &aEncodedMDP,
                               TQVDBProgressBar *aBar, TQVDBTaskLabel *aLabel)
 {
-  Q_UNUSED(aADOCon);
-  Q_UNUSED(aDBName);
-  Q_UNUSED(aEncodedMDP);
-  Q_UNUSED(aBar);
-  Q_UNUSED(aLabel);
-  return QCoreApplication::translate("TQVDatamod",
-                                     "This version of the Database Administrator cannot convert a database of the "
-                                     "older design.");
+  TQVDBAddSecurity step(aADOCon, aBar, aLabel, aEncodedMDP, QStringLiteral("DBUpdate.vzl"));
+  return step.UpdateDB(aDBName);
 }
