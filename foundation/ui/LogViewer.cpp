@@ -34,6 +34,7 @@ TfrmLogViewer::TfrmLogViewer(QWidget *aParent) : QMainWindow(aParent)
   createWidgets();
   createActions();
   connectSignals();
+  fRefresh->setEnabled(false);
   showState(tr("Open a log file to see its entries."));
 }
 
@@ -164,6 +165,8 @@ void TfrmLogViewer::showGroups()
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setSectionsClickable(true);
+    // Room for the sort arrow beside every title.
+    view->horizontalHeader()->setSortIndicatorShown(true);
     view->resizeColumnsToContents();
     for (int c = 0; c < model->columnCount(); ++c)
       view->setColumnWidth(c, qMin(view->columnWidth(c), 360));

@@ -207,6 +207,8 @@ TEST_F(LogViewerTest, AClearedOrNewLogIsShownAsEmpty)
 {
   writeText(fFile, QByteArray());
   TfrmLogViewer viewer;
+  // Nothing to read again before a file is open.
+  EXPECT_FALSE(viewer.findChild<QAction *>("actRefresh")->isEnabled());
   EXPECT_TRUE(viewer.OpenLogFile(fFile));
   EXPECT_EQ(viewer.findChild<QLabel *>("lblState")->text(), "The log holds no entries.");
   // A log object that wrote no entry yet leaves only its titles.
