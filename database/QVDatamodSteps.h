@@ -21,8 +21,9 @@ struct TQVDatamodStepRow
 // The rows in their fixed order.
 const std::vector<TQVDatamodStepRow> &QVDatamodStepRows();
 
-// The row's step is missing or unfinished: its probe fails, the stamped
-// version is below the step's, or the step's last row is missing.
+// The row's step is missing or unfinished: its probe fails, or, on a
+// stamped database, the stamped version is below the step's or the step's
+// last row is missing.
 bool QVDatamodStepDue(const TQVDatamodStepRow &aRow, TQVADOConnection *aADOCon);
 
 // Runs one step on the connection, lending it the progress window's bar and

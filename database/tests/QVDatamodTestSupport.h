@@ -66,7 +66,7 @@ inline void QVDatamodTestSchema(TQVADOConnection &aCon)
   QVTestDropTables(aCon, {QStringLiteral("QV_UTIL"), QStringLiteral("UTIL")});
   QVTestExec(aCon, {QStringLiteral("create table QV_UTIL (UT_KEY int, UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
                     "UT_MDP varchar(254), UT_MINVER_MAJOR int, UT_MINVER_MINOR int)"),
-             QStringLiteral("insert into QV_UTIL values (1, 'Sales', '2026-12-01 09:30:00', '', 7, 0)"),
+             QStringLiteral("insert into QV_UTIL values (1, 'Sales', '2026-12-01 09:30:00', '', 9, 2)"),
              QStringLiteral("insert into ") + ReportTableNames().Field +
                QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
                       "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});
