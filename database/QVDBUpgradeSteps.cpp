@@ -29,17 +29,12 @@ QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCr
   return aCall(step);
 }
 
-// Drops the contact view and makes it as the creation makes it.
+// The contact view made afresh; it asks nothing and stamps nothing.
 QString rebuildContactView(const TQVUpgradeStepRun &aRun)
 {
   TQVDBManager manager(aRun.ADOCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
-  manager.CreateViews();
-  TDBViewList *views = manager.DB()->Views();
-  aRun.ADOCon->ExecuteSQL(QStringLiteral("DROP VIEW QV_CONTACT"));
-  for (int i = 0; i < views->Count(); ++i)
-    if (!manager.RunStatement(views->Items(i)->GenerateSQL(manager.ProviderType())))
-      return manager.FirstError();
-  return {};
+  manager.UpdateContactView();
+  return manager.ErrorFlag() ? manager.FirstError() : QString();
 }
 
 std::vector<TQVUpgradeStepRow> makeSteps()
