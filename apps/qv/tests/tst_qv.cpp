@@ -132,10 +132,7 @@ TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
     return p.exitCode();
   };
   QString out;
-  const int first = runSetUp(out);
-  if (first != 0 && out.contains(QStringLiteral("base schema")))
-    GTEST_SKIP() << "this build creates databases with their base schema only";
-  ASSERT_EQ(first, 0) << out.toStdString();
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("was created"))) << out.toStdString();
   ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("not needed"))) << out.toStdString();
