@@ -44,8 +44,8 @@ public:
   // The windows of the directory login.
   virtual TQVLDAPLoginUI *LDAPLoginUI() = 0;
   // The progress window of the upgrade steps, with its caption; its bar and
-  // task label are lent to each step while the window is up (nullptr
-  // otherwise).
+  // task label are lent to the steps and show nothing while the window is
+  // not up (either may be nullptr).
   virtual void ShowProgress(const QString &aCaption) = 0;
   virtual TQVDBProgressBar *ProgressBar() = 0;
   virtual TQVDBTaskLabel *TaskLabel() = 0;
@@ -167,7 +167,6 @@ private:
   QString secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied);
   QString oldDesignPath(const QString &aOldName);
   QString runUpgrades();
-  QString runUpgradeStep(int aRow, bool &aConfirmed);
   bool isOutdated(TQVADOConnection *aADOCon);
   bool reportFieldPresent(TQVADOConnection *aADOCon);
   void freeDataFiller();
