@@ -4,6 +4,8 @@
 #include <QString>
 
 class TQVDatamod;
+class TQVDBProgressBar;
+class TQVDBTaskLabel;
 
 // The work of the add-security wizard on the data module's open database,
 // apart from its windows.
@@ -13,6 +15,12 @@ class TQVAddSecurity
 
 public:
   explicit TQVAddSecurity(TQVDatamod *aDatamod) : fDatamod(aDatamod) {}
+  // The bar and task label the schema steps report to (the wizard's own).
+  void SetProgress(TQVDBProgressBar *aBar, TQVDBTaskLabel *aLabel)
+  {
+    fBar = aBar;
+    fLabel = aLabel;
+  }
 
   // What is wrong with a new master password and its confirmation, one
   // message per line; empty when nothing is.
@@ -36,4 +44,6 @@ private:
   QString checkSecured(const QString &aEncoded);
 
   TQVDatamod *fDatamod;
+  TQVDBProgressBar *fBar = nullptr;
+  TQVDBTaskLabel *fLabel = nullptr;
 };

@@ -228,6 +228,37 @@ void TQVDB::ProcessModel()
   CreateModelIndexes();
 }
 
+TDBTable *TQVDB::DefineTable(const QString &aName, const QString &aColumns)
+{
+  TDBTable *table = fDB->Tables()->TableByName(aName);
+  if (!table) {
+    table = fDB->Tables()->New();
+    table->SetTableName(aName);
+  }
+  const QStringList defs = aColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString &def : defs) {
+    QStringList words = def.simplified().split(QLatin1Char(' '));
+    const QString column = words.takeFirst();
+    bool nullable = false;
+    if (words.size() > 1 && words.last() == QLatin1String("N")) {
+      nullable = true;
+      words.removeLast();
+    }
+    const QString kind = words.value(0);
+    TFieldType type = ftFloat;
+    if (kind == QLatin1String("int"))
+      type = ftInteger;
+    else if (kind == QLatin1String("str"))
+      type = ftString;
+    else if (kind == QLatin1String("dt"))
+      type = ftDateTime;
+    else if (kind == QLatin1String("blob"))
+      type = ftBlob;
+    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
+  }
+  return table;
+}
+
 void TQVDB::ClearModel()
 {
   fDB->Tables()->Clear();

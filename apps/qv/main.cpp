@@ -4,10 +4,12 @@
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
+#include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMessageHandler.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
+#include "VZUtils.h"
 #include "uOneInstanceApp.h"
 
 #include <QApplication>
@@ -16,7 +18,7 @@ int main(int argc, char **argv)
 {
   QApplication app(argc, argv);
   QVSetAppIdentity();
-  QCoreApplication::setApplicationVersion(QStringLiteral(QV_FILE_VERSION));
+  QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
   QVInstallDataFillerRights();
   QVInitWindows(app);
   QVInstallMessageHandler();
@@ -40,7 +42,9 @@ int main(int argc, char **argv)
   }
 
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane 9"));
+  TQVDatamodWindows datamodWindows;
   TQVDatamod datamod;
+  datamod.SetUI(&datamodWindows);
   TfrmQVMain mainWindow(&datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();

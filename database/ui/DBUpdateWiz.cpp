@@ -1,6 +1,7 @@
 #include "DBUpdateWiz.h"
 
 #include "QVAddSecurity.h"
+#include "QVDB.h"
 #include "QVPrompts.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,38 @@ QLabel *heading(QWidget *aParent, const QString &aText)
   label->setWordWrap(true);
   return label;
 }
+
+// The wizard's own bar and task text, lent to the schema step.
+class WizardBar : public TQVDBProgressBar
+{
+public:
+  explicit WizardBar(QProgressBar *aBar) : fBar(aBar) {}
+  int Max() const override { return fBar->maximum(); }
+  void SetMax(int aValue) override { fBar->setRange(0, aValue); }
+  int Position() const override { return fBar->value(); }
+  void SetPosition(int aValue) override
+  {
+    fBar->setValue(aValue);
+    QCoreApplication::processEvents();
+  }
+
+private:
+  QProgressBar *fBar;
+};
+
+class WizardLabel : public TQVDBTaskLabel
+{
+public:
+  explicit WizardLabel(QLabel *aLabel) : fLabel(aLabel) {}
+  void SetText(const QString &aText) override
+  {
+    fLabel->setText(aText);
+    QCoreApplication::processEvents();
+  }
+
+private:
+  QLabel *fLabel;
+};
 
 } // namespace
 
@@ -284,6 +317,9 @@ void TfrmDBUpdateWiz::run()
   QCoreApplication::processEvents();
 
   TQVAddSecurity work(fDatamod);
+  WizardBar bar(pbMain);
+  WizardLabel label(lblTask);
+  work.SetProgress(&bar, &label);
   fRunError = fUpdateType == utSecurity ? work.SecureDB(password) : work.UpdateDB(fCurrentDBName, password);
   pgMDP->medMDP->clear();
   pgMDP->medMDP2->clear();

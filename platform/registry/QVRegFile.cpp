@@ -67,11 +67,12 @@ QString quotedName(const QString &aName)
 
 // A key name stands bare in a section header unless the header line could
 // not carry it as it is: blanks at either end are trimmed away on reading,
-// line breaks split the line, and a leading double quote marks the quoted
-// form.
+// line breaks split the line, a backslash separates names, and a leading
+// double quote marks the quoted form.
 bool keyNeedsQuotes(const QString &aName)
 {
-  if (aName.isEmpty() || aName.front().isSpace() || aName.back().isSpace() || aName.front() == QLatin1Char('"'))
+  if (aName.isEmpty() || aName.front().isSpace() || aName.back().isSpace() || aName.front() == QLatin1Char('"') ||
+      aName.contains(QLatin1Char('\\')))
     return true;
   for (qsizetype i = 0; i < aName.size(); ++i)
     if (isUnwritable(aName, i))

@@ -1,6 +1,7 @@
 #include "QVMain.h"
 
 #include "CustomMsg.h"
+#include "GetDBConnInfo.h"
 #include "HelpRouter.h"
 #include "OpenWindowLists.h"
 #include "QVDBAccess.h"
@@ -19,10 +20,6 @@
 #include "VZRegistry.h"
 #include "WinUtils.h"
 
-#if __has_include("GetDBConnInfo.h")
-#include "GetDBConnInfo.h"
-#define QV_HAVE_OPEN_DATABASE_DIALOG 1
-#endif
 
 #include <QAction>
 #include <QActionGroup>
@@ -707,7 +704,6 @@ void TfrmQVMain::OpenDatabaseClick()
   // Failures are reported, never swallowed: the user must learn why the
   // database did not open.
   try {
-#ifdef QV_HAVE_OPEN_DATABASE_DIALOG
     TQVDBConnValues values;
     if (ShowOpenDatabaseDialog(tr("Open Database"), values) != QDialog::Accepted)
       return;
@@ -720,10 +716,6 @@ void TfrmQVMain::OpenDatabaseClick()
     } else {
       SetNoDatabaseState();
     }
-#else
-    CustomMessageDlg(tr("Opening another database is not available in this version of Quorvane."), mtInformation,
-                     mbOK);
-#endif
   } catch (const std::exception &e) {
     SetNoDatabaseState();
     TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), QStringLiteral("OpenDatabaseClick"),

@@ -1,5 +1,7 @@
 #include "SplashScreen.h"
 
+#include "VZUtils.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -86,7 +88,7 @@ QPixmap TfrmSplashScreen::ProductPicture()
   painter.setFont(line);
   painter.setPen(QColor(255, 255, 255, 150));
   painter.drawText(QRect(42, kHeight - 50, 500, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Version %1  \u2022  Opening the database\u2026").arg(QCoreApplication::applicationVersion()));
+                   QStringLiteral("Version %1  \u2022  Opening the database\u2026").arg(TVZApp::FileVersion()));
   painter.end();
   return picture;
 }

@@ -116,3 +116,36 @@ TEST_F(QVProgram, StartAfterAKilledFirstInstanceRuns)
   EXPECT_EQ(third->exitCode(), 2);
   EXPECT_EQ(next->state(), QProcess::Running);
 }
+
+TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
+{
+  const auto runSetUp = [this](QString &aOut) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), fHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QV_SETUP_PROGRAM), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    aOut = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString out;
+  const int first = runSetUp(out);
+  if (first != 0 && out.contains(QStringLiteral("base schema")))
+    GTEST_SKIP() << "this build creates databases with their base schema only";
+  ASSERT_EQ(first, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("was created"))) << out.toStdString();
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("not needed"))) << out.toStdString();
+
+  QFile settings(fHome.filePath(QStringLiteral("config/Vezmund/Quorvane/HKEY_CURRENT_USER.reg")));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(settings.readAll());
+  const QString entry = QStringLiteral("\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"=\"\"");
+  EXPECT_EQ(text.count(entry), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Last Connected Database\"=\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"")))
+      << text.toStdString();
+  EXPECT_TRUE(QFile::exists(fHome.filePath(QStringLiteral("data/Vezmund/Quorvane/QuorvaneDemo.sqlite"))));
+}

@@ -443,6 +443,26 @@ TEST_F(RegistryStore, AwkwardNamesWrittenByOneProgramReadBackExactlyInAnother)
   EXPECT_NE(readAll(third).Find({"Software", "After"}), nullptr);
 }
 
+TEST_F(RegistryStore, QuotedKeyNamesOfAnImportedFileAreKeptAsTheyAre)
+{
+  const QString regFile = fDir.filePath("quoted.reg");
+  QFile f(regFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+          "[HKEY_CURRENT_USER\\Software\\\"a\\\\b\"\\\"Two\\r\\nLines \"]\r\n"
+          "\"v\"=dword:00000001\r\n");
+  f.close();
+  QString error;
+  ASSERT_TRUE(QVRegistryHives::ImportFile(regFile, error)) << error.toStdString();
+  TQVFileHive other(fFile);
+  const TQVRegKey root = readAll(other);
+  const TQVRegKey *k = root.Find({"Software"});
+  ASSERT_NE(k, nullptr);
+  ASSERT_NE(k->SubKey("a\\b"), nullptr);
+  EXPECT_NE(k->SubKey("a\\b")->SubKey("Two\r\nLines "), nullptr);
+  EXPECT_EQ(k->SubKeyNames(), QStringList{"a\\b"});
+}
+
 TEST_F(RegistryStore, AFileOfTheEarlierFormStaysReadable)
 {
   QFile f(fFile);
