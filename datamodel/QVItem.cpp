@@ -243,6 +243,14 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
     return false;
   }
+  // After a deadlock the engine has undone the whole transaction; a
+  // statement now would run on its own and stay, beside nothing of the
+  // rest of the save.
+  if (con->InTransaction() && con->TransactionConflict()) {
+    fExecError = QStringLiteral("The save was undone because another user's save blocked it; nothing of it was "
+                                "written.");
+    return false;
+  }
   bool result = false;
   fCollidedKey = -1;
   TQVRetryPacer pacer(con);
