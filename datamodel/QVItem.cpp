@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVLogs.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 
@@ -219,6 +220,21 @@ bool TQVItem::SaveToDB(TQVQuery *aDS)
   return SaveRecord(aDS);
 }
 
+void TQVItem::TextColumns(TQVTextColumns &)
+{
+}
+
+bool TQVItem::PrepareTexts()
+{
+  TQVTextColumns columns;
+  TextColumns(columns);
+  QString error;
+  if (QVPrepareTextColumns(columns, error))
+    return true;
+  fExecError = error;
+  return false;
+}
+
 QString TQVItem::SkipKeyConflictClause(TADOProviderType aProvider)
 {
   return aProvider == ptPostgreSQL ? QStringLiteral(" ON CONFLICT DO NOTHING") : QString();
@@ -251,6 +267,8 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
                                 "written.");
     return false;
   }
+  if (!PrepareTexts())
+    return false;
   bool result = false;
   fCollidedKey = -1;
   TQVRetryPacer pacer(con);
