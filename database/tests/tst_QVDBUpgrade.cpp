@@ -851,3 +851,33 @@ QV_INSTANTIATE_ENGINE_TEST(QVDBUpgradeTest);
 QV_INSTANTIATE_ENGINE_TEST(QVDBOlderDesign);
 
 } // namespace
+
+namespace {
+
+// Engines without a server here get their steps as a script: every step's
+// tables, keys and stamps are written, in the engine's words, and nothing
+// that needs a live database to decide is left out silently.
+TEST(QVDBUpgradeSteps, AScriptOfANewDatabaseHoldsEveryStepInTheEnginesWords)
+{
+  QTemporaryDir dir;
+  for (TADOProviderType provider : {ptMSSQL, ptOracle}) {
+    SCOPED_TRACE(int(provider));
+    TQVADOConnection con;
+    con.SetProviderType(provider);
+    const QString path = dir.filePath(QStringLiteral("script%1.sql").arg(int(provider)));
+    TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), path);
+    m.SetRunType(rtFile);
+    m.SetProviderType(provider);
+    EXPECT_EQ(m.CreateAll(true, QString(), QString(), false, false).toStdString(), "");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(f.readAll());
+    for (const char *text : {"create table QV_APP_LAUNCHER", "create table QV_OPPORTUNITY_STATUS",
+                             "add constraint PK_OPP_STATUS", "add constraint FK_OPP_TEMPLATE_TYPE",
+                             "add constraint FK_EF_EF", "add constraint FK_EMAIL_NAME", "create view QV_NAME_SECURITY",
+                             "UT_MINVER_MAJOR = 9.00000000000000E+0000", "ALTER TABLE QV_OPPORTUNITIES ADD OO_OS_KEY"})
+      EXPECT_TRUE(script.contains(QString::fromLatin1(text))) << text;
+  }
+}
+
+} // namespace
