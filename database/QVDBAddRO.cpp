@@ -303,17 +303,7 @@ void TQVDBAddRO::RebuildOldViews()
   if (p == ptOracle || p == ptJET)
     for (const char *v : {"QV_PLINK", "QV_OLINK", "QV_CLINK"})
       DropView(L(v));
-  for (const char *v : {"QV_CONTACT", "QV_PERSON", "QV_ORGANIZATION"})
-    DropView(L(v));
-  if (fErrorFlag)
-    return;
-  TQVDBManager manager(fADOCon, nullptr, nullptr, fLogFileName, fSQLOutputFile);
-  manager.SetProviderType(ProviderType());
-  manager.SetRunType(fRunType);
-  manager.CreateViews();
-  TDBViewList *views = manager.DB()->Views();
-  for (int i = 0; i < views->Count() && !fErrorFlag; ++i)
-    Run(views->Items(i)->GenerateSQL(ProviderType()));
+  RebuildContactView();
 }
 
 void TQVDBAddRO::CreateIdentities()

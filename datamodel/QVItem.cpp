@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVLogs.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 
@@ -211,6 +212,21 @@ bool TQVItem::SaveToDB(TQVQuery *aDS)
   return SaveRecord(aDS);
 }
 
+void TQVItem::TextColumns(TQVTextColumns &)
+{
+}
+
+bool TQVItem::PrepareTexts()
+{
+  TQVTextColumns columns;
+  TextColumns(columns);
+  QString error;
+  if (QVPrepareTextColumns(columns, error))
+    return true;
+  fExecError = error;
+  return false;
+}
+
 QString TQVItem::SkipKeyConflictClause(TADOProviderType aProvider)
 {
   return aProvider == ptPostgreSQL ? QStringLiteral(" ON CONFLICT DO NOTHING") : QString();
@@ -235,6 +251,8 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
     return false;
   }
+  if (!PrepareTexts())
+    return false;
   bool result = false;
   fCollidedKey = -1;
   TQVRetryPacer pacer(con);

@@ -2,6 +2,7 @@
 
 #include "QVDBManager.h"
 #include "QVRowSecurity.h"
+#include "QVTextColumns.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
@@ -381,6 +382,10 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
   }
   if (*drops->AfterDrop)
     aCon.ExecuteSQL(QString::fromLatin1(drops->AfterDrop), err);
+  // Saves check texts against the sizes of the columns, as the programs
+  // do with the schema of the databases they open.
+  const FullModel sizes(aCon.ProviderType());
+  QVSetColumnSizes(*sizes.DB());
   return ok;
 }
 

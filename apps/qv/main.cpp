@@ -41,7 +41,6 @@ int main(int argc, char **argv)
     return TOneInstanceApp::SecondInstanceExitCode;
   }
 
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane 9"));
   TQVDatamodWindows datamodWindows;
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);

@@ -416,6 +416,19 @@ TEST_P(QVDBUpgradeTest, ARemoteCopyGetsNoDefaultStatuses)
   EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_OPPORTUNITY_STATUS")), 0);
 }
 
+TEST_P(QVDBUpgradeTest, AProbeInsideAStepsTransactionLeavesTheTransactionUsable)
+{
+  TQVDBAddRO step(fDB.get(), nullptr, nullptr, QStringLiteral("tst_DBProbe.vzl"));
+  ASSERT_TRUE(fDB->BeginTrans());
+  EXPECT_FALSE(step.TableExists(QStringLiteral("QV_NO_SUCH_TABLE")));
+  EXPECT_FALSE(step.FieldExists(QStringLiteral("QV_NO_SUCH_TABLE"), QStringLiteral("X")));
+  QString err;
+  EXPECT_TRUE(fDB->ExecuteSQL(QStringLiteral("create table QV_PROBE_T (K integer)"), err)) << err.toStdString();
+  EXPECT_TRUE(fDB->ExecuteSQL(QStringLiteral("insert into QV_PROBE_T values (1)"), err)) << err.toStdString();
+  EXPECT_TRUE(fDB->CommitTrans());
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_PROBE_T")), 1);
+}
+
 // ---------------------------------------------------------------------------
 // The contact rights view
 

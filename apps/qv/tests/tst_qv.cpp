@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,15 +52,17 @@ protected:
     return p;
   }
 
-  // Waits until a first instance listens for later starts.
+  // Waits until a first instance accepts connections from later starts (a
+  // socket file left by a killed instance accepts none).
   bool waitListening(QProcess *aProcess)
   {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
-      if (QFileInfo(socketPath()).exists() && aProcess->state() == QProcess::Running) {
-        // The window is shown once the database step ran; give it a moment.
-        QThread::msleep(300);
+    while (timer.elapsed() < 30000 && aProcess->state() == QProcess::Running) {
+      QLocalSocket probe;
+      probe.connectToServer(socketPath());
+      if (probe.waitForConnected(200)) {
+        probe.disconnectFromServer();
         return true;
       }
       QThread::msleep(50);
@@ -132,10 +135,7 @@ TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
     return p.exitCode();
   };
   QString out;
-  const int first = runSetUp(out);
-  if (first != 0 && out.contains(QStringLiteral("base schema")))
-    GTEST_SKIP() << "this build creates databases with their base schema only";
-  ASSERT_EQ(first, 0) << out.toStdString();
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("was created"))) << out.toStdString();
   ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("not needed"))) << out.toStdString();

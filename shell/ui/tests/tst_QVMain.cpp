@@ -3,7 +3,6 @@
 #include "CustomMsg.h"
 #include "GetDBConnInfo.h"
 #include "OpenWindowLists.h"
-#include "QVDBCreationSteps.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
 #include "QVMainState.h"
@@ -188,8 +187,6 @@ TEST_F(QVMainWindow, CaptionIsStoredAndTheFirstRunScanRunsOnce)
 
 TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   const QString name = TQVDemoDatabase::DatabaseName();
   TQVDatamod datamod;
@@ -223,8 +220,6 @@ TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
 
 TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   TQVDatamod datamod;
   TfrmQVMain window(&datamod);
@@ -241,8 +236,6 @@ TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
 
 TEST_F(QVMainWindow, QueuedCommandsAreReplayedAndAFailureIsReported)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   TQVDatamod datamod;
   datamod.GWEventQueueList = QStringList{QStringLiteral("broken"), QStringLiteral("fine"), QStringLiteral("a\nb")};
@@ -261,8 +254,6 @@ TEST_F(QVMainWindow, QueuedCommandsAreReplayedAndAFailureIsReported)
 
 TEST_F(QVMainWindow, OpenDatabaseCommandOpensTheChosenFileOrSaysWhyNot)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   {
     // Start with nothing open and the list emptied, as after a fresh set-up.
@@ -295,4 +286,18 @@ TEST_F(QVMainWindow, OpenDatabaseCommandOpensTheChosenFileOrSaysWhyNot)
   ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
   EXPECT_EQ(window.bsiReopenDatabase->actions()[0]->data().toString(), TQVDemoDatabase::DatabaseName());
   EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());
+}
+
+TEST_F(QVMainWindow, AnotherStartRestoresTheMinimizedWindows)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  QWidget contact;
+  contact.showMinimized();
+  window.showMinimized();
+  window.WMRestoreInstance();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(contact.isMinimized());
+  EXPECT_TRUE(window.isVisible());
 }
