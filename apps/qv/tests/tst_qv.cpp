@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,15 +52,17 @@ protected:
     return p;
   }
 
-  // Waits until a first instance listens for later starts.
+  // Waits until a first instance accepts connections from later starts (a
+  // socket file left by a killed instance accepts none).
   bool waitListening(QProcess *aProcess)
   {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
-      if (QFileInfo(socketPath()).exists() && aProcess->state() == QProcess::Running) {
-        // The window is shown once the database step ran; give it a moment.
-        QThread::msleep(300);
+    while (timer.elapsed() < 30000 && aProcess->state() == QProcess::Running) {
+      QLocalSocket probe;
+      probe.connectToServer(socketPath());
+      if (probe.waitForConnected(200)) {
+        probe.disconnectFromServer();
         return true;
       }
       QThread::msleep(50);
