@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -131,7 +132,8 @@ void TVZLogTableModel::SetGroup(const TVZLogGroup &aGroup)
 {
   beginResetModel();
   fGroup = aGroup;
-  fSortKeys.assign(size_t(fGroup.ColumnCount()), QStringList());
+  fColumns = fGroup.ColumnCount();
+  fSortKeys.assign(size_t(fColumns), QStringList());
   endResetModel();
 }
 
@@ -142,7 +144,7 @@ int TVZLogTableModel::rowCount(const QModelIndex &aParent) const
 
 int TVZLogTableModel::columnCount(const QModelIndex &aParent) const
 {
-  return aParent.isValid() ? 0 : fGroup.ColumnCount();
+  return aParent.isValid() ? 0 : fColumns;
 }
 
 QVariant TVZLogTableModel::data(const QModelIndex &aIndex, int aRole) const
@@ -160,9 +162,16 @@ QVariant TVZLogTableModel::data(const QModelIndex &aIndex, int aRole) const
   case SortRole: {
     QStringList &keys = fSortKeys[size_t(aIndex.column())];
     if (keys.isEmpty()) {
+      // Time stamps repeat (a minute's precision): each text is read once.
+      QHash<QString, QString> known;
       keys.reserve(rowCount());
-      for (const QStringList &e : fGroup.Entries)
-        keys.append(SortKey(aIndex.column() < e.size() ? e.at(aIndex.column()) : QString()));
+      for (const QStringList &e : fGroup.Entries) {
+        const QString field = aIndex.column() < e.size() ? e.at(aIndex.column()) : QString();
+        auto it = known.find(field);
+        if (it == known.end())
+          it = known.insert(field, SortKey(field));
+        keys.append(*it);
+      }
     }
     return keys.at(aIndex.row());
   }
@@ -183,16 +192,6 @@ QVariant TVZLogTableModel::headerData(int aSection, Qt::Orientation aOrientation
 QString TVZLogTableModel::SortKey(const QString &aField)
 {
   const QString t = aField.trimmed();
-  // Time stamps are written in the user's short date and time formats.
-  const QLocale l = QLocale::system();
-  QDateTime when = l.toDateTime(t, l.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                       l.timeFormat(QLocale::ShortFormat));
-  if (when.isValid()) {
-    // A two-digit year reads as 19xx; the logs are younger than that.
-    if (when.date().year() < 1970)
-      when = when.addYears(100);
-    return QLatin1Char('0') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
   bool isNumber = false;
   const qint64 n = t.toLongLong(&isNumber);
   if (isNumber) {
@@ -200,6 +199,20 @@ QString TVZLogTableModel::SortKey(const QString &aField)
     // the order of the digits.
     const quint64 ordered = quint64(n) ^ (quint64(1) << 63);
     return QLatin1Char('1') + QStringLiteral("%1").arg(ordered, 20, 10, QLatin1Char('0'));
+  }
+  // Time stamps are written in the user's short date and time formats,
+  // which begin with a number in every locale; reading a date is slow, so
+  // statements and messages are not tried.
+  if (!t.isEmpty() && t.size() <= 40 && t.front().isDigit()) {
+    const QLocale l = QLocale::system();
+    QDateTime when = l.toDateTime(t, l.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                         l.timeFormat(QLocale::ShortFormat));
+    if (when.isValid()) {
+      // A two-digit year reads as 19xx; the logs are younger than that.
+      if (when.date().year() < 1970)
+        when = when.addYears(100);
+      return QLatin1Char('0') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
   }
   return QLatin1Char('2') + aField.toCaseFolded();
 }
