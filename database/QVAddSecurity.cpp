@@ -2,7 +2,7 @@
 
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
-#include "QVDatamodSteps.h"
+#include "QVDBAddSecurity.h"
 #include "QVEncrypt.h"
 
 namespace {
@@ -65,7 +65,10 @@ QString TQVAddSecurity::SecureDB(const QString &aPassword)
   const QString problem = storeDirectoryServer();
   if (!problem.isEmpty())
     return problem;
-  QVDatamodSecureDB(fDatamod->DBConnection(), encoded, fBar, fLabel);
+  {
+    TQVDBAddSecurity step(fDatamod->DBConnection(), fBar, fLabel, encoded, QStringLiteral("DBUpdate.vzl"));
+    step.SecureDB(encoded);
+  }
   return checkSecured(encoded);
 }
 
@@ -79,7 +82,14 @@ QString TQVAddSecurity::UpdateDB(const QString &aDBName, const QString &aPasswor
     if (encoded.isEmpty())
       return tr("The Master Database Password cannot be stored because this installation has no pass phrase.");
   }
-  const QString result = QVDatamodConvertOldDB(fDatamod->DBConnection(), aDBName, encoded, fBar, fLabel);
+  QString result;
+  {
+    TQVDBAddSecurity step(fDatamod->DBConnection(), fBar, fLabel, encoded, QStringLiteral("DBUpdate.vzl"));
+    result = step.UpdateDB(aDBName);
+    // The step reports through its log and its error flag.
+    if (result.isEmpty() && step.ErrorFlag())
+      result = tr("The database could not be converted.  See the log \"DBUpdate.vzl\" for details.");
+  }
   if (!result.isEmpty() || encoded.isEmpty())
     return result;
   const QString problem = storeDirectoryServer();

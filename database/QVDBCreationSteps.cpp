@@ -40,3 +40,13 @@ TQVDBSecurityObjectsHook QVDBSecurityObjects()
     return ok;
   };
 }
+
+std::vector<TQVDBKeyStep> QVDBStepKeysToAdd()
+{
+  return {};
+}
+
+std::vector<TQVDBKeyStep> QVDBStepKeysToDrop()
+{
+  return {};
+}

@@ -3,7 +3,6 @@
 #include "QVDBAccess.h"
 #include "QVDBAddOpp.h"
 #include "QVDBAddRO.h"
-#include "QVDBManager.h"
 
 // ---------------------------------------------------------------------------
 // E-mail templates
@@ -112,13 +111,7 @@ QString TQVDBQV9PRD::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
     SetTask(tr("Modifying Event Views"));
     // The contact view as the database creation makes it, so that an
     // upgraded database and a new one show the same columns.
-    TQVDBManager manager(fADOCon, nullptr, nullptr, fLogFileName, fSQLOutputFile);
-    manager.SetProviderType(ProviderType());
-    manager.CreateViews();
-    TDBViewList *views = manager.DB()->Views();
-    for (int i = 0; i < views->Count(); ++i)
-      DefineView(views->Items(i)->ViewName(), views->Items(i)->ViewSQL());
-    RunModel();
+    RebuildContactView();
     BeginData();
     // Every contact that existed before is active; one a user has marked
     // since an interrupted earlier run keeps its mark.

@@ -4,6 +4,7 @@
 #include "QVContactManager.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
+#include "QVDBManager.h"
 #include "QVItem.h"
 #include "QVPropertyDef.h"
 
@@ -528,4 +529,17 @@ void TQVDBUpgradeStep::CopyRows(const QString &aSource, const QString &aTarget)
       QStringLiteral(") SELECT ") + source.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + aSource +
       QStringLiteral(" o WHERE NOT EXISTS (SELECT 1 FROM ") + aTarget + QStringLiteral(" n WHERE n.") + to.at(0) +
       QStringLiteral(" = o.") + from.at(0) + QLatin1Char(')'));
+}
+
+void TQVDBUpgradeStep::RebuildContactView()
+{
+  if (fErrorFlag)
+    return;
+  TQVDBManager manager(fADOCon, nullptr, nullptr, fLogFileName, fSQLOutputFile);
+  manager.SetRunType(fRunType);
+  if (fProviderType != ptUnknownProvider)
+    manager.SetProviderType(fProviderType);
+  manager.UpdateContactView();
+  if (manager.ErrorFlag())
+    Fail(QStringLiteral("QV_CONTACT"), manager.FirstError());
 }

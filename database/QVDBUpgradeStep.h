@@ -130,6 +130,9 @@ protected:
   // out rows whose key (the first column) is already there.
   void CopyRows(const QString &aSource, const QString &aTarget);
 
+  // The contact view made afresh as the database creation makes it.
+  void RebuildContactView();
+
   TQVSchemaInfo Catalog() const { return TQVSchemaInfo(fADOCon); }
 
   bool fStepTransaction = false;

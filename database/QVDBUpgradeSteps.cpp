@@ -29,17 +29,12 @@ QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCr
   return aCall(step);
 }
 
-// Drops the contact view and makes it as the creation makes it.
+// The contact view made afresh; it asks nothing and stamps nothing.
 QString rebuildContactView(const TQVUpgradeStepRun &aRun)
 {
   TQVDBManager manager(aRun.ADOCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
-  manager.CreateViews();
-  TDBViewList *views = manager.DB()->Views();
-  aRun.ADOCon->ExecuteSQL(QStringLiteral("DROP VIEW QV_CONTACT"));
-  for (int i = 0; i < views->Count(); ++i)
-    if (!manager.RunStatement(views->Items(i)->GenerateSQL(manager.ProviderType())))
-      return manager.FirstError();
-  return {};
+  manager.UpdateContactView();
+  return manager.ErrorFlag() ? manager.FirstError() : QString();
 }
 
 std::vector<TQVUpgradeStepRow> makeSteps()
@@ -137,7 +132,9 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                   [](TQVADOConnection *aCon) {
                     const std::optional<QString> text =
                         TQVSchemaInfo(aCon).ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
-                    return text && TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                    // A database without the view is the security step's to secure.
+                    return text && !text->isEmpty() &&
+                           TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
                   }});
   return rows;
 }
@@ -194,13 +191,17 @@ bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon)
       aRow.ProbeSQL.isEmpty() ? reportFieldPresent(aADOCon) : probeRuns(aADOCon, aRow.ProbeSQL);
   if (!present)
     return true;
-  if (aRow.Major >= 0) {
-    double major = 0, minor = 0;
-    QVStampedVersion(aADOCon, major, minor);
-    if (below(major, minor, aRow.Major, aRow.Minor))
-      return true;
-  }
-  if (!aRow.CompletionSQL.isEmpty())
+  // A database without a stamp predates the stamps, or was not made by the
+  // steps at all: the probe alone decides there.
+  double major = 0, minor = 0;
+  QVStampedVersion(aADOCon, major, minor);
+  if (major <= 0)
+    return false;
+  if (aRow.Major >= 0 && below(major, minor, aRow.Major, aRow.Minor))
+    return true;
+  // A stamp above the step's comes from a later step, which ran only after
+  // this one finished.
+  if (!aRow.CompletionSQL.isEmpty() && !below(aRow.Major, aRow.Minor, major, minor))
     return aADOCon->ExecuteScalarSQL(aRow.CompletionSQL.arg(ReportTableNames().Field)) == 0;
   return false;
 }

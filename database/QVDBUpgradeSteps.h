@@ -54,8 +54,9 @@ const std::vector<TQVUpgradeStepRow> &QVUpgradeSteps();
 // The minimum client version stamped in QV_UTIL; 0 / 0 when none is.
 void QVStampedVersion(TQVADOConnection *aADOCon, double &aMajor, double &aMinor);
 
-// The step is missing or unfinished on the database: its probe fails, the
-// stamped version is below the step's, or the step's last row is missing.
+// The step is missing or unfinished on the database: its probe fails, or,
+// on a database that carries a version stamp, the stamped version is below
+// the step's or the step's last row is missing.
 bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon);
 
 // Runs every due step in order on an existing database. aConfirm is asked

@@ -3,7 +3,7 @@
 #include "CU.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
-#include "QVDatamodSteps.h"
+#include "QVDBUpgradeSteps.h"
 #include "QVEncrypt.h"
 #include "QVLDAPSDirectoryClient.h"
 #include "QVLogs.h"
@@ -13,6 +13,8 @@
 namespace {
 
 TQVDatamod *gDatamod = nullptr;
+
+const QString kOldNameSQL = QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL");
 
 const char kDemoDatabaseName[] = "Quorvane Demo Database 2002-08-01 06:01:00 PM";
 
@@ -193,8 +195,7 @@ QString TQVDatamod::GetDatabaseName(TQVADOConnection *aADOCon)
 QString TQVDatamod::GetOldDataBaseName(TQVADOConnection *aADOCon)
 {
   QString name;
-  readFirstRow(aADOCon, QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL"),
-               [&name](TQVQuery *aDS) { name = nameText(aDS); });
+  readFirstRow(aADOCon, kOldNameSQL, [&name](TQVQuery *aDS) { name = nameText(aDS); });
   return name;
 }
 
@@ -275,7 +276,7 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   if (GetMDP(con, mdp)) {
     result = secureLogin(mdp, dbName, aVerifyMDP, denied);
   } else {
-    result = oldDesignPath(GetOldDataBaseName(con));
+    result = oldDesignPath(con);
     if (result.isEmpty() && GetMDP(con, mdp))
       result = secureLogin(mdp, GetDatabaseName(con), aVerifyMDP, denied);
   }
@@ -336,11 +337,16 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
   return {};
 }
 
-QString TQVDatamod::oldDesignPath(const QString &aOldName)
+QString TQVDatamod::oldDesignPath(TQVADOConnection *aADOCon)
 {
+  // Neither design's information table: no database of this system, and
+  // converting it would write tables into someone else's database.
+  QString oldName;
+  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); }))
+    return tr("The database you are trying to open is not a Quorvane database.");
   const QString refused = tr("Database, \"%1\" is a Quorvane 6.0 database and must be updated before using with "
                              "this version of Quorvane.")
-                              .arg(aOldName);
+                              .arg(oldName);
   // Converting rewrites the whole database: only the administrator program
   // does it.
   if (!fQvwardenMode)
@@ -348,7 +354,7 @@ QString TQVDatamod::oldDesignPath(const QString &aOldName)
   const bool yes = TCU::DisplayConfirmationDlg(
       tr("The database you are trying to open, \"%1\" is a Quorvane 6.0 database.  In order to use this database "
          "you are going to need to update it.  Would you like to update it for use with Quorvane 6.1 now?")
-          .arg(aOldName),
+          .arg(oldName),
       0);
   if (!yes || !fUI || !fUI->ShowAddSecurityWizard(utUpdateSecurity))
     return refused;
@@ -361,22 +367,9 @@ QString TQVDatamod::oldDesignPath(const QString &aOldName)
 QString TQVDatamod::runUpgrades()
 {
   TQVADOConnection *con = fDataFiller->DBConnection();
-  bool confirmed = false;
-  QString result;
-  for (const TQVDatamodStepRow &row : QVDatamodStepRows()) {
-    if (!result.isEmpty())
-      break;
-    const bool present = row.ReportFieldProbe ? reportFieldPresent(con) : IsTablePresent(con, row.Probe);
-    if (!present)
-      result = runUpgradeStep(row.Row, confirmed);
-  }
-  return result;
-}
-
-QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
-{
-  const TQVDatamodStepRow &row = QVDatamodStepRows()[aRow - 1];
-  if (row.NeedsConfirmation && !aConfirmed) {
+  // Asked before the first step that needs it; No skips that step and the
+  // next one asks again.
+  auto confirm = [this]() {
     const int answer = QVMessageDlg(
         tr("The database you are about to connect to must be updated before it can be managed by this version of "
            "the Database Administrator.  If you upgrade now, you will prevent previous versions of Quorvane from "
@@ -384,12 +377,10 @@ QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
            "if you are not absolutely sure you are ready to upgrade this database."),
         TQVMsgDlgType::mtWarning, {mrYes, mrNo});
     if (answer != mrYes)
-      return {};
+      return false;
     if (fUI)
       fUI->ShowProgress(tr("Upgrade Database"));
-    aConfirmed = true;
-  }
-  const bool progress = row.NeedsConfirmation && fUI;
-  return QVDatamodRunStep(row, fDataFiller->DBConnection(), progress ? fUI->ProgressBar() : nullptr,
-                          progress ? fUI->TaskLabel() : nullptr);
+    return true;
+  };
+  return QVRunUpgradeSteps(con, fUI ? fUI->ProgressBar() : nullptr, fUI ? fUI->TaskLabel() : nullptr, confirm);
 }

@@ -44,8 +44,8 @@ public:
   // The windows of the directory login.
   virtual TQVLDAPLoginUI *LDAPLoginUI() = 0;
   // The progress window of the upgrade steps, with its caption; its bar and
-  // task label are lent to each step while the window is up (nullptr
-  // otherwise).
+  // task label are lent to the steps and show nothing while the window is
+  // not up (either may be nullptr).
   virtual void ShowProgress(const QString &aCaption) = 0;
   virtual TQVDBProgressBar *ProgressBar() = 0;
   virtual TQVDBTaskLabel *TaskLabel() = 0;
@@ -158,6 +158,8 @@ public:
   QString GetContactDisplayNameFromKey(int aNAKey);
 
   // -- Kept for the collaboration subsystem -------------------------------
+  // Written and consumed by the GroupWise message handling (messages reach
+  // the data module as TQVGWMessage); the data module never reads them.
   QStringList GWEventQueueList;
   TDblStrList GWMsgQueueList;
   QStringList GWEmailMsgList;
@@ -165,9 +167,8 @@ public:
 
 private:
   QString secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied);
-  QString oldDesignPath(const QString &aOldName);
+  QString oldDesignPath(TQVADOConnection *aADOCon);
   QString runUpgrades();
-  QString runUpgradeStep(int aRow, bool &aConfirmed);
   bool isOutdated(TQVADOConnection *aADOCon);
   bool reportFieldPresent(TQVADOConnection *aADOCon);
   void freeDataFiller();

@@ -1,6 +1,7 @@
 #include "QVContact.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
@@ -560,4 +561,19 @@ TQVCompanyData::TQVCompanyData()
 bool TQVProjectData::DeleteFromDB(TQVQuery *)
 {
   return false;
+}
+
+void TQVContactData::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_NAME"))
+      .Add(QStringLiteral("NA_SALUTATION"), fSalutation)
+      .Add(QStringLiteral("NA_TITLE"), fTitle)
+      .Add(QStringLiteral("NA_FNAME"), fFirstName)
+      .Add(QStringLiteral("NA_LNAME"), fLastName)
+      .Add(QStringLiteral("NA_MNAME"), fMiddleName)
+      .Add(QStringLiteral("NA_GENERATION"), fGeneration)
+      .Add(QStringLiteral("NA_DISPLAYNAME"), fDisplayName)
+      .Add(QStringLiteral("NA_GENDER"), fGender)
+      .Add(QStringLiteral("NA_CREATOR"), fCreator)
+      .Add(QStringLiteral("NA_COMMENTS"), fComment);
 }

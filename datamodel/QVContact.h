@@ -139,6 +139,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // The whole contact in one transaction. On failure nothing is written,
   // the records keep their changes (so saving again writes them) and
   // ExecError says why.

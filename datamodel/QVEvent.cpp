@@ -1,6 +1,7 @@
 #include "QVEvent.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 // ---------------------------------------------------------------------------
 // TQVEventNameLink
@@ -208,4 +209,15 @@ bool TQVEvent::SaveToDB(TQVQuery *aDS)
 void TQVEvent::DetermineRights()
 {
   fRights = EffectiveRights(QStringLiteral("QV_EVENT"));
+}
+
+void TQVEvent::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_EVENT"))
+      .Add(QStringLiteral("EV_EXT_ID"), fExtID)
+      .Add(QStringLiteral("EV_PHONE"), fPhone)
+      .Add(QStringLiteral("EV_SUBJECT"), fSubject)
+      .Add(QStringLiteral("EV_LOCATION"), fLocation)
+      .Add(QStringLiteral("EV_MEMO"), fBodyText)
+      .Add(QStringLiteral("EV_CREATOR"), fCreator);
 }

@@ -1,6 +1,7 @@
 #include "QVHistory.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 #include <algorithm>
 
@@ -253,4 +254,23 @@ TQVHistoryList::TQVHistoryList(TQVItem *aParent, TQVItemClass aItemClassRef) : T
 bool TQVHistoryList::TakesListOwnerKey(const TQVItem &aItem) const
 {
   return aItem.StoredOwnerDBKey() <= 0;
+}
+
+void TQVNote::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_NOTE"))
+      .Add(QStringLiteral("NO_NOTE"), fNote);
+}
+
+void TQVHistory::TextColumns(TQVTextColumns &aColumns)
+{
+  HistoryTextColumns(aColumns, QStringLiteral("QV_HISTORY"), QStringLiteral("HI_"));
+}
+
+void TQVHistory::HistoryTextColumns(TQVTextColumns &aColumns, const QString &aTable, const QString &aPrefix)
+{
+  aColumns.Table(aTable)
+      .Add(aPrefix + QStringLiteral("SUBJECT"), fSubject)
+      .Add(aPrefix + QStringLiteral("CREATOR"), fCreator)
+      .Add(aPrefix + QStringLiteral("MSGINFO"), fMsgInfo);
 }

@@ -13,6 +13,7 @@
 class TQVDBDataFiller;
 class TQVList;
 class TQVItem;
+class TQVTextColumns;
 
 // How a record's setters treat a change: while the data filler copies a row
 // into a record (wmCreation) nothing is marked modified.
@@ -98,6 +99,8 @@ public:
   // to write.
   virtual QString MakeSQL(TQVQuery *aDS);
   virtual bool SaveToDB(TQVQuery *aDS);
+  // The text values the record writes, with their tables and columns.
+  virtual void TextColumns(TQVTextColumns &aColumns);
 
   // The next free key of a column; -1 (and ExecError) on failure, after
   // which MakeSQL builds nothing and the save fails.
@@ -155,6 +158,10 @@ protected:
   // The save protocol without the deletion and rights steps; shared by
   // records whose own SaveToDB wraps it.
   bool SaveRecord(TQVQuery *aDS);
+  // Run before a save builds its statement: removes NUL characters from the
+  // record's texts and checks them against their columns' sizes; false,
+  // with the reason in ExecError, when one is too long.
+  bool PrepareTexts();
 
   // The statement SaveRecord writes the record with; MakeSQL unless a
   // record builds it differently.

@@ -1,6 +1,7 @@
 #include "QVPhoneAddress.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -569,4 +570,34 @@ bool TQVEmailList::SaveToDB(TQVQuery *aDS)
   if (fPEA->Modified() && !SavePrimaryEmailLink(aDS))
     result = false;
   return result;
+}
+
+void TQVPhone::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PHONE"))
+      .Add(QStringLiteral("PH_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("PH_PHONE"), fPhoneNum)
+      .Add(QStringLiteral("PH_EXTENSION"), fExtn)
+      .Add(QStringLiteral("PH_COUNTRYCODE"), fCountryCode)
+      .Add(QStringLiteral("PH_AREACODE"), fAreaCode);
+}
+
+void TQVAddress::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_ADDRESS"))
+      .Add(QStringLiteral("AD_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("AD_ADDR"), fAddr)
+      .Add(QStringLiteral("AD_CITY"), fCity)
+      .Add(QStringLiteral("AD_STATE"), fState)
+      .Add(QStringLiteral("AD_ZIP"), fZip)
+      .Add(QStringLiteral("AD_COUNTRY"), fCountry)
+      .Add(QStringLiteral("AD_URL"), fURL)
+      .Add(QStringLiteral("AD_EMAIL"), fEmail);
+}
+
+void TQVEmailItem::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_EMAIL"))
+      .Add(QStringLiteral("EM_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("EM_EMAIL"), fEmail);
 }

@@ -4,6 +4,7 @@
 #include "QVDataDictionaryRows.h"
 #include "QVFilter.h"
 #include "QVPropertyValue.h"
+#include "QVTextColumns.h"
 #include "VZDB.h"
 
 namespace {
@@ -547,6 +548,7 @@ void TQVTab::SetPropertyDefs(TQVPropDefsList *aValue)
     return;
   fCreatedPropDefs.reset();
   fPropDefs = aValue;
+  fSharedPropDefs = aValue ? aValue->weak_from_this().lock() : nullptr;
 }
 
 TQVPTabPIDList *TQVTab::PTabPIDLinkList()
@@ -725,4 +727,17 @@ QString TQVOppTemplatePTabLink::MakeSQL(TQVQuery *aDS)
 bool TQVOppTemplatePTabLink::DeleteFromDB(TQVQuery *aDS)
 {
   return DeleteRow(QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"), QStringLiteral("PL_KEY"), aDS);
+}
+
+void TQVPropDef::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PID"))
+      .Add(QStringLiteral("PI_NAME"), fDescription)
+      .Add(QStringLiteral("PI_LIST"), fList);
+}
+
+void TQVTab::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PTAB"))
+      .Add(QStringLiteral("PT_NAME"), fDescription);
 }

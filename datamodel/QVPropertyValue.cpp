@@ -1,6 +1,7 @@
 #include "QVPropertyValue.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -34,6 +35,13 @@ const TQVPropertyColumns &TQVProperty::Columns() const
 QString TQVProperty::column(const char *aName) const
 {
   return QString::fromLatin1(Columns().Prefix) + QString::fromLatin1(aName);
+}
+
+void TQVProperty::SetPropDef(TQVPropDef *aValue)
+{
+  fPropDef = aValue;
+  auto *list = aValue ? dynamic_cast<TQVPropDefsList *>(aValue->OwnerList()) : nullptr;
+  fPropDefList = list ? list->weak_from_this().lock() : nullptr;
 }
 
 TQVPropType TQVProperty::PropType() const
@@ -228,4 +236,9 @@ TQVProperty *TQVPropertyList::PropertyByPropDefKey(int aPropDefKey) const
       return p;
   }
   return nullptr;
+}
+
+void TQVProperty::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QLatin1String(Columns().Table)).Add(column("VARCHAR"), fStringValue);
 }

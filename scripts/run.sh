@@ -5,11 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-QV="$(pwd)/build/apps/qv/qv"
+QV="$(pwd)/build/bin/qv"
 # The first time (an empty list of databases) this creates the demo
 # database in the user's data folder and makes it the one qv opens;
 # afterwards it changes nothing.
-if ! build/apps/qvsetup/qvsetup; then
+if ! build/bin/qvsetup; then
   echo "The demo database could not be set up (see the message above); qv starts without it."
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -43,9 +43,11 @@ TOneInstanceApp::~TOneInstanceApp()
 
 QString TOneInstanceApp::DefaultFolder()
 {
+  // The runtime folder belongs to the user alone; where there is none the
+  // user's configuration folder stands in, never a folder other users share.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (folder.isEmpty())
-    folder = QDir::tempPath();
+    folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   return folder;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "QVDBManager.h"
 #include "QVDataModule.h"
+#include "QVEncrypt.h"
 #include "QVLDAPConFakes.h"
+#include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
-#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -48,33 +50,64 @@ public:
   int ProgressClosed = 0;
 };
 
-// A database of the current design as far as the data module looks at it:
-// the tables its probes and the rights views read, and the single QV_UTIL
-// row, unsecured.
-inline void QVDatamodTestSchema(TQVADOConnection &aCon)
+// A new database on every live engine, made by the creation code, and a
+// data module with scripted windows to open it with. Con() stays on the
+// process's own database; NewCon() is on the new one.
+class QVDatamodEngineTest : public QVEngineTest
 {
-  aCon.ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
-  QStringList tables;
-  for (const char *t : {"QV_OPTIONS", "QV_ETFOLDERS", "QV_EMAILTEMPLATE", "QV_RB_FIELD", "QV_LDAP", "QV_SECURITY", "QV_GROUP_NAME",
-              "QV_NAME", "QV_NAME_LINK", "QV_GROUPS", "QV_PID", "QV_PTAB", "QV_PTAB_PID", "QV_APP_LAUNCHER",
-              "QV_FILTER_FIELD", "QV_OPPORTUNITY_TYPE", "QV_OPPORTUNITY_STATUS", "QV_OPPORTUNITY_TEMPLATE",
-              "QV_OPPORTUNITIES", "QV_CALLLIST_NAME", "QV_EMAIL"})
-    tables << QString::fromLatin1(t);
-  ASSERT_TRUE(QVTestCreateTables(aCon, tables));
-  QVTestExec(aCon, {QStringLiteral("create view QV_CONTACT as select NA_KEY as CO_KEY, NA_CONTROL as CO_CONTROL "
-                    "from QV_NAME")});
-  QVTestDropTables(aCon, {QStringLiteral("QV_UTIL"), QStringLiteral("UTIL")});
-  QVTestExec(aCon, {QStringLiteral("create table QV_UTIL (UT_KEY int, UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
-                    "UT_MDP varchar(254), UT_MINVER_MAJOR int, UT_MINVER_MINOR int)"),
-             QStringLiteral("insert into QV_UTIL values (1, 'Sales', '2026-12-01 09:30:00', '', 7, 0)"),
-             QStringLiteral("insert into ") + ReportTableNames().Field +
-               QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
-                      "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    DB = QVTestNewDatabase(GetParam());
+    fNew = QVTestConnect(DB);
+    ASSERT_TRUE(fNew->Connected()) << fNew->ConnectErrors.toStdString();
+    TQVDBManager m(fNew.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
+    ASSERT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+  }
+  void TearDown() override
+  {
+    Module.reset();
+    fNew.reset();
+    QVEngineTest::TearDown();
+  }
 
-}
+  TQVADOConnection &NewCon() { return *fNew; }
+  QString open(bool aVerifyMDP = false)
+  {
+    return Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(DB.Provider), DB.Server, DB.UserName,
+                                     DB.Password, DB.DBName, aVerifyMDP);
+  }
+  bool isOpen() { return Module->DBConnection() && Module->DBConnection()->Connected(); }
+  // The database's name text as the creation wrote it.
+  QString nameText() { return Module->GetDatabaseName(fNew.get()); }
 
-// The view goes first: engines refuse to drop a table a view stands on.
-inline void QVDatamodTestSchemaDrop(TQVADOConnection &aCon)
-{
-  aCon.ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
-}
+  // Secures the new database with a master password and names its
+  // directory server.
+  void secure(const QString &aMDP, const QString &aServer, int aPort)
+  {
+    QVTestExec(NewCon(),
+               {QStringLiteral("update QV_UTIL set UT_MDP = '") + TQVEncryption::EncodeString(aMDP) + QLatin1Char('\''),
+                QStringLiteral("delete from QV_OPTIONS where OP_CODE in (11001, 11002)"),
+                QStringLiteral("insert into QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) values (90001, "
+                               "'LDAPServer', '") +
+                    aServer + QStringLiteral("', 11001)"),
+                QStringLiteral("insert into QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) values (90002, "
+                               "'LDAPPort', '") +
+                    QString::number(aPort) + QStringLiteral("', 11002)")});
+  }
+
+  QVTestDatabase DB;
+  FakeDatamodUI UI;
+  FakeSettings Settings;
+  TScriptedPrompter Prompts;
+  std::unique_ptr<TQVDatamod> Module;
+
+private:
+  std::unique_ptr<TQVADOConnection> fNew;
+};

@@ -20,60 +20,28 @@ QString dn(const char *aRDNs)
 
 // A secured database on every live engine whose users log in to the
 // throwaway directory.
-class QVDatamodDirectory : public QVEngineTest
+class QVDatamodDirectory : public QVDatamodEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
+    QVDatamodEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    const QString missing = QVTestLDAPMissing();
-    if (!missing.isEmpty()) {
-      if (!qEnvironmentVariableIsEmpty("QV_TEST_REQUIRE_SERVERS") || !qEnvironmentVariableIsEmpty("CI"))
-        FAIL() << missing.toStdString();
-      GTEST_SKIP() << missing.toStdString();
-    }
-    qputenv("LDAPNOINIT", "1");
-    QString err;
-    fStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
-    SetLDAPSettingsStore(&fStore);
-    QVDatamodTestSchema(Con());
-    if (HasFatalFailure())
+    QVTestUseLDAP(fStore);
+    if (IsSkipped() || HasFatalFailure())
       return;
-    const TLDAPSettings ldap = QVTestLDAPSettings();
-    QVTestExec(Con(), {QStringLiteral("update QV_UTIL set UT_MDP = '") +
-                           TQVEncryption::EncodeString(QStringLiteral("master-1")) + QLatin1Char('\''),
-                       QStringLiteral("insert into QV_OPTIONS values (1, 'LDAPServer', '") + ldap.LDAPServer +
-                           QStringLiteral("', 11001)"),
-                       QStringLiteral("insert into QV_OPTIONS values (2, 'LDAPPort', '") +
-                           QString::number(ldap.LDAPPort) + QStringLiteral("', 11002)")});
-    Module = std::make_unique<TQVDatamod>();
-    Module->SetUI(&UI);
-    Module->SetDirectorySettings(&Settings);
+    secure(QStringLiteral("master-1"), QVTestLDAPSettings().LDAPServer, QVTestLDAPSettings().LDAPPort);
   }
   void TearDown() override
   {
-    Module.reset();
-    if (fCon)
-      QVDatamodTestSchemaDrop(*fCon);
-    SetLDAPSettingsStore(nullptr);
+    QVTestStopUsingLDAP();
     QVRecords().DirectoryLoginDN.clear();
     QVRecords().DirectoryLoginPassword.clear();
-    QVEngineTest::TearDown();
-  }
-  QString open(bool aVerifyMDP)
-  {
-    const QVTestDatabase db = QVTestDatabaseFor(GetParam());
-    return Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(db.Provider), db.Server, db.UserName,
-                                     db.Password, db.DBName, aVerifyMDP);
+    QVDatamodEngineTest::TearDown();
   }
 
   TLDAPMemorySettingsStore fStore;
-  FakeDatamodUI UI;
-  FakeSettings Settings;
-  TScriptedPrompter Prompts;
-  std::unique_ptr<TQVDatamod> Module;
 };
 
 TEST_P(QVDatamodDirectory, TheAdministratorGivesTheDirectoryLoginAndTheMasterPassword)
@@ -100,13 +68,15 @@ TEST_P(QVDatamodDirectory, TheRightsViewsOfAUserInTwoGroups)
   const QString ann = dn("cn=Ann Lee,ou=People");
   const QString staff = dn("cn=Staff,ou=Groups");
   const QString admins = dn("cn=Admins (all*),ou=Groups");
-  TQVADOConnection *c = &Con();
+  TQVADOConnection *c = &NewCon();
   c->SetSecurity(true);
-  QVTestExec(*c, {QStringLiteral("insert into QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
-                                 "NA_CONTROL, NA_REVISION_NUMBER) values (12, 'Acme Ltd', '2026-01-02 03:04:05', 2, "
-                                 "'c12', 1)")});
+  // The sample company of the new database.
+  auto company = c->ExecuteSQL(QStringLiteral("select NA_KEY, NA_DISPLAYNAME from QV_NAME where NA_CONTYPE = 2"));
+  ASSERT_TRUE(company->ExecSuccess && company->DataSet()->First()) << company->ExecErrors.toStdString();
+  const int key = company->DataSet()->Field(0).AsInteger();
+  const QString name = company->DataSet()->Field(1).AsString();
   TQVSecurity::SaveAssignedRights(c, staff, -1, -1, QStringLiteral("QV_NAME"), QVRightRead);
-  TQVSecurity::SaveAssignedRights(c, admins, -1, 12, QStringLiteral("QV_NAME"), QVRightModify);
+  TQVSecurity::SaveAssignedRights(c, admins, -1, key, QStringLiteral("QV_NAME"), QVRightModify);
   TQVSecurity::SaveAssignedRights(c, admins, -1, -1, QStringLiteral("QV_GROUPS"), QVRightWrite);
   TQVSecurity::SaveAssignedRights(c, admins, -1, 77, QStringLiteral("QV_HISTORY"), QVRightRead);
   TQVSecurity::SaveAssignedRights(c, ann, -1, -1, QStringLiteral("GENFEATURES"), QVRightDMU | QVRightPrinting);
@@ -124,8 +94,9 @@ TEST_P(QVDatamodDirectory, TheRightsViewsOfAUserInTwoGroups)
 
   // Effective rights: the root's Delete, the groups' whole-area Read and the
   // Modify on the one contact.
-  EXPECT_EQ(Module->GetEffectiveRights(con, 12, QStringLiteral("QV_NAME")), QVRightRead | QVRightDelete | QVRightModify);
-  EXPECT_EQ(Module->GetEffectiveRights(con, 13, QStringLiteral("QV_NAME")), QVRightRead | QVRightDelete);
+  EXPECT_EQ(Module->GetEffectiveRights(con, key, QStringLiteral("QV_NAME")),
+            QVRightRead | QVRightDelete | QVRightModify);
+  EXPECT_EQ(Module->GetEffectiveRights(con, key + 1000, QStringLiteral("QV_NAME")), QVRightRead | QVRightDelete);
   int rights = -5;
   EXPECT_GT(Module->FindLDAPEntryAllGroups(con, admins, rights), 0);
   EXPECT_EQ(rights, QVRightWrite);
@@ -144,7 +115,7 @@ TEST_P(QVDatamodDirectory, TheRightsViewsOfAUserInTwoGroups)
   ASSERT_EQ(ca->rowCount(), 1);
   auto cell = [](QStandardItem *aParent, int aRow, int aColumn) { return aParent->child(aRow, aColumn)->text(); };
   EXPECT_EQ(cell(ca, 0, arcCategory), QStringLiteral("Contact Access"));
-  EXPECT_EQ(cell(ca, 0, arcItem), QStringLiteral("Acme Ltd"));
+  EXPECT_EQ(cell(ca, 0, arcItem), name);
   EXPECT_EQ(cell(ca, 0, arcRead), QStringLiteral("False"));
   EXPECT_EQ(cell(ca, 0, arcDelete), QStringLiteral("Gray"));
   EXPECT_EQ(cell(ca, 0, arcModify), QStringLiteral("True"));

@@ -37,7 +37,8 @@ class ScreenLabel : public TQVDBTaskLabel
 public:
   void SetText(const QString &aText) override
   {
-    SetProgressBarTask(aText);
+    if (ProgressBarScreen())
+      SetProgressBarTask(aText);
     QCoreApplication::processEvents();
   }
 };
@@ -65,14 +66,16 @@ void TQVDatamodWindows::ShowProgress(const QString &aCaption)
   ShowProgressBarScreen(aCaption, 0, 0, 0, 0, false, true);
 }
 
+// Both report to the progress window while it is up and do nothing
+// otherwise, so a step may be handed them before the window shows.
 TQVDBProgressBar *TQVDatamodWindows::ProgressBar()
 {
-  return ProgressBarScreen() ? fBar.get() : nullptr;
+  return fBar.get();
 }
 
 TQVDBTaskLabel *TQVDatamodWindows::TaskLabel()
 {
-  return ProgressBarScreen() ? fLabel.get() : nullptr;
+  return fLabel.get();
 }
 
 void TQVDatamodWindows::CloseProgress()

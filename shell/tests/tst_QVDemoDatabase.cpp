@@ -1,6 +1,5 @@
 #include "QVDemoDatabase.h"
 
-#include "QVDBCreationSteps.h"
 #include "QVDataModule.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
@@ -37,8 +36,6 @@ protected:
 
 TEST_F(QVDemoDatabaseTest, RunTwiceRegistersTheDemoDatabaseOnceAndItOpens)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   QString error;
   ASSERT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drCreated) << error.toStdString();
   EXPECT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drNotNeeded);
@@ -58,8 +55,6 @@ TEST_F(QVDemoDatabaseTest, RunTwiceRegistersTheDemoDatabaseOnceAndItOpens)
 
 TEST_F(QVDemoDatabaseTest, AnEmptiedListGetsTheExistingDemoFileBack)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   QString error;
   ASSERT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drCreated) << error.toStdString();
   TQVRegRdr reg;
@@ -67,17 +62,6 @@ TEST_F(QVDemoDatabaseTest, AnEmptiedListGetsTheExistingDemoFileBack)
   ASSERT_TRUE(reg.DBList().isEmpty());
   EXPECT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drRegistered) << error.toStdString();
   EXPECT_EQ(reg.DBList(), QStringList{TQVDemoDatabase::DatabaseName()});
-}
-
-TEST_F(QVDemoDatabaseTest, AnUnfinishedCreationRegistersNothingAndLeavesNoFile)
-{
-  if (QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates whole databases";
-  QString error;
-  EXPECT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drFailed);
-  EXPECT_TRUE(error.contains(QStringLiteral("holds no name"))) << error.toStdString();
-  EXPECT_FALSE(QFile::exists(file()));
-  EXPECT_TRUE(TQVRegRdr().DBList().isEmpty());
 }
 
 TEST_F(QVDemoDatabaseTest, AForeignFileInTheWayIsLeftAlone)

@@ -227,11 +227,10 @@ void TfrmQVMain::SetCaption(const QString &aCaption)
 
 void TfrmQVMain::WMRestoreInstance()
 {
-  if (isMinimized())
-    showNormal();
+  // Every minimized window of the program comes back, as the windows of a
+  // restored application do.
   for (QWidget *window : QApplication::topLevelWidgets())
-    if (window != this && window->isMinimized() && QVOpenWindowLists().ContactList &&
-        QVOpenWindowLists().ContactList->IndexOfWindow(window) >= 0)
+    if (window->isMinimized())
       window->showNormal();
   show();
   raise();
@@ -256,7 +255,7 @@ void TfrmQVMain::FormShow()
   restoreBarLayout();
   CreateFillReopenDbList();
   fQVJustOpened = true;
-  RunWithSplash([this] { OpenLastDatabase(); });
+  RunWithSplash([this] { runOpenCommand(QStringLiteral("OpenLastDatabase"), [this] { OpenLastDatabase(); }); });
   for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction()})
     a->setEnabled(true);
   if (fDatabaseOpen)
@@ -409,8 +408,6 @@ void TfrmQVMain::step(const QString &aWhat, const std::function<void()> &aStep)
     aStep();
   } catch (const std::exception &e) {
     fStepErrors << aWhat + QStringLiteral(": ") + QString::fromUtf8(e.what());
-  } catch (const ERegistryException &e) {
-    fStepErrors << aWhat + QStringLiteral(": ") + e.Message();
   } catch (...) {
     fStepErrors << aWhat;
   }
@@ -679,49 +676,50 @@ void TfrmQVMain::RefreshReopenCheckMarks()
 
 // -- Commands ----------------------------------------------------------------
 
-void TfrmQVMain::NewDatabaseClick()
+void TfrmQVMain::runOpenCommand(const QString &aRoutine, const std::function<void()> &aCommand)
 {
+  // A failure is reported, never swallowed: the user must learn why the
+  // database did not open.
   try {
-    QString provider, server, userName, dbName, password;
-    if (ShowDBCreationWizard(provider, server, userName, dbName, password)) {
-      if (ConnectDatabase(provider, server, dbName, password, userName)) {
-        CreateFillReopenDbList();
-        if (!UpdateForOpenedDb())
-          SetNoDatabaseState();
-      } else {
-        SetNoDatabaseState();
-      }
-    }
+    aCommand();
   } catch (const std::exception &e) {
-    TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), QStringLiteral("NewDatabaseClick"),
-                                QString::fromUtf8(e.what()));
+    SetNoDatabaseState();
+    TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), aRoutine, QString::fromUtf8(e.what()));
   }
   RefreshReopenCheckMarks();
 }
 
+void TfrmQVMain::openWithConnectionData(const QString &aProvider, const QString &aServer, const QString &aDatabase,
+                                        const QString &aPassword, const QString &aUserName)
+{
+  if (!ConnectDatabase(aProvider, aServer, aDatabase, aPassword, aUserName)) {
+    SetNoDatabaseState();
+    return;
+  }
+  CreateFillReopenDbList();
+  if (!UpdateForOpenedDb())
+    SetNoDatabaseState();
+}
+
+void TfrmQVMain::NewDatabaseClick()
+{
+  runOpenCommand(QStringLiteral("NewDatabaseClick"), [this] {
+    QString provider, server, userName, dbName, password;
+    if (ShowDBCreationWizard(provider, server, userName, dbName, password))
+      openWithConnectionData(provider, server, dbName, password, userName);
+  });
+}
+
 void TfrmQVMain::OpenDatabaseClick()
 {
-  // Failures are reported, never swallowed: the user must learn why the
-  // database did not open.
-  try {
+  runOpenCommand(QStringLiteral("OpenDatabaseClick"), [this] {
     TQVDBConnValues values;
     if (ShowOpenDatabaseDialog(tr("Open Database"), values) != QDialog::Accepted)
       return;
     storeOpenContacts();
     closeDatabaseWindows();
-    if (ConnectDatabase(values.Provider, values.Server, values.DBName, values.Password, values.UserName)) {
-      CreateFillReopenDbList();
-      if (!UpdateForOpenedDb())
-        SetNoDatabaseState();
-    } else {
-      SetNoDatabaseState();
-    }
-  } catch (const std::exception &e) {
-    SetNoDatabaseState();
-    TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), QStringLiteral("OpenDatabaseClick"),
-                                QString::fromUtf8(e.what()));
-  }
-  RefreshReopenCheckMarks();
+    openWithConnectionData(values.Provider, values.Server, values.DBName, values.Password, values.UserName);
+  });
 }
 
 void TfrmQVMain::EditDbListClick()
@@ -736,15 +734,10 @@ void TfrmQVMain::ReopenDatabaseClick(const QString &aName)
     RefreshReopenCheckMarks();
     return;
   }
-  try {
+  runOpenCommand(QStringLiteral("ReopenDatabaseClick"), [this, aName] {
     storeOpenContacts();
     closeDatabaseWindows();
     if (!OpenRegisteredDatabase(aName) || !UpdateForOpenedDb())
       SetNoDatabaseState();
-  } catch (const std::exception &e) {
-    SetNoDatabaseState();
-    TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), QStringLiteral("ReopenDatabaseClick"),
-                                QString::fromUtf8(e.what()));
-  }
-  RefreshReopenCheckMarks();
+  });
 }

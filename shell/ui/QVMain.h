@@ -143,6 +143,12 @@ private:
   // end of UpdateForOpenedDb and the remaining steps still run.
   void step(const QString &aWhat, const std::function<void()> &aStep);
   void enableDatabaseCommands(bool aEnable);
+  // Runs a command that opens a database, reporting what it throws.
+  void runOpenCommand(const QString &aRoutine, const std::function<void()> &aCommand);
+  // Connects and prepares the window; the no-database state when either
+  // fails.
+  void openWithConnectionData(const QString &aProvider, const QString &aServer, const QString &aDatabase,
+                              const QString &aPassword, const QString &aUserName);
 
   TQVDatamod *fDatamod;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;

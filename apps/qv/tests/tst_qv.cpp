@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,15 +52,17 @@ protected:
     return p;
   }
 
-  // Waits until a first instance listens for later starts.
+  // Waits until a first instance accepts connections from later starts (a
+  // socket file left by a killed instance accepts none).
   bool waitListening(QProcess *aProcess)
   {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000) {
-      if (QFileInfo(socketPath()).exists() && aProcess->state() == QProcess::Running) {
-        // The window is shown once the database step ran; give it a moment.
-        QThread::msleep(300);
+    while (timer.elapsed() < 30000 && aProcess->state() == QProcess::Running) {
+      QLocalSocket probe;
+      probe.connectToServer(socketPath());
+      if (probe.waitForConnected(200)) {
+        probe.disconnectFromServer();
         return true;
       }
       QThread::msleep(50);
@@ -115,4 +118,34 @@ TEST_F(QVProgram, StartAfterAKilledFirstInstanceRuns)
   ASSERT_TRUE(third->waitForFinished(15000));
   EXPECT_EQ(third->exitCode(), 2);
   EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
+{
+  const auto runSetUp = [this](QString &aOut) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), fHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QV_SETUP_PROGRAM), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    aOut = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString out;
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("was created"))) << out.toStdString();
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("not needed"))) << out.toStdString();
+
+  QFile settings(fHome.filePath(QStringLiteral("config/Vezmund/Quorvane/HKEY_CURRENT_USER.reg")));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(settings.readAll());
+  const QString entry = QStringLiteral("\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"=\"\"");
+  EXPECT_EQ(text.count(entry), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Last Connected Database\"=\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"")))
+      << text.toStdString();
+  EXPECT_TRUE(QFile::exists(fHome.filePath(QStringLiteral("data/Vezmund/Quorvane/QuorvaneDemo.sqlite"))));
 }

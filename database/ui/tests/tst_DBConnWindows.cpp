@@ -247,20 +247,14 @@ TEST(TfrmDBWizMDP, PasswordsOfSixCharactersThatMatchAreTaken)
 }
 
 // The wizard on an open database of every live engine.
-class TfrmDBUpdateWizOnDatabase : public QVEngineTest
+class TfrmDBUpdateWizOnDatabase : public QVDatamodEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
+    QVDatamodEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    QVDatamodTestSchema(Con());
-    if (HasFatalFailure())
-      return;
-    Module = std::make_unique<TQVDatamod>();
-    Module->SetUI(&UI);
-    Module->SetDirectorySettings(&Settings);
     Module->SetDirectoryClientFactory([this]() -> std::unique_ptr<TQVDirectoryClient> {
       auto d = std::make_unique<FakeDirectory>();
       d->StoredServer = DirectoryServer;
@@ -270,26 +264,10 @@ protected:
     });
     Module->SetQvwardenMode();
   }
-  void TearDown() override
-  {
-    Module.reset();
-    if (fCon)
-      QVDatamodTestSchemaDrop(*fCon);
-    QVEngineTest::TearDown();
-  }
-  QString open()
-  {
-    const QVTestDatabase db = QVTestDatabaseFor(GetParam());
-    return Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(db.Provider), db.Server, db.UserName,
-                                     db.Password, db.DBName, true);
-  }
+  QString open() { return QVDatamodEngineTest::open(true); }
 
   const QString Ann = QStringLiteral("cn=Ann Lee,ou=People,dc=q");
   QString DirectoryServer = QStringLiteral("ldap.corp.test");
-  FakeDatamodUI UI;
-  FakeSettings Settings;
-  TScriptedPrompter Prompts;
-  std::unique_ptr<TQVDatamod> Module;
 };
 
 TEST_P(TfrmDBUpdateWizOnDatabase, SecuringTheDatabaseMakesTheNextOpeningAskForThePassword)
@@ -300,7 +278,7 @@ TEST_P(TfrmDBUpdateWizOnDatabase, SecuringTheDatabaseMakesTheNextOpeningAskForTh
   TfrmDBUpdateWiz wiz(Module.get());
   wiz.InitForm(utSecurity);
   whenModal<TfrmDBUpdateWiz>([this](TfrmDBUpdateWiz *w) {
-    EXPECT_EQ(w->lblDB->text(), QStringLiteral("Sales 2026-12-01 09:30:00"));
+    EXPECT_EQ(w->lblDB->text(), nameText());
     if (GetParam() == QVTestEngine::SQLite)
       shot(w, "DBUpdateWiz-intro");
     w->next();
@@ -331,7 +309,8 @@ TEST_P(TfrmDBUpdateWizOnDatabase, SecuringTheDatabaseMakesTheNextOpeningAskForTh
   ASSERT_TRUE(Module->GetMDP(con, stored));
   EXPECT_NE(stored, QStringLiteral("master-1"));
   EXPECT_EQ(TQVEncryption::DecodeString(stored), QStringLiteral("master-1"));
-  auto options = con->ExecuteSQL(QStringLiteral("select OP_CODE, OP_VALUE from QV_OPTIONS order by OP_CODE"));
+  auto options = con->ExecuteSQL(
+      QStringLiteral("select OP_CODE, OP_VALUE from QV_OPTIONS where OP_CODE in (11001, 11002) order by OP_CODE"));
   ASSERT_TRUE(options->ExecSuccess) << options->ExecErrors.toStdString();
   QStringList rows;
   for (bool ok = options->DataSet()->First(); ok; ok = options->DataSet()->Next())
@@ -348,7 +327,7 @@ TEST_P(TfrmDBUpdateWizOnDatabase, AFailedRunIsReportedAndCloseSaysSo)
 {
   ASSERT_EQ(open(), QString());
   // Nothing to write the password into.
-  QVTestExec(Con(), {QStringLiteral("delete from QV_UTIL")});
+  QVTestExec(NewCon(), {QStringLiteral("delete from QV_UTIL")});
 
   TfrmDBUpdateWiz wiz(Module.get());
   wiz.InitForm(utSecurity);

@@ -1,8 +1,8 @@
 #include "QVMain.h"
 
 #include "CustomMsg.h"
+#include "GetDBConnInfo.h"
 #include "OpenWindowLists.h"
-#include "QVDBCreationSteps.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
 #include "QVMainState.h"
@@ -12,6 +12,7 @@
 #include "QVSettingsNames.h"
 #include "Records.h"
 #include "VZRegistry.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -81,6 +86,23 @@ protected:
       if (!a->isSeparator() && a->isEnabled())
         names << (a->menu() ? a->menu()->objectName() : a->objectName());
     return names;
+  }
+
+  // Answers the connection dialog when it opens: the SQLite file, or Cancel
+  // for an empty path.
+  static void answerOpenDialog(const QString &aFile)
+  {
+    QTimer::singleShot(0, [aFile] {
+      auto *dialog = qobject_cast<TfrmGetDBConnInfo *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      if (aFile.isEmpty()) {
+        dialog->btnCancel->click();
+        return;
+      }
+      dialog->frmGetDBInfoFrame->rbAccess->click();
+      dialog->frmGetDBInfoFrame->edServer->setText(aFile);
+      dialog->btnOK->click();
+    });
   }
 
   QTemporaryDir fDir;
@@ -166,8 +188,6 @@ TEST_F(QVMainWindow, CaptionIsStoredAndTheFirstRunScanRunsOnce)
 
 TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   const QString name = TQVDemoDatabase::DatabaseName();
   TQVDatamod datamod;
@@ -201,8 +221,6 @@ TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
 
 TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   TQVDatamod datamod;
   TfrmQVMain window(&datamod);
@@ -219,8 +237,6 @@ TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
 
 TEST_F(QVMainWindow, QueuedCommandsAreReplayedAndAFailureIsReported)
 {
-  if (!QVDBSecurityObjects())
-    GTEST_SKIP() << "this build creates databases with their base schema only";
   ASSERT_TRUE(makeDatabase());
   TQVDatamod datamod;
   datamod.GWEventQueueList = QStringList{QStringLiteral("broken"), QStringLiteral("fine"), QStringLiteral("a\nb")};
@@ -235,4 +251,78 @@ TEST_F(QVMainWindow, QueuedCommandsAreReplayedAndAFailureIsReported)
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages[0].contains(QStringLiteral("the item could not be read")));
   EXPECT_TRUE(Messages[0].contains(TQVDemoDatabase::DatabaseName()));
+}
+
+TEST_F(QVMainWindow, OpenDatabaseCommandOpensTheChosenFileOrSaysWhyNot)
+{
+  ASSERT_TRUE(makeDatabase());
+  {
+    // Start with nothing open and the list emptied, as after a fresh set-up.
+    TQVRegRdr reg;
+    reg.RemoveDBFromReg(TQVDemoDatabase::DatabaseName());
+    reg.SetLastConnectedDb(QString());
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  ASSERT_FALSE(window.DatabaseOpen());
+
+  answerOpenDialog(QString());
+  window.bbOpenDatabase->trigger();
+  EXPECT_FALSE(window.DatabaseOpen());
+  EXPECT_TRUE(Messages.isEmpty());
+
+  answerOpenDialog(fDir.filePath(QStringLiteral("no-such.sqlite")));
+  window.bbOpenDatabase->trigger();
+  EXPECT_FALSE(window.DatabaseOpen());
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("does not exist")));
+
+  answerOpenDialog(fDir.filePath(QStringLiteral("demo.sqlite")));
+  window.bbOpenDatabase->trigger();
+  EXPECT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_EQ(window.sbPanelDb->text(), TQVDemoDatabase::DatabaseName());
+  // Opened databases join the list under their name.
+  ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
+  EXPECT_EQ(window.bsiReopenDatabase->actions()[0]->data().toString(), TQVDemoDatabase::DatabaseName());
+  EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());
+}
+
+TEST_F(QVMainWindow, AnotherStartRestoresTheMinimizedWindows)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  QWidget contact;
+  contact.showMinimized();
+  window.showMinimized();
+  window.WMRestoreInstance();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(contact.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(QVMainWindow, AFailureWhileOpeningTheLastDatabaseIsReported)
+{
+  {
+    TQVRegRdr reg;
+    reg.AddConnectedDb(QStringLiteral("Sales"), QStringLiteral("SQLite"), fDir.filePath(QStringLiteral("x.sqlite")),
+                       QString(), QString(), QString());
+    reg.SetLastConnectedDb(QStringLiteral("Sales"));
+  }
+  // A damaged entry: the provider stored as a number cannot be read.
+  ASSERT_TRUE(fHive->Change([](TQVRegKey &aRoot) {
+    return aRoot.FindOrCreate(QVRegSplitPath(QStringLiteral("Software\\Vezmund\\Quorvane2007\\Paths\\DB Data\\Sales")))
+        ->SetValue(TQVRegValue::FromDWord(QStringLiteral("Provider"), 7));
+  }));
+  QStringList reports;
+  TWinUtils::SetMessageHandler([&reports](const QString &aText) { reports << aText; });
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  TWinUtils::SetMessageHandler({});
+  EXPECT_FALSE(window.DatabaseOpen());
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains(QStringLiteral("OpenLastDatabase")));
 }
