@@ -16,6 +16,10 @@ class TQVRootAccess;
 class TQVRootGenFeaturesAccess;
 class QStandardItem;
 class QStandardItemModel;
+class TQVFilter;
+
+// How many contacts a search found.
+enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
 
 // What the add-security wizard is run for.
 enum TUpdateType {
@@ -152,6 +156,43 @@ public:
   QString GetContactDisplayNameFromKey(TQVADOConnection *aADOCon, int aNAKey);
   QString GetContactDisplayNameFromKey(int aNAKey);
 
+  // -- Contact lookups, groups and saved filters (QVDataModuleLists.cpp) ---
+  int GetConTypeFromKey(int aNAKey);
+  int GetRevisionFromKey(int aNAKey);
+  // "-1" when the statement fails.
+  QString GetControlFromKey(TQVADOConnection *aADOCon, int aNAKey);
+  // -1 when the contact has no company link.
+  int GetContactsAssocCompanyKeyFromKey(int aNAKey);
+  int GetConTypeFromControl(const QString &aNAControl);
+  int GetNAKeyFromControl(TQVADOConnection *aADOCon, const QString &aNAControl);
+  // The company whose display name equals the name, letter case ignored;
+  // -1 when none.
+  int GetCompanyNAKeyFromDisplayName(const QString &aDisplayName);
+  void GetContactDisplayNamesFromKeyList(QStringList &aNAKeyList, QStringList &aDisplayNameList);
+  void GetContactPrimaryEmailFromKey(int aNAKey, QString &aEmailDesc, QString &aEmailAddress);
+  void GetContactPrimaryEmailFromKeys(const QStringList &aNAKeyList, QStringList &aEmailList);
+  void GeneratePrimaryEmailListFromGRKey(QStringList &aEmailList, int aGRKey);
+  void GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int aFIKey);
+  bool GenerateNAKeyListFromGRKey(QStringList &aNAKeyList, int GRKey);
+  bool GenerateNAKeyListFromFIKey(QStringList &aNAKeyList, int FIKey);
+  // The statement text a saved filter runs: built again from its stored
+  // criteria, never the text another user stored (see TQVSavedFilterSQL).
+  bool FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText, QString &aError);
+  bool FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgInfoField, const QString &aGWMsgID);
+  TQVCSResult FindTargetContacts(const QString &aEmailAddress, const QString &aDisplayName,
+                                 TDblStrList *aContactList, bool aClearList);
+  void FindContactFromEmail(const QString &aEmail, TDblStrList *aContactList, bool aClearList);
+  void FindContactFromDisplayName(const QString &aDisplayName, TDblStrList *aContactList, bool aClearList);
+  int GetNumContacts();
+  // Group and saved-filter management with the current user's rights.
+  bool DeleteGroup(const QString &aGroupName);
+  bool EditGroupName(QString &aGroupName);
+  bool DeleteFilter(const QString &aFilterName);
+  bool EditFilterName(QString &aFilterName);
+  // The messages of the last refused or failed operation, for callers
+  // without windows.
+  const QString &LastMessage() const { return fLastMessage; }
+
   // -- Kept for the collaboration subsystem -------------------------------
   QStringList GWEventQueueList;
   TDblStrList GWMsgQueueList;
@@ -169,6 +210,16 @@ private:
   void setBusy(bool aBusy);
   bool readFirstRow(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
 
+  // Row security applies outside the administrator program on a secured
+  // database; the filler knows the user's keys.
+  bool rowSecurity();
+  void tellUser(const QString &aText);
+  // Runs a statement that reads one row; false (logged) when it fails.
+  bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
+  bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
+  void emailList(const QString &aSQL, QStringList &aEmailList);
+
+  QString fLastMessage;
   bool fQvwardenMode = false;
   TQVDatamodUI *fUI = nullptr;
   TQVDirectoryClientFactory fDirectoryClientFactory;
