@@ -18,6 +18,7 @@
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVLogs.h"
+#include "QVRowSecurity.h"
 #include "VZUtils.h"
 #include "internal/QVFillerRows_p.h"
 
@@ -65,38 +66,26 @@ std::unique_ptr<IQVFillerRights> QVMakeFillerRights()
 
 namespace {
 
-// How SE_RIGHTS is tested for the Read bit.
-enum class BitForm { BitAndFunction, Ampersand, InList };
 // How texts are joined.
 enum class ConcatForm { Plus, Pipes, ConcatFunction };
 
 struct FillerSQLRow
 {
   TADOProviderType Type;
-  BitForm Bit;
-  // The contact-rights view QV_NAME_SECURITY exists; elsewhere its four
-  // sets are spelled out.
-  bool NameSecurityView;
   ConcatForm Concat;
   // Inner joins in place of LEFT JOIN for the opportunity status rules.
   bool AccessJoins;
 };
 
 // Indexed by TADOProviderType. SQLite and engines of unknown dialect take
-// the forms every engine runs: the spelled-out rights sets with a list of
-// values for the bit test, and the standard || for texts.
+// the standard || for texts. The row-security forms stand in QVRowSecurity.
 constexpr FillerSQLRow kFillerSQL[] = {
-    {ptOracle, BitForm::BitAndFunction, true, ConcatForm::Pipes, false},
-    {ptMSSQL, BitForm::Ampersand, true, ConcatForm::Plus, false},
-    {ptDb2, BitForm::BitAndFunction, true, ConcatForm::Pipes, false},
-    {ptSybase, BitForm::Ampersand, true, ConcatForm::Plus, false},
-    {ptPervasive, BitForm::InList, false, ConcatForm::Plus, false},
-    {ptJET, BitForm::InList, false, ConcatForm::Plus, true},
-    {ptPostgreSQL, BitForm::Ampersand, true, ConcatForm::Pipes, false},
-    {ptUnknownProvider, BitForm::InList, false, ConcatForm::Pipes, false},
-    {ptMySQL, BitForm::Ampersand, true, ConcatForm::ConcatFunction, false},
-    {ptACE, BitForm::InList, false, ConcatForm::Plus, true},
-    {ptSQLite, BitForm::Ampersand, false, ConcatForm::Pipes, false},
+    {ptOracle, ConcatForm::Pipes, false},      {ptMSSQL, ConcatForm::Plus, false},
+    {ptDb2, ConcatForm::Pipes, false},         {ptSybase, ConcatForm::Plus, false},
+    {ptPervasive, ConcatForm::Plus, false},    {ptJET, ConcatForm::Plus, true},
+    {ptPostgreSQL, ConcatForm::Pipes, false},  {ptUnknownProvider, ConcatForm::Pipes, false},
+    {ptMySQL, ConcatForm::ConcatFunction, false}, {ptACE, ConcatForm::Plus, true},
+    {ptSQLite, ConcatForm::Pipes, false},
 };
 static_assert(std::size(kFillerSQL) == ptSQLite + 1, "one row per provider");
 
@@ -106,15 +95,6 @@ const FillerSQLRow &sqlRow(TADOProviderType aType)
     if (row.Type == aType)
       return row;
   return kFillerSQL[ptUnknownProvider];
-}
-
-// Every mask of eight bits that holds the Read bit.
-QString readBitValueList()
-{
-  QStringList values;
-  for (int v = 1; v <= 255; v += 2)
-    values << QString::number(v);
-  return values.join(QLatin1Char(','));
 }
 
 QString keyText(int aKey)
@@ -488,38 +468,12 @@ void TQVDBDataFiller::Refresh()
 
 QString TQVDBDataFiller::ReadBitTest(TADOProviderType aProvider)
 {
-  switch (sqlRow(aProvider).Bit) {
-  case BitForm::BitAndFunction:
-    return QStringLiteral("(BITAND(SE_RIGHTS,1) = 1)");
-  case BitForm::Ampersand:
-    return QStringLiteral("(SE_RIGHTS & 1 = 1)");
-  case BitForm::InList:
-    break;
-  }
-  return QStringLiteral(" SE_RIGHTS in (") + readBitValueList() + QStringLiteral(")");
+  return QVReadBitTest(aProvider);
 }
 
 QString TQVDBDataFiller::ContactSecurityCondition(const QString &aKeyColumn)
 {
-  const TADOProviderType provider = Provider();
-  const QString b = ReadBitTest(provider);
-  const QString l = LDKeysForSQL();
-  const QString &k = aKeyColumn;
-  if (sqlRow(provider).NameSecurityView)
-    return QStringLiteral(" AND ") + k + QStringLiteral(" in (select SE_QV_KEY from QV_NAME_SECURITY where ") + b +
-           QStringLiteral(" AND SE_LD_KEY in (") + l + QStringLiteral("))");
-  return QStringLiteral(" AND (") + k + QStringLiteral(" in (select SE_QV_KEY\r\nfrom QV_SECURITY\r\nwhere "
-                                                       "SE_QV_TABLE = 'QV_NAME' AND ") +
-         b + QStringLiteral(" AND SE_LD_KEY in (") + l + QStringLiteral("))\r\n or ") + k +
-         QStringLiteral(" in (\r\nselect VZ_NA_KEY\r\nfrom QV_SECURITY, QV_GROUP_NAME\r\nwhere VZ_GR_KEY = "
-                        "SE_QV_KEY and SE_QV_TABLE = 'NAME_MEMBER' AND ") +
-         b + QStringLiteral(" AND SE_LD_KEY in (") + l + QStringLiteral("))\r\n or ") + k +
-         QStringLiteral(" in (\r\nselect NA_KEY\r\nfrom QV_SECURITY, QV_NAME\r\nwhere SE_QV_TABLE = 'QV_NAME' AND "
-                        "SE_QV_KEY = -1 AND ") +
-         b + QStringLiteral(" AND SE_LD_KEY in (") + l + QStringLiteral("))\r\n or ") + k +
-         QStringLiteral(" in (\r\nselect NA_KEY\r\nfrom QV_SECURITY, QV_NAME\r\nwhere SE_QV_TABLE = 'QV_NAME' AND "
-                        "SE_LD_KEY = -1 AND ") +
-         b + QStringLiteral(" AND SE_LD_KEY in (") + l + QStringLiteral(")))");
+  return QVContactSecurityCondition(Provider(), aKeyColumn, LDKeysForSQL());
 }
 
 QString TQVDBDataFiller::SQLConcat(TADOProviderType aProvider, const QStringList &aTerms)

@@ -1,5 +1,6 @@
 #include "QVTestSchema.h"
 
+#include "QVRowSecurity.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
@@ -385,4 +386,19 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
   }
   checksBackOn(aCon, *types);
   return ok;
+}
+
+bool QVTestCreateNameSecurityView(TQVADOConnection &aCon)
+{
+  QString err;
+  aCon.ExecuteSQL(QStringLiteral("DROP VIEW IF EXISTS QV_NAME_SECURITY"), err);
+  TDBView view;
+  view.SetViewName(QStringLiteral("QV_NAME_SECURITY"));
+  view.SetViewSQL(QVNameSecurityViewSQL());
+  const QString sql = view.GenerateSQL(aCon.ProviderType());
+  if (!aCon.ExecuteSQL(sql, err)) {
+    ADD_FAILURE() << "create view failed: " << sql.toStdString() << "\n" << err.toStdString();
+    return false;
+  }
+  return true;
 }

@@ -17,3 +17,9 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
 
 // The tables QVTestCreateTables knows.
 QStringList QVTestKnownTables();
+
+// Creates the contact-rights view QV_NAME_SECURITY on the connection
+// (dropping an older one first) with the text the data layer defines for
+// it. The tables it reads (QV_SECURITY, QV_GROUP_NAME, QV_NAME) must exist.
+// Returns false and adds a test failure when the statement fails.
+bool QVTestCreateNameSecurityView(TQVADOConnection &aCon);

@@ -1,6 +1,7 @@
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
+#include "QVRowSecurity.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -32,16 +33,7 @@ protected:
                 QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_OPPORTUNITY_TYPE"),
                 QStringLiteral("QV_OPPORTUNITY_TEMPLATE"), QStringLiteral("QV_OPPORTUNITY_STATUS"),
                 QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("QV_OPPORTUNITY_HISTORY")}));
-    if (Provider() != ptSQLite) {
-      QVTestExec(Con(), {QStringLiteral("DROP VIEW IF EXISTS QV_NAME_SECURITY")});
-      QVTestExec(Con(), {QStringLiteral(
-                            "CREATE VIEW QV_NAME_SECURITY AS select SE_LD_KEY, SE_QV_KEY, SE_RIGHTS from QV_SECURITY "
-                            "where SE_QV_TABLE = 'QV_NAME' union all select SE_LD_KEY, VZ_NA_KEY, SE_RIGHTS from "
-                            "QV_SECURITY, QV_GROUP_NAME where VZ_GR_KEY = SE_QV_KEY AND SE_QV_TABLE = 'NAME_MEMBER' "
-                            "union all select SE_LD_KEY, NA_KEY, SE_RIGHTS from QV_SECURITY, QV_NAME where "
-                            "SE_QV_TABLE = 'QV_NAME' AND SE_QV_KEY = -1 union all select SE_LD_KEY, NA_KEY, "
-                            "SE_RIGHTS from QV_SECURITY, QV_NAME where SE_QV_TABLE = 'QV_NAME' AND SE_LD_KEY = -1")});
-    }
+    ASSERT_TRUE(QVTestCreateNameSecurityView(Con()));
     Con().SetSecurity(true);
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), true);
     fFiller->SetDBConnection(&Con());
@@ -54,7 +46,7 @@ protected:
   void TearDown() override
   {
     fFiller.reset();
-    if (fCon && Provider() != ptSQLite)
+    if (fCon)
       QVTestExec(Con(), {QStringLiteral("DROP VIEW IF EXISTS QV_NAME_SECURITY")});
     QVEngineTest::TearDown();
   }
@@ -119,6 +111,64 @@ TEST_P(SecuredFiller, HistoriesOnlyOfContactsTheUserMayRead)
   // A row for all contacts opens every one.
   Rights(5, 7, -1, "QV_NAME", 1);
   EXPECT_EQ(ReadableHistoryOwners({1, 2, 3, 4}), QSet<int>({1, 2, 3, 4}));
+}
+
+// Every place that decides which contacts a user may read agrees with the
+// effective rights of each contact: the filler's own condition (the view on
+// servers, its rows spelled out on SQLite), the view form and the spelled
+// form on every engine, and the history load.
+TEST_P(SecuredFiller, RowSecurityAgreesWithEffectiveRightsForEveryContactAndUser)
+{
+  for (int key = 1; key <= 7; ++key)
+    ContactWithHistory(key);
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) "
+                                    "VALUES (1, 5, 3, 'G')")});
+  Rights(1, -1, 1, "QV_NAME", 1);    // everybody may read contact 1, and only contact 1
+  Rights(2, 7, 2, "QV_NAME", 1);     // user 7 may read contact 2
+  Rights(3, 8, 5, "NAME_MEMBER", 1); // group 8 may read the members of group 5
+  Rights(4, 9, -1, "QV_NAME", 1);    // user 9 may read every contact
+  Rights(5, 7, 4, "QV_NAME", 14);    // a row without the Read bit
+  Rights(6, -1, 5, "QV_NAME", 2);    // everybody may write contact 5, not read it
+  Rights(7, 11, 6, "QV_NAME", 9);    // group 11 may read and change contact 6
+
+  struct User
+  {
+    const char *Key;
+    QStringList Groups;
+  };
+  const User users[] = {{"7", {QStringLiteral("8")}}, {"9", {}}, {"10", {QStringLiteral("11")}}, {"12", {}}};
+  const QList<int> contacts{1, 2, 3, 4, 5, 6, 7};
+  auto readable = [&](const QString &aSQL) {
+    QSet<int> keys;
+    auto action = Con().ExecuteSQL(aSQL);
+    EXPECT_TRUE(action->ExecSuccess) << action->ExecErrors.toStdString() << "\n" << aSQL.toStdString();
+    if (TQVQuery *ds = action->DataSet())
+      for (ds->First(); !ds->Eof(); ds->Next())
+        keys << ds->Field(0).AsInteger();
+    return keys;
+  };
+  for (const User &user : users) {
+    SCOPED_TRACE(user.Key);
+    fFiller->SetcuLDKey(QLatin1String(user.Key));
+    fFiller->SetcuGroupLDKeys(user.Groups);
+    const QString keys = QStringLiteral("-1,") + QLatin1String(user.Key) +
+                         (user.Groups.isEmpty() ? QString() : QLatin1Char(',') + user.Groups.join(QLatin1Char(',')));
+    fFiller->SetLDKeyList(keys);
+    fFiller->Refresh();
+
+    QSet<int> expected;
+    for (int key : contacts)
+      if (fFiller->ItemRights(QStringLiteral("QV_NAME"), key) & 1)
+        expected << key;
+
+    const QString grid = QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE 1 = 1");
+    EXPECT_EQ(readable(grid + fFiller->ContactSecurityCondition(QStringLiteral("NA_KEY"))), expected) << "filler";
+    EXPECT_EQ(readable(grid + QVContactSecurityCondition(ptMySQL, QStringLiteral("NA_KEY"), keys)), expected)
+        << "the view's form";
+    EXPECT_EQ(readable(grid + QVContactSecurityCondition(ptJET, QStringLiteral("NA_KEY"), keys)), expected)
+        << "the spelled-out form";
+    EXPECT_EQ(ReadableHistoryOwners(contacts), expected) << "history";
+  }
 }
 
 TEST_P(SecuredFiller, ListRightsCombineEveryRowOfTheUsersKeysWithTheAreaRights)
