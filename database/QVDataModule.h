@@ -2,6 +2,8 @@
 
 #include "QVDBAccess.h"
 #include "QVLDAPCon.h"
+#include "QVFilter.h"
+#include "QVSQL.h"
 #include "VZUtils.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@ class TQVRootGenFeaturesAccess;
 class QStandardItem;
 class QStandardItemModel;
 class TQVFilter;
+class TQVGridModel;
 
 // How many contacts a search found.
 enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
@@ -189,6 +192,19 @@ public:
   bool EditGroupName(QString &aGroupName);
   bool DeleteFilter(const QString &aFilterName);
   bool EditFilterName(QString &aFilterName);
+  // The main grid, a group view and a filter view: the grid's model gets
+  // the statement with the user's row security and reads its first page.
+  // The main grid is queried again only when the model has no statement,
+  // the sort column changed or aRefresh asks for it. False (the error
+  // shown) when the statement fails; the model then keeps its rows.
+  bool ActivateMainGrid(TMainGridContactFilter aContactFilter, bool aShowInactive, bool aRefresh,
+                        TMainGridSearchOn aSearchOn, TMainGridSearchOn aPrevSearchOn, TQVGridModel *aMainGrid);
+  bool ActivateMainGridGroupView(int GRKey, bool aShowInactive, TMainGridSearchOn SearchOn, TQVGridModel *MainGrid);
+  // aFilterSQLText is a filter text built in this session (a quick filter
+  // or an editor's result); saved filters go through FilterSQLTextForRun.
+  bool ActivateMainGridFilterView(const QString &aFilterSQLText, bool aShowInactive, TMainGridSearchOn aSearchOn,
+                                  TQVFilterOutput aFilterOutputType, TQVGridModel *aMainGrid);
+
   // The messages of the last refused or failed operation, for callers
   // without windows.
   const QString &LastMessage() const { return fLastMessage; }
@@ -216,6 +232,7 @@ private:
   void tellUser(const QString &aText);
   // Runs a statement that reads one row; false (logged) when it fails.
   bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
+  bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
   bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
   void emailList(const QString &aSQL, QStringList &aEmailList);
 

@@ -3,6 +3,7 @@
 #include "QVDataModule.h"
 #include "QVFilter.h"
 #include "QVGroup.h"
+#include "QVGridModel.h"
 #include "QVGroupManager.h"
 #include "QVContactManager.h"
 #include "QVLogs.h"
@@ -496,4 +497,60 @@ bool TQVDatamod::EditFilterName(QString &aFilterName)
     aFilterName = name;
   }
   return fDataFiller->SaveItem(list);
+}
+
+// ---------------------------------------------------------------------------
+// Grid activation
+
+bool TQVDatamod::activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix)
+{
+  setBusy(true);
+  const bool ok = aGrid->SetQuery(aBuilder.GetUnorderedSQLValue(), aBuilder.GetOrderByValue());
+  setBusy(false);
+  if (!ok)
+    tellUser(aErrorPrefix + aGrid->LastError()); // the grid keeps what it showed
+  return ok;
+}
+
+bool TQVDatamod::ActivateMainGrid(TMainGridContactFilter aContactFilter, bool aShowInactive, bool aRefresh,
+                                  TMainGridSearchOn aSearchOn, TMainGridSearchOn aPrevSearchOn,
+                                  TQVGridModel *aMainGrid)
+{
+  if (!aMainGrid || !DBConnection() || !fDataFiller)
+    return false;
+  if (aMainGrid->HasQuery() && aSearchOn == aPrevSearchOn && !aRefresh)
+    return true;
+  TMainGridSQL builder(DBConnection()->ProviderType(), rowSecurity(), fDataFiller->cuLDKey(),
+                       fDataFiller->cuGroupLDKeys());
+  builder.SetShowInactive(aShowInactive);
+  builder.SetSearchOn(aSearchOn);
+  builder.SetContactFilter(aContactFilter);
+  return activateGrid(builder, aMainGrid, tr("Error executing main grid SQL: "));
+}
+
+bool TQVDatamod::ActivateMainGridGroupView(int GRKey, bool aShowInactive, TMainGridSearchOn SearchOn,
+                                           TQVGridModel *MainGrid)
+{
+  if (!MainGrid || !DBConnection() || !fDataFiller)
+    return false;
+  TGroupMembershipSQL builder(GRKey, SearchOn, DBConnection()->ProviderType(), rowSecurity(),
+                              fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
+  builder.SetShowInactive(aShowInactive);
+  return activateGrid(builder, MainGrid, tr("Error executing group view SQL: "));
+}
+
+bool TQVDatamod::ActivateMainGridFilterView(const QString &aFilterSQLText, bool aShowInactive,
+                                            TMainGridSearchOn aSearchOn, TQVFilterOutput aFilterOutputType,
+                                            TQVGridModel *aMainGrid)
+{
+  if (!aMainGrid || !DBConnection() || !fDataFiller)
+    return false;
+  TFilterMembershipSQL builder(aFilterSQLText, aSearchOn, DBConnection()->ProviderType(), aFilterOutputType,
+                               rowSecurity(), fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
+  builder.SetShowInactive(aShowInactive);
+  if (!builder.Errors().isEmpty()) {
+    tellUser(tr("Error executing filter view SQL: ") + builder.Errors());
+    return false;
+  }
+  return activateGrid(builder, aMainGrid, tr("Error executing filter view SQL: "));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVContactManager.h"
 #include "QVGridIndex.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -159,6 +160,30 @@ inline void FillRows(TQVADOConnection &aCon)
       Rights(5, 7, 6, "QV_NAME", 2),
       Rights(6, 9, -1, "QV_NAME", 15),
   });
+}
+
+// Adds contacts 1..aCount (persons named "Contact <scrambled number>") in
+// one statement, and a root row that lets everybody read all contacts.
+inline void FillManyContacts(TADOProviderType aProvider, TQVADOConnection &aCon, int aCount)
+{
+  const QString name = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'Contact '"),
+                                                              QStringLiteral("((n * 997) % 1000003)")});
+  const QString control = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'c'"), QStringLiteral("n")});
+  if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(aCount + 10)});
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
+                        name + QStringLiteral(", '2026-01-01 00:00:00', 1, ") + control +
+                        QStringLiteral(", 0, 1 FROM (WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
+                                       "WHERE n < %1) SELECT n FROM s) q")
+                            .arg(aCount),
+                    Rights(1, -1, -1, "QV_NAME", 1)});
+  if (aProvider == ptPostgreSQL)
+    QVTestExec(aCon, {QStringLiteral("ANALYZE")});
+  else if (aProvider == ptSQLite)
+    QVTestExec(aCon, {QStringLiteral("ANALYZE")});
+  else if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("ANALYZE TABLE QV_NAME")});
 }
 
 } // namespace QVGridFixture
