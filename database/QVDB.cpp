@@ -7,6 +7,7 @@
 #include "WinUtils.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -71,14 +72,29 @@ void TQVDB::SetProgressMax(int aMax)
     fProgressBar->SetMax(aMax);
 }
 
+namespace {
+
+// Lets the windows repaint during long work. While a transaction is open
+// they take no input: a click could start other work on the same
+// connection inside the job's transaction, or leave it open while a dialog
+// waits for the user.
+void repaint(TQVADOConnection *aADOCon)
+{
+  if (!QCoreApplication::instance())
+    return;
+  QCoreApplication::processEvents(aADOCon && aADOCon->InTransaction() ? QEventLoop::ExcludeUserInputEvents
+                                                                      : QEventLoop::AllEvents);
+}
+
+} // namespace
+
 void TQVDB::SetTask(const QString &aText)
 {
   if (!fTaskLabel)
     return;
   fTaskLabel->SetText(aText);
   StepProgress();
-  if (QCoreApplication::instance())
-    QCoreApplication::processEvents();
+  repaint(fADOCon);
 }
 
 void TQVDB::StepProgress()
@@ -95,8 +111,7 @@ void TQVDB::ShowProgressPercent(int aDone, int aTotal)
   if (!fUseProgressBarScreen || !gProgressScreen || aTotal <= 0)
     return;
   gProgressScreen->SetPercent(aDone * 100 / aTotal);
-  if (QCoreApplication::instance())
-    QCoreApplication::processEvents();
+  repaint(fADOCon);
 }
 
 // ---------------------------------------------------------------------------
@@ -228,6 +243,37 @@ void TQVDB::ProcessModel()
   CreateModelIndexes();
 }
 
+TDBTable *TQVDB::DefineTable(const QString &aName, const QString &aColumns)
+{
+  TDBTable *table = fDB->Tables()->TableByName(aName);
+  if (!table) {
+    table = fDB->Tables()->New();
+    table->SetTableName(aName);
+  }
+  const QStringList defs = aColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (const QString &def : defs) {
+    QStringList words = def.simplified().split(QLatin1Char(' '));
+    const QString column = words.takeFirst();
+    bool nullable = false;
+    if (words.size() > 1 && words.last() == QLatin1String("N")) {
+      nullable = true;
+      words.removeLast();
+    }
+    const QString kind = words.value(0);
+    TFieldType type = ftFloat;
+    if (kind == QLatin1String("int"))
+      type = ftInteger;
+    else if (kind == QLatin1String("str"))
+      type = ftString;
+    else if (kind == QLatin1String("dt"))
+      type = ftDateTime;
+    else if (kind == QLatin1String("blob"))
+      type = ftBlob;
+    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
+  }
+  return table;
+}
+
 void TQVDB::ClearModel()
 {
   fDB->Tables()->Clear();
@@ -254,32 +300,32 @@ void TQVDB::FillTypes()
 }
 
 // ---------------------------------------------------------------------------
-// Probes
+// Probes. A probe that fails inside a step's transaction runs under a
+// savepoint: on PostgreSQL a failed statement would end the transaction.
 
 bool TQVDB::TableExists(const QString &aTableName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  QString error;
-  return fADOCon->ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM ") + aTableName, error);
+  return fADOCon->ExecuteSQLRetryable(QStringLiteral("SELECT COUNT(*) FROM ") + aTableName)->ExecSuccess;
 }
 
 bool TQVDB::FieldExists(const QString &aTableName, const QString &aFieldName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  QString error;
-  return fADOCon->ExecuteSQL(QStringLiteral("SELECT ") + aFieldName + QStringLiteral(" FROM ") + aTableName +
-                                 QStringLiteral(" WHERE 1 = 0"),
-                             error);
+  return fADOCon
+      ->ExecuteSQLRetryable(QStringLiteral("SELECT ") + aFieldName + QStringLiteral(" FROM ") + aTableName +
+                            QStringLiteral(" WHERE 1 = 0"))
+      ->ExecSuccess;
 }
 
 bool TQVDB::ColumnIsEmpty(const QString &aTableName, const QString &aColumnName)
 {
   if (!fADOCon || !fADOCon->Connected())
     return false;
-  auto action =
-      fADOCon->ExecuteSQL(QStringLiteral("select count(") + aColumnName + QStringLiteral(") as ID from ") + aTableName);
+  auto action = fADOCon->ExecuteSQLRetryable(QStringLiteral("select count(") + aColumnName +
+                                             QStringLiteral(") as ID from ") + aTableName);
   if (!action->ExecSuccess || !action->DataSet() || !action->DataSet()->First())
     return false;
   return action->DataSet()->FieldByName(QStringLiteral("ID")).AsInteger() == 0;

@@ -135,6 +135,11 @@ public:
   void CreateModelConstraints();
   // Tables, views, constraints, then indexes.
   void ProcessModel();
+  // Defines a table in the schema model from its columns written as
+  // "NAME kind[ size][ N]" separated by ";": kind int, str (with its
+  // size), dt, float or blob; N allows nulls, every other column is not
+  // null. Columns of a table already in the model are added to it.
+  TDBTable *DefineTable(const QString &aName, const QString &aColumns);
   // Empties the four lists of the schema model.
   void ClearModel();
 

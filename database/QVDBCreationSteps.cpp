@@ -1,29 +1,52 @@
 #include "QVDBCreationSteps.h"
 
+#include "QVDBAddSecurity.h"
 #include "QVDBManager.h"
+#include "QVDBUpgradeSteps.h"
 
-// The upgrade steps join this table, in this order, as they are built:
-//   1 TQVDBAddAppLauncher   "DBAddAppLauncher.vzl"  UpdateDB
-//   2 TQVDBAddRO            "DBAddRO.vzl"           UpdateDB(new database)
-//   3 TQVDBAddDDCSA         "DBAddDDCSA.vzl"        UpdateDB(new database)
-//   4 TQVDBModNLPrim        "DBAddBasicObjects.vzl" UpdateDB(progress screen)
-//   5 TQVDBAddOpp           "DBAddOpp.vzl"          UpdateDB(new database, progress screen)
-//   6 TQVDBUpdateOpp        "DBAddOpp.vzl"          UpdateDB(true, true)
-//   7 TQVDBUpdateOppAgain   "DBOppUpdateAgain.vzl"  UpdateDB(true, true)
-//   8 TQVDBOppStatus        "DBOppStatus.vzl"       remote flag, UpdateDB(true, true)
-//   9 TQVDBEmailTemplate    "DBEmailTemplate.vzl"   UpdateDB(true, true)
-//  10 TQVDBQV9PRD           "DBEmailTemplate.vzl"   UpdateDB(true, true)
-//  11 TQVDBQV902RB_FIELD    "DBEmailTemplate.vzl"   UpdateDB(true, true)
-// Each entry makes its step on aManager.ADOCon() with aManager.ProgressBar()
-// and no task label, calls aManager.PrepareStep(step, createEmpty) (every
-// step but the launcher gets the create-empty flag), runs it and returns
-// aManager.StepOutcome(step, result).
+// A new database is built by the same steps that bring an older one up to
+// date, in the same order, each told that the database is new.
 std::vector<TQVDBCreationStep> QVDBCreationSteps()
+{
+  std::vector<TQVDBCreationStep> steps;
+  for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
+    if (!row.InCreation)
+      continue;
+    const bool launcher = row.Order == 1;
+    steps.push_back({row.Name, row.LogName, [&row, launcher](TQVDBManager &aManager) {
+                       TQVUpgradeStepRun run;
+                       run.ADOCon = aManager.ADOCon();
+                       run.ProgressBar = aManager.ProgressBar();
+                       run.NewDB = true;
+                       run.UseProgressBarScreen = true;
+                       run.CreateEmpty = !launcher && aManager.CreateEmpty();
+                       run.RemoteDB = aManager.RemoteDB;
+                       run.Prepare = [&aManager, launcher](TQVDB &aStep) { aManager.PrepareStep(aStep, !launcher); };
+                       return row.Run(run);
+                     }});
+  }
+  return steps;
+}
+
+TQVDBSecurityObjectsHook QVDBSecurityObjects()
+{
+  return [](TQVDBManager &aManager) {
+    TQVDBAddSecurity step(aManager.ADOCon(), aManager.ProgressBar(), nullptr, QString(),
+                          QStringLiteral("DBUpdate.vzl"));
+    aManager.PrepareStep(step, false);
+    const bool ok = step.CreateSecurityObjects();
+    if (!ok)
+      aManager.WriteLogEntry(QStringLiteral("QV_SECURITY"), step.FirstError());
+    return ok;
+  };
+}
+
+std::vector<TQVDBKeyStep> QVDBStepKeysToAdd()
 {
   return {};
 }
 
-TQVDBSecurityObjectsHook QVDBSecurityObjects()
+std::vector<TQVDBKeyStep> QVDBStepKeysToDrop()
 {
   return {};
 }

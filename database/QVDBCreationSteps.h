@@ -25,9 +25,25 @@ struct TQVDBCreationStep
 // while the security step is not part of this build.
 using TQVDBSecurityObjectsHook = std::function<bool(TQVDBManager &aManager)>;
 
+// The keys of one step, for dropping and re-adding every key of a
+// database around bulk copies: the step defines its keys (foreign ones
+// where it has them) into its model and runs them, or drops them.
+struct TQVDBKeyStep
+{
+  QString Name;
+  std::function<void(TQVDBManager &aManager)> Run;
+};
+
 // The steps of a new database in their fixed order, and the security
 // objects. Both are empty while the upgrade steps are not part of this
 // build; a creation then ends after the base schema and says so in its
 // log.
 std::vector<TQVDBCreationStep> QVDBCreationSteps();
+// The steps whose keys are re-added (security, launcher, reports, DD/CSA,
+// opportunities, opportunity update, second opportunity update,
+// opportunity status: in that order), and those whose keys are dropped
+// (opportunity status, second opportunity update, opportunities, DD/CSA,
+// reports, launcher, security: in that order).
+std::vector<TQVDBKeyStep> QVDBStepKeysToAdd();
+std::vector<TQVDBKeyStep> QVDBStepKeysToDrop();
 TQVDBSecurityObjectsHook QVDBSecurityObjects();

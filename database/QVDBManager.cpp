@@ -1,10 +1,13 @@
 #include "QVDBManager.h"
 
+#include "QVGridIndex.h"
+
 #include "QVContact.h"
 #include "QVContactManager.h"
 #include "QVLogs.h"
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
+#include "QVPrompts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -133,40 +136,6 @@ constexpr IndexDef kOracleIndexes[] = {
     {"IX_NAMELINK", "QV_NAME_LINK", "NL_NA_SUB_KEY"},
     {"IX_ADDRESS", "QV_ADDRESS", "AD_NA_KEY"},
     {"IX_PHONE", "QV_PHONE", "PH_NA_KEY"},
-};
-
-// The main grid sorts by upper-cased names. An index on the same
-// expressions lets an engine read the first screen of a large table in
-// order instead of sorting all of it. SQLite and PostgreSQL index the
-// expressions; MySQL cannot use an expression index for an ORDER BY, so
-// there QV_NAME keeps the upper-cased names as generated columns, the
-// contact view shows them and the grid sorts by those.
-struct SortIndexDef
-{
-  const char *Name;
-  const char *Expressions;     // SQLite, PostgreSQL
-  const char *GeneratedColumns; // MySQL
-};
-
-constexpr SortIndexDef kSortIndexes[] = {
-    {"IX_DISPLAYNAME_UP", "UPPER(NA_DISPLAYNAME)", "NA_DISPLAYNAME_UP"},
-    {"IX_FNAME_UP", "UPPER(NA_FNAME), UPPER(NA_LNAME)", "NA_FNAME_UP, NA_LNAME_UP"},
-    {"IX_LNAME_UP", "UPPER(NA_LNAME), UPPER(NA_FNAME)", "NA_LNAME_UP, NA_FNAME_UP"},
-};
-
-// MySQL's generated sort columns: column, source column, size.
-struct SortColumnDef
-{
-  const char *Column;
-  const char *Source;
-  int Size;
-  const char *ViewColumn;
-};
-
-constexpr SortColumnDef kSortColumns[] = {
-    {"NA_DISPLAYNAME_UP", "NA_DISPLAYNAME", 254, "CO_DISPLAYNAME_UP"},
-    {"NA_FNAME_UP", "NA_FNAME", 50, "CO_FNAME_UP"},
-    {"NA_LNAME_UP", "NA_LNAME", 50, "CO_LNAME_UP"},
 };
 
 // The contact view.
@@ -329,17 +298,6 @@ QString TQVDBManager::BaseSchemaOnlyText()
   return tr("The upgrade steps are not part of this build: the database was created with its base schema only.");
 }
 
-const QStringList &TQVDBManager::SortColumns()
-{
-  static const QStringList names = [] {
-    QStringList n;
-    for (const SortColumnDef &c : kSortColumns)
-      n << L(c.Column);
-    return n;
-  }();
-  return names;
-}
-
 QString TQVDBManager::QuotedIdentifier(TADOProviderType aProvider, const QString &aName)
 {
   QString open = QStringLiteral("\"");
@@ -366,39 +324,12 @@ QString TQVDBManager::QuotedIdentifier(TADOProviderType aProvider, const QString
 // ---------------------------------------------------------------------------
 // The base objects
 
-void TQVDBManager::addTable(const QString &aName, const char *aColumns)
-{
-  TDBTable *table = fDB->Tables()->New();
-  table->SetTableName(aName);
-  const QStringList defs = L(aColumns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  for (const QString &def : defs) {
-    QStringList words = def.simplified().split(QLatin1Char(' '));
-    const QString column = words.takeFirst();
-    bool nullable = false;
-    if (words.size() > 1 && words.last() == QLatin1String("N")) {
-      nullable = true;
-      words.removeLast();
-    }
-    const QString kind = words.value(0);
-    TFieldType type = ftFloat;
-    if (kind == QLatin1String("int"))
-      type = ftInteger;
-    else if (kind == QLatin1String("str"))
-      type = ftString;
-    else if (kind == QLatin1String("dt"))
-      type = ftDateTime;
-    else if (kind == QLatin1String("blob"))
-      type = ftBlob;
-    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
-  }
-}
-
 void TQVDBManager::CreateTables()
 {
   for (const TableDef &t : kBaseTables)
-    addTable(L(t.Name), t.Columns);
+    DefineTable(L(t.Name), L(t.Columns));
   if (RemoteDB)
-    addTable(L(kRemoteInstance.Name), kRemoteInstance.Columns);
+    DefineTable(L(kRemoteInstance.Name), L(kRemoteInstance.Columns));
 }
 
 void TQVDBManager::CreateViews()
@@ -409,10 +340,10 @@ void TQVDBManager::CreateViews()
     break;
   case ViewForm::Short: {
     QString select = L(kContactViewShortHead);
-    // MySQL shows the grid's generated sort columns where QV_NAME has them.
+    // MySQL shows the grid's generated sort column where QV_NAME has it.
     if (HasSortColumns())
-      for (const SortColumnDef &c : kSortColumns)
-        select += QStringLiteral(", QV_NAME.") + L(c.Column) + QStringLiteral(" AS ") + L(c.ViewColumn);
+      select += QStringLiteral(", QV_NAME.") + QVGridIndex::GeneratedColumn() + QStringLiteral(" AS ") +
+                QVGridIndex::ViewColumn();
     fDB->Views()->New(QStringLiteral("QV_CONTACT"), select + L(kContactViewShortFrom));
     break;
   }
@@ -444,10 +375,6 @@ void TQVDBManager::CreateIndexes()
   if (fDB->ProviderType() == ptOracle)
     for (const IndexDef &x : kOracleIndexes)
       fDB->Indexes()->New(L(x.Name), L(x.Table), L(x.Columns));
-  const TADOProviderType p = ProviderType();
-  if (p == ptSQLite || p == ptPostgreSQL)
-    for (const SortIndexDef &x : kSortIndexes)
-      fDB->Indexes()->New(L(x.Name), QStringLiteral("QV_NAME"), L(x.Expressions));
 }
 
 void TQVDBManager::CreateMisc()
@@ -463,26 +390,22 @@ void TQVDBManager::CreateMisc()
 
 bool TQVDBManager::HasSortColumns()
 {
-  if (ProviderType() != ptMySQL)
+  if (!QVGridIndex::UsesGeneratedColumn(ProviderType()))
     return false;
   if (fRunType == rtFile)
     return true;
-  return FieldExists(QStringLiteral("QV_NAME"), L(kSortColumns[0].Column));
+  return FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn());
 }
 
-void TQVDBManager::CreateSortColumns()
+void TQVDBManager::CreateGridIndex()
 {
-  if (ProviderType() != ptMySQL || (fRunType != rtFile && HasSortColumns()))
+  const TADOProviderType p = ProviderType();
+  // A generated sort column is added once; an older database gets it when
+  // its contact view is made again.
+  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile && HasSortColumns())
     return;
-  for (const SortColumnDef &c : kSortColumns)
-    RunStatement(QStringLiteral("ALTER TABLE QV_NAME ADD COLUMN %1 VARCHAR(%2) character set utf8mb4 AS "
-                                "(UPPER(%3)) VIRTUAL")
-                     .arg(L(c.Column))
-                     .arg(c.Size)
-                     .arg(L(c.Source)));
-  for (const SortIndexDef &x : kSortIndexes)
-    RunStatement(QStringLiteral("create index ") + L(x.Name) + QStringLiteral(" on QV_NAME(") +
-                 L(x.GeneratedColumns) + QLatin1Char(')'));
+  for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p))
+    RunStatement(sql);
 }
 
 // ---------------------------------------------------------------------------
@@ -508,10 +431,10 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   SetTask(tr("Creating Indices"));
   CreateIndexes();
   SetTask(tr("Processing Information"));
-  // MySQL's contact view shows generated columns of QV_NAME, so they come
-  // between the tables and the views.
+  // MySQL's contact view shows a generated column of QV_NAME, so the grid's
+  // index comes between the tables and the views.
   CreateModelTables();
-  CreateSortColumns();
+  CreateGridIndex();
   CreateModelViews();
   CreateModelConstraints();
   CreateModelIndexes();
@@ -539,8 +462,10 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
     WriteLogEntry(QString(), BaseSchemaOnlyText());
     return false;
   }
-  if (!fSecurityObjects(*this))
+  if (!fSecurityObjects(*this)) {
+    Fail(QStringLiteral("QV_SECURITY"), tr("The security tables could not be created."));
     return false;
+  }
   // A database without its name row cannot be opened by name or
   // registered: that is a failed creation.
   if (!aDBName.isEmpty() && !SaveDBInfo(aDBName, aMDP))
@@ -557,9 +482,11 @@ bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
     const QString result = step.Run ? step.Run(*this) : QString();
     if (result.isEmpty())
       continue;
-    // The step's own log has the details; this one names the step.
+    // The step's own log has the details; this one names the step. Later
+    // steps build on this one, so none of them runs.
     Fail(step.Name, result);
     ok = false;
+    break;
   }
   return ok;
 }
@@ -614,10 +541,15 @@ QString TQVDBManager::CreateAccessDB(const QString &aFilePath, const QString &aE
     return tr("The database file %1 could not be created: %2").arg(aFilePath, maker.ConnectErrors);
   // Write-ahead logging lets readers go on while another program writes;
   // the file keeps the mode.
-  auto wal = maker.ExecuteSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
-  const bool walOk = wal->ExecSuccess && wal->DataSet() && wal->DataSet()->First() &&
-                     wal->DataSet()->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-  const QString walError = wal->ExecErrors;
+  // The pragma answers with the mode now set; only a statement that begins
+  // with SELECT comes back as a data set from ExecuteSQL, so it runs as a
+  // query of its own.
+  auto wal = maker.MakeQuery();
+  wal->SetSQL(QStringLiteral("PRAGMA journal_mode=WAL"));
+  const bool walOk = wal->Open() && wal->First() &&
+                     wal->Field(0).AsString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  const QString walError = wal->LastError();
+  wal.reset();
   maker.Close();
   if (!walOk) {
     QFile::remove(aFilePath);
@@ -690,8 +622,10 @@ void TQVDBManager::SaveMDP(const QString &aMDP)
                       QStringLiteral(" where ") + QStringLiteral("UT_KEY") + QStringLiteral(" = ") +
                       QString::number(key);
   QString error;
+  // The log never shows the password, not even in its stored form.
   if (!fADOCon->ExecuteSQL(sql, error))
-    WriteLogEntry(sql, QStringLiteral("unable to save MDP"));
+    WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
+                  QStringLiteral("unable to save MDP"));
 }
 
 // ---------------------------------------------------------------------------
@@ -804,4 +738,214 @@ bool TQVDBManager::CreateSampleCompany()
     return true;
   Fail(QStringLiteral("QV_NAME"), company.ExecError());
   return false;
+}
+
+// ---------------------------------------------------------------------------
+// Server checks
+
+bool TQVDBManager::CheckServerDB(const QString &aCatalogDatabase, const QString &aCountSQL,
+                                 const QString &aDatabaseName, bool aCreate)
+{
+  if (!fADOCon)
+    return false;
+  fADOCon->Close();
+  const QString remembered = fADOCon->DatabaseName();
+  fADOCon->SetDatabaseName(aCatalogDatabase);
+  // However the check ends, the connection points at its own database again.
+  struct Restore
+  {
+    TQVADOConnection *Con;
+    QString Name;
+    ~Restore()
+    {
+      Con->Close();
+      Con->SetDatabaseName(Name);
+    }
+  } restore{fADOCon, remembered};
+
+  fADOCon->ConnectErrors.clear();
+  fADOCon->Open();
+  for (int attempt = 0; attempt < 5 && !fADOCon->Connected(); ++attempt) {
+    const QString errors = fADOCon->ConnectErrors;
+    if (errors.contains(QLatin1String("cancelled"), Qt::CaseInsensitive))
+      return false;
+    QVMessageDlg(tr("Connection Failed.  Possible incorrect login") + QLatin1Char('\n') +
+                     tr("Please enter correct info.") + QLatin1Char('\n') + errors,
+                 TQVMsgDlgType::mtError, {mrOk});
+    QString user = fADOCon->UserName();
+    QString password;
+    if (!QVPrompter() || !QVPrompter()->LoginPrompt(user, password))
+      return false;
+    fADOCon->SetUserName(user);
+    fADOCon->SetPassword(password);
+    fADOCon->ConnectErrors.clear();
+    fADOCon->Open();
+  }
+  // Five failed logins end the check, not the program.
+  if (!fADOCon->Connected())
+    return false;
+
+  auto action = fADOCon->ExecuteSQL(aCountSQL + SQLQuotedStr(aDatabaseName));
+  if (!action->ExecSuccess || !action->DataSet() || !action->DataSet()->First()) {
+    WriteLogEntry(action->SQLString, action->ExecErrors);
+    return false;
+  }
+  if (action->DataSet()->FieldByName(QStringLiteral("ID")).AsInteger() != 0)
+    return true;
+  if (!aCreate)
+    return false;
+  const QString create = QStringLiteral("CREATE DATABASE ") + QuotedIdentifier(ProviderType(), aDatabaseName);
+  QString error;
+  if (fADOCon->ExecuteSQL(create, error))
+    return true;
+  WriteLogEntry(create, error);
+  return false;
+}
+
+bool TQVDBManager::CheckSQLDB(const QString &aDatabaseName, bool aCreate)
+{
+  return CheckServerDB(QStringLiteral("master"),
+                       QStringLiteral("select count(*) as ID from sysdatabases where name = "), aDatabaseName,
+                       aCreate);
+}
+
+bool TQVDBManager::CheckMySQLDB(const QString &aDatabaseName, bool aCreate)
+{
+  return CheckServerDB(QStringLiteral("information_schema"),
+                       QStringLiteral("select count(*) as ID from SCHEMATA where SCHEMA_NAME = "), aDatabaseName,
+                       aCreate);
+}
+
+// ---------------------------------------------------------------------------
+// Triggers of a remote copy
+
+QString TQVDBManager::GenerateInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                  const QString &aFKColumn, const QString &aTargetTable,
+                                                  const QString &aTargetColumn, const QString &aLinkColumn)
+{
+  return QStringLiteral("CREATE TRIGGER ") + aTriggerName + QStringLiteral(" ") + QStringLiteral("ON ") + aTable +
+         QStringLiteral(" ") + QStringLiteral("FOR INSERT, UPDATE ") + QStringLiteral("AS ") +
+         QStringLiteral("DECLARE @DBID INT ") + QStringLiteral("SELECT @DBID = ") + aFKColumn +
+         QStringLiteral(" FROM INSERTED ") + QStringLiteral("IF NOT (@DBID IS NULL) ") + QStringLiteral("BEGIN ") +
+         QStringLiteral("UPDATE ") + aTargetTable + QStringLiteral(" SET ") + aTargetColumn +
+         QStringLiteral(" = getdate() WHERE ") + aLinkColumn + QStringLiteral(" = @DBID ") + QStringLiteral("END ");
+}
+
+QString TQVDBManager::GenerateInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                  const QString &aFKColumn)
+{
+  return GenerateInsertUpdateTrigger(aTriggerName, aTable, aFKColumn, QStringLiteral("QV_NAME"),
+                                     QStringLiteral("NA_TIMESTAMP"), QStringLiteral("NA_KEY"));
+}
+
+QString TQVDBManager::GenerateOppInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
+                                                     const QString &aFKColumn)
+{
+  return GenerateInsertUpdateTrigger(aTriggerName, aTable, aFKColumn, QStringLiteral("QV_OPPORTUNITIES"),
+                                     QStringLiteral("OO_MODIFIED_DATE"), QStringLiteral("OO_KEY"));
+}
+
+void TQVDBManager::CreateRemoteTriggers()
+{
+  if (!RemoteDB)
+    return;
+  for (const TriggerDef &t : kRemoteTriggers)
+    RunStatement(t.Opportunity ? GenerateOppInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column))
+                               : GenerateInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column)));
+}
+
+void TQVDBManager::DropRemoteTriggers()
+{
+  if (!RemoteDB)
+    return;
+  for (const char *name : kDroppedTriggers)
+    RunStatement(QStringLiteral("DROP TRIGGER ") + L(name));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+namespace {
+QString dropKeyStatement(TADOProviderType aProvider, const QString &aTable, const QString &aName, bool aPrimary)
+{
+  // MySQL names no primary key and drops a foreign key by its own words.
+  if (aProvider == ptMySQL)
+    return QStringLiteral("ALTER TABLE ") + aTable +
+           (aPrimary ? QStringLiteral(" drop primary key") : QStringLiteral(" drop foreign key ") + aName);
+  return QStringLiteral("ALTER TABLE ") + aTable + QStringLiteral(" drop constraint ") + aName;
+}
+
+// SQLite keeps its keys inside the tables and cannot drop them: around a
+// bulk copy it stops checking the foreign keys instead.
+bool keysAreInline(TADOProviderType aProvider)
+{
+  return aProvider == ptSQLite;
+}
+} // namespace
+
+void TQVDBManager::RemoveKeys(bool aForeign)
+{
+  Q_UNUSED(aForeign); // the foreign keys go in any case
+  const TADOProviderType p = ProviderType();
+  if (keysAreInline(p)) {
+    RunStatement(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return;
+  }
+  for (const ForeignKeyDef &fk : kForeignKeys)
+    RunStatement(dropKeyStatement(p, L(fk.Table), L(fk.Name), false));
+  if (RemoteDB)
+    RunStatement(dropKeyStatement(p, QStringLiteral("QV_REMOTE_INSTANCE"), QStringLiteral("PK_RI"), true));
+  for (const char *name : kPrimaryKeyDropOrder)
+    for (const KeyDef &k : kPrimaryKeys)
+      if (qstrcmp(k.Name, name) == 0)
+        RunStatement(dropKeyStatement(p, L(k.Table), L(k.Name), true));
+}
+
+void TQVDBManager::AddConstraints()
+{
+  if (keysAreInline(ProviderType())) {
+    RunStatement(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return;
+  }
+  // The base keys come first: the steps' foreign keys refer to them, and
+  // a foreign key needs the key it refers to.
+  ClearModel();
+  CreateKeys(true);
+  ProcessModel();
+  for (const TQVDBKeyStep &step : QVDBStepKeysToAdd())
+    if (step.Run)
+      step.Run(*this);
+}
+
+void TQVDBManager::RemoveConstraints()
+{
+  if (!keysAreInline(ProviderType()))
+    for (const TQVDBKeyStep &step : QVDBStepKeysToDrop())
+      if (step.Run)
+        step.Run(*this);
+  RemoveKeys(true);
+}
+
+// ---------------------------------------------------------------------------
+// Contact view and old columns
+
+void TQVDBManager::UpdateContactView()
+{
+  // QV_PERSON and QV_ORGANIZATION are views of old databases; only views
+  // that are there are dropped, so a current database leaves no log entry.
+  for (const char *view : {"QV_CONTACT", "QV_PERSON", "QV_ORGANIZATION"})
+    if (fRunType == rtFile || TableExists(L(view)))
+      RunStatement(QStringLiteral("DROP VIEW ") + L(view));
+  fDB->Views()->Clear();
+  if (QVGridIndex::UsesGeneratedColumn(ProviderType()))
+    CreateGridIndex();
+  CreateViews();
+  CreateModelViews();
+}
+
+QString TQVDBManager::AlterOldDB()
+{
+  RunStatement(QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_TYPE"));
+  RunStatement(QStringLiteral("ALTER TABLE QV_PHONE DROP COLUMN PH_TYPE"));
+  return {};
 }

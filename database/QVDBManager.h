@@ -50,9 +50,10 @@ public:
   void CreateIndexes();
   // The bitwise AND function of Db2.
   void CreateMisc();
-  // MySQL: the generated sort columns of QV_NAME and their indexes, when
-  // the table lacks them.
-  void CreateSortColumns();
+  // The index the main grid's order is read from (QVGridIndex), and on
+  // MySQL the generated sort column of QV_NAME it needs, when the table
+  // lacks it.
+  void CreateGridIndex();
   bool HasSortColumns();
 
   // The key of the single QV_UTIL row, or -1.
@@ -98,10 +99,6 @@ public:
   // closing quote character doubled.
   static QString QuotedIdentifier(TADOProviderType aProvider, const QString &aName);
 
-  // The sort columns of the main grid that MySQL keeps as generated
-  // columns of QV_NAME, and the names the contact view shows them under.
-  static const QStringList &SortColumns();
-
 private:
   bool CreateSecurityObjects(const QString &aDBName, const QString &aMDP);
   bool RunCreationSteps(bool aCreateEmpty, bool aRemote);
@@ -113,7 +110,6 @@ private:
   bool SaveTabPIDLink(int aTabKey, int aPropDefKey);
   bool CheckServerDB(const QString &aCatalogDatabase, const QString &aCountSQL, const QString &aDatabaseName,
                      bool aCreate);
-  void addTable(const QString &aName, const char *aColumns);
 
   std::vector<TQVDBCreationStep> fCreationSteps;
   TQVDBSecurityObjectsHook fSecurityObjects;

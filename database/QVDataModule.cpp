@@ -3,7 +3,7 @@
 #include "CU.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
-#include "QVDatamodSteps.h"
+#include "QVDBUpgradeSteps.h"
 #include "QVEncrypt.h"
 #include "QVLDAPSDirectoryClient.h"
 #include "QVLogs.h"
@@ -110,14 +110,17 @@ void TQVDatamod::freeDataFiller()
   fDataFiller.reset();
 }
 
+std::unique_ptr<TQVDirectoryClient> TQVDatamod::MakeDirectoryClient() const
+{
+  return fDirectoryClientFactory ? fDirectoryClientFactory() : std::make_unique<TQVLDAPSDirectoryClient>();
+}
+
 void TQVDatamod::CreateDataFiller()
 {
   freeDataFiller();
   fDataFiller = std::make_unique<TQVDBDataFiller>(QVRecords().MailUserName, !fQvwardenMode);
   fLDAPOptions = std::make_unique<TQVFillerDirectoryOptions>(fDataFiller.get());
-  std::unique_ptr<TQVDirectoryClient> client =
-      fDirectoryClientFactory ? fDirectoryClientFactory() : std::make_unique<TQVLDAPSDirectoryClient>();
-  fLDAPCon = std::make_unique<TQVLDAPCon>(std::move(client), fDirectorySettings, fLDAPOptions.get(),
+  fLDAPCon = std::make_unique<TQVLDAPCon>(MakeDirectoryClient(), fDirectorySettings, fLDAPOptions.get(),
                                           fUI ? fUI->LDAPLoginUI() : nullptr);
   fLDAPCon->SetAdministrator(fQvwardenMode);
   fDataFiller->SetQVLDAPCon(fLDAPCon.get());
@@ -358,22 +361,9 @@ QString TQVDatamod::oldDesignPath(const QString &aOldName)
 QString TQVDatamod::runUpgrades()
 {
   TQVADOConnection *con = fDataFiller->DBConnection();
-  bool confirmed = false;
-  QString result;
-  for (const TQVDatamodStepRow &row : QVDatamodStepRows()) {
-    if (!result.isEmpty())
-      break;
-    const bool present = row.ReportFieldProbe ? reportFieldPresent(con) : IsTablePresent(con, row.Probe);
-    if (!present)
-      result = runUpgradeStep(row.Row, confirmed);
-  }
-  return result;
-}
-
-QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
-{
-  const TQVDatamodStepRow &row = QVDatamodStepRows()[aRow - 1];
-  if (row.NeedsConfirmation && !aConfirmed) {
+  // Asked before the first step that needs it; No skips that step and the
+  // next one asks again.
+  auto confirm = [this]() {
     const int answer = QVMessageDlg(
         tr("The database you are about to connect to must be updated before it can be managed by this version of "
            "the Database Administrator.  If you upgrade now, you will prevent previous versions of Quorvane from "
@@ -381,10 +371,10 @@ QString TQVDatamod::runUpgradeStep(int aRow, bool &aConfirmed)
            "if you are not absolutely sure you are ready to upgrade this database."),
         TQVMsgDlgType::mtWarning, {mrYes, mrNo});
     if (answer != mrYes)
-      return {};
+      return false;
     if (fUI)
       fUI->ShowProgress(tr("Upgrade Database"));
-    aConfirmed = true;
-  }
-  return QVDatamodRunStep(row, fDataFiller->DBConnection(), row.NeedsConfirmation ? fUI : nullptr);
+    return true;
+  };
+  return QVRunUpgradeSteps(con, fUI ? fUI->ProgressBar() : nullptr, fUI ? fUI->TaskLabel() : nullptr, confirm);
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class TQVDBDataFiller;
+class TQVDBProgressBar;
+class TQVDBTaskLabel;
 class TQVFillerDirectoryOptions;
 class TQVRootAccess;
 class TQVRootGenFeaturesAccess;
@@ -48,11 +50,12 @@ public:
   virtual bool ShowAddSecurityWizard(TUpdateType aUpdateType) = 0;
   // The windows of the directory login.
   virtual TQVLDAPLoginUI *LDAPLoginUI() = 0;
-  // The progress window of long work, with its caption; the task text and
-  // position follow through the two setters.
+  // The progress window of the upgrade steps, with its caption; its bar and
+  // task label are lent to the steps and show nothing while the window is
+  // not up (either may be nullptr).
   virtual void ShowProgress(const QString &aCaption) = 0;
-  virtual void SetProgressTask(const QString &aTask) = 0;
-  virtual void SetProgressPosition(int aPosition, int aMax) = 0;
+  virtual TQVDBProgressBar *ProgressBar() = 0;
+  virtual TQVDBTaskLabel *TaskLabel() = 0;
   virtual void CloseProgress() = 0;
   // The wait cursor while a statement runs.
   virtual void SetBusy(bool aBusy) = 0;
@@ -85,6 +88,8 @@ public:
   using TQVDirectoryClientFactory = std::function<std::unique_ptr<TQVDirectoryClient>()>;
   void SetDirectoryClientFactory(TQVDirectoryClientFactory aFactory) { fDirectoryClientFactory = std::move(aFactory); }
   void SetDirectorySettings(TQVDirectorySettings *aSettings) { fDirectorySettings = aSettings; }
+  // A directory client on the stored directory settings (or the factory's).
+  std::unique_ptr<TQVDirectoryClient> MakeDirectoryClient() const;
 
   // Runs before a reconnect closes the old connection, so that windows
   // showing its rows let go of them first.
@@ -219,7 +224,6 @@ private:
   QString secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied);
   QString oldDesignPath(const QString &aOldName);
   QString runUpgrades();
-  QString runUpgradeStep(int aRow, bool &aConfirmed);
   bool isOutdated(TQVADOConnection *aADOCon);
   bool reportFieldPresent(TQVADOConnection *aADOCon);
   void freeDataFiller();

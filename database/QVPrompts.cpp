@@ -8,6 +8,13 @@ TQVPrompter *gPrompter = nullptr;
 
 TQVPrompter::~TQVPrompter() = default;
 
+bool TQVPrompter::LoginPrompt(QString &aUserName, QString &aPassword)
+{
+  Q_UNUSED(aUserName);
+  Q_UNUSED(aPassword);
+  return false;
+}
+
 TQVPrompter *QVPrompter()
 {
   return gPrompter;

@@ -34,6 +34,10 @@ public:
   // A one-line text prompt filled with aValue; true on OK with the text in
   // aValue, false on Cancel with aValue unchanged.
   virtual bool InputQuery(const QString &aCaption, const QString &aPrompt, QString &aValue) = 0;
+  // The database login box, filled with the user name of the failed
+  // attempt; true on OK with the name and password entered, false on
+  // Cancel. A prompter that cannot ask answers Cancel.
+  virtual bool LoginPrompt(QString &aUserName, QString &aPassword);
 };
 
 // The program's prompter; nullptr until one is installed. Without one

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <utility>
 #include <vector>
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -448,4 +449,38 @@ void TIVLicenseHeaderList::Assign(const TQVItem &aItem)
   TQVItem::Assign(aItem);
   if (auto other = dynamic_cast<const TIVLicenseHeaderList *>(&aItem))
     assignItems<TIVLicenseHeader>(*this, *other);
+}
+
+void TIVInvoice::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_IV_INVOICE"))
+      .Add(QStringLiteral("IIN_SALESREP"), fSalesRep)
+      .Add(QStringLiteral("IIN_DESC"), fDescription)
+      .Add(QStringLiteral("IIN_NUMBER"), fNumber)
+      .Add(QStringLiteral("IIN_CREATOR"), fCreator)
+      .Add(QStringLiteral("IIN_PO_NUMBER"), fPONumber)
+      .Add(QStringLiteral("IIN_PAYMENT_TERMS"), fPaymentTerms)
+      .Add(QStringLiteral("IIN_SIGNED_INVOICE_PATH"), fSignedInvoicePath);
+}
+
+void TIVEntry::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_IV_ENTRY"))
+      .Add(QStringLiteral("IEN_DESC"), fDescription)
+      .Add(QStringLiteral("IEN_STATUS"), fStatus);
+}
+
+void TIVProduct::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_IV_PRODUCT"))
+      .Add(QStringLiteral("IPR_PRODUCT_NAME"), fDescription)
+      .Add(QStringLiteral("IPR_PRODUCT_NAME2"), fDesc2)
+      .Add(QStringLiteral("IPR_PRODUCT_TYPE"), fProductType);
+}
+
+void TIVProductFamily::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_IV_PRODUCT_FAMILY"))
+      .Add(QStringLiteral("IPF_FAMILY_DESC"), fDescription)
+      .Add(QStringLiteral("IPF_LICENSE_DELIVERY_TEMPLATE"), fLicenseDeliveryTemplate);
 }

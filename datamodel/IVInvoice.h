@@ -71,6 +71,7 @@ public:
   bool GetModified() const override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // Writes the invoice row, then its changed lines under the invoice's key.
   bool SaveToDB(TQVQuery *aDS) override;
 
@@ -127,6 +128,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   int fOOKey = 0;
@@ -224,6 +226,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   int fProductID = 0;
@@ -246,6 +249,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   QString fLicenseDeliveryTemplate;

@@ -1,6 +1,7 @@
 #include "QVApp.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -61,4 +62,14 @@ bool TQVAppLauncherList::Refresh()
   if (!filler->SaveItem(this))
     return false;
   return filler->FillAppLauncherList(this);
+}
+
+void TQVApp::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_APP_LAUNCHER"))
+      .Add(QStringLiteral("AL_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("AL_PATH"), fPath)
+      .Add(QStringLiteral("AL_CMDLINE"), fCmdLine)
+      .Add(QStringLiteral("AL_STARTIN"), fStartIn)
+      .Add(QStringLiteral("AL_HOTKEY"), fHotKey);
 }

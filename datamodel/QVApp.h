@@ -25,6 +25,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   QString fPath;

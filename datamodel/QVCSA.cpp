@@ -1,6 +1,7 @@
 #include "QVCSA.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -48,4 +49,10 @@ bool TQVCSAList::Refresh()
   if (!filler->SaveItem(this))
     return false;
   return filler->FillCSAList(this);
+}
+
+void TQVCSA::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_CSA"))
+      .Add(QStringLiteral("CS_NAME"), fDescription);
 }

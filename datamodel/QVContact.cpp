@@ -2,10 +2,12 @@
 
 #include "QVContactManager.h"
 #include "Records.h"
+#include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <initializer_list>
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
 {
   if (!Modified() || fCompanyKey <= 0)
     return {};
-  const QString now = SQLCurrentTimestamp(ProviderOf(aDS));
+  const QString now = SaveMomentSQL(aDS);
   if (fDBKey == -1) {
     // The member's stored link, if any, is the row to change; keeping its
     // key lets the re-read find it.
@@ -106,12 +108,10 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
          QStringLiteral(" where NL_KEY = ") + num(fDBKey);
 }
 
-bool TQVNameLink::RefreshAfterSave(TQVQuery *aDS)
+bool TQVNameLink::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), {QStringLiteral("NL_TIMESTAMP")},
-                        [this](const TQVQuery &aQ) {
-                          SetTimeStamp(aQ.FieldByName(QStringLiteral("NL_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVNameLink::DeleteFromDB(TQVQuery *aDS)
@@ -207,8 +207,10 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
   if (!Modified())
     return {};
   const TADOProviderType p = ProviderOf(aDS);
-  const QString stamp = fUseTimestamp ? SQLDateTimeLiteral(p, fTimeStamp) : SQLCurrentTimestamp(p);
+  const QString now = SaveMomentSQL(aDS);
+  const QString stamp = fUseTimestamp ? SQLDateTimeLiteral(p, fTimeStamp) : now;
   const QString active = num(fActive ? 1 : 0);
+  fWrittenAsInsert = false;
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_NAME Set NA_SALUTATION = ") + SQLQuotedStr(fSalutation),
                       {QStringLiteral("NA_TITLE"), QStringLiteral("NA_ACTIVE"), QStringLiteral("NA_FNAME"),
@@ -224,7 +226,8 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  const QString created = fUseCreateDate ? SQLDateTimeLiteral(p, fCreationDate) : SQLCurrentTimestamp(p);
+  fWrittenAsInsert = true;
+  const QString created = fUseCreateDate ? SQLDateTimeLiteral(p, fCreationDate) : now;
   return ValuesText(QStringLiteral("INSERT into QV_NAME (NA_KEY,NA_SALUTATION,NA_TITLE,NA_ACTIVE,NA_FNAME,NA_LNAME,"
                                    "NA_MNAME,NA_GENERATION,NA_DISPLAYNAME,NA_GENDER,NA_CREATION_DATE,NA_CREATOR,"
                                    "NA_COMMENTS,NA_CONTYPE,NA_CONTROL,NA_REVISION_NUMBER,NA_TIMESTAMP) "),
@@ -236,14 +239,14 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
                      num(fRevision), stamp});
 }
 
-bool TQVContactData::RefreshAfterSave(TQVQuery *aDS)
+bool TQVContactData::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"),
-                        {QStringLiteral("NA_CREATION_DATE"), QStringLiteral("NA_TIMESTAMP")},
-                        [this](const TQVQuery &aQ) {
-                          SetCreationDate(aQ.FieldByName(QStringLiteral("NA_CREATION_DATE")).AsDateTime());
-                          SetTimeStamp(aQ.FieldByName(QStringLiteral("NA_TIMESTAMP")).AsDateTime());
-                        });
+  // The row holds what the statement wrote; an UPDATE leaves the creation
+  // date as it was stored.
+  if (fWrittenAsInsert)
+    SetCreationDate(fUseCreateDate ? StoredMoment(fCreationDate) : fSaveMoment);
+  SetTimeStamp(fUseTimestamp ? StoredMoment(fTimeStamp) : fSaveMoment);
+  return true;
 }
 
 bool TQVContactData::DeleteFromDB(TQVQuery *)
@@ -322,22 +325,32 @@ bool TQVContactData::SaveToDB(TQVQuery *aDS)
                                 "save again.");
     return false;
   }
-  TQVSaveTransaction trans(aDS);
-  if (!trans.Started()) {
-    fExecError = TQVSaveTransaction::NotStartedError();
+  TQVADOConnection *con = aDS->Connection();
+  TQVRetryPacer pacer(con);
+  for (;;) {
+    TQVSaveTransaction trans(aDS);
+    if (!trans.Started()) {
+      fExecError = TQVSaveTransaction::NotStartedError();
+      return false;
+    }
+    const bool outermost = con->TransactionLevel() == 1;
+    PrepareSave();
+    TQVSaveSnapshot before;
+    SnapshotParts(before);
+    fExecError.clear();
+    const bool ok = SaveParts(aDS);
+    const bool lostToAnotherWriter = con->TransactionConflict();
+    if (trans.Finish(ok))
+      return true;
+    before.Restore();
+    // A deadlock undid the whole transaction; as it was ours alone, the
+    // contact is written again from the start.
+    if (lostToAnotherWriter && outermost && pacer.Wait())
+      continue;
+    if (fExecError.isEmpty())
+      fExecError = QStringLiteral("The contact could not be saved; nothing of it was written.");
     return false;
   }
-  PrepareSave();
-  TQVSaveSnapshot before;
-  SnapshotParts(before);
-  fExecError.clear();
-  const bool ok = SaveParts(aDS);
-  if (trans.Finish(ok))
-    return true;
-  before.Restore();
-  if (fExecError.isEmpty())
-    fExecError = QStringLiteral("The contact could not be saved; nothing of it was written.");
-  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -548,4 +561,19 @@ TQVCompanyData::TQVCompanyData()
 bool TQVProjectData::DeleteFromDB(TQVQuery *)
 {
   return false;
+}
+
+void TQVContactData::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_NAME"))
+      .Add(QStringLiteral("NA_SALUTATION"), fSalutation)
+      .Add(QStringLiteral("NA_TITLE"), fTitle)
+      .Add(QStringLiteral("NA_FNAME"), fFirstName)
+      .Add(QStringLiteral("NA_LNAME"), fLastName)
+      .Add(QStringLiteral("NA_MNAME"), fMiddleName)
+      .Add(QStringLiteral("NA_GENERATION"), fGeneration)
+      .Add(QStringLiteral("NA_DISPLAYNAME"), fDisplayName)
+      .Add(QStringLiteral("NA_GENDER"), fGender)
+      .Add(QStringLiteral("NA_CREATOR"), fCreator)
+      .Add(QStringLiteral("NA_COMMENTS"), fComment);
 }

@@ -139,6 +139,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // The whole contact in one transaction. On failure nothing is written,
   // the records keep their changes (so saving again writes them) and
   // ExecError says why.
@@ -183,6 +184,8 @@ protected:
   int fRevision = 0;
   bool fUseCreateDate = false;
   bool fUseTimestamp = false;
+  // Whether the last statement built for the row was its INSERT.
+  bool fWrittenAsInsert = false;
   QString fTitle;
   bool fActive = false;
   // The creation note added for the pending first save, if any.

@@ -52,6 +52,9 @@ int hexValue(const QString &aText, bool &aOk)
 QString SQLQuotedStr(const QString &aText)
 {
   QString s = aText;
+  // A NUL ends the statement early on some engines and cannot be stored
+  // on PostgreSQL: no text keeps one, on any engine.
+  s.remove(QChar(0));
   s.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + s + QLatin1Char('\'');
 }

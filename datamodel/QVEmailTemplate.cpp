@@ -3,6 +3,7 @@
 #include "QVContactManager.h"
 
 #include <QStringList>
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -140,4 +141,20 @@ bool TQVETFolderList::SaveToDB(TQVQuery *aDS)
 bool TQVEmailTemplateList::SaveToDB(TQVQuery *aDS)
 {
   return saveKeepingOwnerKeys(*this, aDS);
+}
+
+void TQVETFolder::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_ETFOLDERS"))
+      .Add(QStringLiteral("EF_DESC"), fDescription);
+}
+
+void TQVEmailTemplate::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_EMAILTEMPLATE"))
+      .Add(QStringLiteral("ET_DESC"), fDescription)
+      .Add(QStringLiteral("ET_CREATOR"), fCreator)
+      .Add(QStringLiteral("ET_SUBJECT"), fSubject)
+      .Add(QStringLiteral("ET_HEADERS"), fHeaders)
+      .Add(QStringLiteral("ET_PLAINTEXT"), fPlainText);
 }

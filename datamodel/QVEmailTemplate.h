@@ -16,6 +16,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 };
 
 // A reusable e-mail text (one QV_EMAILTEMPLATE row) inside the folder given
@@ -44,6 +45,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   QString fCreator;

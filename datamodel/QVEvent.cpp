@@ -1,6 +1,7 @@
 #include "QVEvent.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 // ---------------------------------------------------------------------------
 // TQVEventNameLink
@@ -9,27 +10,24 @@ QString TQVEventNameLink::MakeSQL(TQVQuery *aDS)
 {
   if (!fModified)
     return {};
-  const TADOProviderType p = ProviderOf(aDS);
+  const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_NAME_EVENT Set NE_EV_KEY = ") + KeyText(fEventKey),
                       {QStringLiteral("NE_NA_KEY"), QStringLiteral("NE_CONTROL"), QStringLiteral("NE_TIMESTAMP")},
-                      {KeyText(fNameKey), SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)}, QStringLiteral("NE_KEY"),
+                      {KeyText(fNameKey), SQLQuotedStr(fGuidKey), now}, QStringLiteral("NE_KEY"),
                       fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
   return ValuesText(QStringLiteral("INSERT into QV_NAME_EVENT (NE_KEY,NE_EV_KEY,NE_NA_KEY,NE_CONTROL,NE_TIMESTAMP) "),
                     QStringLiteral("Values"),
-                    {KeyText(fInsertKey), KeyText(fEventKey), KeyText(fNameKey), SQLQuotedStr(fGuidKey),
-                     SQLCurrentTimestamp(p)});
+                    {KeyText(fInsertKey), KeyText(fEventKey), KeyText(fNameKey), SQLQuotedStr(fGuidKey), now});
 }
 
-bool TQVEventNameLink::RefreshAfterSave(TQVQuery *aDS)
+bool TQVEventNameLink::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"),
-                        {QStringLiteral("NE_TIMESTAMP")}, [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("NE_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVEventNameLink::DeleteFromDB(TQVQuery *aDS)
@@ -88,7 +86,7 @@ QString TQVEvent::MakeSQL(TQVQuery *aDS)
                            SQLQuotedStr(fBodyText),
                            SQLQuotedStr(fCreator),
                            SQLQuotedStr(fGuidKey),
-                           SQLCurrentTimestamp(p),
+                           SaveMomentSQL(aDS),
                            QString::number(fTaskCompleted ? 1 : 0)};
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_EVENT Set EV_TYPE = ") + QString::number(fEventType),
@@ -108,9 +106,14 @@ QString TQVEvent::MakeSQL(TQVQuery *aDS)
                     QStringList{KeyText(fInsertKey), QString::number(fEventType)} + values);
 }
 
-bool TQVEvent::RefreshAfterSave(TQVQuery *aDS)
+bool TQVEvent::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshEventDates(aDS, QStringLiteral("QV_EVENT"), QStringLiteral("EV_"));
+  // The row holds the dates as their literals wrote them.
+  SetExtTimeStamp(StoredMoment(fExtTimeStamp));
+  SetBeginDate(StoredMoment(fBeginDate));
+  SetEndDate(StoredMoment(fEndDate));
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVEvent::RefreshEventDates(TQVQuery *aDS, const QString &aTable, const QString &aPrefix)
@@ -206,4 +209,15 @@ bool TQVEvent::SaveToDB(TQVQuery *aDS)
 void TQVEvent::DetermineRights()
 {
   fRights = EffectiveRights(QStringLiteral("QV_EVENT"));
+}
+
+void TQVEvent::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_EVENT"))
+      .Add(QStringLiteral("EV_EXT_ID"), fExtID)
+      .Add(QStringLiteral("EV_PHONE"), fPhone)
+      .Add(QStringLiteral("EV_SUBJECT"), fSubject)
+      .Add(QStringLiteral("EV_LOCATION"), fLocation)
+      .Add(QStringLiteral("EV_MEMO"), fBodyText)
+      .Add(QStringLiteral("EV_CREATOR"), fCreator);
 }

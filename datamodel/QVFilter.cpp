@@ -6,6 +6,7 @@
 
 #include <utility>
 #include <vector>
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -521,4 +522,44 @@ TQVOppFilterTemplateList::TQVOppFilterTemplateList(TQVItem *aParent)
 TQVOppFilterTemplate *TQVOppFilterTemplateList::FilterTemplateByName(const QString &aName) const
 {
   return static_cast<TQVOppFilterTemplate *>(ItemByDescription(aName));
+}
+
+void TQVFilter::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_FILTER"))
+      .Add(QStringLiteral("FI_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("FI_SQLTEXT"), fSQLText)
+      .Add(QStringLiteral("FI_SQLDATA"), fSQLData)
+      .Add(QStringLiteral("FI_ENGLISH"), fEnglish)
+      .Add(QStringLiteral("FI_CREATOR"), fCreator);
+}
+
+void TQVFilterDetail::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QLatin1String(Cols().Table)).Add(QLatin1String(Cols().Operator), fOperator);
+}
+
+void TQVFilterPropertyDetail::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QLatin1String(Cols().Table)).Add(QLatin1String(Cols().Operator), fOperator);
+}
+
+void TQVFilterField::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QLatin1String(Cols().Table))
+      .Add(QLatin1String(Cols().Name), fDescription)
+      .Add(QLatin1String(Cols().Type), fFieldType)
+      .Add(QLatin1String(Cols().Alias), fFieldAlias);
+}
+
+void TQVFilterTemplate::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_FILTER_TEMPLATE"))
+      .Add(QStringLiteral("FT_NAME"), fDescription);
+}
+
+void TQVOppFilterTemplate::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITY_FILTER_TEMPLATE"))
+      .Add(QStringLiteral("OF_NAME"), fDescription);
 }

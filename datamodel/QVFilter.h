@@ -48,6 +48,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   TQVFilterType fFilterType = qvftAdvanced;
@@ -121,6 +122,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 protected:
   struct Columns
@@ -147,6 +149,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 protected:
   struct Columns
@@ -180,6 +183,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
 protected:
@@ -230,6 +234,7 @@ public:
   // filter-template manager.
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   std::unique_ptr<TQVFilterFieldList> fFields;
@@ -300,6 +305,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   std::unique_ptr<TQVOppFilterFieldList> fFields;

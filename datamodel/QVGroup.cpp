@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "internal/QVSaveTransaction_p.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -210,4 +211,11 @@ TQVCallListManager *TQVCallListList::CallListManager()
   if (!fCallListManager && filler)
     fCallListManager = filler->CallListManager();
   return fCallListManager;
+}
+
+void TQVGroup::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_GROUPS"))
+      .Add(QStringLiteral("GR_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("GR_CREATOR"), fCreator);
 }

@@ -40,6 +40,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   void DetermineRights() override;
 
 protected:

@@ -3,18 +3,13 @@
 #include "QVContactManager.h"
 
 #include <algorithm>
+#include "QVTextColumns.h"
 
 namespace {
 
 // Providers that take the note text as a string parameter; every other one
 // gets it as a binary large object of its UTF-8 bytes.
 constexpr TADOProviderTypeSet kNoteAsString{ptOracle, ptMSSQL, ptJET, ptPostgreSQL, ptMySQL, ptSQLite};
-
-bool isKeyCollision(const QString &aError)
-{
-  const QString upper = aError.toUpper();
-  return upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
-}
 
 } // namespace
 
@@ -43,12 +38,11 @@ QString TQVNote::MakeSQL(TQVQuery *)
 
 QString TQVNote::BuildStatement(TQVQuery *aKeyQuery)
 {
-  const TADOProviderType p = ProviderOf(aKeyQuery);
   const QString length = SQLExponentNumber(fPhoneCallLength);
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_NOTE Set NO_NOTE = :NewNote,NO_RO = ") + QString::number(fNoteRO),
                       {QStringLiteral("NO_LENGTH"), QStringLiteral("NO_CONTROL"), QStringLiteral("NO_TIMESTAMP")},
-                      {length, SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)}, QStringLiteral("NO_KEY"), fDBKey);
+                      {length, SQLQuotedStr(fGuidKey), SaveMomentSQL(aKeyQuery)}, QStringLiteral("NO_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY"), aKeyQuery);
   if (fInsertKey < 0)
     return {};
@@ -57,7 +51,7 @@ QString TQVNote::BuildStatement(TQVQuery *aKeyQuery)
   return ValuesText(QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
                     QStringLiteral("Values"),
                     {KeyText(fDBKey), QStringLiteral(":NewNote"), QString::number(fNoteRO), length,
-                     SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)});
+                     SQLQuotedStr(fGuidKey), SaveMomentSQL(aKeyQuery)});
 }
 
 bool TQVNote::SaveToDB(TQVQuery *aDS)
@@ -68,67 +62,36 @@ bool TQVNote::SaveToDB(TQVQuery *aDS)
     return DeleteFromDB(aDS);
   if (!GetModified())
     return true;
-  TQVADOConnection *con = aDS->Connection();
-  if (!con) {
-    fExecError = QStringLiteral("The note cannot be saved: its query has no database connection.");
-    return false;
-  }
-  const TADOProviderType provider = con->ProviderType();
-  std::unique_ptr<TQVQuery> q = con->MakeQuery();
-  bool result = false;
-  fCollidedKey = -1;
-  for (int round = 0;; ++round) {
-    const bool isInsert = fDBKey <= 0;
-    fKeyLookupFailed = false;
-    const QString sql = BuildStatement(q.get());
-    if (sql.isEmpty())
-      break;
-    q->Close();
-    q->ClearBindValues();
-    q->SetSQL(sql);
-    if (fNote.isEmpty())
-      SetNote(QStringLiteral(" "));
-    if (kNoteAsString.Contains(provider))
-      q->AddBindValue(fNote);
-    else
-      q->AddBindValue(fNote.toUtf8());
-    if (con->ExecQueryRetryable(*q)) {
-      if (q->RowsAffected() == 0) {
-        fExecError = QStringLiteral("The note was not saved because its row no longer exists; another user may "
-                                    "have deleted it. SQL: ") +
-                     sql;
-        LogFailedStatement(sql, QStringLiteral("No row was changed."));
-        break;
-      }
-      fModified = false;
-      fExecError.clear();
-      result = true;
-      break;
-    }
-    const QString error = q->LastError();
-    if (isInsert) {
-      // The key was taken before the row existed; without the row it is not
-      // the note's key.
-      fCollidedKey = std::max(fCollidedKey, fDBKey);
-      fDBKey = -1;
-      if (isKeyCollision(error) && round < MaxKeyCollisionRetries)
-        continue;
-    }
-    LogFailedStatement(sql, error);
-    fExecError = error + QStringLiteral(" SQL: ") + sql;
-    break;
-  }
-  fCollidedKey = -1;
-  q->Close();
-  return result;
+  return SaveRecord(aDS);
 }
 
-bool TQVNote::RefreshAfterSave(TQVQuery *aDS)
+QString TQVNote::BuildWriteStatement(TQVQuery *aDS)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY"), {QStringLiteral("NO_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("NO_TIMESTAMP")).AsDateTime());
-                        });
+  if (fNote.isEmpty())
+    SetNote(QStringLiteral(" "));
+  return BuildStatement(aDS);
+}
+
+TQVItem::TQVWriteOutcome TQVNote::ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict)
+{
+  TQVADOConnection *con = aDS->Connection();
+  const TADOProviderType provider = con->ProviderType();
+  // The text goes as a parameter: it may be longer than a literal may be.
+  std::unique_ptr<TQVQuery> q = con->MakeQuery();
+  const QString suffix = aSkipKeyConflict ? SkipKeyConflictClause(provider) : QString();
+  q->SetSQL(aSQL + suffix);
+  if (kNoteAsString.Contains(provider))
+    q->AddBindValue(fNote);
+  else
+    q->AddBindValue(fNote.toUtf8());
+  const bool ok = aSkipKeyConflict && suffix.isEmpty() ? con->ExecQueryRetryable(*q) : q->ExecSQL();
+  return {ok, q->RowsAffected(), q->LastError()};
+}
+
+bool TQVNote::RefreshAfterSave(TQVQuery *)
+{
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVNote::DeleteFromDB(TQVQuery *aDS)
@@ -190,10 +153,11 @@ QString TQVHistory::MakeSQL(TQVQuery *aDS)
   if (!fModified)
     return {};
   const TADOProviderType p = ProviderOf(aDS);
-  const QString date = fUsedHistDate ? SQLDateTimeLiteral(p, fDate) : SQLCurrentTimestamp(p);
+  const QString now = SaveMomentSQL(aDS);
+  const QString date = fUsedHistDate ? SQLDateTimeLiteral(p, fDate) : now;
   const QStringList values{KeyText(fHistNote->DBKey()), QString::number(fStoredHistType), date,
                            SQLQuotedStr(fSubject),       SQLQuotedStr(fCreator),            SQLQuotedStr(fMsgInfo),
-                           SQLQuotedStr(fGuidKey),       SQLCurrentTimestamp(p)};
+                           SQLQuotedStr(fGuidKey),       now};
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_HISTORY Set HI_NA_KEY = ") + KeyText(OwnerDBKey()),
                       {QStringLiteral("HI_NO_KEY"), QStringLiteral("HI_TYPE"), QStringLiteral("HI_DATE"),
@@ -208,17 +172,13 @@ QString TQVHistory::MakeSQL(TQVQuery *aDS)
                     QStringLiteral("Values"), QStringList{KeyText(fInsertKey), KeyText(OwnerDBKey())} + values);
 }
 
-bool TQVHistory::RefreshAfterSave(TQVQuery *aDS)
+bool TQVHistory::RefreshAfterSave(TQVQuery *)
 {
-  const bool ok = RefreshColumns(aDS, QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"),
-                                 {QStringLiteral("HI_DATE"), QStringLiteral("HI_TIMESTAMP")}, [this](const TQVQuery &q) {
-                                   SetDate(q.FieldByName(QStringLiteral("HI_DATE")).AsDateTime());
-                                   SetTimeStamp(q.FieldByName(QStringLiteral("HI_TIMESTAMP")).AsDateTime());
-                                 });
+  SetDate(fUsedHistDate ? StoredMoment(fDate) : fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   // The entry now has its date; a later edit must not move it to "now".
-  if (ok)
-    fUsedHistDate = true;
-  return ok;
+  fUsedHistDate = true;
+  return true;
 }
 
 bool TQVHistory::DeleteFromDB(TQVQuery *aDS)
@@ -294,4 +254,23 @@ TQVHistoryList::TQVHistoryList(TQVItem *aParent, TQVItemClass aItemClassRef) : T
 bool TQVHistoryList::TakesListOwnerKey(const TQVItem &aItem) const
 {
   return aItem.StoredOwnerDBKey() <= 0;
+}
+
+void TQVNote::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_NOTE"))
+      .Add(QStringLiteral("NO_NOTE"), fNote);
+}
+
+void TQVHistory::TextColumns(TQVTextColumns &aColumns)
+{
+  HistoryTextColumns(aColumns, QStringLiteral("QV_HISTORY"), QStringLiteral("HI_"));
+}
+
+void TQVHistory::HistoryTextColumns(TQVTextColumns &aColumns, const QString &aTable, const QString &aPrefix)
+{
+  aColumns.Table(aTable)
+      .Add(aPrefix + QStringLiteral("SUBJECT"), fSubject)
+      .Add(aPrefix + QStringLiteral("CREATOR"), fCreator)
+      .Add(aPrefix + QStringLiteral("MSGINFO"), fMsgInfo);
 }

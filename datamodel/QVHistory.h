@@ -52,7 +52,12 @@ public:
   void Assign(const TQVItem &aItem) override;
   // The note writes itself with a parameter; it builds no literal text.
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
+
+protected:
+  QString BuildWriteStatement(TQVQuery *aDS) override;
+  TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict) override;
 
 private:
   QString BuildStatement(TQVQuery *aKeyQuery);
@@ -108,8 +113,14 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
   void DetermineRights() override;
+
+protected:
+  // The entry's texts in the history table given, its columns named with
+  // the prefix (HI_, OH_).
+  void HistoryTextColumns(TQVTextColumns &aColumns, const QString &aTable, const QString &aPrefix);
 
 private:
   TQVHistType fHistType = htNone;

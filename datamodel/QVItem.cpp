@@ -2,7 +2,9 @@
 
 #include "QVContactManager.h"
 #include "QVLogs.h"
+#include "QVTextColumns.h"
 #include "Records.h"
+#include "internal/QVSavePacing_p.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -19,6 +21,14 @@ bool isKeyCollision(const QString &aError)
 {
   const QString upper = aError.toUpper();
   return upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
+}
+
+// The engine gave the transaction up to another writer: a deadlock, or a
+// serialisation failure.
+bool isTransactionConflict(const QString &aError)
+{
+  const QString upper = aError.toUpper();
+  return upper.contains(QLatin1String("DEADLOCK")) || upper.contains(QLatin1String("COULD NOT SERIALIZE"));
 }
 
 } // namespace
@@ -123,6 +133,16 @@ int TQVItem::MakePrimKey(const QString &aTableName, const QString &aField, TQVQu
     fKeyLookupFailed = true;
     return -1;
   }
+  fKeyTable = aTableName;
+  fKeyField = aField;
+  TQVADOConnection *con = aQry->Connection();
+  // The connection remembers the last key it gave the table, so a new row
+  // costs no query. Other users (and older programs) still take the
+  // maximum plus one; when one of them took the key, the INSERT fails or
+  // writes nothing, and the next attempt reads the table.
+  const int hint = con && fCollidedKey < 0 ? con->KeyHint(aTableName) : -1;
+  if (hint >= 0)
+    return hint + 1;
   aQry->Close();
   aQry->ClearBindValues();
   aQry->SetSQL(QStringLiteral("SELECT MAX(") + aField + QStringLiteral(") AS ID FROM ") + aTableName);
@@ -139,6 +159,33 @@ int TQVItem::MakePrimKey(const QString &aTableName, const QString &aField, TQVQu
   }
   aQry->Close();
   return key;
+}
+
+bool TQVItem::KeyIsTaken(TQVQuery *aDS, int aKey)
+{
+  if (fKeyTable.isEmpty() || aKey <= 0)
+    return false;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ") + fKeyTable + QStringLiteral(" WHERE ") + fKeyField +
+              QStringLiteral(" = ") + KeyText(aKey));
+  // When the table cannot be asked, another key is still worth a try.
+  const bool taken = !aDS->Open() || !aDS->First() || aDS->FieldByName(QStringLiteral("N")).AsInteger() > 0;
+  aDS->Close();
+  return taken;
+}
+
+TDateTime TQVItem::StoredMoment(TDateTime aValue)
+{
+  QDateTime dt = QVDateTime::ToQDateTime(aValue);
+  dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+  return QVDateTime::FromQDateTime(dt);
+}
+
+QString TQVItem::SaveMomentSQL(TQVQuery *aDS)
+{
+  fSaveMoment = QVSaveMoment(aDS ? aDS->Connection() : nullptr);
+  return SQLDateTimeLiteral(ProviderOf(aDS), fSaveMoment);
 }
 
 void TQVItem::Delete()
@@ -165,6 +212,38 @@ bool TQVItem::SaveToDB(TQVQuery *aDS)
   return SaveRecord(aDS);
 }
 
+void TQVItem::TextColumns(TQVTextColumns &)
+{
+}
+
+bool TQVItem::PrepareTexts()
+{
+  TQVTextColumns columns;
+  TextColumns(columns);
+  QString error;
+  if (QVPrepareTextColumns(columns, error))
+    return true;
+  fExecError = error;
+  return false;
+}
+
+QString TQVItem::SkipKeyConflictClause(TADOProviderType aProvider)
+{
+  return aProvider == ptPostgreSQL ? QStringLiteral(" ON CONFLICT DO NOTHING") : QString();
+}
+
+TQVItem::TQVWriteOutcome TQVItem::ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict)
+{
+  TQVADOConnection *con = aDS->Connection();
+  const QString suffix = aSkipKeyConflict ? SkipKeyConflictClause(con->ProviderType()) : QString();
+  // Only an INSERT is tried again after a failure, and it needs no
+  // savepoint where the engine can skip a taken key instead of failing.
+  const auto action = !aSkipKeyConflict ? con->ExecuteSQL(aSQL)
+                      : suffix.isEmpty() ? con->ExecuteSQLRetryable(aSQL)
+                                         : con->ExecuteSQL(aSQL + suffix);
+  return {action->ExecSuccess, action->RowsAffected(), action->ExecErrors};
+}
+
 bool TQVItem::SaveRecord(TQVQuery *aDS)
 {
   TQVADOConnection *con = aDS->Connection();
@@ -172,15 +251,19 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
     return false;
   }
+  if (!PrepareTexts())
+    return false;
   bool result = false;
   fCollidedKey = -1;
-  for (int round = 0;; ++round) {
+  TQVRetryPacer pacer(con);
+  for (;;) {
     // Only a new row may take another key; an UPDATE that fails on a unique
     // column must not write a second copy of the row under a new key.
     const bool isInsert = fDBKey <= 0;
     fInsertKey = -1;
     fKeyLookupFailed = false;
-    const QString text = MakeSQL(aDS);
+    fKeyTable.clear();
+    const QString text = BuildWriteStatement(aDS);
     if (text.isEmpty()) {
       // A new row without a key is not written, and that is no success.
       if (fKeyLookupFailed)
@@ -190,13 +273,18 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
       break;
     }
     aDS->Close();
-    const auto action = con->ExecuteSQLRetryable(text);
-    if (action->ExecSuccess) {
+    const bool newKey = isInsert && fInsertKey >= 0;
+    const TQVWriteOutcome out = ExecuteWrite(aDS, text, newKey);
+    const bool skipped = newKey && out.Success && out.RowsAffected == 0 &&
+                         !SkipKeyConflictClause(con->ProviderType()).isEmpty();
+    if (out.Success && !skipped) {
       // Engines that do not count changed rows answer -1: the statement
       // still succeeded.
-      if (action->RowsAffected() != 0) {
+      if (out.RowsAffected != 0) {
         if (fInsertKey >= 0)
           fDBKey = fInsertKey;
+        if (newKey && !fKeyTable.isEmpty())
+          con->SetKeyHint(fKeyTable, fInsertKey);
         fModified = false;
         fExecError.clear();
         result = true;
@@ -208,14 +296,49 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
       }
       break;
     }
-    if (isInsert && isKeyCollision(action->ExecErrors) && round < MaxKeyCollisionRetries) {
-      const int tried = fInsertKey >= 0 ? fInsertKey : fDBKey;
-      fCollidedKey = std::max(fCollidedKey, tried);
+    QString error = out.Error;
+    if (newKey) {
+      // The key was chosen before the row existed; without the row it is
+      // not the record's key.
+      const int tried = fInsertKey;
       fDBKey = -1;
-      continue;
+      if (skipped || isKeyCollision(error)) {
+        if (KeyIsTaken(aDS, tried)) {
+          fCollidedKey = std::max(fCollidedKey, tried);
+          if (pacer.Wait())
+            continue;
+          error = QStringLiteral("Another user kept taking the key of the new row; it was not saved in the time "
+                                 "allowed. ") +
+                  error;
+        } else if (skipped) {
+          // Another unique column holds the value: the statement as it
+          // stands gives the engine's own words (or, should the value have
+          // gone meanwhile, writes the row after all).
+          const TQVWriteOutcome plain = ExecuteWrite(aDS, text, false);
+          if (plain.Success && plain.RowsAffected != 0) {
+            fDBKey = tried;
+            con->SetKeyHint(fKeyTable, tried);
+            fModified = false;
+            fExecError.clear();
+            result = true;
+            break;
+          }
+          error = plain.Error.isEmpty()
+                      ? QStringLiteral("A value of the new row is already stored where it must be unique.")
+                      : plain.Error;
+        }
+      }
     }
-    LogFailedStatement(text, action->ExecErrors);
-    fExecError = action->ExecErrors + QStringLiteral(" SQL: ") + text;
+    if (isTransactionConflict(error)) {
+      // A deadlock undid the statement: outside a transaction it is simply
+      // run again; inside one the engine undid the whole transaction,
+      // which its owner may run again.
+      if (!con->InTransaction() && pacer.Wait())
+        continue;
+      con->SetTransactionConflict(con->InTransaction());
+    }
+    LogFailedStatement(text, error);
+    fExecError = error + QStringLiteral(" SQL: ") + text;
     break;
   }
   fCollidedKey = -1;

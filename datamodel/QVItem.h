@@ -13,6 +13,7 @@
 class TQVDBDataFiller;
 class TQVList;
 class TQVItem;
+class TQVTextColumns;
 
 // How a record's setters treat a change: while the data filler copies a row
 // into a record (wmCreation) nothing is marked modified.
@@ -98,6 +99,8 @@ public:
   // to write.
   virtual QString MakeSQL(TQVQuery *aDS);
   virtual bool SaveToDB(TQVQuery *aDS);
+  // The text values the record writes, with their tables and columns.
+  virtual void TextColumns(TQVTextColumns &aColumns);
 
   // The next free key of a column; -1 (and ExecError) on failure, after
   // which MakeSQL builds nothing and the save fails.
@@ -106,9 +109,12 @@ public:
   // on its own next save when it is in no list.
   void Delete();
 
-  // A duplicate key is retried under a fresh key this many times before the
-  // save gives up and reports the error.
-  static constexpr int MaxKeyCollisionRetries = 5;
+  // What a time-stamp literal of the save stores for a moment: the moment
+  // without its milliseconds.
+  static TDateTime StoredMoment(TDateTime aValue);
+  // The moment the last statement built for the record stamps its row
+  // with (the database's clock, to the second).
+  TDateTime SaveMoment() const { return fSaveMoment; }
 
 protected:
   // Change-marking store: equal values change nothing; otherwise the record
@@ -152,6 +158,33 @@ protected:
   // The save protocol without the deletion and rights steps; shared by
   // records whose own SaveToDB wraps it.
   bool SaveRecord(TQVQuery *aDS);
+  // Run before a save builds its statement: removes NUL characters from the
+  // record's texts and checks them against their columns' sizes; false,
+  // with the reason in ExecError, when one is too long.
+  bool PrepareTexts();
+
+  // The statement SaveRecord writes the record with; MakeSQL unless a
+  // record builds it differently.
+  virtual QString BuildWriteStatement(TQVQuery *aDS) { return MakeSQL(aDS); }
+  // Runs one statement of SaveRecord. aSkipKeyConflict asks the engine, where
+  // it can, to write nothing instead of failing when the key (or another
+  // unique value) is taken, so that no savepoint is needed around it.
+  struct TQVWriteOutcome
+  {
+    bool Success = false;
+    int RowsAffected = -1;
+    QString Error;
+  };
+  virtual TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict);
+  // What makes an INSERT write nothing, instead of failing, when a unique
+  // value it holds is taken; empty where the engine has no such form.
+  static QString SkipKeyConflictClause(TADOProviderType aProvider);
+
+  // The moment this save stamps its rows with, as the provider's literal:
+  // the database's clock, read once per transaction (once per statement
+  // outside one). It is kept in fSaveMoment, so that the record holds the
+  // stored value without reading its row back.
+  QString SaveMomentSQL(TQVQuery *aDS);
 
   // Writes one failed statement of a save to the SQL log.
   static void LogFailedStatement(const QString &aSQL, const QString &aError);
@@ -171,13 +204,20 @@ protected:
   QString fExecError;
 
   // Highest key that collided during the current save; the next key is
-  // taken above it even when the database still shows an older maximum
-  // (a transaction's snapshot may not yet see the other writer's row).
+  // read from the table and taken above it.
   int fCollidedKey = -1;
   // Set when MakePrimKey failed while the statement was built.
   bool fKeyLookupFailed = false;
+  // Table and key column of the last key MakePrimKey gave.
+  QString fKeyTable;
+  QString fKeyField;
+  TDateTime fSaveMoment = 0;
 
 private:
+  // Whether the row with the key the failed INSERT tried exists: if not,
+  // the unique value that was taken lies in another column, and another
+  // key would not help.
+  bool KeyIsTaken(TQVQuery *aDS, int aKey);
 };
 
 // A record that carries the current user's rights on it.

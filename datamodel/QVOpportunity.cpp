@@ -5,6 +5,7 @@
 #include "QVOppManager.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -380,4 +381,27 @@ bool TQVOpp::DeleteFromDB(TQVQuery *aDS)
     }
   }
   return trans.Finish(ok);
+}
+
+void TQVOppEvent::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITY_EVENT"))
+      .Add(QStringLiteral("OE_EXT_ID"), fExtID)
+      .Add(QStringLiteral("OE_PHONE"), fPhone)
+      .Add(QStringLiteral("OE_SUBJECT"), fSubject)
+      .Add(QStringLiteral("OE_LOCATION"), fLocation)
+      .Add(QStringLiteral("OE_MEMO"), fBodyText)
+      .Add(QStringLiteral("OE_CREATOR"), fCreator);
+}
+
+void TQVOppHistory::TextColumns(TQVTextColumns &aColumns)
+{
+  HistoryTextColumns(aColumns, QStringLiteral("QV_OPPORTUNITY_HISTORY"), QStringLiteral("OH_"));
+}
+
+void TQVOpp::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITIES"))
+      .Add(QStringLiteral("OO_SUBMITTED_BY"), fSubmittedBy)
+      .Add(QStringLiteral("OO_SUBMITTED_BY_EMAIL"), fSubmittedByEmail);
 }

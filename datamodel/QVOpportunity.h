@@ -19,6 +19,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 };
 
 // An event of an opportunity (QV_OPPORTUNITY_EVENT); the row carries the
@@ -31,6 +32,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 };
 
@@ -137,6 +139,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // The row, then its property values, history and events, in one
   // transaction.
   bool SaveToDB(TQVQuery *aDS) override;

@@ -3,6 +3,7 @@
 #include "QVDBDataFiller.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -394,4 +395,23 @@ TQVOppStatus *TQVOppStatusList::firstOfType(TQVOppStatusType aType) const
       return status;
   }
   return static_cast<TQVOppStatus *>(GetiItem(Count() - 1));
+}
+
+void TQVOppStatus::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITY_STATUS"))
+      .Add(QStringLiteral("OS_DESCRIPTION"), fDescription);
+}
+
+void TQVOppType::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITY_TYPE"))
+      .Add(QStringLiteral("OY_NAME"), fDescription);
+}
+
+void TQVOppTemplate::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPPORTUNITY_TEMPLATE"))
+      .Add(QStringLiteral("OT_CREATOR"), fCreator)
+      .Add(QStringLiteral("OT_OPP_CODE"), fDescription);
 }

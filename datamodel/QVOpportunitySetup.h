@@ -64,6 +64,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // The status row, then its rule, both or neither.
   bool SaveToDB(TQVQuery *aDS) override;
 
@@ -81,6 +82,7 @@ public:
 
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 };
 
 // A kind of opportunity users can record, of one type, valid for a period,
@@ -114,6 +116,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "QVOption.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 // ---------------------------------------------------------------------------
 // TQVOption
@@ -107,4 +108,18 @@ TQVType *TQVTypeList::New(const QString &aTableName, int aCode, const QString &a
   t->SetCode(aCode);
   t->SetDescription(aDescription);
   return t;
+}
+
+void TQVOption::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_OPTIONS"))
+      .Add(QStringLiteral("OP_NAME"), fDescription)
+      .Add(QStringLiteral("OP_VALUE"), fOptionValue);
+}
+
+void TQVType::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_TYPES"))
+      .Add(QStringLiteral("TY_TABLE_NAME"), fTableName)
+      .Add(QStringLiteral("TY_DESC"), fDescription);
 }

@@ -29,6 +29,7 @@ public:
   // name and value, which is why codes that hold lists are rewritten by
   // deleting and inserting their rows instead.
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   QString fOptionValue;
@@ -64,6 +65,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
 
 private:
   QString fTableName;

@@ -1,6 +1,7 @@
 #include "QVPhoneAddress.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
 {
   if (!fModified)
     return {};
-  const TADOProviderType p = ProviderOf(aDS);
+  const QString now = SaveMomentSQL(aDS);
   const QStringList values{SQLQuotedStr(fDescription), SQLQuotedStr(fPhoneNum), SQLQuotedStr(fExtn),
                            SQLQuotedStr(fCountryCode), SQLQuotedStr(fAreaCode), QString::number(fPhoneRO),
-                           SQLQuotedStr(fGuidKey),     SQLCurrentTimestamp(p)};
+                           SQLQuotedStr(fGuidKey),     now};
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_PHONE Set PH_NA_KEY = ") + KeyText(OwnerDBKey()),
                       {QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"), QStringLiteral("PH_EXTENSION"),
@@ -105,12 +106,10 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
                     QStringLiteral("Values"), QStringList{KeyText(fInsertKey), KeyText(OwnerDBKey())} + values);
 }
 
-bool TQVPhone::RefreshAfterSave(TQVQuery *aDS)
+bool TQVPhone::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), {QStringLiteral("PH_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("PH_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVPhone::DeleteFromDB(TQVQuery *aDS)
@@ -162,7 +161,7 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
 {
   if (!fModified)
     return {};
-  const TADOProviderType p = ProviderOf(aDS);
+  const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     // The read-only marker is set when the row is made and never changed.
     return UpdateText(QStringLiteral("UPDATE QV_ADDRESS Set AD_NA_KEY = ") + KeyText(OwnerDBKey()),
@@ -172,7 +171,7 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
                        QStringLiteral("AD_TIMESTAMP")},
                       {SQLQuotedStr(fDescription), SQLQuotedStr(fAddr), SQLQuotedStr(fCity), SQLQuotedStr(fState),
                        SQLQuotedStr(fZip), SQLQuotedStr(fCountry), SQLQuotedStr(fURL), SQLQuotedStr(fEmail),
-                       SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)},
+                       SQLQuotedStr(fGuidKey), now},
                       QStringLiteral("AD_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), aDS);
   if (fInsertKey < 0)
@@ -183,15 +182,13 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
                     {KeyText(fInsertKey), KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fAddr),
                      SQLQuotedStr(fCity), SQLQuotedStr(fState), SQLQuotedStr(fZip), SQLQuotedStr(fCountry),
                      SQLQuotedStr(fURL), SQLQuotedStr(fEmail), QString::number(fAddrRO), SQLQuotedStr(fGuidKey),
-                     SQLCurrentTimestamp(p)});
+                     now});
 }
 
-bool TQVAddress::RefreshAfterSave(TQVQuery *aDS)
+bool TQVAddress::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), {QStringLiteral("AD_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("AD_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVAddress::DeleteFromDB(TQVQuery *aDS)
@@ -232,12 +229,12 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
 {
   if (!fModified)
     return {};
-  const TADOProviderType p = ProviderOf(aDS);
+  const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_EMAIL Set EM_NA_KEY = ") + KeyText(OwnerDBKey()),
                       {QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"), QStringLiteral("AD_CONTROL"),
                        QStringLiteral("AD_TIMESTAMP")},
-                      {SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)},
+                      {SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey), now},
                       QStringLiteral("EM_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), aDS);
   if (fInsertKey < 0)
@@ -246,15 +243,13 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
       QStringLiteral("INSERT into QV_EMAIL (EM_KEY,EM_NA_KEY,EM_DESCRIPTION,EM_EMAIL,EM_RO,AD_CONTROL,AD_TIMESTAMP) "),
       QStringLiteral("Values"),
       {KeyText(fInsertKey), KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail),
-       QString::number(fEmailRO), SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)});
+       QString::number(fEmailRO), SQLQuotedStr(fGuidKey), now});
 }
 
-bool TQVEmailItem::RefreshAfterSave(TQVQuery *aDS)
+bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), {QStringLiteral("AD_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("AD_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVEmailItem::DeleteFromDB(TQVQuery *aDS)
@@ -283,12 +278,12 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
 {
   if (!fModified)
     return {};
-  const TADOProviderType p = ProviderOf(aDS);
+  const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     return UpdateText(QStringLiteral("UPDATE QV_PRIMARY SET PR_NA_KEY = ") + KeyText(OwnerDBKey()),
                       {QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"), QStringLiteral("PR_CONTROL"),
                        QStringLiteral("PR_TIMESTAMP")},
-                      {KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey), SQLCurrentTimestamp(p)},
+                      {KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey), now},
                       QStringLiteral("PR_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), aDS);
   if (fInsertKey < 0)
@@ -297,15 +292,13 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
       QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY,PR_NA_KEY,PR_AD_PH_KEY,PR_TYPE,PR_CONTROL,PR_TIMESTAMP) "),
       QStringLiteral("VALUES"),
       {KeyText(fInsertKey), KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey),
-       SQLCurrentTimestamp(p)});
+       now});
 }
 
-bool TQVPrimary::RefreshAfterSave(TQVQuery *aDS)
+bool TQVPrimary::RefreshAfterSave(TQVQuery *)
 {
-  return RefreshColumns(aDS, QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), {QStringLiteral("PR_TIMESTAMP")},
-                        [this](const TQVQuery &q) {
-                          SetTimeStamp(q.FieldByName(QStringLiteral("PR_TIMESTAMP")).AsDateTime());
-                        });
+  SetTimeStamp(fSaveMoment);
+  return true;
 }
 
 bool TQVPrimary::DeleteFromDB(TQVQuery *aDS)
@@ -577,4 +570,34 @@ bool TQVEmailList::SaveToDB(TQVQuery *aDS)
   if (fPEA->Modified() && !SavePrimaryEmailLink(aDS))
     result = false;
   return result;
+}
+
+void TQVPhone::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PHONE"))
+      .Add(QStringLiteral("PH_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("PH_PHONE"), fPhoneNum)
+      .Add(QStringLiteral("PH_EXTENSION"), fExtn)
+      .Add(QStringLiteral("PH_COUNTRYCODE"), fCountryCode)
+      .Add(QStringLiteral("PH_AREACODE"), fAreaCode);
+}
+
+void TQVAddress::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_ADDRESS"))
+      .Add(QStringLiteral("AD_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("AD_ADDR"), fAddr)
+      .Add(QStringLiteral("AD_CITY"), fCity)
+      .Add(QStringLiteral("AD_STATE"), fState)
+      .Add(QStringLiteral("AD_ZIP"), fZip)
+      .Add(QStringLiteral("AD_COUNTRY"), fCountry)
+      .Add(QStringLiteral("AD_URL"), fURL)
+      .Add(QStringLiteral("AD_EMAIL"), fEmail);
+}
+
+void TQVEmailItem::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_EMAIL"))
+      .Add(QStringLiteral("EM_DESCRIPTION"), fDescription)
+      .Add(QStringLiteral("EM_EMAIL"), fEmail);
 }

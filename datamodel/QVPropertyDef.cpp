@@ -5,6 +5,7 @@
 #include "QVFilter.h"
 #include "QVPropertyValue.h"
 #include "VZDB.h"
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -725,4 +726,17 @@ QString TQVOppTemplatePTabLink::MakeSQL(TQVQuery *aDS)
 bool TQVOppTemplatePTabLink::DeleteFromDB(TQVQuery *aDS)
 {
   return DeleteRow(QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"), QStringLiteral("PL_KEY"), aDS);
+}
+
+void TQVPropDef::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PID"))
+      .Add(QStringLiteral("PI_NAME"), fDescription)
+      .Add(QStringLiteral("PI_LIST"), fList);
+}
+
+void TQVTab::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QStringLiteral("QV_PTAB"))
+      .Add(QStringLiteral("PT_NAME"), fDescription);
 }

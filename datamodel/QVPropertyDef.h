@@ -79,6 +79,7 @@ public:
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
   void DetermineRights() override;
 
@@ -147,6 +148,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
   TQVPropertyManager *PropertyManager = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include "QVTextColumns.h"
 
 namespace {
 
@@ -228,4 +229,9 @@ TQVProperty *TQVPropertyList::PropertyByPropDefKey(int aPropDefKey) const
       return p;
   }
   return nullptr;
+}
+
+void TQVProperty::TextColumns(TQVTextColumns &aColumns)
+{
+  aColumns.Table(QLatin1String(Columns().Table)).Add(column("VARCHAR"), fStringValue);
 }

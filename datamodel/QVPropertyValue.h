@@ -61,6 +61,7 @@ public:
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
+  void TextColumns(TQVTextColumns &aColumns) override;
   // Rights stay as they are.
   void DetermineRights() override {}
 

@@ -3,21 +3,90 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 THTMLhelpRouter *gInstance = nullptr;
 
+const QString kContentsPage = QStringLiteral("index.htm");
+
+// A page name that stays inside its help folder.
+bool staysInFolder(const QString &aPage)
+{
+  const QString path = aPage.section(QLatin1Char('#'), 0, 0);
+  return !path.isEmpty() && !path.contains(QLatin1String("..")) && !QDir::isAbsolutePath(path);
+}
+
+// Blanks collapsed and case folded, so that keywords compare as a reader
+// of the index would.
+QString keyText(const QString &aText)
+{
+  return aText.simplified().toCaseFolded();
+}
+
+bool matches(const QString &aCandidate, const QString &aKey, bool aPartial)
+{
+  return aPartial ? aCandidate.startsWith(aKey) : aCandidate == aKey;
+}
+
+struct TIndexLink
+{
+  QString Text; // as keyText
+  QString Target;
+};
+
+// The links of the contents page: their text (tags dropped, the common
+// entities read) and their target.
+std::vector<TIndexLink> indexLinks(const QString &aIndexPage)
+{
+  std::vector<TIndexLink> links;
+  QFile f(aIndexPage);
+  if (!f.open(QIODevice::ReadOnly))
+    return links;
+  const QString html = QString::fromUtf8(f.readAll());
+  static const QRegularExpression anchor(
+      QStringLiteral("<a\\s[^>]*?href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))[^>]*>(.*?)</a\\s*>"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  auto it = anchor.globalMatch(html);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    QString target = m.captured(1) + m.captured(2) + m.captured(3);
+    target = QUrl::fromPercentEncoding(target.toUtf8());
+    QString text = m.captured(4).remove(tag);
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&#39;"), QLatin1String("'"))
+        .replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    links.push_back({keyText(text), target});
+  }
+  return links;
+}
+
 } // namespace
+
+QUrl THTMLhelpRouter::PageUrl(const QString &aPath)
+{
+  QUrl url = QUrl::fromLocalFile(aPath.section(QLatin1Char('#'), 0, 0));
+  const qsizetype hash = aPath.indexOf(QLatin1Char('#'));
+  if (hash >= 0)
+    url.setFragment(aPath.mid(hash + 1));
+  return url;
+}
 
 bool TDesktopHelpViewer::OpenPage(const QString &aPath)
 {
   if (!QFileInfo::exists(aPath.section(QLatin1Char('#'), 0, 0)))
     return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(aPath));
+  return QDesktopServices::openUrl(THTMLhelpRouter::PageUrl(aPath));
 }
 
 bool TDesktopHelpViewer::ShowPopup(int, int, const QString &)
@@ -118,12 +187,45 @@ QString THTMLhelpRouter::CleanTopicName(const QString &aTopic)
   return r;
 }
 
+QString THTMLhelpRouter::TopicForKeyword(const QString &aIndexPage, const QString &aKeyword, bool aPartial)
+{
+  const QDir folder = QFileInfo(aIndexPage).absoluteDir();
+  const std::vector<TIndexLink> links = indexLinks(aIndexPage);
+  const QStringList pages =
+      folder.entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+  for (const QString &keyword : aKeyword.split(QLatin1Char(';'))) {
+    const QString key = keyText(keyword);
+    if (key.isEmpty())
+      continue;
+    const QString pageKey = keyText(CleanTopicName(keyword.simplified()));
+    // Whole matches before beginnings, index entries before page names.
+    for (const bool partial : {false, true}) {
+      if (partial && !aPartial)
+        break;
+      for (const TIndexLink &link : links)
+        if (matches(link.Text, key, partial) && staysInFolder(link.Target))
+          return link.Target;
+      for (const QString &page : pages)
+        if (matches(keyText(QFileInfo(page).completeBaseName()), pageKey, partial))
+          return page;
+    }
+  }
+  return {};
+}
+
 bool THTMLhelpRouter::open(const QString &aFolder, const QString &aPage)
 {
   // A topic never leaves its help folder.
-  if (aPage.contains(QLatin1String("..")) || QDir::isAbsolutePath(aPage))
+  if (!staysInFolder(aPage))
     return false;
   return fViewer->OpenPage(aFolder + QLatin1Char('/') + aPage);
+}
+
+bool THTMLhelpRouter::openKeyword(const QString &aKeyword)
+{
+  const QString folder = TopicFolder(helpFile());
+  const QString topic = TopicForKeyword(folder + QLatin1Char('/') + kContentsPage, aKeyword);
+  return (!topic.isEmpty() && open(folder, topic)) || open(folder, kContentsPage);
 }
 
 bool THTMLhelpRouter::HelpCommand(int aCommand, const QString &aData, bool &aCallHelp)
@@ -146,10 +248,10 @@ bool THTMLhelpRouter::HelpCommand(int aCommand, const QString &aData, bool &aCal
       break;
     case HELP_CONTENTS:
     case HELP_FINDER:
-      result = open(folder, QStringLiteral("index.htm"));
+      result = open(folder, kContentsPage);
       break;
     case HELP_KEY:
-      result = open(folder, QStringLiteral("index.htm"));
+      result = openKeyword(aData);
       break;
     default:
       result = false;
@@ -196,13 +298,12 @@ bool THTMLhelpRouter::HelpJump(const QString &aHfile, const QString &aTopicId)
       topic += QStringLiteral(".htm");
     }
   }
-  return open(folder, topic.isEmpty() ? QStringLiteral("index.htm") : topic);
+  return open(folder, topic.isEmpty() ? kContentsPage : topic);
 }
 
 bool THTMLhelpRouter::HelpKLink(const QString &aKeyword)
 {
-  Q_UNUSED(aKeyword);
-  return usable() && open(TopicFolder(helpFile()), QStringLiteral("index.htm"));
+  return usable() && openKeyword(aKeyword);
 }
 
 bool THTMLhelpRouter::HelpALink(const QString &aKeyword)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -87,11 +88,22 @@ public:
   static QString TopicFolder(const QString &aHelpFile);
   // A topic name made fit for a file name.
   static QString CleanTopicName(const QString &aTopic);
+  // The topic page a keyword names, relative to the folder of aIndexPage
+  // (the contents page, which is also the keyword index): the target of the
+  // index link whose text is the keyword, else the page whose name is the
+  // keyword made fit for a file name. aPartial also takes a link text or
+  // page name that begins with the keyword. Several keywords may be given,
+  // separated by ";": the first that names a topic wins. Empty when none
+  // does; a link that would leave the folder names nothing.
+  static QString TopicForKeyword(const QString &aIndexPage, const QString &aKeyword, bool aPartial = false);
+  // The address of a page path that may end in "#" and an anchor.
+  static QUrl PageUrl(const QString &aPath);
 
 private:
   bool usable() const;
   QString helpFile() const;
   bool open(const QString &aFolder, const QString &aPage);
+  bool openKeyword(const QString &aKeyword);
 
   THelpViewer *fViewer;
   std::unique_ptr<THelpViewer> fOwnViewer;

@@ -107,9 +107,31 @@ bool lineHasKey(const QString &aLine, const QString &aIndent)
          aLine.startsWith(aIndent, Qt::CaseInsensitive);
 }
 
+// A key, value or section name as one line: a line break inside it would
+// end the line early and let the rest read as keys or sections of their
+// own, so each line-break character becomes a blank (as in log fields).
+QString oneLine(const QString &aText)
+{
+  if (!aText.contains(QLatin1Char('\r')) && !aText.contains(QLatin1Char('\n')))
+    return aText;
+  QString out = aText;
+  for (QChar &c : out)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+      c = QLatin1Char(' ');
+  return out;
+}
+
 QString header(const QString &aSection)
 {
-  return QLatin1Char('[') + aSection + QLatin1Char(']');
+  return QLatin1Char('[') + oneLine(aSection) + QLatin1Char(']');
+}
+
+// The list name a line opens when the list index meets it: every line
+// beginning with "[[" opens one, named by what stands between "[[" and
+// its last eight characters.
+QString openedListName(const QString &aLine)
+{
+  return aLine.mid(2, qMax<qsizetype>(0, aLine.size() - 10));
 }
 
 QLocale regional()
@@ -434,8 +456,9 @@ int TKDIni::SectionRange(const QString &Section, int &aFirst, int &aLast)
   return hdr;
 }
 
-int TKDIni::FindKeyLine(const QString &Section, const QString &Indent, bool aForWrite)
+int TKDIni::FindKeyLine(const QString &Section, const QString &aIndent, bool aForWrite)
 {
+  const QString Indent = oneLine(aIndent);
   int first = 0, last = 0;
   SectionRange(Section, first, last);
   for (int i = first; i <= last; ++i) {
@@ -457,11 +480,12 @@ QString TKDIni::ReadString(const QString &Section, const QString &Indent, const 
   return i < 0 ? Defaultstr : valueOf(Data.at(i));
 }
 
-void TKDIni::WriteString(const QString &Section, const QString &Indent, const QString &Value)
+void TKDIni::WriteString(const QString &Section, const QString &aIndent, const QString &Value)
 {
+  const QString Indent = oneLine(aIndent);
   int first = 0, last = 0;
   SectionRange(Section, first, last);
-  const QString line = Value.isEmpty() ? Indent : Indent + QLatin1Char('=') + Value;
+  const QString line = Value.isEmpty() ? Indent : Indent + QLatin1Char('=') + oneLine(Value);
   if (Indent.isEmpty()) {
     int target = -1;
     for (int i = first; i <= last; ++i)
@@ -490,8 +514,9 @@ void TKDIni::WriteString(const QString &Section, const QString &Indent, const QS
   PushToParent();
 }
 
-void TKDIni::AddBareLine(const QString &Section, const QString &Line)
+void TKDIni::AddBareLine(const QString &Section, const QString &aLine)
 {
+  const QString Line = oneLine(aLine);
   int first = 0, last = 0;
   SectionRange(Section, first, last);
   for (int i = first; i <= last; ++i)
@@ -643,8 +668,9 @@ void TKDIni::WriteStringToSection(const QString &Section, const QString &Lines)
   WriteLinesToSection(Section, QVAnsi::SplitLines(Lines));
 }
 
-void TKDIni::DeleteIndent(const QString &Section, const QString &Indent)
+void TKDIni::DeleteIndent(const QString &Section, const QString &aIndent)
 {
+  const QString Indent = oneLine(aIndent);
   int first = 0, last = 0;
   SectionRange(Section, first, last);
   for (int i = last; i >= first; --i)
@@ -707,7 +733,7 @@ void TKDIni::ReadAllLists()
       ++i;
       continue;
     }
-    const QString given = line.mid(2, qMax<qsizetype>(0, line.size() - 10));
+    const QString given = openedListName(line);
     const QString endLine = QStringLiteral("[[") + given + QStringLiteral(" END]]");
     int bot = -1;
     for (int j = int(Data.size()) - 1; j > i; --j)
@@ -757,6 +783,20 @@ void TKDIni::WriteList(const QString &ListId, const QString &lst)
     for (int k = 0; k < content.size(); ++k)
       Data.insert(pt.top + 1 + k, content.at(k));
   } else {
+    // A START line of this name that no END closes (a cut-off text) would
+    // take the END appended here as its own and swallow everything up to
+    // it; such a line opens nothing that could be read, so it goes.
+    const int marker = LocateListSection();
+    for (int i = int(Data.size()) - 1; i > marker; --i) {
+      const QString &line = Data.at(i);
+      if (!line.startsWith(QLatin1String("[[")) || !sameText(openedListName(line), ListId))
+        continue;
+      bool inBlock = false;
+      for (const TListEntry &e : ListData)
+        inBlock = inBlock || (i >= e.Pt.top && i <= e.Pt.Bot);
+      if (!inBlock)
+        Data.removeAt(i);
+    }
     if (Data.isEmpty() || !isBlank(Data.constLast()))
       Data.append(QString());
     Data.append(QStringLiteral("[[") + ListId + QStringLiteral(" START]]"));

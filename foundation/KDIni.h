@@ -132,7 +132,7 @@ private:
   // line; the header is made when missing. Returns the header line.
   int SectionRange(const QString &Section, int &aFirst, int &aLast);
   int FindList(const QString &ListId) const;
-  int FindKeyLine(const QString &Section, const QString &Indent, bool aForWrite);
+  int FindKeyLine(const QString &Section, const QString &aIndent, bool aForWrite);
   void PushToParent();
   void SetLines(const QString &aText);
   bool LoadFile(const QString &aFileName);

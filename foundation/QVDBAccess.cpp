@@ -64,6 +64,21 @@ bool isSelect(const QString &aSQL)
   return aSQL.trimmed().toUpper().startsWith(QLatin1String("SELECT"));
 }
 
+// A statement that removes rows or makes, drops or reshapes tables: the
+// last keys a connection remembers no longer follow the tables' maxima, so
+// they are read again, as other programs read them.
+bool resetsKeys(const QString &aSQL)
+{
+  int i = 0;
+  while (i < aSQL.size() && aSQL[i].isSpace())
+    ++i;
+  const QStringView head = QStringView(aSQL).mid(i, 8);
+  for (const char *word : {"DELETE", "CREATE", "DROP", "ALTER", "TRUNCATE"})
+    if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+
 } // namespace
 
 TADOProviderType TQVDBConnectString::GetProviderTypeFromString(const QString &aProvider)
@@ -274,6 +289,9 @@ bool TQVQuery::run(bool aWithRows)
     fLastError = QStringLiteral("The database connection is not open.");
     return false;
   }
+  fConnection->CountStatement();
+  if (resetsKeys(fSQL))
+    fConnection->ClearKeyHints();
   QSqlQuery q(fConnection->Database());
   q.setForwardOnly(true);
   bool ok;
@@ -524,6 +542,10 @@ void TQVADOConnection::DoConnect()
   fDB.setUserName(open.UserName);
   fDB.setPassword(open.Password);
   fDB.setConnectOptions(open.ConnectOptions);
+  fBeginStatement = open.BeginStatement;
+  fFailedStatementAborts = open.FailedStatementAbortsTransaction;
+  fKeyHints.clear();
+  fClockOffsetTimer.invalidate();
   if (!fDB.open()) {
     ConnectErrors = errorText(fDB.lastError());
     if (ConnectErrors.isEmpty())
@@ -538,6 +560,8 @@ void TQVADOConnection::DoConnect()
       return;
     }
   }
+  for (const QString &stmt : open.AfterConnectOptional)
+    QSqlQuery(fDB).exec(stmt);
   if (ConnectErrors.isEmpty())
     CheckMinimumVersion();
 }
@@ -639,12 +663,32 @@ bool TQVADOConnection::BeginTrans()
   if (!Connected())
     return false;
   if (fTransLevel == 0) {
-    if (!fDB.transaction())
+    ++fStatementCount;
+    const bool begun = fBeginStatement.isEmpty() ? fDB.transaction() : QSqlQuery(fDB).exec(fBeginStatement);
+    if (!begun)
       return false;
     fRollbackOnly = false;
+    fTransConflict = false;
+    ++fTransSerial;
   }
   ++fTransLevel;
   return true;
+}
+
+bool TQVADOConnection::endTransaction(bool aCommit)
+{
+  ++fStatementCount;
+  if (fBeginStatement.isEmpty())
+    return aCommit ? fDB.commit() : fDB.rollback();
+  // The transaction was opened by statement, so the driver does not know
+  // of it: it is ended the same way.
+  QSqlQuery q(fDB);
+  if (q.exec(aCommit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+    return true;
+  // A commit that failed leaves the transaction open; it must not stay so.
+  if (aCommit)
+    QSqlQuery(fDB).exec(QStringLiteral("ROLLBACK"));
+  return false;
 }
 
 bool TQVADOConnection::CommitTrans()
@@ -654,11 +698,11 @@ bool TQVADOConnection::CommitTrans()
   if (--fTransLevel > 0)
     return !fRollbackOnly;
   if (fRollbackOnly) {
-    fDB.rollback();
+    endTransaction(false);
     fRollbackOnly = false;
     return false;
   }
-  return fDB.commit();
+  return endTransaction(true);
 }
 
 bool TQVADOConnection::RollbackTrans()
@@ -670,12 +714,49 @@ bool TQVADOConnection::RollbackTrans()
     return true;
   }
   fRollbackOnly = false;
-  return fDB.rollback();
+  return endTransaction(false);
+}
+
+int TQVADOConnection::KeyHint(const QString &aTable) const
+{
+  return fKeyHints.value(aTable.toUpper(), -1);
+}
+
+void TQVADOConnection::SetKeyHint(const QString &aTable, int aKey)
+{
+  fKeyHints.insert(aTable.toUpper(), aKey);
+}
+
+bool TQVADOConnection::TransactionMoment(double &aValue) const
+{
+  if (fTransLevel <= 0 || fTransMomentSerial != fTransSerial)
+    return false;
+  aValue = fTransMoment;
+  return true;
+}
+
+void TQVADOConnection::SetTransactionMoment(double aValue)
+{
+  if (fTransLevel <= 0)
+    return;
+  fTransMoment = aValue;
+  fTransMomentSerial = fTransSerial;
+}
+
+qint64 TQVADOConnection::ClockOffsetAge() const
+{
+  return fClockOffsetTimer.isValid() ? fClockOffsetTimer.elapsed() : -1;
+}
+
+void TQVADOConnection::SetClockOffset(double aDays)
+{
+  fClockOffset = aDays;
+  fClockOffsetTimer.start();
 }
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)
 {
-  if (!InTransaction())
+  if (!InTransaction() || !fFailedStatementAborts)
     return ExecuteSQL(SQL);
   const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
   QString err;
@@ -695,7 +776,7 @@ std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString
 
 bool TQVADOConnection::ExecQueryRetryable(TQVQuery &aQuery)
 {
-  if (!InTransaction())
+  if (!InTransaction() || !fFailedStatementAborts)
     return aQuery.ExecSQL();
   const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
   QString err;

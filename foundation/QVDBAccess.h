@@ -4,6 +4,8 @@
 #include "QVProperty.h"
 #include "VZDB.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -231,10 +233,44 @@ public:
   bool RollbackTrans();
   int TransactionLevel() const { return fTransLevel; }
   bool InTransaction() const { return fTransLevel > 0; }
-  // Runs a statement that the caller may retry. Inside a transaction it
-  // runs under a savepoint, so a failure (a duplicate key, say) leaves the
-  // transaction usable on every engine.
+  // Runs a statement that the caller may retry. Inside a transaction on an
+  // engine where a failed statement spoils the transaction it runs under a
+  // savepoint, so a failure (a duplicate key, say) leaves the transaction
+  // usable on every engine.
   std::unique_ptr<TQVDBAction> ExecuteSQLRetryable(const QString &SQL);
+  // Whether a failed statement may spoil the rest of its transaction on
+  // this engine (SQLite and MariaDB undo only the statement).
+  bool FailedStatementAbortsTransaction() const { return fFailedStatementAborts; }
+  // Counts the outermost transactions begun on this connection, so that a
+  // caller can tell one transaction from the next.
+  quint64 TransactionSerial() const { return fTransSerial; }
+  // Set by a caller whose statement lost the whole transaction to another
+  // writer (a deadlock); the transaction's owner may then run its work
+  // again. Cleared when the next outermost transaction begins.
+  bool TransactionConflict() const { return fTransConflict; }
+  // A moment a caller fixed for the current outermost transaction (the
+  // time its rows are stamped with); false when none was fixed yet.
+  bool TransactionMoment(double &aValue) const;
+  void SetTransactionMoment(double aValue);
+  void SetTransactionConflict(bool aValue) { fTransConflict = aValue; }
+
+  // Statements sent to the engine on this connection so far (transaction
+  // control and savepoints included).
+  quint64 StatementCount() const { return fStatementCount; }
+  void CountStatement() { ++fStatementCount; }
+
+  // The last key this connection gave a new row of a table, or -1; keys
+  // are then taken without asking the table each time. Forgotten when the
+  // connection deletes rows or changes a table's definition.
+  int KeyHint(const QString &aTable) const;
+  void SetKeyHint(const QString &aTable, int aKey);
+  void ClearKeyHints() { fKeyHints.clear(); }
+
+  // How far the engine's clock is ahead of this machine's, in days, and
+  // how many milliseconds ago that was measured (-1 when never).
+  double ClockOffset() const { return fClockOffset; }
+  qint64 ClockOffsetAge() const;
+  void SetClockOffset(double aDays);
   // The same for a prepared query with bound values (a long text passed as
   // a parameter): runs its ExecSQL, under a savepoint inside a transaction.
   bool ExecQueryRetryable(TQVQuery &aQuery);
@@ -249,6 +285,8 @@ protected:
   void CheckMinimumVersion();
 
 private:
+  bool endTransaction(bool aCommit);
+
   std::unique_ptr<TQVDBConnectString> fDBConStr;
   bool fSecurity = false;
   double fQVSchemaMajorVersion = 0;
@@ -259,6 +297,16 @@ private:
   int fTransLevel = 0;
   bool fRollbackOnly = false;
   int fSavepointSeq = 0;
+  QString fBeginStatement;
+  bool fFailedStatementAborts = true;
+  quint64 fTransSerial = 0;
+  bool fTransConflict = false;
+  quint64 fStatementCount = 0;
+  QHash<QString, int> fKeyHints;
+  double fClockOffset = 0;
+  double fTransMoment = 0;
+  quint64 fTransMomentSerial = 0;
+  QElapsedTimer fClockOffsetTimer;
 };
 
 // The "SQL Query Timeout" setting in seconds.

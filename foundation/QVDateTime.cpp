@@ -123,26 +123,88 @@ QString Format(const QString &aPattern, TDateTime aValue)
   return out;
 }
 
+namespace {
+
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar
+// (the calendar QDate uses), by arithmetic alone.
+qint64 daysFromCivil(int aYear, int aMonth, int aDay)
+{
+  const qint64 y = aMonth <= 2 ? aYear - 1 : aYear;
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const qint64 yoe = y - era * 400;
+  const qint64 doy = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
+  const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int daysInMonth(int aYear, int aMonth)
+{
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0;
+  return aMonth == 2 && leap ? 29 : kDays[aMonth - 1];
+}
+
+} // namespace
+
 bool ParseSQLText(const QString &aText, TDateTime &aValue)
 {
-  QString s = aText.trimmed();
-  if (s.isEmpty())
+  // Rows are read by the thousand: the text is taken apart by hand rather
+  // than through a local-time QDateTime, which asks the time-zone database
+  // for every value. The forms are those engines return:
+  // "yyyy-MM-dd", then optionally " HH:mm" (or "T"), ":ss", "." and digits.
+  const QStringView s = QStringView(aText).trimmed();
+  const qsizetype n = s.size();
+  auto number = [&](qsizetype aPos, int aDigits, int &aOut) {
+    if (aPos + aDigits > n)
+      return false;
+    aOut = 0;
+    for (int i = 0; i < aDigits; ++i) {
+      const char16_t c = s[aPos + i].unicode();
+      if (c < u'0' || c > u'9')
+        return false;
+      aOut = aOut * 10 + (c - u'0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  if (!number(0, 4, year) || n < 10 || s[4] != u'-' || !number(5, 2, month) || s[7] != u'-' ||
+      !number(8, 2, day))
     return false;
-  s.replace(QLatin1Char('T'), QLatin1Char(' '));
-  static const char *const forms[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                      "yyyy-MM-dd"};
-  // Engines may return more than three fraction digits; milliseconds are kept.
-  const int dot = s.indexOf(QLatin1Char('.'));
-  if (dot > 0 && s.size() - dot - 1 > 3)
-    s.truncate(dot + 4);
-  for (const char *f : forms) {
-    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
-    if (dt.isValid()) {
-      aValue = FromQDateTime(dt);
-      return true;
+  qsizetype pos = 10;
+  if (pos < n) {
+    if ((s[pos] != u' ' && s[pos] != u'T') || !number(pos + 1, 2, hour) || pos + 3 >= n || s[pos + 3] != u':' ||
+        !number(pos + 4, 2, minute))
+      return false;
+    pos += 6;
+    if (pos < n) {
+      if (s[pos] != u':' || !number(pos + 1, 2, second))
+        return false;
+      pos += 3;
+      if (pos < n) {
+        // A fraction of any length; milliseconds are kept.
+        if (s[pos] != u'.' || pos + 1 >= n)
+          return false;
+        int scale = 100;
+        for (qsizetype i = pos + 1; i < n; ++i) {
+          const char16_t c = s[i].unicode();
+          if (c < u'0' || c > u'9')
+            return false;
+          msec += (c - u'0') * scale;
+          scale /= 10;
+        }
+      }
     }
   }
-  return false;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59)
+    return false;
+  static const qint64 epochDays = daysFromCivil(1899, 12, 30);
+  const qint64 days = daysFromCivil(year, month, day) - epochDays;
+  const qint64 msecs = ((qint64(hour) * 60 + minute) * 60 + second) * 1000 + msec;
+  // The same arithmetic as FromQDateTime, so both give the same value.
+  const double frac = static_cast<double>(msecs) / kMSecPerDay;
+  aValue = days < 0 ? static_cast<double>(days) - frac : static_cast<double>(days) + frac;
+  return true;
 }
 
 } // namespace QVDateTime

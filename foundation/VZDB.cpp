@@ -195,6 +195,17 @@ QString TDBField::GenerateSQL(TADOProviderType aProviderType)
   return s;
 }
 
+int TDBField::TextLimit(TADOProviderType aProviderType) const
+{
+  const TypeWords &w = wordsOf(aProviderType);
+  if (!w.HasWords || fFieldType != ftString || fStringSize <= 0 || fIsAutoIncrement)
+    return 0;
+  // The same choice of words as GenerateSQL.
+  if (fStringSize < 255 || fStringSize <= w.SizedUpTo || w.LongStringSized)
+    return fStringSize;
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Tables
 

@@ -174,6 +174,11 @@ public:
   // The column's definition inside a create table; empty for providers
   // that have no type words (unknown, Access 2007).
   QString GenerateSQL(TADOProviderType aProviderType);
+  // The most characters the column holds on the provider: its size where
+  // the provider's definition is a sized text type; 0 (no limit) for the
+  // long and unbounded text types, for other kinds and for providers
+  // without type words.
+  int TextLimit(TADOProviderType aProviderType) const;
 
 private:
   QString fFieldName;

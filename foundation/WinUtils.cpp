@@ -1,5 +1,6 @@
 #include "WinUtils.h"
 
+#include "HelpRouter.h"
 #include "VZUtils.h"
 
 #include <QCoreApplication>
@@ -136,21 +137,6 @@ QIcon mimeIcon(const QMimeType &aType)
   if (icon.isNull())
     icon = QIcon::fromTheme(aType.genericIconName());
   return icon;
-}
-
-// The topic page of the help folder whose name begins with the keyword
-// (blanks read as "_"), or empty.
-QString topicFor(const QString &aKeyWord, const QString &aHelpFile)
-{
-  const QString key = QString(aKeyWord).replace(QLatin1Char(' '), QLatin1Char('_'));
-  if (key.isEmpty())
-    return {};
-  QDir dir = QFileInfo(aHelpFile).absoluteDir();
-  QStringList pages = dir.entryList({QStringLiteral("*.htm"), QStringLiteral("*.html")}, QDir::Files, QDir::Name);
-  for (const QString &page : pages)
-    if (page.startsWith(key, Qt::CaseInsensitive))
-      return dir.absoluteFilePath(page);
-  return {};
 }
 
 } // namespace
@@ -439,8 +425,11 @@ bool TWinUtils::HelpIndex(const QString &KeyWord, const QString &FileName)
 {
   if (FileName.isEmpty())
     return false;
-  const QString page = topicFor(KeyWord, FileName);
-  return page.isEmpty() ? HelpContents(FileName) : openDocument(page);
+  // The contents page is also the keyword index of its folder.
+  const QString page = THTMLhelpRouter::TopicForKeyword(FileName, KeyWord, true);
+  if (page.isEmpty())
+    return HelpContents(FileName);
+  return QDesktopServices::openUrl(THTMLhelpRouter::PageUrl(QFileInfo(FileName).absoluteDir().filePath(page)));
 }
 
 bool TWinUtils::HelpQuit()

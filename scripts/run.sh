@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the main program.
+# Installs what is needed, builds, lays down the demo database for a user
+# who has no databases yet, and starts the main program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-QV=build/apps/qv/qv
-if [ ! -x "$QV" ]; then
-  echo "Build finished. The main program qv is not part of this build yet, so nothing was started."
-  exit 0
+QV="$(pwd)/build/bin/qv"
+# The first time (an empty list of databases) this creates the demo
+# database in the user's data folder and makes it the one qv opens;
+# afterwards it changes nothing.
+if ! build/bin/qvsetup; then
+  echo "The demo database could not be set up (see the message above); qv starts without it."
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display is available: starting qv on a virtual screen (xvfb-run)."
-  exec xvfb-run -a "$QV" "$@"
+  echo "qv is built and set up, but there is no display here, so it was not started."
+  echo "Once a display is available (a desktop session, or ssh -X), start it with:"
+  echo "    $QV"
+  echo "or run this script again."
+  exit 0
 fi
 exec "$QV" "$@"

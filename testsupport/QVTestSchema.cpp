@@ -1,18 +1,28 @@
 #include "QVTestSchema.h"
 
+#include "QVDBManager.h"
 #include "QVRowSecurity.h"
+#include "QVTextColumns.h"
 #include "QVTestEngines.h"
 #include "VZDB.h"
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <memory>
+
+// The tables of a test are those a database gets from the database
+// manager: its base tables with their keys and indexes come from the
+// manager's own definitions.
+//
+// UNTIL THE UPGRADE STEPS ARE PART OF THE BUILD: the tables and columns
+// that those steps add are defined here, in the one place below, and go
+// as the steps arrive.
+
 namespace {
 
-// Columns as "NAME type" with the types: int, str N, dt, float, blob; a
-// trailing " N" allows NULL, every other column is NOT NULL. The first
-// column is the primary key unless PrimaryKey names the columns. The DDL
-// comes from the schema model, so the tables have the column types a real
-// database gets.
+// Columns in the notation of TQVDB::DefineTable. The first column is the
+// primary key unless PrimaryKey names the columns.
 struct TableDef
 {
   const char *Name;
@@ -20,38 +30,14 @@ struct TableDef
   const char *PrimaryKey = nullptr;
 };
 
-constexpr TableDef kTables[] = {
-    {"QV_PHONE", "PH_KEY int; PH_NA_KEY int; PH_DESCRIPTION str 250; PH_PHONE str 25 N; PH_EXTENSION str 8 N; "
-                 "PH_COUNTRYCODE str 10 N; PH_AREACODE str 10 N; PH_RO int; PH_CONTROL str 36; PH_TIMESTAMP dt N"},
-    {"QV_ADDRESS", "AD_KEY int; AD_NA_KEY int; AD_DESCRIPTION str 50; AD_ADDR str 254 N; AD_CITY str 254 N; "
-                   "AD_STATE str 254 N; AD_ZIP str 254 N; AD_COUNTRY str 254 N; AD_URL str 254 N; "
-                   "AD_EMAIL str 254 N; AD_RO int; AD_CONTROL str 36; AD_TIMESTAMP dt N"},
+// --- Interim: tables of the upgrade steps -------------------------------
+constexpr TableDef kStepTables[] = {
     {"QV_EMAIL", "EM_KEY int; EM_NA_KEY int; EM_DESCRIPTION str 50 N; EM_EMAIL str 254 N; EM_RO int; "
                  "AD_CONTROL str 36; AD_TIMESTAMP dt N"},
-    {"QV_PRIMARY", "PR_KEY int; PR_NA_KEY int; PR_AD_PH_KEY int; PR_TYPE int; PR_CONTROL str 36; PR_TIMESTAMP dt N"},
-    {"QV_HISTORY", "HI_KEY int; HI_NA_KEY int; HI_NO_KEY int; HI_TYPE int; HI_DATE dt; HI_SUBJECT str 250 N; "
-                   "HI_CREATOR str 250 N; HI_MSGINFO str 254 N; HI_CONTROL str 36; HI_TIMESTAMP dt N"},
-    {"QV_NOTE", "NO_KEY int; NO_NOTE str 4001 N; NO_RO int; NO_LENGTH float N; NO_CONTROL str 36; NO_TIMESTAMP dt N"},
-    {"QV_EVENT", "EV_KEY int; EV_TYPE int; EV_EXT_ID str 254 N; EV_EXT_TIMESTAMP dt N; EV_BEGIN_DATE dt N; "
-                 "EV_END_DATE dt N; EV_PRIORITY int N; EV_PHONE str 250 N; EV_SUBJECT str 250 N; "
-                 "EV_CREATOR str 250 N; EV_LOCATION str 250 N; EV_MEMO str 1000 N; EV_CONTROL str 36; "
-                 "EV_TIMESTAMP dt N; EV_TASKCOMPLETED int N"},
-    {"QV_NAME_EVENT", "NE_KEY int; NE_EV_KEY int; NE_NA_KEY int; NE_CONTROL str 36; NE_TIMESTAMP dt N"},
     {"QV_SECURITY", "SE_KEY int; SE_LD_KEY int; SE_QV_KEY int; SE_QV_TABLE str 30; SE_RIGHTS int"},
     {"QV_LDAP", "LD_KEY int; LD_DN str 254"},
-    {"QV_GROUP_NAME", "VZ_KEY int; VZ_GR_KEY int; VZ_NA_KEY int; VZ_CONTROL str 36; VZ_TIMESTAMP dt N"},
     {"QV_CALLLIST_NAME", "CL_KEY int; CL_GR_KEY int; CL_NA_KEY int; CL_HI_KEY int N; CL_CONTROL str 36; "
                          "CL_TIMESTAMP dt N"},
-    // Contacts and their company links.
-    {"QV_NAME", "NA_KEY int; NA_SALUTATION str 50 N; NA_FNAME str 50 N; NA_LNAME str 50 N; NA_MNAME str 50 N; "
-                "NA_GENERATION str 50 N; NA_GENDER str 50 N; NA_DISPLAYNAME str 254; NA_CREATION_DATE dt; "
-                "NA_CREATOR str 254 N; NA_COMMENTS str 4000 N; NA_CONTYPE int; NA_CONTROL str 36; "
-                "NA_REVISION_NUMBER int; NA_TIMESTAMP dt N; NA_TITLE str 50 N; NA_ACTIVE int N"},
-    {"QV_NAME_LINK", "NL_KEY int; NL_NA_KEY int; NL_NA_SUB_KEY int; NL_CONTROL str 36 N; NL_TIMESTAMP dt N"},
-    // Saved filters and filter templates.
-    {"QV_FILTER", "FI_KEY int; FI_DESCRIPTION str 250; FI_TYPE int; FI_SQLTEXT str 2000; FI_SQLDATA str 2000; "
-                  "FI_ENGLISH str 2000 N; FI_CREATOR str 250; FI_PRIVATE_FLAG int; FI_CONTROL str 36; "
-                  "FI_TIMESTAMP dt N; FI_OUTPUT int N"},
     {"QV_FILTER_TEMPLATE", "FT_KEY int; FT_NAME str 254"},
     {"QV_FILTER_FIELD", "FF_KEY int; FF_FIELD_NAME str 254; FF_FIELD_TYPE str 25; FF_FIELD_ALIAS str 254"},
     {"QV_FILTER_DETAIL", "FD_KEY int; FD_FT_KEY int; FD_FF_KEY int; FD_OPERATOR str 50"},
@@ -60,7 +46,6 @@ constexpr TableDef kTables[] = {
     {"QV_OPPORTUNITY_FILTER_FIELD", "OU_KEY int; OU_FIELD_NAME str 254; OU_FIELD_TYPE str 25; OU_FIELD_ALIAS str 254"},
     {"QV_OPPORTUNITY_FILTER_DETAIL", "OI_KEY int; OI_OF_KEY int; OI_OU_KEY int; OI_OPERATOR str 50"},
     {"QV_OPPORTUNITY_FLTR_PROP_DTL", "OL_KEY int; OL_PI_KEY int; OL_OF_KEY int; OL_OPERATOR str 50"},
-    // Opportunity set-up and opportunities.
     {"QV_OPPORTUNITY_TYPE", "OY_KEY int; OY_NAME str 254"},
     {"QV_OPPORTUNITY_TEMPLATE", "OT_KEY int; OT_OY_KEY int N; OT_TIMESTAMP dt N; OT_BEGIN_DATE dt N; "
                                 "OT_END_DATE dt N; OT_CREATOR str 254 N; OT_OPP_CODE str 254 N"},
@@ -82,10 +67,6 @@ constexpr TableDef kTables[] = {
                              "OE_CONTROL str 36; OE_TIMESTAMP dt N; OE_TASKCOMPLETED int N"},
     {"QV_OPPORTUNITY_PDATA", "RD_KEY int; RD_OO_KEY int; RD_PI_KEY int; RD_DATE dt N; RD_FLOAT float N; "
                              "RD_INT int N; RD_VARCHAR str 250 N; RD_CONTROL str 36; RD_TIMESTAMP dt N"},
-    // Groups and call lists (memberships above), e-mail templates, DD
-    // modules, launcher rows and contact summary sections.
-    {"QV_GROUPS", "GR_KEY int; GR_GR_KEY int N; GR_DESCRIPTION str 250; GR_CREATOR str 250 N; GR_PRIVATE_FLAG int; "
-                  "GR_CONTROL str 36; GR_TIMESTAMP dt N"},
     {"QV_ETFOLDERS", "EF_KEY int; EF_PARENT_KEY int N; EF_DESC str 254 N; EF_CONTROL str 36 N; EF_TIMESTAMP dt N"},
     {"QV_EMAILTEMPLATE", "ET_KEY int; ET_EF_KEY int; ET_DESC str 254 N; ET_CREATOR str 254 N; ET_SUBJECT str 254 N; "
                          "ET_HEADERS str 254 N; ET_PLAINTEXT str 2000 N; ET_HTMLTEXT str 2000 N; "
@@ -96,7 +77,6 @@ constexpr TableDef kTables[] = {
     {"QV_APP_LAUNCHER", "AL_KEY int; AL_DESCRIPTION str 75 N; AL_PATH str 2000 N; AL_CMDLINE str 2000 N; "
                         "AL_STARTIN str 2000 N; AL_SHOWSTATE int N; AL_HOTKEY str 25 N"},
     {"QV_CSA", "CS_KEY int; CS_NAME str 50; CS_HEIGHT int; CS_ORDER int"},
-    // The invoicing module's tables.
     {"QV_IV_INVOICE", "IIN_KEY int; IIN_NA_KEY int; IIN_CREATION_DATE dt N; IIN_SEND1_NA_KEY int N; "
                       "IIN_SEND2_NA_KEY int N; IIN_SEND3_NA_KEY int N; IIN_SEND4_NA_KEY int N; IIN_SEND5_NA_KEY int N; "
                       "IIN_SEND6_NA_KEY int N; IIN_SALESREP str 254 N; IIN_DESC str 254 N; IIN_NUMBER str 50 N; "
@@ -116,18 +96,8 @@ constexpr TableDef kTables[] = {
                       "IPR_MAX_MARKDOWN_PERCENT float N; IPR_PRODUCT_TYPE str 50 N; IPR_CONTROL str 36"},
     {"QV_IV_PRODUCT_FAMILY", "IPF_KEY int; IPF_FAMILY_DESC str 254 N; IPF_LICENSE_DELIVERY_TEMPLATE str 254 N; "
                              "IPF_CONTROL str 36"},
-    // Property definitions, tabs and values.
-    {"QV_PID", "PI_KEY int; PI_NAME str 50; PI_TYPE int; PI_VIEW int; PI_LIST str 2000 N; PI_CONTROL str 36; "
-               "PI_TIMESTAMP dt N"},
-    {"QV_PTAB", "PT_KEY int; PT_NAME str 50; PT_TYPE int; PT_CONTROL str 36; PT_TIMESTAMP dt N; PT_ORDER int N"},
-    {"QV_PTAB_PID", "PP_KEY int; PP_PT_KEY int; PP_PI_KEY int; PP_CONTROL str 36; PP_TIMESTAMP dt N; PP_ORDER int N"},
-    {"QV_PDATA", "PD_KEY int; PD_PI_KEY int; PD_NA_KEY int; PD_DATE dt N; PD_FLOAT float N; PD_INT int N; "
-                 "PD_VARCHAR str 250 N; PD_CONTROL str 36; PD_TIMESTAMP dt N"},
-    // Options and type names.
     {"QV_OPTIONS", "OP_KEY int; OP_NAME str 254; OP_VALUE str 254 N; OP_CODE int"},
     {"QV_TYPES", "TY_KEY int; TY_TABLE_NAME str 250; TY_CODE int; TY_DESC str 250"},
-    // The report dictionary; named as the connection names it (quoted on
-    // most engines, see ReportTableNames).
     {"QV_RB_TABLE", "TA_TABLENAME str 50; TA_TABLEALIAS str 50"},
     {"QV_RB_FIELD", "FE_TABLENAME str 50; FE_FIELDNAME str 50; FE_FIELDALIAS str 50; FE_DATATYPE str 50; "
                     "FE_SELECTABLE str 1 N; FE_SEARCHABLE str 1 N; FE_SORTABLE str 1 N; FE_AUTOSEARCH str 1 N; "
@@ -136,11 +106,19 @@ constexpr TableDef kTables[] = {
     {"QV_RB_JOIN", "JO_TABLENAME1 str 50; JO_TABLENAME2 str 50; JO_JOINTYPE str 50 N; JO_FIELDNAMES1 str 254 N; "
                    "JO_OPERATORS str 60 N; JO_FIELDNAMES2 str 254 N",
      "JO_TABLENAME1, JO_TABLENAME2"},
+
 };
 
-// Foreign keys of the created database. A key is made only when the table
-// it refers to is created by the same call, so that tests that need a
-// table alone get it without its neighbours.
+// --- Interim: columns the upgrade steps add to base tables --------------
+constexpr TableDef kStepColumns[] = {
+    {"QV_NAME_LINK", "NL_CONTROL str 36 N; NL_TIMESTAMP dt N"},
+    {"QV_FILTER", "FI_OUTPUT int N"},
+    {"QV_PTAB", "PT_ORDER int N"},
+    {"QV_PTAB_PID", "PP_ORDER int N"},
+    {"QV_UTIL", "UT_MDP str 254 N; UT_MINVER_MAJOR float N; UT_MINVER_MINOR float N"},
+};
+
+// --- Interim: foreign keys of the step tables ----------------------------
 struct ForeignKeyDef
 {
   const char *Table;
@@ -149,16 +127,7 @@ struct ForeignKeyDef
   const char *RefColumn;
 };
 
-constexpr ForeignKeyDef kForeignKeys[] = {
-    {"QV_ADDRESS", "AD_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_HISTORY", "HI_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_HISTORY", "HI_NO_KEY", "QV_NOTE", "NO_KEY"},
-    {"QV_NAME_EVENT", "NE_EV_KEY", "QV_EVENT", "EV_KEY"},
-    {"QV_NAME_EVENT", "NE_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_NAME_LINK", "NL_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_NAME_LINK", "NL_NA_SUB_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_PHONE", "PH_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_PRIMARY", "PR_NA_KEY", "QV_NAME", "NA_KEY"},
+constexpr ForeignKeyDef kStepForeignKeys[] = {
     {"QV_FILTER_DETAIL", "FD_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
     {"QV_FILTER_DETAIL", "FD_FF_KEY", "QV_FILTER_FIELD", "FF_KEY"},
     {"QV_FILTER_PROPERTY_DETAIL", "FP_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
@@ -173,17 +142,12 @@ constexpr ForeignKeyDef kForeignKeys[] = {
     {"QV_OPPORTUNITY_EVENT", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_PDATA", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_RULES", "OR_OS_KEY", "QV_OPPORTUNITY_STATUS", "OS_KEY"},
-    {"QV_GROUP_NAME", "VZ_GR_KEY", "QV_GROUPS", "GR_KEY"},
     {"QV_CALLLIST_NAME", "CL_GR_KEY", "QV_GROUPS", "GR_KEY"},
     {"QV_ETFOLDERS", "EF_PARENT_KEY", "QV_ETFOLDERS", "EF_KEY"},
     {"QV_EMAILTEMPLATE", "ET_EF_KEY", "QV_ETFOLDERS", "EF_KEY"},
     {"QV_DDMODULE_ENTRY", "ME_MO_KEY", "QV_DDMODULE", "MO_KEY"},
     {"QV_IV_ENTRY", "IEN_IIN_KEY", "QV_IV_INVOICE", "IIN_KEY"},
     {"QV_IV_LICENSE_DETAIL", "ILD_ILH_KEY", "QV_IV_LICENSE_HEADER", "ILH_KEY"},
-    {"QV_PDATA", "PD_NA_KEY", "QV_NAME", "NA_KEY"},
-    {"QV_PDATA", "PD_PI_KEY", "QV_PID", "PI_KEY"},
-    {"QV_PTAB_PID", "PP_PI_KEY", "QV_PID", "PI_KEY"},
-    {"QV_PTAB_PID", "PP_PT_KEY", "QV_PTAB", "PT_KEY"},
     {"QV_OPPORTUNITY_PDATA", "RD_PI_KEY", "QV_PID", "PI_KEY"},
     {"QV_OPPORTUNITY_TEMPLATE_PTAB", "PL_PT_KEY", "QV_PTAB", "PT_KEY"},
     {"QV_FILTER_PROPERTY_DETAIL", "FP_PI_KEY", "QV_PID", "PI_KEY"},
@@ -192,7 +156,7 @@ constexpr ForeignKeyDef kForeignKeys[] = {
 
 // Dropping tables that others still refer to, per engine: the statements
 // around the drops, and the drop itself (%1 = table).
-struct TypeRow
+struct DropRow
 {
   TADOProviderType Provider;
   const char *BeforeDrop;
@@ -200,28 +164,23 @@ struct TypeRow
   const char *AfterDrop;
 };
 
-constexpr TypeRow kTypes[] = {
+constexpr DropRow kDrops[] = {
     {ptSQLite, "PRAGMA foreign_keys = OFF", "DROP TABLE IF EXISTS %1", "PRAGMA foreign_keys = ON"},
     {ptPostgreSQL, "", "DROP TABLE IF EXISTS %1 CASCADE", ""},
     {ptMySQL, "SET FOREIGN_KEY_CHECKS = 0", "DROP TABLE IF EXISTS %1", "SET FOREIGN_KEY_CHECKS = 1"},
 };
 
-const TypeRow *typesFor(TADOProviderType aProvider)
+const DropRow *dropsFor(TADOProviderType aProvider)
 {
-  for (const TypeRow &r : kTypes)
+  for (const DropRow &r : kDrops)
     if (r.Provider == aProvider)
       return &r;
   return nullptr;
 }
 
-const TableDef *tableDef(const QString &aName)
+QString bareName(QString aName)
 {
-  QString bare = aName;
-  bare.remove(QLatin1Char('"'));
-  for (const TableDef &t : kTables)
-    if (bare.compare(QLatin1String(t.Name), Qt::CaseInsensitive) == 0)
-      return &t;
-  return nullptr;
+  return aName.remove(QLatin1Char('"')).toUpper();
 }
 
 // The name a table is created under: the report tables as the connection
@@ -233,63 +192,68 @@ QString tableName(const QString &aBare, TADOProviderType aProvider)
   return QLatin1Char('"') + aBare + QLatin1Char('"');
 }
 
-// Adds the table, its primary key and those of its foreign keys whose
-// table is among aCreated to the model.
-void addToModel(TDB &aModel, const TableDef &aTable, const QStringList &aCreated)
+// Every table a test may ask for, with its keys and indexes, in one model
+// of the provider: the manager's base objects and the interim ones.
+class FullModel
 {
-  const QString bare = QLatin1String(aTable.Name);
-  const QString name = tableName(bare, aModel.ProviderType());
-  TDBTable *table = aModel.Tables()->New();
-  table->SetTableName(name);
-  QString key;
-  const QStringList defs = QString::fromLatin1(aTable.Columns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  for (const QString &def : defs) {
-    QStringList words = def.simplified().split(QLatin1Char(' '));
-    const QString column = words.takeFirst();
-    bool nullable = false;
-    if (!words.isEmpty() && words.last() == QLatin1String("N")) {
-      nullable = true;
-      words.removeLast();
+public:
+  explicit FullModel(TADOProviderType aProvider)
+      : fJob(nullptr, nullptr, nullptr, QStringLiteral("QVTestSchema.vzl"), QString())
+  {
+    fJob.SetProviderType(aProvider);
+    fJob.CreateTables();
+    fJob.CreateKeys(true);
+    fJob.CreateIndexes();
+    for (const TableDef &t : kStepColumns)
+      fJob.DefineTable(QString::fromLatin1(t.Name), QString::fromLatin1(t.Columns));
+    TDB *db = fJob.DB();
+    for (const TableDef &t : kStepTables) {
+      const QString bare = QString::fromLatin1(t.Name);
+      const QString name = tableName(bare, aProvider);
+      TDBTable *table = fJob.DefineTable(name, QString::fromLatin1(t.Columns));
+      const QString key = t.PrimaryKey ? QString::fromLatin1(t.PrimaryKey) : table->FieldList()->Items(0)->FieldName();
+      db->Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
     }
-    const QString kind = words.value(0);
-    TFieldType type = ftFloat;
-    if (kind == QLatin1String("int"))
-      type = ftInteger;
-    else if (kind == QLatin1String("str"))
-      type = ftString;
-    else if (kind == QLatin1String("dt"))
-      type = ftDateTime;
-    else if (kind == QLatin1String("blob"))
-      type = ftBlob;
-    table->FieldList()->New(column, type, nullable, words.value(1).toInt());
-    if (key.isEmpty())
-      key = column;
+    QHash<QString, int> numbers;
+    for (const ForeignKeyDef &fk : kStepForeignKeys) {
+      const QString table = QString::fromLatin1(fk.Table);
+      const int n = ++numbers[table];
+      db->Constraints()->NewForeign(table, QStringLiteral("FK_%1_%2").arg(table).arg(n), QString::fromLatin1(fk.Column),
+                                    QString::fromLatin1(fk.RefTable), QString::fromLatin1(fk.RefColumn));
+    }
   }
-  if (aTable.PrimaryKey)
-    key = QLatin1String(aTable.PrimaryKey);
-  aModel.Constraints()->NewPrimary(name, QStringLiteral("PK_") + bare, key);
-  int n = 0;
-  for (const ForeignKeyDef &fk : kForeignKeys)
-    if (bare == QLatin1String(fk.Table) && aCreated.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
-      aModel.Constraints()->NewForeign(name, QStringLiteral("FK_%1_%2").arg(bare).arg(++n), QLatin1String(fk.Column),
-                                       QLatin1String(fk.RefTable), QLatin1String(fk.RefColumn));
-}
+
+  TDB *DB() const { return fJob.DB(); }
+  TDBTable *Table(const QString &aBare) const
+  {
+    TDBTableList *tables = DB()->Tables();
+    for (int i = 0; i < tables->Count(); ++i)
+      if (bareName(tables->Items(i)->TableName()) == aBare)
+        return tables->Items(i);
+    return nullptr;
+  }
+
+private:
+  TQVDBManager fJob;
+};
 
 // The requested tables with every table another one refers to before it.
-QStringList creationOrder(const QStringList &aNames)
+QStringList creationOrder(const TDB &aModel, const QStringList &aNames)
 {
+  TDBConstraintList *constraints = const_cast<TDB &>(aModel).Constraints();
   QStringList pending = aNames;
   QStringList ordered;
   while (!pending.isEmpty()) {
     bool progressed = false;
     for (int i = 0; i < pending.size(); ++i) {
-      const QString &name = pending[i];
       bool ready = true;
-      for (const ForeignKeyDef &fk : kForeignKeys)
-        if (name.compare(QLatin1String(fk.Table), Qt::CaseInsensitive) == 0 &&
-            name.compare(QLatin1String(fk.RefTable), Qt::CaseInsensitive) != 0 &&
-            pending.contains(QLatin1String(fk.RefTable), Qt::CaseInsensitive))
+      for (int c = 0; c < constraints->Count(); ++c) {
+        const TDBConstraint *k = constraints->Items(c);
+        const QString parent = bareName(k->ParentTable());
+        if (k->ConstraintType() == dbctForeign && bareName(k->TableName()) == pending[i] && parent != pending[i] &&
+            pending.contains(parent))
           ready = false;
+      }
       if (ready) {
         ordered << pending.takeAt(i);
         progressed = true;
@@ -304,88 +268,134 @@ QStringList creationOrder(const QStringList &aNames)
   return ordered;
 }
 
-// Drops the tables with the engine's key checks off and leaves them off:
-// a table made again must not be checked against keys of other tables
-// that refer to it before its own primary key exists.
-void dropTables(TQVADOConnection &aCon, const TypeRow &aTypes, const QStringList &aOrdered)
+// A model of the requested tables alone: their columns, primary keys,
+// indexes, and the foreign keys whose referred table is requested too, so
+// that a test that needs one table gets it without its neighbours.
+std::unique_ptr<TDB> requestedModel(TADOProviderType aProvider, const QStringList &aBare, bool &aKnown)
 {
-  QString err;
-  if (*aTypes.BeforeDrop)
-    aCon.ExecuteSQL(QString::fromLatin1(aTypes.BeforeDrop), err);
-  for (auto it = aOrdered.crbegin(); it != aOrdered.crend(); ++it)
-    aCon.ExecuteSQL(QString::fromLatin1(aTypes.Drop).arg(*it), err);
+  const FullModel full(aProvider);
+  auto model = std::make_unique<TDB>(aProvider);
+  aKnown = true;
+  const QStringList ordered = creationOrder(*full.DB(), aBare);
+  for (const QString &bare : ordered) {
+    const TDBTable *source = full.Table(bare);
+    if (!source) {
+      ADD_FAILURE() << "no definition of table " << bare.toStdString();
+      aKnown = false;
+      return model;
+    }
+    TDBTable *table = model->Tables()->New();
+    table->SetTableName(source->TableName());
+    TDBFieldList *fields = const_cast<TDBTable *>(source)->FieldList();
+    for (int i = 0; i < fields->Count(); ++i) {
+      const TDBField *f = fields->Items(i);
+      table->FieldList()->New(f->FieldName(), f->FieldType(), f->AllowNull(), f->StringSize());
+    }
+  }
+  TDBConstraintList *constraints = full.DB()->Constraints();
+  for (int i = 0; i < constraints->Count(); ++i) {
+    const TDBConstraint *c = constraints->Items(i);
+    if (!ordered.contains(bareName(c->TableName())))
+      continue;
+    if (c->ConstraintType() == dbctPrimary)
+      model->Constraints()->NewPrimary(c->TableName(), c->ConstraintName(), c->PrimaryKeyField());
+    else if (ordered.contains(bareName(c->ParentTable())))
+      model->Constraints()->NewForeign(c->TableName(), c->ConstraintName(), c->ChildKeyField(), c->ParentTable(),
+                                       c->ParentKeyField());
+  }
+  TDBIndexList *indexes = full.DB()->Indexes();
+  for (int i = 0; i < indexes->Count(); ++i) {
+    const TDBIndex *x = indexes->Items(i);
+    if (ordered.contains(bareName(x->IndexTable())))
+      model->Indexes()->New(x->IndexName(), x->IndexTable(), x->IndexField());
+  }
+  return model;
 }
 
-void checksBackOn(TQVADOConnection &aCon, const TypeRow &aTypes)
+QStringList bareNames(const QStringList &aNames)
 {
-  QString err;
-  if (*aTypes.AfterDrop)
-    aCon.ExecuteSQL(QString::fromLatin1(aTypes.AfterDrop), err);
+  QStringList bare;
+  for (const QString &name : aNames)
+    bare << bareName(name);
+  return bare;
 }
 
 } // namespace
 
 QStringList QVTestKnownTables()
 {
+  const FullModel full(ptSQLite);
   QStringList names;
-  for (const TableDef &t : kTables)
-    names << QString::fromLatin1(t.Name);
+  TDBTableList *tables = full.DB()->Tables();
+  for (int i = 0; i < tables->Count(); ++i)
+    names << bareName(tables->Items(i)->TableName());
   return names;
 }
 
 QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames)
 {
-  QStringList bare;
-  for (QString name : aTableNames)
-    bare << name.remove(QLatin1Char('"'));
-  TDB model(aProvider);
-  for (const QString &name : creationOrder(bare)) {
-    const TableDef *def = tableDef(name);
-    if (!def) {
-      ADD_FAILURE() << "no test definition of table " << name.toStdString();
-      return {};
-    }
-    addToModel(model, *def, bare);
-  }
-  // The order a schema job uses: every table, then the keys (which SQLite
-  // carries inside its tables).
+  bool known = false;
+  const std::unique_ptr<TDB> model = requestedModel(aProvider, bareNames(aTableNames), known);
+  if (!known)
+    return {};
+  // The order of a schema job: every table, then the keys (which SQLite
+  // carries inside its tables), then the indexes.
   QStringList statements;
-  for (int i = 0; i < model.Tables()->Count(); ++i)
-    statements << model.Tables()->Items(i)->GenerateSQL();
-  for (int i = 0; i < model.Constraints()->Count(); ++i) {
-    const QString sql = model.Constraints()->Items(i)->GenerateSQL();
+  for (int i = 0; i < model->Tables()->Count(); ++i)
+    statements << model->Tables()->Items(i)->GenerateSQL();
+  for (int i = 0; i < model->Constraints()->Count(); ++i) {
+    const QString sql = model->Constraints()->Items(i)->GenerateSQL();
     if (!sql.isEmpty())
       statements << sql;
   }
+  for (int i = 0; i < model->Indexes()->Count(); ++i)
+    statements << model->Indexes()->Items(i)->GenerateSQL();
   return statements;
 }
 
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
 {
-  const TypeRow *types = typesFor(aCon.ProviderType());
-  if (!types) {
+  const DropRow *drops = dropsFor(aCon.ProviderType());
+  if (!drops) {
     ADD_FAILURE() << "no test tables for provider " << int(aCon.ProviderType());
     return false;
   }
-  QStringList bare;
-  for (QString name : aTableNames)
-    bare << name.remove(QLatin1Char('"'));
-  QStringList created;
-  for (const QString &name : creationOrder(bare))
-    created << tableName(name, aCon.ProviderType());
-  dropTables(aCon, *types, created);
-  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), bare);
-  bool ok = !statements.isEmpty();
+  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), aTableNames);
+  if (statements.isEmpty())
+    return false;
+  const QStringList bare = bareNames(aTableNames);
+  QString err;
+  // The engine's key checks stay off while tables are dropped and made
+  // again: a table made again must not be checked against keys of other
+  // tables that refer to it before its own primary key exists.
+  if (*drops->BeforeDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(drops->BeforeDrop), err);
+  for (auto it = bare.crbegin(); it != bare.crend(); ++it)
+    aCon.ExecuteSQL(QString::fromLatin1(drops->Drop).arg(tableName(*it, aCon.ProviderType())), err);
+  bool ok = true;
   for (const QString &sql : statements) {
-    QString err;
     if (!aCon.ExecuteSQL(sql, err)) {
       ADD_FAILURE() << "create table failed: " << sql.toStdString() << "\n" << err.toStdString();
       ok = false;
       break;
     }
   }
-  checksBackOn(aCon, *types);
+  if (*drops->AfterDrop)
+    aCon.ExecuteSQL(QString::fromLatin1(drops->AfterDrop), err);
+  // Saves check texts against the sizes of the columns, as the programs
+  // do with the schema of the databases they open.
+  const FullModel sizes(aCon.ProviderType());
+  QVSetColumnSizes(*sizes.DB());
   return ok;
+}
+
+bool QVTestCreateContactView(TQVADOConnection &aCon)
+{
+  TQVDBManager m(&aCon, nullptr, nullptr, QStringLiteral("QVTestSchema.vzl"), QString());
+  m.UpdateContactView();
+  if (m.ErrorFlag())
+    ADD_FAILURE() << "contact view: " << m.FirstError().toStdString();
+  return !m.ErrorFlag();
 }
 
 bool QVTestCreateNameSecurityView(TQVADOConnection &aCon)

@@ -5,11 +5,12 @@
 #include <QStringList>
 
 // Creates the named tables (dropping any older copy first) on the
-// connection, in the column types of its provider. The one place that
-// holds table definitions for tests until databases are created by the
-// database layer. Returns false and adds a test failure on the first
-// statement that fails or for a table it does not know. Foreign keys
-// between the named tables are made as well, each referred table first.
+// connection as the database manager defines them for its provider, with
+// their primary keys and indexes. Returns false and adds a test failure on
+// the first statement that fails or for a table it does not know. Foreign
+// keys between the named tables are made as well, each referred table
+// first; keys to tables not named are left out, so a test can use one
+// table alone.
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames);
 
 // The statements QVTestCreateTables runs for the provider, in order.
@@ -17,6 +18,9 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
 
 // The tables QVTestCreateTables knows.
 QStringList QVTestKnownTables();
+
+// Makes the contact view QV_CONTACT anew, as opening a database does.
+bool QVTestCreateContactView(TQVADOConnection &aCon);
 
 // Creates the contact-rights view QV_NAME_SECURITY on the connection
 // (dropping an older one first) with the text the data layer defines for

@@ -161,7 +161,8 @@ protected:
 TEST_P(QVDBJobOnEngine, FailuresAreLoggedFlaggedAndStillWrittenToTheScript)
 {
   QTemporaryDir dir;
-  TQVDB job(&Con(), QStringLiteral("tst_engine_job.vzl"));
+  // One log per engine: the engines' runs go on side by side.
+  TQVDB job(&Con(), QStringLiteral("tst_engine_job_%1.vzl").arg(int(GetParam())));
   QFile::remove(job.LogFileName());
   job.SetRunType(rtBoth);
   job.SetSQLOutputFile(dir.filePath(QStringLiteral("both.sql")));
@@ -173,7 +174,7 @@ TEST_P(QVDBJobOnEngine, FailuresAreLoggedFlaggedAndStillWrittenToTheScript)
   EXPECT_EQ(logEntries(job), 1);
 
   // Probes neither log nor flag.
-  TQVDB probe(&Con(), QStringLiteral("tst_engine_probe.vzl"));
+  TQVDB probe(&Con(), QStringLiteral("tst_engine_probe_%1.vzl").arg(int(GetParam())));
   QFile::remove(probe.LogFileName());
   EXPECT_TRUE(probe.TableExists(QStringLiteral("QV_TST_JOB")));
   EXPECT_FALSE(probe.TableExists(QStringLiteral("QV_TST_NONE")));

@@ -1,6 +1,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
+#include "QVDatamodTestSupport.h"
 #include "QVLDAPConFakes.h"
 #include "QVSecurity.h"
 #include "QVSecurityTestSupport.h"
@@ -12,12 +13,6 @@
 
 #include <QStandardItemModel>
 
-// Readable QString values in failure messages.
-void PrintTo(const QString &aText, std::ostream *aOut)
-{
-  *aOut << '"' << aText.toStdString() << '"';
-}
-
 namespace {
 
 const QString kAnn = QStringLiteral("cn=Ann Lee,ou=People,dc=q");
@@ -26,119 +21,41 @@ const QString kSales = QStringLiteral("cn=Sales,ou=Groups,dc=q");
 const QString kRefused = QStringLiteral(
     "This version of Quorvane can not connect to this database, because it has not been updated to the latest "
     "database design.  Please contact your system administrator to upgrade this database.");
+// The report table's name follows the provider of the last connect.
+QString deleteNoteField()
+{
+  return QStringLiteral("delete from ") + ReportTableNames().Field + QStringLiteral(" where FE_FIELDNAME = 'NO_NOTE'");
+}
 const QString kUpgradeQuestion = QStringLiteral(
     "The database you are about to connect to must be updated before it can be managed by this version of the "
     "Database Administrator.  If you upgrade now, you will prevent previous versions of Quorvane from connecting "
     "to this database.  Are you sure you want to proceed with the database upgrade?  Select No if you are not "
     "absolutely sure you are ready to upgrade this database.");
 
-// The windows of the data module, scripted.
-class FakeDatamodUI : public TQVDatamodUI
-{
-public:
-  bool VerifyMasterDBPassword(const QString &aMDP, const QString &aOldMDP) override
-  {
-    ++MDPPrompts;
-    for (const QString &typed : Typed)
-      if (QVMDPMatches(typed, aMDP, aOldMDP))
-        return true;
-    return false;
-  }
-  bool ShowAddSecurityWizard(TUpdateType aUpdateType) override
-  {
-    Wizards << aUpdateType;
-    return WizardFinishes;
-  }
-  TQVLDAPLoginUI *LDAPLoginUI() override { return &Login; }
-  void ShowProgress(const QString &aCaption) override { Progress << aCaption; }
-  void SetProgressTask(const QString &) override {}
-  void SetProgressPosition(int, int) override {}
-  void CloseProgress() override { ++ProgressClosed; }
-  void SetBusy(bool) override {}
-
-  FakeLoginUI Login;
-  QStringList Typed; // what the user types into the master-password prompt
-  int MDPPrompts = 0;
-  QList<TUpdateType> Wizards;
-  bool WizardFinishes = false;
-  QStringList Progress;
-  int ProgressClosed = 0;
-};
-
-// A database of the current design on every live engine, opened through
-// the data module as the programs open one.
-class QVDatamodOpen : public QVEngineTest
+// A database made by the creation code on every live engine, opened through
+// the data module as the programs open one; its users log in to a fake
+// directory.
+class QVDatamodOpen : public QVDatamodEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
+    QVDatamodEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    Con().ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
-    QStringList tables;
-    for (const char *t : {"QV_OPTIONS", "QV_ETFOLDERS", "QV_EMAILTEMPLATE", "QV_RB_FIELD", "QV_LDAP", "QV_SECURITY",
-                          "QV_NAME", "QV_NAME_LINK", "QV_GROUPS", "QV_PID", "QV_PTAB", "QV_PTAB_PID", "QV_APP_LAUNCHER",
-                          "QV_FILTER_FIELD", "QV_OPPORTUNITY_TYPE", "QV_OPPORTUNITY_STATUS", "QV_OPPORTUNITY_TEMPLATE",
-                          "QV_OPPORTUNITIES", "QV_CALLLIST_NAME", "QV_EMAIL"})
-      tables << QString::fromLatin1(t);
-    ASSERT_TRUE(QVTestCreateTables(Con(), tables));
-    QVTestExec(Con(), {QStringLiteral("create view QV_CONTACT as select NA_KEY as CO_KEY, NA_CONTROL as CO_CONTROL "
-                                      "from QV_NAME")});
-    QVTestDropTables(Con(), {QStringLiteral("QV_UTIL"), QStringLiteral("UTIL")});
-    QVTestExec(Con(), {QStringLiteral("create table QV_UTIL (UT_NAME varchar(254), UT_TIMESTAMP varchar(30), "
-                                      "UT_MDP varchar(254), UT_MINVER_MAJOR int, UT_MINVER_MINOR int)"),
-                       QStringLiteral("insert into QV_UTIL values ('Sales', '2026-12-01 09:30:00', '', 7, 0)"),
-                       QStringLiteral("insert into ") + ReportTableNames().Field +
-                           QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
-                                          "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});
-
-    Dir = new FakeDirectory;
-    Dir->Passwords[kAnn] = QStringLiteral("right");
-    Dir->Groups = kStaff + QStringLiteral("\t1\n") + kSales + QStringLiteral("\t1\n");
-    Module = std::make_unique<TQVDatamod>();
-    Module->SetUI(&UI);
-    Module->SetDirectorySettings(&Settings);
+    Passwords[kAnn] = QStringLiteral("right");
     Module->SetDirectoryClientFactory([this]() -> std::unique_ptr<TQVDirectoryClient> {
       auto d = std::make_unique<FakeDirectory>();
-      d->Passwords = Dir->Passwords;
-      d->Groups = Dir->Groups;
+      d->Passwords = Passwords;
+      d->Groups = kStaff + QStringLiteral("\t1\n") + kSales + QStringLiteral("\t1\n");
       LastDir = d.get();
       return d;
     });
   }
-  void TearDown() override
-  {
-    Module.reset();
-    delete Dir;
-    if (fCon)
-      fCon->ExecuteSQL(QStringLiteral("drop view QV_CONTACT"));
-    QVEngineTest::TearDown();
-  }
+  void secure(const QString &aMDP) { QVDatamodEngineTest::secure(aMDP, QStringLiteral("ldap.corp.test"), 389); }
 
-  QString open(bool aVerifyMDP = false)
-  {
-    const QVTestDatabase db = QVTestDatabaseFor(GetParam());
-    return Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(db.Provider), db.Server, db.UserName,
-                                     db.Password, db.DBName, aVerifyMDP);
-  }
-  bool isOpen() { return Module->DBConnection() && Module->DBConnection()->Connected(); }
-
-  // Secures the database with a master password and names its directory.
-  void secure(const QString &aMDP)
-  {
-    QVTestExec(Con(), {QStringLiteral("update QV_UTIL set UT_MDP = ") + quoted(TQVEncryption::EncodeString(aMDP)),
-                       QStringLiteral("insert into QV_OPTIONS values (1, 'LDAPServer', 'ldap.corp.test', 11001)"),
-                       QStringLiteral("insert into QV_OPTIONS values (2, 'LDAPPort', '389', 11002)")});
-  }
-  static QString quoted(const QString &aText) { return QLatin1Char('\'') + aText + QLatin1Char('\''); }
-
-  FakeDatamodUI UI;
-  FakeSettings Settings;
-  TScriptedPrompter Prompts;
-  FakeDirectory *Dir = nullptr;
+  QMap<QString, QString> Passwords;
   FakeDirectory *LastDir = nullptr;
-  std::unique_ptr<TQVDatamod> Module;
 };
 
 TEST_P(QVDatamodOpen, AnUnsecuredDatabaseOpensWithoutAnyLogin)
@@ -147,7 +64,8 @@ TEST_P(QVDatamodOpen, AnUnsecuredDatabaseOpensWithoutAnyLogin)
     SCOPED_TRACE(verify);
     EXPECT_EQ(open(verify), QString());
     EXPECT_TRUE(isOpen());
-    EXPECT_EQ(Module->GetDatabaseName(Module->DBConnection()), QStringLiteral("Sales 2026-12-01 09:30:00"));
+    EXPECT_TRUE(nameText().startsWith(QStringLiteral("Sales ")));
+    EXPECT_EQ(Module->GetDatabaseName(Module->DBConnection()), nameText());
     EXPECT_FALSE(Module->IsDBSecure(Module->DBConnection()));
     EXPECT_TRUE(UI.Login.Wizard.isEmpty());
     EXPECT_EQ(UI.MDPPrompts, 0);
@@ -170,10 +88,9 @@ TEST_P(QVDatamodOpen, AReconnectReplacesTheFillerAndClosesTheOldConnection)
 
 TEST_P(QVDatamodOpen, AConnectFailureIsTheResultAndLeavesNoConnection)
 {
-  const QVTestDatabase db = QVTestDatabaseFor(GetParam());
-  const QString server = GetParam() == QVTestEngine::SQLite ? QStringLiteral("/nonexistent/dir/x.qvdb") : db.Server;
-  const QString result = Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(db.Provider), server,
-                                                   db.UserName, QStringLiteral("wrong password"), db.DBName, false);
+  const QString server = GetParam() == QVTestEngine::SQLite ? QStringLiteral("/nonexistent/dir/x.qvdb") : DB.Server;
+  const QString result = Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(DB.Provider), server,
+                                                   DB.UserName, QStringLiteral("wrong password"), DB.DBName, false);
   EXPECT_FALSE(result.isEmpty());
   EXPECT_FALSE(isOpen());
 }
@@ -181,21 +98,25 @@ TEST_P(QVDatamodOpen, AConnectFailureIsTheResultAndLeavesNoConnection)
 TEST_P(QVDatamodOpen, AnOutdatedDatabaseIsRefusedOutsideTheAdministrator)
 {
   // The history-note report field is missing.
-  QVTestExec(Con(), {QStringLiteral("delete from ") + ReportTableNames().Field});
+  QVTestExec(NewCon(), {deleteNoteField()});
   EXPECT_EQ(open(), kRefused);
   EXPECT_FALSE(isOpen());
   EXPECT_EQ(Module->DBConnection()->ConnectErrors, kRefused);
   EXPECT_TRUE(Prompts.Texts.isEmpty());
 
   // The e-mail template table is missing.
-  QVTestDropTables(Con(), {QStringLiteral("QV_EMAILTEMPLATE")});
+  QVTestExec(NewCon(), {QStringLiteral("insert into ") + ReportTableNames().Field +
+                            QStringLiteral(" (FE_TABLENAME, FE_FIELDNAME, FE_FIELDALIAS, FE_DATATYPE) values "
+                                           "('QV_OPPORTUNITY_HISTORY_VIEW', 'NO_NOTE', 'Note', 'dtMemo')")});
+  ASSERT_EQ(open(), QString());
+  QVTestExec(NewCon(), {QStringLiteral("drop table QV_EMAILTEMPLATE")});
   EXPECT_EQ(open(), kRefused);
   EXPECT_TRUE(Prompts.Texts.isEmpty());
 }
 
 TEST_P(QVDatamodOpen, TheAdministratorAsksBeforeItUpgradesAndNoLeavesTheDatabaseOpen)
 {
-  QVTestExec(Con(), {QStringLiteral("delete from ") + ReportTableNames().Field});
+  QVTestExec(NewCon(), {deleteNoteField()});
   Module->SetQvwardenMode();
   Prompts.Answers = {mrNo};
   EXPECT_EQ(open(), QString());
@@ -204,12 +125,26 @@ TEST_P(QVDatamodOpen, TheAdministratorAsksBeforeItUpgradesAndNoLeavesTheDatabase
   EXPECT_EQ(Prompts.Buttons.value(0), (QList<int>{mrYes, mrNo}));
   EXPECT_EQ(Prompts.Types.value(0), TQVMsgDlgType::mtWarning);
   EXPECT_TRUE(UI.Progress.isEmpty());
+
+  // Yes upgrades the database, which every program then opens.
+  Prompts.Texts.clear();
+  Prompts.Answers = {mrYes};
+  EXPECT_EQ(open(), QString());
+  EXPECT_EQ(Prompts.Texts, QStringList{kUpgradeQuestion});
+  EXPECT_EQ(UI.Progress, QStringList{QStringLiteral("Upgrade Database")});
+  EXPECT_GE(UI.ProgressClosed, 1);
+  auto Module2 = std::make_unique<TQVDatamod>();
+  Module.swap(Module2);
+  Module2.reset();
+  Prompts.Texts.clear();
+  EXPECT_EQ(open(), QString());
+  EXPECT_TRUE(Prompts.Texts.isEmpty());
 }
 
 TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
 {
-  QVTestDropTables(Con(), {QStringLiteral("QV_UTIL")});
-  QVTestExec(Con(), {QStringLiteral("create table UTIL (UT_NAME varchar(254), UT_TIMESTAMP varchar(30))"),
+  QVTestExec(NewCon(), {QStringLiteral("drop table QV_UTIL")});
+  QVTestExec(NewCon(), {QStringLiteral("create table UTIL (UT_NAME varchar(254), UT_TIMESTAMP varchar(30))"),
                      QStringLiteral("insert into UTIL values ('Old', '2001-01-01 10:00:00')")});
   UI.WizardFinishes = true;
   EXPECT_EQ(open(), QStringLiteral("Database, \"Old 2001-01-01 10:00:00\" is a Quorvane 6.0 database and must be "
@@ -229,6 +164,7 @@ TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
                            "you like to update it for use with Quorvane 6.1 now?"));
   EXPECT_TRUE(UI.Wizards.isEmpty());
 
+  UI.WizardFinishes = false;
   Prompts.Answers = {mrYes};
   open();
   EXPECT_EQ(UI.Wizards, QList<TUpdateType>{utUpdateSecurity});
@@ -255,7 +191,7 @@ TEST_P(QVDatamodOpen, ASecuredDatabaseBindsTheUserToTheDirectory)
   EXPECT_EQ(filler->QVLDAPCon()->LDAPDN(), kAnn);
   EXPECT_FALSE(filler->cuLDKey().isEmpty());
   EXPECT_EQ(filler->cuGroupLDKeys().size(), 2);
-  EXPECT_EQ(Settings.DNs.value(QStringLiteral("Sales 2026-12-01 09:30:00")), kAnn);
+  EXPECT_EQ(Settings.DNs.value(nameText()), kAnn);
 }
 
 TEST_P(QVDatamodOpen, TheAdministratorMustTypeTheMasterPassword)

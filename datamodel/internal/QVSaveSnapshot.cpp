@@ -13,7 +13,7 @@ TQVSaveSnapshot::~TQVSaveSnapshot() = default;
 void TQVSaveSnapshot::Add(TQVItem *aItem)
 {
   if (aItem)
-    fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->Modified()});
+    fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->StoredOwnerDBKey(), aItem->Modified()});
 }
 
 void TQVSaveSnapshot::AddTree(TQVItem *aItem)
@@ -85,6 +85,9 @@ void TQVSaveSnapshot::Restore()
     e.Item->SetWriteMode(wmCreation);
     e.Item->SetDBKey(e.DBKey);
     e.Item->SetInsertKey(e.InsertKey);
+    // The owner's key given by the failed save is no longer the owner's:
+    // the next save may give the owner another.
+    e.Item->SetOwnerDBKey(e.OwnerDBKey);
     e.Item->SetWriteMode(mode);
     e.Item->SetModified(e.Modified);
   }

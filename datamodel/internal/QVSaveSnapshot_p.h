@@ -37,6 +37,7 @@ private:
     TQVItem *Item;
     int DBKey;
     int InsertKey;
+    int OwnerDBKey;
     bool Modified;
   };
   struct PendingRemovals

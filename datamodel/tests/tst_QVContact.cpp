@@ -354,6 +354,63 @@ TEST_P(QVContactEngineTest, LongNotesAndCommentsInFourByteCharactersAreSavedWhol
             text);
 }
 
+TEST_P(QVContactEngineTest, NulCharactersAreLeftOutOfEveryStoredText)
+{
+  const QChar nul(0);
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Nu") + nul + QStringLiteral("ll"));
+  person.SetComment(nul + QStringLiteral("says hi"));
+  person.Phones()->New()->SetPhoneNum(QStringLiteral("12") + nul + QStringLiteral("34"));
+  TQVHistory *note = person.Histories()->New();
+  note->SetHistType(htNote);
+  note->SetSubject(QStringLiteral("Zero") + nul);
+  note->HistNote()->SetNote(QStringLiteral("a") + nul + QStringLiteral("b"));
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  EXPECT_EQ(Row(Con(), QStringLiteral("SELECT NA_DISPLAYNAME, NA_COMMENTS FROM QV_NAME")),
+            QStringList({QStringLiteral("Null"), QStringLiteral("says hi")}));
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT PH_PHONE FROM QV_PHONE")), QStringLiteral("1234"));
+  EXPECT_EQ(Row(Con(), QStringLiteral("SELECT HI_SUBJECT, NO_NOTE FROM QV_HISTORY, QV_NOTE WHERE HI_NO_KEY = NO_KEY "
+                                      "AND HI_SUBJECT LIKE 'Zero%'")),
+            QStringList({QStringLiteral("Zero"), QStringLiteral("ab")}));
+  // What the record holds is what the database holds.
+  EXPECT_EQ(person.DisplayName(), QStringLiteral("Null"));
+  EXPECT_EQ(note->HistNote()->Note(), QStringLiteral("ab"));
+}
+
+TEST_P(QVContactEngineTest, ATextLongerThanItsColumnFailsTheSaveAndWritesNothing)
+{
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("Fritz"));
+  person.SetFirstName(QStringLiteral("Fritz"));
+  TQVPhone *phone = person.Phones()->New();
+  phone->SetPhoneNum(QString(26, QLatin1Char('1')));
+  EXPECT_FALSE(person.SaveToDB(Q()));
+  EXPECT_TRUE(person.ExecError().contains(QStringLiteral("PH_PHONE"))) << person.ExecError().toStdString();
+  EXPECT_TRUE(person.ExecError().contains(QStringLiteral(" 25 "))) << person.ExecError().toStdString();
+  for (const QString &table : kContactTables) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(Count(Con(), table), table == QLatin1String("QV_PID") ? 1 : 0);
+  }
+  EXPECT_EQ(person.DBKey(), -1);
+
+  // The limit counts characters, not bytes or UTF-16 units: 25 characters
+  // outside the basic plane fit.
+  QString phones;
+  for (int i = 0; i < 25; ++i)
+    phones += QString::fromUcs4(U"\U0001F4DE", 1);
+  phone->SetPhoneNum(phones);
+  person.SetFirstName(QString(51, QLatin1Char('F')));
+  EXPECT_FALSE(person.SaveToDB(Q()));
+  EXPECT_TRUE(person.ExecError().contains(QStringLiteral("NA_FNAME"))) << person.ExecError().toStdString();
+  EXPECT_TRUE(person.ExecError().contains(QStringLiteral(" 50 "))) << person.ExecError().toStdString();
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_NAME")), 0);
+
+  person.SetFirstName(QString(50, QLatin1Char('F')));
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT PH_PHONE FROM QV_PHONE")), phones);
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_FNAME FROM QV_NAME")), QString(50, QLatin1Char('F')));
+}
+
 TEST_P(QVContactEngineTest, AFailedCompanyFailsTheContact)
 {
   QVTestDropTables(Con(), {QStringLiteral("QV_NAME_LINK")});

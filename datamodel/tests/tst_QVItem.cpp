@@ -238,7 +238,7 @@ protected:
   std::unique_ptr<TQVQuery> fDS;
 };
 
-TEST_P(QVItemSave, NewKeysStartAtOneAndFollowTheMaximum)
+TEST_P(QVItemSave, NewKeysStartAtOneAndStayUniqueBesideWritersThatTakeTheMaximum)
 {
   TTestRow a;
   a.SetDescription(QStringLiteral("Main"));
@@ -246,12 +246,16 @@ TEST_P(QVItemSave, NewKeysStartAtOneAndFollowTheMaximum)
   EXPECT_EQ(a.DBKey(), 1);
   EXPECT_GT(a.TimeStamp(), 0.0) << "the server's time stamp is read back";
 
+  // An older program takes the maximum plus one, the key this connection
+  // would give next.
   QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_RO,PH_CONTROL) "
-                                    "VALUES (10,1,'x',0,'g')")});
+                                    "VALUES (2,1,'x',0,'g')")});
   TTestRow b;
   b.SetDescription(QStringLiteral("Fax"));
-  ASSERT_TRUE(b.SaveToDB(fDS.get()));
-  EXPECT_EQ(b.DBKey(), 11);
+  ASSERT_TRUE(b.SaveToDB(fDS.get())) << b.ExecError().toStdString();
+  EXPECT_EQ(b.DBKey(), 3);
+  EXPECT_EQ(b.MakeSQLCalls, 2);
+  EXPECT_EQ(RowCount(), 3);
 }
 
 TEST_P(QVItemSave, UnmodifiedOrEmptyStatementSavesWithoutWriting)
@@ -310,13 +314,15 @@ TEST_P(QVItemSave, KeyTakenByAnotherConnectionIsRetriedUnderANewKey)
       ASSERT_TRUE(Con().CommitTrans());
     }
     EXPECT_EQ(r.MakeSQLCalls, 2);
-    EXPECT_EQ(r.DBKey(), 2);
     EXPECT_EQ(RowCount(), 2);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_DESCRIPTION = 'Mine' AND PH_KEY = 2")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_DESCRIPTION = 'Mine' AND PH_KEY = %1")
+                         .arg(r.DBKey())),
+              1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(PH_KEY) FROM QV_PHONE")), r.DBKey());
   }
 }
 
-TEST_P(QVItemSave, UniqueErrorOnAnotherColumnIsRetriedOnlyAFewTimes)
+TEST_P(QVItemSave, UniqueErrorOnAnotherColumnFailsWithoutTryingOtherKeys)
 {
   ASSERT_TRUE(Con().ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX UX_TEST_PH_CONTROL ON QV_PHONE (PH_CONTROL)"))
                   ->ExecSuccess);
@@ -327,8 +333,11 @@ TEST_P(QVItemSave, UniqueErrorOnAnotherColumnIsRetriedOnlyAFewTimes)
   b.SetGuidKey(a.GuidKey());
   b.SetDescription(QStringLiteral("Second"));
   EXPECT_FALSE(b.SaveToDB(fDS.get()));
-  EXPECT_EQ(b.MakeSQLCalls, TQVItem::MaxKeyCollisionRetries + 1);
-  EXPECT_FALSE(b.ExecError().isEmpty());
+  EXPECT_EQ(b.MakeSQLCalls, 1) << "the key was free, so another key would not help";
+  EXPECT_TRUE(b.ExecError().toUpper().contains(QLatin1String("UNIQUE")) ||
+              b.ExecError().toUpper().contains(QLatin1String("DUPLICATE")))
+      << b.ExecError().toStdString();
+  EXPECT_EQ(b.DBKey(), -1);
   EXPECT_EQ(RowCount(), 1);
 
   // The same error on an UPDATE is reported at once: no second copy.

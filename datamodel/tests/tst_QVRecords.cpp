@@ -134,7 +134,11 @@ TEST(QVRecordStatements, UpdateTextsOfEveryRecord)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Expected);
-    EXPECT_EQ(c.Item->MakeSQL(&q).toStdString(), c.Expected);
+    const QString sql = c.Item->MakeSQL(&q);
+    // The rows are stamped with the moment of the save, written as a literal.
+    EXPECT_EQ(sql.toStdString(), QString::fromLatin1(c.Expected)
+                                     .replace(QStringLiteral("NOW()"), SQLDateTimeLiteral(ptMySQL, c.Item->SaveMoment()))
+                                     .toStdString());
     c.Item->SetModified(false);
     EXPECT_TRUE(c.Item->MakeSQL(&q).isEmpty()) << "nothing is built for an unmodified record";
   }

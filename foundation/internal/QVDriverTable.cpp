@@ -137,6 +137,11 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // A backslash must stay an ordinary character inside quoted literals,
     // or a value could end its own literal early.
     open.AfterConnect << QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
+    // Each statement sees what other users have committed, as on the other
+    // servers: a key read after a collision must not come from the snapshot
+    // that repeatable read keeps for the whole transaction.
+    open.AfterConnect << QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    open.FailedStatementAbortsTransaction = false;
     break;
   }
   case Route::SQLite:
@@ -144,6 +149,17 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     open.DatabaseName = Item(cs, QStringLiteral("Data Source"));
     open.ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeOut > 0 ? timeOut : 30) * 1000);
     open.AfterConnect << QStringLiteral("PRAGMA foreign_keys = ON");
+    // Write-ahead logging: readers never wait for a writer, and a commit
+    // costs one append instead of two synchronised journal writes. With
+    // synchronous NORMAL a committed save survives a crash of the program;
+    // a power loss may lose the last commits, never half of one.
+    open.AfterConnectOptional << QStringLiteral("PRAGMA journal_mode = WAL")
+                              << QStringLiteral("PRAGMA synchronous = NORMAL");
+    // A writer takes the write lock when its transaction begins, so a second
+    // writer waits for the busy time-out there instead of failing when its
+    // deferred transaction tries to upgrade its lock.
+    open.BeginStatement = QStringLiteral("BEGIN IMMEDIATE");
+    open.FailedStatementAbortsTransaction = false;
     break;
   case Route::FreeTDS: {
     open.Driver = QStringLiteral("QODBC");

@@ -20,6 +20,15 @@ struct TQVDriverOpen
   QString Password;
   QString ConnectOptions;     // QSqlDatabase::setConnectOptions
   QStringList AfterConnect;   // session statements, run in order
+  // Session settings that speed an engine up but whose failure (a read-only
+  // file, say) must not keep the database from opening.
+  QStringList AfterConnectOptional;
+  // The statement that opens a transaction; empty for the driver's own.
+  QString BeginStatement;
+  // Whether a failed statement may spoil the rest of its transaction, so
+  // that a statement that may fail and be retried must run under a
+  // savepoint. SQLite and MariaDB undo only the failed statement.
+  bool FailedStatementAbortsTransaction = true;
   QString Error;              // set when the provider cannot be opened here
 };
 

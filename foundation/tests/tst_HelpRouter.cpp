@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include "WinUtils.h"
 
 namespace {
 
@@ -97,4 +102,101 @@ TEST_F(HelpRouterTest, OneRouterPerProgram)
   EXPECT_EQ(THTMLhelpRouter::Instance(), &fRouter);
   EXPECT_THROW(THTMLhelpRouter second(&fViewer), std::logic_error);
   EXPECT_EQ(THTMLhelpRouter::Version().toStdString(), "2.05");
+}
+
+namespace {
+
+void writeFile(const QString &aPath, const QByteArray &aText)
+{
+  QFile f(aPath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(aText);
+}
+
+} // namespace
+
+// A help folder as delivered: the contents page doubles as the keyword
+// index, one link per keyword.
+class HelpKeywordTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fDir.isValid());
+    fTopics = fDir.filePath("qv");
+    ASSERT_TRUE(QDir().mkpath(fTopics));
+    writeFile(fTopics + "/index.htm",
+              "<html><body><h1>Contents</h1><ul>\n"
+              "<li><a href=\"Phone_Numbers.htm\">Phone numbers</a></li>\n"
+              "<li><A HREF='Email_Import.htm#outlook'>E-mail <b>import</b></A></li>\n"
+              "<li><a class=\"k\" href=\"Groups%20and%20Lists.htm\">Call lists</a></li>\n"
+              "<li><a href=\"../../etc/passwd\">Escape</a></li>\n"
+              "<li><a href=\"Merge.htm\">Document &amp; merge</a></li>\n"
+              "</ul></body></html>\n");
+    for (const char *page : {"Phone_Numbers.htm", "Email_Import.htm", "Groups and Lists.htm", "Merge.htm",
+                             "Outlook_Manual_Email_Import.htm", "Quick_Add.htm", "Quick_Add_Options.htm"})
+      writeFile(fTopics + "/" + page, "<html><body>topic</body></html>");
+    fRouter.SetHelpfile(fDir.filePath("qv.chm"));
+  }
+
+  QString page(const char *aName) const { return fTopics + "/" + QString::fromUtf8(aName); }
+
+  QTemporaryDir fDir;
+  QString fTopics;
+  FakeViewer fViewer;
+  THTMLhelpRouter fRouter{&fViewer};
+};
+
+TEST_F(HelpKeywordTest, KeywordsOpenTheTopicTheyNameAndTheContentsOnlyWhenNoneDoes)
+{
+  using Lookup = bool (THTMLhelpRouter::*)(const QString &);
+  const struct
+  {
+    const char *Keyword;
+    const char *Page;
+  } cases[] = {
+      {"Phone numbers", "Phone_Numbers.htm"},
+      {"  PHONE   Numbers ", "Phone_Numbers.htm"},
+      {"e-mail import", "Email_Import.htm#outlook"},
+      {"Call lists", "Groups and Lists.htm"},
+      {"document & merge", "Merge.htm"},
+      {"unknown;Phone numbers", "Phone_Numbers.htm"},
+      // No index entry: the page the keyword names.
+      {"Outlook Manual Email Import", "Outlook_Manual_Email_Import.htm"},
+      {"quick_add", "Quick_Add.htm"},
+      // Nothing named: the contents.
+      {"Quick", "index.htm"},
+      {"nothing of the kind", "index.htm"},
+      {"Escape", "index.htm"},
+      {"../../etc/passwd", "index.htm"},
+      {"", "index.htm"},
+  };
+  for (Lookup lookup : {&THTMLhelpRouter::HelpKeyword, &THTMLhelpRouter::HelpKLink, &THTMLhelpRouter::HelpALink})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.Keyword);
+      fViewer.Pages.clear();
+      EXPECT_TRUE((fRouter.*lookup)(QString::fromUtf8(c.Keyword)));
+      EXPECT_EQ(fViewer.Pages, QStringList{page(c.Page)});
+    }
+}
+
+TEST_F(HelpKeywordTest, WithoutHtmlPagesKeywordLookupsFail)
+{
+  fRouter.SetHelpType(htWinhelp);
+  EXPECT_FALSE(fRouter.HelpKLink("Phone numbers"));
+  EXPECT_FALSE(fRouter.HelpALink("Phone numbers"));
+  EXPECT_TRUE(fViewer.Pages.isEmpty());
+}
+
+TEST_F(HelpKeywordTest, TheIndexSearchOfTheUtilitiesFindsPartialKeywords)
+{
+  EXPECT_EQ(THTMLhelpRouter::TopicForKeyword(page("index.htm"), "Quick", true), QString("Quick_Add.htm"));
+  EXPECT_EQ(THTMLhelpRouter::TopicForKeyword(page("index.htm"), "Quick add o", true),
+            QString("Quick_Add_Options.htm"));
+  EXPECT_EQ(THTMLhelpRouter::TopicForKeyword(page("index.htm"), "phone", true), QString("Phone_Numbers.htm"));
+  EXPECT_EQ(THTMLhelpRouter::TopicForKeyword(page("index.htm"), "phone", false), QString());
+  EXPECT_EQ(THTMLhelpRouter::TopicForKeyword(page("index.htm"), "zzz", true), QString());
+  const QUrl url = THTMLhelpRouter::PageUrl(page("Email_Import.htm#outlook"));
+  EXPECT_EQ(url.toLocalFile(), page("Email_Import.htm"));
+  EXPECT_EQ(url.fragment(), QString("outlook"));
 }

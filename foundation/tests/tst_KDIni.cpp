@@ -295,6 +295,56 @@ TEST_F(KDIniFile, LinkedChildWritesBackIntoParentAndItsFile)
   EXPECT_EQ(child->ReadList("Deep"), QString("d"));
 }
 
+TEST_F(KDIniFile, LineBreaksInAValueNeverMakeKeysOrSectionsOfTheirOwn)
+{
+  const QString p = path("task.ini");
+  {
+    auto ini = TKDIni::CreateWithFile(p);
+    ini->WriteString("Task", "Subject", "Hello\r\n[Task]\r\nOwner=x");
+    ini->WriteString("Task", "Body", "one\ntwo\rthree");
+    ini->WriteString("Task\r\n[Other]", "Key\nOwner", "v");
+    ini->WriteList("Notes", "kept\r\nas lines");
+  }
+  auto again = TKDIni::CreateWithFile(p);
+  EXPECT_EQ(again->ReadString("Task", "Owner", "none"), QString("none"));
+  EXPECT_EQ(again->ReadString("Task", "Subject", ""), QString("Hello  [Task]  Owner=x"));
+  EXPECT_EQ(again->ReadString("Task", "Body", ""), QString("one two three"));
+  QStringList sections;
+  again->ReadAllSections(sections);
+  EXPECT_EQ(sections, (QStringList{"Task", "Task  [Other]"}));
+  EXPECT_EQ(again->ReadString("Task\r\n[Other]", "Key\nOwner", ""), QString("v"));
+  EXPECT_EQ(again->ReadList("Notes"), QString("kept\r\nas lines"));
+}
+
+TEST(KDIniLists, AListWrittenReadsBackExactlyWhatWasWritten)
+{
+  const struct
+  {
+    const char *Name;
+    std::string Start;
+  } starts[] = {
+      {"Empty", ""},
+      {"UnmatchedStart", crlf({"", kMarker, "", "[[X START]]", "orphan line"})},
+      {"UnmatchedStartOtherCase", crlf({"", kMarker, "", "[[x START]]", "", "[[Y START]]", "y", "[[Y END]]"})},
+      {"UnmatchedStartInsideAnotherList", crlf({"", kMarker, "", "[[Y START]]", "[[X START]]", "[[Y END]]"})},
+  };
+  const char *const contents[] = {"data", "two\r\nlines", "[[X START]]\r\ninner", "a\r\n[[X END]]\r\nb"};
+  for (const auto &start : starts)
+    for (const char *content : contents) {
+      SCOPED_TRACE(std::string(start.Name) + " / " + content);
+      auto ini = TKDIni::CreateWithString(QString::fromStdString(start.Start));
+      const QString y = ini->ReadList("Y");
+      ini->WriteList("X", content);
+      EXPECT_EQ(ini->ReadList("X"), QString(content));
+      EXPECT_EQ(ini->ReadList("Y"), y);
+      auto reloaded = TKDIni::CreateWithString(ini->GetString());
+      EXPECT_EQ(reloaded->ReadList("X"), QString(content));
+      // Written again, in place.
+      ini->WriteList("x", "second");
+      EXPECT_EQ(ini->ReadList("X"), QString("second"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Scrambled form
 

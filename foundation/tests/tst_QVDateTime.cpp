@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 TEST(QVDateTime, KnownDaysAndFractions)
@@ -46,6 +48,83 @@ TEST(QVDateTime, ParsesEngineTexts)
   }
   TDateTime v = 0;
   EXPECT_FALSE(QVDateTime::ParseSQLText(QStringLiteral("not a date"), v));
+}
+
+// The reader engines' date texts went through before they were taken apart
+// by hand: through a local-time QDateTime, form by form.
+bool parseThroughQDateTime(const QString &aText, TDateTime &aValue)
+{
+  QString s = aText.trimmed();
+  if (s.isEmpty())
+    return false;
+  s.replace(QLatin1Char('T'), QLatin1Char(' '));
+  static const char *const forms[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                      "yyyy-MM-dd"};
+  const int dot = s.indexOf(QLatin1Char('.'));
+  if (dot > 0 && s.size() - dot - 1 > 3)
+    s.truncate(dot + 4);
+  for (const char *f : forms) {
+    const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+    if (dt.isValid()) {
+      aValue = QVDateTime::FromQDateTime(dt);
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(QVDateTime, ArithmeticParsingAgreesWithTheQDateTimeReader)
+{
+  const char *const cases[] = {
+      "2024-01-05 10:20:30", "2024-01-05", "2024-01-05 10:20", "2024-01-05T10:20:30", "2024-01-05 10:20:30.123",
+      "2024-01-05 10:20:30.123456", "2024-01-05 10:20:30.1234", " 2024-01-05 ", "\t2024-01-05 10:20:30\n",
+      "2024-02-29", "2000-02-29 23:59:59", "0001-01-01", "9999-12-31 23:59:59.999", "1899-12-30",
+      "1899-12-29 12:00", "1600-03-01 06:00:00",
+      // invalid
+      "", "   ", "abc", "2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-01-00", "2024-04-31",
+      "0000-01-01", "24:00:00", "2024-01-05 24:00:00", "2024-01-05 23:60:00", "2024-01-05 23:59:60",
+      "24-01-05", "2024/01/05", "2024-1-5 1:2:3", "2024-1-05", "2024-01-5", "12024-01-05", "999-01-01",
+      "+2024-01-05", "2024-01-05  10:20:30", "2024-01-05 10", "2024-01-05 1:20:30", "2024-01-05 10:2:30",
+      "2024-01-05 10:20:3", "2024-01-05 -1:20:30", "2024-01-05 10:20:30.", "2024-01-05 10:20:30.abc",
+      "2024-01-05 10:20:30.-12", "2024-01-05 10:20:30.1a", "2024-01-05 10:20:30+02", "2024-01-05T10:20:30Z",
+      "2024-01-05T", "2024-01-05 10:20:30 x", "2024-01-05x10:20"};
+  for (const char *text : cases) {
+    const QString input = QString::fromLatin1(text);
+    SCOPED_TRACE(text);
+    TDateTime expected = -7, actual = -7;
+    const bool expectedOk = parseThroughQDateTime(input, expected);
+    EXPECT_EQ(QVDateTime::ParseSQLText(input, actual), expectedOk);
+    if (expectedOk) {
+      EXPECT_EQ(actual, expected) << "the same value to the last bit";
+    }
+  }
+
+  // The old reader refused fractions of one or two digits, which made such
+  // a stored moment read as 30 December 1899; they are tenths and
+  // hundredths of a second.
+  const std::pair<const char *, QTime> fractions[] = {{"2024-01-05 10:20:30.5", QTime(10, 20, 30, 500)},
+                                                      {"2024-01-05 10:20:30.25", QTime(10, 20, 30, 250)}};
+  for (const auto &[text, time] : fractions) {
+    SCOPED_TRACE(text);
+    TDateTime v = 0;
+    ASSERT_TRUE(QVDateTime::ParseSQLText(QString::fromLatin1(text), v));
+    EXPECT_EQ(QVDateTime::ToQDateTime(v), QDateTime(QDate(2024, 1, 5), time));
+  }
+
+  // A wall-clock time that the local time zone skips when its clocks go
+  // forward was refused as well; the stored text is the moment as written.
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  TDateTime v = 0;
+  const bool ok = QVDateTime::ParseSQLText(QStringLiteral("2026-03-29 02:30:00"), v);
+  if (zone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone);
+  tzset();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(v, double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 150.0 / 1440.0);
 }
 
 } // namespace

@@ -222,6 +222,29 @@ TEST_F(QVRegRdrTest, RegisteringADatabaseWritesTheListEntryAndFiveValues)
   EXPECT_EQ(settings.GetDBPassword("Sales 2026"), "");
 }
 
+TEST_F(QVRegRdrTest, DatabaseNamesWithLineBreaksOrEdgeBlanksKeepTheSettingsFileWhole)
+{
+  // The settings file itself, as every program shares it.
+  const QString file = fDir.filePath("HKEY_CURRENT_USER.reg");
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(file));
+  const QStringList names{"Sales\r\nDB", "Sales ", "Support"};
+  {
+    TQVRegRdr settings;
+    for (const QString &name : names)
+      settings.AddConnectedDb(name, "SQLite", "/tmp/" + name.trimmed() + ".db", "", "", "db");
+  }
+  // The next program reads the same list and can still write.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(file));
+  TQVRegRdr settings;
+  EXPECT_EQ(settings.DBList(), names);
+  EXPECT_EQ(settings.GetDBServer("Sales\r\nDB"), "/tmp/Sales\r\nDB.db");
+  EXPECT_EQ(settings.GetDBServer("Sales "), "/tmp/Sales.db");
+  EXPECT_EQ(settings.GetDBServer("Sales"), "");
+  settings.AddConnectedDb("After", "SQLite", "/tmp/after.db", "", "", "db");
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(file));
+  EXPECT_EQ(TQVRegRdr().DBList(), names + QStringList{"After"});
+}
+
 TEST_F(QVRegRdrTest, AnOlderPlainPasswordIsReadAndStoredProtectedAtOnce)
 {
   const QString password = QString::fromUtf8("Caf\u00e9-42");

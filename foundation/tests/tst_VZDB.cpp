@@ -121,6 +121,29 @@ TEST(SchemaModel, SizeIsKeptOnlyForStringFields)
   EXPECT_TRUE(k->IsAutoIncrement());
 }
 
+TEST(SchemaModel, TextLimitIsTheSizeWhereTheProviderWritesASizedType)
+{
+  TDBFieldList list;
+  TDBField *short50 = list.New(QStringLiteral("S"), ftString, true, 50);
+  TDBField *long1000 = list.New(QStringLiteral("L"), ftString, true, 1000);
+  TDBField *unsized = list.New(QStringLiteral("U"), ftString, true, 0);
+  TDBField *number = list.New(QStringLiteral("N"), ftInteger, true);
+  struct Case
+  {
+    TADOProviderType Type;
+    int Short, Long;
+  };
+  const Case cases[] = {{ptPostgreSQL, 50, 0}, {ptMySQL, 50, 0}, {ptSQLite, 50, 0}, {ptMSSQL, 50, 0},
+                        {ptOracle, 50, 1000}, {ptDb2, 50, 1000}, {ptUnknownProvider, 0, 0}, {ptACE, 0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    EXPECT_EQ(short50->TextLimit(c.Type), c.Short);
+    EXPECT_EQ(long1000->TextLimit(c.Type), c.Long);
+    EXPECT_EQ(unsized->TextLimit(c.Type), 0);
+    EXPECT_EQ(number->TextLimit(c.Type), 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tables, views, constraints, indexes
 

@@ -1,6 +1,8 @@
 #include "QVWindows.h"
 
+#include "CustomMsg.h"
 #include "LDAPUserInterface.h"
+#include "WinUtils.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -11,4 +13,9 @@ void QVInitWindows(QApplication &aApp)
     aApp.setStyle(fusion);
   static TLDAPWidgetUserInterface ldapUI;
   SetLDAPUserInterface(&ldapUI);
+}
+
+void QVInstallMessageBoxHandler()
+{
+  TWinUtils::SetMessageHandler([](const QString &aText) { CustomMessageDlg(aText, mtError, mbOK); });
 }

@@ -7,3 +7,7 @@ class QApplication;
 // directory client's messages and certificate prompt). Every program with
 // windows calls it once after creating its QApplication.
 void QVInitWindows(QApplication &aApp);
+
+// Shows the error reports of the lower layers (TWinUtils::ShowMessage) in
+// a message box. Every program with windows calls it in main.
+void QVInstallMessageBoxHandler();

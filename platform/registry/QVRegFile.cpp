@@ -23,6 +23,74 @@ QString quoted(const QString &aText)
   return out;
 }
 
+// A half of a surrogate pair without its other half: UTF-8 and UTF-16
+// files cannot carry it.
+bool isLoneSurrogate(const QString &aText, qsizetype aPos)
+{
+  const QChar c = aText[aPos];
+  if (c.isHighSurrogate())
+    return aPos + 1 >= aText.size() || !aText[aPos + 1].isLowSurrogate();
+  if (c.isLowSurrogate())
+    return aPos == 0 || !aText[aPos - 1].isHighSurrogate();
+  return false;
+}
+
+bool isUnwritable(const QString &aText, qsizetype aPos)
+{
+  const char16_t u = aText[aPos].unicode();
+  return u < 0x20 || u == 0x7F || isLoneSurrogate(aText, aPos);
+}
+
+// A name in double quotes. Besides the editor's escapes of backslash and
+// double quote, characters a line of the file cannot carry are escaped;
+// files written before held none of these, so they read as they did.
+QString quotedName(const QString &aName)
+{
+  QString out = QStringLiteral("\"");
+  for (qsizetype i = 0; i < aName.size(); ++i) {
+    const QChar c = aName[i];
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+      out += QLatin1Char('\\') + c;
+    else if (c == QLatin1Char('\r'))
+      out += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\n'))
+      out += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\t'))
+      out += QStringLiteral("\\t");
+    else if (isUnwritable(aName, i))
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    else
+      out += c;
+  }
+  return out + QLatin1Char('"');
+}
+
+// A key name stands bare in a section header unless the header line could
+// not carry it as it is: blanks at either end are trimmed away on reading,
+// line breaks split the line, a backslash separates names, and a leading
+// double quote marks the quoted form.
+bool keyNeedsQuotes(const QString &aName)
+{
+  if (aName.isEmpty() || aName.front().isSpace() || aName.back().isSpace() || aName.front() == QLatin1Char('"') ||
+      aName.contains(QLatin1Char('\\')))
+    return true;
+  for (qsizetype i = 0; i < aName.size(); ++i)
+    if (isUnwritable(aName, i))
+      return true;
+  return false;
+}
+
+QString keyPathText(const QStringList &aKeys)
+{
+  QString out;
+  for (const QString &name : aKeys) {
+    if (!out.isEmpty())
+      out += QLatin1Char('\\');
+    out += keyNeedsQuotes(name) ? quotedName(name) : name;
+  }
+  return out;
+}
+
 bool isPlainText(const TQVRegValue &aValue)
 {
   if (aValue.Type != quint32(TQVRegType::String) || aValue.Data.size() < 2 || aValue.Data.size() % 2)
@@ -30,8 +98,8 @@ bool isPlainText(const TQVRegValue &aValue)
   const QString text = aValue.AsText();
   if ((text.size() + 1) * 2 != aValue.Data.size())
     return false; // bytes after the closing NUL would be lost
-  for (QChar c : text)
-    if (c.unicode() < 0x20)
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (isUnwritable(text, i))
       return false;
   return true;
 }
@@ -106,7 +174,7 @@ QString hexData(const QString &aPrefix, const QByteArray &aBytes)
 
 QString valueLine(const TQVRegValue &aValue, TQVRegFileFormat aFormat)
 {
-  const QString name = aValue.Name.isEmpty() ? QStringLiteral("@") : quoted(aValue.Name);
+  const QString name = aValue.Name.isEmpty() ? QStringLiteral("@") : quotedName(aValue.Name);
   quint32 dw = 0;
   if (isPlainText(aValue))
     return name + QLatin1Char('=') + quoted(aValue.AsText());
@@ -118,14 +186,27 @@ QString valueLine(const TQVRegValue &aValue, TQVRegFileFormat aFormat)
   return hexData(prefix, fileBytes(aValue, aFormat));
 }
 
-void formatKey(const TQVRegKey &aKey, const QString &aPath, TQVRegFileFormat aFormat, QString &aOut)
+// Depth-first, parents before their subkeys, without recursion: the depth
+// of a tree is not ours to trust.
+void formatTree(const TQVRegKey &aTop, const QStringList &aTopPath, TQVRegFileFormat aFormat, QString &aOut)
 {
-  aOut += QLatin1Char('[') + aPath + QLatin1Char(']') + kEol;
-  for (const TQVRegValue &v : aKey.Values())
-    aOut += valueLine(v, aFormat) + kEol;
-  aOut += kEol;
-  for (const TQVRegKey &sub : aKey.SubKeys())
-    formatKey(sub, aPath + QLatin1Char('\\') + sub.Name(), aFormat, aOut);
+  struct TPending
+  {
+    const TQVRegKey *Key;
+    QStringList Path;
+  };
+  std::vector<TPending> stack{{&aTop, aTopPath}};
+  while (!stack.empty()) {
+    TPending item = std::move(stack.back());
+    stack.pop_back();
+    aOut += QLatin1Char('[') + keyPathText(item.Path) + QLatin1Char(']') + kEol;
+    for (const TQVRegValue &v : item.Key->Values())
+      aOut += valueLine(v, aFormat) + kEol;
+    aOut += kEol;
+    const std::vector<TQVRegKey> &subs = item.Key->SubKeys();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+      stack.push_back({&*it, item.Path + QStringList{it->Name()}});
+  }
 }
 
 bool hexDigitValue(QChar c, int &aValue)
@@ -141,17 +222,19 @@ bool parseHexBytes(QStringView aText, QByteArray &aOut)
     part = part.trimmed();
     if (part.isEmpty())
       continue;
+    // Two digits a byte: a single digit is a byte cut short.
     int hi = 0, lo = 0;
-    if (part.size() > 2 || !hexDigitValue(part[0], hi) || (part.size() == 2 && !hexDigitValue(part[1], lo)))
+    if (part.size() != 2 || !hexDigitValue(part[0], hi) || !hexDigitValue(part[1], lo))
       return false;
-    aOut.append(char(part.size() == 2 ? hi * 16 + lo : hi));
+    aOut.append(char(hi * 16 + lo));
   }
   return true;
 }
 
 // Reads a quoted text starting at aPos (on the opening quote); aPos ends
-// after the closing quote.
-bool parseQuoted(const QString &aLine, qsizetype &aPos, QString &aText)
+// after the closing quote. Names (aName) also know the escapes of line
+// breaks, tabs and other characters by code.
+bool parseQuoted(const QString &aLine, qsizetype &aPos, QString &aText, bool aName = false)
 {
   aText.clear();
   ++aPos;
@@ -160,12 +243,61 @@ bool parseQuoted(const QString &aLine, qsizetype &aPos, QString &aText)
     if (c == QLatin1Char('"'))
       return true;
     if (c == QLatin1Char('\\') && aPos < aLine.size()) {
-      aText += aLine[aPos++];
+      const QChar e = aLine[aPos++];
+      if (!aName)
+        aText += e;
+      else if (e == QLatin1Char('r'))
+        aText += QLatin1Char('\r');
+      else if (e == QLatin1Char('n'))
+        aText += QLatin1Char('\n');
+      else if (e == QLatin1Char('t'))
+        aText += QLatin1Char('\t');
+      else if (e == QLatin1Char('u')) {
+        if (aPos + 4 > aLine.size())
+          return false;
+        int code = 0;
+        for (int k = 0; k < 4; ++k) {
+          int digit = 0;
+          if (!hexDigitValue(aLine[aPos++], digit))
+            return false;
+          code = code * 16 + digit;
+        }
+        aText += QChar(char16_t(code));
+      } else
+        aText += e;
       continue;
     }
     aText += c;
   }
   return false;
+}
+
+// The names of a section header's key path. A name in double quotes
+// followed by a backslash or the end is read with its escapes; anything
+// else is bare text up to the next backslash, and empty bare names are
+// dropped, as they always were.
+QStringList splitKeyPath(const QString &aPath)
+{
+  QStringList keys;
+  qsizetype pos = 0;
+  while (pos < aPath.size()) {
+    if (aPath[pos] == QLatin1Char('"')) {
+      qsizetype end = pos;
+      QString name;
+      if (parseQuoted(aPath, end, name, true) && (end == aPath.size() || aPath[end] == QLatin1Char('\\'))) {
+        keys << name;
+        pos = end + 1;
+        continue;
+      }
+    }
+    qsizetype sep = aPath.indexOf(QLatin1Char('\\'), pos);
+    if (sep < 0)
+      sep = aPath.size();
+    if (sep > pos)
+      keys << aPath.mid(pos, sep - pos);
+    pos = sep + 1;
+  }
+  return keys;
 }
 
 bool parseValueLine(const QString &aLine, TQVRegFileFormat aFormat, TQVRegFileEntry &aEntry, QString &aError)
@@ -174,7 +306,7 @@ bool parseValueLine(const QString &aLine, TQVRegFileFormat aFormat, TQVRegFileEn
   QString name;
   if (aLine.startsWith(QLatin1Char('@'))) {
     pos = 1;
-  } else if (!aLine.startsWith(QLatin1Char('"')) || !parseQuoted(aLine, pos, name)) {
+  } else if (!aLine.startsWith(QLatin1Char('"')) || !parseQuoted(aLine, pos, name, true)) {
     aError = QStringLiteral("a value name in double quotes or @ was expected");
     return false;
   }
@@ -248,10 +380,10 @@ bool parseValueLine(const QString &aLine, TQVRegFileFormat aFormat, TQVRegFileEn
 
 } // namespace
 
-QString QVRegFile::Format(const TQVRegKey &aKey, const QString &aPath, TQVRegFileFormat aFormat)
+QString QVRegFile::Format(const TQVRegKey &aKey, const QStringList &aPath, TQVRegFileFormat aFormat)
 {
   QString out = (aFormat == TQVRegFileFormat::Regedit4 ? kHeader4 : kHeader5) + kEol + kEol;
-  formatKey(aKey, aPath, aFormat, out);
+  formatTree(aKey, aPath, aFormat, out);
   return out;
 }
 
@@ -300,6 +432,11 @@ bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSec
         path = path.mid(1);
       }
       s.Path = path;
+      s.Keys = splitKeyPath(path);
+      if (s.Keys.size() - 1 > kQVRegMaxKeyDepth) {
+        aError = QStringLiteral("line %1: the key path is more than %2 levels deep").arg(lineNo).arg(kQVRegMaxKeyDepth);
+        return false;
+      }
       aSections.push_back(std::move(s));
       continue;
     }

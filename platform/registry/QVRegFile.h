@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The ".reg" text of the platform's registry editor, in both of its forms:
@@ -25,19 +26,24 @@ struct TQVRegFileEntry
 struct TQVRegFileSection
 {
   QString Path;           // as written, root name included
+  QStringList Keys;       // the names along the path, root name first
   bool DeleteKey = false; // [-path]
   std::vector<TQVRegFileEntry> Entries;
 };
 
 namespace QVRegFile {
 
-// The text of aKey and everything below it under the full path aPath
-// (root name first), header included; lines end with CR LF.
-QString Format(const TQVRegKey &aKey, const QString &aPath, TQVRegFileFormat aFormat);
+// The text of aKey and everything below it under the key names aPath
+// (root name first), header included; lines end with CR LF. Names holding
+// what a line cannot carry (line breaks and other control characters,
+// blanks at either end of a key name) are written in double quotes with
+// escapes ("\r", "\n", "\t", "\uXXXX"), so every name reads back exactly.
+QString Format(const TQVRegKey &aKey, const QStringList &aPath, TQVRegFileFormat aFormat);
 
 // Reads a ".reg" text (header included). Hex data of string types in the
 // REGEDIT4 form is ANSI and is turned into the store's UTF-16 form.
-// False with a message naming the line on anything it cannot read.
+// False with a message naming the line on anything it cannot read, among
+// them key paths deeper than kQVRegMaxKeyDepth and hex bytes cut short.
 bool Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError);
 
 // File bytes of a text in the given form, and the text of file bytes

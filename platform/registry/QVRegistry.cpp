@@ -54,7 +54,7 @@ bool TQVRegistry::OpenKey(const QString &aKey, bool aCanCreate)
 {
   const QStringList path = resolve(aKey);
   CloseKey();
-  if (!fHive)
+  if (!fHive || path.size() > kQVRegMaxKeyDepth)
     return false;
   bool exists = false;
   if (!fHive->Read([&](const TQVRegKey &aRoot) { exists = aRoot.Find(path) != nullptr; }))
@@ -93,7 +93,7 @@ void TQVRegistry::CloseKey()
 bool TQVRegistry::CreateKey(const QString &aKey)
 {
   const QStringList path = resolve(aKey);
-  if (!fHive || fHive->IsReadOnly())
+  if (!fHive || fHive->IsReadOnly() || path.size() > kQVRegMaxKeyDepth)
     return false;
   return fHive->Change([&](TQVRegKey &aRoot) {
     bool created = false;

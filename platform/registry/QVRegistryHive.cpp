@@ -138,7 +138,7 @@ bool TQVFileHive::refresh()
   }
   TQVRegKey root;
   for (const TQVRegFileSection &s : sections) {
-    QStringList path = QVRegSplitPath(s.Path);
+    QStringList path = s.Keys;
     if (path.isEmpty() || folded(path.first()) != RootName())
       continue;
     path.removeFirst();
@@ -162,7 +162,7 @@ bool TQVFileHive::save(const TQVRegKey &aRoot)
     fError = QStringLiteral("The settings cannot be saved in %1: %2").arg(info.absolutePath(), tmp.errorString());
     return false;
   }
-  const QByteArray bytes = QVRegFile::Format(aRoot, RootName(), TQVRegFileFormat::Version5).toUtf8();
+  const QByteArray bytes = QVRegFile::Format(aRoot, {RootName()}, TQVRegFileFormat::Version5).toUtf8();
   const bool written = tmp.write(bytes) == bytes.size() && tmp.flush() && ::fsync(tmp.handle()) == 0;
   const QString tmpName = tmp.fileName();
   tmp.close();
@@ -314,7 +314,7 @@ bool QVRegistryHives::ExportFile(const QString &aPath, const QString &aFileName,
   if (!hive->Read([&](const TQVRegKey &aRoot) {
         if (const TQVRegKey *k = aRoot.Find(path)) {
           found = true;
-          text = QVRegFile::Format(*k, QVRegSplitPath(aPath).join(QLatin1Char('\\')), aFormat);
+          text = QVRegFile::Format(*k, QVRegSplitPath(aPath), aFormat);
         }
       })) {
     aError = hive->LastError();
@@ -348,7 +348,7 @@ bool QVRegistryHives::ImportFile(const QString &aFileName, QString &aError)
   // Every section must belong to a writable root before anything is done.
   std::map<IQVRegistryHive *, std::shared_ptr<IQVRegistryHive>> targets;
   for (const TQVRegFileSection &s : sections) {
-    const QStringList path = QVRegSplitPath(s.Path);
+    const QStringList &path = s.Keys;
     const auto hive = path.isEmpty() ? nullptr : ForRootName(path.first());
     if (!hive || hive->IsReadOnly()) {
       aError = QStringLiteral("The registry file %1 writes to \"%2\", which cannot be written; nothing was imported.")
@@ -360,7 +360,7 @@ bool QVRegistryHives::ImportFile(const QString &aFileName, QString &aError)
   for (const auto &[raw, hive] : targets) {
     const bool ok = hive->Change([&](TQVRegKey &aRoot) {
       for (const TQVRegFileSection &s : sections) {
-        QStringList path = QVRegSplitPath(s.Path);
+        QStringList path = s.Keys;
         if (ForRootName(path.first()).get() != raw)
           continue;
         path.removeFirst();

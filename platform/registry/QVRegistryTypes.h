@@ -88,5 +88,8 @@ private:
   std::vector<TQVRegKey> fSubKeys;
 };
 
+// The deepest key the registry keeps: levels below the root.
+inline constexpr int kQVRegMaxKeyDepth = 512;
+
 // Splits a key path at backslashes; empty parts are dropped.
 QStringList QVRegSplitPath(const QString &aPath);

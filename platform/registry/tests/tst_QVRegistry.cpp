@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,8 @@ TQVRegKey sampleTree(bool aAnsiOnly)
   root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "Paths", "DB List"});
   root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "Bookmarks", "Sales"})
       ->SetValue(TQVRegValue::FromString("17", "Smith, Anna"));
+  root.FindOrCreate({"Software", "Vezmund", "Quorvane2007", "DB List", "Sales\r\nDB "})
+      ->SetValue(TQVRegValue::FromString("\tLine\nBreak ", "x"));
   return root;
 }
 
@@ -371,6 +374,197 @@ TEST_F(RegistryStore, TheLocalMachineRootListsTheOdbcDataSourcesReadOnly)
   EXPECT_THROW(reg.WriteString("Driver", "x"), ERegistryException);
   EXPECT_FALSE(reg.OpenKey("\\SOFTWARE\\Vezmund", true));
   EXPECT_FALSE(reg.DeleteKey("\\SOFTWARE\\ODBC"));
+}
+
+
+// Names a user can type or paste: line breaks, tabs, blanks at either end,
+// other scripts, characters the file's own syntax uses.
+const QString kAwkwardNames[] = {
+    QStringLiteral("Sales\r\nDB"),
+    QStringLiteral("Sales "),
+    QStringLiteral(" Sales"),
+    QStringLiteral("Line\nFeed"),
+    QStringLiteral("Carriage\rReturn"),
+    QStringLiteral("\tTab\tName\t"),
+    QString::fromUtf8("\u0416\u0443\u0440\u043d\u0430\u043b \u4e2d\u6587 \U0001F600"),
+    QStringLiteral("\"Quoted\""),
+    QStringLiteral("[Bracket] = @"),
+    QStringLiteral("Bell\aand\x1b" "Escape"),
+    QStringLiteral("  "),
+    QString(QChar(0xD800)) + QStringLiteral("half a pair"),
+};
+
+TEST_F(RegistryStore, AwkwardNamesWrittenByOneProgramReadBackExactlyInAnother)
+{
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(fFile));
+    TQVRegistry reg;
+    int i = 0;
+    for (const QString &name : kAwkwardNames) {
+      if (!reg.OpenKey(QStringLiteral("\\Software\\DB List\\") + name, true))
+        ::_exit(2);
+      reg.WriteString(name, QStringLiteral("value %1").arg(i++));
+      // A value name may also hold the key separator.
+      reg.WriteInteger(name + QStringLiteral("\\end\\"), i);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  TQVFileHive other(fFile);
+  const TQVRegKey root = readAll(other);
+  const TQVRegKey *list = root.Find({"Software", "DB List"});
+  ASSERT_NE(list, nullptr) << other.LastError().toStdString();
+  QStringList expectedKeys;
+  for (const QString &name : kAwkwardNames)
+    expectedKeys << name;
+  QStringList got = list->SubKeyNames();
+  std::sort(got.begin(), got.end());
+  std::sort(expectedKeys.begin(), expectedKeys.end());
+  EXPECT_EQ(got, expectedKeys);
+  int i = 0;
+  for (const QString &name : kAwkwardNames) {
+    SCOPED_TRACE(name.toStdString());
+    const TQVRegKey *k = list->SubKey(name);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Name(), name);
+    EXPECT_EQ(k->ValueNames(), (QStringList{name, name + QStringLiteral("\\end\\")}));
+    ASSERT_NE(k->Value(name), nullptr);
+    EXPECT_EQ(k->Value(name)->AsText(), QStringLiteral("value %1").arg(i++));
+  }
+  // The file is still whole for every program: the next write goes through.
+  put(other, {"Software", "After"}, TQVRegValue::FromDWord("ok", 1));
+  TQVFileHive third(fFile);
+  EXPECT_NE(readAll(third).Find({"Software", "After"}), nullptr);
+}
+
+TEST_F(RegistryStore, QuotedKeyNamesOfAnImportedFileAreKeptAsTheyAre)
+{
+  const QString regFile = fDir.filePath("quoted.reg");
+  QFile f(regFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+          "[HKEY_CURRENT_USER\\Software\\\"a\\\\b\"\\\"Two\\r\\nLines \"]\r\n"
+          "\"v\"=dword:00000001\r\n");
+  f.close();
+  QString error;
+  ASSERT_TRUE(QVRegistryHives::ImportFile(regFile, error)) << error.toStdString();
+  TQVFileHive other(fFile);
+  const TQVRegKey root = readAll(other);
+  const TQVRegKey *k = root.Find({"Software"});
+  ASSERT_NE(k, nullptr);
+  ASSERT_NE(k->SubKey("a\\b"), nullptr);
+  EXPECT_NE(k->SubKey("a\\b")->SubKey("Two\r\nLines "), nullptr);
+  EXPECT_EQ(k->SubKeyNames(), QStringList{"a\\b"});
+}
+
+TEST_F(RegistryStore, AFileOfTheEarlierFormStaysReadable)
+{
+  QFile f(fFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Windows Registry Editor Version 5.00\r\n\r\n"
+          "[HKEY_CURRENT_USER\\Software\\Two Words\\Mid Blank \\x]\r\n"
+          "\"Path\"=\"C:\\\\Data\\\\\"\r\n"
+          "\"Say \\\"hi\\\"\"=\"a \\\"b\\\"\"\r\n"
+          "\"back\\\\slash n\"=dword:00000001\r\n"
+          "@=\"default\"\r\n"
+          "\r\n"
+          "[HKEY_CURRENT_USER\\Software\\Caf\xc3\xa9 \"Quote]\r\n"
+          "\"Lines\"=hex(7):61,00,00,00,00,00\r\n\r\n");
+  f.close();
+  const TQVRegKey root = readAll(*fHive);
+  const TQVRegKey *k = root.Find({"Software", "Two Words", "Mid Blank ", "x"});
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->ValueNames(), (QStringList{"Path", "Say \"hi\"", "back\\slash n", ""}));
+  EXPECT_EQ(k->Value("Path")->AsText(), "C:\\Data\\");
+  EXPECT_EQ(k->Value("Say \"hi\"")->AsText(), "a \"b\"");
+  EXPECT_NE(root.Find({"Software", QString::fromUtf8("Caf\u00e9 \"Quote")}), nullptr);
+}
+
+QString nestedRegText(int aLevels)
+{
+  QString path = QStringLiteral("HKEY_CURRENT_USER");
+  path.reserve(aLevels * 3 + 20);
+  for (int i = 0; i < aLevels; ++i)
+    path += QStringLiteral("\\k");
+  return QStringLiteral("REGEDIT4\r\n\r\n; deep\r\n[") + path + QStringLiteral("]\r\n\"v\"=dword:00000001\r\n");
+}
+
+bool importText(const QString &aFile, const QByteArray &aBytes, QString &aError)
+{
+  QFile f(aFile);
+  if (!f.open(QIODevice::WriteOnly) || f.write(aBytes) != aBytes.size())
+    return false;
+  f.close();
+  return QVRegistryHives::ImportFile(aFile, aError);
+}
+
+TEST_F(RegistryStore, KeyPathsDeeperThanTheRegistrysLimitAreRefusedWithTheirLine)
+{
+  put(*fHive, {"Software", "Keep"}, TQVRegValue::FromDWord("x", 1));
+  const QByteArray before = fileBytes(fFile);
+  const QString regFile = fDir.filePath("deep.reg");
+  QString error;
+  // Ten thousand levels in about 40 KB.
+  EXPECT_FALSE(importText(regFile, nestedRegText(10000).toLatin1(), error));
+  EXPECT_TRUE(error.contains("line 4")) << error.toStdString();
+  EXPECT_TRUE(error.contains("512")) << error.toStdString();
+  EXPECT_EQ(fileBytes(fFile), before);
+
+  error.clear();
+  EXPECT_FALSE(importText(regFile, nestedRegText(513).toLatin1(), error));
+  EXPECT_TRUE(error.contains("line 4")) << error.toStdString();
+  ASSERT_TRUE(importText(regFile, nestedRegText(512).toLatin1(), error)) << error.toStdString();
+
+  // The store keeps to the same limit, so it never writes what it could
+  // not read back.
+  TQVFileHive other(fFile);
+  const TQVRegKey root = readAll(other);
+  const TQVRegKey *k = &root;
+  int depth = 0;
+  while (!k->SubKeys().empty() && depth < 1000) {
+    k = &k->SubKeys().front();
+    ++depth;
+  }
+  EXPECT_EQ(depth, 512);
+  TQVRegistry reg;
+  QString path;
+  for (int i = 0; i < 513; ++i)
+    path += QStringLiteral("\\k");
+  EXPECT_FALSE(reg.OpenKey(path, true));
+  EXPECT_FALSE(reg.CreateKey(path));
+  path.chop(2);
+  EXPECT_TRUE(reg.OpenKey(path, true));
+}
+
+TEST_F(RegistryStore, HexDataCutInsideAByteIsRefused)
+{
+  const struct
+  {
+    const char *Data;
+    bool Ok;
+  } cases[] = {
+      {"hex:01,02,0", false},
+      {"hex:1", false},
+      {"hex:01,002", false},
+      {"hex(7):61,00,0", false},
+      {"hex:01,02,03", true},
+      {"hex:", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Data);
+    const QByteArray text = QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Hex]\r\n\"v\"=") + c.Data + "\r\n";
+    QString error;
+    EXPECT_EQ(importText(fDir.filePath("hex.reg"), text, error), c.Ok) << error.toStdString();
+    if (!c.Ok) {
+      EXPECT_TRUE(error.contains("line 3")) << error.toStdString();
+    }
+  }
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+// The main program: one instance per user, the splash while the last
+// database opens, then the main window.
+
+#include "QVAppIdentity.h"
+#include "QVDataFillerRights.h"
+#include "QVDataModule.h"
+#include "QVDatamodWindows.h"
+#include "QVMain.h"
+#include "QVMessageHandler.h"
+#include "QVPrompterDlg.h"
+#include "QVWindows.h"
+#include "VZUtils.h"
+#include "uOneInstanceApp.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+  QApplication app(argc, argv);
+  QVSetAppIdentity();
+  QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
+  QVInstallDataFillerRights();
+  QVInitWindows(app);
+  QVInstallMessageHandler();
+  TQVPrompterDlg prompter;
+  QVSetPrompter(&prompter);
+
+  // A second start hands over to the running instance and ends before any
+  // window of its own is shown.
+  TOneInstanceApp guard;
+  if (!guard.IsFirstInstance()) {
+    if (guard.State() == TOneInstanceApp::isSecondNoAnswer)
+      QVMessageDlg(QCoreApplication::translate(
+                           "qv", "Quorvane is already running, but it did not answer within %1 seconds (%2). It may "
+                                 "be busy or no longer responding. Wait a moment and start Quorvane again, or end "
+                                 "the running Quorvane first.")
+                           .arg(guard.AnswerTimeoutMs() / 1000)
+                       .arg(guard.ContactError()),
+                   TQVMsgDlgType::mtWarning, {mrOk});
+    QVSetPrompter(nullptr);
+    return TOneInstanceApp::SecondInstanceExitCode;
+  }
+
+  TQVDatamodWindows datamodWindows;
+  TQVDatamod datamod;
+  datamod.SetUI(&datamodWindows);
+  TfrmQVMain mainWindow(&datamod);
+  guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
+  mainWindow.show();
+  const int rc = app.exec();
+  QVSetPrompter(nullptr);
+  return rc;
+}

@@ -1,0 +1,151 @@
+// The program as users start it: separate qv processes, offscreen, each
+// test with a profile (settings, data and runtime folders) of its own.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+class QVProgram : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fHome.isValid());
+    QDir(fHome.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  void TearDown() override
+  {
+    for (QProcess *p : fProcesses) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+      delete p;
+    }
+  }
+
+  QString runtimeDir() const { return fHome.filePath(QStringLiteral("runtime")); }
+  QString socketPath() const { return QDir(runtimeDir()).filePath(QStringLiteral("Quorvane.socket")); }
+
+  QProcess *start(const QStringList &aArguments = {})
+  {
+    auto *p = new QProcess;
+    fProcesses << p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), fHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(QV_PROGRAM), aArguments);
+    EXPECT_TRUE(p->waitForStarted(10000));
+    return p;
+  }
+
+  // Waits until a first instance accepts connections from later starts (a
+  // socket file left by a killed instance accepts none).
+  bool waitListening(QProcess *aProcess)
+  {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && aProcess->state() == QProcess::Running) {
+      QLocalSocket probe;
+      probe.connectToServer(socketPath());
+      if (probe.waitForConnected(200)) {
+        probe.disconnectFromServer();
+        return true;
+      }
+      QThread::msleep(50);
+    }
+    return false;
+  }
+
+  static QString errors(QProcess *aProcess)
+  {
+    aProcess->waitForReadyRead(200);
+    return QString::fromLocal8Bit(aProcess->readAllStandardError());
+  }
+
+  QTemporaryDir fHome;
+  QList<QProcess *> fProcesses;
+};
+
+} // namespace
+
+TEST_F(QVProgram, SecondStartEndsWithTwoAndBringsTheFirstForward)
+{
+  QProcess *first = start();
+  ASSERT_TRUE(waitListening(first));
+
+  QProcess *second = start({QStringLiteral("ignored-argument")});
+  ASSERT_TRUE(second->waitForFinished(15000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 2);
+  EXPECT_EQ(first->state(), QProcess::Running);
+
+  QElapsedTimer timer;
+  timer.start();
+  QString firstErrors;
+  while (!firstErrors.contains(QStringLiteral("brought to the front by another start")) && timer.elapsed() < 5000)
+    firstErrors += errors(first);
+  EXPECT_TRUE(firstErrors.contains(QStringLiteral("brought to the front by another start"))) << firstErrors.toStdString();
+}
+
+TEST_F(QVProgram, StartAfterAKilledFirstInstanceRuns)
+{
+  QProcess *first = start();
+  ASSERT_TRUE(waitListening(first));
+  first->kill(); // SIGKILL: lock file and socket are left behind
+  ASSERT_TRUE(first->waitForFinished(5000));
+  ASSERT_TRUE(QFileInfo::exists(QDir(runtimeDir()).filePath(QStringLiteral("Quorvane.lock"))));
+
+  QProcess *next = start();
+  ASSERT_TRUE(waitListening(next));
+  EXPECT_EQ(next->state(), QProcess::Running);
+
+  // It is the first instance now: a further start hands over to it.
+  QProcess *third = start();
+  ASSERT_TRUE(third->waitForFinished(15000));
+  EXPECT_EQ(third->exitCode(), 2);
+  EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
+{
+  const auto runSetUp = [this](QString &aOut) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), fHome.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QV_SETUP_PROGRAM), {});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    aOut = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode();
+  };
+  QString out;
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("was created"))) << out.toStdString();
+  ASSERT_EQ(runSetUp(out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("not needed"))) << out.toStdString();
+
+  QFile settings(fHome.filePath(QStringLiteral("config/Vezmund/Quorvane/HKEY_CURRENT_USER.reg")));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(settings.readAll());
+  const QString entry = QStringLiteral("\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"=\"\"");
+  EXPECT_EQ(text.count(entry), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Last Connected Database\"=\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"")))
+      << text.toStdString();
+  EXPECT_TRUE(QFile::exists(fHome.filePath(QStringLiteral("data/Vezmund/Quorvane/QuorvaneDemo.sqlite"))));
+}

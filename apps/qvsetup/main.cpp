@@ -1,0 +1,38 @@
+// The per-user set-up an installation runs: lays down the embedded demo
+// database when the user's list of databases is empty. A console program:
+// it asks nothing and reports on its error output; running it again
+// changes nothing.
+
+#include "QVAppIdentity.h"
+#include "QVDataFillerRights.h"
+#include "QVDemoDatabase.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  QVSetAppIdentity();
+  QVInstallDataFillerRights();
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QString error;
+  switch (TQVDemoDatabase::SetUp(error)) {
+  case TQVDemoDatabase::drCreated:
+    out << "The demo database \"" << TQVDemoDatabase::DatabaseName() << "\" was created in "
+        << TQVDemoDatabase::DefaultFile() << " and registered.\n";
+    return 0;
+  case TQVDemoDatabase::drRegistered:
+    out << "The demo database in " << TQVDemoDatabase::DefaultFile() << " was registered again.\n";
+    return 0;
+  case TQVDemoDatabase::drNotNeeded:
+    out << "The list of databases is not empty; the demo database is not needed.\n";
+    return 0;
+  case TQVDemoDatabase::drFailed:
+    break;
+  }
+  err << error << "\n";
+  return 1;
+}

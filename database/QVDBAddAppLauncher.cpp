@@ -1,0 +1,41 @@
+#include "QVDBAddAppLauncher.h"
+
+TQVDBAddAppLauncher::TQVDBAddAppLauncher(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
+                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
+    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
+{
+}
+
+void TQVDBAddAppLauncher::DefineTables()
+{
+  DefineTable(QStringLiteral("QV_APP_LAUNCHER"),
+              QStringLiteral("AL_KEY int; AL_DESCRIPTION str 75 N; AL_PATH str 2000 N; AL_CMDLINE str 2000 N; "
+                             "AL_STARTIN str 2000 N; AL_SHOWSTATE int N; AL_HOTKEY str 25 N"));
+}
+
+void TQVDBAddAppLauncher::DefineKeys(bool aForeign)
+{
+  Q_UNUSED(aForeign);
+  DefinePrimary(QStringLiteral("QV_APP_LAUNCHER"), QStringLiteral("PK_APP_LAUNCHER"), QStringLiteral("AL_KEY"));
+}
+
+void TQVDBAddAppLauncher::DropKeys()
+{
+  Run(QStringLiteral("ALTER TABLE QV_APP_LAUNCHER drop constraint PK_APP_LAUNCHER"));
+}
+
+QString TQVDBAddAppLauncher::UpdateDB()
+{
+  BeginStep();
+  SetProgressMax(4);
+  SetTask(tr("Creating New Tables"));
+  DefineTables();
+  SetTask(tr("Creating Primary and Foreign Keys for New Tables"));
+  DefineKeys();
+  SetTask(tr("Processing Information"));
+  RunModel();
+  SetTask(tr("Increasing Field Lengths"));
+  WidenColumn(QStringLiteral("QV_PHONE"), QStringLiteral("PH_AREACODE"), 10, true);
+  return FinishStep(tr("Adding the Application Launcher table to the database was ") +
+                    tr("unsuccessful.  Please check appropriate log files for ") + tr("more information."));
+}

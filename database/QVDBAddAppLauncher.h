@@ -1,0 +1,20 @@
+#pragma once
+
+#include "QVDBUpgradeStep.h"
+
+// The application-launcher table.
+class TQVDBAddAppLauncher : public TQVDBUpgradeStep
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVDBAddAppLauncher)
+
+public:
+  TQVDBAddAppLauncher(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
+                      const QString &aLogFileName);
+
+  // Empty on success, else the step's message with the first error.
+  QString UpdateDB();
+
+  void DefineTables();
+  void DefineKeys(bool aForeign = true);
+  void DropKeys();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "QVDBUpgradeStep.h"
+
+// The tables of the DD modules, of the contact-screen areas and of the
+// contact filter templates, with the built-in list of filterable contact
+// fields.
+class TQVDBAddDDCSA : public TQVDBUpgradeStep
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVDBAddDDCSA)
+
+public:
+  TQVDBAddDDCSA(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
+                const QString &aLogFileName);
+
+  // Empty on success, else the step's message with the first error.
+  QString UpdateDB(bool aNewDB);
+
+  void DefineTables();
+  void DefineKeys(bool aForeign);
+  void DropKeys();
+};

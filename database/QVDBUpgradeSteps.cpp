@@ -1,0 +1,233 @@
+#include "QVDBUpgradeSteps.h"
+
+#include "QVDBAccess.h"
+#include "QVDBAddAppLauncher.h"
+#include "QVDBAddDDCSA.h"
+#include "QVDBAddOpp.h"
+#include "QVDBAddRO.h"
+#include "QVDBAddSecurity.h"
+#include "QVDBEmailTemplate.h"
+#include "QVDBManager.h"
+#include "QVDBModNLPrim.h"
+#include "QVDBOppStatus.h"
+#include "QVDBUpdateOpp.h"
+#include "QVDBUpdateOppAgain.h"
+
+#include <cmath>
+
+namespace {
+
+template <class Step>
+QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCreateEmpty,
+                const std::function<QString(Step &)> &aCall)
+{
+  Step step(aRun.ADOCon, aRun.ProgressBar, aRun.TaskLabel, aLogName);
+  if (aRun.Prepare)
+    aRun.Prepare(step);
+  if (aCreateEmpty)
+    step.SetCreateEmpty(aRun.CreateEmpty);
+  return aCall(step);
+}
+
+// The contact view made afresh; it asks nothing and stamps nothing.
+QString rebuildContactView(const TQVUpgradeStepRun &aRun)
+{
+  TQVDBManager manager(aRun.ADOCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
+  manager.UpdateContactView();
+  return manager.ErrorFlag() ? manager.FirstError() : QString();
+}
+
+std::vector<TQVUpgradeStepRow> makeSteps()
+{
+  std::vector<TQVUpgradeStepRow> rows;
+  rows.push_back({1, QStringLiteral("TQVDBAddAppLauncher"), QStringLiteral("select * from QV_APP_LAUNCHER"),
+                  QStringLiteral("DBAddAppLauncher.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBAddAppLauncher>(r, QStringLiteral("DBAddAppLauncher.vzl"), false,
+                                                       [](TQVDBAddAppLauncher &s) { return s.UpdateDB(); });
+                  }});
+  rows.push_back({2, QStringLiteral("TQVDBAddRO"), QStringLiteral("select * from QV_OPTIONS"),
+                  QStringLiteral("DBAddRO.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBAddRO>(r, QStringLiteral("DBAddRO.vzl"), true,
+                                               [&r](TQVDBAddRO &s) { return s.UpdateDB(r.NewDB); });
+                  }});
+  rows.push_back({3, QStringLiteral("TQVDBAddDDCSA"), QStringLiteral("select * from QV_FILTER_FIELD"),
+                  QStringLiteral("DBAddDDCSA.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBAddDDCSA>(r, QStringLiteral("DBAddDDCSA.vzl"), true,
+                                                  [&r](TQVDBAddDDCSA &s) { return s.UpdateDB(r.NewDB); });
+                  }});
+  rows.push_back({4, QStringLiteral("TQVDBModNLPrim"), QStringLiteral("select NL_CONTROL from QV_NAME_LINK"),
+                  QStringLiteral("DBAddBasicObjects.vzl"), 7, 1, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBModNLPrim>(r, QStringLiteral("DBAddBasicObjects.vzl"), true,
+                                                   [&r](TQVDBModNLPrim &s) {
+                                                     return s.UpdateDB(r.UseProgressBarScreen);
+                                                   });
+                  }});
+  // The contact view of the current design; not a step of its own when a
+  // database is created (the creation makes the view).
+  rows.push_back({5, QStringLiteral("UpdateContactView"), QStringLiteral("select CO_CONTROL from QV_CONTACT where CO_KEY = 0"),
+                  QStringLiteral("DBCreate.vzl"), -1, 0, {}, false, [](const TQVUpgradeStepRun &r) {
+                    return rebuildContactView(r);
+                  }});
+  rows.push_back({6, QStringLiteral("TQVDBAddOpp"), QStringLiteral("select OY_KEY from QV_OPPORTUNITY_TYPE"),
+                  QStringLiteral("DBAddOpp.vzl"), 7.2, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBAddOpp>(r, QStringLiteral("DBAddOpp.vzl"), true, [&r](TQVDBAddOpp &s) {
+                      return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                    });
+                  }});
+  rows.push_back({7, QStringLiteral("TQVDBUpdateOpp"),
+                  QStringLiteral("select count(*) from QV_OPPORTUNITIES where OO_CONTROL is null"),
+                  QStringLiteral("DBAddOpp.vzl"), 7.2, 1, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBUpdateOpp>(r, QStringLiteral("DBAddOpp.vzl"), true, [&r](TQVDBUpdateOpp &s) {
+                      return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                    });
+                  }});
+  rows.push_back({8, QStringLiteral("TQVDBUpdateOppAgain"), QStringLiteral("select count(*) from QV_CALLLIST_NAME"),
+                  QStringLiteral("DBOppUpdateAgain.vzl"), 7.2, 2, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBUpdateOppAgain>(r, QStringLiteral("DBOppUpdateAgain.vzl"), true,
+                                                        [&r](TQVDBUpdateOppAgain &s) {
+                                                          return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                                                        });
+                  }});
+  rows.push_back({9, QStringLiteral("TQVDBOppStatus"), QStringLiteral("select count(*) from QV_OPPORTUNITY_STATUS"),
+                  QStringLiteral("DBOppStatus.vzl"), 7.4, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBOppStatus>(r, QStringLiteral("DBOppStatus.vzl"), true, [&r](TQVDBOppStatus &s) {
+                      s.SetRemoteDB(r.RemoteDB);
+                      return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                    });
+                  }});
+  // The e-mail template step stamps the version the status step stamped:
+  // its last row tells whether it finished.
+  rows.push_back({10, QStringLiteral("TQVDBEmailTemplate"), QStringLiteral("select count(*) from QV_EMAILTEMPLATE"),
+                  QStringLiteral("DBEmailTemplate.vzl"), 7.4, 0,
+                  QStringLiteral("select count(*) from %1 where FE_TABLENAME = 'QV_OPPORTUNITY_EVENT_VIEW' and "
+                                 "FE_FIELDNAME = 'OE_TASKCOMPLETED'"),
+                  true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBEmailTemplate>(r, QStringLiteral("DBEmailTemplate.vzl"), true,
+                                                       [&r](TQVDBEmailTemplate &s) {
+                                                         return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                                                       });
+                  }});
+  rows.push_back({11, QStringLiteral("TQVDBQV9PRD"), QStringLiteral("select count(*) from QV_EMAIL"),
+                  QStringLiteral("DBEmailTemplate.vzl"), 9, 0, {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBQV9PRD>(r, QStringLiteral("DBEmailTemplate.vzl"), true, [&r](TQVDBQV9PRD &s) {
+                      return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                    });
+                  }});
+  rows.push_back({12, QStringLiteral("TQVDBQV902RB_FIELD"), QString(), QStringLiteral("DBEmailTemplate.vzl"), 9, 2,
+                  {}, true, [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBQV902RB_FIELD>(r, QStringLiteral("DBEmailTemplate.vzl"), true,
+                                                       [&r](TQVDBQV902RB_FIELD &s) {
+                                                         return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
+                                                       });
+                  }});
+  // Databases made before the contact rights view was mended carry a view
+  // that opens every contact through a row of everybody on one contact:
+  // it is made again, whatever level the database is at.
+  rows.push_back({13, QStringLiteral("RebuildSecurityView"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {},
+                  false,
+                  [](const TQVUpgradeStepRun &r) {
+                    TQVDBAddSecurity step(r.ADOCon, r.ProgressBar, r.TaskLabel, QString(), QStringLiteral("DBUpdate.vzl"));
+                    return step.RebuildSecurityView();
+                  },
+                  [](TQVADOConnection *aCon) {
+                    const std::optional<QString> text =
+                        TQVSchemaInfo(aCon).ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
+                    // A database without the view is the security step's to secure.
+                    return text && !text->isEmpty() &&
+                           TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                  }});
+  return rows;
+}
+
+bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
+{
+  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
+}
+
+// The report-field probe: exactly one row of the history note field.
+bool reportFieldPresent(TQVADOConnection *aADOCon)
+{
+  auto a = aADOCon->ExecuteSQL(QStringLiteral("select * from ") + ReportTableNames().Field +
+                               QStringLiteral(" where FE_TABLENAME = 'QV_OPPORTUNITY_HISTORY_VIEW' AND FE_FIELDNAME = "
+                                              "'NO_NOTE'"));
+  return a->ExecSuccess && a->DataSet() && a->DataSet()->RecordCount() == 1;
+}
+
+bool below(double aMajor, double aMinor, double aStepMajor, double aStepMinor)
+{
+  constexpr double eps = 1e-9;
+  if (aMajor < aStepMajor - eps)
+    return true;
+  return std::fabs(aMajor - aStepMajor) <= eps && aMinor < aStepMinor - eps;
+}
+
+} // namespace
+
+const std::vector<TQVUpgradeStepRow> &QVUpgradeSteps()
+{
+  static const std::vector<TQVUpgradeStepRow> rows = makeSteps();
+  return rows;
+}
+
+void QVStampedVersion(TQVADOConnection *aADOCon, double &aMajor, double &aMinor)
+{
+  aMajor = 0;
+  aMinor = 0;
+  auto a = aADOCon->ExecuteSQL(QStringLiteral("SELECT UT_MINVER_MAJOR, UT_MINVER_MINOR FROM QV_UTIL"));
+  TQVQuery *ds = a->DataSet();
+  if (!a->ExecSuccess || !ds || !ds->First())
+    return;
+  aMajor = ds->Field(0).AsFloat();
+  aMinor = ds->Field(1).AsFloat();
+}
+
+bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon)
+{
+  if (!aADOCon || !aADOCon->Connected())
+    return false;
+  if (aRow.Due)
+    return aRow.Due(aADOCon);
+  const bool present =
+      aRow.ProbeSQL.isEmpty() ? reportFieldPresent(aADOCon) : probeRuns(aADOCon, aRow.ProbeSQL);
+  if (!present)
+    return true;
+  // A database without a stamp predates the stamps, or was not made by the
+  // steps at all: the probe alone decides there.
+  double major = 0, minor = 0;
+  QVStampedVersion(aADOCon, major, minor);
+  if (major <= 0)
+    return false;
+  if (aRow.Major >= 0 && below(major, minor, aRow.Major, aRow.Minor))
+    return true;
+  // A stamp above the step's comes from a later step, which ran only after
+  // this one finished.
+  if (!aRow.CompletionSQL.isEmpty() && !below(aRow.Major, aRow.Minor, major, minor))
+    return aADOCon->ExecuteScalarSQL(aRow.CompletionSQL.arg(ReportTableNames().Field)) == 0;
+  return false;
+}
+
+QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
+                          const std::function<bool()> &aConfirm)
+{
+  bool confirmed = false;
+  for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
+    if (!QVUpgradeStepDue(row, aADOCon))
+      continue;
+    // The contact view is made again without asking.
+    if (row.InCreation && !confirmed) {
+      if (aConfirm && !aConfirm())
+        continue;
+      confirmed = true;
+    }
+    TQVUpgradeStepRun run;
+    run.ADOCon = aADOCon;
+    run.ProgressBar = aProgressBar;
+    run.TaskLabel = aTaskLabel;
+    run.NewDB = false;
+    run.UseProgressBarScreen = true;
+    const QString result = row.Run(run);
+    if (!result.isEmpty())
+      return result;
+  }
+  return {};
+}

@@ -1,0 +1,252 @@
+// Saving whole contacts through the data filler: what one save costs, that
+// a save that fails leaves nothing of the contact, and that several
+// programs saving new contacts at the same moment all succeed.
+
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVPhoneAddress.h"
+#include "QVTestEngines.h"
+#include "QVTestSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kTables{
+    QStringLiteral("QV_NAME"),          QStringLiteral("QV_NAME_LINK"),         QStringLiteral("QV_PHONE"),
+    QStringLiteral("QV_ADDRESS"),       QStringLiteral("QV_EMAIL"),             QStringLiteral("QV_PRIMARY"),
+    QStringLiteral("QV_NOTE"),          QStringLiteral("QV_HISTORY"),           QStringLiteral("QV_EVENT"),
+    QStringLiteral("QV_NAME_EVENT"),    QStringLiteral("QV_CALLLIST_NAME"),     QStringLiteral("QV_SECURITY")};
+
+// The rows a new person of fillPerson takes: its name, two phones, an
+// address, an e-mail address, and the creation note's entry and text.
+const QStringList kRowTables{QStringLiteral("QV_NAME"),    QStringLiteral("QV_PHONE"),
+                             QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_EMAIL"),
+                             QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE")};
+constexpr int kRowsPerPerson = 7;
+
+// Every part carries the display name, so a test can tell that each row
+// landed under its own contact.
+void fillPerson(TQVPersonData &aPerson, const QString &aName)
+{
+  aPerson.SetFirstName(aName);
+  aPerson.SetLastName(QStringLiteral("Tester"));
+  aPerson.SetDisplayName(aName);
+  aPerson.SetActive(true);
+  for (const char *number : {"555-0100", "0171-0200"}) {
+    TQVPhone *phone = aPerson.Phones()->New();
+    phone->SetDescription(aName);
+    phone->SetPhoneNum(QString::fromLatin1(number));
+  }
+  TQVAddress *home = aPerson.Addresses()->New();
+  home->SetDescription(QStringLiteral("Home"));
+  home->SetCity(aName);
+  TQVEmailItem *mail = aPerson.Emails()->New();
+  mail->SetDescription(aName);
+  mail->SetEmail(aName + QStringLiteral("@example.org"));
+}
+
+int scalar(TQVADOConnection &aCon, const QString &aSQL)
+{
+  auto action = aCon.ExecuteSQL(aSQL);
+  EXPECT_TRUE(action->ExecSuccess) << aSQL.toStdString() << "\n" << action->ExecErrors.toStdString();
+  TQVQuery *ds = action->DataSet();
+  return ds && ds->First() ? ds->Field(0).AsInteger() : -1;
+}
+
+TDateTime dateOf(TQVADOConnection &aCon, const QString &aSQL)
+{
+  auto action = aCon.ExecuteSQL(aSQL);
+  TQVQuery *ds = action->DataSet();
+  return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsDateTime() : -1;
+}
+
+std::vector<int> rowCounts(TQVADOConnection &aCon)
+{
+  std::vector<int> counts;
+  for (const QString &table : kRowTables)
+    counts.push_back(scalar(aCon, QStringLiteral("SELECT COUNT(*) FROM ") + table));
+  return counts;
+}
+
+// The contacts whose rows are not all there, or not all under their own
+// key: each has two phones, an address, an e-mail address and one history
+// entry with its note, all carrying its display name.
+int incompleteContacts(TQVADOConnection &aCon)
+{
+  return scalar(aCon, QStringLiteral(
+                          "SELECT COUNT(*) FROM QV_NAME WHERE "
+                          "(SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = NA_KEY AND PH_DESCRIPTION = NA_DISPLAYNAME) <> 2 "
+                          "OR (SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = NA_KEY AND AD_CITY = NA_DISPLAYNAME) <> 1 "
+                          "OR (SELECT COUNT(*) FROM QV_EMAIL WHERE EM_NA_KEY = NA_KEY AND EM_DESCRIPTION = NA_DISPLAYNAME) <> 1 "
+                          "OR (SELECT COUNT(*) FROM QV_HISTORY, QV_NOTE WHERE HI_NA_KEY = NA_KEY AND HI_NO_KEY = NO_KEY) <> 1"));
+}
+
+class QVFillerSaveTest : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), kTables));
+    fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("tester"), false);
+    fFiller->SetDBConnection(&Con());
+  }
+  void TearDown() override
+  {
+    fFiller.reset();
+    QVEngineTest::TearDown();
+  }
+
+  std::unique_ptr<TQVDBDataFiller> fFiller;
+};
+
+TEST_P(QVFillerSaveTest, ANewContactCostsOneStatementPerRowAndHoldsWhatItsRowsHold)
+{
+  // The first save on a connection reads each table's highest key (and a
+  // server's clock) once.
+  TQVPersonData first;
+  fillPerson(first, QStringLiteral("First"));
+  ASSERT_TRUE(fFiller->SaveItem(&first)) << first.ExecError().toStdString();
+
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Second"));
+  const quint64 before = Con().StatementCount();
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+  EXPECT_EQ(Con().StatementCount() - before, quint64(kRowsPerPerson + 2))
+      << "the transaction's begin and commit and one INSERT per row: no key query, no savepoint, no read-back";
+
+  EXPECT_EQ(incompleteContacts(Con()), 0);
+  EXPECT_EQ(rowCounts(Con()), std::vector<int>({2, 4, 2, 2, 2, 2}));
+  // The record holds the moments its rows were stamped with, to the second.
+  const QString key = QString::number(person.DBKey());
+  EXPECT_EQ(person.TimeStamp(), dateOf(Con(), QStringLiteral("SELECT NA_TIMESTAMP FROM QV_NAME WHERE NA_KEY = ") + key));
+  EXPECT_EQ(person.CreationDate(),
+            dateOf(Con(), QStringLiteral("SELECT NA_CREATION_DATE FROM QV_NAME WHERE NA_KEY = ") + key));
+  const TQVPhone *phone = person.Phones()->GetPhone(1);
+  EXPECT_EQ(phone->TimeStamp(), dateOf(Con(), QStringLiteral("SELECT PH_TIMESTAMP FROM QV_PHONE WHERE PH_KEY = ") +
+                                                  QString::number(phone->DBKey())));
+  EXPECT_GT(person.TimeStamp(), first.TimeStamp() - 1.0 / 24) << "a moment of today, not of 1899";
+}
+
+TEST_P(QVFillerSaveTest, AUniqueIndexFaultLeavesNothingOfTheContact)
+{
+  TQVPersonData first;
+  fillPerson(first, QStringLiteral("Taken"));
+  ASSERT_TRUE(fFiller->SaveItem(&first)) << first.ExecError().toStdString();
+  const std::vector<int> before = rowCounts(Con());
+  // The e-mail address is the last row a person's save writes.
+  QVTestExec(Con(), {QStringLiteral("CREATE UNIQUE INDEX IX_TEST_EMAIL ON QV_EMAIL (EM_EMAIL)")});
+
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Clash"));
+  person.Emails()->GetAddress(0)->SetEmail(QStringLiteral("Taken@example.org"));
+  EXPECT_FALSE(fFiller->SaveItem(&person));
+  EXPECT_FALSE(person.ExecError().isEmpty());
+  EXPECT_EQ(rowCounts(Con()), before) << "nothing of the contact stays";
+  EXPECT_EQ(person.DBKey(), -1);
+  EXPECT_TRUE(person.Modified());
+
+  person.Emails()->GetAddress(0)->SetEmail(QStringLiteral("Clash@example.org"));
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+  EXPECT_EQ(incompleteContacts(Con()), 0);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Several programs at once
+
+constexpr int kWriters = 4;
+constexpr int kContactsPerWriter = 150;
+
+QString env(const char *aName)
+{
+  return QString::fromLocal8Bit(qgetenv(aName));
+}
+
+// One writer process of the test below: started by it with the database's
+// connection data, it saves its share of new contacts and fails on the
+// first save that fails. Run on its own, it has nothing to do.
+TEST(QVFillerSaveWriter, SavesItsShareOfNewContacts)
+{
+  if (env("QV_SAVE_WRITER").isEmpty())
+    GTEST_SKIP() << "started only by the concurrent-save test";
+  TQVADOConnection con;
+  con.SetProviderType(static_cast<TADOProviderType>(env("QV_SAVE_PROVIDER").toInt()));
+  con.SetServer(env("QV_SAVE_SERVER"));
+  con.SetDatabaseName(env("QV_SAVE_DB"));
+  con.SetUserName(env("QV_SAVE_USER"));
+  con.SetPassword(env("QV_SAVE_PASSWORD"));
+  con.SetConnected(true);
+  ASSERT_TRUE(con.Connected()) << con.ConnectErrors.toStdString();
+  TQVDBDataFiller filler(QStringLiteral("writer"), false);
+  filler.SetDBConnection(&con);
+  // All writers start together.
+  const qint64 startAt = env("QV_SAVE_START_AT").toLongLong();
+  while (QDateTime::currentMSecsSinceEpoch() < startAt)
+    QThread::msleep(5);
+  for (int i = 0; i < kContactsPerWriter; ++i) {
+    TQVPersonData person;
+    fillPerson(person, QStringLiteral("W%1-%2").arg(env("QV_SAVE_WRITER")).arg(i));
+    ASSERT_TRUE(filler.SaveItem(&person)) << "save " << i << ": " << person.ExecError().toStdString();
+  }
+}
+
+TEST_P(QVFillerSaveTest, FourProgramsSavingNewContactsAtOnceAllSucceed)
+{
+  const QVTestDatabase db = QVTestDatabaseFor(GetParam());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QV_SAVE_PROVIDER"), QString::number(int(db.Provider)));
+  environment.insert(QStringLiteral("QV_SAVE_SERVER"), db.Server);
+  environment.insert(QStringLiteral("QV_SAVE_DB"), db.DBName);
+  environment.insert(QStringLiteral("QV_SAVE_USER"), db.UserName);
+  environment.insert(QStringLiteral("QV_SAVE_PASSWORD"), db.Password);
+  environment.insert(QStringLiteral("QV_SAVE_START_AT"),
+                     QString::number(QDateTime::currentMSecsSinceEpoch() + 1500));
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    auto p = std::make_unique<QProcess>();
+    environment.insert(QStringLiteral("QV_SAVE_WRITER"), QString::number(w));
+    p->setProcessEnvironment(environment);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=QVFillerSaveWriter.SavesItsShareOfNewContacts")});
+    ASSERT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
+    writers.push_back(std::move(p));
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    QProcess &p = *writers[static_cast<size_t>(w)];
+    ASSERT_TRUE(p.waitForFinished(300000)) << "writer " << w << " did not finish";
+    const QByteArray output = p.readAll();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << "writer " << w << ":\n" << output.toStdString();
+  }
+
+  const int total = kWriters * kContactsPerWriter;
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), total);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(DISTINCT NA_DISPLAYNAME) FROM QV_NAME")), total);
+  EXPECT_EQ(incompleteContacts(Con()), 0);
+  EXPECT_EQ(rowCounts(Con()), std::vector<int>({total, 2 * total, total, total, total, total}));
+  const std::pair<const char *, const char *> keys[] = {{"QV_NAME", "NA_KEY"},    {"QV_PHONE", "PH_KEY"},
+                                                        {"QV_ADDRESS", "AD_KEY"}, {"QV_EMAIL", "EM_KEY"},
+                                                        {"QV_HISTORY", "HI_KEY"}, {"QV_NOTE", "NO_KEY"}};
+  for (const auto &[table, key] : keys) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(QLatin1String(key), QLatin1String(table))),
+              scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))))
+        << "no key is used twice";
+  }
+}
+
+QV_INSTANTIATE_ENGINE_TEST(QVFillerSaveTest);
+
+} // namespace

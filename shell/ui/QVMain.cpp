@@ -1,0 +1,745 @@
+#include "QVMain.h"
+
+#include "CustomMsg.h"
+#include "GetDBConnInfo.h"
+#include "HelpRouter.h"
+#include "OpenWindowLists.h"
+#include "QVDBAccess.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVMainState.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
+#include "QVQueuedCommands.h"
+#include "QVRegRdr.h"
+#include "QVSettingsNames.h"
+#include "QVSyncServices.h"
+#include "Records.h"
+#include "ShellSettingsNames.h"
+#include "SplashScreen.h"
+#include "VZRegistry.h"
+#include "WinUtils.h"
+
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmQVMain::TOpenContact &openContactFunction()
+{
+  static TfrmQVMain::TOpenContact function;
+  return function;
+}
+
+// "&" marks an access key in a menu caption; a database name is shown as
+// it is.
+QString menuText(QString aText)
+{
+  return aText.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The view tabs and their object names, in the order of the view options.
+const char *const kViewTabNames[] = {"tsContacts", "tsDefaultGF", "tsGroupsFilters", "tsOpportunities",
+                                     "tsCallLists"};
+
+} // namespace
+
+TfrmQVMain::TfrmQVMain(TQVDatamod *aDatamod, QWidget *aParent) : QMainWindow(aParent), fDatamod(aDatamod)
+{
+  setObjectName(QVShellReg::MainFormName);
+  createWidgets();
+  createActions();
+  FormCreate();
+}
+
+TfrmQVMain::~TfrmQVMain()
+{
+  if (!fClosed)
+    FormClose();
+}
+
+void TfrmQVMain::SetOpenContact(TOpenContact aOpenContact)
+{
+  openContactFunction() = std::move(aOpenContact);
+}
+
+void TfrmQVMain::OpenContact(int aKey, const QString &aTabName, int aOppKey)
+{
+  if (openContactFunction())
+    openContactFunction()(aKey, aTabName, aOppKey);
+}
+
+// -- Building the window -----------------------------------------------------
+
+void TfrmQVMain::createWidgets()
+{
+  resize(1000, 700);
+  pcMain = new QTabWidget(this);
+  pcMain->setObjectName(QStringLiteral("pcMain"));
+  // The built-in captions until a database gives its own.
+  const QString captions[] = {tr("Contacts"), tr("Default Group/Filter"), tr("Groups and Filters"),
+                              tr("Opportunities"), tr("Call Lists")};
+  int tab = 0;
+  for (const char *name : kViewTabNames) {
+    auto *page = new QWidget(pcMain);
+    page->setObjectName(QString::fromLatin1(name));
+    new QVBoxLayout(page);
+    pcMain->addTab(page, captions[tab++]);
+  }
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  lblNoDatabase = new QLabel(tr("No database is open. Open one with Open Database or Reopen Database in the File "
+                                "menu, or make a new one with New Database."),
+                             central);
+  lblNoDatabase->setObjectName(QStringLiteral("lblNoDatabase"));
+  lblNoDatabase->setAlignment(Qt::AlignCenter);
+  lblNoDatabase->setWordWrap(true);
+  layout->addWidget(lblNoDatabase);
+  layout->addWidget(pcMain, 1);
+  setCentralWidget(central);
+
+  auto *bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("sbMain"));
+  setStatusBar(bar);
+  const std::pair<QLabel **, int> panels[] = {
+      {&sbPanelDb, 325}, {&sbPanelSelected, 100}, {&sbPanelTotal, 90}, {&sbPanelUser, 50}};
+  int number = 1;
+  for (const auto &[panel, width] : panels) {
+    *panel = new QLabel(bar);
+    (*panel)->setObjectName(QStringLiteral("sbPanel%1").arg(number++));
+    (*panel)->setMinimumWidth(width);
+    bar->addWidget(*panel, panel == &sbPanelDb ? 1 : 0);
+  }
+}
+
+void TfrmQVMain::createActions()
+{
+  QMenuBar *bar = menuBar();
+  bar->setObjectName(QStringLiteral("Main Menu"));
+  const auto menu = [this](QMenu *aParent, const char *aName, const QString &aCaption) {
+    QMenu *m = aParent ? aParent->addMenu(aCaption) : menuBar()->addMenu(aCaption);
+    m->setObjectName(QString::fromLatin1(aName));
+    return m;
+  };
+  const auto action = [this](QMenu *aMenu, const char *aName, const QString &aCaption,
+                             const QKeySequence &aShortcut = QKeySequence()) {
+    auto *a = new QAction(aCaption, this);
+    a->setObjectName(QString::fromLatin1(aName));
+    a->setShortcut(aShortcut);
+    aMenu->addAction(a);
+    return a;
+  };
+
+  bsiFile = menu(nullptr, "bsiFile", tr("&File"));
+  bbNewDatabase = action(bsiFile, "bbNewDatabase", tr("&New Database"));
+  bbOpenDatabase = action(bsiFile, "bbOpenDatabase", tr("&Open Database"), QKeySequence(tr("Ctrl+O")));
+  bbEditDbList = action(bsiFile, "bbEditDbList", tr("&Edit Database List"));
+  bsiReopenDatabase = menu(bsiFile, "bsiReopenDatabase", tr("&Reopen Database"));
+  bsiFile->addSeparator();
+  bsiSecurity = menu(bsiFile, "bsiSecurity", tr("&Security"));
+  bbShowRootRights = action(bsiSecurity, "bbShowRootRights", tr("Show Root Effective Rights"));
+  bsiFile->addSeparator();
+  bbExit = action(bsiFile, "bbExit", tr("E&xit"));
+
+  bsiEdit = menu(nullptr, "bsiEdit", tr("&Edit"));
+  bsiView = menu(nullptr, "bsiView", tr("&View"));
+  bsiFilters = menu(nullptr, "bsiFilters", tr("F&ilters"));
+  bsiGroups = menu(nullptr, "bsiGroups", tr("&Groups"));
+  bsiCallList = menu(nullptr, "bsiCallList", tr("C&all List"));
+  bsiEvents = menu(nullptr, "bsiEvents", tr("Eve&nts"));
+  bsiTools = menu(nullptr, "bsiTools", tr("&Tools"));
+  bbGoRemote = action(bsiTools, "bbGoRemote", tr("&Go Remote"), QKeySequence(tr("Ctrl+Alt+G")));
+  bbSynchronize = action(bsiTools, "bbSynchronize", tr("S&ynchronize"), QKeySequence(tr("Ctrl+Y")));
+  bsiReports = menu(nullptr, "bsiReports", tr("&Reports"));
+  bsiBookmarks = menu(nullptr, "bsiBookmarks", tr("&Bookmarks"));
+  // Never shown: the contact-window list fills it.
+  bsiWindow = menu(nullptr, "bsiWindow", tr("&Window"));
+  bsiWindow->menuAction()->setVisible(false);
+  bbCascade = new QAction(tr("&Cascade"), this);
+  bbCascade->setObjectName(QStringLiteral("bbCascade"));
+  bbTile = new QAction(tr("&Tile"), this);
+  bbTile->setObjectName(QStringLiteral("bbTile"));
+  bsiLanguages = menu(nullptr, "bsiLanguages", tr("&Languages"));
+  bsiHelp = menu(nullptr, "bsiHelp", tr("&Help"));
+
+  for (QAction *a : {bbShowRootRights, bbGoRemote, bbSynchronize})
+    RegisterDatabaseCommand(a);
+  for (QMenu *m : {bsiSecurity, bsiEdit, bsiView, bsiFilters, bsiGroups, bsiCallList, bsiEvents, bsiTools,
+                   bsiReports, bsiBookmarks, bsiWindow})
+    RegisterDatabaseCommand(m->menuAction());
+
+  connect(bbNewDatabase, &QAction::triggered, this, &TfrmQVMain::NewDatabaseClick);
+  connect(bbOpenDatabase, &QAction::triggered, this, &TfrmQVMain::OpenDatabaseClick);
+  connect(bbEditDbList, &QAction::triggered, this, &TfrmQVMain::EditDbListClick);
+  connect(bbShowRootRights, &QAction::triggered, this, [this] { fDatamod->ShowCUEffectiveRights(); });
+  connect(bbExit, &QAction::triggered, this, &QWidget::close);
+  connect(bbGoRemote, &QAction::triggered, this, [] { ShowGoRemoteWizard(); });
+  connect(bbSynchronize, &QAction::triggered, this, [this] {
+    ShowRemoteSyncWizard();
+    RefreshReopenCheckMarks();
+    UpdateStatusBar();
+  });
+}
+
+void TfrmQVMain::RegisterDatabaseCommand(QAction *aAction)
+{
+  if (aAction && !fDatabaseCommands.contains(aAction)) {
+    fDatabaseCommands << aAction;
+    aAction->setEnabled(fDatabaseOpen);
+  }
+}
+
+void TfrmQVMain::FormCreate()
+{
+  fQVRegRdr = std::make_unique<TQVRegRdr>();
+  SetCaption(QStringLiteral("Quorvane"));
+  QVMainState().Collaboration.reset();
+
+  TQVOpenWindowLists &lists = QVOpenWindowLists();
+  lists.ContactList = new TContactList(bsiWindow, bbTile, bbCascade);
+  lists.ContactList->SetNameOfKey([this](int aKey) { return fDatamod->GetContactDisplayNameFromKey(aKey); });
+  lists.GroupList = new TGlbGroupList;
+  lists.FilterList = new TGlbFilterList;
+  lists.CallList = new TGlbCallList;
+  lists.TaskList = new TTaskList;
+
+  TWinUtils::SetApplicationHelpFile(THTMLhelpRouter::ApplicationHelpFile());
+  if (!THTMLhelpRouter::Instance())
+    fHelpRouter = std::make_unique<THTMLhelpRouter>();
+  SetNoDatabaseState();
+}
+
+void TfrmQVMain::SetCaption(const QString &aCaption)
+{
+  setWindowTitle(aCaption);
+  fQVRegRdr->SetQVCaption(aCaption);
+}
+
+void TfrmQVMain::WMRestoreInstance()
+{
+  // Every minimized window of the program comes back, as the windows of a
+  // restored application do.
+  for (QWidget *window : QApplication::topLevelWidgets())
+    if (window->isMinimized())
+      window->showNormal();
+  show();
+  raise();
+  activateWindow();
+  qInfo("Quorvane: brought to the front by another start");
+}
+
+// -- Show, activate, close ---------------------------------------------------
+
+void TfrmQVMain::showEvent(QShowEvent *aEvent)
+{
+  QMainWindow::showEvent(aEvent);
+  if (fShown)
+    return;
+  fShown = true;
+  FormShow();
+}
+
+void TfrmQVMain::FormShow()
+{
+  firstRunScan();
+  restoreBarLayout();
+  CreateFillReopenDbList();
+  fQVJustOpened = true;
+  RunWithSplash([this] { OpenLastDatabase(); });
+  for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction()})
+    a->setEnabled(true);
+  if (fDatabaseOpen)
+    bbShowRootRights->setEnabled(true);
+  Q_EMIT FormShown();
+}
+
+void TfrmQVMain::firstRunScan()
+{
+  TVZRegistry reg;
+  if (!reg.OpenKeyReadOnly(QVRegKey::Root))
+    return;
+  const bool firstTime =
+      reg.ValueExists(QVShellReg::FirstTime) && reg.ReadString(QVShellReg::FirstTime).toUpper() == QLatin1String("Y");
+  reg.CloseKey();
+  if (!firstTime)
+    return;
+  if (reg.OpenKey(QVRegKey::Root, false))
+    reg.WriteString(QVShellReg::FirstTime, QStringLiteral("N"));
+  ShowScanDetachedDB();
+}
+
+void TfrmQVMain::restoreBarLayout()
+{
+  crp_QVMain = QVRegKey::Root + QLatin1Char('\\') + QVRegKey::OptionsForms + QLatin1Char('\\') +
+               QVShellReg::MainFormName + QLatin1Char('\\') + QVShellReg::MainBarManager;
+  TVZRegistry reg;
+  if (reg.OpenKeyReadOnly(crp_QVMain) && reg.ValueExists(QVShellReg::BarLayout))
+    restoreState(reg.ReadBinaryData(QVShellReg::BarLayout));
+}
+
+void TfrmQVMain::saveBarLayout()
+{
+  if (crp_QVMain.isEmpty())
+    return;
+  try {
+    TVZRegistry reg;
+    if (reg.OpenKey(crp_QVMain, true))
+      reg.WriteBinaryData(QVShellReg::BarLayout, saveState());
+  } catch (const ERegistryException &e) {
+    qWarning("The layout of menus and tool bars could not be saved: %s", qUtf8Printable(e.Message()));
+  }
+}
+
+void TfrmQVMain::changeEvent(QEvent *aEvent)
+{
+  QMainWindow::changeEvent(aEvent);
+  if (aEvent->type() == QEvent::ActivationChange && isActiveWindow())
+    FormActivate();
+}
+
+void TfrmQVMain::FormActivate()
+{
+  if (!fQVJustOpened)
+    return;
+  fQVJustOpened = false;
+  TQVOpenWindowLists &lists = QVOpenWindowLists();
+  if (lists.ContactList)
+    lists.ContactList->BringAllToFront();
+  if (lists.TaskList)
+    lists.TaskList->BringAllToFront();
+}
+
+void TfrmQVMain::closeEvent(QCloseEvent *aEvent)
+{
+  if (!fClosed)
+    FormClose();
+  aEvent->accept();
+}
+
+void TfrmQVMain::FormClose()
+{
+  fClosed = true;
+  fHelpRouter.reset();
+  try {
+    fQVRegRdr->SetLastConnectedDb(QVRecords().CurrentDBName);
+  } catch (const ERegistryException &e) {
+    qWarning("The last connected database could not be stored: %s", qUtf8Printable(e.Message()));
+  }
+  storeOpenContacts();
+  closeDatabaseWindows();
+  TQVOpenWindowLists &lists = QVOpenWindowLists();
+  delete lists.ContactList;
+  delete lists.GroupList;
+  delete lists.FilterList;
+  delete lists.CallList;
+  delete lists.TaskList;
+  lists = TQVOpenWindowLists();
+  saveBarLayout();
+  QVMainState().Collaboration.reset();
+}
+
+// -- Opening a database ------------------------------------------------------
+
+void TfrmQVMain::OpenLastDatabase()
+{
+  const QString name = fQVRegRdr->AutoLoadDb() ? fQVRegRdr->LastConnectedDb() : QString();
+  if (name.isEmpty() || !OpenRegisteredDatabase(name) || !UpdateForOpenedDb())
+    SetNoDatabaseState();
+}
+
+bool TfrmQVMain::OpenRegisteredDatabase(const QString &aName)
+{
+  const bool opened =
+      ConnectDatabase(fQVRegRdr->GetDBProvider(aName), fQVRegRdr->GetDBServer(aName), fQVRegRdr->GetDBName(aName),
+                      fQVRegRdr->GetDBPassword(aName), fQVRegRdr->GetDBUserName(aName));
+  QVRecords().CurrentDBName = opened ? aName : QString();
+  return opened;
+}
+
+bool TfrmQVMain::ConnectDatabase(const QString &aProvider, const QString &aServer, const QString &aDatabase,
+                                 const QString &aPassword, const QString &aUserName)
+{
+  QString error;
+  // Opening a file that is not there would lay down an empty database in
+  // its place; say instead that it is missing.
+  if (TQVDatamod::GetProviderTypeFromString(aProvider) == ptSQLite && !QFileInfo(aServer).isFile())
+    error = tr("The database file \"%1\" does not exist.").arg(aServer);
+  else
+    error = fDatamod->ConnectToDatabase(aProvider, aServer, aUserName, aPassword, aDatabase, false);
+  if (error.isEmpty()) {
+    const QString name = fDatamod->GetDatabaseName(fDatamod->DBConnection());
+    QVRecords().CurrentDBName = name;
+    try {
+      fQVRegRdr->AddConnectedDb(name, aProvider, aServer, aUserName, aPassword, aDatabase);
+    } catch (const ERegistryException &e) {
+      qWarning("The database could not be added to the list of databases: %s", qUtf8Printable(e.Message()));
+    }
+    return true;
+  }
+  QVRecords().CurrentDBName.clear();
+  SetNoDatabaseState();
+  RefreshReopenCheckMarks();
+  showConnectError(aProvider, aServer, aUserName, aDatabase, error);
+  return false;
+}
+
+void TfrmQVMain::showConnectError(const QString &aProvider, const QString &aServer, const QString &aUserName,
+                                  const QString &aDatabase, const QString &aError)
+{
+  CustomMessageDlg(tr("Connecting to database Provider: %1, Server: %2, User Name: %3, DB Name: %4 "
+                      "returned the following error message: \n%5")
+                       .arg(aProvider, aServer, aUserName, aDatabase, aError),
+                   mtError, mbOK);
+}
+
+void TfrmQVMain::step(const QString &aWhat, const std::function<void()> &aStep)
+{
+  try {
+    aStep();
+  } catch (const std::exception &e) {
+    fStepErrors << aWhat + QStringLiteral(": ") + QString::fromUtf8(e.what());
+  } catch (const ERegistryException &e) {
+    fStepErrors << aWhat + QStringLiteral(": ") + e.Message();
+  } catch (...) {
+    fStepErrors << aWhat;
+  }
+}
+
+bool TfrmQVMain::UpdateForOpenedDb()
+{
+  TQVMainState &state = QVMainState();
+  TQVRecords &records = QVRecords();
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
+  fStepErrors.clear();
+  bool outlookFailed = false;
+
+  step(tr("Setting up collaboration"), [&] {
+    state.OutlookMode = false;
+    records.NoCollaborationMode = true;
+    state.Collaboration.reset();
+    if (QVNoCollaborationArgument(QCoreApplication::arguments()))
+      return;
+    records.NoCollaborationMode = false;
+    TQVCollaborationMode mode =
+        options ? QVCollaborationModeFromOption(options->OptionByCode(3004)->OptionValue()) : cmNone;
+    // A database set to GroupWise works without a mail system where no
+    // GroupWise client can be reached.
+    if (mode == cmGW && !TQVMailSystems::GroupWiseAvailable())
+      mode = cmNone;
+    state.Collaboration = std::make_unique<TQVCollaboration>(mode, nullptr, filler);
+    QString email, name;
+    if (mode == cmOL) {
+      state.OutlookMode = true;
+      if (!setUpOutlook()) {
+        outlookFailed = true;
+        return;
+      }
+      if (state.OutlookVersion < 12 && state.Collaboration->Login(email, name)) {
+        state.CurrentUserEmail = email;
+        records.MailUserName = name;
+      }
+    } else if (mode == cmGW && state.Collaboration->Login(email, name)) {
+      state.CurrentUserEmail = email;
+      records.MailUserName = name;
+    }
+  });
+  if (outlookFailed)
+    return false;
+
+  step(tr("Reading the database options"), [&] {
+    if (!options)
+      return;
+    // Mass fax is offered only where the database allows it; the Tools
+    // commands read this when they are built.
+    state.MassFaxAvailable = options->OptionByCode(3007)->BooleanValue();
+    if (filler)
+      filler->SetUserName(records.MailUserName);
+    LoadFieldLabels();
+    state.ViewTabs = QVLoadViewTabOptions(*options);
+    applyViewTabOptions();
+  });
+  step(tr("Closing the windows of the previous database"), [&] { closeDatabaseWindows(); });
+  RefreshReopenCheckMarks();
+  SetDatabaseOpenState();
+  step(tr("Checking for a remote copy"), [&] {
+    if (fDatamod->IsTablePresent(fDatamod->DBConnection(), QStringLiteral("select * from QV_REMOTE_INSTANCE")))
+      bbGoRemote->setEnabled(false);
+  });
+  step(tr("Reading the settings"), [&] {
+    state.INetMailSetting = fQVRegRdr->INetMailSetting();
+    ApplyFieldLabels();
+  });
+  step(tr("Loading the database options"), [&] {
+    if (options)
+      state.NonCreatorModifyHistory = options->OptionByCode(8001)->BooleanValue();
+  });
+  step(tr("Reopening the contacts that were open"), [&] { reopenContacts(); });
+  step(tr("Bringing the open windows to the front"), [&] { FormActivate(); });
+  step(tr("Handling mail-system commands"), [&] { replayQueuedCommands(); });
+  UpdateStatusBar();
+  const bool secured = fDatamod->DBConnection() && fDatamod->DBConnection()->Security();
+  bsiSecurity->menuAction()->setVisible(secured);
+
+  if (!fStepErrors.isEmpty())
+    CustomMessageDlg(tr("The database \"%1\" is open, but preparing the window for it did not succeed in every "
+                        "step:\n\n%2")
+                         .arg(records.CurrentDBName, fStepErrors.join(QLatin1Char('\n'))),
+                     mtError, mbOK);
+  return true;
+}
+
+bool TfrmQVMain::setUpOutlook()
+{
+  const QString officeFolder = QVOfficeFolderFromCurVer(TQVMailSystems::OutlookCurVer());
+  if (officeFolder.isEmpty()) {
+    const int answer = CustomMessageDlg(
+        tr("The Quorvane database you are using is currently configured to use "
+           "Outlook. Outlook could not be found on this system. "
+           "For collaboration to work properly, Outlook must be running. "
+           "\r\r"
+           "Do you wish to connect to a different Quorvane database?"),
+        mtWarning, mbYes | mbNo);
+    if (answer != mrYes) {
+      CustomMessageDlg(tr("Exiting Quorvane."), mtInformation, mbOK);
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+  // No Outlook can be started or driven on this platform: a registered
+  // version never gets here while the mail-system bridge answers "not found".
+  return true;
+}
+
+void TfrmQVMain::replayQueuedCommands()
+{
+  const TQVQueueReplay replay =
+      QVReplayQueuedCommands(fDatamod->GWEventQueueList, fDatamod->GWMsgQueueList, fDatamod->GWEmailMsgList,
+                             fDatamod->GWOwnerEmailAddress, fQueuedCommandTarget);
+  if (replay.HadItems)
+    fQVJustOpened = true;
+  if (replay.Rejected > 0)
+    qWarning("%d queued mail-system command(s) were malformed and dropped", replay.Rejected);
+  for (const QString &failure : replay.Failures)
+    fStepErrors << tr("A queued mail-system command failed: %1").arg(failure);
+}
+
+void TfrmQVMain::reopenContacts()
+{
+  if (!fQVRegRdr->ReopenOpenContacts() || !openContactFunction())
+    return;
+  const QStringList keys = fQVRegRdr->ReOpenContacts();
+  for (const QString &text : keys) {
+    bool ok = false;
+    const int key = text.trimmed().toInt(&ok);
+    if (!ok || key < 0)
+      continue;
+    if ((fDatamod->GetEffectiveRights(fDatamod->DBConnection(), key, QStringLiteral("QV_NAME")) & 1) == 0)
+      continue;
+    OpenContact(key, QString(), -1);
+    activateWindow();
+    QCoreApplication::processEvents();
+  }
+}
+
+void TfrmQVMain::storeOpenContacts()
+{
+  TContactList *contacts = QVOpenWindowLists().ContactList;
+  if (!contacts || QVRecords().CurrentDBName.isEmpty() || !fQVRegRdr->ReopenOpenContacts())
+    return;
+  try {
+    fQVRegRdr->SetReOpenContacts(contacts->Keys());
+  } catch (const ERegistryException &e) {
+    qWarning("The open contacts could not be stored: %s", qUtf8Printable(e.Message()));
+  }
+}
+
+void TfrmQVMain::closeDatabaseWindows()
+{
+  TQVOpenWindowLists &lists = QVOpenWindowLists();
+  if (lists.GroupList)
+    lists.GroupList->CloseAll();
+  if (lists.FilterList)
+    lists.FilterList->CloseAll();
+  if (lists.CallList)
+    lists.CallList->CloseAll();
+  if (TContactList *contacts = lists.ContactList) {
+    while (contacts->Count() > 0) {
+      QPointer<QWidget> window = contacts->Window(0);
+      if (window)
+        window->close();
+      // A window that stays open or did not leave the list is let go.
+      if (contacts->Count() > 0 && contacts->Window(0) == window)
+        contacts->RemoveContactByIndex(0);
+    }
+  }
+}
+
+void TfrmQVMain::applyViewTabOptions()
+{
+  const TQVViewTabOptions &tabs = QVMainState().ViewTabs;
+  for (int i = 0; i < int(tabs.size()) && i < pcMain->count(); ++i) {
+    pcMain->setTabText(i, tabs[i].Caption);
+    pcMain->setTabVisible(i, tabs[i].Visible);
+  }
+}
+
+void TfrmQVMain::LoadFieldLabels()
+{
+  if (TQVDBDataFiller *filler = fDatamod->DataFiller())
+    if (TQVOptionManager *options = filler->OptionManager())
+      QVLoadFieldLabels(*options);
+}
+
+void TfrmQVMain::ApplyFieldLabels()
+{
+  const TQVRecords &records = QVRecords();
+  if (auto *person = findChild<QAction *>(QStringLiteral("bbNewPersonFullAdd")))
+    person->setText(person->text().replace(QStringLiteral("Person"), records.DBWord(2001)));
+  if (auto *company = findChild<QAction *>(QStringLiteral("bbNewCompanyFullAdd")))
+    company->setText(company->text().replace(QStringLiteral("Company"), records.DBWord(2002)));
+  pcMain->setTabText(vtOpportunities, records.DBWord(2404));
+}
+
+// -- States ------------------------------------------------------------------
+
+void TfrmQVMain::enableDatabaseCommands(bool aEnable)
+{
+  for (QAction *a : std::as_const(fDatabaseCommands))
+    a->setEnabled(aEnable);
+  pcMain->setEnabled(aEnable);
+  lblNoDatabase->setVisible(!aEnable);
+  // A menu whose commands are not built yet is left out of the menu bar.
+  for (QMenu *m : {bsiEdit, bsiView, bsiFilters, bsiGroups, bsiCallList, bsiEvents, bsiTools, bsiReports,
+                   bsiBookmarks, bsiLanguages, bsiHelp})
+    m->menuAction()->setVisible(!m->isEmpty());
+}
+
+void TfrmQVMain::SetNoDatabaseState()
+{
+  fDatabaseOpen = false;
+  enableDatabaseCommands(false);
+  for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction(), bbExit})
+    a->setEnabled(true);
+  UpdateStatusBar();
+}
+
+void TfrmQVMain::SetDatabaseOpenState()
+{
+  fDatabaseOpen = true;
+  enableDatabaseCommands(true);
+  for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction()})
+    a->setEnabled(true);
+  const bool local = !fQVRegRdr->LocalConnection().isEmpty();
+  bbGoRemote->setEnabled(local);
+  bbSynchronize->setEnabled(local);
+}
+
+void TfrmQVMain::UpdateStatusBar()
+{
+  sbPanelDb->setText(fDatabaseOpen ? QVRecords().CurrentDBName : QString());
+  sbPanelUser->setText(fDatabaseOpen && !QVRecords().NoCollaborationMode ? QVRecords().MailUserName : QString());
+}
+
+// -- Reopen Database menu ----------------------------------------------------
+
+void TfrmQVMain::CreateFillReopenDbList()
+{
+  bsiReopenDatabase->clear();
+  auto *group = new QActionGroup(bsiReopenDatabase);
+  group->setExclusive(false);
+  const QStringList names = fQVRegRdr->DBList();
+  for (const QString &name : names) {
+    QAction *item = bsiReopenDatabase->addAction(menuText(name));
+    item->setData(name);
+    item->setCheckable(true);
+    group->addAction(item);
+    connect(item, &QAction::triggered, this, [this, name] { ReopenDatabaseClick(name); });
+  }
+  RefreshReopenCheckMarks();
+}
+
+void TfrmQVMain::RefreshReopenCheckMarks()
+{
+  const QString &current = QVRecords().CurrentDBName;
+  for (QAction *item : bsiReopenDatabase->actions())
+    item->setChecked(!current.isEmpty() && item->data().toString() == current);
+}
+
+// -- Commands ----------------------------------------------------------------
+
+void TfrmQVMain::runOpenCommand(const QString &aRoutine, const std::function<void()> &aCommand)
+{
+  // A failure is reported, never swallowed: the user must learn why the
+  // database did not open.
+  try {
+    aCommand();
+  } catch (const std::exception &e) {
+    SetNoDatabaseState();
+    TWinUtils::DisplayErrorInfo(QStringLiteral("QVMain"), aRoutine, QString::fromUtf8(e.what()));
+  }
+  RefreshReopenCheckMarks();
+}
+
+void TfrmQVMain::openWithConnectionData(const QString &aProvider, const QString &aServer, const QString &aDatabase,
+                                        const QString &aPassword, const QString &aUserName)
+{
+  if (!ConnectDatabase(aProvider, aServer, aDatabase, aPassword, aUserName)) {
+    SetNoDatabaseState();
+    return;
+  }
+  CreateFillReopenDbList();
+  if (!UpdateForOpenedDb())
+    SetNoDatabaseState();
+}
+
+void TfrmQVMain::NewDatabaseClick()
+{
+  runOpenCommand(QStringLiteral("NewDatabaseClick"), [this] {
+    QString provider, server, userName, dbName, password;
+    if (ShowDBCreationWizard(provider, server, userName, dbName, password))
+      openWithConnectionData(provider, server, dbName, password, userName);
+  });
+}
+
+void TfrmQVMain::OpenDatabaseClick()
+{
+  runOpenCommand(QStringLiteral("OpenDatabaseClick"), [this] {
+    TQVDBConnValues values;
+    if (ShowOpenDatabaseDialog(tr("Open Database"), values) != QDialog::Accepted)
+      return;
+    storeOpenContacts();
+    closeDatabaseWindows();
+    openWithConnectionData(values.Provider, values.Server, values.DBName, values.Password, values.UserName);
+  });
+}
+
+void TfrmQVMain::EditDbListClick()
+{
+  ShowEditDbList();
+  CreateFillReopenDbList();
+}
+
+void TfrmQVMain::ReopenDatabaseClick(const QString &aName)
+{
+  if (fDatabaseOpen && aName == QVRecords().CurrentDBName) {
+    RefreshReopenCheckMarks();
+    return;
+  }
+  runOpenCommand(QStringLiteral("ReopenDatabaseClick"), [this, aName] {
+    storeOpenContacts();
+    closeDatabaseWindows();
+    if (!OpenRegisteredDatabase(aName) || !UpdateForOpenedDb())
+      SetNoDatabaseState();
+  });
+}

@@ -1,0 +1,303 @@
+#include "QVMain.h"
+
+#include "CustomMsg.h"
+#include "GetDBConnInfo.h"
+#include "OpenWindowLists.h"
+#include "QVDataModule.h"
+#include "QVDemoDatabase.h"
+#include "QVMainState.h"
+#include "QVQueuedCommands.h"
+#include "QVRegRdr.h"
+#include "QVRegistryHive.h"
+#include "QVSettingsNames.h"
+#include "Records.h"
+#include "VZRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+class TThrowingTarget : public TQVQueuedCommandTarget
+{
+public:
+  void OpenTask(const QString &aMsgId) override
+  {
+    Opened << aMsgId;
+    if (aMsgId == QLatin1String("broken"))
+      throw std::runtime_error("the item could not be read");
+  }
+  void ProcessGWOpenCommand(const QString &, const QString &) override {}
+  void ImportGWEmailAutoContacts(const QString &, const QString &) override {}
+  QStringList Opened;
+};
+
+class QVMainWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fDir.isValid());
+    QVRegistryHives::SetCurrentUser(fHive);
+    QVClearRecords();
+    QVClearMainState();
+    SetCustomMessageHook([this](const QString &, const QString &aMsg, int) {
+      Messages << aMsg;
+      return int(mrOk);
+    });
+  }
+  void TearDown() override
+  {
+    SetCustomMessageHook({});
+    QVRegistryHives::SetCurrentUser(nullptr);
+    QVClearMainState();
+    QVClearRecords();
+  }
+
+  // The demo database in the test's folder, registered and last connected.
+  bool makeDatabase()
+  {
+    QString error;
+    if (TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("demo.sqlite"))) != TQVDemoDatabase::drCreated) {
+      ADD_FAILURE() << error.toStdString();
+      return false;
+    }
+    return true;
+  }
+
+  static QStringList enabledFileCommands(TfrmQVMain &aWindow)
+  {
+    QStringList names;
+    for (QAction *a : aWindow.bsiFile->actions())
+      if (!a->isSeparator() && a->isEnabled())
+        names << (a->menu() ? a->menu()->objectName() : a->objectName());
+    return names;
+  }
+
+  // Answers the connection dialog when it opens: the SQLite file, or Cancel
+  // for an empty path.
+  static void answerOpenDialog(const QString &aFile)
+  {
+    QTimer::singleShot(0, [aFile] {
+      auto *dialog = qobject_cast<TfrmGetDBConnInfo *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      if (aFile.isEmpty()) {
+        dialog->btnCancel->click();
+        return;
+      }
+      dialog->frmGetDBInfoFrame->rbAccess->click();
+      dialog->frmGetDBInfoFrame->edServer->setText(aFile);
+      dialog->btnOK->click();
+    });
+  }
+
+  QTemporaryDir fDir;
+  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
+  QStringList Messages;
+};
+
+} // namespace
+
+TEST_F(QVMainWindow, MissingDatabaseFileGivesOneMessageAndTheNoDatabaseState)
+{
+  const QString missing = fDir.filePath(QStringLiteral("gone/away.sqlite"));
+  {
+    TQVRegRdr reg;
+    reg.AddConnectedDb(QStringLiteral("Sales"), QStringLiteral("SQLite"), missing, QString(), QString(), QString());
+    reg.SetLastConnectedDb(QStringLiteral("Sales"));
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("Connecting to database Provider: SQLite, Server: ") + missing));
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("returned the following error message: \n")));
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("does not exist")));
+  EXPECT_FALSE(QFile::exists(missing));
+
+  EXPECT_FALSE(window.DatabaseOpen());
+  EXPECT_EQ(QVRecords().CurrentDBName, QString());
+  EXPECT_EQ(enabledFileCommands(window),
+            (QStringList{QStringLiteral("bbNewDatabase"), QStringLiteral("bbOpenDatabase"), QStringLiteral("bbEditDbList"),
+                         QStringLiteral("bsiReopenDatabase"), QStringLiteral("bbExit")}));
+  for (QMenu *m : {window.bsiSecurity, window.bsiEdit, window.bsiView, window.bsiFilters, window.bsiGroups,
+                   window.bsiCallList, window.bsiEvents, window.bsiTools, window.bsiReports, window.bsiBookmarks,
+                   window.bsiWindow})
+    EXPECT_FALSE(m->menuAction()->isEnabled()) << m->objectName().toStdString();
+  EXPECT_FALSE(window.bbGoRemote->isEnabled());
+  EXPECT_FALSE(window.pcMain->isEnabled());
+  EXPECT_TRUE(window.sbPanelDb->text().isEmpty());
+  // The entry stays in the Reopen menu, unchecked.
+  ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
+  EXPECT_FALSE(window.bsiReopenDatabase->actions()[0]->isChecked());
+
+  window.grab().save(QStringLiteral("/tmp/qv-main-nodb.png"));
+  window.close();
+  EXPECT_EQ(TQVRegRdr().LastConnectedDb(), QString());
+}
+
+TEST_F(QVMainWindow, AutoLoadOffStartsWithoutADatabaseAndWithoutAMessage)
+{
+  {
+    TQVRegRdr reg;
+    reg.AddConnectedDb(QStringLiteral("Sales"), QStringLiteral("SQLite"), fDir.filePath(QStringLiteral("x.sqlite")),
+                       QString(), QString(), QString());
+    reg.SetLastConnectedDb(QStringLiteral("Sales"));
+    reg.SetAutoLoadDb(false);
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  EXPECT_TRUE(Messages.isEmpty());
+  EXPECT_FALSE(window.DatabaseOpen());
+}
+
+TEST_F(QVMainWindow, CaptionIsStoredAndTheFirstRunScanRunsOnce)
+{
+  {
+    TVZRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QVRegKey::Root, true));
+    reg.WriteString(QStringLiteral("FirstTime"), QStringLiteral("y"));
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  EXPECT_EQ(TQVRegRdr().QVCaption(), QStringLiteral("Quorvane"));
+  window.SetCaption(QStringLiteral("Quorvane - Call Lists"));
+  EXPECT_EQ(TQVRegRdr().QVCaption(), QStringLiteral("Quorvane - Call Lists"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvane - Call Lists"));
+  window.show();
+  TVZRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QVRegKey::Root));
+  EXPECT_EQ(reg.ReadString(QStringLiteral("FirstTime")), QStringLiteral("N"));
+}
+
+TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
+{
+  ASSERT_TRUE(makeDatabase());
+  const QString name = TQVDemoDatabase::DatabaseName();
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(QVRecords().CurrentDBName, name);
+  EXPECT_EQ(window.sbPanelDb->text(), name);
+  EXPECT_TRUE(window.pcMain->isEnabled());
+  EXPECT_TRUE(window.bbShowRootRights->isEnabled());
+  // No local server is set, so a remote copy cannot be made.
+  EXPECT_FALSE(window.bbGoRemote->isEnabled());
+  EXPECT_FALSE(window.bsiSecurity->menuAction()->isVisible());
+  ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
+  EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());
+  // The database's own words: the built-in ones until it stores others.
+  EXPECT_EQ(QVRecords().DBWord(2001), QStringLiteral("Person"));
+  EXPECT_EQ(window.pcMain->tabText(vtContacts), QStringLiteral("Contacts"));
+  EXPECT_EQ(window.pcMain->tabText(vtOpportunities), QStringLiteral("Opportunities"));
+  // GroupWise is the stored mode, but no GroupWise is found here.
+  ASSERT_NE(QVMainState().Collaboration, nullptr);
+  EXPECT_EQ(QVMainState().Collaboration->Mode(), cmNone);
+  EXPECT_EQ(QVRecords().MailUserName, QString());
+
+  window.grab().save(QStringLiteral("/tmp/qv-main-open.png"));
+  window.close();
+  EXPECT_EQ(TQVRegRdr().LastConnectedDb(), name);
+}
+
+TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
+{
+  ASSERT_TRUE(makeDatabase());
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  ASSERT_TRUE(window.DatabaseOpen());
+  QWidget group;
+  group.show();
+  QVOpenWindowLists().GroupList->AddGroup(4, &group);
+  window.bsiReopenDatabase->actions()[0]->trigger();
+  EXPECT_TRUE(group.isVisible());
+  EXPECT_EQ(QVOpenWindowLists().GroupList->Count(), 1);
+  QVOpenWindowLists().GroupList->RemoveGroupByKey(4);
+}
+
+TEST_F(QVMainWindow, QueuedCommandsAreReplayedAndAFailureIsReported)
+{
+  ASSERT_TRUE(makeDatabase());
+  TQVDatamod datamod;
+  datamod.GWEventQueueList = QStringList{QStringLiteral("broken"), QStringLiteral("fine"), QStringLiteral("a\nb")};
+  TThrowingTarget target;
+  TfrmQVMain window(&datamod);
+  window.SetQueuedCommandTarget(&target);
+  window.show();
+
+  EXPECT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(target.Opened, (QStringList{QStringLiteral("broken"), QStringLiteral("fine")}));
+  EXPECT_TRUE(datamod.GWEventQueueList.isEmpty());
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("the item could not be read")));
+  EXPECT_TRUE(Messages[0].contains(TQVDemoDatabase::DatabaseName()));
+}
+
+TEST_F(QVMainWindow, OpenDatabaseCommandOpensTheChosenFileOrSaysWhyNot)
+{
+  ASSERT_TRUE(makeDatabase());
+  {
+    // Start with nothing open and the list emptied, as after a fresh set-up.
+    TQVRegRdr reg;
+    reg.RemoveDBFromReg(TQVDemoDatabase::DatabaseName());
+    reg.SetLastConnectedDb(QString());
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  ASSERT_FALSE(window.DatabaseOpen());
+
+  answerOpenDialog(QString());
+  window.bbOpenDatabase->trigger();
+  EXPECT_FALSE(window.DatabaseOpen());
+  EXPECT_TRUE(Messages.isEmpty());
+
+  answerOpenDialog(fDir.filePath(QStringLiteral("no-such.sqlite")));
+  window.bbOpenDatabase->trigger();
+  EXPECT_FALSE(window.DatabaseOpen());
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages[0].contains(QStringLiteral("does not exist")));
+
+  answerOpenDialog(fDir.filePath(QStringLiteral("demo.sqlite")));
+  window.bbOpenDatabase->trigger();
+  EXPECT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_EQ(window.sbPanelDb->text(), TQVDemoDatabase::DatabaseName());
+  // Opened databases join the list under their name.
+  ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
+  EXPECT_EQ(window.bsiReopenDatabase->actions()[0]->data().toString(), TQVDemoDatabase::DatabaseName());
+  EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());
+}
+
+TEST_F(QVMainWindow, AnotherStartRestoresTheMinimizedWindows)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  QWidget contact;
+  contact.showMinimized();
+  window.showMinimized();
+  window.WMRestoreInstance();
+  EXPECT_FALSE(window.isMinimized());
+  EXPECT_FALSE(contact.isMinimized());
+  EXPECT_TRUE(window.isVisible());
+}

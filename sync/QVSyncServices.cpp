@@ -1,0 +1,51 @@
+#include "QVSyncServices.h"
+
+#include "QVPrompts.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void notAvailable(const char *aWhat)
+{
+  QVMessageDlg(QCoreApplication::translate("QVSyncServices", "%1 is not available in this version of Quorvane.")
+                   .arg(QCoreApplication::translate("QVSyncServices", aWhat)),
+               TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+} // namespace
+
+bool ShowDBCreationWizard(QString &, QString &, QString &, QString &, QString &)
+{
+  notAvailable("The new-database wizard");
+  return false;
+}
+
+void ShowEditDbList()
+{
+  notAvailable("Editing the list of databases");
+}
+
+void ShowScanDetachedDB()
+{
+}
+
+void ShowGoRemoteWizard()
+{
+  notAvailable("Go Remote");
+}
+
+void ShowRemoteSyncWizard()
+{
+  notAvailable("Synchronizing a remote database");
+}
+
+void ShowGwAddrBookSync()
+{
+  notAvailable("The GroupWise address book synchronization");
+}
+
+void ShowOutlookContactSync()
+{
+  notAvailable("The Outlook contact synchronization");
+}
