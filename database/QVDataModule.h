@@ -22,6 +22,9 @@ class QStandardItem;
 class QStandardItemModel;
 class TQVFilter;
 class TQVGridModel;
+class TQVSpellChecker;
+class TQVDBProgressBar;
+class TQVDBTaskLabel;
 
 // How many contacts a search found.
 enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
@@ -59,6 +62,12 @@ public:
   virtual void CloseProgress() = 0;
   // The wait cursor while a statement runs.
   virtual void SetBusy(bool aBusy) = 0;
+  // The connection dialog in create mode ("Create Database"); true on OK
+  // with the five values filled in. Without windows nothing is created.
+  virtual bool ShowCreateDatabaseDialog(QString &aProvider, QString &aServer, QString &aUsername,
+                                        QString &aPassword, QString &aDbName);
+  // A message box; without windows the text is only kept.
+  virtual void ShowMessage(const QString &aText);
 };
 
 // The one application-wide data module of a program: it opens a database,
@@ -210,6 +219,38 @@ public:
   bool ActivateMainGridFilterView(const QString &aFilterSQLText, bool aShowInactive, TMainGridSearchOn aSearchOn,
                                   TQVFilterOutput aFilterOutputType, TQVGridModel *aMainGrid);
 
+  // -- Creating and registering databases, launcher, dictionary
+  //    (QVDataModuleCreate.cpp) ---------------------------------------------
+  bool CreateNewDatabase(QString &aProvider, QString &aServer, QString &aUsername, QString &aPassword,
+                         QString &aDbName);
+  // Creates the schema in a new or empty database; false without a message
+  // when the database already holds one, with a message when the creation
+  // failed.
+  bool CreateDatabase(const QString &aProvider, const QString &aServer, const QString &aUserName,
+                      const QString &aPassword, const QString &aDbName, const QString &aMDP,
+                      TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel, bool aCreateEmpty);
+  void AddDatabaseToRegistry(const QString &aRegDbName, const QString &aProvider, const QString &aServer,
+                             const QString &aUsername, const QString &aPassword, const QString &aDbName);
+  // Fills the contact placeholders of a launcher entry. The command line is
+  // split into its arguments first and each placeholder is replaced inside
+  // its argument, so a value never becomes an argument, option or command
+  // of its own; the program is then started without a shell.
+  void ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments);
+  // A launcher command line as its arguments (blanks part them, double
+  // quotes group); a merge placeholder stays whole even where it holds
+  // blanks.
+  static QStringList SplitCommandLine(const QString &aCmdLine);
+  // Starts a launcher entry for a contact; false when it could not start.
+  bool LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
+                         int aRRFKey);
+  // Replaces "$(WINSYSDIR)" and "$(WINDIR)" (any case) by the system's
+  // program folders.
+  static QString ReplaceWinConstants(const QString &aStr);
+  // Loads the spell dictionary named in the settings, else the one beside
+  // the programs, else the system's English dictionary.
+  bool LoadDictionary();
+  TQVSpellChecker *SpellChecker();
+
   // The messages of the last refused or failed operation, for callers
   // without windows.
   const QString &LastMessage() const { return fLastMessage; }
@@ -241,6 +282,7 @@ private:
   void emailList(const QString &aSQL, QStringList &aEmailList);
 
   QString fLastMessage;
+  std::unique_ptr<TQVSpellChecker> fSpellChecker;
   bool fQvwardenMode = false;
   TQVDatamodUI *fUI = nullptr;
   TQVDirectoryClientFactory fDirectoryClientFactory;

@@ -45,8 +45,8 @@ bool TQVDatamod::rowSecurity()
 void TQVDatamod::tellUser(const QString &aText)
 {
   fLastMessage = aText;
-  if (fDataFiller && fDataFiller->RightsModel())
-    fDataFiller->RightsModel()->ShowMessage(aText);
+  if (fUI)
+    fUI->ShowMessage(aText);
 }
 
 bool TQVDatamod::runLookup(TQVADOConnection *aADOCon, const QString &aSQL,

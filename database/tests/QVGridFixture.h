@@ -37,7 +37,7 @@ inline QStringList Tables()
           QStringLiteral("QV_OPPORTUNITY_TEMPLATE"), QStringLiteral("QV_OPPORTUNITY_STATUS"),
           QStringLiteral("QV_OPPORTUNITY_RULES"),    QStringLiteral("QV_OPPORTUNITIES"),
           QStringLiteral("QV_OPPORTUNITY_HISTORY"),  QStringLiteral("QV_OPPORTUNITY_EVENT"),
-          QStringLiteral("QV_OPPORTUNITY_PDATA")};
+          QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("QV_PTAB"), QStringLiteral("QV_PTAB_PID")};
 }
 
 // The contact view as databases get it, plus the grid's sort column where
