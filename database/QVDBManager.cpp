@@ -392,7 +392,7 @@ bool TQVDBManager::HasSortColumns()
 {
   if (!QVGridIndex::UsesGeneratedColumn(ProviderType()))
     return false;
-  if (fRunType == rtFile)
+  if (fRunType == rtFile || fGridColumnComing)
     return true;
   return FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn());
 }
@@ -402,7 +402,8 @@ void TQVDBManager::CreateGridIndex()
   const TADOProviderType p = ProviderType();
   // A generated sort column is added once; an older database gets it when
   // its contact view is made again.
-  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile && HasSortColumns())
+  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile &&
+      FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn()))
     return;
   for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p))
     RunStatement(sql);
@@ -417,15 +418,18 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   fCreateEmpty = aCreateEmpty;
   // SQLite builds the whole file in one transaction: a failure leaves it
   // without any of the schema instead of half of it.
-  const bool inOneGo = ProviderType() == ptSQLite && fRunType == rtDB && fADOCon && fADOCon->Connected();
-  if (inOneGo)
-    fADOCon->BeginTrans();
+  if (ProviderType() == ptSQLite && fRunType == rtDB && fADOCon && fADOCon->Connected() && !fOneGo)
+    fOneGo = fADOCon->BeginTrans();
 
   SetProgressMax(6);
   SetTask(tr("Creating Tables"));
   CreateTables();
   SetTask(tr("Creating Views"));
+  // The view is defined before its tables run; the grid's column will be
+  // there by the time it is made.
+  fGridColumnComing = true;
   CreateViews();
+  fGridColumnComing = false;
   SetTask(tr("Creating Primary and Foreign Keys"));
   CreateKeys(aForeignKeys);
   SetTask(tr("Creating Indices"));
@@ -444,15 +448,22 @@ QString TQVDBManager::CreateAll(bool aForeignKeys, const QString &aDBName, const
   if (CreateSecurityObjects(aDBName, aMDP))
     RunCreationSteps(aCreateEmpty, aRemote);
 
-  if (inOneGo) {
-    if (fErrorFlag)
-      fADOCon->RollbackTrans();
-    else if (!fADOCon->CommitTrans())
-      Fail(QStringLiteral("COMMIT"), tr("The new database could not be committed."));
-  }
+  if (!fHoldOneGo)
+    FinishOneGo();
   if (!fErrorFlag)
     return {};
   return CreationErrorText() + QStringLiteral("\n\n") + fFirstError;
+}
+
+void TQVDBManager::FinishOneGo()
+{
+  if (!fOneGo)
+    return;
+  fOneGo = false;
+  if (fErrorFlag)
+    fADOCon->RollbackTrans();
+  else if (!fADOCon->CommitTrans())
+    Fail(QStringLiteral("COMMIT"), tr("The new database could not be committed."));
 }
 
 bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &aMDP)
@@ -513,15 +524,19 @@ QString TQVDBManager::StepOutcome(const TQVDB &aStep, const QString &aResult)
 
 QString TQVDBManager::CreateNewDB(bool aForeignKeys, const QString &aDBName, const QString &aMDP, bool aCreateEmpty)
 {
+  // The seed rows belong to the one go of a SQLite file as well.
+  fHoldOneGo = true;
   const QString result = CreateAll(aForeignKeys, aDBName, aMDP, aCreateEmpty, false);
-  if (!result.isEmpty() || aDBName.isEmpty() || aCreateEmpty || !fSecurityObjects)
-    return result;
-  SetProgressMax(2);
-  SetTask(tr("Creating Default Property Tabs"));
-  const bool tabs = CreateDefaultTabs();
-  SetTask(tr("Creating Default Contacts"));
-  const bool company = CreateSampleCompany();
-  if (tabs && company)
+  fHoldOneGo = false;
+  if (result.isEmpty() && !aDBName.isEmpty() && !aCreateEmpty && fSecurityObjects) {
+    SetProgressMax(2);
+    SetTask(tr("Creating Default Property Tabs"));
+    CreateDefaultTabs();
+    SetTask(tr("Creating Default Contacts"));
+    CreateSampleCompany();
+  }
+  FinishOneGo();
+  if (!fErrorFlag)
     return {};
   return CreationErrorText() + QStringLiteral("\n\n") + fFirstError;
 }

@@ -101,6 +101,9 @@ public:
 
 private:
   bool CreateSecurityObjects(const QString &aDBName, const QString &aMDP);
+  // Commits the one transaction of a SQLite file, or rolls it back after a
+  // failure.
+  void FinishOneGo();
   bool RunCreationSteps(bool aCreateEmpty, bool aRemote);
   bool CreateDefaultTabs();
   bool CreateDefaultPropDefs(int aPersonTabKey, int aCompanyTabKey);
@@ -112,5 +115,10 @@ private:
                      bool aCreate);
 
   std::vector<TQVDBCreationStep> fCreationSteps;
+  bool fGridColumnComing = false;
+  // A SQLite file is built in one transaction; CreateNewDB holds it open
+  // over the seed rows.
+  bool fOneGo = false;
+  bool fHoldOneGo = false;
   TQVDBSecurityObjectsHook fSecurityObjects;
 };

@@ -256,6 +256,8 @@ public:
   const QString &LastMessage() const { return fLastMessage; }
 
   // -- Kept for the collaboration subsystem -------------------------------
+  // Written and consumed by the GroupWise message handling (messages reach
+  // the data module as TQVGWMessage); the data module never reads them.
   QStringList GWEventQueueList;
   TDblStrList GWMsgQueueList;
   QStringList GWEmailMsgList;

@@ -15,9 +15,11 @@
 // manager: its base tables with their keys and indexes come from the
 // manager's own definitions.
 //
-// UNTIL THE UPGRADE STEPS ARE PART OF THE BUILD: the tables and columns
-// that those steps add are defined here, in the one place below, and go
-// as the steps arrive.
+// The upgrade steps make their tables as they run, with no model a test
+// could read beforehand; the tables and columns they add are therefore
+// written here once more, in the one place below (marked "Step tables"),
+// and the database layer's tests check them column for column against a
+// created database on every engine.
 
 namespace {
 
@@ -30,7 +32,7 @@ struct TableDef
   const char *PrimaryKey = nullptr;
 };
 
-// --- Interim: tables of the upgrade steps -------------------------------
+// --- Step tables: the tables of the upgrade steps -----------------------
 constexpr TableDef kStepTables[] = {
     {"QV_EMAIL", "EM_KEY int; EM_NA_KEY int; EM_DESCRIPTION str 50 N; EM_EMAIL str 254 N; EM_RO int; "
                  "AD_CONTROL str 36; AD_TIMESTAMP dt N"},
@@ -109,7 +111,7 @@ constexpr TableDef kStepTables[] = {
 
 };
 
-// --- Interim: columns the upgrade steps add to base tables --------------
+// --- Step tables: columns the upgrade steps add to base tables ----------
 constexpr TableDef kStepColumns[] = {
     {"QV_NAME_LINK", "NL_CONTROL str 36 N; NL_TIMESTAMP dt N"},
     {"QV_FILTER", "FI_OUTPUT int N"},
@@ -118,7 +120,7 @@ constexpr TableDef kStepColumns[] = {
     {"QV_UTIL", "UT_MDP str 254 N; UT_MINVER_MAJOR float N; UT_MINVER_MINOR float N"},
 };
 
-// --- Interim: foreign keys of the step tables ----------------------------
+// --- Step tables: their foreign keys -------------------------------------
 struct ForeignKeyDef
 {
   const char *Table;
@@ -193,7 +195,7 @@ QString tableName(const QString &aBare, TADOProviderType aProvider)
 }
 
 // Every table a test may ask for, with its keys and indexes, in one model
-// of the provider: the manager's base objects and the interim ones.
+// of the provider: the manager's base objects and the step tables.
 class FullModel
 {
 public:
