@@ -170,6 +170,16 @@ TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
   EXPECT_EQ(UI.Wizards, QList<TUpdateType>{utUpdateSecurity});
 }
 
+TEST_P(QVDatamodOpen, ADatabaseOfNeitherDesignIsNeverOfferedForConversion)
+{
+  QVTestExec(NewCon(), {QStringLiteral("drop table QV_UTIL")});
+  Module->SetQvwardenMode();
+  UI.WizardFinishes = true;
+  EXPECT_EQ(open(true), QStringLiteral("The database you are trying to open is not a Quorvane database."));
+  EXPECT_TRUE(Prompts.Texts.isEmpty());
+  EXPECT_TRUE(UI.Wizards.isEmpty());
+}
+
 TEST_P(QVDatamodOpen, ASecuredDatabaseBindsTheUserToTheDirectory)
 {
   secure(QStringLiteral("master-1"));
