@@ -412,11 +412,26 @@ void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompa
   AddNote(QStringLiteral("Associated Company Change"), text);
 }
 
+namespace {
+QString removeLinksSQL(int aContactKey)
+{
+  return QStringLiteral("DELETE from QV_NAME_LINK where NL_NA_SUB_KEY = ") + QString::number(aContactKey);
+}
+} // namespace
+
+void TQVContactAscCompData::BreakCompanyAssociation()
+{
+  fBreakAssociation = true;
+  fCompanyChanged = false;
+  fCompany.reset();
+  NameLink()->SetCompanyKey(-1);
+}
+
 bool TQVContactAscCompData::RemoveCompanyAssociation(TQVADOConnection *aADOCon)
 {
   if (!aADOCon)
     return false;
-  const QString sql = QStringLiteral("DELETE from QV_NAME_LINK where NL_NA_SUB_KEY = ") + num(fDBKey);
+  const QString sql = removeLinksSQL(fDBKey);
   const auto action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
     fExecError = action->ExecErrors + QStringLiteral(" SQL: ") + sql;
@@ -475,6 +490,15 @@ bool TQVContactAscCompData::SaveParts(TQVQuery *aDS)
 {
   if (!TQVContactData::SaveParts(aDS))
     return false;
+  if (fBreakAssociation && fDBKey > 0) {
+    aDS->SetSQL(removeLinksSQL(fDBKey));
+    aDS->ClearBindValues();
+    if (!aDS->ExecSQL()) {
+      fExecError = QStringLiteral("The link to the company could not be removed: ") + aDS->LastError();
+      return false;
+    }
+    NameLink()->SetDBKey(-1);
+  }
   // A company object nobody filled in stands for no company.
   if (CompanyIsEmpty())
     return true;

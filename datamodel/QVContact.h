@@ -214,6 +214,13 @@ public:
   // Deletes the contact's company links on the connection. False (and the
   // reason in ExecError) when the statement fails.
   bool RemoveCompanyAssociation(TQVADOConnection *aADOCon);
+  // Drops the company from the contact now and its stored links with the
+  // next save, inside that save's transaction; a contact that is never
+  // saved keeps its links.
+  void BreakCompanyAssociation();
+  bool CompanyAssociationBroken() const { return fBreakAssociation; }
+  // The save that removed the links has been committed.
+  void CompanyAssociationSaved() { fBreakAssociation = false; }
 
   void Assign(const TQVItem &aItem) override;
   void SnapshotParts(TQVSaveSnapshot &aSnapshot) override;
@@ -232,6 +239,7 @@ protected:
   std::unique_ptr<TQVCompanyData> fCompany;
   std::unique_ptr<TQVNameLink> fNameLink;
   bool fCompanyChanged = false;
+  bool fBreakAssociation = false;
 };
 
 // Persons and companies: contacts with phones, addresses and e-mail

@@ -1,6 +1,7 @@
 // The main program: one instance per user, the splash while the last
 // database opens, then the main window.
 
+#include "ContactDisplay.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
   TQVDatamodWindows datamodWindows;
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
+  TfrmQVMain::SetOpenContact(&OpenContact);
   TfrmQVMain mainWindow(&datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();

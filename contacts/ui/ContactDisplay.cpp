@@ -1,0 +1,340 @@
+#include "ContactDisplay.h"
+
+#include "CU.h"
+#include "ContactDisplayTabs.h"
+#include "ContactNameDisplay.h"
+#include "CustomMsg.h"
+#include "OpenWindowLists.h"
+#include "QVDataModule.h"
+#include "QVDateTime.h"
+#include "QVOutputServices.h"
+#include "QVRegRdr.h"
+#include "QVSecurity.h"
+#include "Records.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<int, QPointer<TfrmContactDisplay>> &openWindows()
+{
+  static QHash<int, QPointer<TfrmContactDisplay>> windows;
+  return windows;
+}
+
+TQVContactRightsSource &rightsSource()
+{
+  static TQVContactRightsSource source;
+  return source;
+}
+
+int rightsOf(int aNAKey)
+{
+  if (rightsSource())
+    return rightsSource()(aNAKey);
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod)
+    return 0;
+  return datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME"));
+}
+
+QString word(int aOptionCode, const char *aDefault)
+{
+  const QString w = QVRecords().DBWord(aOptionCode);
+  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
+}
+
+QString ampersandsDoubled(QString aText)
+{
+  return aText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+void SetContactRightsSource(TQVContactRightsSource aSource)
+{
+  rightsSource() = std::move(aSource);
+}
+
+void OpenContact(int aNAKey, const QString &aTabName, int aOppKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod || aNAKey < 0)
+    return;
+  const int type = datamod->GetConTypeFromKey(aNAKey);
+  if (type < ctPerson || type > ctProject)
+    return;
+  if (TfrmContactDisplay *open = TfrmContactDisplay::FindWindow(aNAKey)) {
+    TQVWindowList::BringToFront(open);
+    return;
+  }
+  if (!TQVSecurity::GetRead(rightsOf(aNAKey)))
+    return;
+  auto *window = new TfrmContactDisplay();
+  window->LoadContact(aNAKey, TQVContactType(type), aOppKey, aTabName);
+  window->show();
+}
+
+TfrmContactDisplay::TfrmContactDisplay(QWidget *aParent)
+    : QWidget(aParent, Qt::Window)
+{
+  setObjectName(QStringLiteral("frmContactDisplay"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  createWidgets();
+  createActions();
+  resize(710, 700);
+}
+
+TfrmContactDisplay::~TfrmContactDisplay()
+{
+  if (fNaKey >= 0 && openWindows().value(fNaKey) == this)
+    openWindows().remove(fNaKey);
+}
+
+TfrmContactDisplay *TfrmContactDisplay::FindWindow(int aNAKey)
+{
+  return openWindows().value(aNAKey).data();
+}
+
+int TfrmContactDisplay::OpenCount()
+{
+  int n = 0;
+  for (const auto &w : openWindows())
+    if (w)
+      ++n;
+  return n;
+}
+
+void TfrmContactDisplay::createWidgets()
+{
+  auto *layout = new QVBoxLayout(this);
+  mnuMain = new QMenuBar(this);
+  mnuMain->setObjectName(QStringLiteral("mnuMain"));
+  layout->setMenuBar(mnuMain);
+  auto *header = new QGridLayout;
+  auto bold = [this](const char *aName) {
+    auto *l = new QLabel(tr("none"), this);
+    l->setObjectName(QLatin1String(aName));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+  };
+  lblContactCaption = new QLabel(tr("Contact"), this);
+  lblContactName = bold("lblContactName");
+  lblCompanyCaption = new QLabel(tr("Company").replace(QStringLiteral("Company"), word(2002, "Organization")), this);
+  lblCompanyName = bold("lblCompanyName");
+  lblCompanyName->setCursor(Qt::PointingHandCursor);
+  lblCompanyName->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  auto *phoneCaption = new QLabel(tr("Primary Phone"), this);
+  lblPrimPhone = bold("lblPrimPhone");
+  auto *emailCaption = new QLabel(tr("Primary Email"), this);
+  lblPrimEmail = bold("lblPrimEmail");
+  for (QLabel *l : {lblContactCaption, lblCompanyCaption, phoneCaption})
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  header->addWidget(lblContactCaption, 0, 0);
+  header->addWidget(lblContactName, 0, 1, 1, 3);
+  header->addWidget(lblCompanyCaption, 1, 0);
+  header->addWidget(lblCompanyName, 1, 1, 1, 3);
+  header->addWidget(phoneCaption, 2, 0);
+  header->addWidget(lblPrimPhone, 2, 1);
+  header->addWidget(emailCaption, 2, 2);
+  header->addWidget(lblPrimEmail, 2, 3);
+  header->setColumnStretch(1, 1);
+  header->setColumnStretch(3, 1);
+  layout->addLayout(header);
+  frmContDispTabs = new TfrmContactDisplayTabs(this);
+  layout->addWidget(frmContDispTabs, 1);
+  sbContact = new QStatusBar(this);
+  sbContact->setObjectName(QStringLiteral("sbContact"));
+  sbContact->setSizeGripEnabled(false);
+  layout->addWidget(sbContact);
+  frmContDispTabs->SetCDMode();
+  lblCompanyName->installEventFilter(this);
+  connect(lblCompanyName, &QLabel::linkActivated, this, [this] {
+    if (TQVContactAscCompData *asc = frmContDispTabs->Record().AscComp())
+      if (asc->IsCompanyCreated() && asc->Company()->DBKey() >= 0)
+        OpenContact(asc->Company()->DBKey(), QString(), -1);
+  });
+}
+
+void TfrmContactDisplay::createActions()
+{
+  auto unavailable = [this](bool aRan) {
+    if (!aRan)
+      CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+  };
+  QMenu *print = mnuMain->addMenu(tr("&Print"));
+  print->addAction(tr("&Contact"), this, [this, unavailable] {
+    if (fConType == ctProject)
+      return;
+    TQVDatamod *datamod = QVDatamod();
+    unavailable(TQVOutputServices::Instance().ShowReportsForKeyList(datamod ? datamod->DataFiller() : nullptr,
+                                                                     QString::number(fNaKey), klContacts));
+  });
+  QAction *merge = print->addAction(tr("&Document Merge Utility"), this, [this, unavailable] {
+    if (fConType != ctProject)
+      unavailable(TQVOutputServices::Instance().ShowDocumentMergeForContact(fNaKey));
+  });
+  merge->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+}
+
+void TfrmContactDisplay::setCompanyMode(bool aHasParent)
+{
+  if (fConType != ctCompany)
+    return;
+  lblContactCaption->setText(aHasParent ? word(2003, "Organization") : word(2002, "Organization"));
+  lblCompanyCaption->setText(word(2002, "Organization"));
+  lblCompanyCaption->setVisible(aHasParent);
+  lblCompanyName->setVisible(aHasParent);
+}
+
+void TfrmContactDisplay::fillHeader()
+{
+  TQVContactDisplayRecord &record = frmContDispTabs->Record();
+  TQVContactData *c = record.Contact();
+  if (!c)
+    return;
+  lblContactName->setText(ampersandsDoubled(c->DisplayName()));
+  QString company;
+  if (TQVContactAscCompData *asc = record.AscComp())
+    if (asc->IsCompanyCreated())
+      company = asc->Company()->DisplayName();
+  lblCompanyName->setText(company.isEmpty() ? tr("none")
+                                            : QStringLiteral("<a href=\"company\">%1</a>").arg(company.toHtmlEscaped()));
+  if (fConType == ctPerson)
+    lblCompanyName->setToolTip(tr("Click to open"));
+  if (fConType == ctPerson || fConType == ctCompany) {
+    QString phone, email;
+    TCU::FillPrimLabels(fConType, record.Person(), record.Company(), phone, email);
+    lblPrimPhone->setText(phone);
+    lblPrimEmail->setText(email);
+  }
+}
+
+void TfrmContactDisplay::arrangeTabs(const QString &aTabName)
+{
+  TQVRegRdr reg;
+  const QString openAt = !aTabName.isEmpty()
+                             ? aTabName
+                             : (fConType == ctCompany ? reg.CDCompDefaultInfoTab() : reg.CDPersDefaultInfoTab());
+  const TDblStrList &tabs = fConType == ctCompany ? reg.CDCompSavedInfoTab() : reg.CDPersSavedInfoTab();
+  QTabWidget *pc = frmContDispTabs->pcContact;
+  QWidget *chosen = frmContDispTabs->tsName;
+  int position = 0;
+  for (int i = 0; i < tabs.Count(); ++i) {
+    const QString name = tabs.GetItem(1, i);
+    QWidget *tab = frmContDispTabs->GeTcxTabSheetFromTabDesc(name);
+    // A tab this program does not offer finds the "Name" tab; it is not
+    // placed again for that entry.
+    if (frmContDispTabs->TabName(tab) != name)
+      continue;
+    const int index = pc->indexOf(tab);
+    const bool visible = tabs.GetItem(2, i) != QLatin1String("0");
+    pc->setTabVisible(index, visible);
+    if (visible) {
+      pc->tabBar()->moveTab(index, qMin(position, pc->count() - 1));
+      ++position;
+    }
+    if (name == openAt)
+      chosen = tab;
+  }
+  if (!pc->isTabVisible(pc->indexOf(chosen)))
+    chosen = frmContDispTabs->tsName;
+  pc->setTabVisible(pc->indexOf(frmContDispTabs->tsName), true);
+  frmContDispTabs->SetActivePage(chosen);
+}
+
+void TfrmContactDisplay::LoadContact(int aKey, TQVContactType aType, int aOppKey, const QString &aTabName)
+{
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  frmContDispTabs->fPersonDispName = lblContactName;
+  frmContDispTabs->fCompanyDispName = lblCompanyName;
+  frmContDispTabs->fPrimPhoneLabel = lblPrimPhone;
+  frmContDispTabs->fPrimEmailLabel = lblPrimEmail;
+  frmContDispTabs->fCDChangeDescsMainComp = [this] { setCompanyMode(false); };
+  frmContDispTabs->fCDChangeDescsSubComp = [this] { setCompanyMode(true); };
+  frmContDispTabs->fReportSaveError = [this](const QString &aError) {
+    CustomMessageDlg(tr("The change could not be saved; it is kept in the window.") + QLatin1Char('\n') + aError,
+                     mtError, mbOK);
+  };
+  const bool loaded = frmContDispTabs->CreateContactData(aType, aKey, aOppKey);
+  fNaKey = aKey;
+  fConType = aType;
+  openWindows().insert(fNaKey, this);
+  TQVContactData *c = frmContDispTabs->Record().Contact();
+  if (c)
+    sbContact->showMessage(tr("Created ") + QLocale().toString(QVDateTime::ToQDateTime(c->CreationDate()).date(),
+                                                                QLocale::LongFormat));
+  if (aType == ctProject)
+    lblCompanyName->hide(), lblCompanyCaption->hide();
+  arrangeTabs(aTabName);
+  if (aType == ctCompany) {
+    TQVCompanyData *company = frmContDispTabs->Record().Company();
+    setCompanyMode(company && company->IsCompanyCreated() && company->Company()->DBKey() >= 0);
+  }
+  fillHeader();
+  setWindowTitle(c ? c->DisplayName() : QString());
+  QApplication::restoreOverrideCursor();
+  if (!loaded) {
+    setWindowTitle(windowTitle() + QStringLiteral(" {READ ONLY}"));
+    CustomMessageDlg(frmContDispTabs->LoadError(), mtError, mbOK);
+  } else if (!TQVSecurity::GetModify(rightsOf(aKey))) {
+    setWindowTitle(windowTitle() + QStringLiteral(" {READ ONLY}"));
+    frmContDispTabs->SetReadOnlyMode();
+  }
+  if (aType == ctPerson && loaded) {
+    TQVRegRdr reg;
+    TQVPersonData *person = frmContDispTabs->Record().Person();
+    if (reg.OpenCompanyWithPerson() && person && person->IsCompanyCreated() && person->Company()->DBKey() >= 0)
+      OpenContact(person->Company()->DBKey(), QString(), -1);
+  }
+}
+
+void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
+{
+  QWidget::showEvent(aEvent);
+  if (!fRegistered) {
+    fRegistered = true;
+    if (TContactList *list = QVOpenWindowLists().ContactList)
+      if (list->FindContact(fNaKey) < 0)
+        list->AddContact(fNaKey, this);
+    frmContDispTabs->pcContact->setFocus();
+  }
+}
+
+void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
+{
+  if (!frmContDispTabs->ReadOnly() && !frmContDispTabs->DisplayNameFilled()) {
+    CustomMessageDlg(tr("The Display Name field must be filled out before closing the form.")
+                         .replace(QStringLiteral("Display Name"), word(2106, "Display Name")),
+                     mtError, mbOK);
+    aEvent->ignore();
+    return;
+  }
+  if (!frmContDispTabs->SaveContactInfo()) {
+    // The window stays open with the user's input, so that nothing is lost.
+    CustomMessageDlg(tr("The contact could not be saved. Your changes are still in the window; correct the "
+                        "problem and close the window again.") +
+                         QLatin1Char('\n') + frmContDispTabs->LastSaveError(),
+                     mtError, mbOK);
+    aEvent->ignore();
+    return;
+  }
+  if (TContactList *list = QVOpenWindowLists().ContactList)
+    list->RemoveContactByKey(fNaKey);
+  openWindows().remove(fNaKey);
+  aEvent->accept();
+}

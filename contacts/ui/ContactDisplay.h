@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QVContactType.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenuBar;
+class QStatusBar;
+class TfrmContactDisplayTabs;
+
+// Opens a contact in its own window: an open window of the contact comes
+// to the front; otherwise the user needs the Read right on the contact. A
+// contact that cannot be opened is silently not opened.
+void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
+
+// The user's effective rights on a contact; by default the data module's.
+// Tests and tools put their own in place; an empty function restores it.
+using TQVContactRightsSource = std::function<int(int aNAKey)>;
+void SetContactRightsSource(TQVContactRightsSource aSource);
+
+// The free-standing window of one stored contact.
+class TfrmContactDisplay : public QWidget
+{
+  Q_OBJECT
+
+public:
+  explicit TfrmContactDisplay(QWidget *aParent = nullptr);
+  ~TfrmContactDisplay() override;
+
+  // The open window of a contact; nullptr when none.
+  static TfrmContactDisplay *FindWindow(int aNAKey);
+  static int OpenCount();
+
+  void LoadContact(int aKey, TQVContactType aType, int aOppKey, const QString &aTabName);
+  int NaKey() const { return fNaKey; }
+  TQVContactType ConType() const { return fConType; }
+  TfrmContactDisplayTabs *Tabs() const { return frmContDispTabs; }
+
+  QLabel *lblContactCaption = nullptr;
+  QLabel *lblContactName = nullptr;
+  QLabel *lblCompanyCaption = nullptr;
+  QLabel *lblCompanyName = nullptr;
+  QLabel *lblPrimPhone = nullptr;
+  QLabel *lblPrimEmail = nullptr;
+  QStatusBar *sbContact = nullptr;
+  QMenuBar *mnuMain = nullptr;
+
+protected:
+  void showEvent(QShowEvent *aEvent) override;
+  void closeEvent(QCloseEvent *aEvent) override;
+
+private:
+  void createWidgets();
+  void createActions();
+  void arrangeTabs(const QString &aTabName);
+  void setCompanyMode(bool aHasParent);
+  void fillHeader();
+
+  int fNaKey = -1;
+  TQVContactType fConType = ctUnknownConType;
+  TfrmContactDisplayTabs *frmContDispTabs = nullptr;
+  bool fRegistered = false;
+};

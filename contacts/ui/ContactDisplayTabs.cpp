@@ -1,0 +1,173 @@
+#include "ContactDisplayTabs.h"
+
+#include "ContactNameDisplay.h"
+#include "QVDataModule.h"
+#include "QVDBDataFiller.h"
+#include "QVRegRdr.h"
+#include "Records.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmContactDisplayTabs::TfrmContactDisplayTabs(QWidget *aParent)
+    : QWidget(aParent)
+{
+  setObjectName(QStringLiteral("frmContactDisplayTabs"));
+  createWidgets();
+  fCreating = false;
+}
+
+TfrmContactDisplayTabs::~TfrmContactDisplayTabs() = default;
+
+QStringList TfrmContactDisplayTabs::TabNames()
+{
+  return {QStringLiteral("Name"),     QStringLiteral("Phone & Address"), QStringLiteral("Groups"),
+          QStringLiteral("History"),  QStringLiteral("Events"),          QStringLiteral("Comments"),
+          QStringLiteral("Opportunity"), QStringLiteral("Members"),      QStringLiteral("Properties")};
+}
+
+void TfrmContactDisplayTabs::createWidgets()
+{
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pcContact = new QTabWidget(this);
+  pcContact->setObjectName(QStringLiteral("pcContact"));
+  pcContact->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(pcContact);
+  frmContactNameDisplay = new TfrmContactNameDisplay(pcContact);
+  tsName = frmContactNameDisplay;
+  tsName->setProperty("qvTabName", QStringLiteral("Name"));
+  pcContact->addTab(tsName, tr("Name"));
+  connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
+}
+
+void TfrmContactDisplayTabs::SetCDMode()
+{
+  frmContactNameDisplay->SetCDMode();
+}
+
+void TfrmContactDisplayTabs::SetQAMode()
+{
+  frmContactNameDisplay->SetQAMode();
+}
+
+void TfrmContactDisplayTabs::giveParts()
+{
+  frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
+                              fPersonDispName, [this] { saveNow(); });
+}
+
+bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
+{
+  TQVDatamod *datamod = QVDatamod();
+  int months = 36;
+  {
+    TQVRegRdr reg;
+    months = reg.CDHistoryAmount();
+  }
+  const bool ok = fRecord.Load(datamod ? datamod->DataFiller() : nullptr, aType, aKey, months);
+  giveParts();
+  if (!ok)
+    SetReadOnlyMode();
+  return ok;
+}
+
+void TfrmContactDisplayTabs::CreatecontactData(TQVContactType aType)
+{
+  fRecord.CreateNew(aType);
+  giveParts();
+}
+
+QWidget *TfrmContactDisplayTabs::GeTcxTabSheetFromTabDesc(const QString &aTabName) const
+{
+  for (int i = 0; i < pcContact->count(); ++i)
+    if (pcContact->widget(i)->property("qvTabName").toString() == aTabName)
+      return pcContact->widget(i);
+  return tsName;
+}
+
+QString TfrmContactDisplayTabs::TabName(QWidget *aTab) const
+{
+  return aTab ? aTab->property("qvTabName").toString() : QString();
+}
+
+void TfrmContactDisplayTabs::SetActivePage(QWidget *aTab)
+{
+  if (aTab && pcContact->indexOf(aTab) >= 0 && pcContact->currentWidget() != aTab)
+    pcContact->setCurrentWidget(aTab); // fills through the change handler
+  else
+    pcContactChange(pcContact->currentIndex());
+}
+
+void TfrmContactDisplayTabs::pcContactChange(int)
+{
+  if (fCreating)
+    return;
+  if (pcContact->currentWidget() == tsName)
+    frmContactNameDisplay->FillFormWithNameInfo();
+}
+
+void TfrmContactDisplayTabs::SetReadOnlyMode()
+{
+  fRecord.SetCanModify(false);
+  frmContactNameDisplay->SetReadOnlyMode();
+}
+
+void TfrmContactDisplayTabs::saveNow()
+{
+  if (fRecord.QuickAddMode())
+    return;
+  if (fRecord.SaveChanges(QVDatamod() ? QVDatamod()->DataFiller() : nullptr) ==
+          TQVContactDisplayRecord::srFailed &&
+      fReportSaveError)
+    fReportSaveError(fRecord.LastError());
+}
+
+bool TfrmContactDisplayTabs::SaveContactInfo()
+{
+  pcContact->setFocus();
+  frmContactNameDisplay->CommitAll();
+  if (!fSaveContact)
+    return false;
+  TQVDatamod *datamod = QVDatamod();
+  const auto result =
+      fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVRecords().MailUserName);
+  return result != TQVContactDisplayRecord::srFailed;
+}
+
+bool TfrmContactDisplayTabs::DisplayNameFilled()
+{
+  pcContact->setFocus();
+  frmContactNameDisplay->CommitAll();
+  TQVContactData *c = fRecord.Contact();
+  return !c || !c->DisplayName().trimmed().isEmpty();
+}
+
+bool TfrmContactDisplayTabs::ContactIsFilledOut()
+{
+  frmContactNameDisplay->CommitAll();
+  TQVContactData *c = fRecord.Contact();
+  if (!c)
+    return false;
+  for (const QString *s : {&c->DisplayName(), &c->FirstName(), &c->MiddleName(), &c->LastName()})
+    if (!s->trimmed().isEmpty())
+      return true;
+  if (auto *w = dynamic_cast<TQVContactWithAddresses *>(c))
+    return w->Phones()->Count() > 0 || w->Addresses()->Count() > 0;
+  return false;
+}
+
+void TfrmContactDisplayTabs::SetNameTabFocused()
+{
+  if (frmContactNameDisplay->edtSalutation->isVisible())
+    frmContactNameDisplay->edtSalutation->setFocus();
+  else
+    frmContactNameDisplay->edtDisplayName->setFocus();
+}
+
+void TfrmContactDisplayTabs::ClearNameDisp()
+{
+  frmContactNameDisplay->ClearNameInfo();
+}

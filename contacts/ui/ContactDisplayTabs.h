@@ -1,0 +1,81 @@
+#pragma once
+
+#include "QVContactDisplayRecord.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class TfrmContactNameDisplay;
+
+// The page control of a contact: holds the one contact record, gives each
+// tab its part, fills a tab when it is activated and saves the record when
+// its host closes. Tabs whose windows the program does not have yet are
+// not offered.
+class TfrmContactDisplayTabs : public QWidget
+{
+  Q_OBJECT
+
+public:
+  explicit TfrmContactDisplayTabs(QWidget *aParent = nullptr);
+  ~TfrmContactDisplayTabs() override;
+
+  // The tab names in the order of the design.
+  static QStringList TabNames();
+
+  void SetCDMode();
+  void SetQAMode();
+  // Loads a stored contact and hands it to the tabs; false when it could
+  // not be read whole (LoadError says why; nothing will be saved).
+  bool CreateContactData(TQVContactType aType, int aKey, int aOppKey);
+  // A new, empty contact of the type (quick-add mode).
+  void CreatecontactData(TQVContactType aType);
+  const QString &LoadError() const { return fRecord.LastError(); }
+
+  void SetActivePage(QWidget *aTab);
+  // The tab of a tab name; any other text, and a tab not offered, gives
+  // the "Name" tab.
+  QWidget *GeTcxTabSheetFromTabDesc(const QString &aTabName) const;
+  QString TabName(QWidget *aTab) const;
+  void SetReadOnlyMode();
+  bool ReadOnly() const { return !fRecord.CanModify(); }
+
+  // Commits the focused editor, then saves what changed. False when a save
+  // was due and failed (LastSaveError says why; the input stays).
+  bool SaveContactInfo();
+  const QString &LastSaveError() const { return fRecord.LastError(); }
+  bool DisplayNameFilled();
+  bool ContactIsFilledOut();
+  void SetNameTabFocused();
+  void ClearNameDisp();
+
+  TQVContactDisplayRecord &Record() { return fRecord; }
+
+  // Set by the host before loading.
+  QLabel *fPersonDispName = nullptr;
+  QLabel *fCompanyDispName = nullptr;
+  QLabel *fPrimPhoneLabel = nullptr;
+  QLabel *fPrimEmailLabel = nullptr;
+  std::function<void()> fCDChangeDescsMainComp;
+  std::function<void()> fCDChangeDescsSubComp;
+  // Shows a failed save of a committed field.
+  std::function<void(const QString &)> fReportSaveError;
+  bool fSaveContact = true;
+  int fQASecrGroupKey = -1;
+
+  QTabWidget *pcContact = nullptr;
+  TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
+  QWidget *tsName = nullptr;
+
+private:
+  void createWidgets();
+  void giveParts();
+  void pcContactChange(int aIndex);
+  void saveNow();
+
+  TQVContactDisplayRecord fRecord;
+  bool fCreating = true;
+};

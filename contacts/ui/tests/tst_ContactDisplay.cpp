@@ -1,0 +1,158 @@
+#include "ContactDisplay.h"
+#include "ContactDisplayTabs.h"
+#include "ContactNameDisplay.h"
+#include "QVDatamodTestSupport.h"
+#include "QVGridFixture.h"
+#include "QVSecurity.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+void RecordContactMessages(QStringList *aMessages);
+
+namespace {
+
+class ContactDisplayWindow : public QVDatamodEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVDatamodEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_EQ(open(), QString());
+    QVTestExec(NewCon(), {QVGridFixture::Name(901, "Alice", "Able", "Able, Alice", "Female", 1, 1),
+                          QVGridFixture::Name(902, "", "", "Acme", "", 2, 1)});
+    RecordContactMessages(&Messages);
+  }
+  void TearDown() override
+  {
+    closeAll();
+    SetContactRightsSource({});
+    RecordContactMessages(nullptr);
+    QVDatamodEngineTest::TearDown();
+  }
+  void closeAll()
+  {
+    for (int key : {901, 902})
+      if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key))
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QString stored(const char *aColumn, int aKey = 901)
+  {
+    auto a = NewCon().ExecuteSQL(QStringLiteral("SELECT %1 FROM QV_NAME WHERE NA_KEY = %2")
+                                     .arg(QLatin1String(aColumn))
+                                     .arg(aKey));
+    EXPECT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
+    return a->ExecSuccess && a->DataSet()->First() ? a->DataSet()->Field(0).AsString() : QString();
+  }
+  TfrmContactDisplay *openWindow(int aKey = 901)
+  {
+    OpenContact(aKey, QString(), -1);
+    QCoreApplication::processEvents();
+    return TfrmContactDisplay::FindWindow(aKey);
+  }
+  QStringList Messages;
+};
+
+TEST_P(ContactDisplayWindow, OpeningTwiceKeepsOneWindowPerContact)
+{
+  TfrmContactDisplay *first = openWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Able, Alice"));
+  EXPECT_EQ(openWindow(), first);
+  EXPECT_EQ(TfrmContactDisplay::OpenCount(), 1);
+  EXPECT_NE(openWindow(902), nullptr);
+  EXPECT_EQ(TfrmContactDisplay::OpenCount(), 2);
+  first->Tabs()->frmContactNameDisplay->edtLastName->setText(QStringLiteral("Shown"));
+  first->grab().save(QStringLiteral("/tmp/qv_contact_window.png"));
+}
+
+TEST_P(ContactDisplayWindow, RightsDecideWhatTheUserGets)
+{
+  SetContactRightsSource([](int) { return QVRightRead; });
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Able, Alice {READ ONLY}"));
+  EXPECT_TRUE(w->Tabs()->frmContactNameDisplay->edtLastName->isReadOnly());
+  // Even a change that reached the record is not written without Modify.
+  w->Tabs()->Record().Contact()->SetLastName(QStringLiteral("Hacked"));
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(stored("NA_LNAME"), QStringLiteral("Able"));
+
+  SetContactRightsSource([](int) { return QVRightWrite | QVRightModify; });
+  EXPECT_EQ(openWindow(), nullptr);
+  EXPECT_EQ(TfrmContactDisplay::OpenCount(), 0);
+  EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_P(ContactDisplayWindow, AChangedNameIsStoredWithTheRevisionRaisedOnce)
+{
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  QLineEdit *last = w->Tabs()->frmContactNameDisplay->edtLastName;
+  last->setText(QStringLiteral("Baker"));
+  Q_EMIT last->editingFinished();
+  EXPECT_EQ(stored("NA_LNAME"), QStringLiteral("Baker"));
+  EXPECT_TRUE(w->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(stored("NA_REVISION_NUMBER").toInt(), 1);
+  w = openWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Tabs()->frmContactNameDisplay->edtLastName->text(), QStringLiteral("Baker"));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(ContactDisplayWindow, AnUnchangedCloseWritesNothingAndKeepsAnotherUsersChange)
+{
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = 'Other', NA_REVISION_NUMBER = 5 WHERE "
+                                       "NA_KEY = 901")});
+  const quint64 before = Module->DBConnection()->StatementCount();
+  EXPECT_TRUE(w->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Module->DBConnection()->StatementCount(), before);
+  EXPECT_EQ(stored("NA_LNAME"), QStringLiteral("Other"));
+  EXPECT_EQ(stored("NA_REVISION_NUMBER").toInt(), 5);
+}
+
+TEST_P(ContactDisplayWindow, AFailedSaveIsReportedAndTheWindowStaysOpen)
+{
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  // A display name longer than its column: the save fails, the input stays.
+  QLineEdit *display = w->Tabs()->frmContactNameDisplay->edtDisplayName;
+  display->setMaxLength(1000);
+  display->setText(QString(300, QLatin1Char('x')));
+  Messages.clear();
+  EXPECT_FALSE(w->close());
+  EXPECT_FALSE(Messages.isEmpty());
+  EXPECT_EQ(TfrmContactDisplay::FindWindow(901), w);
+  EXPECT_EQ(display->text(), QString(300, QLatin1Char('x')));
+  EXPECT_EQ(stored("NA_DISPLAYNAME"), QStringLiteral("Able, Alice"));
+  display->setText(QStringLiteral("Able, A."));
+  EXPECT_TRUE(w->close());
+}
+
+TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothing)
+{
+  QVTestExec(NewCon(), {QStringLiteral("DROP TABLE QV_PDATA")});
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(Messages.isEmpty());
+  EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("{READ ONLY}")));
+  w->Tabs()->Record().Contact()->SetLastName(QStringLiteral("Partial"));
+  const quint64 before = Module->DBConnection()->StatementCount();
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(Module->DBConnection()->StatementCount(), before);
+  EXPECT_EQ(stored("NA_LNAME"), QStringLiteral("Able"));
+}
+
+QV_INSTANTIATE_ENGINE_TEST(ContactDisplayWindow);
+
+} // namespace
