@@ -382,9 +382,11 @@ TEST_P(TfrmDBUpdateWizOnDatabase, ConversionWithoutSecurityGoesStraightToTheLast
   ASSERT_EQ(open(), QString());
   TfrmDBUpdateWiz wiz(Module.get());
   wiz.InitForm(utUpdateSecurity);
-  whenModal<TfrmDBUpdateWiz>([](TfrmDBUpdateWiz *w) {
+  whenModal<TfrmDBUpdateWiz>([this](TfrmDBUpdateWiz *w) {
     w->next();
     EXPECT_EQ(w->currentId(), TfrmDBUpdateWiz::tsSecurity);
+    if (GetParam() == QVTestEngine::SQLite)
+      shot(w, "DBUpdateWiz-security");
     w->pgSecurity->rbNoSecurity->setChecked(true);
     w->next();
     EXPECT_EQ(w->currentId(), TfrmDBUpdateWiz::tsProgress);
