@@ -486,8 +486,8 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
 
 bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
 {
-  Q_UNUSED(aCreateEmpty);
-  Q_UNUSED(aRemote);
+  Q_UNUSED(aCreateEmpty); // the steps read it with CreateEmpty()
+  fCreatingRemote = aRemote;
   bool ok = true;
   for (const TQVDBCreationStep &step : fCreationSteps) {
     const QString result = step.Run ? step.Run(*this) : QString();
