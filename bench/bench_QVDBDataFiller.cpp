@@ -1,7 +1,20 @@
 // Saving and loading whole contacts through the data filler against bare
-// statements through the same driver. Run by hand (see the README):
+// statements through the same driver, on every engine. Run by hand (see the
+// README):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVDBDataFiller -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
+//
+// Workloads, each on a fresh set of tables with the indexes a database has
+// on the columns that tie a contact's rows to it:
+//   product  SaveItem of new persons (name, two phones, an address, an
+//            e-mail address, and the creation note's entry and text: 7 rows)
+//   W1       the same rows by bare prepared INSERTs in one transaction,
+//            with keys counted in memory
+//   W2       the design's statements done well: per contact one
+//            transaction, each key by SELECT MAX+1, literal INSERT texts
+//   fill     FillContactDataByKey with every part, against the same
+//            SELECTs a whole-contact load makes, prepared once, on the
+//            product's rows
 
 #include "QVContact.h"
 #include "QVContactManager.h"
@@ -10,21 +23,34 @@
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
-#include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kPersons = 10000;
-constexpr int kFilled = 1000;
+int envInt(const char *aName, int aDefault)
+{
+  const QByteArray v = qgetenv(aName);
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  return ok && n > 0 ? n : aDefault;
+}
+
+const int kPersons = envInt("QV_BENCH_PERSONS", 10000);
+const int kFilled = std::min(kPersons, envInt("QV_BENCH_FILLED", 1000));
+const int kRepeats = envInt("QV_BENCH_REPEAT", 3);
 
 const QStringList kTables{
     QStringLiteral("QV_NAME"),          QStringLiteral("QV_NAME_LINK"),         QStringLiteral("QV_PHONE"),
@@ -37,12 +63,30 @@ const QStringList kTables{
     QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("QV_PID"), QStringLiteral("QV_PTAB"),
     QStringLiteral("QV_PTAB_PID"), QStringLiteral("QV_PDATA")};
 
-// Seconds per engine and step.
-std::map<std::string, double> gSeconds;
+// The columns a contact's rows refer to it by; MariaDB indexes them with
+// its foreign keys, the other engines are given the same indexes.
+const std::pair<const char *, const char *> kContactIndexes[] = {
+    {"QV_PHONE", "PH_NA_KEY"},        {"QV_ADDRESS", "AD_NA_KEY"},   {"QV_EMAIL", "EM_NA_KEY"},
+    {"QV_PRIMARY", "PR_NA_KEY"},      {"QV_NAME_LINK", "NL_NA_SUB_KEY"}, {"QV_NAME_EVENT", "NE_NA_KEY"},
+    {"QV_HISTORY", "HI_NA_KEY"},      {"QV_PDATA", "PD_NA_KEY"},     {"QV_GROUP_NAME", "VZ_NA_KEY"},
+    {"QV_OPPORTUNITIES", "OO_NA_KEY"}};
 
-std::string key(QVTestEngine aEngine, const char *aStep)
+std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
 {
-  return QVTestEngineName(aEngine) + "/" + aStep;
+  std::unique_ptr<TQVADOConnection> con = QVTestConnect(aEngine);
+  if (!con || !con->Connected() || !QVTestCreateTables(*con, kTables))
+    return nullptr;
+  if (aEngine != QVTestEngine::MariaDB)
+    for (const auto &[table, column] : kContactIndexes) {
+      QString err;
+      if (!con->ExecuteSQL(QStringLiteral("CREATE INDEX IX_BENCH_%2 ON %1 (%2)")
+                               .arg(QLatin1String(table), QLatin1String(column)),
+                           err)) {
+        ADD_FAILURE() << err.toStdString();
+        return nullptr;
+      }
+    }
+  return con;
 }
 
 void fillPerson(TQVPersonData &aPerson, int i)
@@ -65,134 +109,291 @@ void fillPerson(TQVPersonData &aPerson, int i)
   mail->SetEmail(QStringLiteral("p%1@example.org").arg(i));
 }
 
-std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
+struct Figures
 {
-  std::unique_ptr<TQVADOConnection> con = QVTestConnect(aEngine);
-  if (!con || !con->Connected() || !QVTestCreateTables(*con, kTables))
-    return nullptr;
-  return con;
+  double Product = 0, W1 = 0, W2 = 0, Fill = 0, BareFill = 0;
+};
+
+bool failed(const QSqlQuery &aQuery, const char *aWhat)
+{
+  if (!aQuery.lastError().isValid())
+    return false;
+  ADD_FAILURE() << aWhat << ": " << aQuery.lastError().text().toStdString();
+  return true;
 }
 
-void BM_FillerSave(benchmark::State &aState, QVTestEngine aEngine)
-{
-  for (auto _ : aState) {
-    auto con = freshDatabase(aEngine);
-    if (!con) {
-      aState.SkipWithError("engine not reachable");
-      return;
-    }
-    TQVDBDataFiller filler(QStringLiteral("bench"), false);
-    filler.SetDBConnection(con.get());
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kPersons; ++i) {
-      TQVPersonData person;
-      fillPerson(person, i);
-      if (!filler.SaveItem(&person)) {
-        aState.SkipWithError(person.ExecError().toStdString().c_str());
-        return;
-      }
-    }
-    gSeconds[key(aEngine, "save")] = timer.nsecsElapsed() / 1e9;
+// --- product ---------------------------------------------------------------
 
-    timer.restart();
-    const TDateTime from = QVDateTime::Encode(2000, 1, 1), to = QVDateTime::Encode(2100, 1, 1);
-    int loaded = 0;
-    for (int k = 1; k <= kFilled; ++k) {
-      auto contact = filler.FillContactDataByKey(k * (kPersons / kFilled), foAllParts, from, to);
-      loaded += contact ? 1 : 0;
+bool productSaveAndFill(QVTestEngine aEngine, Figures &aOut, TQVADOConnection *&aKeep,
+                        std::unique_ptr<TQVADOConnection> &aCon)
+{
+  aCon = freshDatabase(aEngine);
+  if (!aCon)
+    return false;
+  TQVDBDataFiller filler(QStringLiteral("bench"), false);
+  filler.SetDBConnection(aCon.get());
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kPersons; ++i) {
+    TQVPersonData person;
+    fillPerson(person, i);
+    if (!filler.SaveItem(&person)) {
+      ADD_FAILURE() << person.ExecError().toStdString();
+      return false;
     }
-    gSeconds[key(aEngine, "fill")] = timer.nsecsElapsed() / 1e9;
-    if (loaded != kFilled)
-      aState.SkipWithError("not every contact loaded");
   }
+  aOut.Product = timer.nsecsElapsed() / 1e9;
+
+  const TDateTime from = QVDateTime::Encode(2000, 1, 1), to = QVDateTime::Encode(2100, 1, 1);
+  int loaded = 0;
+  timer.restart();
+  for (int k = 1; k <= kFilled; ++k) {
+    auto contact = filler.FillContactDataByKey(k * (kPersons / kFilled), foAllParts, from, to);
+    loaded += contact ? 1 : 0;
+  }
+  aOut.Fill = timer.nsecsElapsed() / 1e9;
+  aKeep = aCon.get();
+  if (loaded != kFilled) {
+    ADD_FAILURE() << "only " << loaded << " of " << kFilled << " contacts loaded";
+    return false;
+  }
+  return true;
 }
 
-void BM_BareStatements(benchmark::State &aState, QVTestEngine aEngine)
+// The same reads a whole-contact load of a person makes, statement for
+// statement, as bare selects prepared once, on the product's rows.
+bool bareFill(TQVADOConnection &aCon, Figures &aOut)
 {
-  for (auto _ : aState) {
-    auto con = freshDatabase(aEngine);
-    if (!con) {
-      aState.SkipWithError("engine not reachable");
-      return;
-    }
-    QSqlDatabase db = con->Database();
-    QElapsedTimer timer;
-    timer.start();
-    db.transaction();
-    QSqlQuery name(db), phone(db), address(db), email(db);
-    name.prepare(QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, "
-                                "NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (?, ?, ?, ?, ?, 1, ?, 1, 1)"));
-    phone.prepare(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_RO, PH_CONTROL) "
-                                 "VALUES (?, ?, ?, ?, 0, ?)"));
-    address.prepare(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_CITY, AD_RO, "
-                                   "AD_CONTROL) VALUES (?, ?, 'Home', ?, 0, ?)"));
-    email.prepare(QStringLiteral("INSERT INTO QV_EMAIL (EM_KEY, EM_NA_KEY, EM_DESCRIPTION, EM_EMAIL, EM_RO, AD_CONTROL) "
-                                 "VALUES (?, ?, 'Work', ?, 0, ?)"));
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 1; i <= kPersons; ++i) {
-      const QString guid = TQVGUID::GenerateControl();
-      name.addBindValue(i);
-      name.addBindValue(QStringLiteral("First%1").arg(i));
-      name.addBindValue(QStringLiteral("Last%1").arg(i));
-      name.addBindValue(QStringLiteral("First%1 Last%1").arg(i));
-      name.addBindValue(now);
-      name.addBindValue(guid);
-      name.exec();
-      for (int p = 0; p < 2; ++p) {
-        phone.addBindValue(2 * i + p);
-        phone.addBindValue(i);
-        phone.addBindValue(p ? QStringLiteral("Cell") : QStringLiteral("Office"));
-        phone.addBindValue(QStringLiteral("555-%1").arg(i));
-        phone.addBindValue(guid);
-        phone.exec();
-      }
-      address.addBindValue(i);
-      address.addBindValue(i);
-      address.addBindValue(QStringLiteral("City %1").arg(i));
-      address.addBindValue(guid);
-      address.exec();
-      email.addBindValue(i);
-      email.addBindValue(i);
-      email.addBindValue(QStringLiteral("p%1@example.org").arg(i));
-      email.addBindValue(guid);
-      email.exec();
-    }
-    db.commit();
-    gSeconds[key(aEngine, "bare-save")] = timer.nsecsElapsed() / 1e9;
-
-    // The same reads a whole-contact load makes, as bare selects.
-    const char *const selects[] = {
-        "SELECT * FROM QV_NAME WHERE NA_KEY = ?",
-        "SELECT * FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = ?",
-        "SELECT * FROM QV_PHONE WHERE PH_NA_KEY = ?",
-        "SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY = ?",
-        "SELECT * FROM QV_EMAIL WHERE EM_NA_KEY = ?",
-        "SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY = ?",
-        "SELECT * FROM QV_NAME_EVENT, QV_EVENT WHERE NE_NA_KEY = ? AND NE_EV_KEY = EV_KEY",
-        "SELECT * FROM QV_HISTORY, QV_NOTE WHERE HI_NA_KEY = ? AND HI_NO_KEY = NO_KEY",
-        "SELECT * FROM QV_PDATA WHERE PD_NA_KEY = ?",
-        "SELECT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_NA_KEY = ?",
-        "SELECT * FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = ?",
-    };
-    std::vector<std::unique_ptr<QSqlQuery>> queries;
-    for (const char *sql : selects) {
-      queries.push_back(std::make_unique<QSqlQuery>(db));
-      queries.back()->prepare(QString::fromLatin1(sql));
-    }
-    timer.restart();
-    long rows = 0;
-    for (int k = 1; k <= kFilled; ++k) {
-      for (auto &q : queries) {
-        q->addBindValue(k * (kPersons / kFilled));
-        q->exec();
-        while (q->next())
-          ++rows;
-      }
-    }
-    gSeconds[key(aEngine, "bare-fill")] = timer.nsecsElapsed() / 1e9;
-    benchmark::DoNotOptimize(rows);
+  const QString from = SQLDateTimeLiteral(aCon.ProviderType(), QVDateTime::Encode(2000, 1, 1));
+  const QString to = SQLDateTimeLiteral(aCon.ProviderType(), QVDateTime::Encode(2100, 1, 1));
+  const QString concat = aCon.ProviderType() == ptMySQL ? QStringLiteral("CONCAT('Template: ', OT_OPP_CODE, ' Type: ', OY_NAME)")
+                                                       : QStringLiteral("'Template: ' || OT_OPP_CODE || ' Type: ' || OY_NAME");
+  const QStringList selects{
+      QStringLiteral("SELECT * FROM QV_NAME WHERE NA_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_PHONE WHERE PH_NA_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_EMAIL WHERE EM_NA_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY = ? AND PR_TYPE IN (100,101)"),
+      QStringLiteral("SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY = ? AND PR_TYPE IN (200,201)"),
+      QStringLiteral("SELECT * FROM QV_NAME_EVENT, QV_EVENT WHERE NE_NA_KEY = ? AND NE_EV_KEY = EV_KEY"),
+      QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME, NA_CONTYPE, HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
+                     "HI_SUBJECT, HI_CREATOR, HI_MSGINFO, HI_CONTROL, HI_TIMESTAMP, NO_KEY, NO_NOTE, NO_RO, NO_LENGTH, "
+                     "NO_CONTROL, NO_TIMESTAMP FROM QV_HISTORY, QV_NOTE, QV_NAME WHERE HI_NA_KEY = ? AND "
+                     "HI_NA_KEY = NA_KEY AND HI_DATE > %1 AND HI_DATE < %2 AND HI_NO_KEY = NO_KEY UNION ALL "
+                     "SELECT OO_NA_KEY, %3, 3 AS NA_CONTYPE, OH_KEY, OH_OO_KEY, OH_NO_KEY, OH_TYPE, OH_DATE, "
+                     "OH_SUBJECT, OH_CREATOR, OH_MSGINFO, OH_CONTROL, OH_TIMESTAMP, NO_KEY, NO_NOTE, NO_RO, "
+                     "NO_LENGTH, NO_CONTROL, NO_TIMESTAMP FROM QV_OPPORTUNITIES, QV_OPPORTUNITY_HISTORY, QV_NOTE, "
+                     "QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITY_TYPE WHERE OO_NA_KEY = ? AND OO_OT_KEY = OT_KEY AND "
+                     "OT_OY_KEY = OY_KEY AND OH_OO_KEY = OO_KEY AND OH_NO_KEY = NO_KEY AND OH_DATE > %1 AND "
+                     "OH_DATE < %2")
+          .arg(from, to, concat),
+      QStringLiteral("SELECT * FROM QV_PDATA WHERE PD_NA_KEY = ?"),
+      QStringLiteral("SELECT * FROM QV_PID ORDER BY PI_NAME"),
+      QStringLiteral("SELECT DISTINCT QV_PTAB_PID.*, PI_CONTROL, PT_CONTROL FROM QV_PTAB_PID, QV_PTAB, QV_PID "
+                     "WHERE PP_PT_KEY = PT_KEY AND PP_PI_KEY = PI_KEY ORDER BY PP_PT_KEY, PP_ORDER"),
+      QStringLiteral("SELECT * FROM QV_PTAB ORDER BY PT_TYPE, PT_ORDER"),
+      QStringLiteral("SELECT * FROM QV_PTAB WHERE PT_TYPE = 1 ORDER BY PT_ORDER"),
+      QStringLiteral("SELECT * FROM QV_PTAB WHERE PT_TYPE = 2 ORDER BY PT_ORDER"),
+      QStringLiteral("SELECT * FROM QV_PTAB WHERE PT_TYPE = 4 ORDER BY PT_ORDER"),
+      QStringLiteral("SELECT DISTINCT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_NA_KEY = ?"),
+      QStringLiteral("SELECT OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_OS_KEY, OO_SUBMITTED_BY, OO_STATUS, "
+                     "OO_STATUS_CHANGED, OO_CREATED_DATE, OO_MODIFIED_DATE, OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED, "
+                     "OO_SUBMITTED_BY_EMAIL, OO_EST_DATE, OO_CONTROL, OY_NAME, OT_OPP_CODE, QV_OPPORTUNITY_STATUS.*, "
+                     "QV_OPPORTUNITY_RULES.* FROM QV_OPPORTUNITIES, QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITY_TYPE, "
+                     "QV_OPPORTUNITY_STATUS left join QV_OPPORTUNITY_RULES on OS_KEY = OR_OS_KEY WHERE "
+                     "OO_NA_KEY = ? AND OO_OT_KEY = OT_KEY AND OT_OY_KEY = OY_KEY AND OO_OS_KEY = OS_KEY"),
+  };
+  QSqlDatabase db = aCon.Database();
+  std::vector<std::unique_ptr<QSqlQuery>> queries;
+  for (const QString &sql : selects) {
+    queries.push_back(std::make_unique<QSqlQuery>(db));
+    queries.back()->setForwardOnly(true);
+    if (!queries.back()->prepare(sql) && failed(*queries.back(), "prepare"))
+      return false;
   }
+  QElapsedTimer timer;
+  timer.start();
+  long values = 0;
+  for (int k = 1; k <= kFilled; ++k) {
+    for (int i = 0; i < selects.size(); ++i) {
+      QSqlQuery &q = *queries[static_cast<size_t>(i)];
+      for (int b = selects[i].count(QLatin1Char('?')); b > 0; --b)
+        q.addBindValue(k * (kPersons / kFilled));
+      if (!q.exec() && failed(q, "bare read"))
+        return false;
+      const int columns = q.record().count();
+      while (q.next())
+        for (int c = 0; c < columns; ++c)
+          values += q.value(c).isNull() ? 0 : 1;
+      q.finish();
+    }
+  }
+  aOut.BareFill = timer.nsecsElapsed() / 1e9;
+  return values > 0;
+}
+
+// --- W1: bare prepared INSERTs, one transaction -----------------------------
+
+bool bareInserts(QVTestEngine aEngine, Figures &aOut)
+{
+  auto con = freshDatabase(aEngine);
+  if (!con)
+    return false;
+  QSqlDatabase db = con->Database();
+  QSqlQuery name(db), note(db), history(db), phone(db), address(db), email(db);
+  name.prepare(QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, "
+                              "NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE, NA_TIMESTAMP) "
+                              "VALUES (?, ?, ?, ?, ?, 1, ?, 0, 1, ?)"));
+  note.prepare(QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_LENGTH, NO_CONTROL, NO_TIMESTAMP) "
+                              "VALUES (?, ?, 0, 0, ?, ?)"));
+  history.prepare(QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
+                                 "HI_SUBJECT, HI_CREATOR, HI_MSGINFO, HI_CONTROL, HI_TIMESTAMP) "
+                                 "VALUES (?, ?, ?, 3, ?, 'Contact Creation', 'bench', '', ?, ?)"));
+  phone.prepare(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_RO, "
+                               "PH_CONTROL, PH_TIMESTAMP) VALUES (?, ?, ?, ?, 0, ?, ?)"));
+  address.prepare(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_CITY, AD_RO, "
+                                 "AD_CONTROL, AD_TIMESTAMP) VALUES (?, ?, 'Home', ?, 0, ?, ?)"));
+  email.prepare(QStringLiteral("INSERT INTO QV_EMAIL (EM_KEY, EM_NA_KEY, EM_DESCRIPTION, EM_EMAIL, EM_RO, "
+                               "AD_CONTROL, AD_TIMESTAMP) VALUES (?, ?, 'Work', ?, 0, ?, ?)"));
+  // The stamp as the product writes it: a moment to the second.
+  QDateTime now = QDateTime::currentDateTime();
+  now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  QElapsedTimer timer;
+  timer.start();
+  db.transaction();
+  for (int i = 1; i <= kPersons; ++i) {
+    const QString guid = TQVGUID::GenerateControl();
+    const QString display = QStringLiteral("First%1 Last%1").arg(i);
+    for (const QVariant &v : {QVariant(i), QVariant(QStringLiteral("First%1").arg(i)),
+                              QVariant(QStringLiteral("Last%1").arg(i)), QVariant(display), QVariant(now),
+                              QVariant(guid), QVariant(now)})
+      name.addBindValue(v);
+    name.exec();
+    for (const QVariant &v : {QVariant(i), QVariant(QStringLiteral("\"bench\" created \"%1\".").arg(display)),
+                              QVariant(guid), QVariant(now)})
+      note.addBindValue(v);
+    note.exec();
+    for (const QVariant &v : {QVariant(i), QVariant(i), QVariant(i), QVariant(now), QVariant(guid), QVariant(now)})
+      history.addBindValue(v);
+    history.exec();
+    for (const QVariant &v : {QVariant(i), QVariant(i), QVariant(QStringLiteral("City %1").arg(i)),
+                              QVariant(guid), QVariant(now)})
+      address.addBindValue(v);
+    address.exec();
+    for (int p = 0; p < 2; ++p) {
+      for (const QVariant &v : {QVariant(2 * i + p), QVariant(i),
+                                QVariant(p ? QStringLiteral("Cell") : QStringLiteral("Office")),
+                                QVariant(QStringLiteral("555-%1").arg(i)), QVariant(guid), QVariant(now)})
+        phone.addBindValue(v);
+      phone.exec();
+    }
+    for (const QVariant &v : {QVariant(i), QVariant(i), QVariant(QStringLiteral("p%1@example.org").arg(i)),
+                              QVariant(guid), QVariant(now)})
+      email.addBindValue(v);
+    email.exec();
+    if (i == 1 && (failed(name, "W1 name") || failed(note, "W1 note") || failed(history, "W1 history") ||
+                   failed(phone, "W1 phone") || failed(address, "W1 address") || failed(email, "W1 email")))
+      return false;
+  }
+  if (!db.commit()) {
+    ADD_FAILURE() << "W1 commit: " << db.lastError().text().toStdString();
+    return false;
+  }
+  aOut.W1 = timer.nsecsElapsed() / 1e9;
+  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * kPersons;
+}
+
+// --- W2: the design's statements done well -----------------------------------
+
+bool designStatements(QVTestEngine aEngine, Figures &aOut)
+{
+  auto con = freshDatabase(aEngine);
+  if (!con)
+    return false;
+  const TADOProviderType p = con->ProviderType();
+  QSqlDatabase db = con->Database();
+  QSqlQuery q(db);
+  auto nextKey = [&q](const char *aTable, const char *aKey) {
+    q.exec(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(QLatin1String(aKey), QLatin1String(aTable)));
+    return q.next() ? q.value(0).toInt() : -1;
+  };
+  const QString begin = p == ptSQLite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kPersons; ++i) {
+    const QString now = SQLDateTimeLiteral(p, QVDateTime::Now());
+    const QString guid = SQLQuotedStr(TQVGUID::GenerateControl());
+    const QString display = QStringLiteral("First%1 Last%1").arg(i);
+    if (begin.isEmpty() ? !db.transaction() : !q.exec(begin)) {
+      ADD_FAILURE() << "W2 begin";
+      return false;
+    }
+    const int na = nextKey("QV_NAME", "NA_KEY");
+    bool ok = q.exec(QStringLiteral("INSERT INTO QV_NAME (NA_KEY,NA_FNAME,NA_LNAME,NA_DISPLAYNAME,NA_CREATION_DATE,"
+                                    "NA_CONTYPE,NA_CONTROL,NA_REVISION_NUMBER,NA_ACTIVE,NA_TIMESTAMP) VALUES "
+                                    "(%1,%2,%3,%4,%5,1,%6,0,1,%5)")
+                         .arg(na)
+                         .arg(SQLQuotedStr(QStringLiteral("First%1").arg(i)),
+                              SQLQuotedStr(QStringLiteral("Last%1").arg(i)), SQLQuotedStr(display), now, guid));
+    const int no = nextKey("QV_NOTE", "NO_KEY");
+    ok = ok && q.exec(QStringLiteral("INSERT INTO QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "
+                                     "VALUES (%1,%2,0,0,%3,%4)")
+                          .arg(no)
+                          .arg(SQLQuotedStr(QStringLiteral("\"bench\" created \"%1\".").arg(display)), guid, now));
+    const int hi = nextKey("QV_HISTORY", "HI_KEY");
+    ok = ok && q.exec(QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY,HI_NA_KEY,HI_NO_KEY,HI_TYPE,HI_DATE,HI_SUBJECT,"
+                                     "HI_CREATOR,HI_MSGINFO,HI_CONTROL,HI_TIMESTAMP) VALUES "
+                                     "(%1,%2,%3,3,%4,'Contact Creation','bench','',%5,%4)")
+                          .arg(hi)
+                          .arg(na)
+                          .arg(no)
+                          .arg(now, guid));
+    const int ad = nextKey("QV_ADDRESS", "AD_KEY");
+    ok = ok && q.exec(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY,AD_NA_KEY,AD_DESCRIPTION,AD_CITY,AD_RO,"
+                                     "AD_CONTROL,AD_TIMESTAMP) VALUES (%1,%2,'Home',%3,0,%4,%5)")
+                          .arg(ad)
+                          .arg(na)
+                          .arg(SQLQuotedStr(QStringLiteral("City %1").arg(i)), guid, now));
+    for (int n = 0; n < 2 && ok; ++n) {
+      const int ph = nextKey("QV_PHONE", "PH_KEY");
+      ok = q.exec(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_RO,PH_CONTROL,"
+                                 "PH_TIMESTAMP) VALUES (%1,%2,%3,%4,0,%5,%6)")
+                      .arg(ph)
+                      .arg(na)
+                      .arg(n ? QStringLiteral("'Cell'") : QStringLiteral("'Office'"),
+                           SQLQuotedStr(QStringLiteral("555-%1").arg(i)), guid, now));
+    }
+    const int em = nextKey("QV_EMAIL", "EM_KEY");
+    ok = ok && q.exec(QStringLiteral("INSERT INTO QV_EMAIL (EM_KEY,EM_NA_KEY,EM_DESCRIPTION,EM_EMAIL,EM_RO,"
+                                     "AD_CONTROL,AD_TIMESTAMP) VALUES (%1,%2,'Work',%3,0,%4,%5)")
+                          .arg(em)
+                          .arg(na)
+                          .arg(SQLQuotedStr(QStringLiteral("p%1@example.org").arg(i)), guid, now));
+    if (!ok) {
+      ADD_FAILURE() << "W2 insert: " << q.lastError().text().toStdString();
+      return false;
+    }
+    if (begin.isEmpty() ? !db.commit() : !q.exec(QStringLiteral("COMMIT"))) {
+      ADD_FAILURE() << "W2 commit";
+      return false;
+    }
+  }
+  aOut.W2 = timer.nsecsElapsed() / 1e9;
+  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * kPersons;
+}
+
+double median(std::vector<double> aValues)
+{
+  if (aValues.empty())
+    return 0;
+  std::sort(aValues.begin(), aValues.end());
+  return aValues[aValues.size() / 2];
+}
+
+double ratio(double a, double b)
+{
+  return b > 0 ? a / b : 0.0;
 }
 
 } // namespace
@@ -203,28 +404,60 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
 {
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
-  for (QVTestEngine engine : {QVTestEngine::SQLite, QVTestEngine::PostgreSQL}) {
-    const std::string name = QVTestEngineName(engine);
-    benchmark::RegisterBenchmark(("FillerSaveAndFill/" + name).c_str(), BM_FillerSave, engine)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark(("BareStatements/" + name).c_str(), BM_BareStatements, engine)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+  std::map<QVTestEngine, Figures> medians;
+  std::vector<QVTestEngine> engines;
+  for (QVTestEngine engine : QVAllTestEngines()) {
+    if (!QVTestEngineMissing(engine).isEmpty()) {
+      std::printf("%s: skipped (%s)\n", QVTestEngineName(engine).c_str(),
+                  qPrintable(QVTestEngineMissing(engine)));
+      continue;
+    }
+    std::vector<Figures> runs;
+    for (int r = 0; r < kRepeats; ++r) {
+      Figures f;
+      TQVADOConnection *kept = nullptr;
+      std::unique_ptr<TQVADOConnection> productCon;
+      ASSERT_TRUE(productSaveAndFill(engine, f, kept, productCon));
+      ASSERT_TRUE(bareFill(*kept, f));
+      productCon.reset();
+      ASSERT_TRUE(bareInserts(engine, f));
+      ASSERT_TRUE(designStatements(engine, f));
+      std::printf("%s run %d: product %.2f s, W1 %.2f s, W2 %.2f s, fill %.2f s, bare reads %.2f s\n",
+                  QVTestEngineName(engine).c_str(), r + 1, f.Product, f.W1, f.W2, f.Fill, f.BareFill);
+      std::fflush(stdout);
+      runs.push_back(f);
+    }
+    Figures m;
+    auto pick = [&runs](double Figures::*aField) {
+      std::vector<double> v;
+      for (const Figures &f : runs)
+        v.push_back(f.*aField);
+      return median(v);
+    };
+    m.Product = pick(&Figures::Product);
+    m.W1 = pick(&Figures::W1);
+    m.W2 = pick(&Figures::W2);
+    m.Fill = pick(&Figures::Fill);
+    m.BareFill = pick(&Figures::BareFill);
+    medians[engine] = m;
+    engines.push_back(engine);
   }
-  int argc = 1;
-  char arg0[] = "bench_QVDBDataFiller";
-  char *argv[] = {arg0, nullptr};
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
 
-  std::printf("\n%-12s %12s %12s %8s %12s %12s %8s\n", "engine", "save s", "bare s", "ratio", "fill s", "bare s",
-              "ratio");
-  for (QVTestEngine engine : {QVTestEngine::SQLite, QVTestEngine::PostgreSQL}) {
-    const double save = gSeconds[key(engine, "save")], bareSave = gSeconds[key(engine, "bare-save")];
-    const double fill = gSeconds[key(engine, "fill")], bareFill = gSeconds[key(engine, "bare-fill")];
-    std::printf("%-12s %12.2f %12.2f %8.1f %12.2f %12.2f %8.1f\n", QVTestEngineName(engine).c_str(), save, bareSave,
-                bareSave > 0 ? save / bareSave : 0.0, fill, bareFill, bareFill > 0 ? fill / bareFill : 0.0);
+  std::printf("\n%d persons saved, %d filled; medians of %d runs (seconds)\n", kPersons, kFilled, kRepeats);
+  std::printf("%-12s %10s %10s %10s %8s %8s %10s %10s %8s\n", "engine", "save", "W1", "W2", "/W2", "/W1", "fill",
+              "bare", "ratio");
+  for (QVTestEngine engine : engines) {
+    const Figures &m = medians[engine];
+    std::printf("%-12s %10.2f %10.2f %10.2f %8.2f %8.2f %10.2f %10.2f %8.2f\n", QVTestEngineName(engine).c_str(),
+                m.Product, m.W1, m.W2, ratio(m.Product, m.W2), ratio(m.Product, m.W1), m.Fill, m.BareFill,
+                ratio(m.Fill, m.BareFill));
+  }
+  for (QVTestEngine engine : engines) {
+    const Figures &m = medians[engine];
+    const std::string name = QVTestEngineName(engine);
+    std::printf("save engine=%s product_s=%.3f w1_s=%.3f w2_s=%.3f ratio_w2=%.2f ratio_w1=%.2f\n", name.c_str(),
+                m.Product, m.W1, m.W2, ratio(m.Product, m.W2), ratio(m.Product, m.W1));
+    std::printf("fill engine=%s product_s=%.3f bare_s=%.3f ratio=%.2f\n", name.c_str(), m.Fill, m.BareFill,
+                ratio(m.Fill, m.BareFill));
   }
 }

@@ -3,6 +3,7 @@
 #include "QVContactManager.h"
 #include "QVDBAccess.h"
 #include "QVDBManager.h"
+#include "QVOption.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -410,6 +411,17 @@ void TQVDBAddRO::ImportDefaultReports()
   QSqlDatabase::removeDatabase(connName);
 }
 
+void TQVDBAddRO::WriteTypeRows()
+{
+  // A script has no table to take keys from: the new table's rows are
+  // numbered from 1.
+  int key = 0;
+  for (const TQVTypeSeed &seed : QVSeedTypes)
+    Run(QStringLiteral("insert into QV_TYPES (TY_KEY, TY_TABLE_NAME, TY_CODE, TY_DESC) values (") +
+        QString::number(++key) + QStringLiteral(", ") + SQLQuotedStr(L(seed.TableName)) + QStringLiteral(", ") +
+        QString::number(seed.Code) + QStringLiteral(", ") + SQLQuotedStr(L(seed.Description)) + QLatin1Char(')'));
+}
+
 void TQVDBAddRO::WriteDataDictionary()
 {
   for (const auto &t : kDictTables)
@@ -444,7 +456,9 @@ QString TQVDBAddRO::UpdateDB(bool aNewDB)
   if (!fCreateEmpty && !fErrorFlag) {
     BeginData();
     SetTask(tr("Filling Types Table"));
-    if (!Live() || !AnyRow(QStringLiteral("select count(*) from QV_TYPES")))
+    if (!Live())
+      WriteTypeRows();
+    else if (!AnyRow(QStringLiteral("select count(*) from QV_TYPES")))
       FillTypes();
     SetTask(tr("Initializing Report Engine"));
     ImportDefaultReports();

@@ -35,5 +35,6 @@ private:
   void RebuildOldViews();
   void CreateIdentities();
   void ImportDefaultReports();
+  void WriteTypeRows();
   void WriteDataDictionary();
 };

@@ -180,6 +180,20 @@ void TQVDBOppStatus::AddDefaultStatuses()
       {QT_TRANSLATE_NOOP("TQVDBOppStatus", "Not Qualified"), ostNormal},
   };
   int order = 0;
+  if (!Live()) {
+    // A script has no table to take keys from: the new table's rows are
+    // numbered from 1.
+    for (const Def &d : defaults) {
+      Run(QStringLiteral("insert into QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER, "
+                         "OS_CONTROL, OS_TIMESTAMP) values (") +
+          QString::number(order + 1) + QStringLiteral(", ") + SQLQuotedStr(tr(d.Name)) + QStringLiteral(", ") +
+          QString::number(int(d.Type)) + QStringLiteral(", 1, ") + QString::number(order) + QStringLiteral(", ") +
+          SQLQuotedStr(TQVGUID::GenerateControl()) + QStringLiteral(", ") + SQLCurrentTimestamp(ProviderType()) +
+          QLatin1Char(')'));
+      ++order;
+    }
+    return;
+  }
   for (const Def &d : defaults) {
     if (fErrorFlag)
       return;

@@ -158,6 +158,8 @@ public:
   QString GetContactDisplayNameFromKey(int aNAKey);
 
   // -- Kept for the collaboration subsystem -------------------------------
+  // Written and consumed by the GroupWise message handling (messages reach
+  // the data module as TQVGWMessage); the data module never reads them.
   QStringList GWEventQueueList;
   TDblStrList GWMsgQueueList;
   QStringList GWEmailMsgList;

@@ -1,13 +1,13 @@
 #include "IVInvoice.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <QDate>
 #include <QStringList>
 #include <utility>
 #include <vector>
-#include "QVTextColumns.h"
 
 namespace {
 

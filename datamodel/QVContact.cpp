@@ -1,13 +1,13 @@
 #include "QVContact.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <initializer_list>
-#include "QVTextColumns.h"
 
 namespace {
 

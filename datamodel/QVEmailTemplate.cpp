@@ -1,9 +1,9 @@
 #include "QVEmailTemplate.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 #include <QStringList>
-#include "QVTextColumns.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
+#include "QVTextColumns.h"
 #include "internal/QVSaveTransaction_p.h"
 
 #include <utility>
 #include <vector>
-#include "QVTextColumns.h"
 
 namespace {
 

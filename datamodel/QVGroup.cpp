@@ -1,8 +1,8 @@
 #include "QVGroup.h"
 
 #include "QVContactManager.h"
-#include "internal/QVSaveTransaction_p.h"
 #include "QVTextColumns.h"
+#include "internal/QVSaveTransaction_p.h"
 
 namespace {
 

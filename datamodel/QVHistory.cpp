@@ -1,9 +1,9 @@
 #include "QVHistory.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 #include <algorithm>
-#include "QVTextColumns.h"
 
 namespace {
 

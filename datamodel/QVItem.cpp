@@ -177,15 +177,23 @@ bool TQVItem::KeyIsTaken(TQVQuery *aDS, int aKey)
 
 TDateTime TQVItem::StoredMoment(TDateTime aValue)
 {
-  QDateTime dt = QVDateTime::ToQDateTime(aValue);
-  dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
-  return QVDateTime::FromQDateTime(dt);
+  return QVDateTime::WholeSeconds(aValue);
 }
 
 QString TQVItem::SaveMomentSQL(TQVQuery *aDS)
 {
   fSaveMoment = QVSaveMoment(aDS ? aDS->Connection() : nullptr);
-  return SQLDateTimeLiteral(ProviderOf(aDS), fSaveMoment);
+  // Every row of a save takes the same literal: it is written once.
+  static TDateTime lastMoment = -1;
+  static TADOProviderType lastProvider = ptUnknownProvider;
+  static QString lastLiteral;
+  const TADOProviderType provider = ProviderOf(aDS);
+  if (fSaveMoment != lastMoment || provider != lastProvider) {
+    lastLiteral = SQLDateTimeLiteral(provider, fSaveMoment);
+    lastMoment = fSaveMoment;
+    lastProvider = provider;
+  }
+  return lastLiteral;
 }
 
 void TQVItem::Delete()
@@ -249,6 +257,14 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
   TQVADOConnection *con = aDS->Connection();
   if (!con) {
     fExecError = QStringLiteral("The record cannot be saved: its query has no database connection.");
+    return false;
+  }
+  // After a deadlock the engine has undone the whole transaction; a
+  // statement now would run on its own and stay, beside nothing of the
+  // rest of the save.
+  if (con->InTransaction() && con->TransactionConflict()) {
+    fExecError = QStringLiteral("The save was undone because another user's save blocked it; nothing of it was "
+                                "written.");
     return false;
   }
   if (!PrepareTexts())

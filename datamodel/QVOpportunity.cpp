@@ -3,9 +3,9 @@
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVOppManager.h"
+#include "QVTextColumns.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
-#include "QVTextColumns.h"
 
 namespace {
 

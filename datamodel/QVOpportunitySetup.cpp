@@ -1,9 +1,9 @@
 #include "QVOpportunitySetup.h"
 
 #include "QVDBDataFiller.h"
+#include "QVTextColumns.h"
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
-#include "QVTextColumns.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "QVDataDictionaryRows.h"
 #include "QVFilter.h"
 #include "QVPropertyValue.h"
-#include "VZDB.h"
 #include "QVTextColumns.h"
+#include "VZDB.h"
 
 namespace {
 
@@ -548,6 +548,7 @@ void TQVTab::SetPropertyDefs(TQVPropDefsList *aValue)
     return;
   fCreatedPropDefs.reset();
   fPropDefs = aValue;
+  fSharedPropDefs = aValue ? aValue->weak_from_this().lock() : nullptr;
 }
 
 TQVPTabPIDList *TQVTab::PTabPIDLinkList()

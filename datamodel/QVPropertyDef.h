@@ -107,7 +107,10 @@ private:
   TQVFFMode fFFMode = ffNone;
 };
 
-class TQVPropDefsList : public TQVList
+// Shared by the property manager and the records that point into it: a
+// list the manager replaces lives on while a value or a tab still refers to
+// it, and no longer.
+class TQVPropDefsList : public TQVList, public std::enable_shared_from_this<TQVPropDefsList>
 {
 public:
   explicit TQVPropDefsList(TQVItem *aParent = nullptr) : TQVList(aParent, QVItemClass<TQVPropDef>()) {}
@@ -137,7 +140,8 @@ public:
   void SetTabType(TQVContactType aValue) { Change(fTabType, aValue); }
 
   // The definitions shown on the tab, in tab order. Read unset, the tab
-  // makes an empty list of its own; a list handed in is not owned.
+  // makes an empty list of its own; a list handed in is not owned, but one
+  // the property manager shares stays alive while the tab refers to it.
   TQVPropDefsList *PropertyDefs();
   void SetPropertyDefs(TQVPropDefsList *aValue);
   TQVPTabPIDList *PTabPIDLinkList();
@@ -157,6 +161,7 @@ private:
   TQVContactType fTabType = ctUnknownConType;
   TQVPropDefsList *fPropDefs = nullptr;
   std::unique_ptr<TQVPropDefsList> fCreatedPropDefs;
+  std::shared_ptr<TQVPropDefsList> fSharedPropDefs;
   std::unique_ptr<TQVPTabPIDList> fPTabPIDLinkList;
 };
 

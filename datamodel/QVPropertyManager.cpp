@@ -5,16 +5,6 @@
 #include "QVPropertyDef.h"
 #include "QVPropertyValue.h"
 
-namespace {
-
-template <class T>
-std::shared_ptr<void> retire(std::unique_ptr<T> &aPtr)
-{
-  return std::shared_ptr<void>(std::shared_ptr<T>(std::move(aPtr)));
-}
-
-} // namespace
-
 TQVPropertyManager::TQVPropertyManager() = default;
 
 TQVPropertyManager::~TQVPropertyManager() = default;
@@ -50,7 +40,7 @@ TQVTabList *TQVPropertyManager::OpportunityTabs()
 TQVPropDefsList *TQVPropertyManager::PropDefs()
 {
   if (!fPropDefs)
-    fPropDefs = std::make_unique<TQVPropDefsList>();
+    fPropDefs = std::make_shared<TQVPropDefsList>();
   return fPropDefs.get();
 }
 
@@ -63,17 +53,19 @@ TQVPTabPIDList *TQVPropertyManager::TabLinkList()
 
 void TQVPropertyManager::RenewPropDefs()
 {
+  // Values linked to the old definitions keep their list alive.
   if (fPropDefs && fPropDefs->Count() > 0)
-    fRetired.push_back(retire(fPropDefs));
+    fPropDefs.reset();
   PropDefs()->PropertyManager = this;
 }
 
 void TQVPropertyManager::Renew(bool aSetManager)
 {
-  // Lists that hold records are kept aside, empty ones are reused.
-  auto renew = [this](auto &aList) {
+  // Tabs, links and the per-tab lists go; a per-tab list that a tab made
+  // elsewhere still shows lives on with that tab.
+  auto renew = [](auto &aList) {
     if (aList && aList->Count() > 0)
-      fRetired.push_back(retire(aList));
+      aList.reset();
   };
   renew(fPCTabs);
   renew(fPersonTabs);
@@ -81,8 +73,6 @@ void TQVPropertyManager::Renew(bool aSetManager)
   renew(fOpporTabs);
   renew(fTabLinkList);
   RenewPropDefs();
-  for (auto it = PropDef_SubLists.begin(); it != PropDef_SubLists.end(); ++it)
-    fRetired.push_back(it.value());
   PropDef_SubLists.clear();
   if (aSetManager) {
     Tabs()->SetPropertyManager(this);

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QString>
 #include <memory>
-#include <vector>
 
 class TQVDBDataFiller;
 class TQVTab;
@@ -19,9 +18,8 @@ class TQVProperty;
 // contact window, the filler and the filter editors need.
 //
 // Loaded records point at definitions and tabs of this manager. A reload
-// therefore never frees what it replaces: the replaced lists are kept
-// until the manager goes, so no value or tab handed out earlier points at
-// freed memory.
+// replaces the lists; a replaced definition list lives on while a value
+// or a tab still refers to it and is freed with the last of them.
 class TQVPropertyManager
 {
 public:
@@ -58,7 +56,8 @@ public:
   TQVPropDefsList *PropDefListByTabID(int TabId);
 
   // Empties the definition list for a load into it (the filter-template
-  // manager reloads it); the old definitions stay alive.
+  // manager reloads it); the old definitions stay alive while values refer
+  // to them.
   void RenewPropDefs();
 
   TQVDBDataFiller *Filler = nullptr;
@@ -71,9 +70,7 @@ private:
   std::unique_ptr<TQVTabList> fPersonTabs;
   std::unique_ptr<TQVTabList> fCompanyTabs;
   std::unique_ptr<TQVTabList> fOpporTabs;
-  std::unique_ptr<TQVPropDefsList> fPropDefs;
+  std::shared_ptr<TQVPropDefsList> fPropDefs;
   std::unique_ptr<TQVPTabPIDList> fTabLinkList;
   QHash<int, std::shared_ptr<TQVPropDefsList>> PropDef_SubLists;
-  // What earlier loads made, kept for records that still point into it.
-  std::vector<std::shared_ptr<void>> fRetired;
 };

@@ -1,10 +1,10 @@
 #include "QVPropertyValue.h"
 
 #include "QVContactManager.h"
+#include "QVTextColumns.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include "QVTextColumns.h"
 
 namespace {
 
@@ -35,6 +35,13 @@ const TQVPropertyColumns &TQVProperty::Columns() const
 QString TQVProperty::column(const char *aName) const
 {
   return QString::fromLatin1(Columns().Prefix) + QString::fromLatin1(aName);
+}
+
+void TQVProperty::SetPropDef(TQVPropDef *aValue)
+{
+  fPropDef = aValue;
+  auto *list = aValue ? dynamic_cast<TQVPropDefsList *>(aValue->OwnerList()) : nullptr;
+  fPropDefList = list ? list->weak_from_this().lock() : nullptr;
 }
 
 TQVPropType TQVProperty::PropType() const

@@ -4,6 +4,7 @@
 #include "QVPropertyDef.h"
 
 #include <QString>
+#include <memory>
 
 // The table and columns a property value is stored in: a contact's values
 // in QV_PDATA, an opportunity's in a table of its own.
@@ -29,7 +30,9 @@ public:
   TQVPropType PropType() const;
   void SetPropType(TQVPropType aValue) { fPropType = aValue; }
   TQVPropDef *PropDef() const { return fPropDef; }
-  void SetPropDef(TQVPropDef *aValue) { fPropDef = aValue; }
+  // A definition of the property manager's list stays alive while the
+  // value refers to it, also after the manager has replaced the list.
+  void SetPropDef(TQVPropDef *aValue);
   // The stored definition key, or the attached definition's while none is
   // stored. Setting it does not mark the value modified.
   int PropDefKey() const;
@@ -75,6 +78,7 @@ private:
   QString fName;
   TQVPropType fPropType = ptNone;
   TQVPropDef *fPropDef = nullptr;
+  std::shared_ptr<const TQVPropDefsList> fPropDefList;
   int fPropDefKey = -1;
   TDateTime fDateValue = 0;
   double fFloatValue = -1.0;

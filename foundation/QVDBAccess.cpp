@@ -3,6 +3,7 @@
 #include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
+#include "internal/QVStatementShape_p.h"
 
 #include <QAtomicInt>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Provider texts
@@ -61,7 +63,7 @@ QString errorText(const QSqlError &aError)
 
 bool isSelect(const QString &aSQL)
 {
-  return aSQL.trimmed().toUpper().startsWith(QLatin1String("SELECT"));
+  return QStringView(aSQL).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
 // A statement that removes rows or makes, drops or reshapes tables: the
@@ -290,23 +292,44 @@ bool TQVQuery::run(bool aWithRows)
     return false;
   }
   fConnection->CountStatement();
-  if (resetsKeys(fSQL))
+  if (resetsKeys(fSQL)) {
     fConnection->ClearKeyHints();
-  QSqlQuery q(fConnection->Database());
-  q.setForwardOnly(true);
+    if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+      fConnection->ClearPreparedStatements();
+  }
+  // A load is run as a statement prepared once per connection, where the
+  // driver gains from that; everything else is prepared afresh.
+  QSqlQuery *cached = nullptr;
+  std::optional<QSqlQuery> own;
+  if (aWithRows && fBindValues.empty() && fConnection->ReusesPreparedStatements() && isSelect(fSQL)) {
+    TQVStatementShape shape = QVStatementShape(fSQL);
+    cached = fConnection->PreparedStatement(shape.Text);
+    if (cached)
+      for (const QVariant &v : shape.Values)
+        cached->addBindValue(v);
+  }
   bool ok;
-  if (fBindValues.empty()) {
-    ok = q.exec(fSQL);
+  if (cached) {
+    ok = cached->exec();
   } else {
-    ok = q.prepare(fSQL);
-    if (ok) {
-      for (const QVariant &v : fBindValues)
-        q.addBindValue(v);
-      ok = q.exec();
+    own.emplace(fConnection->Database());
+    own->setForwardOnly(true);
+    if (fBindValues.empty()) {
+      ok = own->exec(fSQL);
+    } else {
+      ok = own->prepare(fSQL);
+      if (ok) {
+        for (const QVariant &v : fBindValues)
+          own->addBindValue(v);
+        ok = own->exec();
+      }
     }
   }
+  QSqlQuery &q = cached ? *cached : *own;
   if (!ok) {
     fLastError = errorText(q.lastError());
+    if (cached)
+      cached->finish();
     return false;
   }
   fRowsAffected = q.numRowsAffected();
@@ -325,8 +348,13 @@ bool TQVQuery::run(bool aWithRows)
       fLastError = errorText(q.lastError());
       fRows.clear();
       fFieldNames.clear();
+      if (cached)
+        cached->finish();
       return false;
     }
+    // The statement stays prepared but holds no result, nor any lock.
+    if (cached)
+      cached->finish();
     fActive = true;
     fBof = true;
     fPos = 0;
@@ -482,6 +510,7 @@ TQVADOConnection::TQVADOConnection()
 
 TQVADOConnection::~TQVADOConnection()
 {
+  ClearPreparedStatements();
   if (fDB.isValid()) {
     fDB.close();
     fDB = QSqlDatabase();
@@ -508,10 +537,32 @@ void TQVADOConnection::SetConnected(bool aValue)
       DoConnect();
     return;
   }
+  ClearPreparedStatements();
   if (fDB.isValid())
     fDB.close();
   fTransLevel = 0;
   fRollbackOnly = false;
+}
+
+QSqlQuery *TQVADOConnection::PreparedStatement(const QString &aSQL)
+{
+  auto it = fPrepared.find(aSQL);
+  if (it != fPrepared.end())
+    return it->second.get();
+  // Loads are few in kind; a connection that keeps making new ones (texts
+  // built with values inside) starts over rather than growing.
+  if (fPrepared.size() >= kMaxPreparedStatements)
+    ClearPreparedStatements();
+  auto q = std::make_unique<QSqlQuery>(fDB);
+  q->setForwardOnly(true);
+  if (!q->prepare(aSQL))
+    return nullptr;
+  return fPrepared.emplace(aSQL, std::move(q)).first->second.get();
+}
+
+void TQVADOConnection::ClearPreparedStatements()
+{
+  fPrepared.clear();
 }
 
 void TQVADOConnection::DoConnect()
@@ -544,6 +595,8 @@ void TQVADOConnection::DoConnect()
   fDB.setConnectOptions(open.ConnectOptions);
   fBeginStatement = open.BeginStatement;
   fFailedStatementAborts = open.FailedStatementAbortsTransaction;
+  fReusesPrepared = open.ReusesPreparedStatements;
+  ClearPreparedStatements();
   fKeyHints.clear();
   fClockOffsetTimer.invalidate();
   if (!fDB.open()) {

@@ -7,10 +7,12 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TQVADOConnection;
@@ -266,6 +268,13 @@ public:
   void SetKeyHint(const QString &aTable, int aKey);
   void ClearKeyHints() { fKeyHints.clear(); }
 
+  // Whether loads run as statements prepared once per connection (the
+  // driver gains from it), and the prepared statement of a load's text,
+  // made on first use; nullptr when the engine refuses to prepare it.
+  bool ReusesPreparedStatements() const { return fReusesPrepared; }
+  QSqlQuery *PreparedStatement(const QString &aSQL);
+  void ClearPreparedStatements();
+
   // How far the engine's clock is ahead of this machine's, in days, and
   // how many milliseconds ago that was measured (-1 when never).
   double ClockOffset() const { return fClockOffset; }
@@ -303,6 +312,9 @@ private:
   bool fTransConflict = false;
   quint64 fStatementCount = 0;
   QHash<QString, int> fKeyHints;
+  bool fReusesPrepared = false;
+  static constexpr size_t kMaxPreparedStatements = 200;
+  std::unordered_map<QString, std::unique_ptr<QSqlQuery>> fPrepared;
   double fClockOffset = 0;
   double fTransMoment = 0;
   quint64 fTransMomentSerial = 0;

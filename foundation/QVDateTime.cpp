@@ -29,7 +29,10 @@ TDateTime FromDate(const QDate &aDate)
   return aDate.isValid() ? static_cast<double>(epoch().daysTo(aDate)) : 0.0;
 }
 
-QDateTime ToQDateTime(TDateTime aValue)
+namespace {
+// The wall-clock date and time of a value, without a QDateTime, which would
+// ask the time-zone database.
+void split(TDateTime aValue, QDate &aDate, QTime &aTime)
 {
   double whole = std::trunc(aValue);
   qint64 ms = std::llround(std::fabs(aValue - whole) * kMSecPerDay);
@@ -37,7 +40,28 @@ QDateTime ToQDateTime(TDateTime aValue)
     ms -= kMSecPerDay;
     whole += aValue < 0 ? -1 : 1;
   }
-  return QDateTime(epoch().addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+  aDate = epoch().addDays(static_cast<qint64>(whole));
+  aTime = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+} // namespace
+
+TDateTime WholeSeconds(TDateTime aValue)
+{
+  QDate d;
+  QTime t;
+  split(aValue, d, t);
+  const qint64 days = epoch().daysTo(d);
+  const double frac = static_cast<double>(t.msecsSinceStartOfDay() - t.msec()) / kMSecPerDay;
+  // As FromQDateTime computes it, so a value read back from its row equals it.
+  return days < 0 ? static_cast<double>(days) - frac : static_cast<double>(days) + frac;
+}
+
+QDateTime ToQDateTime(TDateTime aValue)
+{
+  QDate d;
+  QTime t;
+  split(aValue, d, t);
+  return QDateTime(d, t);
 }
 
 TDateTime Encode(int aYear, int aMonth, int aDay, int aHour, int aMinute, int aSecond, int aMSec)
@@ -62,9 +86,9 @@ TDateTime TimeOf(TDateTime aValue)
 
 QString Format(const QString &aPattern, TDateTime aValue)
 {
-  const QDateTime dt = ToQDateTime(aValue);
-  const QDate d = dt.date();
-  const QTime t = dt.time();
+  QDate d;
+  QTime t;
+  split(aValue, d, t);
   QString out;
   const QString p = aPattern;
   const QString lower = p.toLower();

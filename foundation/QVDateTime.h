@@ -20,6 +20,9 @@ TDateTime Encode(int aYear, int aMonth, int aDay, int aHour = 0, int aMinute = 0
                  int aMSec = 0);
 TDateTime Now();
 TDateTime DateOf(TDateTime aValue);
+// The value without its milliseconds: what a date-time literal of the
+// quoted "yyyy-mm-dd hh:nn:ss" form stores.
+TDateTime WholeSeconds(TDateTime aValue);
 TDateTime TimeOf(TDateTime aValue);
 
 // Formats with the date-time pattern letters of the design: yyyy yy mm m

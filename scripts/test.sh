@@ -38,6 +38,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The tests trade durability for speed; a benchmark run (QV_RUN_BENCH set)
+# measures the servers as they are shipped: every commit flushed to disk.
+if [ -n "${QV_RUN_BENCH:-}" ]; then
+  PG_RELAXED=""
+  MY_RELAXED=""
+else
+  PG_RELAXED="-c fsync=off -c full_page_writes=off"
+  MY_RELAXED="--innodb-flush-log-at-trx-commit=0"
+fi
+
 # --- PostgreSQL 15 through its ODBC data source --------------------------
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 PG_PORT=$(free_port)
@@ -48,7 +58,7 @@ PG_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   runuser -u postgres -- "$PGBIN/initdb" -D "$T/pg/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=peer --auth-host=scram-sha-256 &&
   runuser -u postgres -- "$PGBIN/pg_ctl" -D "$T/pg/data" -l "$T/pg/log" -w \
-    -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run -c fsync=off -c full_page_writes=off -c max_connections=300" start &&
+    -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run $PG_RELAXED -c max_connections=300" start &&
   runuser -u postgres -- psql -h "$T/pg/run" -p "$PG_PORT" -U postgres -v ON_ERROR_STOP=1 \
     -c "CREATE ROLE qvtest LOGIN SUPERUSER PASSWORD '$PG_PASSWORD'"
 } >>"$LOG" 2>&1 || { echo "PostgreSQL did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
@@ -81,7 +91,7 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
     --auth-root-authentication-method=socket --skip-test-db &&
   (mariadbd --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
     --socket="$T/my/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$T/my/pid" \
-    --max-connections=500 --innodb-flush-log-at-trx-commit=0 >>"$T/my/log" 2>&1 &) &&
+    --max-connections=500 $MY_RELAXED >>"$T/my/log" 2>&1 &) &&
   for _ in $(seq 1 100); do [ -S "$T/my/sock" ] && break; sleep 0.2; done &&
   mariadb --no-defaults -S "$T/my/sock" -u root -e "
     CREATE USER 'qvtest'@'localhost' IDENTIFIED BY '$MY_PASSWORD';

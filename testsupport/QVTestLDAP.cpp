@@ -51,7 +51,7 @@ TLDAPSettings QVTestLDAPSettings()
   return s;
 }
 
-void QVLDAPTest::SetUp()
+void QVTestUseLDAP(TLDAPMemorySettingsStore &aStore)
 {
   const QString missing = QVTestLDAPMissing();
   if (!missing.isEmpty()) {
@@ -62,8 +62,20 @@ void QVLDAPTest::SetUp()
   // The client reads no system-wide LDAP configuration in tests.
   qputenv("LDAPNOINIT", "1");
   QString err;
-  fStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
-  SetLDAPSettingsStore(&fStore);
+  aStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
+  SetLDAPSettingsStore(&aStore);
+}
+
+void QVTestStopUsingLDAP()
+{
+  SetLDAPSettingsStore(nullptr);
+}
+
+void QVLDAPTest::SetUp()
+{
+  QVTestUseLDAP(fStore);
+  if (IsSkipped() || HasFatalFailure())
+    return;
   SetLDAPUserInterface(&fUI);
   QVRecords().DirectoryLoginDN.clear();
   QVRecords().DirectoryLoginPassword.clear();
@@ -72,7 +84,7 @@ void QVLDAPTest::SetUp()
 
 void QVLDAPTest::TearDown()
 {
-  SetLDAPSettingsStore(nullptr);
+  QVTestStopUsingLDAP();
   SetLDAPUserInterface(nullptr);
   QVRecords().DirectoryLoginDN.clear();
   QVRecords().DirectoryLoginPassword.clear();

@@ -17,6 +17,14 @@ QString QVTestLDAPBase();
 QString QVTestLDAPUserPassword();
 int QVTestLDAPSPort();
 
+// Points the directory client at the throwaway directory through aStore
+// (no system-wide LDAP configuration is read). Fails the test when the
+// directory is missing under the test command (or CI) and skips it only on
+// a developer's machine without it: callers check IsSkipped() and
+// HasFatalFailure() afterwards. QVTestStopUsingLDAP undoes it.
+void QVTestUseLDAP(TLDAPMemorySettingsStore &aStore);
+void QVTestStopUsingLDAP();
+
 // Records what the directory client tells or asks the user.
 class QVFakeLDAPUserInterface : public TLDAPUserInterface
 {

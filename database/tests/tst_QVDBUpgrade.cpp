@@ -619,6 +619,50 @@ TEST_P(QVDBOlderDesign, AStepThatAnEarlierRunLeftHalfDoneIsCompleted)
             1);
 }
 
+TEST_P(QVDBOlderDesign, The72DesignsOlderOpportunityTablesAreTakenOverAndRemoved)
+{
+  Build70();
+  for (int order = 1; order <= 6; ++order)
+    ASSERT_EQ(RunRow(order).toStdString(), "") << order;
+  // As the first opportunity design left them: the filter-property table
+  // under its long name, carrying the key names of the short one, and the
+  // template types in a detail table of their own.
+  QVTestExec(*fDB, {
+                       QStringLiteral("drop table QV_OPPORTUNITY_FLTR_PROP_DTL"),
+                       QStringLiteral("insert into QV_PID values (1, 'Budget', 1, 1, null, 'P1', null)"),
+                       QStringLiteral("create table QV_OPPORTUNITY_FILTER_PROPERTY_DETAIL (OL_KEY integer not null, "
+                                      "OL_PI_KEY integer not null, OL_OF_KEY integer not null, OL_OPERATOR "
+                                      "varchar(50) not null, constraint PK_OPP_FLTR_PRPRTY_DTL primary key (OL_KEY), "
+                                      "constraint FK_OPP_FPDFT foreign key (OL_OF_KEY) references "
+                                      "QV_OPPORTUNITY_FILTER_TEMPLATE (OF_KEY), constraint FK_OPP_FLTR_PRPRTY_DTL_PID "
+                                      "foreign key (OL_PI_KEY) references QV_PID (PI_KEY))"),
+                       QStringLiteral("insert into QV_OPPORTUNITY_FILTER_PROPERTY_DETAIL values (1, 1, 1, '>'), "
+                                      "(2, 1, 1, '<')"),
+                       QStringLiteral("create table QV_OPPORTUNITY_TEMPLATE_DETAIL (OD_KEY integer not null, "
+                                      "OD_OT_KEY integer not null, OD_OY_KEY integer not null, constraint "
+                                      "PK_OPP_TEMPLATE_DETAIL primary key (OD_KEY))"),
+                       QStringLiteral("insert into QV_OPPORTUNITY_TEMPLATE_DETAIL values (1, 2, 1)"),
+                   });
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(RunRow(7).toStdString(), "");
+  EXPECT_EQ(Version(), std::make_pair(7.2, 1.0));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_OPPORTUNITY_FLTR_PROP_DTL")), 2);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_OPPORTUNITIES where OO_CONTROL is null")), 0);
+  TQVSchemaInfo info(fDB.get());
+  EXPECT_TRUE(info.ConstraintExists(QStringLiteral("QV_OPPORTUNITY_FLTR_PROP_DTL"), QStringLiteral("FK_OPP_FPDFT"),
+                                    false)
+                  .value_or(false));
+
+  ASSERT_EQ(RunRow(8).toStdString(), "");
+  EXPECT_EQ(Version(), std::make_pair(7.2, 2.0));
+  EXPECT_EQ(Count(QStringLiteral("select OT_OY_KEY from QV_OPPORTUNITY_TEMPLATE where OT_KEY = 2")), 1);
+  EXPECT_FALSE(info.TableExists(QStringLiteral("QV_OPPORTUNITY_TEMPLATE_DETAIL")).value_or(true));
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from ") + ReportTableNames().Join +
+                  QStringLiteral(" where JO_TABLENAME1 = 'QV_OPPORTUNITY_TEMPLATE' and JO_TABLENAME2 = "
+                                 "'QV_OPPORTUNITY_TYPE'")),
+            1);
+}
+
 TEST_P(QVDBOlderDesign, The60DesignIsConvertedByColumnNames)
 {
   Build(std::begin(kDesign60), std::end(kDesign60));
@@ -805,5 +849,35 @@ TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 
 QV_INSTANTIATE_ENGINE_TEST(QVDBUpgradeTest);
 QV_INSTANTIATE_ENGINE_TEST(QVDBOlderDesign);
+
+} // namespace
+
+namespace {
+
+// Engines without a server here get their steps as a script: every step's
+// tables, keys and stamps are written, in the engine's words, and nothing
+// that needs a live database to decide is left out silently.
+TEST(QVDBUpgradeSteps, AScriptOfANewDatabaseHoldsEveryStepInTheEnginesWords)
+{
+  QTemporaryDir dir;
+  for (TADOProviderType provider : {ptMSSQL, ptOracle}) {
+    SCOPED_TRACE(int(provider));
+    TQVADOConnection con;
+    con.SetProviderType(provider);
+    const QString path = dir.filePath(QStringLiteral("script%1.sql").arg(int(provider)));
+    TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), path);
+    m.SetRunType(rtFile);
+    m.SetProviderType(provider);
+    EXPECT_EQ(m.CreateAll(true, QString(), QString(), false, false).toStdString(), "");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(f.readAll());
+    for (const char *text : {"create table QV_APP_LAUNCHER", "create table QV_OPPORTUNITY_STATUS",
+                             "add constraint PK_OPP_STATUS", "add constraint FK_OPP_TEMPLATE_TYPE",
+                             "add constraint FK_EF_EF", "add constraint FK_EMAIL_NAME", "create view QV_NAME_SECURITY",
+                             "UT_MINVER_MAJOR = 9.00000000000000E+0000", "ALTER TABLE QV_OPPORTUNITIES ADD OO_OS_KEY"})
+      EXPECT_TRUE(script.contains(QString::fromLatin1(text))) << text;
+  }
+}
 
 } // namespace

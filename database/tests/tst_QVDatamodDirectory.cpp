@@ -28,21 +28,14 @@ protected:
     QVDatamodEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    const QString missing = QVTestLDAPMissing();
-    if (!missing.isEmpty()) {
-      if (!qEnvironmentVariableIsEmpty("QV_TEST_REQUIRE_SERVERS") || !qEnvironmentVariableIsEmpty("CI"))
-        FAIL() << missing.toStdString();
-      GTEST_SKIP() << missing.toStdString();
-    }
-    qputenv("LDAPNOINIT", "1");
-    QString err;
-    fStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
-    SetLDAPSettingsStore(&fStore);
+    QVTestUseLDAP(fStore);
+    if (IsSkipped() || HasFatalFailure())
+      return;
     secure(QStringLiteral("master-1"), QVTestLDAPSettings().LDAPServer, QVTestLDAPSettings().LDAPPort);
   }
   void TearDown() override
   {
-    SetLDAPSettingsStore(nullptr);
+    QVTestStopUsingLDAP();
     QVRecords().DirectoryLoginDN.clear();
     QVRecords().DirectoryLoginPassword.clear();
     QVDatamodEngineTest::TearDown();

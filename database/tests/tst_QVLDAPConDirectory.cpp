@@ -110,16 +110,9 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    const QString missing = QVTestLDAPMissing();
-    if (!missing.isEmpty()) {
-      if (!qEnvironmentVariableIsEmpty("QV_TEST_REQUIRE_SERVERS") || !qEnvironmentVariableIsEmpty("CI"))
-        FAIL() << missing.toStdString();
-      GTEST_SKIP() << missing.toStdString();
-    }
-    qputenv("LDAPNOINIT", "1");
-    QString err;
-    fStore.SaveLDAPSettings(QVTestLDAPSettings(), err);
-    SetLDAPSettingsStore(&fStore);
+    QVTestUseLDAP(fStore);
+    if (IsSkipped() || HasFatalFailure())
+      return;
     ASSERT_TRUE(QVTestCreateTables(Con(), kTables));
     Con().SetSecurity(true);
   }
@@ -127,7 +120,7 @@ protected:
   {
     if (fCon)
       QVTestDropTables(Con(), kTables);
-    SetLDAPSettingsStore(nullptr);
+    QVTestStopUsingLDAP();
     QVEngineTest::TearDown();
   }
   const QStringList kTables{QStringLiteral("QV_SECURITY"), QStringLiteral("QV_LDAP"),

@@ -1,5 +1,7 @@
 #include "GetDBConnInfo.h"
 
+#include "internal/QVDialogButtons_p.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -22,18 +24,8 @@ void TfrmGetDBConnInfo::createWidgets()
   layout->setSizeConstraint(QLayout::SetMinimumSize);
   frmGetDBInfoFrame = new TfrmGetDBConnInfoFrame(this);
   layout->addWidget(frmGetDBInfoFrame);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOK = new QPushButton(tr("&OK"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  layout->addLayout(QVOkCancelButtons(this, btnOK, btnCancel));
   connect(btnOK, &QPushButton::clicked, this, &TfrmGetDBConnInfo::OKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   setTabOrder(frmGetDBInfoFrame->lbODBC, btnOK);
   setTabOrder(btnOK, btnCancel);
 }

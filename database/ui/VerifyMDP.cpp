@@ -1,5 +1,7 @@
 #include "VerifyMDP.h"
 
+#include "internal/QVDialogButtons_p.h"
+
 #include "QVDataModule.h"
 #include "QVPrompts.h"
 
@@ -55,18 +57,8 @@ void TfrmVerifyMDP::createWidgets()
   medMDP->setObjectName(QStringLiteral("medMDP"));
   medMDP->setEchoMode(QLineEdit::Password);
   layout->addWidget(medMDP);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  btnOK = new QPushButton(tr("&OK"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  layout->addLayout(QVOkCancelButtons(this, btnOK, btnCancel));
   connect(btnOK, &QPushButton::clicked, this, &TfrmVerifyMDP::OKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(420, sizeHint().height());
 }
 

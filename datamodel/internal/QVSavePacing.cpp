@@ -15,13 +15,6 @@ constexpr double kLongestWaitMSecs = 250;
 // How long an engine clock reading is followed before it is read again.
 constexpr qint64 kClockReadingLifeMSecs = 10 * 60 * 1000;
 
-TDateTime wholeSeconds(TDateTime aValue)
-{
-  QDateTime dt = QVDateTime::ToQDateTime(aValue);
-  dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
-  return QVDateTime::FromQDateTime(dt);
-}
-
 void measureClockOffset(TQVADOConnection *aCon)
 {
   const TADOProviderType provider = aCon->ProviderType();
@@ -68,14 +61,14 @@ bool TQVRetryPacer::Wait()
 TDateTime QVSaveMoment(TQVADOConnection *aCon)
 {
   if (!aCon)
-    return wholeSeconds(QVDateTime::Now());
+    return QVDateTime::WholeSeconds(QVDateTime::Now());
   double moment = 0;
   if (aCon->TransactionMoment(moment))
     return moment;
   const qint64 age = aCon->ClockOffsetAge();
   if (age < 0 || age > kClockReadingLifeMSecs)
     measureClockOffset(aCon);
-  moment = wholeSeconds(QVDateTime::Now() + aCon->ClockOffset());
+  moment = QVDateTime::WholeSeconds(QVDateTime::Now() + aCon->ClockOffset());
   aCon->SetTransactionMoment(moment);
   return moment;
 }

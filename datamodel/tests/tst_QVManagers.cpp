@@ -263,31 +263,54 @@ TEST_P(PropertyManagerLive, TabsAndDefinitionsAreFoundByTypeNameKeyAndTab)
   EXPECT_EQ(pm->PropDefListByTabID(0), nullptr);
 }
 
-TEST_P(PropertyManagerLive, AReloadKeepsWhatEarlierRecordsPointAt)
+TEST_P(PropertyManagerLive, AReplacedListLivesExactlyAsLongAsSomethingRefersToIt)
 {
   TQVPropertyManager *pm = fFiller->PropertyManager();
   TQVPropDef *oldDef = pm->PropDefByKey(2);
-  TQVPropDefsList *oldTabDefs = pm->PropDefListByTabID(1);
-  TQVTab *oldTab = pm->TabByKey(1);
-  TQVProperty value;
-  value.SetPropDef(oldDef);
+  std::weak_ptr<TQVPropDefsList> oldDefs = pm->PropDefs()->weak_from_this();
+  std::weak_ptr<TQVPropDefsList> oldTabDefs = pm->PropDefListByTabID(1)->weak_from_this();
+  std::weak_ptr<TQVPropDefsList> unusedTabDefs = pm->PropDefListByTabID(2)->weak_from_this();
+  auto value = std::make_unique<TQVProperty>();
+  value->SetPropDef(oldDef);
+  // A tab made elsewhere (an opportunity template's) shows the manager's
+  // list of a tab.
+  auto templateTab = std::make_unique<TQVTab>();
+  templateTab->SetPropertyDefs(pm->PropDefListByTabID(1));
 
   QVTestExec(Con(), {QStringLiteral("UPDATE QV_PID SET PI_NAME = 'Pay' WHERE PI_KEY = 2")});
   fFiller->Refresh();
-  EXPECT_NE(pm->PropDefListByTabID(1), oldTabDefs);
+  EXPECT_NE(pm->PropDefListByTabID(1), oldTabDefs.lock().get());
   EXPECT_EQ(pm->PropDefByKey(2)->Name(), QStringLiteral("Pay"));
-  // The replaced objects are still alive for the records that hold them.
-  EXPECT_EQ(value.PropDef()->Name(), QStringLiteral("Salary"));
-  EXPECT_EQ(oldTabDefs->Count(), 2);
-  EXPECT_EQ(oldTab->PropertyDefs(), oldTabDefs);
+  // What records still refer to is alive, the rest is freed.
+  ASSERT_FALSE(oldDefs.expired());
+  EXPECT_EQ(value->PropDef()->Name(), QStringLiteral("Salary"));
+  ASSERT_FALSE(oldTabDefs.expired());
+  EXPECT_EQ(templateTab->PropertyDefs()->Count(), 2);
+  EXPECT_TRUE(unusedTabDefs.expired());
+
+  value->SetPropDef(pm->PropDefByKey(2));
+  EXPECT_TRUE(oldDefs.expired()) << "relinked to the new list";
+  templateTab.reset();
+  EXPECT_TRUE(oldTabDefs.expired());
 
   // Loading the filter-template manager refills the definitions as well.
+  std::weak_ptr<TQVPropDefsList> before = pm->PropDefs()->weak_from_this();
   QVTestCreateTables(Con(), {QStringLiteral("QV_FILTER_TEMPLATE"), QStringLiteral("QV_FILTER_FIELD")});
-  TQVPropDef *before = pm->PropDefByKey(2);
   ASSERT_NE(fFiller->FilterTemplatesManager(), nullptr);
-  EXPECT_NE(pm->PropDefByKey(2), before);
-  EXPECT_EQ(before->Name(), QStringLiteral("Pay"));
+  EXPECT_NE(pm->PropDefs(), before.lock().get());
+  EXPECT_EQ(value->PropDef()->Name(), QStringLiteral("Pay"));
   EXPECT_EQ(fFiller->FilterTemplatesManager()->FilterPropDefs(), pm->PropDefs());
+  value.reset();
+  EXPECT_TRUE(before.expired());
+
+  // Refreshes nobody refers to leave nothing behind.
+  for (int i = 0; i < 3; ++i) {
+    std::weak_ptr<TQVPropDefsList> defs = pm->PropDefs()->weak_from_this();
+    std::weak_ptr<TQVPropDefsList> tabDefs = pm->PropDefListByTabID(1)->weak_from_this();
+    fFiller->Refresh();
+    EXPECT_TRUE(defs.expired());
+    EXPECT_TRUE(tabDefs.expired());
+  }
 }
 
 TEST_P(PropertyManagerLive, SecuredLoadLeavesOutDefinitionsTheUserMayNotRead)

@@ -160,6 +160,7 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // deferred transaction tries to upgrade its lock.
     open.BeginStatement = QStringLiteral("BEGIN IMMEDIATE");
     open.FailedStatementAbortsTransaction = false;
+    open.ReusesPreparedStatements = true;
     break;
   case Route::FreeTDS: {
     open.Driver = QStringLiteral("QODBC");
@@ -188,8 +189,10 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // wrapper's after the first transaction of a connection, so that a
     // failed statement aborts the whole transaction; the wrapper's
     // savepoints alone do the job.
-    if (aConStr.ProviderType() == ptPostgreSQL)
+    if (aConStr.ProviderType() == ptPostgreSQL) {
       items << QStringLiteral("Protocol=7.4-0");
+      open.ReusesPreparedStatements = true;
+    }
     open.DatabaseName = items.join(u';');
     if (timeOut > 0) {
       open.ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeOut);

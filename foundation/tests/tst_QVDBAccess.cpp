@@ -335,3 +335,44 @@ TEST(VersionInfo, DigitsOfEachPartBecomeTheFraction)
 }
 
 } // namespace
+
+#include "internal/QVStatementShape_p.h"
+
+namespace {
+
+TEST(QVStatementShape, OnlyNumbersAColumnIsComparedWithBecomePlaceholders)
+{
+  const struct
+  {
+    const char *SQL;
+    const char *Shape;
+    std::vector<qlonglong> Values;
+  } cases[] = {
+      {"Select * from QV_NAME where NA_KEY = 20", "Select * from QV_NAME where NA_KEY = ?", {20}},
+      {"SELECT * FROM T WHERE A=-1 AND B = 7", "SELECT * FROM T WHERE A=? AND B = ?", {-1, 7}},
+      {"SELECT * FROM T WHERE A = 'x = 5' AND B = 5", "SELECT * FROM T WHERE A = 'x = 5' AND B = ?", {5}},
+      {"SELECT * FROM T WHERE A = 'it''s = 5'", "SELECT * FROM T WHERE A = 'it''s = 5'", {}},
+      {"SELECT * FROM T WHERE PR_TYPE IN (100,101) ORDER BY 2 LIMIT 5",
+       "SELECT * FROM T WHERE PR_TYPE IN (100,101) ORDER BY 2 LIMIT 5",
+       {}},
+      {"SELECT * FROM T WHERE A >= 3 AND B <= 4 AND C <> 5 AND D != 6",
+       "SELECT * FROM T WHERE A >= 3 AND B <= 4 AND C <> 5 AND D != 6",
+       {}},
+      {"SELECT * FROM T WHERE A = 1.5 AND B = 2e3 AND C = 12abc", "SELECT * FROM T WHERE A = 1.5 AND B = 2e3 AND C = 12abc",
+       {}},
+      {"SELECT * FROM T2 WHERE T2.COL1 = 3", "SELECT * FROM T2 WHERE T2.COL1 = ?", {3}},
+      {"SELECT * FROM T WHERE \"A = 1\" = 2", "SELECT * FROM T WHERE \"A = 1\" = ?", {2}},
+      {"SELECT * FROM T WHERE A = 12345678901234567890", "SELECT * FROM T WHERE A = 12345678901234567890", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    const TQVStatementShape shape = QVStatementShape(QString::fromLatin1(c.SQL));
+    EXPECT_EQ(shape.Text.toStdString(), c.Shape);
+    std::vector<qlonglong> values;
+    for (const QVariant &v : shape.Values)
+      values.push_back(v.toLongLong());
+    EXPECT_EQ(values, c.Values);
+  }
+}
+
+} // namespace

@@ -127,4 +127,21 @@ TEST(QVDateTime, ArithmeticParsingAgreesWithTheQDateTimeReader)
   EXPECT_EQ(v, double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 150.0 / 1440.0);
 }
 
+TEST(QVDateTime, WholeSecondsIsWhatASecondsLiteralReadsBackAs)
+{
+  const QDateTime cases[] = {QDateTime(QDate(2026, 12, 18), QTime(0, 40, 35, 999)),
+                             QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 1)),
+                             QDateTime(QDate(1899, 12, 29), QTime(6, 0, 0, 500)),
+                             QDateTime(QDate(1899, 12, 30), QTime(0, 0))};
+  for (const QDateTime &dt : cases) {
+    SCOPED_TRACE(dt.toString(Qt::ISODateWithMs).toStdString());
+    const TDateTime whole = QVDateTime::WholeSeconds(QVDateTime::FromQDateTime(dt));
+    TDateTime read = -7;
+    ASSERT_TRUE(QVDateTime::ParseSQLText(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), whole), read));
+    EXPECT_EQ(whole, read);
+    EXPECT_EQ(QVDateTime::ToQDateTime(whole), QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(),
+                                                                        dt.time().second())));
+  }
+}
+
 } // namespace

@@ -255,7 +255,7 @@ void TfrmQVMain::FormShow()
   restoreBarLayout();
   CreateFillReopenDbList();
   fQVJustOpened = true;
-  RunWithSplash([this] { OpenLastDatabase(); });
+  RunWithSplash([this] { runOpenCommand(QStringLiteral("OpenLastDatabase"), [this] { OpenLastDatabase(); }); });
   for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction()})
     a->setEnabled(true);
   if (fDatabaseOpen)
@@ -408,8 +408,6 @@ void TfrmQVMain::step(const QString &aWhat, const std::function<void()> &aStep)
     aStep();
   } catch (const std::exception &e) {
     fStepErrors << aWhat + QStringLiteral(": ") + QString::fromUtf8(e.what());
-  } catch (const ERegistryException &e) {
-    fStepErrors << aWhat + QStringLiteral(": ") + e.Message();
   } catch (...) {
     fStepErrors << aWhat;
   }

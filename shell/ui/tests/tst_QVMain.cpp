@@ -12,6 +12,7 @@
 #include "QVSettingsNames.h"
 #include "Records.h"
 #include "VZRegistry.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,28 @@ TEST_F(QVMainWindow, AnotherStartRestoresTheMinimizedWindows)
   EXPECT_FALSE(window.isMinimized());
   EXPECT_FALSE(contact.isMinimized());
   EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(QVMainWindow, AFailureWhileOpeningTheLastDatabaseIsReported)
+{
+  {
+    TQVRegRdr reg;
+    reg.AddConnectedDb(QStringLiteral("Sales"), QStringLiteral("SQLite"), fDir.filePath(QStringLiteral("x.sqlite")),
+                       QString(), QString(), QString());
+    reg.SetLastConnectedDb(QStringLiteral("Sales"));
+  }
+  // A damaged entry: the provider stored as a number cannot be read.
+  ASSERT_TRUE(fHive->Change([](TQVRegKey &aRoot) {
+    return aRoot.FindOrCreate(QVRegSplitPath(QStringLiteral("Software\\Vezmund\\Quorvane2007\\Paths\\DB Data\\Sales")))
+        ->SetValue(TQVRegValue::FromDWord(QStringLiteral("Provider"), 7));
+  }));
+  QStringList reports;
+  TWinUtils::SetMessageHandler([&reports](const QString &aText) { reports << aText; });
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.show();
+  TWinUtils::SetMessageHandler({});
+  EXPECT_FALSE(window.DatabaseOpen());
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains(QStringLiteral("OpenLastDatabase")));
 }

@@ -1,0 +1,80 @@
+#include "QVStatementShape_p.h"
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+  return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'$' || c == u'@' || c == u'#';
+}
+
+} // namespace
+
+TQVStatementShape QVStatementShape(const QString &aSQL)
+{
+  TQVStatementShape shape;
+  shape.Text.reserve(aSQL.size());
+  const qsizetype n = aSQL.size();
+  qsizetype i = 0;
+  // The last character outside quotes and blanks that was copied.
+  QChar last;
+  QChar beforeLast;
+  while (i < n) {
+    const QChar c = aSQL[i];
+    if (c == u'\'' || c == u'"' || c == u'`') {
+      // A quoted literal or name, its doubled quotes included.
+      qsizetype j = i + 1;
+      while (j < n) {
+        if (aSQL[j] == c) {
+          if (j + 1 < n && aSQL[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      const qsizetype end = j < n ? j + 1 : n;
+      shape.Text += QStringView(aSQL).mid(i, end - i);
+      beforeLast = last;
+      last = c;
+      i = end;
+      continue;
+    }
+    const bool comparedWith = last == u'=' && beforeLast != u'<' && beforeLast != u'>' && beforeLast != u'!';
+    if (comparedWith && (c.isDigit() || (c == u'-' && i + 1 < n && aSQL[i + 1].isDigit()))) {
+      qsizetype j = i + 1;
+      while (j < n && aSQL[j].isDigit())
+        ++j;
+      const bool whole = j == n || !isWordChar(aSQL[j]);
+      bool ok = false;
+      const qlonglong value = whole && j - i <= 18 ? QStringView(aSQL).mid(i, j - i).toLongLong(&ok) : 0;
+      if (ok) {
+        shape.Text += u'?';
+        shape.Values.emplace_back(value);
+        beforeLast = last;
+        last = u'?';
+        i = j;
+        continue;
+      }
+    }
+    shape.Text += c;
+    if (!c.isSpace()) {
+      beforeLast = last;
+      last = c;
+    }
+    // A word is copied whole, so that digits inside it are not taken for a
+    // number.
+    if (isWordChar(c)) {
+      qsizetype j = i + 1;
+      while (j < n && isWordChar(aSQL[j]))
+        ++j;
+      shape.Text += QStringView(aSQL).mid(i + 1, j - i - 1);
+      if (j - 1 > i)
+        last = aSQL[j - 1];
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  return shape;
+}

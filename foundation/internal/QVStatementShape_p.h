@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// The shape of a SELECT: its text with each whole number it compares a
+// column with ("= 20", "= -1") replaced by a "?" placeholder, and those
+// numbers in order. Loads that differ only in a key then share one
+// prepared statement. Text inside quotes is left alone.
+struct TQVStatementShape
+{
+  QString Text;
+  std::vector<QVariant> Values;
+};
+
+TQVStatementShape QVStatementShape(const QString &aSQL);
