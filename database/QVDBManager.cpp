@@ -8,6 +8,7 @@
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
 #include "QVPrompts.h"
+#include "QVTextColumns.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -963,4 +964,13 @@ QString TQVDBManager::AlterOldDB()
   RunStatement(QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_TYPE"));
   RunStatement(QStringLiteral("ALTER TABLE QV_PHONE DROP COLUMN PH_TYPE"));
   return {};
+}
+
+void QVInstallSchemaColumnSizes(TADOProviderType aProvider)
+{
+  // The model alone: nothing runs and no connection is needed.
+  TQVDBManager model(nullptr, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QString());
+  model.SetProviderType(aProvider);
+  model.CreateTables();
+  QVSetColumnSizes(*model.DB());
 }

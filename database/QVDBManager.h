@@ -127,3 +127,9 @@ private:
   bool fHoldOneGo = false;
   TQVDBSecurityObjectsHook fSecurityObjects;
 };
+
+// Gives the data layer the sizes of the base tables' text columns for the
+// provider, so that saves check texts against them before any statement
+// (the same on every engine). The data module calls it for every database
+// it opens.
+void QVInstallSchemaColumnSizes(TADOProviderType aProvider);

@@ -514,3 +514,35 @@ void TQVDBUpgradeStep::RebuildContactView()
   if (manager.ErrorFlag())
     Fail(QStringLiteral("QV_CONTACT"), manager.FirstError());
 }
+
+void TQVDBUpgradeStep::DefineKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign,
+                                      bool aWithForeign)
+{
+  for (const TQVStepKey &k : aPrimary)
+    DefinePrimary(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), QString::fromLatin1(k.Field));
+  if (aWithForeign)
+    for (const TQVStepKey &k : aForeign)
+      DefineForeign(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), QString::fromLatin1(k.Field),
+                    QString::fromLatin1(k.Parent), QString::fromLatin1(k.ParentField));
+}
+
+void TQVDBUpgradeStep::DropKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign)
+{
+  for (std::span<const TQVStepKey> keys : {aForeign, aPrimary})
+    for (const TQVStepKey &k : keys)
+      Run(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(k.Table) + QStringLiteral(" drop constraint ") +
+          QString::fromLatin1(k.Name));
+}
+
+void TQVDBUpgradeStep::WriteDictionary(std::span<const TQVDictTable> aTables, std::span<const TQVDictField> aFields,
+                                       std::span<const TQVDictJoin> aJoins)
+{
+  for (const TQVDictTable &t : aTables)
+    DictTable(QString::fromLatin1(t.Table), QString::fromLatin1(t.Alias));
+  for (const TQVDictField &f : aFields)
+    DictField(QString::fromLatin1(f.Table), QString::fromLatin1(f.Field), QString::fromLatin1(f.Alias),
+              QString::fromLatin1(f.Type), QString::fromLatin1(f.Flags));
+  for (const TQVDictJoin &j : aJoins)
+    DictJoin(QString::fromLatin1(j.Table1), QString::fromLatin1(j.Table2), QString::fromLatin1(j.Field1),
+             QString::fromLatin1(j.Field2));
+}
