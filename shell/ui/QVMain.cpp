@@ -434,7 +434,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
     state.OutlookMode = false;
     records.NoCollaborationMode = true;
     state.Collaboration.reset();
-    if (QVNoCollaborationArgument(QCoreApplication::arguments()))
+    if (QVNoCollaborationArgument(fArguments))
       return;
     records.NoCollaborationMode = false;
     TQVCollaborationMode mode =
