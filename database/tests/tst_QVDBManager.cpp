@@ -1,6 +1,7 @@
 #include "QVDBManager.h"
 #include "QVTestEngines.h"
 #include "QVGridIndex.h"
+#include "QVPrompts.h"
 #include "QVSQL.h"
 #include "QVTestSchema.h"
 
@@ -240,6 +241,48 @@ TEST(QVDBServerCheck, AMySQLDatabaseNameWithQuotesIsFoundAndCreated)
   QString err;
   EXPECT_TRUE(con->ExecuteSQL(QStringLiteral("DROP DATABASE ") + TQVDBManager::QuotedIdentifier(ptMySQL, name), err))
       << err.toStdString();
+}
+
+// Answers every login box with the same wrong entries, or cancels it.
+struct LoginPrompter : TQVPrompter
+{
+  bool Answer = true;
+  int Messages = 0;
+  int Logins = 0;
+  int MessageDlg(const QString &, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    ++Messages;
+    return mrOk;
+  }
+  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+  bool LoginPrompt(QString &aUserName, QString &aPassword) override
+  {
+    ++Logins;
+    aUserName = QStringLiteral("nobody");
+    aPassword = QStringLiteral("wrong");
+    return Answer;
+  }
+};
+
+TEST(QVDBServerCheck, FiveFailedLoginsOrACancelEndTheCheck)
+{
+  for (const bool answer : {true, false}) {
+    SCOPED_TRACE(answer);
+    LoginPrompter prompter;
+    prompter.Answer = answer;
+    QVSetPrompter(&prompter);
+    TQVADOConnection con;
+    con.SetProviderType(ptMySQL);
+    con.SetServer(QStringLiteral("127.0.0.1:1"));
+    con.SetDatabaseName(QStringLiteral("Sales"));
+    TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
+    EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
+    QVSetPrompter(nullptr);
+    EXPECT_EQ(prompter.Messages, answer ? 5 : 1);
+    EXPECT_EQ(prompter.Logins, answer ? 5 : 1);
+    EXPECT_EQ(con.DatabaseName(), QStringLiteral("Sales"));
+    EXPECT_FALSE(con.Connected());
+  }
 }
 
 TEST(QVDBServerCheck, AFailedLoginEndsTheCheckWithoutEndingTheProgram)
