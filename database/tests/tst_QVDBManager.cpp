@@ -324,6 +324,41 @@ TEST(QVDBManagerTexts, TriggerTexts)
   EXPECT_FALSE(m.ErrorFlag());
 }
 
+QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote)
+{
+  QTemporaryDir dir;
+  TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
+  m.SetProviderType(aProvider);
+  m.SetRunType(rtFile);
+  m.RemoteDB = aRemote;
+  m.SetSecurityObjectsHook({});
+  m.CreateAll(aForeignKeys, QString(), QString(), true, false);
+  QFile f(m.SQLOutputPath());
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int Matching(const QStringList &aLines, const QString &aText)
+{
+  return int(aLines.filter(aText).size());
+}
+
+TEST(QVDBManagerTexts, KeysIndexesAndTheRemoteTableFollowTheOptions)
+{
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QStringLiteral(" FK_")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral(" FK_")), 16);
+  const QStringList pervasive = ScriptOf(ptPervasive, true, false);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral(" FK_")), 15);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral("FK_GROUP_GROUP")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral("QV_REMOTE_INSTANCE")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, true), QStringLiteral("QV_REMOTE_INSTANCE")), 2); // table, PK_RI
+  for (const char *x : {"create index IX_NAMELINK ", "create index IX_ADDRESS ", "create index IX_PHONE "}) {
+    EXPECT_EQ(Matching(ScriptOf(ptOracle, false, false), QString::fromLatin1(x)), 1) << x;
+    EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QString::fromLatin1(x)), 0) << x;
+  }
+}
+
 // The base schema of the engines without a server here, as the script
 // file has it, compared with the reference beside this test.
 TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
