@@ -264,13 +264,20 @@ struct LoginPrompter : TQVPrompter
   }
 };
 
-TEST(QVDBServerCheck, FiveFailedLoginsOrACancelEndTheCheck)
+// Five failed logins, a cancelled login box, or no box at all end the
+// check, never the program.
+TEST(QVDBServerCheck, FailedLoginsEndTheCheckNotTheProgram)
 {
-  for (const bool answer : {true, false}) {
-    SCOPED_TRACE(answer);
+  struct Case
+  {
+    bool HasPrompter, Answer;
+    int Boxes;
+  };
+  for (const Case &c : {Case{true, true, 5}, Case{true, false, 1}, Case{false, false, 0}}) {
+    SCOPED_TRACE(c.Boxes);
     LoginPrompter prompter;
-    prompter.Answer = answer;
-    QVSetPrompter(&prompter);
+    prompter.Answer = c.Answer;
+    QVSetPrompter(c.HasPrompter ? &prompter : nullptr);
     TQVADOConnection con;
     con.SetProviderType(ptMySQL);
     con.SetServer(QStringLiteral("127.0.0.1:1"));
@@ -278,23 +285,11 @@ TEST(QVDBServerCheck, FiveFailedLoginsOrACancelEndTheCheck)
     TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
     EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
     QVSetPrompter(nullptr);
-    EXPECT_EQ(prompter.Messages, answer ? 5 : 1);
-    EXPECT_EQ(prompter.Logins, answer ? 5 : 1);
+    EXPECT_EQ(prompter.Messages, c.Boxes);
+    EXPECT_EQ(prompter.Logins, c.Boxes);
     EXPECT_EQ(con.DatabaseName(), QStringLiteral("Sales"));
     EXPECT_FALSE(con.Connected());
   }
-}
-
-TEST(QVDBServerCheck, AFailedLoginEndsTheCheckWithoutEndingTheProgram)
-{
-  TQVADOConnection con;
-  con.SetProviderType(ptMySQL);
-  con.SetServer(QStringLiteral("127.0.0.1:1"));
-  con.SetUserName(QStringLiteral("nobody"));
-  TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
-  // No prompter answers: the first failed login ends the check.
-  EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
-  EXPECT_EQ(con.DatabaseName(), QString());
 }
 
 // ---------------------------------------------------------------------------
