@@ -302,8 +302,9 @@ bool TQVQuery::run(bool aWithRows)
     if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
       fConnection->ClearPreparedStatements();
   }
-  // A load is run as a statement prepared once per connection, where the
-  // driver gains from that; everything else is prepared afresh.
+  // Loads and row INSERTs run as statements prepared once per connection,
+  // their values bound, where the driver gains from that; everything else
+  // is prepared afresh.
   QSqlQuery *cached = nullptr;
   std::optional<QSqlQuery> own;
   const bool reuse = fBindValues.empty() && fConnection->ReusesPreparedStatements();
