@@ -43,16 +43,7 @@ constexpr FilterFieldDef kFilterFields[] = {
     {28, "EV_LOCATION", "STRING", QT_TRANSLATE_NOOP("TQVDBAddDDCSA", "Event Location")},
 };
 
-struct KeyDef
-{
-  const char *Table;
-  const char *Name;
-  const char *Field;
-  const char *Parent = nullptr;
-  const char *ParentField = nullptr;
-};
-
-constexpr KeyDef kPrimaryKeys[] = {
+constexpr TQVStepKey kPrimaryKeys[] = {
     {"QV_DDMODULE", "PK_QV_DDMODULE", "MO_KEY"},
     {"QV_DDMODULE_ENTRY", "PK_QV_DDMODULE_ENTRY", "ME_KEY"},
     {"QV_CSA", "PK_QV_CSA", "CS_KEY"},
@@ -62,7 +53,7 @@ constexpr KeyDef kPrimaryKeys[] = {
     {"QV_FILTER_FIELD", "PK_QV_FILTER_FIELD", "FF_KEY"},
 };
 
-constexpr KeyDef kForeignKeys[] = {
+constexpr TQVStepKey kForeignKeys[] = {
     {"QV_DDMODULE_ENTRY", "FK_QV_DDMODULE_ENTRY_MODULE", "ME_MO_KEY", "QV_DDMODULE", "MO_KEY"},
     {"QV_FILTER_DETAIL", "FK_QV_FLTR_DTL_FLTR_TMPLT", "FD_FT_KEY", "QV_FILTER_TEMPLATE", "FT_KEY"},
     {"QV_FILTER_DETAIL", "FK_QV_FLTR_DTL_FLTR_FLD", "FD_FF_KEY", "QV_FILTER_FIELD", "FF_KEY"},
@@ -100,19 +91,12 @@ void TQVDBAddDDCSA::DefineTables()
 
 void TQVDBAddDDCSA::DefineKeys(bool aForeign)
 {
-  for (const KeyDef &k : kPrimaryKeys)
-    DefinePrimary(L(k.Table), L(k.Name), L(k.Field));
-  if (aForeign)
-    for (const KeyDef &k : kForeignKeys)
-      DefineForeign(L(k.Table), L(k.Name), L(k.Field), L(k.Parent), L(k.ParentField));
+  DefineKeyTable(kPrimaryKeys, kForeignKeys, aForeign);
 }
 
 void TQVDBAddDDCSA::DropKeys()
 {
-  for (const KeyDef &k : kForeignKeys)
-    Run(QStringLiteral("ALTER TABLE ") + L(k.Table) + QStringLiteral(" drop constraint ") + L(k.Name));
-  for (const KeyDef &k : kPrimaryKeys)
-    Run(QStringLiteral("ALTER TABLE ") + L(k.Table) + QStringLiteral(" drop constraint ") + L(k.Name));
+  DropKeyTable(kPrimaryKeys, kForeignKeys);
 }
 
 QString TQVDBAddDDCSA::UpdateDB(bool aNewDB)

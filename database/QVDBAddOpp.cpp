@@ -10,16 +10,7 @@ QString L(const char *aText)
   return QString::fromLatin1(aText);
 }
 
-struct KeyDef
-{
-  const char *Table;
-  const char *Name;
-  const char *Field;
-  const char *Parent = nullptr;
-  const char *ParentField = nullptr;
-};
-
-constexpr KeyDef kPrimaryKeys[] = {
+constexpr TQVStepKey kPrimaryKeys[] = {
     {"QV_OPPORTUNITIES", "PK_QV_OPP", "OO_KEY"},
     {"QV_OPPORTUNITY_HISTORY", "PK_OPP_HISTORY", "OH_KEY"},
     {"QV_OPPORTUNITY_EVENT", "PK_OPP_EVENT", "OE_KEY"},
@@ -33,7 +24,7 @@ constexpr KeyDef kPrimaryKeys[] = {
     {"QV_OPPORTUNITY_FILTER_FIELD", "PK_OPP_FLTR_FLD", "OU_KEY"},
 };
 
-constexpr KeyDef kForeignKeys[] = {
+constexpr TQVStepKey kForeignKeys[] = {
     {"QV_OPPORTUNITY_HISTORY", "FK_OPP_HISTORY_OPP", "OH_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_EVENT", "FK_OPP_EVENT_OPP", "OE_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
     {"QV_OPPORTUNITY_PDATA", "FK_OPP_PDATA_OPP", "RD_OO_KEY", "QV_OPPORTUNITIES", "OO_KEY"},
@@ -82,7 +73,7 @@ constexpr Rename kEventFields[] = {
     {nullptr, "OE_LOCATION", QT_TRANSLATE_NOOP("TQVDBAddOpp", "Event Location"), "STRING"},
 };
 
-const char *const kDictTables[][2] = {
+constexpr TQVDictTable kDictTables[] = {
     {"QV_OPPORTUNITIES", "Opportunities"},
     {"QV_OPPORTUNITY_HISTORY_VIEW", "Opportunity History"},
     {"QV_OPPORTUNITY_EVENT_VIEW", "Opportunity Event"},
@@ -90,16 +81,7 @@ const char *const kDictTables[][2] = {
     {"QV_OPPORTUNITY_TYPE", "Opportunity Types"},
 };
 
-struct DictFieldDef
-{
-  const char *Table;
-  const char *Field;
-  const char *Alias;
-  const char *Type;
-  const char *Flags = "TTTFF";
-};
-
-constexpr DictFieldDef kDictFields[] = {
+constexpr TQVDictField kDictFields[] = {
     {"QV_OPPORTUNITIES", "OO_KEY", "Opportunity ID", "dtInteger"},
     {"QV_OPPORTUNITIES", "OO_NA_KEY", "ContactID", "dtInteger"},
     {"QV_OPPORTUNITIES", "OO_OT_KEY", "Opportunity Template ID", "dtInteger"},
@@ -136,12 +118,7 @@ constexpr DictFieldDef kDictFields[] = {
     {"QV_OPPORTUNITY_TYPE", "OY_NAME", "Opportunity Type Name", "dtString"},
 };
 
-struct JoinDef
-{
-  const char *Table1, *Table2, *Field1, *Field2;
-};
-
-constexpr JoinDef kDictJoins[] = {
+constexpr TQVDictJoin kDictJoins[] = {
     {"QV_CONTACT", "QV_OPPORTUNITIES", "CO_KEY", "OO_NA_KEY"},
     {"QV_OPPORTUNITIES", "QV_OPPORTUNITY_HISTORY_VIEW", "OO_KEY", "OH_OO_KEY"},
     {"QV_OPPORTUNITIES", "QV_OPPORTUNITY_EVENT_VIEW", "OO_KEY", "OE_OO_KEY"},
@@ -195,19 +172,12 @@ void TQVDBAddOpp::DefineTables()
 
 void TQVDBAddOpp::DefineKeys(bool aForeign)
 {
-  for (const KeyDef &k : kPrimaryKeys)
-    DefinePrimary(L(k.Table), L(k.Name), L(k.Field));
-  if (aForeign)
-    for (const KeyDef &k : kForeignKeys)
-      DefineForeign(L(k.Table), L(k.Name), L(k.Field), L(k.Parent), L(k.ParentField));
+  DefineKeyTable(kPrimaryKeys, kForeignKeys, aForeign);
 }
 
 void TQVDBAddOpp::DropKeys()
 {
-  for (const KeyDef &k : kForeignKeys)
-    Run(QStringLiteral("ALTER TABLE ") + L(k.Table) + QStringLiteral(" drop constraint ") + L(k.Name));
-  for (const KeyDef &k : kPrimaryKeys)
-    Run(QStringLiteral("ALTER TABLE ") + L(k.Table) + QStringLiteral(" drop constraint ") + L(k.Name));
+  DropKeyTable(kPrimaryKeys, kForeignKeys);
 }
 
 QString TQVDBAddOpp::EventViewSQL(TADOProviderType aProvider)
@@ -393,12 +363,7 @@ void TQVDBAddOpp::UpdateDataDictionary()
       older.arg(QStringLiteral("FE_TABLENAME")));
   Run(QStringLiteral("DELETE FROM ") + rb.Join + QStringLiteral(" WHERE JO_TABLENAME1") +
       older.arg(QStringLiteral("JO_TABLENAME1")));
-  for (const auto &t : kDictTables)
-    DictTable(L(t[0]), L(t[1]));
-  for (const DictFieldDef &f : kDictFields)
-    DictField(L(f.Table), L(f.Field), L(f.Alias), L(f.Type), L(f.Flags));
-  for (const JoinDef &j : kDictJoins)
-    DictJoin(L(j.Table1), L(j.Table2), L(j.Field1), L(j.Field2));
+  WriteDictionary(kDictTables, kDictFields, kDictJoins);
 }
 
 void TQVDBAddOpp::UpdatePropertyViews()

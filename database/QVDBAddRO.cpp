@@ -77,7 +77,7 @@ constexpr ViewDef kViews[] = {
      "(QV_PHONE INNER JOIN QV_PRIMARY ON (PR_AD_PH_KEY = PH_KEY)) ON ((PR_TYPE = 200) AND (NA_KEY = PR_NA_KEY))"},
 };
 
-const char *const kDictTables[][2] = {
+constexpr TQVDictTable kDictTables[] = {
     {"QV_ADDRESS", "Address"},
     {"QV_CONTACT", "Contacts"},
     {"QV_EVENT_VIEW", "Events"},
@@ -91,18 +91,7 @@ const char *const kDictTables[][2] = {
     {"QV_PRIMARY_FAX", "Primary Fax Number"},
 };
 
-// Table, field, alias, data type, flags (selectable, searchable, sortable,
-// auto-search, mandatory).
-struct DictFieldDef
-{
-  const char *Table;
-  const char *Field;
-  const char *Alias;
-  const char *Type;
-  const char *Flags = "TTTFF";
-};
-
-constexpr DictFieldDef kDictFields[] = {
+constexpr TQVDictField kDictFields[] = {
     {"QV_ADDRESS", "AD_NA_KEY", "ContactID", "dtInteger"},
     {"QV_ADDRESS", "AD_DESCRIPTION", "Address Description", "dtString"},
     {"QV_ADDRESS", "AD_ADDR", "Address", "dtString"},
@@ -177,10 +166,12 @@ constexpr DictFieldDef kDictFields[] = {
     {"QV_GROUP_NAME", "VZ_NA_KEY", "ContactID", "dtInteger"},
 };
 
-const char *const kDictJoins[][2] = {
-    {"QV_ADDRESS", "AD_NA_KEY"},      {"QV_EVENT_VIEW", "NA_KEY"},      {"QV_GROUP_NAME", "VZ_NA_KEY"},
-    {"QV_HISTORY_VIEW", "NA_KEY"},    {"QV_PHONE", "PH_NA_KEY"},        {"QV_PRIMARY_ADDRESS", "NA_KEY"},
-    {"QV_PRIMARY_EMAIL", "NA_KEY"},   {"QV_PRIMARY_FAX", "NA_KEY"},     {"QV_PRIMARY_PHONE", "NA_KEY"},
+constexpr TQVDictJoin kDictJoins[] = {
+    {"QV_CONTACT", "QV_ADDRESS", "CO_KEY", "AD_NA_KEY"},      {"QV_CONTACT", "QV_EVENT_VIEW", "CO_KEY", "NA_KEY"},
+    {"QV_CONTACT", "QV_GROUP_NAME", "CO_KEY", "VZ_NA_KEY"},   {"QV_CONTACT", "QV_HISTORY_VIEW", "CO_KEY", "NA_KEY"},
+    {"QV_CONTACT", "QV_PHONE", "CO_KEY", "PH_NA_KEY"},        {"QV_CONTACT", "QV_PRIMARY_ADDRESS", "CO_KEY", "NA_KEY"},
+    {"QV_CONTACT", "QV_PRIMARY_EMAIL", "CO_KEY", "NA_KEY"},   {"QV_CONTACT", "QV_PRIMARY_FAX", "CO_KEY", "NA_KEY"},
+    {"QV_CONTACT", "QV_PRIMARY_PHONE", "CO_KEY", "NA_KEY"},
 };
 
 } // namespace
@@ -323,28 +314,33 @@ void TQVDBAddRO::CreateIdentities()
     return;
   }
   SetTask(tr("Updating additional information"));
-  if (p == ptOracle) {
-    Run(QStringLiteral("CREATE SEQUENCE QV_RB_FOLDER_ID_SEQ START WITH 1 INCREMENT BY 1 MAXVALUE 999999 MINVALUE 1"));
-    Run(QStringLiteral("CREATE TRIGGER QV_RB_SET_FOLDER_ID AFTER INSERT ON QV_RB_FOLDER BEGIN   UPDATE QV_RB_FOLDER "
-                       "    SET FO_FOLDERID = QV_RB_FOLDER_ID_SEQ.NEXTVAL     WHERE FO_FOLDERID = 0; END;"));
-    Run(QStringLiteral("CREATE SEQUENCE QV_RB_ITEM_ID_SEQ START WITH 1 INCREMENT BY 1 MAXVALUE 999999 MINVALUE 1"));
-    Run(QStringLiteral("CREATE TRIGGER QV_RB_SET_ITEM_ID AFTER INSERT ON QV_RB_ITEM BEGIN   UPDATE QV_RB_ITEM     "
-                       "SET IT_ITEMID = QV_RB_ITEM_ID_SEQ.NEXTVAL     WHERE IT_ITEMID = 0; END;"));
-  } else if (p == ptPostgreSQL) {
-    // "if not exists" and "or replace", so that a second run completes
-    // what a first one began.
-    const QString folder = QStringLiteral("\"QV_RB_FOLDER\"");
-    const QString item = QStringLiteral("\"QV_RB_ITEM\"");
-    Run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS QV_RB_FOLDER_ID_SEQ START 1 INCREMENT 1 MAXVALUE 999999 "
-                       "MINVALUE 1"));
-    Run(QStringLiteral("CREATE OR REPLACE RULE QV_RB_SET_FOLDER_ID AS ON INSERT TO ") + folder +
-        QStringLiteral(" DO   UPDATE ") + folder +
-        QStringLiteral("     SET FO_FOLDERID = NEXTVAL('QV_RB_FOLDER_ID_SEQ')     WHERE FO_FOLDERID = 0; "));
-    Run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS QV_RB_ITEM_ID_SEQ START 1 INCREMENT 1 MAXVALUE 999999 "
-                       "MINVALUE 1"));
-    Run(QStringLiteral("CREATE OR REPLACE RULE QV_RB_SET_ITEM_ID AS ON INSERT TO ") + item +
-        QStringLiteral(" DO   UPDATE ") + item +
-        QStringLiteral("     SET IT_ITEMID = NEXTVAL('QV_RB_ITEM_ID_SEQ')     WHERE IT_ITEMID = 0; "));
+  // Oracle numbers the rows through a sequence and a trigger, PostgreSQL
+  // through a sequence and a rule ("if not exists" and "or replace", so
+  // that a second run completes what a first one began).
+  struct Identity
+  {
+    const char *Table, *Column, *Sequence, *Setter;
+  };
+  static constexpr Identity identities[] = {{"QV_RB_FOLDER", "FO_FOLDERID", "QV_RB_FOLDER_ID_SEQ", "QV_RB_SET_FOLDER_ID"},
+                                            {"QV_RB_ITEM", "IT_ITEMID", "QV_RB_ITEM_ID_SEQ", "QV_RB_SET_ITEM_ID"}};
+  for (const Identity &i : identities) {
+    const QString table = L(i.Table), column = L(i.Column), seq = L(i.Sequence), setter = L(i.Setter);
+    if (p == ptOracle) {
+      Run(QStringLiteral("CREATE SEQUENCE ") + seq + QStringLiteral(" START WITH 1 INCREMENT BY 1 MAXVALUE 999999 "
+                                                                   "MINVALUE 1"));
+      Run(QStringLiteral("CREATE TRIGGER ") + setter + QStringLiteral(" AFTER INSERT ON ") + table +
+          QStringLiteral(" BEGIN   UPDATE ") + table + QStringLiteral("     SET ") + column + QStringLiteral(" = ") +
+          seq + QStringLiteral(".NEXTVAL     WHERE ") + column + QStringLiteral(" = 0; END;"));
+    } else if (p == ptPostgreSQL) {
+      const QString quoted = QLatin1Char('"') + table + QLatin1Char('"');
+      Run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + seq +
+          QStringLiteral(" START 1 INCREMENT 1 MAXVALUE 999999 MINVALUE 1"));
+      Run(QStringLiteral("CREATE OR REPLACE RULE ") + setter + QStringLiteral(" AS ON INSERT TO ") + quoted +
+          QStringLiteral(" DO   UPDATE ") + quoted + QStringLiteral("     SET ") + column +
+          QStringLiteral(" = NEXTVAL('") + seq + QStringLiteral("')     WHERE ") + column + QStringLiteral(" = 0; "));
+    }
+  }
+  if (p == ptPostgreSQL) {
     Run(QStringLiteral("ALTER TABLE ") + rb.Folder + QStringLiteral(" ALTER FO_FOLDERID SET DEFAULT 0;"));
     Run(QStringLiteral("ALTER TABLE ") + rb.Item + QStringLiteral(" ALTER IT_ITEMID SET DEFAULT 0;"));
   }
@@ -424,12 +420,7 @@ void TQVDBAddRO::WriteTypeRows()
 
 void TQVDBAddRO::WriteDataDictionary()
 {
-  for (const auto &t : kDictTables)
-    DictTable(L(t[0]), L(t[1]));
-  for (const DictFieldDef &f : kDictFields)
-    DictField(L(f.Table), L(f.Field), L(f.Alias), L(f.Type), L(f.Flags));
-  for (const auto &j : kDictJoins)
-    DictJoin(QStringLiteral("QV_CONTACT"), L(j[0]), QStringLiteral("CO_KEY"), L(j[1]));
+  WriteDictionary(kDictTables, kDictFields, kDictJoins);
 }
 
 QString TQVDBAddRO::UpdateDB(bool aNewDB)

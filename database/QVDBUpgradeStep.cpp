@@ -51,21 +51,6 @@ const StepSQLRow &rowOf(TADOProviderType aType)
   return kStepSQL[ptUnknownProvider];
 }
 
-TFieldType typeOf(const QString &aWord)
-{
-  if (aWord == QLatin1String("int"))
-    return ftInteger;
-  if (aWord == QLatin1String("str"))
-    return ftString;
-  if (aWord == QLatin1String("dt"))
-    return ftDateTime;
-  if (aWord == QLatin1String("float"))
-    return ftFloat;
-  if (aWord == QLatin1String("blob"))
-    return ftBlob;
-  return ftUnknown;
-}
-
 } // namespace
 
 TQVDBUpgradeStep::TQVDBUpgradeStep(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
@@ -259,20 +244,6 @@ bool TQVDBUpgradeStep::HasColumn(const QString &aTableName, const QString &aColu
 
 // ---------------------------------------------------------------------------
 // The model
-
-TDBTable *TQVDBUpgradeStep::DefineTable(const QString &aTableName, const QString &aColumns)
-{
-  TDBTable *t = fDB->Tables()->New();
-  t->SetTableName(aTableName);
-  for (const QString &col : aColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QStringList w = col.simplified().split(QLatin1Char(' '));
-    const TFieldType type = typeOf(w.value(1));
-    const int size = type == ftString ? w.value(2).toInt() : 0;
-    const bool allowNull = w.last() == QLatin1String("N");
-    t->FieldList()->New(w.value(0), type, allowNull, size);
-  }
-  return t;
-}
 
 void TQVDBUpgradeStep::DefinePrimary(const QString &aTable, const QString &aName, const QString &aField)
 {
@@ -542,4 +513,36 @@ void TQVDBUpgradeStep::RebuildContactView()
   manager.UpdateContactView();
   if (manager.ErrorFlag())
     Fail(QStringLiteral("QV_CONTACT"), manager.FirstError());
+}
+
+void TQVDBUpgradeStep::DefineKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign,
+                                      bool aWithForeign)
+{
+  for (const TQVStepKey &k : aPrimary)
+    DefinePrimary(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), QString::fromLatin1(k.Field));
+  if (aWithForeign)
+    for (const TQVStepKey &k : aForeign)
+      DefineForeign(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), QString::fromLatin1(k.Field),
+                    QString::fromLatin1(k.Parent), QString::fromLatin1(k.ParentField));
+}
+
+void TQVDBUpgradeStep::DropKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign)
+{
+  for (std::span<const TQVStepKey> keys : {aForeign, aPrimary})
+    for (const TQVStepKey &k : keys)
+      Run(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(k.Table) + QStringLiteral(" drop constraint ") +
+          QString::fromLatin1(k.Name));
+}
+
+void TQVDBUpgradeStep::WriteDictionary(std::span<const TQVDictTable> aTables, std::span<const TQVDictField> aFields,
+                                       std::span<const TQVDictJoin> aJoins)
+{
+  for (const TQVDictTable &t : aTables)
+    DictTable(QString::fromLatin1(t.Table), QString::fromLatin1(t.Alias));
+  for (const TQVDictField &f : aFields)
+    DictField(QString::fromLatin1(f.Table), QString::fromLatin1(f.Field), QString::fromLatin1(f.Alias),
+              QString::fromLatin1(f.Type), QString::fromLatin1(f.Flags));
+  for (const TQVDictJoin &j : aJoins)
+    DictJoin(QString::fromLatin1(j.Table1), QString::fromLatin1(j.Table2), QString::fromLatin1(j.Field1),
+             QString::fromLatin1(j.Field2));
 }

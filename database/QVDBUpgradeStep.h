@@ -6,6 +6,42 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
+// A key in a step's table of keys; a foreign key names its parent.
+struct TQVStepKey
+{
+  const char *Table;
+  const char *Name;
+  const char *Field;
+  const char *Parent = nullptr;
+  const char *ParentField = nullptr;
+};
+
+// Rows of the report dictionary a step writes: tables with their aliases,
+// fields (flags selectable, searchable, sortable, auto-search, mandatory)
+// and inner joins on one "=".
+struct TQVDictTable
+{
+  const char *Table;
+  const char *Alias;
+};
+struct TQVDictField
+{
+  const char *Table;
+  const char *Field;
+  const char *Alias;
+  const char *Type;
+  const char *Flags = "TTTFF";
+};
+struct TQVDictJoin
+{
+  const char *Table1;
+  const char *Table2;
+  const char *Field1;
+  const char *Field2;
+};
+
 // Widening a text column: how each engine spells it.
 enum class TQVWidenForm { None, OracleModify, AlterColumn, AlterColumnBare, AlterColumnType, MySQLModify };
 
@@ -70,9 +106,7 @@ protected:
   // not logged, not flagged, and under a savepoint inside a transaction.
   bool RunOptional(const QString &aStatement);
 
-  // Defines a table of the Part's notation ("KEY int; NAME str 50 N; ...":
-  // int, str n, dt, float, blob; N allows nulls) into the model.
-  TDBTable *DefineTable(const QString &aTableName, const QString &aColumns);
+  // Tables are defined with TQVDB::DefineTable ("KEY int; NAME str 50 N").
   void DefinePrimary(const QString &aTable, const QString &aName, const QString &aField);
   void DefineForeign(const QString &aTable, const QString &aName, const QString &aField, const QString &aParent,
                      const QString &aParentField);
@@ -103,6 +137,13 @@ protected:
   int ScalarInt(const QString &aSQL, int aDefault = 0);
   // The query's first column has a row with a count above 0.
   bool AnyRow(const QString &aSQL);
+
+  // A step's keys from its tables: the primary keys, and the foreign keys
+  // when asked for; DropKeyTable drops the foreign keys, then the primary.
+  void DefineKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign, bool aWithForeign);
+  void DropKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign);
+  void WriteDictionary(std::span<const TQVDictTable> aTables, std::span<const TQVDictField> aFields,
+                       std::span<const TQVDictJoin> aJoins);
 
   // Report dictionary rows, written only when not yet there.
   void DictTable(const QString &aTable, const QString &aAlias);

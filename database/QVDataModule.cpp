@@ -1,6 +1,7 @@
 #include "QVDataModule.h"
 
 #include "CU.h"
+#include "QVDBManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDBUpgradeSteps.h"
@@ -13,6 +14,8 @@
 namespace {
 
 TQVDatamod *gDatamod = nullptr;
+
+const QString kOldNameSQL = QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL");
 
 const char kDemoDatabaseName[] = "Quorvane Demo Database 2002-08-01 06:01:00 PM";
 
@@ -193,8 +196,7 @@ QString TQVDatamod::GetDatabaseName(TQVADOConnection *aADOCon)
 QString TQVDatamod::GetOldDataBaseName(TQVADOConnection *aADOCon)
 {
   QString name;
-  readFirstRow(aADOCon, QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL"),
-               [&name](TQVQuery *aDS) { name = nameText(aDS); });
+  readFirstRow(aADOCon, kOldNameSQL, [&name](TQVQuery *aDS) { name = nameText(aDS); });
   return name;
 }
 
@@ -275,7 +277,7 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   if (GetMDP(con, mdp)) {
     result = secureLogin(mdp, dbName, aVerifyMDP, denied);
   } else {
-    result = oldDesignPath(GetOldDataBaseName(con));
+    result = oldDesignPath(con);
     if (result.isEmpty() && GetMDP(con, mdp))
       result = secureLogin(mdp, GetDatabaseName(con), aVerifyMDP, denied);
   }
@@ -301,6 +303,8 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   // could not open the database on.
   if (denied || (!fQvwardenMode && !result.isEmpty()))
     con->SetConnected(false);
+  if (con->Connected())
+    QVInstallSchemaColumnSizes(provider);
   return result;
 }
 
@@ -336,11 +340,16 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
   return {};
 }
 
-QString TQVDatamod::oldDesignPath(const QString &aOldName)
+QString TQVDatamod::oldDesignPath(TQVADOConnection *aADOCon)
 {
+  // Neither design's information table: no database of this system, and
+  // converting it would write tables into someone else's database.
+  QString oldName;
+  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); }))
+    return tr("The database you are trying to open is not a Quorvane database.");
   const QString refused = tr("Database, \"%1\" is a Quorvane 6.0 database and must be updated before using with "
                              "this version of Quorvane.")
-                              .arg(aOldName);
+                              .arg(oldName);
   // Converting rewrites the whole database: only the administrator program
   // does it.
   if (!fQvwardenMode)
@@ -348,7 +357,7 @@ QString TQVDatamod::oldDesignPath(const QString &aOldName)
   const bool yes = TCU::DisplayConfirmationDlg(
       tr("The database you are trying to open, \"%1\" is a Quorvane 6.0 database.  In order to use this database "
          "you are going to need to update it.  Would you like to update it for use with Quorvane 6.1 now?")
-          .arg(aOldName),
+          .arg(oldName),
       0);
   if (!yes || !fUI || !fUI->ShowAddSecurityWizard(utUpdateSecurity))
     return refused;

@@ -167,7 +167,7 @@ public:
 
 private:
   QString secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied);
-  QString oldDesignPath(const QString &aOldName);
+  QString oldDesignPath(TQVADOConnection *aADOCon);
   QString runUpgrades();
   bool isOutdated(TQVADOConnection *aADOCon);
   bool reportFieldPresent(TQVADOConnection *aADOCon);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -125,13 +126,98 @@ int TVZLogReader::EntryCount() const
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Reads time stamps in the user's short date and time formats. Reading a
+// date is slow and a log's stamps share few dates and times (a minute's
+// precision), so the date and the time part are each read once.
+class TStampReader
+{
+public:
+  TStampReader()
+      : fLocale(QLocale::system()), fDateFormat(fLocale.dateFormat(QLocale::ShortFormat)),
+        fTimeFormat(fLocale.timeFormat(QLocale::ShortFormat)), fDateWords(int(fDateFormat.count(QLatin1Char(' '))) + 1)
+  {}
+
+  bool Read(const QString &aText, QDateTime &aWhen)
+  {
+    // Every locale's short date begins with a number, so statements and
+    // messages are not tried at all.
+    if (aText.isEmpty() || aText.size() > 40 || !aText.front().isDigit())
+      return false;
+    const qsizetype cut = nthBlank(aText, fDateWords);
+    if (cut > 0) {
+      const QDate date = part(fDates, aText.left(cut), [this](const QString &t) { return fLocale.toDate(t, fDateFormat); });
+      const QTime time =
+          part(fTimes, aText.mid(cut + 1), [this](const QString &t) { return fLocale.toTime(t, fTimeFormat); });
+      if (date.isValid() && time.isValid()) {
+        aWhen = QDateTime(date, time);
+        return true;
+      }
+    }
+    aWhen = fLocale.toDateTime(aText, fDateFormat + QLatin1Char(' ') + fTimeFormat);
+    return aWhen.isValid();
+  }
+
+private:
+  static qsizetype nthBlank(const QString &aText, int aN)
+  {
+    qsizetype pos = -1;
+    for (int i = 0; i < aN; ++i) {
+      pos = aText.indexOf(QLatin1Char(' '), pos + 1);
+      if (pos < 0)
+        return -1;
+    }
+    return pos;
+  }
+
+  template <class T, class F> static T part(QHash<QString, T> &aCache, const QString &aText, F aRead)
+  {
+    auto it = aCache.find(aText);
+    if (it == aCache.end())
+      it = aCache.insert(aText, aRead(aText));
+    return *it;
+  }
+
+  QLocale fLocale;
+  QString fDateFormat;
+  QString fTimeFormat;
+  int fDateWords;
+  QHash<QString, QDate> fDates;
+  QHash<QString, QTime> fTimes;
+};
+
+QString sortKey(const QString &aField, TStampReader &aStamps)
+{
+  const QString t = aField.trimmed();
+  bool isNumber = false;
+  const qint64 n = t.toLongLong(&isNumber);
+  if (isNumber) {
+    // Flipping the sign bit puts negative numbers before positive ones in
+    // the order of the digits.
+    const quint64 ordered = quint64(n) ^ (quint64(1) << 63);
+    return QLatin1Char('1') + QStringLiteral("%1").arg(ordered, 20, 10, QLatin1Char('0'));
+  }
+  QDateTime when;
+  if (aStamps.Read(t, when)) {
+    // A two-digit year reads as 19xx; the logs are younger than that.
+    if (when.date().year() < 1970)
+      when = when.addYears(100);
+    return QLatin1Char('0') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return QLatin1Char('2') + aField.toCaseFolded();
+}
+
+} // namespace
+
 TVZLogTableModel::TVZLogTableModel(QObject *aParent) : QAbstractTableModel(aParent) {}
 
 void TVZLogTableModel::SetGroup(const TVZLogGroup &aGroup)
 {
   beginResetModel();
   fGroup = aGroup;
-  fSortKeys.assign(size_t(fGroup.ColumnCount()), QStringList());
+  fColumns = fGroup.ColumnCount();
+  fSortKeys.assign(size_t(fColumns), QStringList());
   endResetModel();
 }
 
@@ -142,7 +228,7 @@ int TVZLogTableModel::rowCount(const QModelIndex &aParent) const
 
 int TVZLogTableModel::columnCount(const QModelIndex &aParent) const
 {
-  return aParent.isValid() ? 0 : fGroup.ColumnCount();
+  return aParent.isValid() ? 0 : fColumns;
 }
 
 QVariant TVZLogTableModel::data(const QModelIndex &aIndex, int aRole) const
@@ -160,9 +246,10 @@ QVariant TVZLogTableModel::data(const QModelIndex &aIndex, int aRole) const
   case SortRole: {
     QStringList &keys = fSortKeys[size_t(aIndex.column())];
     if (keys.isEmpty()) {
+      TStampReader stamps;
       keys.reserve(rowCount());
       for (const QStringList &e : fGroup.Entries)
-        keys.append(SortKey(aIndex.column() < e.size() ? e.at(aIndex.column()) : QString()));
+        keys.append(sortKey(aIndex.column() < e.size() ? e.at(aIndex.column()) : QString(), stamps));
     }
     return keys.at(aIndex.row());
   }
@@ -180,26 +267,9 @@ QVariant TVZLogTableModel::headerData(int aSection, Qt::Orientation aOrientation
   return fGroup.ColumnTitle(aSection);
 }
 
+
 QString TVZLogTableModel::SortKey(const QString &aField)
 {
-  const QString t = aField.trimmed();
-  // Time stamps are written in the user's short date and time formats.
-  const QLocale l = QLocale::system();
-  QDateTime when = l.toDateTime(t, l.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                       l.timeFormat(QLocale::ShortFormat));
-  if (when.isValid()) {
-    // A two-digit year reads as 19xx; the logs are younger than that.
-    if (when.date().year() < 1970)
-      when = when.addYears(100);
-    return QLatin1Char('0') + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-  bool isNumber = false;
-  const qint64 n = t.toLongLong(&isNumber);
-  if (isNumber) {
-    // Flipping the sign bit puts negative numbers before positive ones in
-    // the order of the digits.
-    const quint64 ordered = quint64(n) ^ (quint64(1) << 63);
-    return QLatin1Char('1') + QStringLiteral("%1").arg(ordered, 20, 10, QLatin1Char('0'));
-  }
-  return QLatin1Char('2') + aField.toCaseFolded();
+  TStampReader stamps;
+  return sortKey(aField, stamps);
 }

@@ -64,6 +64,7 @@ public:
 
 private:
   TVZLogGroup fGroup;
+  int fColumns = 0; // counting them walks every entry
   // Sort texts per column, made when a column is first sorted.
   mutable std::vector<QStringList> fSortKeys;
 };

@@ -6,7 +6,6 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
-#include "QVMessageHandler.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -21,7 +20,7 @@ int main(int argc, char **argv)
   QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
   QVInstallDataFillerRights();
   QVInitWindows(app);
-  QVInstallMessageHandler();
+  QVInstallMessageBoxHandler();
   TQVPrompterDlg prompter;
   QVSetPrompter(&prompter);
 

@@ -7,6 +7,7 @@
 #include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,12 @@ TEST_P(QVDatamodOpen, AnUnsecuredDatabaseOpensWithoutAnyLogin)
     EXPECT_EQ(UI.MDPPrompts, 0);
     EXPECT_EQ(LastDir->Binds, QStringList{});
     EXPECT_EQ(Module->GetEffectiveRights(Module->DBConnection(), 5, QStringLiteral("QV_NAME")), QVFullItemRights);
+    // Saves on the open database check texts against its columns' sizes.
+    QVClearColumnSizes();
+    EXPECT_EQ(open(verify), QString());
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_NAME"), QStringLiteral("NA_FNAME")), 50);
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_PHONE"), QStringLiteral("PH_PHONE")), 25);
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_NAME"), QStringLiteral("NA_COMMENTS")), 0);
   }
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }
@@ -168,6 +175,16 @@ TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
   Prompts.Answers = {mrYes};
   open();
   EXPECT_EQ(UI.Wizards, QList<TUpdateType>{utUpdateSecurity});
+}
+
+TEST_P(QVDatamodOpen, ADatabaseOfNeitherDesignIsNeverOfferedForConversion)
+{
+  QVTestExec(NewCon(), {QStringLiteral("drop table QV_UTIL")});
+  Module->SetQvwardenMode();
+  UI.WizardFinishes = true;
+  EXPECT_EQ(open(true), QStringLiteral("The database you are trying to open is not a Quorvane database."));
+  EXPECT_TRUE(Prompts.Texts.isEmpty());
+  EXPECT_TRUE(UI.Wizards.isEmpty());
 }
 
 TEST_P(QVDatamodOpen, ASecuredDatabaseBindsTheUserToTheDirectory)

@@ -8,6 +8,7 @@ class QApplication;
 // windows calls it once after creating its QApplication.
 void QVInitWindows(QApplication &aApp);
 
-// Shows the error reports of the lower layers (TWinUtils::ShowMessage) in
-// a message box. Every program with windows calls it in main.
+// Shows the error reports of the lower layers (TWinUtils::ShowMessage) and
+// Qt's critical and fatal messages in a message box; every message still
+// goes to the error output. Every program with windows calls it in main.
 void QVInstallMessageBoxHandler();

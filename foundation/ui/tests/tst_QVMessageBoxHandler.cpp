@@ -1,18 +1,18 @@
-#include "QVMessageHandler.h"
+#include "QVWindows.h"
 
 #include "CustomMsg.h"
 #include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
-TEST(QVMessageHandler, ErrorsAndReportsAreShownOtherMessagesAreNot)
+TEST(QVMessageBoxHandler, ErrorsAndReportsAreShownOtherMessagesAreNot)
 {
   QStringList shown;
   SetCustomMessageHook([&shown](const QString &aCaption, const QString &aMsg, int aButtons) {
     shown << aCaption + QLatin1Char('|') + aMsg + QLatin1Char('|') + QString::number(aButtons);
     return int(mrOk);
   });
-  QVInstallMessageHandler();
+  QVInstallMessageBoxHandler();
   qWarning("a warning stays in the error output");
   qInfo("so does information");
   qCritical("The file could not be read");
