@@ -27,7 +27,7 @@ std::vector<TQVDBCreationStep> QVDBCreationSteps()
                        run.NewDB = true;
                        run.UseProgressBarScreen = true;
                        run.CreateEmpty = !launcher && aManager.CreateEmpty();
-                       run.RemoteDB = aManager.RemoteDB;
+                       run.RemoteDB = aManager.CreatingRemote();
                        run.Prepare = [&aManager, launcher](TQVDB &aStep) { aManager.PrepareStep(aStep, !launcher); };
                        return row.Run(run);
                      }});

@@ -8,6 +8,7 @@
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
 #include "QVPrompts.h"
+#include "QVTextColumns.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -486,8 +487,8 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
 
 bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
 {
-  Q_UNUSED(aCreateEmpty);
-  Q_UNUSED(aRemote);
+  Q_UNUSED(aCreateEmpty); // the steps read it with CreateEmpty()
+  fCreatingRemote = aRemote;
   bool ok = true;
   for (const TQVDBCreationStep &step : fCreationSteps) {
     const QString result = step.Run ? step.Run(*this) : QString();
@@ -963,4 +964,13 @@ QString TQVDBManager::AlterOldDB()
   RunStatement(QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_TYPE"));
   RunStatement(QStringLiteral("ALTER TABLE QV_PHONE DROP COLUMN PH_TYPE"));
   return {};
+}
+
+void QVInstallSchemaColumnSizes(TADOProviderType aProvider)
+{
+  // The model alone: nothing runs and no connection is needed.
+  TQVDBManager model(nullptr, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QString());
+  model.SetProviderType(aProvider);
+  model.CreateTables();
+  QVSetColumnSizes(*model.DB());
 }

@@ -51,21 +51,6 @@ const StepSQLRow &rowOf(TADOProviderType aType)
   return kStepSQL[ptUnknownProvider];
 }
 
-TFieldType typeOf(const QString &aWord)
-{
-  if (aWord == QLatin1String("int"))
-    return ftInteger;
-  if (aWord == QLatin1String("str"))
-    return ftString;
-  if (aWord == QLatin1String("dt"))
-    return ftDateTime;
-  if (aWord == QLatin1String("float"))
-    return ftFloat;
-  if (aWord == QLatin1String("blob"))
-    return ftBlob;
-  return ftUnknown;
-}
-
 } // namespace
 
 TQVDBUpgradeStep::TQVDBUpgradeStep(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
@@ -259,20 +244,6 @@ bool TQVDBUpgradeStep::HasColumn(const QString &aTableName, const QString &aColu
 
 // ---------------------------------------------------------------------------
 // The model
-
-TDBTable *TQVDBUpgradeStep::DefineTable(const QString &aTableName, const QString &aColumns)
-{
-  TDBTable *t = fDB->Tables()->New();
-  t->SetTableName(aTableName);
-  for (const QString &col : aColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QStringList w = col.simplified().split(QLatin1Char(' '));
-    const TFieldType type = typeOf(w.value(1));
-    const int size = type == ftString ? w.value(2).toInt() : 0;
-    const bool allowNull = w.last() == QLatin1String("N");
-    t->FieldList()->New(w.value(0), type, allowNull, size);
-  }
-  return t;
-}
 
 void TQVDBUpgradeStep::DefinePrimary(const QString &aTable, const QString &aName, const QString &aField)
 {

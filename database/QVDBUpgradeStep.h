@@ -110,9 +110,7 @@ protected:
   // not logged, not flagged, and under a savepoint inside a transaction.
   bool RunOptional(const QString &aStatement);
 
-  // Defines a table of the Part's notation ("KEY int; NAME str 50 N; ...":
-  // int, str n, dt, float, blob; N allows nulls) into the model.
-  TDBTable *DefineTable(const QString &aTableName, const QString &aColumns);
+  // Tables are defined with TQVDB::DefineTable ("KEY int; NAME str 50 N").
   void DefinePrimary(const QString &aTable, const QString &aName, const QString &aField);
   void DefineForeign(const QString &aTable, const QString &aName, const QString &aField, const QString &aParent,
                      const QString &aParentField);

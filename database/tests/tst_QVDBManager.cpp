@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -452,6 +453,17 @@ TEST(QVDBSQLiteFile, ANewFileIsMadeInWriteAheadModeAndBuiltInOneGo)
   EXPECT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
   EXPECT_EQ(Rows(con, QStringLiteral("select count(*) from QV_NAME")), 1);
   EXPECT_EQ(con.TransactionLevel(), 0);
+
+  // A name with blanks and no time stamp is kept whole and stamped now.
+  EXPECT_TRUE(m.SaveDBInfo(QStringLiteral("North Region Sales"), QString()));
+  EXPECT_EQ(Rows(con, QStringLiteral("select count(*) from QV_UTIL")), 1);
+  EXPECT_EQ(Text(con, QStringLiteral("select UT_NAME from QV_UTIL")), QStringLiteral("North Region Sales"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} (AM|PM)$"))
+                  .match(Text(con, QStringLiteral("select UT_TIMESTAMP from QV_UTIL")))
+                  .hasMatch());
+  // An empty name writes nothing.
+  EXPECT_TRUE(m.SaveDBInfo(QString(), QString()));
+  EXPECT_EQ(Text(con, QStringLiteral("select UT_NAME from QV_UTIL")), QStringLiteral("North Region Sales"));
 
   // An existing file is never overwritten.
   TQVDBManager again(nullptr, nullptr, nullptr, QStringLiteral("tst_DBFile.vzl"), QString());
