@@ -2,6 +2,7 @@
 #include "QVSpellChecker.h"
 
 #include "CU.h"
+#include "QVDBManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDBUpgradeSteps.h"
@@ -303,6 +304,8 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   // could not open the database on.
   if (denied || (!fQvwardenMode && !result.isEmpty()))
     con->SetConnected(false);
+  if (con->Connected())
+    QVInstallSchemaColumnSizes(provider);
   return result;
 }
 
