@@ -58,10 +58,18 @@ Figures measure(QVTestEngine aEngine)
                                                                    : QStringLiteral("UPPER(NA_DISPLAYNAME)");
   auto bare = [&](int aOffset) {
     auto q = con->MakeQuery();
-    // The same columns the grid shows, from the table alone.
-    q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_CONTYPE, NA_DISPLAYNAME, NA_FNAME, NA_LNAME, NA_GENDER FROM QV_NAME "
-                             "ORDER BY ") + order +
-              QStringLiteral(", NA_KEY") + TQVSQL::PageClause(provider, 100, aOffset));
+    // The values the grid selects, read from the table alone in the
+    // index's order: what the view, the company join and row security add
+    // is what the ratio shows.
+    q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_CONTYPE, NA_DISPLAYNAME, NA_FNAME, NA_LNAME, NA_DISPLAYNAME AS "
+                             "NA_ORGANIZATIONNAME, (case when NA_CONTYPE <> 1 then NA_CONTYPE else case when "
+                             "NA_GENDER = 'Female' then 1 when NA_GENDER = 'Male' then 0 else 6 end end) AS "
+                             "NA_PICTURE, ") +
+              (QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
+                                                         : QStringLiteral("UPPER(NA_DISPLAYNAME)")) +
+              QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(NA_FNAME) AS NA_FIRSTNAME_UP, UPPER(NA_LNAME) AS "
+                             "NA_LASTNAME_UP, UPPER(NA_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP FROM QV_NAME ORDER BY ") +
+              order + QStringLiteral(", NA_KEY") + TQVSQL::PageClause(provider, 100, aOffset));
     EXPECT_TRUE(q->Open()) << q->LastError().toStdString();
     EXPECT_EQ(q->RecordCount(), 100);
   };

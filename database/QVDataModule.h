@@ -277,6 +277,8 @@ private:
   // database; the filler knows the user's keys.
   bool rowSecurity();
   void tellUser(const QString &aText);
+  // The current user's directory name, for messages.
+  QString currentDN() const;
   // Runs a statement that reads one row; false (logged) when it fails.
   bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
   bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);

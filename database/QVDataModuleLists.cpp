@@ -24,14 +24,7 @@ QString num(int aValue)
 // Keys of a caller's list that read as numbers, as SQL text.
 QString keyText(const QStringList &aKeys)
 {
-  QStringList out;
-  for (const QString &k : aKeys) {
-    bool ok = false;
-    const int v = k.trimmed().toInt(&ok);
-    if (ok)
-      out << num(v);
-  }
-  return out.join(QLatin1Char(','));
+  return TQVSQL::CheckedKeys(aKeys).join(QLatin1Char(','));
 }
 
 } // namespace
@@ -395,7 +388,41 @@ int filterRights(TQVDBDataFiller *aFiller, const TQVFilter *aFilter)
   return root && root->FilterAccess() ? root->FilterAccess()->Rights() : 0;
 }
 
+// The rename flow shared by groups and filters: prompt with the current
+// name, refuse a name another entry has (case ignored), save the list.
+bool renameListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, const QStringList &aNames,
+                    QString &aName, bool (*aPrompt)(QString &), void (*aDuplicate)(const QString &))
+{
+  const int index = aNames.indexOf(aItem->Description());
+  if (index < 0)
+    return false;
+  QString name = aName;
+  if (aPrompt(name)) {
+    if (TCU::FoundDesc(aNames, index, name)) {
+      aDuplicate(name);
+      return false;
+    }
+    aItem->SetDescription(name);
+    aName = name;
+  }
+  return aFiller->SaveItem(aList);
+}
+
+bool deleteListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, const QString &aName,
+                    bool (*aConfirm)(const QString &))
+{
+  if (!aConfirm(aName))
+    return false;
+  aList->DeleteByKey(aItem->DBKey());
+  return aFiller->SaveItem(aList);
+}
+
 } // namespace
+
+QString TQVDatamod::currentDN() const
+{
+  return fLDAPCon ? fLDAPCon->LDAPDN() : QString();
+}
 
 bool TQVDatamod::DeleteGroup(const QString &aGroupName)
 {
@@ -410,13 +437,10 @@ bool TQVDatamod::DeleteGroup(const QString &aGroupName)
   if (!TQVSecurity::GetDelete(group->Rights())) {
     tellUser(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to delete this Group.")
-                 .arg(fLDAPCon ? fLDAPCon->LDAPDN() : QString(), aGroupName));
+                 .arg(currentDN(), aGroupName));
     return false;
   }
-  if (!TCU::ConfirmGroupDeletion(aGroupName))
-    return false;
-  list->DeleteByKey(group->DBKey());
-  return fDataFiller->SaveItem(list);
+  return deleteListItem(fDataFiller.get(), group, list, aGroupName, &TCU::ConfirmGroupDeletion);
 }
 
 bool TQVDatamod::EditGroupName(QString &aGroupName)
@@ -430,23 +454,11 @@ bool TQVDatamod::EditGroupName(QString &aGroupName)
   if (!TQVSecurity::GetModify(group->Rights())) {
     tellUser(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to modify this Group.")
-                 .arg(fLDAPCon ? fLDAPCon->LDAPDN() : QString(), aGroupName));
+                 .arg(currentDN(), aGroupName));
     return false;
   }
-  const QStringList names = list->GroupDescriptions();
-  const int index = names.indexOf(group->Description());
-  if (index < 0)
-    return false;
-  QString name = aGroupName;
-  if (TCU::GetNewGroupName(name)) {
-    if (TCU::FoundDesc(names, index, name)) {
-      TCU::ShowDuplicateGroupNameMessage(name);
-      return false;
-    }
-    group->SetDescription(name);
-    aGroupName = name;
-  }
-  return fDataFiller->SaveItem(list);
+  return renameListItem(fDataFiller.get(), group, list, list->GroupDescriptions(), aGroupName, &TCU::GetNewGroupName,
+                        &TCU::ShowDuplicateGroupNameMessage);
 }
 
 bool TQVDatamod::DeleteFilter(const QString &aFilterName)
@@ -460,13 +472,10 @@ bool TQVDatamod::DeleteFilter(const QString &aFilterName)
   if (!TQVSecurity::GetDelete(filterRights(fDataFiller.get(), filter))) {
     tellUser(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to delete this Filter.")
-                 .arg(fLDAPCon ? fLDAPCon->LDAPDN() : QString(), aFilterName));
+                 .arg(currentDN(), aFilterName));
     return false;
   }
-  if (!TCU::ConfirmFilterDeletion(aFilterName))
-    return false;
-  list->DeleteByKey(filter->DBKey());
-  return fDataFiller->SaveItem(list);
+  return deleteListItem(fDataFiller.get(), filter, list, aFilterName, &TCU::ConfirmFilterDeletion);
 }
 
 bool TQVDatamod::EditFilterName(QString &aFilterName)
@@ -480,23 +489,11 @@ bool TQVDatamod::EditFilterName(QString &aFilterName)
   if (!TQVSecurity::GetModify(filterRights(fDataFiller.get(), filter))) {
     tellUser(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to modify this Filter.")
-                 .arg(fLDAPCon ? fLDAPCon->LDAPDN() : QString(), aFilterName));
+                 .arg(currentDN(), aFilterName));
     return false;
   }
-  const QStringList names = list->FilterDescList();
-  const int index = names.indexOf(filter->Description());
-  if (index < 0)
-    return false;
-  QString name = aFilterName;
-  if (TCU::GetNewFilterName(name)) {
-    if (TCU::FoundDesc(names, index, name)) {
-      TCU::ShowDuplicateFilterNameMessage(name);
-      return false;
-    }
-    filter->SetDescription(name);
-    aFilterName = name;
-  }
-  return fDataFiller->SaveItem(list);
+  return renameListItem(fDataFiller.get(), filter, list, list->FilterDescList(), aFilterName, &TCU::GetNewFilterName,
+                        &TCU::ShowDuplicateFilterNameMessage);
 }
 
 // ---------------------------------------------------------------------------

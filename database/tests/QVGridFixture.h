@@ -170,18 +170,23 @@ inline void FillManyContacts(TADOProviderType aProvider, TQVADOConnection &aCon,
   const QString name = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'Contact '"),
                                                               QStringLiteral("((n * 997) % 1000003)")});
   const QString control = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'c'"), QStringLiteral("n")});
+  // Filling takes longer than a statement of the program may run.
   if (aProvider == ptMySQL)
-    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(aCount + 10)});
-  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
-                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
-                        name + QStringLiteral(", '2026-01-01 00:00:00', case when n % 10 = 0 then 2 else 1 end, ") +
-                        control +
-                        QStringLiteral(", 0, 1 FROM (WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
-                                       "WHERE n < %1) SELECT n FROM s) q")
-                            .arg(aCount),
-                    Rights(1, -1, -1, "QV_NAME", 1)});
-  // The links in slices, so that no one statement runs for long.
+    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  else if (aProvider == ptPostgreSQL)
+    QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
+  // In slices, so that no one statement runs longer than the driver waits.
   constexpr int kSlice = 50000;
+  for (int from = 0; from < aCount; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                     "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
+                          name + QStringLiteral(", '2026-01-01 00:00:00', case when n % 10 = 0 then 2 else 1 end, ") +
+                          control +
+                          QStringLiteral(", 0, 1 FROM (WITH RECURSIVE s(n) AS (SELECT %1 UNION ALL SELECT n + 1 FROM "
+                                         "s WHERE n < %2) SELECT n FROM s) q")
+                              .arg(from + 1)
+                              .arg(qMin(from + kSlice, aCount))});
+  QVTestExec(aCon, {Rights(1, -1, -1, "QV_NAME", 1)});
   for (int from = 0; from < aCount; from += kSlice)
     QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) SELECT "
                                      "NA_KEY, NA_KEY - (NA_KEY % 10) + 10, NA_KEY, 'l' FROM QV_NAME WHERE NA_KEY > %1 "

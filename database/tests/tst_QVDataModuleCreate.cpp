@@ -66,16 +66,19 @@ protected:
     QVGridFixture::FillRows(Con());
     QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'Able; rm -rf ~ \"x\" $(id)' "
                                       "WHERE NA_KEY = 1")});
-    fDatamod.CreateDataFiller();
-    fDatamod.DataFiller()->SetDBConnection(&Con());
+    fDatamod = std::make_unique<TQVDatamod>();
+    fDatamod->CreateDataFiller();
+    fDatamod->DataFiller()->SetDBConnection(&Con());
   }
   void TearDown() override
   {
+    // The module lets go of the connection before the connection goes.
+    fDatamod.reset();
     if (fCon)
       QVGridFixture::DropSchema(Con());
     QVEngineTest::TearDown();
   }
-  TQVDatamod fDatamod;
+  std::unique_ptr<TQVDatamod> fDatamod;
 };
 
 TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
@@ -83,7 +86,7 @@ TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
   QString path = QStringLiteral("/usr/bin/{*Contact Key*}");
   QStringList args = TQVDatamod::SplitCommandLine(
       QStringLiteral("--name={*Display Name*} \"{*Contact Key*} and {*Referral_Key*}\" $(WINDIR)"));
-  fDatamod.ScanCmdLine(1, 77, path, args);
+  fDatamod->ScanCmdLine(1, 77, path, args);
   EXPECT_EQ(path, QStringLiteral("/usr/bin/1"));
   ASSERT_EQ(args.size(), 3);
   EXPECT_EQ(args[0], QStringLiteral("--name=Able; rm -rf ~ \"x\" $(id)"));
@@ -93,11 +96,11 @@ TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
   // A placeholder only in the path is left alone; a project fills nothing.
   QString onlyPath = QStringLiteral("/opt/{*Contact Key*}");
   QStringList none{QStringLiteral("plain")};
-  fDatamod.ScanCmdLine(1, -1, onlyPath, none);
+  fDatamod->ScanCmdLine(1, -1, onlyPath, none);
   EXPECT_EQ(onlyPath, QStringLiteral("/opt/{*Contact Key*}"));
   QString projectPath;
   QStringList projectArgs{QStringLiteral("{*Display Name*}")};
-  fDatamod.ScanCmdLine(4, -1, projectPath, projectArgs);
+  fDatamod->ScanCmdLine(4, -1, projectPath, projectArgs);
   EXPECT_EQ(projectArgs.first(), QStringLiteral("{*Display Name*}"));
 }
 
