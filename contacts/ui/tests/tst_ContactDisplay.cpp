@@ -151,7 +151,8 @@ TEST_P(ContactDisplayWindow, AFailedSaveIsReportedAndTheWindowStaysOpen)
 
 TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothing)
 {
-  QVTestExec(NewCon(), {QStringLiteral("DROP TABLE QV_PDATA")});
+  // The property rows cannot be read: the load fails part-way.
+  QVTestExec(NewCon(), {QStringLiteral("ALTER TABLE QV_PDATA RENAME TO QV_PDATA_GONE")});
   TfrmContactDisplay *w = openWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(Messages.isEmpty());
