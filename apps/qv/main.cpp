@@ -7,6 +7,7 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
+#include "QVMainViews.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
   TfrmQVMain mainWindow(&datamod);
+  new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();
   const int rc = app.exec();

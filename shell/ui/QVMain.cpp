@@ -502,6 +502,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
                         "step:\n\n%2")
                          .arg(records.CurrentDBName, fStepErrors.join(QLatin1Char('\n'))),
                      mtError, mbOK);
+  Q_EMIT DatabaseOpened();
   return true;
 }
 

@@ -117,6 +117,8 @@ Q_SIGNALS:
   // The show step has run: the last database is open or the window is in
   // its no-database state.
   void FormShown();
+  // A database has been opened and the window prepared for it.
+  void DatabaseOpened();
 
 protected:
   void showEvent(QShowEvent *aEvent) override;

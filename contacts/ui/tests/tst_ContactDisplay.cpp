@@ -24,7 +24,11 @@ protected:
       return;
     ASSERT_EQ(open(), QString());
     QVTestExec(NewCon(), {QVGridFixture::Name(901, "Alice", "Able", "Able, Alice", "Female", 1, 1),
-                          QVGridFixture::Name(902, "", "", "Acme", "", 2, 1)});
+                          QVGridFixture::Name(902, "", "", "Acme", "", 2, 1),
+                          QVGridFixture::Name(903, "Bob", "Baker", "Baker, Bob", "Male", 1, 1),
+                          QVGridFixture::Name(904, "", "", "Zed Project", "", 3, 1),
+                          QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
+                                         "VALUES (901, 902, 903, 'l901')")});
     RecordContactMessages(&Messages);
   }
   void TearDown() override
@@ -36,7 +40,7 @@ protected:
   }
   void closeAll()
   {
-    for (int key : {901, 902})
+    for (int key : {901, 902, 903, 904})
       if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key))
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -48,6 +52,12 @@ protected:
                                      .arg(aKey));
     EXPECT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
     return a->ExecSuccess && a->DataSet()->First() ? a->DataSet()->Field(0).AsString() : QString();
+  }
+  int links(int aKey)
+  {
+    auto a = NewCon().ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = %1").arg(aKey));
+    EXPECT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
+    return a->ExecSuccess && a->DataSet()->First() ? a->DataSet()->Field(0).AsInteger() : -1;
   }
   TfrmContactDisplay *openWindow(int aKey = 901)
   {
@@ -141,7 +151,8 @@ TEST_P(ContactDisplayWindow, AFailedSaveIsReportedAndTheWindowStaysOpen)
 
 TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothing)
 {
-  QVTestExec(NewCon(), {QStringLiteral("DROP TABLE QV_PDATA")});
+  // The property rows cannot be read: the load fails part-way.
+  QVTestExec(NewCon(), {QStringLiteral("ALTER TABLE QV_PDATA RENAME TO QV_PDATA_GONE")});
   TfrmContactDisplay *w = openWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(Messages.isEmpty());
@@ -151,6 +162,38 @@ TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothi
   EXPECT_TRUE(w->close());
   EXPECT_EQ(Module->DBConnection()->StatementCount(), before);
   EXPECT_EQ(stored("NA_LNAME"), QStringLiteral("Able"));
+}
+
+TEST_P(ContactDisplayWindow, BreakingTheAssociationTakesEffectWithTheSave)
+{
+  TfrmContactDisplay *w = openWindow(903);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Tabs()->frmContactNameDisplay->edtCompany->text(), QStringLiteral("Acme"));
+  TQVContactAscCompData *person = w->Tabs()->Record().AscComp();
+  ASSERT_NE(person, nullptr);
+  // Broken in the record only: the stored link stays until the save.
+  person->BreakCompanyAssociation();
+  EXPECT_EQ(links(903), 1);
+  EXPECT_TRUE(w->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(links(903), 0);
+  // The company changed, so the revision went up once.
+  EXPECT_EQ(stored("NA_REVISION_NUMBER", 903).toInt(), 1);
+  w = openWindow(903);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Tabs()->frmContactNameDisplay->edtCompany->text(), QString());
+}
+
+TEST_P(ContactDisplayWindow, NameFieldsTypedForAProjectAreStored)
+{
+  TfrmContactDisplay *w = openWindow(904);
+  ASSERT_NE(w, nullptr);
+  QLineEdit *last = w->Tabs()->frmContactNameDisplay->edtLastName;
+  EXPECT_TRUE(last->isVisible());
+  last->setText(QStringLiteral("Lead"));
+  Q_EMIT last->editingFinished();
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(stored("NA_LNAME", 904), QStringLiteral("Lead"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactDisplayWindow);

@@ -1,0 +1,501 @@
+#include "MainGridEVFrame.h"
+
+#include "CustomMsg.h"
+#include "MainGridColumns.h"
+#include "QVDataModule.h"
+#include "QVDBDataFiller.h"
+#include "QVGridModel.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVRegRdr.h"
+#include "Records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString word(int aOptionCode, const char *aDefault)
+{
+  const QString w = QVRecords().DBWord(aOptionCode);
+  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
+}
+
+// A small image per contact picture value: 0 male, 1 female, 2 company,
+// 3 project, 6 person without gender.
+QPixmap pictureOf(int aPicture)
+{
+  static QHash<int, QPixmap> cache;
+  auto it = cache.find(aPicture);
+  if (it != cache.end())
+    return *it;
+  QColor colour(Qt::gray);
+  QString letter = QStringLiteral("?");
+  switch (aPicture) {
+  case 0:
+    colour = QColor(0x3b, 0x6e, 0xb5), letter = QStringLiteral("M");
+    break;
+  case 1:
+    colour = QColor(0xc0, 0x4f, 0x8a), letter = QStringLiteral("F");
+    break;
+  case 2:
+    colour = QColor(0x4a, 0x8f, 0x3c), letter = QStringLiteral("C");
+    break;
+  case 3:
+    colour = QColor(0xc7, 0x8a, 0x1e), letter = QStringLiteral("P");
+    break;
+  case 6:
+    colour = QColor(0x70, 0x70, 0x70), letter = QStringLiteral("?");
+    break;
+  }
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(colour);
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setPixelSize(11);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+  p.end();
+  cache.insert(aPicture, pm);
+  return pm;
+}
+
+} // namespace
+
+// The captions of the grid's columns and the picture column's images over
+// the model's raw fields.
+class TMainGridCaptions : public QIdentityProxyModel
+{
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QHash<QString, QString> Captions;
+  int PictureColumn = -1;
+
+  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override
+  {
+    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole) {
+      const QString field = QIdentityProxyModel::headerData(aSection, aOrientation, aRole).toString();
+      return Captions.value(field.toUpper(), aSection == PictureColumn ? QString() : field);
+    }
+    return QIdentityProxyModel::headerData(aSection, aOrientation, aRole);
+  }
+  QVariant data(const QModelIndex &aIndex, int aRole) const override
+  {
+    if (aIndex.column() == PictureColumn) {
+      if (aRole == Qt::DecorationRole)
+        return pictureOf(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
+      if (aRole == Qt::DisplayRole)
+        return QVariant();
+    }
+    return QIdentityProxyModel::data(aIndex, aRole);
+  }
+};
+
+TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
+    : QWidget(aParent)
+{
+  setObjectName(QStringLiteral("frmMainGridEV"));
+  fQVRegRdr = std::make_unique<TQVRegRdr>();
+  createWidgets();
+  connectSignals();
+  cedShowInactive->setChecked(fQVRegRdr->ShowInactive());
+  SetMultiSelectModeByReg();
+  pnlGridGuide->setVisible(fQVRegRdr->DisplayGridSearchHelp());
+}
+
+TfrmMainGridEV::~TfrmMainGridEV()
+{
+  fQVRegRdr->SetShowInactive(cedShowInactive->isChecked());
+  gridMain->setModel(nullptr);
+}
+
+void TfrmMainGridEV::createWidgets()
+{
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *top = new QHBoxLayout;
+  pedSort = new QComboBox(this);
+  pedSort->setObjectName(QStringLiteral("pedSort"));
+  pedSort->addItems({tr("Sort on Display Name"), tr("Sort on First Name"), tr("Sort on Last Name"),
+                     tr("Sort on Company")});
+  pedSort->setToolTip(tr("Change this option to sort on different fields"));
+  cedShowInactive = new QCheckBox(tr("Show Inactive Contacts"), this);
+  cedShowInactive->setObjectName(QStringLiteral("cedShowInactive"));
+  top->addWidget(pedSort);
+  top->addWidget(cedShowInactive);
+  top->addStretch(1);
+  layout->addLayout(top);
+  pnlGridGuide = new QPlainTextEdit(this);
+  pnlGridGuide->setObjectName(QStringLiteral("pnlGridGuide"));
+  pnlGridGuide->setReadOnly(true);
+  pnlGridGuide->setFixedHeight(49);
+  pnlGridGuide->setPlainText(tr("To search the grid click on a row under the desired column "
+                                "and begin typing.  Ctrl+DownArrow - find the next match, Ctrl+UpArrow - find "
+                                "the previous match"));
+  layout->addWidget(pnlGridGuide);
+  gridMain = new QTableView(this);
+  gridMain->setObjectName(QStringLiteral("gridMain"));
+  gridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridMain->setAlternatingRowColors(true);
+  gridMain->verticalHeader()->setDefaultSectionSize(gridMain->fontMetrics().height() + 6);
+  // Row numbers mean nothing in a list sorted by name; the selection shows
+  // the current row.
+  gridMain->verticalHeader()->hide();
+  gridMain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  gridMain->setToolTip(tr("Click on desired column and begin typing to search.  Ctrl+DownArrow  - next match, "
+                          "Ctrlt+UpArrow - previous match."));
+  gridMain->installEventFilter(this);
+  layout->addWidget(gridMain, 1);
+  fModel = std::make_unique<TQVGridModel>(nullptr);
+  fCaptions = new TMainGridCaptions(this);
+  fCaptions->setSourceModel(fModel.get());
+  gridMain->setModel(fCaptions);
+  connect(fCaptions, &QAbstractItemModel::modelReset, this, [this] { setupColumns(); });
+  UseFieldNameDescriptions();
+}
+
+void TfrmMainGridEV::connectSignals()
+{
+  connect(pedSort, &QComboBox::currentIndexChanged, this, &TfrmMainGridEV::pedSortChange);
+  connect(cedShowInactive, &QCheckBox::clicked, this, &TfrmMainGridEV::cedShowInactiveClick);
+  connect(gridMain, &QTableView::doubleClicked, this, [this] { openCurrent(); });
+}
+
+void TfrmMainGridEV::UseFieldNameDescriptions()
+{
+  const QString display = word(2106, "Display Name"), first = word(2102, "First Name"),
+                last = word(2104, "Last Name"), company = word(2002, "Organization");
+  const QSignalBlocker block(pedSort);
+  pedSort->setItemText(0, tr("Sort on Display Name").replace(QStringLiteral("Display Name"), display));
+  pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
+  pedSort->setItemText(2, tr("Sort on Last Name").replace(QStringLiteral("Last Name"), last));
+  pedSort->setItemText(3, tr("Sort on Company").replace(QStringLiteral("Company"), company));
+  fCaptions->Captions = {{QStringLiteral("NA_DISPLAYNAME"), display},
+                         {QStringLiteral("NA_ORGANIZATIONNAME"), company},
+                         {QStringLiteral("NA_FNAME"), first},
+                         {QStringLiteral("NA_LNAME"), last},
+                         {QStringLiteral("NA_PICTURE"), QString()}};
+}
+
+void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
+{
+  const QString product = QStringLiteral("Quorvane - ");
+  if (aMainViewIndex == 0) {
+    if (aContactFilter == 0) {
+      if (fSeenDefaultGF) {
+        FreeDBActions();
+        fSeenDefaultGF = false;
+      }
+      fCaption = product + tr("All Contacts");
+      fViewMode = mgmMainForm;
+      setContactFilterValue(mgcfAll);
+      fSeenAllContacts = true;
+    } else if (aContactFilter == 1) {
+      fCaption = product + word(2001, "Person");
+      fViewMode = mgmMainForm;
+      setContactFilterValue(mgcfPerson);
+    } else if (aContactFilter == 2) {
+      fCaption = product + word(2002, "Organization");
+      fViewMode = mgmMainForm;
+      setContactFilterValue(mgcfCompany);
+    }
+    return;
+  }
+  if (aMainViewIndex != 1)
+    return;
+  if (fSeenAllContacts) {
+    FreeDBActions();
+    fSeenAllContacts = false;
+  }
+  setContactFilterValue(mgcfAll);
+  if (fQVRegRdr->MSGDefaultGFMode() == dgfmNone) {
+    const int answer = CustomMessageDlg(tr("No Default Group / Filter has been selected.  Would you ") +
+                                            tr("like to select one now?  If you don't select anything ") +
+                                            tr("All Contacts will be displayed here instead."),
+                                        mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrYes)
+      SelectDefaultGF();
+  }
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  const TDefaultGFMode mode = fQVRegRdr->MSGDefaultGFMode();
+  if (mode == dgfmGroup) {
+    fGRKey = fQVRegRdr->MSGDefaultGF();
+    TQVGroup *group = filler ? filler->GroupManager()->GroupList()->GroupByKey(fGRKey) : nullptr;
+    if (group) {
+      fViewMode = mgmGroupView;
+      fCaption = product + group->Description();
+    } else {
+      fViewMode = mgmMainForm;
+      CustomMessageDlg(tr("The default Group that you selected has been removed.  You can ") +
+                           tr("select a new one by clicking on the Group -- Select Default ") +
+                           tr("Group / Filter menu item."),
+                       mtInformation, mbOK);
+    }
+  } else if (mode == dgfmFilter) {
+    TQVFilter *filter = filler ? filler->Filters()->FilterByKey(fQVRegRdr->MSGDefaultGF()) : nullptr;
+    QString sql, error;
+    // A saved filter runs the statement built again from its criteria,
+    // never the text stored with it.
+    if (filter && datamod->FilterSQLTextForRun(filter, sql, error)) {
+      fViewMode = mgmFilterView;
+      fCaption = product + filter->Description();
+      fFilterSQLText = sql;
+      fFilterOutput = filter->FilterOutput();
+    } else {
+      fViewMode = mgmMainForm;
+      CustomMessageDlg(tr("The default Filter that you selected has been removed.  You can ") +
+                           tr("select a new one by clicking on the Filter -- Select Default ") +
+                           tr("Group / Filter menu item."),
+                       mtInformation, mbOK);
+    }
+  } else {
+    fViewMode = mgmMainForm;
+  }
+  fSeenDefaultGF = true;
+}
+
+bool TfrmMainGridEV::SelectDefaultGF()
+{
+  // The group-or-filter picker is not part of this program yet: nothing
+  // is chosen and nothing changes.
+  return false;
+}
+
+void TfrmMainGridEV::ActivateDbComps()
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod || !datamod->DBConnection())
+    return;
+  if (!fModel || fModelCon != datamod->DBConnection()) {
+    // Another database: a model over its connection.
+    fModelCon = datamod->DBConnection();
+    auto model = std::make_unique<TQVGridModel>(fModelCon);
+    fCaptions->setSourceModel(model.get());
+    fModel = std::move(model);
+  }
+  bool ok = false;
+  switch (fViewMode) {
+  case mgmMainForm:
+    ok = datamod->ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
+                                   fModel.get());
+    break;
+  case mgmGroupView:
+    ok = datamod->ActivateMainGridGroupView(fGRKey, cedShowInactive->isChecked(), fSearchOn, fModel.get());
+    break;
+  case mgmFilterView:
+    ok = datamod->ActivateMainGridFilterView(fFilterSQLText, cedShowInactive->isChecked(), fSearchOn,
+                                             fFilterOutput, fModel.get());
+    break;
+  default:
+    return;
+  }
+  fPrevSearchOn = fSearchOn;
+  if (ok) {
+    setupColumns();
+    AutoFitColumns();
+  }
+  Q_EMIT RowsChanged();
+}
+
+void TfrmMainGridEV::RefreshGrid()
+{
+  FreeDBActions();
+  ActivateDbComps();
+}
+
+void TfrmMainGridEV::FreeDBActions()
+{
+  fModel->Clear();
+}
+
+void TfrmMainGridEV::SearchOnDisplayName()
+{
+  fPrevSearchOn = fSearchOn;
+  fSearchOn = mgsoDisplayName;
+}
+
+void TfrmMainGridEV::SearchOnFirstName()
+{
+  fPrevSearchOn = fSearchOn;
+  fSearchOn = mgsoFirstName;
+}
+
+void TfrmMainGridEV::SearchOnLastName()
+{
+  fPrevSearchOn = fSearchOn;
+  fSearchOn = mgsoLastName;
+}
+
+void TfrmMainGridEV::SearchOnCompany()
+{
+  fPrevSearchOn = fSearchOn;
+  fSearchOn = mgsoCompany;
+}
+
+void TfrmMainGridEV::SetContactFilter(int aContactFilterIndex)
+{
+  setContactFilterValue(QVContactFilterOfIndex(aContactFilterIndex, fContactFilter));
+}
+
+void TfrmMainGridEV::setContactFilterValue(TMainGridContactFilter aValue)
+{
+  // Rows of another contact kind must not be shown again for this one.
+  if (aValue != fContactFilter)
+    FreeDBActions();
+  fContactFilter = aValue;
+}
+
+void TfrmMainGridEV::SetContactSort(int aContactSort)
+{
+  const QSignalBlocker block(pedSort);
+  pedSort->setCurrentIndex(aContactSort);
+}
+
+void TfrmMainGridEV::SetEVModeByReg()
+{
+  // The extended-view panels are not part of this frame yet.
+}
+
+void TfrmMainGridEV::SetMultiSelectModeByReg()
+{
+  gridMain->setSelectionMode(fQVRegRdr->MultiSelectOn() ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
+}
+
+void TfrmMainGridEV::setupColumns()
+{
+  QHeaderView *header = gridMain->horizontalHeader();
+  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
+  fCaptions->PictureColumn = picture;
+  if (fModel->columnCount() == 0)
+    return;
+  const QStringList shown = QVMainGridNameColumns(fSearchOn);
+  if (shown.isEmpty())
+    return;
+  for (int c = 0; c < fModel->columnCount(); ++c)
+    gridMain->setColumnHidden(c, true);
+  int visual = 0;
+  auto place = [&](int aLogical) {
+    if (aLogical < 0)
+      return;
+    gridMain->setColumnHidden(aLogical, false);
+    header->moveSection(header->visualIndex(aLogical), visual++);
+  };
+  place(picture);
+  for (const QString &field : shown)
+    place(fModel->FieldIndex(field));
+  if (picture >= 0) {
+    header->setSectionResizeMode(picture, QHeaderView::Fixed);
+    header->resizeSection(picture, 25);
+  }
+}
+
+void TfrmMainGridEV::AutoFitColumns()
+{
+  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
+  int fixed = 0, flexible = 0;
+  for (int c = 0; c < fModel->columnCount(); ++c) {
+    if (gridMain->isColumnHidden(c))
+      continue;
+    if (c == picture)
+      fixed += gridMain->columnWidth(c);
+    else
+      ++flexible;
+  }
+  const int width = QVMainGridFlexibleWidth(gridMain->width(), fixed, flexible);
+  if (width <= 0)
+    return;
+  for (int c = 0; c < fModel->columnCount(); ++c)
+    if (!gridMain->isColumnHidden(c) && c != picture)
+      gridMain->setColumnWidth(c, width);
+}
+
+int TfrmMainGridEV::NAKey() const
+{
+  const QModelIndex current = gridMain->currentIndex();
+  if (!current.isValid() || !fModel->HasQuery())
+    return -1;
+  return fModel->KeyAt(current.row());
+}
+
+void TfrmMainGridEV::openCurrent()
+{
+  if (fOpenContact)
+    fOpenContact(NAKey(), QString(), -1);
+}
+
+void TfrmMainGridEV::pedSortChange(int aIndex)
+{
+  if (fGridMode) {
+    switch (aIndex) {
+    case 0:
+      SearchOnDisplayName();
+      break;
+    case 1:
+      SearchOnFirstName();
+      break;
+    case 2:
+      SearchOnLastName();
+      break;
+    case 3:
+      SearchOnCompany();
+      break;
+    }
+    gridMain->setFocus();
+  }
+  ActivateDbComps();
+}
+
+void TfrmMainGridEV::cedShowInactiveClick()
+{
+  fRefresh = true;
+  const QModelIndexList selected = gridMain->selectionModel()->selectedRows();
+  const int key = selected.isEmpty() ? -1 : fModel->KeyAt(selected.first().row());
+  ActivateDbComps();
+  if (key < 0)
+    return;
+  // Only the rows already read are searched: reading the whole result to
+  // find one key would undo the paging.
+  for (int row = 0; row < fModel->rowCount(); ++row)
+    if (fModel->KeyAt(row) == key) {
+      gridMain->selectRow(row);
+      gridMain->scrollTo(fCaptions->index(row, 0), QAbstractItemView::PositionAtTop);
+      break;
+    }
+}
+
+void TfrmMainGridEV::resizeEvent(QResizeEvent *aEvent)
+{
+  QWidget::resizeEvent(aEvent);
+  AutoFitColumns();
+}
+
+bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aWatched == gridMain && aEvent->type() == QEvent::KeyPress) {
+    auto *key = static_cast<QKeyEvent *>(aEvent);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+      openCurrent();
+      gridMain->viewport()->update();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(aWatched, aEvent);
+}

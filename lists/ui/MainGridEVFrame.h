@@ -1,0 +1,120 @@
+#pragma once
+
+#include "QVFilter.h"
+#include "QVSQL.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QTableView;
+class TQVADOConnection;
+class TQVGridModel;
+class TQVRegRdr;
+class TMainGridCaptions;
+
+// What the main grid shows: nothing, all contacts, one group, one filter.
+enum TMainGridMode { mgmNone = 0, mgmMainForm = 1, mgmGroupView = 2, mgmFilterView = 3 };
+
+// The reusable list of contacts: a read-only grid over the data module's
+// list query, read one page at a time, with its sort box and the switch
+// for inactive contacts. Hosts set the view (all contacts, a group, a
+// filter) and call ActivateDbComps.
+class TfrmMainGridEV : public QWidget
+{
+  Q_OBJECT
+
+public:
+  // Opens a contact (key, tab name, opportunity key); the host supplies it.
+  using TOpenContact = std::function<void(int aKey, const QString &aTabName, int aOppKey)>;
+
+  explicit TfrmMainGridEV(QWidget *aParent = nullptr);
+  ~TfrmMainGridEV() override;
+
+  TMainGridMode ViewMode() const { return fViewMode; }
+  void SetViewMode(TMainGridMode aValue) { fViewMode = aValue; }
+  TMainGridContactFilter ContactFilter() const { return fContactFilter; }
+  TMainGridSearchOn SearchOn() const { return fSearchOn; }
+  void SetSearchOn(TMainGridSearchOn aValue) { fSearchOn = aValue; }
+  TMainGridSearchOn PrevSearchOn() const { return fPrevSearchOn; }
+  void SetPrevSearchOn(TMainGridSearchOn aValue) { fPrevSearchOn = aValue; }
+  int GRKey() const { return fGRKey; }
+  void SetGRKey(int aValue) { fGRKey = aValue; }
+  const QString &FilterSQLText() const { return fFilterSQLText; }
+  void SetFilterSQLText(const QString &aValue) { fFilterSQLText = aValue; }
+  TQVFilterOutput FilterOutput() const { return fFilterOutput; }
+  void SetFilterOutput(TQVFilterOutput aValue) { fFilterOutput = aValue; }
+  bool SeenAllContacts() const { return fSeenAllContacts; }
+  bool SeenDefaultGF() const { return fSeenDefaultGF; }
+  bool GridMode() const { return fGridMode; }
+  void SetGridMode(bool aValue) { fGridMode = aValue; }
+  bool GridRefresh() const { return fRefresh; }
+  // The caption SetupGrid gives the view.
+  const QString &Caption() const { return fCaption; }
+
+  void SetOpenContact(TOpenContact aOpenContact) { fOpenContact = std::move(aOpenContact); }
+
+  void SetupGrid(int aMainViewIndex, int aContactFilter);
+  bool SelectDefaultGF();
+  void ActivateDbComps();
+  void RefreshGrid();
+  void FreeDBActions();
+  void SearchOnDisplayName();
+  void SearchOnFirstName();
+  void SearchOnLastName();
+  void SearchOnCompany();
+  void SetContactFilter(int aContactFilterIndex);
+  void SetContactSort(int aContactSort);
+  void SetEVModeByReg();
+  void SetMultiSelectModeByReg();
+  void UseFieldNameDescriptions();
+  void AutoFitColumns();
+  // The key of the current row; -1 without a usable result.
+  int NAKey() const;
+  TQVGridModel *Model() const { return fModel.get(); }
+
+  QComboBox *pedSort = nullptr;
+  QCheckBox *cedShowInactive = nullptr;
+  QPlainTextEdit *pnlGridGuide = nullptr;
+  QTableView *gridMain = nullptr;
+
+Q_SIGNALS:
+  // The rows changed (a new query ran).
+  void RowsChanged();
+
+protected:
+  void resizeEvent(QResizeEvent *aEvent) override;
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+  void createWidgets();
+  void connectSignals();
+  void pedSortChange(int aIndex);
+  void cedShowInactiveClick();
+  void setupColumns();
+  void openCurrent();
+  void setContactFilterValue(TMainGridContactFilter aValue);
+
+  TMainGridMode fViewMode = mgmNone;
+  TMainGridContactFilter fContactFilter = mgcfAll;
+  TMainGridSearchOn fSearchOn = mgsoDisplayName;
+  TMainGridSearchOn fPrevSearchOn = mgsoNone;
+  int fGRKey = -1;
+  QString fFilterSQLText;
+  TQVFilterOutput fFilterOutput = qvfoContacts;
+  bool fSeenAllContacts = false;
+  bool fSeenDefaultGF = false;
+  bool fGridMode = false;
+  bool fRefresh = false;
+  QString fCaption;
+  TOpenContact fOpenContact;
+  std::unique_ptr<TQVRegRdr> fQVRegRdr;
+  std::unique_ptr<TQVGridModel> fModel;
+  TQVADOConnection *fModelCon = nullptr;
+  TMainGridCaptions *fCaptions = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "MainGridEVFrame.h"
+#include "QVDatamodTestSupport.h"
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// The main grid over a numbered contact database (a million contacts on
+// SQLite for the first screen).
+class MainGridFrame : public QVDatamodEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVDatamodEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_EQ(open(), QString());
+    // The new database's own sample contacts make way for the numbered ones.
+    for (const char *table : {"QV_PRIMARY", "QV_PHONE", "QV_ADDRESS", "QV_EMAIL", "QV_HISTORY", "QV_NAME_EVENT",
+                              "QV_GROUP_NAME", "QV_PDATA", "QV_OPPORTUNITIES", "QV_NAME_LINK", "QV_NAME"})
+      NewCon().ExecuteSQL(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    auto left = NewCon().ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME"));
+    ASSERT_TRUE(left->ExecSuccess && left->DataSet()->First());
+    ASSERT_EQ(left->DataSet()->Field(0).AsInteger(), 0);
+  }
+  void fill(int aCount) { QVGridFixture::FillManyContacts(DB.Provider, NewCon(), aCount); }
+
+};
+
+TEST_P(MainGridFrame, TheFirstScreenComesFromOnePage)
+{
+  fill(GetParam() == QVTestEngine::SQLite ? 1000000 : 20000);
+  TfrmMainGridEV frame;
+  QList<int> opened;
+  frame.SetOpenContact([&opened](int aKey, const QString &, int aOppKey) {
+    EXPECT_EQ(aOppKey, -1);
+    opened << aKey;
+  });
+  frame.resize(600, 500);
+  frame.show();
+  frame.SetGridMode(true);
+  frame.SetupGrid(0, 0);
+  EXPECT_EQ(frame.ViewMode(), mgmMainForm);
+  EXPECT_EQ(frame.Caption(), QStringLiteral("Quorvane - All Contacts"));
+  frame.ActivateDbComps();
+  QCoreApplication::processEvents();
+  TQVGridModel *model = frame.Model();
+  ASSERT_TRUE(model->HasQuery()) << model->LastError().toStdString();
+  EXPECT_EQ(model->PagesRead(), 1);
+  EXPECT_EQ(model->rowCount(), TQVGridModel::PageSize);
+
+  // The grid's rows are the bare statement's first rows, in its order.
+  auto bare = NewCon().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY UPPER(NA_DISPLAYNAME), NA_KEY") +
+                                  TQVSQL::PageClause(DB.Provider, 3, 0));
+  ASSERT_TRUE(bare->ExecSuccess) << bare->ExecErrors.toStdString();
+  TQVQuery *ds = bare->DataSet();
+  for (int row = 0; row < 3 && !ds->Eof(); ++row, ds->Next())
+    EXPECT_EQ(model->KeyAt(row), ds->Field(0).AsInteger()) << row;
+
+  // Picture, display name and company show; the other columns are hidden.
+  QTableView *grid = frame.gridMain;
+  int visible = 0;
+  for (int c = 0; c < model->columnCount(); ++c)
+    visible += grid->isColumnHidden(c) ? 0 : 1;
+  EXPECT_EQ(visible, 3);
+  EXPECT_EQ(grid->horizontalHeader()->logicalIndex(1), model->FieldIndex(QStringLiteral("NA_DISPLAYNAME")));
+  frame.grab().save(QStringLiteral("/tmp/qv_main_grid.png"));
+
+  // Double click and Enter open the current contact.
+  grid->setCurrentIndex(grid->model()->index(1, 0));
+  Q_EMIT grid->doubleClicked(grid->currentIndex());
+  EXPECT_EQ(opened, QList<int>{model->KeyAt(1)});
+
+  // The same sort again keeps the rows; another sort runs a new query.
+  frame.ActivateDbComps();
+  EXPECT_EQ(frame.Model()->PagesRead(), 1);
+  frame.pedSort->setCurrentIndex(2);
+  EXPECT_EQ(frame.SearchOn(), mgsoLastName);
+  EXPECT_EQ(grid->horizontalHeader()->logicalIndex(1), model->FieldIndex(QStringLiteral("NA_LNAME")));
+}
+
+TEST_P(MainGridFrame, AnotherContactKindIsQueriedAgain)
+{
+  fill(200);
+  TfrmMainGridEV frame;
+  frame.SetGridMode(true);
+  frame.SetupGrid(0, 0);
+  frame.ActivateDbComps();
+  ASSERT_TRUE(frame.Model()->HasQuery());
+  frame.SetupGrid(0, 2);
+  frame.ActivateDbComps();
+  ASSERT_GT(frame.Model()->rowCount(), 0);
+  const int type = frame.Model()->Value(0, QStringLiteral("NA_CONTYPE")).toInt();
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(frame.NAKey(), -1);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(MainGridFrame);
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <memory>
+
+class QLabel;
+class TQVDatamod;
+class TQVMainRegRdr;
+class TfrmMainGridEV;
+class TfrmQVMain;
+
+// What the main window shows.
+enum TMFDisplayMode { mfdmNone = 0, mfdmQVGrid = 1, mfdmGF = 2, mfdmOPGrid = 3 };
+
+// The five views of the main window and its remembered layout: the contact
+// grid on the Contacts and Default Group/Filter tabs, the window caption
+// that follows the view, and the position, size, view and sort field kept
+// between runs.
+class TQVMainViews : public QObject
+{
+  Q_OBJECT
+
+public:
+  TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod);
+  ~TQVMainViews() override;
+
+  TfrmMainGridEV *Grid() const { return frmMainGridEV; }
+  TMFDisplayMode DisplayMode() const { return fDisplayMode; }
+  int ContactFilterIndex() const { return fContactFilterIndex; }
+
+  // The tab-change handler.
+  void pcMainViewChange(int aIndex);
+  // When the window is shown: position, size and sort field.
+  void RestoreView();
+  // When a database has opened: contact kind and the view stored last.
+  void RestoreViewForOpenedDb();
+  // When the window closes.
+  void SaveView();
+
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+  void contactDisplayMode(int aTabIndex);
+  void treeDisplayMode(int aTabIndex);
+  void opportunityDisplayMode();
+  void showNotAvailable(int aTabIndex);
+
+  TfrmQVMain *fWindow;
+  TQVDatamod *fDatamod;
+  TfrmMainGridEV *frmMainGridEV = nullptr;
+  std::unique_ptr<TQVMainRegRdr> fRegRdr;
+  TMFDisplayMode fDisplayMode = mfdmNone;
+  int fContactFilterIndex = 0;
+  bool fRestoring = false;
+};
