@@ -152,7 +152,10 @@ TEST_P(ContactDisplayWindow, AFailedSaveIsReportedAndTheWindowStaysOpen)
 TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothing)
 {
   // The property rows cannot be read: the load fails part-way.
-  QVTestExec(NewCon(), {QStringLiteral("ALTER TABLE QV_PDATA RENAME TO QV_PDATA_GONE")});
+  // (PostgreSQL keeps views on the table and drops it only with them.)
+  const bool dropped = NewCon().ExecuteSQL(QStringLiteral("DROP TABLE QV_PDATA"))->ExecSuccess ||
+                       NewCon().ExecuteSQL(QStringLiteral("DROP TABLE QV_PDATA CASCADE"))->ExecSuccess;
+  ASSERT_TRUE(dropped);
   TfrmContactDisplay *w = openWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(Messages.isEmpty());
