@@ -16,6 +16,12 @@ QString TQVRecords::DBWord(int aOptionCode) const
   return i < 0 ? QString() : DBWords[size_t(i)];
 }
 
+QString TQVRecords::DBWordOr(int aOptionCode, const char *aBuiltIn) const
+{
+  const QString word = DBWord(aOptionCode);
+  return word.isEmpty() ? QString::fromLatin1(aBuiltIn) : word;
+}
+
 void TQVRecords::SetDBWord(int aOptionCode, const QString &aWord)
 {
   const int i = wordIndex(aOptionCode);

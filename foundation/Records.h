@@ -43,6 +43,8 @@ struct TQVRecords
 
   // The word of an option code; empty for a code outside the table.
   QString DBWord(int aOptionCode) const;
+  // The database's word, or the built-in one while none is loaded.
+  QString DBWordOr(int aOptionCode, const char *aBuiltIn) const;
   // Ignored for a code outside the table.
   void SetDBWord(int aOptionCode, const QString &aWord);
 };

@@ -50,17 +50,6 @@ int rightsOf(int aNAKey)
   return datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME"));
 }
 
-QString word(int aOptionCode, const char *aDefault)
-{
-  const QString w = QVRecords().DBWord(aOptionCode);
-  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
-}
-
-QString ampersandsDoubled(QString aText)
-{
-  return aText.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 void SetContactRightsSource(TQVContactRightsSource aSource)
@@ -130,14 +119,16 @@ void TfrmContactDisplay::createWidgets()
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
+    // Names show as typed, "&" and "<" included.
+    l->setTextFormat(Qt::PlainText);
     return l;
   };
   lblContactCaption = new QLabel(tr("Contact"), this);
   lblContactName = bold("lblContactName");
-  lblCompanyCaption = new QLabel(tr("Company").replace(QStringLiteral("Company"), word(2002, "Organization")), this);
+  const QString companyWord = QVRecords().DBWordOr(2002, "Organization");
+  lblCompanyCaption = new QLabel(tr("Company").replace(QStringLiteral("Company"), companyWord), this);
   lblCompanyName = bold("lblCompanyName");
   lblCompanyName->setCursor(Qt::PointingHandCursor);
-  lblCompanyName->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   auto *phoneCaption = new QLabel(tr("Primary Phone"), this);
   lblPrimPhone = bold("lblPrimPhone");
   auto *emailCaption = new QLabel(tr("Primary Email"), this);
@@ -163,11 +154,6 @@ void TfrmContactDisplay::createWidgets()
   layout->addWidget(sbContact);
   frmContDispTabs->SetCDMode();
   lblCompanyName->installEventFilter(this);
-  connect(lblCompanyName, &QLabel::linkActivated, this, [this] {
-    if (TQVContactAscCompData *asc = frmContDispTabs->Record().AscComp())
-      if (asc->IsCompanyCreated() && asc->Company()->DBKey() >= 0)
-        OpenContact(asc->Company()->DBKey(), QString(), -1);
-  });
 }
 
 void TfrmContactDisplay::createActions()
@@ -195,8 +181,9 @@ void TfrmContactDisplay::setCompanyMode(bool aHasParent)
 {
   if (fConType != ctCompany)
     return;
-  lblContactCaption->setText(aHasParent ? word(2003, "Organization") : word(2002, "Organization"));
-  lblCompanyCaption->setText(word(2002, "Organization"));
+  lblContactCaption->setText(aHasParent ? QVRecords().DBWordOr(2003, "Organization")
+                                        : QVRecords().DBWordOr(2002, "Organization"));
+  lblCompanyCaption->setText(QVRecords().DBWordOr(2002, "Organization"));
   lblCompanyCaption->setVisible(aHasParent);
   lblCompanyName->setVisible(aHasParent);
 }
@@ -207,13 +194,12 @@ void TfrmContactDisplay::fillHeader()
   TQVContactData *c = record.Contact();
   if (!c)
     return;
-  lblContactName->setText(ampersandsDoubled(c->DisplayName()));
+  lblContactName->setText(c->DisplayName());
   QString company;
   if (TQVContactAscCompData *asc = record.AscComp())
     if (asc->IsCompanyCreated())
       company = asc->Company()->DisplayName();
-  lblCompanyName->setText(company.isEmpty() ? tr("none")
-                                            : QStringLiteral("<a href=\"company\">%1</a>").arg(company.toHtmlEscaped()));
+  lblCompanyName->setText(company.isEmpty() ? tr("none") : company);
   if (fConType == ctPerson)
     lblCompanyName->setToolTip(tr("Click to open"));
   if (fConType == ctPerson || fConType == ctCompany) {
@@ -315,11 +301,20 @@ void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
   }
 }
 
+bool TfrmContactDisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aWatched == lblCompanyName && aEvent->type() == QEvent::MouseButtonRelease)
+    if (TQVContactAscCompData *asc = frmContDispTabs->Record().AscComp())
+      if (asc->IsCompanyCreated() && asc->Company()->DBKey() >= 0)
+        OpenContact(asc->Company()->DBKey(), QString(), -1);
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
 void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
 {
   if (!frmContDispTabs->ReadOnly() && !frmContDispTabs->DisplayNameFilled()) {
     CustomMessageDlg(tr("The Display Name field must be filled out before closing the form.")
-                         .replace(QStringLiteral("Display Name"), word(2106, "Display Name")),
+                         .replace(QStringLiteral("Display Name"), QVRecords().DBWordOr(2106, "Display Name")),
                      mtError, mbOK);
     aEvent->ignore();
     return;

@@ -20,19 +20,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace {
-QString word(int aOptionCode, const char *aDefault)
-{
-  const QString w = QVRecords().DBWord(aOptionCode);
-  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
-}
-
-QString ampersandsDoubled(QString aText)
-{
-  return aText.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-} // namespace
-
 TfrmContactNameDisplay::TfrmContactNameDisplay(QWidget *aParent)
     : QWidget(aParent)
 {
@@ -92,20 +79,20 @@ void TfrmContactNameDisplay::createWidgets()
     ++row;
     return label;
   };
-  add(word(2101, "Salutation"), edtSalutation, true);
-  add(word(2102, "First Name"), edtFirstName, true);
-  add(word(2103, "Middle Name"), edtMiddleName, true);
-  add(word(2104, "Last Name"), edtLastName, true);
-  add(word(2105, "Generational Qualifier"), edtGeneration, true);
-  add(word(2107, "Gender"), cbGender, true);
-  add(word(2108, "Title"), edtTitle, true);
+  add(QVRecords().DBWordOr(2101, "Salutation"), edtSalutation, true);
+  add(QVRecords().DBWordOr(2102, "First Name"), edtFirstName, true);
+  add(QVRecords().DBWordOr(2103, "Middle Name"), edtMiddleName, true);
+  add(QVRecords().DBWordOr(2104, "Last Name"), edtLastName, true);
+  add(QVRecords().DBWordOr(2105, "Generational Qualifier"), edtGeneration, true);
+  add(QVRecords().DBWordOr(2107, "Gender"), cbGender, true);
+  add(QVRecords().DBWordOr(2108, "Title"), edtTitle, true);
   auto *displayRow = new QWidget(this);
   auto *dl = new QHBoxLayout(displayRow);
   dl->setContentsMargins(0, 0, 0, 0);
   dl->setSpacing(5);
   dl->addWidget(edtDisplayName, 1);
   dl->addWidget(btnAutoComplete);
-  lblDisplayName = add(word(2106, "Display Name"), displayRow, false);
+  lblDisplayName = add(QVRecords().DBWordOr(2106, "Display Name"), displayRow, false);
   auto *companyRow = new QWidget(this);
   auto *cl = new QHBoxLayout(companyRow);
   cl->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +101,7 @@ void TfrmContactNameDisplay::createWidgets()
   cl->addWidget(btnSelectCompany);
   cl->addWidget(btnOpenCompany);
   cl->addWidget(btnBreakAssociation);
-  lblCompany = add(word(2002, "Organization"), companyRow, false);
+  lblCompany = add(QVRecords().DBWordOr(2002, "Organization"), companyRow, false);
   grid->addWidget(cbActive, row++, 1);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
@@ -123,9 +110,9 @@ void TfrmContactNameDisplay::createWidgets()
 
 void TfrmContactNameDisplay::applyLabels()
 {
-  const QString company = word(2002, "Organization");
+  const QString company = QVRecords().DBWordOr(2002, "Organization");
   btnAutoComplete->setToolTip(tr("Auto-Complete Display Name").replace(QStringLiteral("Display Name"),
-                                                                       word(2106, "Display Name")));
+                                                                       QVRecords().DBWordOr(2106, "Display Name")));
   btnSelectCompany->setToolTip(tr("Select Associated Company").replace(QStringLiteral("Company"), company));
   btnOpenCompany->setToolTip(tr("Open Associated Company").replace(QStringLiteral("Company"), company));
   btnBreakAssociation->setToolTip(tr("Break Association"));
@@ -209,7 +196,7 @@ void TfrmContactNameDisplay::SetReadOnlyMode()
 void TfrmContactNameDisplay::setHostLabel(QLabel *aLabel, const QString &aText)
 {
   if (aLabel)
-    aLabel->setText(ampersandsDoubled(aText));
+    aLabel->setText(aText);
 }
 
 int TfrmContactNameDisplay::companyKey() const
@@ -222,8 +209,9 @@ int TfrmContactNameDisplay::companyKey() const
 
 void TfrmContactNameDisplay::setCompanyCaptions(bool aHasParent)
 {
-  lblDisplayName->setText(aHasParent ? word(2003, "Organization") : word(2002, "Organization"));
-  lblCompany->setText(word(2002, "Organization"));
+  lblDisplayName->setText(aHasParent ? QVRecords().DBWordOr(2003, "Organization")
+                                     : QVRecords().DBWordOr(2002, "Organization"));
+  lblCompany->setText(QVRecords().DBWordOr(2002, "Organization"));
 }
 
 void TfrmContactNameDisplay::FillFormWithNameInfo()
@@ -390,7 +378,7 @@ bool TfrmContactNameDisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
     if (aEvent->type() == QEvent::KeyPress) {
       auto *key = static_cast<QKeyEvent *>(aEvent);
       if (!key->text().isEmpty()) {
-        const QString company = word(2002, "Organization");
+        const QString company = QVRecords().DBWordOr(2002, "Organization");
         CustomMessageDlg(tr("This edit control is for viewing purposes only.  If you need to "
                             "associate a %1 with this contact please use the Select Associated %2 "
                             "button near the end of this control.")

@@ -23,12 +23,6 @@
 
 namespace {
 
-QString word(int aOptionCode, const char *aDefault)
-{
-  const QString w = QVRecords().DBWord(aOptionCode);
-  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
-}
-
 // A small image per contact picture value: 0 male, 1 female, 2 company,
 // 3 project, 6 person without gender.
 QPixmap pictureOf(int aPicture)
@@ -178,8 +172,8 @@ void TfrmMainGridEV::connectSignals()
 
 void TfrmMainGridEV::UseFieldNameDescriptions()
 {
-  const QString display = word(2106, "Display Name"), first = word(2102, "First Name"),
-                last = word(2104, "Last Name"), company = word(2002, "Organization");
+  const QString display = QVRecords().DBWordOr(2106, "Display Name"), first = QVRecords().DBWordOr(2102, "First Name"),
+                last = QVRecords().DBWordOr(2104, "Last Name"), company = QVRecords().DBWordOr(2002, "Organization");
   const QSignalBlocker block(pedSort);
   pedSort->setItemText(0, tr("Sort on Display Name").replace(QStringLiteral("Display Name"), display));
   pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
@@ -206,11 +200,11 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
       setContactFilterValue(mgcfAll);
       fSeenAllContacts = true;
     } else if (aContactFilter == 1) {
-      fCaption = product + word(2001, "Person");
+      fCaption = product + QVRecords().DBWordOr(2001, "Person");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfPerson);
     } else if (aContactFilter == 2) {
-      fCaption = product + word(2002, "Organization");
+      fCaption = product + QVRecords().DBWordOr(2002, "Organization");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfCompany);
     }

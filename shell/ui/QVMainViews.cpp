@@ -19,12 +19,6 @@
 
 namespace {
 
-QString word(int aOptionCode, const char *aDefault)
-{
-  const QString w = QVRecords().DBWord(aOptionCode);
-  return w.isEmpty() ? QString::fromLatin1(aDefault) : w;
-}
-
 const QString kProduct = QStringLiteral("Quorvane");
 
 } // namespace
@@ -120,7 +114,7 @@ void TQVMainViews::pcMainViewChange(int aIndex)
       if (filter->FilterOutput() == qvfoOpps) {
         // The opportunity grid is not part of this program yet; the view
         // shows its caption and the note.
-        fWindow->SetCaption(kProduct + QStringLiteral(" - ") + word(2404, "Opportunities"));
+        fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
         opportunityDisplayMode();
         break;
       }
@@ -143,7 +137,7 @@ void TQVMainViews::pcMainViewChange(int aIndex)
     treeDisplayMode(2);
     break;
   case 3:
-    fWindow->SetCaption(kProduct + QStringLiteral(" - ") + word(2404, "Opportunities"));
+    fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
     opportunityDisplayMode();
     break;
   case 4:

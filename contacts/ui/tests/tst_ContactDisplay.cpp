@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 void RecordContactMessages(QStringList *aMessages);
@@ -25,7 +26,7 @@ protected:
     ASSERT_EQ(open(), QString());
     QVTestExec(NewCon(), {QVGridFixture::Name(901, "Alice", "Able", "Able, Alice", "Female", 1, 1),
                           QVGridFixture::Name(902, "", "", "Acme", "", 2, 1),
-                          QVGridFixture::Name(903, "Bob", "Baker", "Baker, Bob", "Male", 1, 1),
+                          QVGridFixture::Name(903, "Bob", "Baker", "Baker & <Sons>", "Male", 1, 1),
                           QVGridFixture::Name(904, "", "", "Zed Project", "", 3, 1),
                           QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
                                          "VALUES (901, 902, 903, 'l901')")});
@@ -172,6 +173,8 @@ TEST_P(ContactDisplayWindow, BreakingTheAssociationTakesEffectWithTheSave)
   TfrmContactDisplay *w = openWindow(903);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Tabs()->frmContactNameDisplay->edtCompany->text(), QStringLiteral("Acme"));
+  EXPECT_EQ(w->lblContactName->text(), QStringLiteral("Baker & <Sons>"));
+  EXPECT_EQ(w->lblCompanyName->text(), QStringLiteral("Acme"));
   TQVContactAscCompData *person = w->Tabs()->Record().AscComp();
   ASSERT_NE(person, nullptr);
   // Broken in the record only: the stored link stays until the save.
