@@ -1,6 +1,7 @@
 #include "ContactDisplay.h"
 
 #include "CU.h"
+#include "ContactDisplayRegRdr.h"
 #include "ContactDisplayTabs.h"
 #include "ContactNameDisplay.h"
 #include "CustomMsg.h"
@@ -32,6 +33,14 @@ QHash<int, QPointer<TfrmContactDisplay>> &openWindows()
 {
   static QHash<int, QPointer<TfrmContactDisplay>> windows;
   return windows;
+}
+
+// Where the contact window deactivated last stood; further windows
+// cascade from it.
+QPoint &lastDeactivated()
+{
+  static QPoint position(0, 0);
+  return position;
 }
 
 TQVContactRightsSource &rightsSource()
@@ -83,7 +92,6 @@ TfrmContactDisplay::TfrmContactDisplay(QWidget *aParent)
   setAttribute(Qt::WA_DeleteOnClose);
   createWidgets();
   createActions();
-  resize(710, 700);
 }
 
 TfrmContactDisplay::~TfrmContactDisplay()
@@ -297,6 +305,14 @@ void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
     if (TContactList *list = QVOpenWindowLists().ContactList)
       if (list->FindContact(fNaKey) < 0)
         list->AddContact(fNaKey, this);
+    TContactDisplayRegRdr reg;
+    const int width = reg.FormWidth(), height = reg.FormHeight();
+    resize(width, height);
+    const QSize screen = TVZFormRegRdr::ScreenSize();
+    const TContactWindowPlace place =
+        QVContactWindowPlace(OpenCount(), reg.FormLeftPosition(), reg.FormTopPosition(), width, height,
+                             lastDeactivated().x(), lastDeactivated().y(), screen.width(), screen.height());
+    move(place.Left, place.Top);
     frmContDispTabs->pcContact->setFocus();
   }
 }
@@ -328,8 +344,20 @@ void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
     aEvent->ignore();
     return;
   }
+  TContactDisplayRegRdr reg;
+  reg.SetFormHeight(height());
+  reg.SetFormWidth(width());
+  reg.SetFormTopPosition(y());
+  reg.SetFormLeftPosition(x());
   if (TContactList *list = QVOpenWindowLists().ContactList)
     list->RemoveContactByKey(fNaKey);
   openWindows().remove(fNaKey);
   aEvent->accept();
+}
+
+void TfrmContactDisplay::changeEvent(QEvent *aEvent)
+{
+  QWidget::changeEvent(aEvent);
+  if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+    lastDeactivated() = pos();
 }

@@ -53,6 +53,7 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
   void closeEvent(QCloseEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+  void changeEvent(QEvent *aEvent) override;
 
 private:
   void createWidgets();

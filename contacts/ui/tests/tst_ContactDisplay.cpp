@@ -3,6 +3,7 @@
 #include "ContactNameDisplay.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
+#include "QVRegistryHive.h"
 #include "QVSecurity.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_EQ(open(), QString());
+    // Settings the windows keep go to a store of the test's own.
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     QVTestExec(NewCon(), {QVGridFixture::Name(901, "Alice", "Able", "Able, Alice", "Female", 1, 1),
                           QVGridFixture::Name(902, "", "", "Acme", "", 2, 1),
                           QVGridFixture::Name(903, "Bob", "Baker", "Baker & <Sons>", "Male", 1, 1),
@@ -37,6 +40,7 @@ protected:
     closeAll();
     SetContactRightsSource({});
     RecordContactMessages(nullptr);
+    QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
   }
   void closeAll()

@@ -1,6 +1,7 @@
 #include "MainGridEVFrame.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
+#include "QVRegistryHive.h"
 #include "QVGridModel.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_EQ(open(), QString());
+    // Settings the windows keep go to a store of the test's own.
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     // The new database's own sample contacts make way for the numbered ones.
     for (const char *table : {"QV_PRIMARY", "QV_PHONE", "QV_ADDRESS", "QV_EMAIL", "QV_HISTORY", "QV_NAME_EVENT",
                               "QV_GROUP_NAME", "QV_PDATA", "QV_OPPORTUNITIES", "QV_NAME_LINK", "QV_NAME"})
@@ -30,6 +33,11 @@ protected:
     auto left = NewCon().ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME"));
     ASSERT_TRUE(left->ExecSuccess && left->DataSet()->First());
     ASSERT_EQ(left->DataSet()->Field(0).AsInteger(), 0);
+  }
+  void TearDown() override
+  {
+    QVRegistryHives::SetCurrentUser(nullptr);
+    QVDatamodEngineTest::TearDown();
   }
   void fill(int aCount) { QVGridFixture::FillManyContacts(DB.Provider, NewCon(), aCount); }
 
