@@ -6,25 +6,11 @@
 #include "QVLogs.h"
 #include "QVSQL.h"
 #include "QVDBDataFiller.h"
+#include "internal/QVDatamodRows_p.h"
 
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
-
-// Runs a statement and hands every row to aRow; a failure is logged.
-void eachRow(TQVADOConnection *aCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRow)
-{
-  if (!aCon)
-    return;
-  auto action = aCon->ExecuteSQL(aSQL);
-  if (!action->ExecSuccess) {
-    TQVSQLLog::Log(aSQL, action->ExecErrors);
-    return;
-  }
-  TQVQuery *ds = action->DataSet();
-  for (ds->First(); !ds->Eof(); ds->Next())
-    aRow(ds);
-}
 
 // The text after the first double quote up to the next one.
 QString betweenQuotes(const QString &aText)
@@ -50,7 +36,7 @@ void TQVDatamod::GetContactEmailsFromKey(int aNAKey, TDblStrList &aEmailList)
 {
   aEmailList.Clear();
   TSubEmailSQL builder(QString(), DBConnection() ? DBConnection()->ProviderType() : ptUnknownProvider, aNAKey);
-  eachRow(DBConnection(), builder.GetSQLValue(), [&](TQVQuery *ds) {
+  QVForEachRow(DBConnection(), builder.GetSQLValue(), [&](TQVQuery *ds) {
     const QString email = ds->FieldByName(QStringLiteral("AD_EMAIL")).AsString();
     if (!email.isEmpty())
       aEmailList.Add(ds->FieldByName(QStringLiteral("AD_DESCRIPTION")).AsString(), email);
@@ -62,7 +48,7 @@ void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int
 {
   aDisplayNameList.clear();
   aNAKeyList.clear();
-  eachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNaKey, ctPerson).GetSQLValue(), [&](TQVQuery *ds) {
+  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNaKey, ctPerson).GetSQLValue(), [&](TQVQuery *ds) {
     aDisplayNameList << ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
     aNAKeyList << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
   });
@@ -73,7 +59,7 @@ void TQVDatamod::GenerateNAKeyControlListFromGRKey(TQVADOConnection *aADOCon, TD
   if (!fDataFiller || !fDataFiller->GroupManager() || !fDataFiller->GroupManager()->GroupList()->GroupByKey(aGRKey))
     return;
   aList.Clear();
-  eachRow(aADOCon,
+  QVForEachRow(aADOCon,
           QStringLiteral("select NA_KEY, NA_CONTROL from QV_NAME where NA_KEY in (select VZ_NA_KEY from "
                          "QV_GROUP_NAME where VZ_GR_KEY = ") +
               QString::number(aGRKey) + QStringLiteral(")"),
