@@ -1022,3 +1022,46 @@ QString RTFToPlainText(const QString &aRTF)
 {
   return TQVRTF::RTFToPlainText(aRTF);
 }
+
+#include "QVSpellChecker.h"
+
+#include <QRegularExpression>
+
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVSpellChecker &aChecker)
+{
+  static const QRegularExpression word(QStringLiteral("[\\p{L}][\\p{L}\\p{M}']*"));
+  QTextBlock block = aDocument.findBlock(std::max(0, aFrom));
+  for (; block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    int from = std::max(0, aFrom - block.position());
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.capturedEnd() <= from)
+        continue;
+      QString w = m.captured();
+      while (w.endsWith(u'\''))
+        w.chop(1);
+      if (aChecker.IsCorrect(w))
+        continue;
+      QTextCursor c(&aDocument);
+      c.setPosition(block.position() + m.capturedStart());
+      c.setPosition(block.position() + m.capturedStart() + w.size(), QTextCursor::KeepAnchor);
+      return c;
+    }
+  }
+  return QTextCursor();
+}
+
+QString QVAddressBefore(const QString &aBlockText, int aPositionInBlock, int &aStartInBlock)
+{
+  int start = aPositionInBlock;
+  while (start > 0 && !aBlockText.at(start - 1).isSpace())
+    --start;
+  const QString candidate = aBlockText.mid(start, aPositionInBlock - start);
+  static const QRegularExpression address(
+      QStringLiteral("^(?:(?:https?|ftp)://[^\\s]+|www\\.[^\\s.]+\\.[^\\s]+|mailto:[^\\s@]+@[^\\s]+)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  aStartInBlock = start;
+  return address.match(candidate).hasMatch() ? candidate : QString();
+}

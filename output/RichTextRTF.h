@@ -30,3 +30,12 @@ public:
 // The free routines under the names the callers use.
 bool IsRTFText(const QString &aText);
 QString RTFToPlainText(const QString &aRTF);
+
+class TQVSpellChecker;
+class QTextCursor;
+
+// The next misspelt word at or after aFrom (selected in the cursor it
+// returns); a null cursor when the rest of the document is spelt right.
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVSpellChecker &aChecker);
+// The web or mail address that ends at the position, or an empty text.
+QString QVAddressBefore(const QString &aBlockText, int aPositionInBlock, int &aStartInBlock);
