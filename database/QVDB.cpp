@@ -260,13 +260,15 @@ TDBTable *TQVDB::DefineTable(const QString &aName, const QString &aColumns)
       words.removeLast();
     }
     const QString kind = words.value(0);
-    TFieldType type = ftFloat;
+    TFieldType type = ftUnknown;
     if (kind == QLatin1String("int"))
       type = ftInteger;
     else if (kind == QLatin1String("str"))
       type = ftString;
     else if (kind == QLatin1String("dt"))
       type = ftDateTime;
+    else if (kind == QLatin1String("float"))
+      type = ftFloat;
     else if (kind == QLatin1String("blob"))
       type = ftBlob;
     table->FieldList()->New(column, type, nullable, words.value(1).toInt());

@@ -8,6 +8,7 @@
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
 #include "QVPrompts.h"
+#include "QVTextColumns.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -486,8 +487,8 @@ bool TQVDBManager::CreateSecurityObjects(const QString &aDBName, const QString &
 
 bool TQVDBManager::RunCreationSteps(bool aCreateEmpty, bool aRemote)
 {
-  Q_UNUSED(aCreateEmpty);
-  Q_UNUSED(aRemote);
+  Q_UNUSED(aCreateEmpty); // the steps read it with CreateEmpty()
+  fCreatingRemote = aRemote;
   bool ok = true;
   for (const TQVDBCreationStep &step : fCreationSteps) {
     const QString result = step.Run ? step.Run(*this) : QString();
@@ -623,8 +624,10 @@ bool TQVDBManager::SaveDBInfo(const QString &aNameText, const QString &aMDP)
   QString error;
   if (fADOCon && fADOCon->Connected() && fADOCon->ExecuteSQL(sql, error))
     return true;
-  WriteLogEntry(sql, QStringLiteral("unable to save database name information") +
-                         (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+  // The log never shows the master password, not even in its stored form.
+  WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
+                QStringLiteral("unable to save database name information") +
+                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
   return false;
 }
 
@@ -948,8 +951,10 @@ void TQVDBManager::UpdateContactView()
 {
   // QV_PERSON and QV_ORGANIZATION are views of old databases; only views
   // that are there are dropped, so a current database leaves no log entry.
+  // The probe reads no rows: counting a large contact view on every open
+  // would cost seconds.
   for (const char *view : {"QV_CONTACT", "QV_PERSON", "QV_ORGANIZATION"})
-    if (fRunType == rtFile || TableExists(L(view)))
+    if (fRunType == rtFile || FieldExists(L(view), QStringLiteral("*")))
       RunStatement(QStringLiteral("DROP VIEW ") + L(view));
   fDB->Views()->Clear();
   if (QVGridIndex::UsesGeneratedColumn(ProviderType()))
@@ -963,4 +968,13 @@ QString TQVDBManager::AlterOldDB()
   RunStatement(QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_TYPE"));
   RunStatement(QStringLiteral("ALTER TABLE QV_PHONE DROP COLUMN PH_TYPE"));
   return {};
+}
+
+void QVInstallSchemaColumnSizes(TADOProviderType aProvider)
+{
+  // The model alone: nothing runs and no connection is needed.
+  TQVDBManager model(nullptr, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QString());
+  model.SetProviderType(aProvider);
+  model.CreateTables();
+  QVSetColumnSizes(*model.DB());
 }

@@ -63,6 +63,10 @@ public:
   bool SaveDBInfo(const QString &aNameText, const QString &aMDP);
   void SaveMDP(const QString &aMDP);
 
+  // The remote argument of the running CreateAll, which the opportunity
+  // status step takes.
+  bool CreatingRemote() const { return fCreatingRemote; }
+
   // The steps that follow the base schema; the build's own by default.
   void SetCreationSteps(std::vector<TQVDBCreationStep> aSteps) { fCreationSteps = std::move(aSteps); }
   void SetSecurityObjectsHook(TQVDBSecurityObjectsHook aHook) { fSecurityObjects = std::move(aHook); }
@@ -116,9 +120,16 @@ private:
 
   std::vector<TQVDBCreationStep> fCreationSteps;
   bool fGridColumnComing = false;
+  bool fCreatingRemote = false;
   // A SQLite file is built in one transaction; CreateNewDB holds it open
   // over the seed rows.
   bool fOneGo = false;
   bool fHoldOneGo = false;
   TQVDBSecurityObjectsHook fSecurityObjects;
 };
+
+// Gives the data layer the sizes of the base tables' text columns for the
+// provider, so that saves check texts against them before any statement
+// (the same on every engine). The data module calls it for every database
+// it opens.
+void QVInstallSchemaColumnSizes(TADOProviderType aProvider);

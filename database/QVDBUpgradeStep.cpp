@@ -51,21 +51,6 @@ const StepSQLRow &rowOf(TADOProviderType aType)
   return kStepSQL[ptUnknownProvider];
 }
 
-TFieldType typeOf(const QString &aWord)
-{
-  if (aWord == QLatin1String("int"))
-    return ftInteger;
-  if (aWord == QLatin1String("str"))
-    return ftString;
-  if (aWord == QLatin1String("dt"))
-    return ftDateTime;
-  if (aWord == QLatin1String("float"))
-    return ftFloat;
-  if (aWord == QLatin1String("blob"))
-    return ftBlob;
-  return ftUnknown;
-}
-
 } // namespace
 
 TQVDBUpgradeStep::TQVDBUpgradeStep(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
@@ -260,20 +245,6 @@ bool TQVDBUpgradeStep::HasColumn(const QString &aTableName, const QString &aColu
 // ---------------------------------------------------------------------------
 // The model
 
-TDBTable *TQVDBUpgradeStep::DefineTable(const QString &aTableName, const QString &aColumns)
-{
-  TDBTable *t = fDB->Tables()->New();
-  t->SetTableName(aTableName);
-  for (const QString &col : aColumns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QStringList w = col.simplified().split(QLatin1Char(' '));
-    const TFieldType type = typeOf(w.value(1));
-    const int size = type == ftString ? w.value(2).toInt() : 0;
-    const bool allowNull = w.last() == QLatin1String("N");
-    t->FieldList()->New(w.value(0), type, allowNull, size);
-  }
-  return t;
-}
-
 void TQVDBUpgradeStep::DefinePrimary(const QString &aTable, const QString &aName, const QString &aField)
 {
   fDB->Constraints()->NewPrimary(aTable, aName, aField);
@@ -338,6 +309,10 @@ void TQVDBUpgradeStep::RunModelConstraints()
     if (Live())
       exists = Catalog().ConstraintExists(c->TableName(), c->ConstraintName(), c->ConstraintType() == dbctPrimary);
     if (exists.value_or(false))
+      continue;
+    if (fOnlyTablesThere && Live() &&
+        (!HasTable(c->TableName()) || (!c->ParentTable().isEmpty() && !HasTable(c->ParentTable())) ||
+         (!c->ChildKeyField().isEmpty() && !HasColumn(c->TableName(), c->ChildKeyField()))))
       continue;
     const QString sql = c->GenerateSQL();
     if (!sql.isEmpty())
@@ -557,10 +532,30 @@ void TQVDBUpgradeStep::DefineKeyTable(std::span<const TQVStepKey> aPrimary, std:
 
 void TQVDBUpgradeStep::DropKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign)
 {
-  for (std::span<const TQVStepKey> keys : {aForeign, aPrimary})
-    for (const TQVStepKey &k : keys)
-      Run(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(k.Table) + QStringLiteral(" drop constraint ") +
-          QString::fromLatin1(k.Name));
+  for (const TQVStepKey &k : aForeign)
+    DropKey(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), false);
+  for (const TQVStepKey &k : aPrimary)
+    DropKey(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), true);
+}
+
+void TQVDBUpgradeStep::DropKey(const QString &aTable, const QString &aName, bool aPrimary)
+{
+  if (rowOf(ProviderType()).KeysInTableText)
+    return;
+  if (Live() && !Catalog().ConstraintExists(aTable, aName, aPrimary).value_or(true))
+    return;
+  const QString head = QStringLiteral("ALTER TABLE ") + aTable;
+  if (ProviderType() == ptMySQL)
+    Run(head + (aPrimary ? QStringLiteral(" drop primary key") : QStringLiteral(" drop foreign key ") + aName));
+  else
+    Run(head + QStringLiteral(" drop constraint ") + aName);
+}
+
+void TQVDBUpgradeStep::CreateStepKeys()
+{
+  fOnlyTablesThere = true;
+  RunModelConstraints();
+  fOnlyTablesThere = false;
 }
 
 void TQVDBUpgradeStep::WriteDictionary(std::span<const TQVDictTable> aTables, std::span<const TQVDictField> aFields,

@@ -67,6 +67,10 @@ public:
                    const QString &aLogFileName);
   ~TQVDBUpgradeStep() override;
 
+  // Runs the keys the step has defined (DefineKeys) that are missing, on
+  // tables that are there: for adding every key again after a bulk copy.
+  void CreateStepKeys();
+
   // The minimum client version this step stamps; a negative major for the
   // early steps that stamp none.
   virtual double VersionMajor() const { return -1; }
@@ -106,9 +110,7 @@ protected:
   // not logged, not flagged, and under a savepoint inside a transaction.
   bool RunOptional(const QString &aStatement);
 
-  // Defines a table of the Part's notation ("KEY int; NAME str 50 N; ...":
-  // int, str n, dt, float, blob; N allows nulls) into the model.
-  TDBTable *DefineTable(const QString &aTableName, const QString &aColumns);
+  // Tables are defined with TQVDB::DefineTable ("KEY int; NAME str 50 N").
   void DefinePrimary(const QString &aTable, const QString &aName, const QString &aField);
   void DefineForeign(const QString &aTable, const QString &aName, const QString &aField, const QString &aParent,
                      const QString &aParentField);
@@ -139,6 +141,10 @@ protected:
   int ScalarInt(const QString &aSQL, int aDefault = 0);
   // The query's first column has a row with a count above 0.
   bool AnyRow(const QString &aSQL);
+
+  // Drops one key when it is there, in the engine's words (MariaDB names
+  // no primary key and drops a foreign key as such).
+  void DropKey(const QString &aTable, const QString &aName, bool aPrimary);
 
   // A step's keys from its tables: the primary keys, and the foreign keys
   // when asked for; DropKeyTable drops the foreign keys, then the primary.
@@ -179,4 +185,6 @@ protected:
   TQVSchemaInfo Catalog() const { return TQVSchemaInfo(fADOCon); }
 
   bool fStepTransaction = false;
+  // CreateStepKeys: keys of tables the database lacks are left out.
+  bool fOnlyTablesThere = false;
 };

@@ -1,6 +1,8 @@
 #include "QVDataModule.h"
+#include "QVSpellChecker.h"
 
 #include "CU.h"
+#include "QVDBManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDBUpgradeSteps.h"
@@ -302,6 +304,8 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   // could not open the database on.
   if (denied || (!fQvwardenMode && !result.isEmpty()))
     con->SetConnected(false);
+  if (con->Connected())
+    QVInstallSchemaColumnSizes(provider);
   return result;
 }
 

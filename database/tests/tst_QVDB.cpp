@@ -1,6 +1,7 @@
 #include "QVDB.h"
 #include "QVLogs.h"
 #include "QVTestEngines.h"
+#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,42 @@ TEST_P(QVDBJobOnEngine, FailuresAreLoggedFlaggedAndStillWrittenToTheScript)
   EXPECT_FALSE(probe.RunStatementDirect(QStringLiteral("drop view qv_tst_no_such_view")));
   EXPECT_FALSE(probe.ErrorFlag());
   EXPECT_EQ(logEntries(probe), 0);
+}
+
+TEST_P(QVDBJobOnEngine, TypesAndTemplateTypesAreWritten)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_TYPES"), QStringLiteral("QV_OPPORTUNITY_TYPE"),
+                                         QStringLiteral("QV_OPPORTUNITY_TEMPLATE")}));
+  TQVDB job(&Con(), QStringLiteral("tst_engine_types_%1.vzl").arg(int(GetParam())));
+  job.FillTypes();
+  EXPECT_FALSE(job.ErrorFlag()) << job.FirstError().toStdString();
+  auto types = Con().ExecuteSQL(QStringLiteral("select count(*), count(distinct TY_KEY) from QV_TYPES"));
+  ASSERT_TRUE(types->DataSet() && types->DataSet()->First());
+  EXPECT_EQ(types->DataSet()->Field(0).AsInteger(), 13);
+  EXPECT_EQ(types->DataSet()->Field(1).AsInteger(), 13);
+
+  QString err;
+  Con().ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS QV_TST_DETAIL"), err);
+  QVTestExec(Con(), {QStringLiteral("create table QV_TST_DETAIL (D_OT_KEY integer, D_OY_KEY integer)"),
+                     QStringLiteral("insert into QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) values (4, 'four')"),
+                     QStringLiteral("insert into QV_OPPORTUNITY_TEMPLATE (OT_KEY) values (1)"),
+                     QStringLiteral("insert into QV_OPPORTUNITY_TEMPLATE (OT_KEY) values (2)"),
+                     QStringLiteral("insert into QV_TST_DETAIL values (1, 4)"),
+                     QStringLiteral("insert into QV_TST_DETAIL values (2, -1)")});
+  job.SetNewDB(true);
+  job.MoveTemplateTypes(QStringLiteral("QV_TST_DETAIL"), QStringLiteral("D_OT_KEY"), QStringLiteral("D_OY_KEY"));
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("select count(*) from QV_OPPORTUNITY_TEMPLATE where OT_OY_KEY = 4")),
+            0);
+  job.SetNewDB(false);
+  job.MoveTemplateTypes(QStringLiteral("QV_TST_DETAIL"), QStringLiteral("D_OT_KEY"), QStringLiteral("D_OY_KEY"));
+  EXPECT_FALSE(job.ErrorFlag()) << job.FirstError().toStdString();
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("select OT_OY_KEY from QV_OPPORTUNITY_TEMPLATE where OT_KEY = 1")),
+            4);
+  // A negative type is left alone.
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("select count(*) from QV_OPPORTUNITY_TEMPLATE where OT_KEY = 2 and "
+                                                  "OT_OY_KEY is null")),
+            1);
+  Con().ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS QV_TST_DETAIL"), err);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVDBJobOnEngine);

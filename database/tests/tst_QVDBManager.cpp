@@ -1,6 +1,7 @@
 #include "QVDBManager.h"
 #include "QVTestEngines.h"
 #include "QVGridIndex.h"
+#include "QVPrompts.h"
 #include "QVSQL.h"
 #include "QVTestSchema.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -241,16 +243,53 @@ TEST(QVDBServerCheck, AMySQLDatabaseNameWithQuotesIsFoundAndCreated)
       << err.toStdString();
 }
 
-TEST(QVDBServerCheck, AFailedLoginEndsTheCheckWithoutEndingTheProgram)
+// Answers every login box with the same wrong entries, or cancels it.
+struct LoginPrompter : TQVPrompter
 {
-  TQVADOConnection con;
-  con.SetProviderType(ptMySQL);
-  con.SetServer(QStringLiteral("127.0.0.1:1"));
-  con.SetUserName(QStringLiteral("nobody"));
-  TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
-  // No prompter answers: the first failed login ends the check.
-  EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
-  EXPECT_EQ(con.DatabaseName(), QString());
+  bool Answer = true;
+  int Messages = 0;
+  int Logins = 0;
+  int MessageDlg(const QString &, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    ++Messages;
+    return mrOk;
+  }
+  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+  bool LoginPrompt(QString &aUserName, QString &aPassword) override
+  {
+    ++Logins;
+    aUserName = QStringLiteral("nobody");
+    aPassword = QStringLiteral("wrong");
+    return Answer;
+  }
+};
+
+// Five failed logins, a cancelled login box, or no box at all end the
+// check, never the program.
+TEST(QVDBServerCheck, FailedLoginsEndTheCheckNotTheProgram)
+{
+  struct Case
+  {
+    bool HasPrompter, Answer;
+    int Boxes;
+  };
+  for (const Case &c : {Case{true, true, 5}, Case{true, false, 1}, Case{false, false, 0}}) {
+    SCOPED_TRACE(c.Boxes);
+    LoginPrompter prompter;
+    prompter.Answer = c.Answer;
+    QVSetPrompter(c.HasPrompter ? &prompter : nullptr);
+    TQVADOConnection con;
+    con.SetProviderType(ptMySQL);
+    con.SetServer(QStringLiteral("127.0.0.1:1"));
+    con.SetDatabaseName(QStringLiteral("Sales"));
+    TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
+    EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
+    QVSetPrompter(nullptr);
+    EXPECT_EQ(prompter.Messages, c.Boxes);
+    EXPECT_EQ(prompter.Logins, c.Boxes);
+    EXPECT_EQ(con.DatabaseName(), QStringLiteral("Sales"));
+    EXPECT_FALSE(con.Connected());
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -278,6 +317,41 @@ TEST(QVDBManagerTexts, TriggerTexts)
   m.CreateRemoteTriggers();
   m.DropRemoteTriggers();
   EXPECT_FALSE(m.ErrorFlag());
+}
+
+QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote)
+{
+  QTemporaryDir dir;
+  TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
+  m.SetProviderType(aProvider);
+  m.SetRunType(rtFile);
+  m.RemoteDB = aRemote;
+  m.SetSecurityObjectsHook({});
+  m.CreateAll(aForeignKeys, QString(), QString(), true, false);
+  QFile f(m.SQLOutputPath());
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int Matching(const QStringList &aLines, const QString &aText)
+{
+  return int(aLines.filter(aText).size());
+}
+
+TEST(QVDBManagerTexts, KeysIndexesAndTheRemoteTableFollowTheOptions)
+{
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QStringLiteral(" FK_")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral(" FK_")), 16);
+  const QStringList pervasive = ScriptOf(ptPervasive, true, false);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral(" FK_")), 15);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral("FK_GROUP_GROUP")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral("QV_REMOTE_INSTANCE")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, true), QStringLiteral("QV_REMOTE_INSTANCE")), 2); // table, PK_RI
+  for (const char *x : {"create index IX_NAMELINK ", "create index IX_ADDRESS ", "create index IX_PHONE "}) {
+    EXPECT_EQ(Matching(ScriptOf(ptOracle, false, false), QString::fromLatin1(x)), 1) << x;
+    EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QString::fromLatin1(x)), 0) << x;
+  }
 }
 
 // The base schema of the engines without a server here, as the script
@@ -452,6 +526,17 @@ TEST(QVDBSQLiteFile, ANewFileIsMadeInWriteAheadModeAndBuiltInOneGo)
   EXPECT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
   EXPECT_EQ(Rows(con, QStringLiteral("select count(*) from QV_NAME")), 1);
   EXPECT_EQ(con.TransactionLevel(), 0);
+
+  // A name with blanks and no time stamp is kept whole and stamped now.
+  EXPECT_TRUE(m.SaveDBInfo(QStringLiteral("North Region Sales"), QString()));
+  EXPECT_EQ(Rows(con, QStringLiteral("select count(*) from QV_UTIL")), 1);
+  EXPECT_EQ(Text(con, QStringLiteral("select UT_NAME from QV_UTIL")), QStringLiteral("North Region Sales"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} (AM|PM)$"))
+                  .match(Text(con, QStringLiteral("select UT_TIMESTAMP from QV_UTIL")))
+                  .hasMatch());
+  // An empty name writes nothing.
+  EXPECT_TRUE(m.SaveDBInfo(QString(), QString()));
+  EXPECT_EQ(Text(con, QStringLiteral("select UT_NAME from QV_UTIL")), QStringLiteral("North Region Sales"));
 
   // An existing file is never overwritten.
   TQVDBManager again(nullptr, nullptr, nullptr, QStringLiteral("tst_DBFile.vzl"), QString());

@@ -7,6 +7,7 @@
 #include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,12 @@ TEST_P(QVDatamodOpen, AnUnsecuredDatabaseOpensWithoutAnyLogin)
     EXPECT_EQ(UI.MDPPrompts, 0);
     EXPECT_EQ(LastDir->Binds, QStringList{});
     EXPECT_EQ(Module->GetEffectiveRights(Module->DBConnection(), 5, QStringLiteral("QV_NAME")), QVFullItemRights);
+    // Saves on the open database check texts against its columns' sizes.
+    QVClearColumnSizes();
+    EXPECT_EQ(open(verify), QString());
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_NAME"), QStringLiteral("NA_FNAME")), 50);
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_PHONE"), QStringLiteral("PH_PHONE")), 25);
+    EXPECT_EQ(QVColumnLimit(QStringLiteral("QV_NAME"), QStringLiteral("NA_COMMENTS")), 0);
   }
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }

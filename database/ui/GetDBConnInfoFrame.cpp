@@ -5,6 +5,7 @@
 #include "QVRegRdr.h"
 #include "QVRegistry.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -69,6 +70,7 @@ void TfrmGetDBConnInfoFrame::createWidgets()
       tr("For free database platform options please contact Vezmund Technical Support at "
          "https://support.vezmund.example/."));
   memInstructions->setFixedHeight(100);
+  memInstructions->viewport()->installEventFilter(this);
   memInstructions->setMinimumWidth(500);
   instr->addWidget(memInstructions);
   layout->addWidget(pnlInstructions);
@@ -165,6 +167,14 @@ void TfrmGetDBConnInfoFrame::createWidgets()
   setTabOrder(edUserName, medPassword);
   setTabOrder(medPassword, edDBName);
   setTabOrder(edDBName, lbODBC);
+}
+
+// A click on the instructions moves on to the first thing to choose.
+bool TfrmGetDBConnInfoFrame::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aEvent->type() == QEvent::MouseButtonRelease && aWatched == memInstructions->viewport())
+    SetProviderFocus();
+  return QWidget::eventFilter(aWatched, aEvent);
 }
 
 void TfrmGetDBConnInfoFrame::connectSignals()

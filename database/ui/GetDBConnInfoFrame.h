@@ -79,6 +79,9 @@ public:
   // Replaces the file dialog (tests); gets the mode, gives the chosen path.
   static void SetFileChooser(std::function<QString(TCIDispMode)> aChooser);
 
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
 private:
   void createWidgets();
   void connectSignals();

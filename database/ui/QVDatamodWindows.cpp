@@ -3,6 +3,7 @@
 #include "DBUpdateWiz.h"
 #include "ProgressBarScreen.h"
 #include "QVDB.h"
+#include "QVDBProgressScreenWindow.h"
 #include "VerifyMDP.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ public:
 
 TQVDatamodWindows::TQVDatamodWindows() : fBar(std::make_unique<ScreenBar>()), fLabel(std::make_unique<ScreenLabel>())
 {
+  // Row-by-row work of the schema jobs reports to the same window.
+  QVInstallDBProgressScreen();
 }
 
 TQVDatamodWindows::~TQVDatamodWindows() = default;

@@ -1,5 +1,7 @@
 #include "QVPrompterDlg.h"
 
+#include "DBLogin.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
@@ -78,4 +80,9 @@ bool TQVPrompterDlg::InputQuery(const QString &aCaption, const QString &aPrompt,
   if (ok)
     aValue = text;
   return ok;
+}
+
+bool TQVPrompterDlg::LoginPrompt(QString &aUserName, QString &aPassword)
+{
+  return ShowDBLogin(aUserName, aPassword);
 }

@@ -225,7 +225,11 @@ void TfrmQVMain::FormCreate()
 void TfrmQVMain::SetCaption(const QString &aCaption)
 {
   setWindowTitle(aCaption);
-  fQVRegRdr->SetQVCaption(aCaption);
+  try {
+    fQVRegRdr->SetQVCaption(aCaption);
+  } catch (const ERegistryException &e) {
+    qWarning("The window caption could not be stored for later starts: %s", qUtf8Printable(e.Message()));
+  }
 }
 
 void TfrmQVMain::WMRestoreInstance()
@@ -276,8 +280,12 @@ void TfrmQVMain::firstRunScan()
   reg.CloseKey();
   if (!firstTime)
     return;
-  if (reg.OpenKey(QVRegKey::Root, false))
-    reg.WriteString(QVShellReg::FirstTime, QStringLiteral("N"));
+  try {
+    if (reg.OpenKey(QVRegKey::Root, false))
+      reg.WriteString(QVShellReg::FirstTime, QStringLiteral("N"));
+  } catch (const ERegistryException &e) {
+    qWarning("The first-run mark could not be stored: %s", qUtf8Printable(e.Message()));
+  }
   ShowScanDetachedDB();
 }
 
@@ -429,7 +437,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
     state.OutlookMode = false;
     records.NoCollaborationMode = true;
     state.Collaboration.reset();
-    if (QVNoCollaborationArgument(QCoreApplication::arguments()))
+    if (QVNoCollaborationArgument(fArguments))
       return;
     records.NoCollaborationMode = false;
     TQVCollaborationMode mode =

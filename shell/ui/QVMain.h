@@ -45,6 +45,10 @@ public:
   // without one they are dropped when a database opens.
   void SetQueuedCommandTarget(TQVQueuedCommandTarget *aTarget) { fQueuedCommandTarget = aTarget; }
 
+  // The program's command line (the program first); NOCOLLABORATION is
+  // read from it. By default the application's arguments.
+  void SetArguments(const QStringList &aArguments) { fArguments = aArguments; }
+
   // The caption; setting it also stores it as "Quorvane Caption", where a
   // second start and the add-in look for the running window.
   void SetCaption(const QString &aCaption);
@@ -160,6 +164,7 @@ private:
   TQVQueuedCommandTarget *fQueuedCommandTarget = nullptr;
   QList<QAction *> fDatabaseCommands;
   QStringList fStepErrors;
+  QStringList fArguments = QCoreApplication::arguments();
   QString crp_QVMain;
   bool fQVJustOpened = false;
   bool fShown = false;

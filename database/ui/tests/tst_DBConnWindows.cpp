@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +119,13 @@ TEST(TfrmGetDBConnInfoFrame, OnlyAllowedProvidersCanBeChosen)
 
   f.SetAllowedProviderTypes({});
   EXPECT_TRUE(f.rbMSSQL->isChecked());
+
+  // A click on the instructions moves the focus to the first provider
+  // that may be chosen.
+  f.SetAllowedProviderTypes({ptOracle, ptMySQL});
+  f.show();
+  QTest::mouseClick(f.memInstructions->viewport(), Qt::LeftButton);
+  EXPECT_EQ(f.focusWidget(), f.rbOracle);
 }
 
 TEST(TfrmGetDBConnInfoFrame, DBInfoValidNamesEveryMissingEntry)
@@ -374,9 +382,11 @@ TEST_P(TfrmDBUpdateWizOnDatabase, ConversionWithoutSecurityGoesStraightToTheLast
   ASSERT_EQ(open(), QString());
   TfrmDBUpdateWiz wiz(Module.get());
   wiz.InitForm(utUpdateSecurity);
-  whenModal<TfrmDBUpdateWiz>([](TfrmDBUpdateWiz *w) {
+  whenModal<TfrmDBUpdateWiz>([this](TfrmDBUpdateWiz *w) {
     w->next();
     EXPECT_EQ(w->currentId(), TfrmDBUpdateWiz::tsSecurity);
+    if (GetParam() == QVTestEngine::SQLite)
+      shot(w, "DBUpdateWiz-security");
     w->pgSecurity->rbNoSecurity->setChecked(true);
     w->next();
     EXPECT_EQ(w->currentId(), TfrmDBUpdateWiz::tsProgress);

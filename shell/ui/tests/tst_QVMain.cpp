@@ -326,3 +326,17 @@ TEST_F(QVMainWindow, AFailureWhileOpeningTheLastDatabaseIsReported)
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].contains(QStringLiteral("OpenLastDatabase")));
 }
+
+TEST_F(QVMainWindow, NoCollaborationInAnyLetterCaseMakesNoCollaborationObject)
+{
+  ASSERT_TRUE(makeDatabase());
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.SetArguments({QStringLiteral("qv"), QStringLiteral("noCollaboration")});
+  window.show();
+  ASSERT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(QVMainState().Collaboration, nullptr);
+  EXPECT_TRUE(QVRecords().NoCollaborationMode);
+  EXPECT_TRUE(window.sbPanelUser->text().isEmpty());
+  EXPECT_TRUE(Messages.isEmpty());
+}
