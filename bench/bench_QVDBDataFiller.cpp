@@ -112,6 +112,9 @@ void fillPerson(TQVPersonData &aPerson, int i)
 struct Figures
 {
   double Product = 0, W1 = 0, W2 = 0, Fill = 0, BareFill = 0;
+  // Ratios of one run; on a busy machine the median of these is steadier
+  // than a ratio of medians.
+  double RatioW2 = 0, RatioW1 = 0, RatioFill = 0;
 };
 
 bool failed(const QSqlQuery &aQuery, const char *aWhat)
@@ -422,6 +425,9 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
       productCon.reset();
       ASSERT_TRUE(bareInserts(engine, f));
       ASSERT_TRUE(designStatements(engine, f));
+      f.RatioW2 = ratio(f.Product, f.W2);
+      f.RatioW1 = ratio(f.Product, f.W1);
+      f.RatioFill = ratio(f.Fill, f.BareFill);
       std::printf("%s run %d: product %.2f s, W1 %.2f s, W2 %.2f s, fill %.2f s, bare reads %.2f s\n",
                   QVTestEngineName(engine).c_str(), r + 1, f.Product, f.W1, f.W2, f.Fill, f.BareFill);
       std::fflush(stdout);
@@ -439,25 +445,29 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
     m.W2 = pick(&Figures::W2);
     m.Fill = pick(&Figures::Fill);
     m.BareFill = pick(&Figures::BareFill);
+    m.RatioW2 = pick(&Figures::RatioW2);
+    m.RatioW1 = pick(&Figures::RatioW1);
+    m.RatioFill = pick(&Figures::RatioFill);
     medians[engine] = m;
     engines.push_back(engine);
   }
 
-  std::printf("\n%d persons saved, %d filled; medians of %d runs (seconds)\n", kPersons, kFilled, kRepeats);
+  std::printf("\n%d persons saved, %d filled; medians of %d runs (seconds; ratios are medians of each run's "
+              "ratio)\n",
+              kPersons, kFilled, kRepeats);
   std::printf("%-12s %10s %10s %10s %8s %8s %10s %10s %8s\n", "engine", "save", "W1", "W2", "/W2", "/W1", "fill",
               "bare", "ratio");
   for (QVTestEngine engine : engines) {
     const Figures &m = medians[engine];
     std::printf("%-12s %10.2f %10.2f %10.2f %8.2f %8.2f %10.2f %10.2f %8.2f\n", QVTestEngineName(engine).c_str(),
-                m.Product, m.W1, m.W2, ratio(m.Product, m.W2), ratio(m.Product, m.W1), m.Fill, m.BareFill,
-                ratio(m.Fill, m.BareFill));
+                m.Product, m.W1, m.W2, m.RatioW2, m.RatioW1, m.Fill, m.BareFill, m.RatioFill);
   }
   for (QVTestEngine engine : engines) {
     const Figures &m = medians[engine];
     const std::string name = QVTestEngineName(engine);
     std::printf("save engine=%s product_s=%.3f w1_s=%.3f w2_s=%.3f ratio_w2=%.2f ratio_w1=%.2f\n", name.c_str(),
-                m.Product, m.W1, m.W2, ratio(m.Product, m.W2), ratio(m.Product, m.W1));
+                m.Product, m.W1, m.W2, m.RatioW2, m.RatioW1);
     std::printf("fill engine=%s product_s=%.3f bare_s=%.3f ratio=%.2f\n", name.c_str(), m.Fill, m.BareFill,
-                ratio(m.Fill, m.BareFill));
+                m.RatioFill);
   }
 }

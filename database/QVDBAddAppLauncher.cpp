@@ -21,7 +21,7 @@ void TQVDBAddAppLauncher::DefineKeys(bool aForeign)
 
 void TQVDBAddAppLauncher::DropKeys()
 {
-  Run(QStringLiteral("ALTER TABLE QV_APP_LAUNCHER drop constraint PK_APP_LAUNCHER"));
+  DropKey(QStringLiteral("QV_APP_LAUNCHER"), QStringLiteral("PK_APP_LAUNCHER"), true);
 }
 
 QString TQVDBAddAppLauncher::UpdateDB()

@@ -133,8 +133,8 @@ void TQVDBAddSecurity::AddMDPColumn()
 
 void TQVDBAddSecurity::DropKeys()
 {
-  Run(QStringLiteral("ALTER TABLE QV_LDAP drop constraint PK_LDAP"));
-  Run(QStringLiteral("ALTER TABLE QV_SECURITY drop constraint PK_SECURITY"));
+  DropKey(QStringLiteral("QV_LDAP"), QStringLiteral("PK_LDAP"), true);
+  DropKey(QStringLiteral("QV_SECURITY"), QStringLiteral("PK_SECURITY"), true);
 }
 
 bool TQVDBAddSecurity::CreateSecurityObjects()

@@ -36,6 +36,14 @@ void TQVDBEmailTemplate::DefineKeys(bool aForeign)
                 QStringLiteral("QV_ETFOLDERS"), QStringLiteral("EF_KEY"));
 }
 
+void TQVDBEmailTemplate::DropKeys()
+{
+  DropKey(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("FK_EF_EF"), false);
+  DropKey(QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("FK_ET_EF"), false);
+  DropKey(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("PK_EF"), true);
+  DropKey(QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("PK_ET"), true);
+}
+
 QString TQVDBEmailTemplate::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
   fNewDB = aNewDB;
@@ -90,6 +98,12 @@ void TQVDBQV9PRD::DefineKeys(bool aForeign)
   if (aForeign)
     DefineForeign(QStringLiteral("QV_EMAIL"), QStringLiteral("FK_EMAIL_NAME"), QStringLiteral("EM_NA_KEY"),
                   QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"));
+}
+
+void TQVDBQV9PRD::DropKeys()
+{
+  DropKey(QStringLiteral("QV_EMAIL"), QStringLiteral("FK_EMAIL_NAME"), false);
+  DropKey(QStringLiteral("QV_EMAIL"), QStringLiteral("PK_EMAIL"), true);
 }
 
 QString TQVDBQV9PRD::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)

@@ -20,6 +20,7 @@ public:
 
   void DefineTables();
   void DefineKeys(bool aForeign = true);
+  void DropKeys();
 };
 
 // The separate e-mail address table, the title and active columns of
@@ -39,6 +40,7 @@ public:
 
   void DefineTables();
   void DefineKeys(bool aForeign = true);
+  void DropKeys();
 };
 
 // The report dictionary field for the body of opportunity history notes;

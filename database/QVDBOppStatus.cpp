@@ -30,12 +30,20 @@ void TQVDBOppStatus::DefineKeys(bool aForeign)
                   QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("OS_KEY"));
 }
 
+void TQVDBOppStatus::DefineOpportunityKey()
+{
+  DefineForeign(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("FK_OPP_OPP_STATUS"), QStringLiteral("OO_OS_KEY"),
+                QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("OS_KEY"));
+}
+
 void TQVDBOppStatus::DropKeys()
 {
-  Run(QStringLiteral("alter table QV_OPPORTUNITY_RULES drop constraint PK_OR_OS"));
-  Run(QStringLiteral("alter table QV_OPPORTUNITY_STATUS drop constraint PK_OPP_STATUS"));
-  Run(QStringLiteral("alter table QV_OPPORTUNITY_RULES drop constraint PK_OR"));
-  Run(QStringLiteral("alter table QV_OPPORTUNITIES drop constraint FK_OPP_OPP_STATUS"));
+  // The opportunities' key on the statuses goes before the statuses' own:
+  // no engine drops a key that another refers to.
+  DropKey(QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("PK_OR_OS"), false);
+  DropKey(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("FK_OPP_OPP_STATUS"), false);
+  DropKey(QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("PK_OPP_STATUS"), true);
+  DropKey(QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("PK_OR"), true);
 }
 
 void TQVDBOppStatus::WriteDataDictionary()
@@ -227,8 +235,7 @@ QString TQVDBOppStatus::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
   AddColumn(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("OO_STATUS_CHANGED"), ftDateTime);
   SetTask(tr("Updating constraints"));
   // New databases get the status key of opportunities as well.
-  DefineForeign(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("FK_OPP_OPP_STATUS"), QStringLiteral("OO_OS_KEY"),
-                QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("OS_KEY"));
+  DefineOpportunityKey();
   RunModelConstraints();
 
   BeginData();

@@ -27,6 +27,8 @@ public:
 
   void DefineTables();
   void DefineKeys(bool aForeign = true);
+  // The opportunities' key on their status.
+  void DefineOpportunityKey();
   void DropKeys();
 
 private:

@@ -46,7 +46,7 @@ void TQVDBUpdateOppAgain::DefineKeys(bool aForeign)
 void TQVDBUpdateOppAgain::DropKeys()
 {
   for (const char *k : {"FK_CL_NAME_GROUP", "FK_CL_NAME_NAME", "FK_CL_NAME_HISTORY", "PK_CL_NAME"})
-    Run(QStringLiteral("alter table QV_CALLLIST_NAME drop constraint ") + QString::fromLatin1(k));
+    DropKey(QStringLiteral("QV_CALLLIST_NAME"), QString::fromLatin1(k), QLatin1String(k).startsWith(QLatin1String("PK_")));
 }
 
 void TQVDBUpdateOppAgain::UpdateDataDictionary()

@@ -310,6 +310,10 @@ void TQVDBUpgradeStep::RunModelConstraints()
       exists = Catalog().ConstraintExists(c->TableName(), c->ConstraintName(), c->ConstraintType() == dbctPrimary);
     if (exists.value_or(false))
       continue;
+    if (fOnlyTablesThere && Live() &&
+        (!HasTable(c->TableName()) || (!c->ParentTable().isEmpty() && !HasTable(c->ParentTable())) ||
+         (!c->ChildKeyField().isEmpty() && !HasColumn(c->TableName(), c->ChildKeyField()))))
+      continue;
     const QString sql = c->GenerateSQL();
     if (!sql.isEmpty())
       Run(sql);
@@ -528,10 +532,30 @@ void TQVDBUpgradeStep::DefineKeyTable(std::span<const TQVStepKey> aPrimary, std:
 
 void TQVDBUpgradeStep::DropKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign)
 {
-  for (std::span<const TQVStepKey> keys : {aForeign, aPrimary})
-    for (const TQVStepKey &k : keys)
-      Run(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(k.Table) + QStringLiteral(" drop constraint ") +
-          QString::fromLatin1(k.Name));
+  for (const TQVStepKey &k : aForeign)
+    DropKey(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), false);
+  for (const TQVStepKey &k : aPrimary)
+    DropKey(QString::fromLatin1(k.Table), QString::fromLatin1(k.Name), true);
+}
+
+void TQVDBUpgradeStep::DropKey(const QString &aTable, const QString &aName, bool aPrimary)
+{
+  if (rowOf(ProviderType()).KeysInTableText)
+    return;
+  if (Live() && !Catalog().ConstraintExists(aTable, aName, aPrimary).value_or(true))
+    return;
+  const QString head = QStringLiteral("ALTER TABLE ") + aTable;
+  if (ProviderType() == ptMySQL)
+    Run(head + (aPrimary ? QStringLiteral(" drop primary key") : QStringLiteral(" drop foreign key ") + aName));
+  else
+    Run(head + QStringLiteral(" drop constraint ") + aName);
+}
+
+void TQVDBUpgradeStep::CreateStepKeys()
+{
+  fOnlyTablesThere = true;
+  RunModelConstraints();
+  fOnlyTablesThere = false;
 }
 
 void TQVDBUpgradeStep::WriteDictionary(std::span<const TQVDictTable> aTables, std::span<const TQVDictField> aFields,

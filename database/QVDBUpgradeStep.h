@@ -67,6 +67,10 @@ public:
                    const QString &aLogFileName);
   ~TQVDBUpgradeStep() override;
 
+  // Runs the keys the step has defined (DefineKeys) that are missing, on
+  // tables that are there: for adding every key again after a bulk copy.
+  void CreateStepKeys();
+
   // The minimum client version this step stamps; a negative major for the
   // early steps that stamp none.
   virtual double VersionMajor() const { return -1; }
@@ -138,6 +142,10 @@ protected:
   // The query's first column has a row with a count above 0.
   bool AnyRow(const QString &aSQL);
 
+  // Drops one key when it is there, in the engine's words (MariaDB names
+  // no primary key and drops a foreign key as such).
+  void DropKey(const QString &aTable, const QString &aName, bool aPrimary);
+
   // A step's keys from its tables: the primary keys, and the foreign keys
   // when asked for; DropKeyTable drops the foreign keys, then the primary.
   void DefineKeyTable(std::span<const TQVStepKey> aPrimary, std::span<const TQVStepKey> aForeign, bool aWithForeign);
@@ -177,4 +185,6 @@ protected:
   TQVSchemaInfo Catalog() const { return TQVSchemaInfo(fADOCon); }
 
   bool fStepTransaction = false;
+  // CreateStepKeys: keys of tables the database lacks are left out.
+  bool fOnlyTablesThere = false;
 };

@@ -66,6 +66,11 @@ bool isSelect(const QString &aSQL)
   return QStringView(aSQL).trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
+bool isInsert(const QString &aSQL)
+{
+  return QStringView(aSQL).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+}
+
 // A statement that removes rows or makes, drops or reshapes tables: the
 // last keys a connection remembers no longer follow the tables' maxima, so
 // they are read again, as other programs read them.
@@ -297,12 +302,14 @@ bool TQVQuery::run(bool aWithRows)
     if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
       fConnection->ClearPreparedStatements();
   }
-  // A load is run as a statement prepared once per connection, where the
-  // driver gains from that; everything else is prepared afresh.
+  // Loads and row INSERTs run as statements prepared once per connection,
+  // their values bound, where the driver gains from that; everything else
+  // is prepared afresh.
   QSqlQuery *cached = nullptr;
   std::optional<QSqlQuery> own;
-  if (aWithRows && fBindValues.empty() && fConnection->ReusesPreparedStatements() && isSelect(fSQL)) {
-    TQVStatementShape shape = QVStatementShape(fSQL);
+  const bool reuse = fBindValues.empty() && fConnection->ReusesPreparedStatements();
+  if (reuse && ((aWithRows && isSelect(fSQL)) || (!aWithRows && isInsert(fSQL)))) {
+    TQVStatementShape shape = aWithRows ? QVStatementShape(fSQL) : QVInsertShape(fSQL);
     cached = fConnection->PreparedStatement(shape.Text);
     if (cached)
       for (const QVariant &v : shape.Values)
@@ -333,6 +340,8 @@ bool TQVQuery::run(bool aWithRows)
     return false;
   }
   fRowsAffected = q.numRowsAffected();
+  if (cached && !aWithRows)
+    cached->finish();
   if (aWithRows) {
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)

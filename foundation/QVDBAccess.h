@@ -268,9 +268,9 @@ public:
   void SetKeyHint(const QString &aTable, int aKey);
   void ClearKeyHints() { fKeyHints.clear(); }
 
-  // Whether loads run as statements prepared once per connection (the
-  // driver gains from it), and the prepared statement of a load's text,
-  // made on first use; nullptr when the engine refuses to prepare it.
+  // Whether loads and row INSERTs run as statements prepared once per
+  // connection (the driver gains from it), and the prepared statement of a
+  // text, made on first use; nullptr when the engine refuses to prepare it.
   bool ReusesPreparedStatements() const { return fReusesPrepared; }
   QSqlQuery *PreparedStatement(const QString &aSQL);
   void ClearPreparedStatements();

@@ -395,6 +395,35 @@ TEST_P(QVDBUpgradeTest, ACreatedDatabaseHasEveryTableViewAndKeyOfTheSteps)
   EXPECT_GT(Count(QStringLiteral("select max(FO_FOLDERID) from ") + ReportTableNames().Folder), 0);
 }
 
+TEST_P(QVDBUpgradeTest, EveryKeyOfTheStepsIsDroppedAndAddedAgainAroundABulkCopy)
+{
+  TQVDBManager m(fDB.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
+  ASSERT_EQ(m.CreateAll(true, QStringLiteral("Keys"), QString(), true, false).toStdString(), "");
+  TQVDBManager drop(fDB.get(), nullptr, nullptr, QStringLiteral("tst_DBKeysDrop.vzl"), QString());
+  drop.RemoveConstraints();
+  EXPECT_FALSE(drop.ErrorFlag()) << drop.FirstError().toStdString();
+  if (Provider() != ptSQLite) {
+    TQVSchemaInfo info(fDB.get());
+    for (const Obj &k : kKeys) {
+      // The report keys stay.
+      if (QByteArray(k.Table).startsWith("QV_RB_"))
+        continue;
+      EXPECT_FALSE(info.ConstraintExists(L(k.Table), L(k.Name), k.Primary).value_or(true)) << k.Name;
+    }
+  }
+  // A template in a folder that does not exist goes in while the keys are
+  // away.
+  QString err;
+  EXPECT_TRUE(fDB->ExecuteSQL(QStringLiteral("insert into QV_EMAILTEMPLATE (ET_KEY, ET_EF_KEY) values (1, 99)"), err))
+      << err.toStdString();
+  EXPECT_TRUE(fDB->ExecuteSQL(QStringLiteral("delete from QV_EMAILTEMPLATE"), err));
+  TQVDBManager add(fDB.get(), nullptr, nullptr, QStringLiteral("tst_DBKeysAdd.vzl"), QString());
+  add.AddConstraints();
+  EXPECT_FALSE(add.ErrorFlag()) << add.FirstError().toStdString();
+  ExpectCurrentSchema(fDB.get());
+  EXPECT_FALSE(fDB->ExecuteSQL(QStringLiteral("insert into QV_EMAILTEMPLATE (ET_KEY, ET_EF_KEY) values (1, 99)"), err));
+}
+
 TEST_P(QVDBUpgradeTest, CreatingEmptyWritesNoSeedRowsButStampsTheVersion)
 {
   TQVDBManager m(fDB.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));

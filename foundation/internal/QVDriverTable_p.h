@@ -29,8 +29,8 @@ struct TQVDriverOpen
   // that a statement that may fail and be retried must run under a
   // savepoint. SQLite and MariaDB undo only the failed statement.
   bool FailedStatementAbortsTransaction = true;
-  // Whether a load prepared once and run again is cheaper than its text
-  // run afresh (QMYSQL resets a prepared statement before each run, which
+  // Whether a load or INSERT prepared once and run again is cheaper than
+  // its text run afresh (QMYSQL resets a prepared statement before each run, which
   // makes it slower there).
   bool ReusesPreparedStatements = false;
   QString Error;              // set when the provider cannot be opened here

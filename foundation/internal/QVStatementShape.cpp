@@ -78,3 +78,78 @@ TQVStatementShape QVStatementShape(const QString &aSQL)
   }
   return shape;
 }
+
+TQVStatementShape QVInsertShape(const QString &aSQL)
+{
+  TQVStatementShape shape;
+  shape.Text.reserve(aSQL.size());
+  const qsizetype n = aSQL.size();
+  qsizetype i = 0;
+  QChar last; // the last character outside blanks that was copied
+  while (i < n) {
+    const QChar c = aSQL[i];
+    if (c == u'\'') {
+      // An empty text stays a text, not NULL.
+      QString value = QStringLiteral("");
+      qsizetype j = i + 1;
+      bool closed = false;
+      while (j < n) {
+        if (aSQL[j] == u'\'') {
+          if (j + 1 < n && aSQL[j + 1] == u'\'') {
+            value += u'\'';
+            j += 2;
+            continue;
+          }
+          closed = true;
+          break;
+        }
+        value += aSQL[j];
+        ++j;
+      }
+      if (!closed) {
+        // Not a text this code wrote: leave the statement as it is.
+        return {aSQL, {}};
+      }
+      shape.Text += u'?';
+      shape.Values.emplace_back(value);
+      last = u'?';
+      i = j + 1;
+      continue;
+    }
+    if (c == u'"' || c == u'`')
+      return {aSQL, {}};
+    const bool standsAlone = last == u'(' || last == u',' || last == u'=';
+    if (standsAlone && (c.isDigit() || (c == u'-' && i + 1 < n && aSQL[i + 1].isDigit()))) {
+      qsizetype j = i + 1;
+      while (j < n && aSQL[j].isDigit())
+        ++j;
+      qsizetype k = j;
+      while (k < n && aSQL[k].isSpace())
+        ++k;
+      const bool whole = k == n || aSQL[k] == u',' || aSQL[k] == u')';
+      bool ok = false;
+      const qlonglong value = whole && j - i <= 18 ? QStringView(aSQL).mid(i, j - i).toLongLong(&ok) : 0;
+      if (ok) {
+        shape.Text += u'?';
+        shape.Values.emplace_back(value);
+        last = u'?';
+        i = j;
+        continue;
+      }
+    }
+    shape.Text += c;
+    if (!c.isSpace())
+      last = c;
+    if (isWordChar(c)) {
+      qsizetype j = i + 1;
+      while (j < n && isWordChar(aSQL[j]))
+        ++j;
+      shape.Text += QStringView(aSQL).mid(i + 1, j - i - 1);
+      last = aSQL[j - 1];
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  return shape;
+}

@@ -15,3 +15,8 @@ struct TQVStatementShape
 };
 
 TQVStatementShape QVStatementShape(const QString &aSQL);
+
+// The shape of an INSERT: every quoted text and every whole number that
+// stands as a value of its own (after "(", "," or "=") becomes a
+// placeholder, so that the rows of one table share one prepared statement.
+TQVStatementShape QVInsertShape(const QString &aSQL);

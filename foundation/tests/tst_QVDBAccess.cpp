@@ -375,4 +375,28 @@ TEST(QVStatementShape, OnlyNumbersAColumnIsComparedWithBecomePlaceholders)
   }
 }
 
+TEST(QVStatementShape, AnInsertKeepsItsTextsAndWholeNumbersAsValues)
+{
+  const TQVStatementShape shape = QVInsertShape(
+      QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_RO,PH_LEN,PH_TIMESTAMP) "
+                     "Values (12,-1,'','O''Brien ?',0,1.5E+0003,TO_TIMESTAMP('12-18-2026, 01:32:00','MM-DD-YYYY, "
+                     "HH24:MI:SS')) ON CONFLICT DO NOTHING"));
+  EXPECT_EQ(shape.Text.toStdString(),
+            "INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_RO,PH_LEN,PH_TIMESTAMP) "
+            "Values (?,?,?,?,?,1.5E+0003,TO_TIMESTAMP(?,?)) ON CONFLICT DO NOTHING");
+  ASSERT_EQ(shape.Values.size(), 7u);
+  EXPECT_EQ(shape.Values[0].toLongLong(), 12);
+  EXPECT_EQ(shape.Values[1].toLongLong(), -1);
+  EXPECT_FALSE(shape.Values[2].toString().isNull()) << "an empty text is no NULL";
+  EXPECT_TRUE(shape.Values[2].toString().isEmpty());
+  EXPECT_EQ(shape.Values[3].toString(), QStringLiteral("O'Brien ?"));
+  EXPECT_EQ(shape.Values[4].toLongLong(), 0);
+  EXPECT_EQ(shape.Values[5].toString(), QStringLiteral("12-18-2026, 01:32:00"));
+
+  // Text this code did not write as a literal is left as it stands.
+  const QString odd = QStringLiteral("INSERT INTO \"T\" VALUES (1,'a')");
+  EXPECT_EQ(QVInsertShape(odd).Text, odd);
+  EXPECT_TRUE(QVInsertShape(odd).Values.empty());
+}
+
 } // namespace
