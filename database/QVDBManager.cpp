@@ -624,8 +624,10 @@ bool TQVDBManager::SaveDBInfo(const QString &aNameText, const QString &aMDP)
   QString error;
   if (fADOCon && fADOCon->Connected() && fADOCon->ExecuteSQL(sql, error))
     return true;
-  WriteLogEntry(sql, QStringLiteral("unable to save database name information") +
-                         (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+  // The log never shows the master password, not even in its stored form.
+  WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
+                QStringLiteral("unable to save database name information") +
+                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
   return false;
 }
 
@@ -949,8 +951,10 @@ void TQVDBManager::UpdateContactView()
 {
   // QV_PERSON and QV_ORGANIZATION are views of old databases; only views
   // that are there are dropped, so a current database leaves no log entry.
+  // The probe reads no rows: counting a large contact view on every open
+  // would cost seconds.
   for (const char *view : {"QV_CONTACT", "QV_PERSON", "QV_ORGANIZATION"})
-    if (fRunType == rtFile || TableExists(L(view)))
+    if (fRunType == rtFile || FieldExists(L(view), QStringLiteral("*")))
       RunStatement(QStringLiteral("DROP VIEW ") + L(view));
   fDB->Views()->Clear();
   if (QVGridIndex::UsesGeneratedColumn(ProviderType()))

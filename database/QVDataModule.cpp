@@ -1,4 +1,5 @@
 #include "QVDataModule.h"
+#include "QVSpellChecker.h"
 
 #include "CU.h"
 #include "QVDBManager.h"

@@ -2,6 +2,8 @@
 
 #include "QVDBAccess.h"
 #include "QVLDAPCon.h"
+#include "QVFilter.h"
+#include "QVSQL.h"
 #include "VZUtils.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,14 @@ class TQVRootAccess;
 class TQVRootGenFeaturesAccess;
 class QStandardItem;
 class QStandardItemModel;
+class TQVFilter;
+class TQVGridModel;
+class TQVSpellChecker;
+class TQVDBProgressBar;
+class TQVDBTaskLabel;
+
+// How many contacts a search found.
+enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
 
 // What the add-security wizard is run for.
 enum TUpdateType {
@@ -52,6 +62,12 @@ public:
   virtual void CloseProgress() = 0;
   // The wait cursor while a statement runs.
   virtual void SetBusy(bool aBusy) = 0;
+  // The connection dialog in create mode ("Create Database"); true on OK
+  // with the five values filled in. Without windows nothing is created.
+  virtual bool ShowCreateDatabaseDialog(QString &aProvider, QString &aServer, QString &aUsername,
+                                        QString &aPassword, QString &aDbName);
+  // A message box; without windows the text is only kept.
+  virtual void ShowMessage(const QString &aText);
 };
 
 // The one application-wide data module of a program: it opens a database,
@@ -157,6 +173,88 @@ public:
   QString GetContactDisplayNameFromKey(TQVADOConnection *aADOCon, int aNAKey);
   QString GetContactDisplayNameFromKey(int aNAKey);
 
+  // -- Contact lookups, groups and saved filters (QVDataModuleLists.cpp) ---
+  int GetConTypeFromKey(int aNAKey);
+  int GetRevisionFromKey(int aNAKey);
+  // "-1" when the statement fails.
+  QString GetControlFromKey(TQVADOConnection *aADOCon, int aNAKey);
+  // -1 when the contact has no company link.
+  int GetContactsAssocCompanyKeyFromKey(int aNAKey);
+  int GetConTypeFromControl(const QString &aNAControl);
+  int GetNAKeyFromControl(TQVADOConnection *aADOCon, const QString &aNAControl);
+  // The company whose display name equals the name, letter case ignored;
+  // -1 when none.
+  int GetCompanyNAKeyFromDisplayName(const QString &aDisplayName);
+  void GetContactDisplayNamesFromKeyList(QStringList &aNAKeyList, QStringList &aDisplayNameList);
+  void GetContactPrimaryEmailFromKey(int aNAKey, QString &aEmailDesc, QString &aEmailAddress);
+  void GetContactPrimaryEmailFromKeys(const QStringList &aNAKeyList, QStringList &aEmailList);
+  void GeneratePrimaryEmailListFromGRKey(QStringList &aEmailList, int aGRKey);
+  void GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int aFIKey);
+  bool GenerateNAKeyListFromGRKey(QStringList &aNAKeyList, int GRKey);
+  bool GenerateNAKeyListFromFIKey(QStringList &aNAKeyList, int FIKey);
+  // The statement text a saved filter runs: built again from its stored
+  // criteria, never the text another user stored (see TQVSavedFilterSQL).
+  bool FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText, QString &aError);
+  bool FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgInfoField, const QString &aGWMsgID);
+  TQVCSResult FindTargetContacts(const QString &aEmailAddress, const QString &aDisplayName,
+                                 TDblStrList *aContactList, bool aClearList);
+  void FindContactFromEmail(const QString &aEmail, TDblStrList *aContactList, bool aClearList);
+  void FindContactFromDisplayName(const QString &aDisplayName, TDblStrList *aContactList, bool aClearList);
+  int GetNumContacts();
+  // Group and saved-filter management with the current user's rights.
+  bool DeleteGroup(const QString &aGroupName);
+  bool EditGroupName(QString &aGroupName);
+  bool DeleteFilter(const QString &aFilterName);
+  bool EditFilterName(QString &aFilterName);
+  // The main grid, a group view and a filter view: the grid's model gets
+  // the statement with the user's row security and reads its first page.
+  // The main grid is queried again only when the model has no statement,
+  // the sort column changed or aRefresh asks for it. False (the error
+  // shown) when the statement fails; the model then keeps its rows.
+  bool ActivateMainGrid(TMainGridContactFilter aContactFilter, bool aShowInactive, bool aRefresh,
+                        TMainGridSearchOn aSearchOn, TMainGridSearchOn aPrevSearchOn, TQVGridModel *aMainGrid);
+  bool ActivateMainGridGroupView(int GRKey, bool aShowInactive, TMainGridSearchOn SearchOn, TQVGridModel *MainGrid);
+  // aFilterSQLText is a filter text built in this session (a quick filter
+  // or an editor's result); saved filters go through FilterSQLTextForRun.
+  bool ActivateMainGridFilterView(const QString &aFilterSQLText, bool aShowInactive, TMainGridSearchOn aSearchOn,
+                                  TQVFilterOutput aFilterOutputType, TQVGridModel *aMainGrid);
+
+  // -- Creating and registering databases, launcher, dictionary
+  //    (QVDataModuleCreate.cpp) ---------------------------------------------
+  bool CreateNewDatabase(QString &aProvider, QString &aServer, QString &aUsername, QString &aPassword,
+                         QString &aDbName);
+  // Creates the schema in a new or empty database; false without a message
+  // when the database already holds one, with a message when the creation
+  // failed.
+  bool CreateDatabase(const QString &aProvider, const QString &aServer, const QString &aUserName,
+                      const QString &aPassword, const QString &aDbName, const QString &aMDP,
+                      TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel, bool aCreateEmpty);
+  void AddDatabaseToRegistry(const QString &aRegDbName, const QString &aProvider, const QString &aServer,
+                             const QString &aUsername, const QString &aPassword, const QString &aDbName);
+  // Fills the contact placeholders of a launcher entry. The command line is
+  // split into its arguments first and each placeholder is replaced inside
+  // its argument, so a value never becomes an argument, option or command
+  // of its own; the program is then started without a shell.
+  void ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments);
+  // A launcher command line as its arguments (blanks part them, double
+  // quotes group); a merge placeholder stays whole even where it holds
+  // blanks.
+  static QStringList SplitCommandLine(const QString &aCmdLine);
+  // Starts a launcher entry for a contact; false when it could not start.
+  bool LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
+                         int aRRFKey);
+  // Replaces "$(WINSYSDIR)" and "$(WINDIR)" (any case) by the system's
+  // program folders.
+  static QString ReplaceWinConstants(const QString &aStr);
+  // Loads the spell dictionary named in the settings, else the one beside
+  // the programs, else the system's English dictionary.
+  bool LoadDictionary();
+  TQVSpellChecker *SpellChecker();
+
+  // The messages of the last refused or failed operation, for callers
+  // without windows.
+  const QString &LastMessage() const { return fLastMessage; }
+
   // -- Kept for the collaboration subsystem -------------------------------
   // Written and consumed by the GroupWise message handling (messages reach
   // the data module as TQVGWMessage); the data module never reads them.
@@ -175,6 +273,20 @@ private:
   void setBusy(bool aBusy);
   bool readFirstRow(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
 
+  // Row security applies outside the administrator program on a secured
+  // database; the filler knows the user's keys.
+  bool rowSecurity();
+  void tellUser(const QString &aText);
+  // The current user's directory name, for messages.
+  QString currentDN() const;
+  // Runs a statement that reads one row; false (logged) when it fails.
+  bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
+  bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
+  bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
+  void emailList(const QString &aSQL, QStringList &aEmailList);
+
+  QString fLastMessage;
+  std::unique_ptr<TQVSpellChecker> fSpellChecker;
   bool fQvwardenMode = false;
   TQVDatamodUI *fUI = nullptr;
   TQVDirectoryClientFactory fDirectoryClientFactory;

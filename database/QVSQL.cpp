@@ -210,17 +210,22 @@ QString TQVSQL::PageClause(TADOProviderType aProvider, int aLimit, int aOffset)
   return {};
 }
 
+QStringList TQVSQL::CheckedKeys(const QStringList &aKeys)
+{
+  QStringList out;
+  for (const QString &k : aKeys) {
+    bool ok = false;
+    const int v = k.trimmed().toInt(&ok);
+    if (ok)
+      out << num(v);
+  }
+  return out;
+}
+
 QString TQVSQLSecurity::LDKeyList() const
 {
   const QString list = TQVSecurity::GenerateLDKeyListWithRoot(cuLDKey, &cuGroupLDKeys);
-  QStringList keys;
-  for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-    bool ok = false;
-    const int key = part.trimmed().toInt(&ok);
-    if (ok)
-      keys << num(key);
-  }
-  return keys.join(QLatin1Char(','));
+  return TQVSQL::CheckedKeys(list.split(QLatin1Char(','), Qt::SkipEmptyParts)).join(QLatin1Char(','));
 }
 
 // ---------------------------------------------------------------------------
@@ -772,23 +777,11 @@ TSubPrimEmailSQL::TSubPrimEmailSQL(TADOProviderType aProvider, int aNAKey)
 
 namespace {
 
-QStringList checkedKeys(const QStringList &aKeys)
-{
-  QStringList out;
-  for (const QString &k : aKeys) {
-    bool ok = false;
-    const int v = k.trimmed().toInt(&ok);
-    if (ok)
-      out << num(v);
-  }
-  return out;
-}
-
 void propertyParts(const QStringList &aKeys, const QString &aView, const QString &aData, const QString &aOwner,
                    int aOwnerKey, QString &aSelect, QString &aFrom, QString &aWhere)
 {
   QStringList sel, from, where;
-  for (const QString &k : checkedKeys(aKeys)) {
+  for (const QString &k : TQVSQL::CheckedKeys(aKeys)) {
     const QString view = aView + k;
     sel << view + QLatin1Char('.') + aData + QStringLiteral(" AS PVDATA") + k;
     from << view;

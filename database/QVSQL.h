@@ -85,6 +85,10 @@ public:
   // past the parentheses it is put in.
   static bool IsClosedText(const QString &aText);
 
+  // The entries of a key list that read as whole numbers, written anew, so
+  // that no other text of the list reaches SQL.
+  static QStringList CheckedKeys(const QStringList &aKeys);
+
   // Pieces every builder shares; public for the grid model and the tests.
   static bool UsesUpperSortColumns(TADOProviderType aProvider);
   // The text of a value for the upper-cased comparisons: "upper(F)" except

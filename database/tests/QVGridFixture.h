@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVContactManager.h"
 #include "QVGridIndex.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -36,7 +37,7 @@ inline QStringList Tables()
           QStringLiteral("QV_OPPORTUNITY_TEMPLATE"), QStringLiteral("QV_OPPORTUNITY_STATUS"),
           QStringLiteral("QV_OPPORTUNITY_RULES"),    QStringLiteral("QV_OPPORTUNITIES"),
           QStringLiteral("QV_OPPORTUNITY_HISTORY"),  QStringLiteral("QV_OPPORTUNITY_EVENT"),
-          QStringLiteral("QV_OPPORTUNITY_PDATA")};
+          QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("QV_PTAB"), QStringLiteral("QV_PTAB_PID")};
 }
 
 // The contact view as databases get it, plus the grid's sort column where
@@ -57,8 +58,8 @@ inline QString ContactViewSQL(TADOProviderType aProvider)
              "COMPANY.NA_DISPLAYNAME AS CO_OR_DISPLAYNAME, QV_NAME.NA_TIMESTAMP AS CO_TIMESTAMP, QV_NAME.NA_ACTIVE AS "
              "CO_ACTIVE") +
          extra +
-         QStringLiteral(" FROM QV_NAME LEFT JOIN (QV_NAME COMPANY INNER JOIN QV_NAME_LINK ON COMPANY.NA_KEY = "
-                        "NL_NA_KEY) ON QV_NAME.NA_KEY = NL_NA_SUB_KEY");
+         QStringLiteral(" FROM QV_NAME LEFT JOIN QV_NAME_LINK ON QV_NAME.NA_KEY = NL_NA_SUB_KEY LEFT JOIN QV_NAME "
+                        "COMPANY ON COMPANY.NA_KEY = NL_NA_KEY");
 }
 
 // Creates the tables, the contact view and the grid's index (no rows).
@@ -159,6 +160,44 @@ inline void FillRows(TQVADOConnection &aCon)
       Rights(5, 7, 6, "QV_NAME", 2),
       Rights(6, 9, -1, "QV_NAME", 15),
   });
+}
+
+// Adds contacts 1..aCount in two statements: every tenth a company, the
+// nine before it persons linked to it (named "Contact <scrambled number>"),
+// and a root row that lets everybody read all contacts.
+inline void FillManyContacts(TADOProviderType aProvider, TQVADOConnection &aCon, int aCount)
+{
+  const QString name = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'Contact '"),
+                                                              QStringLiteral("((n * 997) % 1000003)")});
+  const QString control = TQVDBDataFiller::SQLConcat(aProvider, {QStringLiteral("'c'"), QStringLiteral("n")});
+  // Filling takes longer than a statement of the program may run.
+  if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  else if (aProvider == ptPostgreSQL)
+    QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
+  // In slices, so that no one statement runs longer than the driver waits.
+  constexpr int kSlice = 50000;
+  for (int from = 0; from < aCount; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                     "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
+                          name + QStringLiteral(", '2026-01-01 00:00:00', case when n % 10 = 0 then 2 else 1 end, ") +
+                          control +
+                          QStringLiteral(", 0, 1 FROM (WITH RECURSIVE s(n) AS (SELECT %1 UNION ALL SELECT n + 1 FROM "
+                                         "s WHERE n < %2) SELECT n FROM s) q")
+                              .arg(from + 1)
+                              .arg(qMin(from + kSlice, aCount))});
+  QVTestExec(aCon, {Rights(1, -1, -1, "QV_NAME", 1)});
+  for (int from = 0; from < aCount; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) SELECT "
+                                     "NA_KEY, NA_KEY - (NA_KEY % 10) + 10, NA_KEY, 'l' FROM QV_NAME WHERE NA_KEY > %1 "
+                                     "AND NA_KEY <= %2 AND NA_KEY % 10 <> 0 AND NA_KEY - (NA_KEY % 10) + 10 <= %3")
+                          .arg(from)
+                          .arg(from + kSlice)
+                          .arg(aCount)});
+  if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK")});
+  else
+    QVTestExec(aCon, {QStringLiteral("ANALYZE")});
 }
 
 } // namespace QVGridFixture

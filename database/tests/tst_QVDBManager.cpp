@@ -1,6 +1,7 @@
 #include "QVDBManager.h"
 #include "QVTestEngines.h"
 #include "QVGridIndex.h"
+#include "QVPrompts.h"
 #include "QVSQL.h"
 #include "QVTestSchema.h"
 
@@ -242,16 +243,53 @@ TEST(QVDBServerCheck, AMySQLDatabaseNameWithQuotesIsFoundAndCreated)
       << err.toStdString();
 }
 
-TEST(QVDBServerCheck, AFailedLoginEndsTheCheckWithoutEndingTheProgram)
+// Answers every login box with the same wrong entries, or cancels it.
+struct LoginPrompter : TQVPrompter
 {
-  TQVADOConnection con;
-  con.SetProviderType(ptMySQL);
-  con.SetServer(QStringLiteral("127.0.0.1:1"));
-  con.SetUserName(QStringLiteral("nobody"));
-  TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
-  // No prompter answers: the first failed login ends the check.
-  EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
-  EXPECT_EQ(con.DatabaseName(), QString());
+  bool Answer = true;
+  int Messages = 0;
+  int Logins = 0;
+  int MessageDlg(const QString &, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    ++Messages;
+    return mrOk;
+  }
+  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+  bool LoginPrompt(QString &aUserName, QString &aPassword) override
+  {
+    ++Logins;
+    aUserName = QStringLiteral("nobody");
+    aPassword = QStringLiteral("wrong");
+    return Answer;
+  }
+};
+
+// Five failed logins, a cancelled login box, or no box at all end the
+// check, never the program.
+TEST(QVDBServerCheck, FailedLoginsEndTheCheckNotTheProgram)
+{
+  struct Case
+  {
+    bool HasPrompter, Answer;
+    int Boxes;
+  };
+  for (const Case &c : {Case{true, true, 5}, Case{true, false, 1}, Case{false, false, 0}}) {
+    SCOPED_TRACE(c.Boxes);
+    LoginPrompter prompter;
+    prompter.Answer = c.Answer;
+    QVSetPrompter(c.HasPrompter ? &prompter : nullptr);
+    TQVADOConnection con;
+    con.SetProviderType(ptMySQL);
+    con.SetServer(QStringLiteral("127.0.0.1:1"));
+    con.SetDatabaseName(QStringLiteral("Sales"));
+    TQVDBManager m(&con, nullptr, nullptr, QStringLiteral("tst_DBCheck.vzl"), QString());
+    EXPECT_FALSE(m.CheckMySQLDB(QStringLiteral("Sales"), true));
+    QVSetPrompter(nullptr);
+    EXPECT_EQ(prompter.Messages, c.Boxes);
+    EXPECT_EQ(prompter.Logins, c.Boxes);
+    EXPECT_EQ(con.DatabaseName(), QStringLiteral("Sales"));
+    EXPECT_FALSE(con.Connected());
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -281,6 +319,45 @@ TEST(QVDBManagerTexts, TriggerTexts)
   EXPECT_FALSE(m.ErrorFlag());
 }
 
+// The script of the base schema for the provider, with the remote
+// triggers after it when asked.
+QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote, bool aTriggers = false)
+{
+  QTemporaryDir dir;
+  TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
+  m.SetProviderType(aProvider);
+  m.SetRunType(rtFile);
+  m.RemoteDB = aRemote;
+  m.SetSecurityObjectsHook({});
+  EXPECT_EQ(m.CreateAll(aForeignKeys, QString(), QString(), true, aRemote).toStdString(), "");
+  if (aTriggers)
+    m.CreateRemoteTriggers();
+  QFile f(m.SQLOutputPath());
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return {};
+  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int Matching(const QStringList &aLines, const QString &aText)
+{
+  return int(aLines.filter(aText).size());
+}
+
+TEST(QVDBManagerTexts, KeysIndexesAndTheRemoteTableFollowTheOptions)
+{
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QStringLiteral(" FK_")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral(" FK_")), 16);
+  const QStringList pervasive = ScriptOf(ptPervasive, true, false);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral(" FK_")), 15);
+  EXPECT_EQ(Matching(pervasive, QStringLiteral("FK_GROUP_GROUP")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, false), QStringLiteral("QV_REMOTE_INSTANCE")), 0);
+  EXPECT_EQ(Matching(ScriptOf(ptMSSQL, true, true), QStringLiteral("QV_REMOTE_INSTANCE")), 2); // table, PK_RI
+  for (const char *x : {"create index IX_NAMELINK ", "create index IX_ADDRESS ", "create index IX_PHONE "}) {
+    EXPECT_EQ(Matching(ScriptOf(ptOracle, false, false), QString::fromLatin1(x)), 1) << x;
+    EXPECT_EQ(Matching(ScriptOf(ptMSSQL, false, false), QString::fromLatin1(x)), 0) << x;
+  }
+}
+
 // The base schema of the engines without a server here, as the script
 // file has it, compared with the reference beside this test.
 TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
@@ -289,17 +366,7 @@ TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
       {ptMSSQL, "create_mssql.ref"}, {ptOracle, "create_oracle.ref"}, {ptDb2, "create_db2.ref"}};
   for (const auto &[provider, ref] : engines) {
     SCOPED_TRACE(ref);
-    QTemporaryDir dir;
-    TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
-    m.SetProviderType(provider);
-    m.SetRunType(rtFile);
-    m.RemoteDB = true;
-    m.SetSecurityObjectsHook({});
-    EXPECT_EQ(m.CreateAll(true, QString(), QString(), true, true).toStdString(), "");
-    m.CreateRemoteTriggers();
-    QFile got(m.SQLOutputPath());
-    ASSERT_TRUE(got.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList gotLines = QString::fromUtf8(got.readAll()).split(QLatin1Char('\n'));
+    const QStringList gotLines = ScriptOf(provider, true, true, true);
     QFile want(QStringLiteral(QV_DATABASE_TEST_DATA "/") + QString::fromLatin1(ref));
     if (qEnvironmentVariableIsSet("QV_WRITE_REFERENCES")) {
       ASSERT_TRUE(want.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -307,7 +374,7 @@ TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
       continue;
     }
     ASSERT_TRUE(want.open(QIODevice::ReadOnly | QIODevice::Text)) << want.fileName().toStdString();
-    const QStringList wantLines = QString::fromUtf8(want.readAll()).split(QLatin1Char('\n'));
+    const QStringList wantLines = QString::fromUtf8(want.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < std::max(gotLines.size(), wantLines.size()); ++i)
       if (gotLines.value(i) != wantLines.value(i)) {
         ADD_FAILURE() << "line " << i + 1 << "\n got:  " << gotLines.value(i).toStdString()

@@ -1,0 +1,128 @@
+// The main contact grid's first screen and a jump to the middle of a
+// million contacts, read through the grid model with row security, against
+// the bare indexed statement (ORDER BY on the index, 100 rows) through the
+// same driver in the same run. Run by hand (see the README):
+//   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVGrid -V
+// Without QV_RUN_BENCH it skips itself, so test runs pass over it.
+
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
+#include "QVSQL.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kContacts = 1000000;
+constexpr int kRuns = 7;
+
+// The median of several runs, in milliseconds.
+double medianMs(const std::function<void()> &aWork)
+{
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    QElapsedTimer t;
+    t.start();
+    aWork();
+    ms.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+struct Figures
+{
+  double First = 0, BareFirst = 0, Middle = 0, BareMiddle = 0;
+};
+
+Figures measure(QVTestEngine aEngine)
+{
+  Figures f;
+  auto con = QVTestConnect(aEngine);
+  if (!con)
+    return f;
+  const TADOProviderType provider = QVTestEngineProvider(aEngine);
+  if (!QVGridFixture::CreateSchema(provider, *con))
+    return f;
+  QVGridFixture::FillManyContacts(provider, *con, kContacts);
+
+  const QString order = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
+                                                                   : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+  auto bare = [&](int aOffset) {
+    auto q = con->MakeQuery();
+    // The values the grid selects, read from the table alone in the
+    // index's order: what the view, the company join and row security add
+    // is what the ratio shows.
+    q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_CONTYPE, NA_DISPLAYNAME, NA_FNAME, NA_LNAME, NA_DISPLAYNAME AS "
+                             "NA_ORGANIZATIONNAME, (case when NA_CONTYPE <> 1 then NA_CONTYPE else case when "
+                             "NA_GENDER = 'Female' then 1 when NA_GENDER = 'Male' then 0 else 6 end end) AS "
+                             "NA_PICTURE, ") +
+              (QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
+                                                         : QStringLiteral("UPPER(NA_DISPLAYNAME)")) +
+              QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(NA_FNAME) AS NA_FIRSTNAME_UP, UPPER(NA_LNAME) AS "
+                             "NA_LASTNAME_UP, UPPER(NA_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP FROM QV_NAME ORDER BY ") +
+              order + QStringLiteral(", NA_KEY") + TQVSQL::PageClause(provider, 100, aOffset));
+    EXPECT_TRUE(q->Open()) << q->LastError().toStdString();
+    EXPECT_EQ(q->RecordCount(), 100);
+  };
+
+  // The user reads every contact through the root row, as on most secured
+  // databases; the condition is part of every grid statement.
+  TMainGridSQL builder(provider, true, QStringLiteral("7"), {QStringLiteral("8")});
+  builder.SetContactFilter(mgcfAll);
+  builder.SetSearchOn(mgsoDisplayName);
+  const QString sql = builder.GetUnorderedSQLValue();
+  const QString orderBy = builder.GetOrderByValue();
+
+  bare(0); // warm the caches of both paths alike
+  f.BareFirst = medianMs([&] { bare(0); });
+  f.First = medianMs([&] {
+    TQVGridModel model(con.get());
+    EXPECT_TRUE(model.SetQuery(sql, orderBy)) << model.LastError().toStdString();
+    EXPECT_EQ(model.rowCount(), 100);
+    benchmark::DoNotOptimize(model.KeyAt(99));
+  });
+
+  const int middle = kContacts / 2;
+  f.BareMiddle = medianMs([&] { bare(middle); });
+  TQVGridModel model(con.get());
+  EXPECT_TRUE(model.SetQuery(sql, orderBy));
+  EXPECT_TRUE(model.CountRows());
+  int page = 0;
+  f.Middle = medianMs([&] {
+    // A different page each run, so that every run reads from the engine.
+    benchmark::DoNotOptimize(model.KeyAt(middle + page * TQVGridModel::PageSize));
+    ++page;
+  });
+  QVGridFixture::DropSchema(*con);
+  return f;
+}
+
+} // namespace
+
+TEST(BenchQVGrid, FirstScreenAndMiddleAgainstTheBareIndexedQuery)
+{
+  if (!std::getenv("QV_RUN_BENCH"))
+    GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
+  std::vector<std::pair<QVTestEngine, Figures>> all;
+  for (QVTestEngine engine : QVAllTestEngines())
+    all.emplace_back(engine, measure(engine));
+
+  std::printf("\n%-12s %10s %10s %7s %10s %10s %7s\n", "engine", "first ms", "bare ms", "ratio", "middle ms",
+              "bare ms", "ratio");
+  for (const auto &[engine, f] : all)
+    std::printf("%-12s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", QVTestEngineName(engine).c_str(), f.First,
+                f.BareFirst, f.BareFirst > 0 ? f.First / f.BareFirst : 0.0, f.Middle, f.BareMiddle,
+                f.BareMiddle > 0 ? f.Middle / f.BareMiddle : 0.0);
+  for (const auto &[engine, f] : all)
+    std::printf("grid engine=%s first_screen_ms=%.2f bare_ms=%.2f ratio=%.2f\n", QVTestEngineName(engine).c_str(),
+                f.First, f.BareFirst, f.BareFirst > 0 ? f.First / f.BareFirst : 0.0);
+}

@@ -1,0 +1,252 @@
+#include "QVDBMover.h"
+
+#include "QVContactManager.h"
+#include "QVDBManager.h"
+#include "QVGridIndex.h"
+
+#include <QMetaType>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+
+// The tables of one contact in copy order: %1 is the contact key. The
+// shared rows (events and notes another copied contact may own too) are
+// written once.
+struct CopyStep
+{
+  const char *Table;
+  const char *SQL;
+  const char *SharedKey; // column whose value, already present, skips the row
+};
+
+constexpr CopyStep kSteps[] = {
+    {"QV_NAME", "SELECT * FROM QV_NAME WHERE NA_KEY IN (%1)", nullptr},
+    {"QV_ADDRESS", "SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY IN (%1)", nullptr},
+    {"QV_PHONE", "SELECT * FROM QV_PHONE WHERE PH_NA_KEY IN (%1)", nullptr},
+    {"QV_NAME_LINK", "SELECT * FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY IN (%1)", nullptr},
+    {"QV_PRIMARY", "SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY IN (%1)", nullptr},
+    {"QV_GROUP_NAME", "SELECT * FROM QV_GROUP_NAME WHERE VZ_NA_KEY IN (%1)", nullptr},
+    {"QV_CALLLIST_NAME", "SELECT * FROM QV_CALLLIST_NAME WHERE CL_NA_KEY IN (%1)", nullptr},
+    {"QV_PDATA",
+     "SELECT * FROM QV_PDATA WHERE PD_PI_KEY IN (SELECT PI_KEY FROM QV_PID WHERE PI_VIEW NOT IN (3,31,32)) AND "
+     "PD_NA_KEY IN (%1)",
+     nullptr},
+    {"QV_EVENT", "SELECT QV_EVENT.* FROM QV_EVENT, QV_NAME_EVENT WHERE EV_KEY = NE_EV_KEY AND NE_NA_KEY IN (%1)",
+     "EV_KEY"},
+    {"QV_NAME_EVENT", "SELECT * FROM QV_NAME_EVENT WHERE NE_NA_KEY IN (%1)", nullptr},
+    {"QV_NOTE",
+     "SELECT QV_NOTE.* FROM QV_NOTE WHERE NO_KEY in (SELECT DISTINCT NO_KEY FROM QV_NOTE, QV_HISTORY WHERE NO_KEY = "
+     "HI_NO_KEY AND HI_NA_KEY IN (%1))",
+     "NO_KEY"},
+    {"QV_HISTORY", "SELECT * FROM QV_HISTORY WHERE HI_NA_KEY IN (%1)", nullptr},
+    {"QV_OPPORTUNITIES", "SELECT * FROM QV_OPPORTUNITIES WHERE OO_NA_KEY IN (%1)", nullptr},
+    {"QV_OPPORTUNITY_EVENT",
+     "SELECT QV_OPPORTUNITY_EVENT.* FROM QV_OPPORTUNITY_EVENT, QV_OPPORTUNITIES WHERE OE_OO_KEY = OO_KEY AND "
+     "OO_NA_KEY IN (%1)",
+     nullptr},
+    {"QV_OPPORTUNITY_PDATA",
+     "SELECT QV_OPPORTUNITY_PDATA.* FROM QV_OPPORTUNITY_PDATA, QV_OPPORTUNITIES WHERE RD_OO_KEY = OO_KEY AND "
+     "OO_NA_KEY IN (%1)",
+     nullptr},
+    {"QV_NOTE",
+     "SELECT QV_NOTE.* FROM QV_NOTE WHERE NO_KEY IN (SELECT OH_NO_KEY FROM QV_OPPORTUNITY_HISTORY, QV_OPPORTUNITIES "
+     "WHERE OH_OO_KEY = OO_KEY AND OO_NA_KEY IN  (%1)) AND NO_KEY NOT IN (SELECT HI_NO_KEY FROM QV_HISTORY WHERE "
+     "HI_NA_KEY IN (%1))",
+     "NO_KEY"},
+    {"QV_OPPORTUNITY_HISTORY",
+     "SELECT QV_OPPORTUNITY_HISTORY.* FROM QV_OPPORTUNITY_HISTORY, QV_OPPORTUNITIES WHERE OH_OO_KEY = OO_KEY AND "
+     "OO_NA_KEY IN (%1)",
+     nullptr},
+};
+
+constexpr int kStepCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
+
+} // namespace
+
+TQVDBMover::TQVDBMover(TQVADOConnection *aSourceDBCon, TQVADOConnection *aDestDBCon, TQVDBProgressBar *aTaskPB,
+                       TQVDBProgressBar *aOverallPB)
+    : fSourceDBCon(aSourceDBCon), fDestDBCon(aDestDBCon), fTaskPB(aTaskPB), fOverallPB(aOverallPB)
+{
+  fSourceDBMan = std::make_unique<TQVDBManager>(aSourceDBCon, nullptr, nullptr, QStringLiteral("DBCreate.vzl"),
+                                                QStringLiteral("QVDBCreate.txt"));
+  fDestDBMan = std::make_unique<TQVDBManager>(aDestDBCon, aTaskPB, nullptr, QStringLiteral("DBMover.DestDB.vzl"),
+                                              QStringLiteral("QVDBCreate.txt"));
+}
+
+TQVDBMover::~TQVDBMover() = default;
+
+QString TQVDBMover::literal(const QVariant &aValue, int aDestType) const
+{
+  if (!aValue.isValid() || aValue.isNull())
+    return QStringLiteral("NULL");
+  const TADOProviderType provider = fDestDBCon->ProviderType();
+  if (aDestType == QMetaType::QDateTime || aDestType == QMetaType::QDate || aDestType == QMetaType::QTime) {
+    TDateTime dt = 0;
+    if (aValue.typeId() == QMetaType::QDateTime)
+      dt = QVDateTime::FromQDateTime(aValue.toDateTime());
+    else if (aValue.typeId() == QMetaType::QDate)
+      dt = QVDateTime::FromDate(aValue.toDate());
+    else if (!QVDateTime::ParseSQLText(aValue.toString(), dt))
+      return QStringLiteral("NULL");
+    return SQLDateTimeLiteral(provider, dt);
+  }
+  switch (aValue.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::LongLong:
+  case QMetaType::UInt:
+  case QMetaType::ULongLong:
+  case QMetaType::Short:
+  case QMetaType::Long:
+    return QString::number(aValue.toLongLong());
+  case QMetaType::Double:
+  case QMetaType::Float: {
+    const double v = aValue.toDouble();
+    return std::isfinite(v) ? QString::number(v, 'g', 17) : QStringLiteral("NULL");
+  }
+  case QMetaType::Bool:
+    return aValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+  case QMetaType::QDateTime:
+    return SQLDateTimeLiteral(provider, QVDateTime::FromQDateTime(aValue.toDateTime()));
+  default:
+    break;
+  }
+  // Text for a numeric column stays a number when it reads as one.
+  if (aDestType == QMetaType::Int || aDestType == QMetaType::LongLong || aDestType == QMetaType::Double) {
+    bool ok = false;
+    const double v = aValue.toString().toDouble(&ok);
+    if (ok)
+      return QString::number(v, 'g', 17);
+  }
+  return SQLQuotedStr(aValue.toString());
+}
+
+bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent,
+                           const QString &aKeyColumn, QString &aError)
+{
+  auto source = fSourceDBCon->MakeQuery();
+  source->SetSQL(aSourceSQL);
+  if (!source->Open()) {
+    aError = source->LastError();
+    fDestDBMan->WriteLogEntry(QStringLiteral("Copy: ") + aSourceSQL + QStringLiteral(" to: ") + aTable,
+                              QStringLiteral("Unable to copy table to table:") + aError);
+    return false;
+  }
+  QSqlRecord dest = fDestDBCon->Database().record(aTable);
+  if (dest.isEmpty())
+    dest = fDestDBCon->Database().record(aTable.toLower());
+  const QString generated = QVGridIndex::GeneratedColumn();
+  for (source->First(); !source->Eof(); source->Next()) {
+    if (aSkipPresent) {
+      auto present = fDestDBCon->MakeQuery();
+      present->SetSQL(QStringLiteral("SELECT ") + aKeyColumn + QStringLiteral(" FROM ") + aTable +
+                      QStringLiteral(" WHERE ") + aKeyColumn + QStringLiteral(" = ") +
+                      literal(source->FieldByName(aKeyColumn).AsVariant(), QMetaType::Int));
+      if (present->Open() && !present->IsEmpty())
+        continue;
+    }
+    QStringList columns, values;
+    for (int i = 0; i < source->FieldCount(); ++i) {
+      const QString name = source->FieldName(i);
+      if (name.compare(generated, Qt::CaseInsensitive) == 0)
+        continue; // the engine computes it
+      const int index = dest.indexOf(name);
+      const int type = index >= 0 ? dest.field(index).metaType().id() : QMetaType::UnknownType;
+      columns << name.toUpper();
+      values << literal(source->Field(i).AsVariant(), type);
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + aTable + QStringLiteral(" (") +
+                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QString err;
+    if (!fDestDBCon->ExecuteSQL(insert, err)) {
+      aError = err;
+      fDestDBMan->WriteLogEntry(QStringLiteral("Copy: ") + aSourceSQL + QStringLiteral(" to: ") + insert,
+                                QStringLiteral("Unable to copy table to table:") + err);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TQVDBMover::copyContact(int aKey, QString &aError)
+{
+  const QString k = QString::number(aKey);
+  if (!fDestDBCon->BeginTrans()) {
+    aError = tr("The destination could not start a transaction.");
+    return false;
+  }
+  for (const CopyStep &step : kSteps) {
+    const QString table = QLatin1String(step.Table);
+    const QString sql = QString::fromLatin1(step.SQL).arg(k);
+    if (!copyTable(table, sql, step.SharedKey != nullptr, QLatin1String(step.SharedKey ? step.SharedKey : ""),
+                   aError)) {
+      fDestDBCon->RollbackTrans();
+      return false;
+    }
+  }
+  if (!fDestDBCon->CommitTrans()) {
+    aError = tr("The destination did not commit the contact's rows.");
+    return false;
+  }
+  return true;
+}
+
+bool TQVDBMover::CopyContacts(const QString &keyList)
+{
+  fFailures.clear();
+  fCopied = 0;
+  if (fTaskPB)
+    fTaskPB->SetMax(100);
+  // The contacts the key text selects; companies first, so that the links
+  // of their members find them in place.
+  QList<int> keys;
+  const QString sql = QStringLiteral("SELECT NA_KEY, NA_CONTYPE FROM QV_NAME WHERE NA_KEY IN (") + keyList +
+                      QStringLiteral(") ORDER BY NA_CONTYPE DESC, NA_KEY");
+  auto list = fSourceDBCon->MakeQuery();
+  list->SetSQL(sql);
+  if (!list->Open()) {
+    fDestDBMan->WriteLogEntry(sql, list->LastError());
+    fFailures << tr("The contacts to copy could not be read: %1").arg(list->LastError());
+  } else {
+    QList<int> companies, others;
+    for (list->First(); !list->Eof(); list->Next())
+      (list->Field(1).AsInteger() == 2 ? companies : others) << list->Field(0).AsInteger();
+    keys = companies + others;
+  }
+  int overall = 0;
+  for (int i = 0; i < keys.size(); ++i) {
+    QString err;
+    if (copyContact(keys[i], err))
+      ++fCopied;
+    else
+      fFailures << tr("Contact %1 was not copied: %2").arg(keys[i]).arg(err);
+    if (fTaskPB && (i + 1) % 10 == 0) {
+      fTaskPB->SetPosition((i + 1) * 100 / int(keys.size()));
+      QCoreApplication::processEvents();
+    }
+    const int due = (i + 1) * kStepCount / int(keys.size());
+    for (; overall < due; ++overall)
+      if (fOverallPB)
+        fOverallPB->SetPosition(fOverallPB->Position() + 1);
+  }
+  for (; overall < kStepCount; ++overall)
+    if (fOverallPB)
+      fOverallPB->SetPosition(fOverallPB->Position() + 1);
+  if (fTaskPB) {
+    fTaskPB->SetPosition(0);
+    QCoreApplication::processEvents();
+  }
+  return fFailures.isEmpty();
+}
+
+bool TQVDBMover::CopyContacts(int aGRKey)
+{
+  const QString k = QString::number(aGRKey);
+  return CopyContacts(QStringLiteral("SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + k +
+                      QStringLiteral("\r\nUNION\r\nSELECT NL_NA_KEY FROM QV_NAME_LINK, QV_GROUP_NAME WHERE "
+                                     "NL_NA_SUB_KEY = VZ_NA_KEY AND VZ_GR_KEY = ") +
+                      k);
+}

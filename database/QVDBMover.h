@@ -1,0 +1,57 @@
+#pragma once
+
+#include "QVDBAccess.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TQVDBManager;
+class TQVDBProgressBar;
+
+// Copies a set of contacts, with every row that depends on them, from one
+// database into another of the same schema, keeping every key and control
+// value. Each contact is copied in one transaction of the destination: a
+// contact whose rows cannot all be written leaves nothing behind, is
+// reported in Failures() and logged, and the copy goes on with the next.
+class TQVDBMover
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVDBMover)
+
+public:
+  TQVDBMover(TQVADOConnection *aSourceDBCon, TQVADOConnection *aDestDBCon, TQVDBProgressBar *aTaskPB,
+             TQVDBProgressBar *aOverallPB);
+  ~TQVDBMover();
+  TQVDBMover(const TQVDBMover &) = delete;
+  TQVDBMover &operator=(const TQVDBMover &) = delete;
+
+  TQVDBManager *SourceDBMan() const { return fSourceDBMan.get(); }
+  TQVDBManager *DestDBMan() const { return fDestDBMan.get(); }
+
+  // The contacts whose keys the text yields inside "IN (...)": a comma list
+  // of keys or a statement that selects keys. True when every contact was
+  // copied.
+  bool CopyContacts(const QString &keyList);
+  // The members of a group and the companies they are linked to.
+  bool CopyContacts(int aGRKey);
+
+  // One line per contact that was not copied: its key and the reason.
+  const QStringList &Failures() const { return fFailures; }
+  int CopiedCount() const { return fCopied; }
+
+private:
+  bool copyContact(int aKey, QString &aError);
+  bool copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent, const QString &aKeyColumn,
+                 QString &aError);
+  QString literal(const QVariant &aValue, int aDestType) const;
+
+  TQVADOConnection *fSourceDBCon;
+  TQVADOConnection *fDestDBCon;
+  std::unique_ptr<TQVDBManager> fSourceDBMan;
+  std::unique_ptr<TQVDBManager> fDestDBMan;
+  TQVDBProgressBar *fTaskPB;
+  TQVDBProgressBar *fOverallPB;
+  QStringList fFailures;
+  int fCopied = 0;
+};

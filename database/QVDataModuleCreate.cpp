@@ -1,0 +1,214 @@
+#include "CLU.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVDBManager.h"
+#include "QVDataModule.h"
+#include "QVEncrypt.h"
+#include "QVPropertyManager.h"
+#include "QVRegRdr.h"
+#include "QVSpellChecker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+bool TQVDatamodUI::ShowCreateDatabaseDialog(QString &, QString &, QString &, QString &, QString &)
+{
+  return false;
+}
+
+void TQVDatamodUI::ShowMessage(const QString &) {}
+
+// ---------------------------------------------------------------------------
+// Creating and registering
+
+bool TQVDatamod::CreateNewDatabase(QString &aProvider, QString &aServer, QString &aUsername, QString &aPassword,
+                                   QString &aDbName)
+{
+  if (!fUI || !fUI->ShowCreateDatabaseDialog(aProvider, aServer, aUsername, aPassword, aDbName))
+    return false;
+  return CreateDatabase(aProvider, aServer, aUsername, aPassword, aDbName, {}, nullptr, nullptr, false);
+}
+
+bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer, const QString &aUserName,
+                                const QString &aPassword, const QString &aDbName, const QString &aMDP,
+                                TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel, bool aCreateEmpty)
+{
+  CreateDataFiller();
+  // Without a bar of the caller's the progress window shows the work, and
+  // closes on every way out.
+  const bool ownWindow = !aProgressBar && fUI;
+  if (ownWindow) {
+    fUI->ShowProgress(tr("Creating new database"));
+    aProgressBar = fUI->ProgressBar();
+  }
+  struct CloseProgress
+  {
+    TQVDatamodUI *UI;
+    ~CloseProgress()
+    {
+      if (UI)
+        UI->CloseProgress();
+    }
+  } closer{ownWindow ? fUI : nullptr};
+
+  TQVADOConnection *con = DBConnection();
+  TQVDBConnectString *cs = con->DBConStr();
+  cs->SetPassword(aPassword);
+  cs->SetServer(aServer);
+  cs->SetUserName(aUserName);
+  const TADOProviderType provider = GetProviderTypeFromString(aProvider);
+  cs->SetProviderType(provider);
+
+  TQVDBManager manager(con, aProgressBar, aTaskLabel, QStringLiteral("DBCreate.vzl"),
+                       QStringLiteral("QVDBCreate.txt"));
+  switch (provider) {
+  case ptMSSQL:
+    if (!manager.CheckSQLDB(aDbName, true))
+      return false;
+    cs->SetDBName(aDbName);
+    break;
+  case ptMySQL:
+    if (!manager.CheckMySQLDB(aDbName, true))
+      return false;
+    cs->SetDBName(aDbName);
+    break;
+  case ptJET:
+  case ptSQLite:
+    // A file database: a missing file is made, an existing one is used.
+    if (!QFileInfo::exists(aServer))
+      manager.CreateAccessDB(aServer, QStringLiteral("4"), false);
+    break;
+  default:
+    break;
+  }
+  con->SetConnected(true);
+  if (!con->ConnectErrors.isEmpty()) {
+    tellUser(tr("Database creation terminated with the following error message: \"%1\"").arg(con->ConnectErrors));
+    return false;
+  }
+  if (aTaskLabel) {
+    aTaskLabel->SetText(tr("Check for Existing Database"));
+    QCoreApplication::processEvents();
+  }
+  QString err;
+  // A database that holds the schema already is never overwritten.
+  if (con->ExecuteSQL(QStringLiteral("select * from QV_UTIL"), err))
+    return false;
+  const QString result = manager.CreateNewDB(true, aDbName, TQVEncryption::EncodeString(aMDP), aCreateEmpty);
+  if (!result.isEmpty()) {
+    tellUser(tr("Database creation terminated with the following error message: \"%1\"").arg(result));
+    return false;
+  }
+  if (aTaskLabel)
+    aTaskLabel->SetText(tr("Database Created Successfully"));
+  return true;
+}
+
+void TQVDatamod::AddDatabaseToRegistry(const QString &aRegDbName, const QString &aProvider, const QString &aServer,
+                                       const QString &aUsername, const QString &aPassword, const QString &aDbName)
+{
+  TQVRegRdr reg;
+  reg.AddConnectedDb(aRegDbName, aProvider, aServer, aUsername, aPassword, aDbName);
+}
+
+// ---------------------------------------------------------------------------
+// Launcher command lines
+
+QString TQVDatamod::ReplaceWinConstants(const QString &aStr)
+{
+  QString s = aStr;
+  s.replace(QStringLiteral("$(WINSYSDIR)"), QStringLiteral("/usr/bin"), Qt::CaseInsensitive);
+  s.replace(QStringLiteral("$(WINDIR)"), QStringLiteral("/usr"), Qt::CaseInsensitive);
+  return s;
+}
+
+void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments)
+{
+  if (!fDataFiller)
+    return;
+  QStringList codes;
+  TCLU::GenerateBasicMergeValuesList(codes, true);
+  if (TQVPropertyManager *pm = fDataFiller->PropertyManager())
+    TCLU::GeneratePropMergeValuesList(pm->Tabs(), codes, false);
+  QStringList used;
+  for (const QString &code : codes)
+    for (const QString &arg : aArguments)
+      if (arg.contains(code) && !used.contains(code))
+        used << code;
+  const int type = GetConTypeFromKey(aNAKey);
+  if (type == 1 || type == 2) {
+    std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(aNAKey, foCompany | foProperties, 0, 0);
+    if (contact) {
+      for (const QString &code : used) {
+        QString value;
+        TCLU::GetFieldValue(contact.get(), aRRFKey, value, code);
+        aPath.replace(code, value);
+        for (QString &arg : aArguments)
+          arg.replace(code, value);
+      }
+    }
+  }
+  for (QString &arg : aArguments)
+    arg = ReplaceWinConstants(arg);
+}
+
+QStringList TQVDatamod::SplitCommandLine(const QString &aCmdLine)
+{
+  static const QRegularExpression code(QStringLiteral("\\{\\*.*?\\*\\}"));
+  QStringList codes;
+  QString text = aCmdLine;
+  QRegularExpressionMatch m;
+  int from = 0;
+  while ((m = code.match(text, from)).hasMatch()) {
+    const QString marker = QStringLiteral("\x01%1\x01").arg(codes.size());
+    codes << m.captured();
+    text.replace(m.capturedStart(), m.capturedLength(), marker);
+    from = m.capturedStart() + marker.size();
+  }
+  QStringList args = QProcess::splitCommand(text);
+  for (QString &arg : args)
+    for (int i = 0; i < codes.size(); ++i)
+      arg.replace(QStringLiteral("\x01%1\x01").arg(i), codes.at(i));
+  return args;
+}
+
+bool TQVDatamod::LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
+                                   int aRRFKey)
+{
+  QString path = ReplaceWinConstants(aPath);
+  QStringList args = SplitCommandLine(aCmdLine);
+  ScanCmdLine(aNAKey, aRRFKey, path, args);
+  return QProcess::startDetached(path, args, ReplaceWinConstants(aStartIn));
+}
+
+// ---------------------------------------------------------------------------
+// Spell-check dictionary
+
+TQVSpellChecker *TQVDatamod::SpellChecker()
+{
+  if (!fSpellChecker)
+    fSpellChecker = std::make_unique<TQVSpellChecker>();
+  return fSpellChecker.get();
+}
+
+bool TQVDatamod::LoadDictionary()
+{
+  TQVRegRdr reg;
+  QString dic = reg.SpellDictionaryName();
+  QString aff = reg.GramarDictionaryName();
+  const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  if (!QFileInfo::exists(dic))
+    dic = programDir + QStringLiteral("en_us.dic");
+  if (!QFileInfo::exists(aff))
+    aff = programDir + QStringLiteral("en_us.aff");
+  // The system's own English dictionary when none lies beside the programs.
+  if (!QFileInfo::exists(dic) || !QFileInfo::exists(aff)) {
+    dic = QStringLiteral("/usr/share/hunspell/en_US.dic");
+    aff = QStringLiteral("/usr/share/hunspell/en_US.aff");
+  }
+  SpellChecker()->Clear();
+  return SpellChecker()->LoadDictionary(dic, aff);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "QVDBAccess.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+// The rows of a contact grid, read one page at a time in the grid's order.
+// The drivers' scrollable results load a whole result set, which for a
+// large database would read every contact before the first screen shows;
+// this model reads only the page a view asks for (LIMIT/OFFSET in the
+// order the grid's index serves, ties broken by the key). It starts with
+// the rows of the first page and grows as the view fetches more; once
+// CountRows has run, every row is addressable and any page is read on
+// demand, so a view can jump to the middle at once.
+class TQVGridModel : public QAbstractTableModel
+{
+  Q_OBJECT
+
+public:
+  static constexpr int PageSize = 100;
+
+  explicit TQVGridModel(TQVADOConnection *aADOCon, QObject *aParent = nullptr);
+
+  // A statement without its order-by part, the order-by part (may be
+  // empty) and the key column; reads the first page. False with the error
+  // in LastError() when it fails; the model is then empty.
+  bool SetQuery(const QString &aUnorderedSQL, const QString &aOrderBy,
+                const QString &aKeyColumn = QStringLiteral("NA_KEY"));
+  void Clear();
+  bool HasQuery() const { return !fSQL.isEmpty(); }
+  // Counts the result's rows so that all of them are addressable.
+  bool CountRows();
+  bool RowsCounted() const { return fCounted; }
+
+  const QString &SQL() const { return fSQL; }
+  const QString &OrderBy() const { return fOrderBy; }
+  const QString &LastError() const { return fLastError; }
+  // The statement of one page, as it is sent.
+  QString PageSQL(int aPage) const;
+  int PagesRead() const { return fPagesRead; }
+  int FieldIndex(const QString &aName) const { return fFields.indexOf(aName.toUpper()); }
+  // The key of a row; -1 when the row cannot be read.
+  int KeyAt(int aRow) const;
+  QVariant Value(int aRow, const QString &aField) const;
+
+  int rowCount(const QModelIndex &aParent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &aParent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &aIndex, int aRole = Qt::DisplayRole) const override;
+  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex &aParent) const override;
+  void fetchMore(const QModelIndex &aParent) override;
+
+private:
+  using Page = std::vector<QVariantList>;
+  const Page *page(int aPage) const;
+  bool readPage(int aPage, Page &aRows) const;
+
+  TQVADOConnection *fADOCon;
+  QString fSQL;
+  QString fOrderBy;
+  QString fKeyColumn;
+  QStringList fFields;
+  int fRows = 0;
+  bool fComplete = false;
+  bool fCounted = false;
+  mutable QString fLastError;
+  mutable QHash<int, Page> fPages;
+  mutable QList<int> fPageUse; // least recently used first
+  mutable int fPagesRead = 0;
+};

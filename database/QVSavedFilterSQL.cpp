@@ -1,0 +1,394 @@
+#include "QVSavedFilterSQL.h"
+
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
+#include "QVSQL.h"
+#include "internal/QVCommaText_p.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+// ---------------------------------------------------------------------------
+// Phone/address filter
+
+struct PhoneAddrField
+{
+  const char *Table;
+  const char *Column;
+};
+
+constexpr PhoneAddrField kPhoneAddrFields[] = {
+    {"QV_PHONE", "PH_DESCRIPTION"}, {"QV_PHONE", "PH_COUNTRYCODE"}, {"QV_PHONE", "PH_AREACODE"},
+    {"QV_PHONE", "PH_PHONE"},       {"QV_PHONE", "PH_EXTENSION"},   {"QV_ADDRESS", "AD_DESCRIPTION"},
+    {"QV_ADDRESS", "AD_ADDR"},      {"QV_ADDRESS", "AD_CITY"},      {"QV_ADDRESS", "AD_STATE"},
+    {"QV_ADDRESS", "AD_ZIP"},       {"QV_ADDRESS", "AD_COUNTRY"},   {"QV_ADDRESS", "AD_EMAIL"},
+    {"QV_ADDRESS", "AD_URL"},
+};
+
+const char *const kPhoneAddrOperators[] = {"=", "<>", "<", "<=", ">", ">=", "[]", "[x]", "|--"};
+
+// ---------------------------------------------------------------------------
+// Advanced filter
+
+enum class Kind { Text, Number, Date, HistoryKind, EventKind, List };
+
+struct SearchItem
+{
+  const char *Key;
+  const char *Table;
+  const char *Column;
+  Kind ValueKind;
+};
+
+constexpr SearchItem kSearchItems[] = {
+    {"cffi__Salutation", "QV_CONTACT", "CO_SALUTATION", Kind::Text},
+    {"cffi__FName", "QV_CONTACT", "CO_FNAME", Kind::Text},
+    {"cffi__MName", "QV_CONTACT", "CO_MNAME", Kind::Text},
+    {"cffi__LName", "QV_CONTACT", "CO_LNAME", Kind::Text},
+    {"cffi__GenQual", "QV_CONTACT", "CO_GENERATION", Kind::Text},
+    {"cffi__Gender", "QV_CONTACT", "CO_GENDER", Kind::Text},
+    {"cffi__DisplayName", "QV_CONTACT", "CO_DISPLAYNAME", Kind::Text},
+    {"cffi__CompanyName", "QV_CONTACT", "CO_OR_DISPLAYNAME", Kind::Text},
+    {"cffi__CreationDate", "QV_CONTACT", "CO_CREATION_DATE", Kind::Date},
+    {"cffi__Comments", "QV_CONTACT", "CO_COMMENTS", Kind::Text},
+    {"cffi__HistType", "QV_HISTORY", "HI_TYPE", Kind::HistoryKind},
+    {"cffi__HistDate", "QV_HISTORY", "HI_DATE", Kind::Date},
+    {"cffi__HistSubject", "QV_HISTORY", "HI_SUBJECT", Kind::Text},
+    {"cffi__HistCreator", "QV_HISTORY", "HI_CREATOR", Kind::Text},
+    {"cffi__HistNote", "QV_NOTE", "NO_NOTE", Kind::Text},
+    {"cffi__EventType", "QV_EVENT", "EV_TYPE", Kind::EventKind},
+    {"cffi__EventBeginDate", "QV_EVENT", "EV_BEGIN_DATE", Kind::Date},
+    {"cffi__Event", "QV_EVENT", "EV_END_DATE", Kind::Date},
+    {"cffi_EventSubject", "QV_EVENT", "EV_SUBJECT", Kind::Text},
+    {"cffi_EventMemo", "QV_EVENT", "EV_MEMO", Kind::Text},
+    {"cffi_Phone", "QV_EVENT", "EV_PHONE", Kind::Text},
+    {"cffi_EventLocation", "QV_EVENT", "EV_LOCATION", Kind::Text},
+    {"cffi_PhoneDesc", "QV_PHONE", "PH_DESCRIPTION", Kind::Text},
+    {"cffi_PhoneCountryCode", "QV_PHONE", "PH_COUNTRYCODE", Kind::Text},
+    {"cffi_PhoneAreaCode", "QV_PHONE", "PH_AREACODE", Kind::Text},
+    {"cffi_PhoneNum", "QV_PHONE", "PH_PHONE", Kind::Text},
+    {"cffi_PhoneExtn", "QV_PHONE", "PH_EXTENSION", Kind::Text},
+    {"cffi_AddrDesc", "QV_ADDRESS", "AD_DESCRIPTION", Kind::Text},
+    {"cffi_AddrAddr", "QV_ADDRESS", "AD_ADDR", Kind::Text},
+    {"cffi_AddrCity", "QV_ADDRESS", "AD_CITY", Kind::Text},
+    {"cffi_AddrState", "QV_ADDRESS", "AD_STATE", Kind::Text},
+    {"cffi_AddrZip", "QV_ADDRESS", "AD_ZIP", Kind::Text},
+    {"cffi_AddrCountry", "QV_ADDRESS", "AD_COUNTRY", Kind::Text},
+    {"cffi_AddrEmail", "QV_ADDRESS", "AD_EMAIL", Kind::Text},
+    {"cffi_AddrURL", "QV_ADDRESS", "AD_URL", Kind::Text},
+    {"cffi_GroupMembership", "QV_GROUPS", "GR_DESCRIPTION", Kind::List},
+    {"cffi_OppTemplate", "QV_OPPORTUNITY_TEMPLATE", "OT_OPP_CODE", Kind::List},
+    {"cffi_OppType", "QV_OPPORTUNITY_TYPE", "OY_NAME", Kind::List},
+    {"cffi_OppStatus", "QV_OPPORTUNITY_STATUS", "OS_DESCRIPTION", Kind::List},
+    {"cffi_OppStatusChanged", "QV_OPPORTUNITIES", "OO_STATUS_CHANGED", Kind::Date},
+    {"cffi_OppSubmittedBy", "QV_OPPORTUNITIES", "OO_SUBMITTED_BY", Kind::Text},
+    {"cffi_OppCreatedDate", "QV_OPPORTUNITIES", "OO_CREATED_DATE", Kind::Date},
+    {"cffi_OppModifiedDate", "QV_OPPORTUNITIES", "OO_MODIFIED_DATE", Kind::Date},
+    {"cffi_OppAmountDiscussed", "QV_OPPORTUNITIES", "OO_DOLLAR_DISCUSSED", Kind::Number},
+    {"cffi_OppAmountClosed", "QV_OPPORTUNITIES", "OO_DOLLAR_CLOSED", Kind::Number},
+    {"cffi_OppEstCompDate", "QV_OPPORTUNITIES", "OO_EST_DATE", Kind::Date},
+    {"cffi_OppHistType", "QV_OPPORTUNITY_HISTORY", "OH_TYPE", Kind::HistoryKind},
+    {"cffi_OppHistCreatedDate", "QV_OPPORTUNITY_HISTORY", "OH_DATE", Kind::Date},
+    {"cffi_OppHistSubject", "QV_OPPORTUNITY_HISTORY", "OH_SUBJECT", Kind::Text},
+    {"cffi_OppHistNote", "QV_OPPORTUNITY_HISTORY", "NO_NOTE", Kind::Text},
+    {"cffi_OppHistCreator", "QV_OPPORTUNITY_HISTORY", "OH_CREATOR", Kind::Text},
+    {"cffi_OppEventType", "QV_OPPORTUNITY_EVENT", "OE_TYPE", Kind::EventKind},
+    {"cffi_OppEventBeginDate", "QV_OPPORTUNITY_EVENT", "OE_BEGIN_DATE", Kind::Date},
+    {"cffi_OppEventEndDate", "QV_OPPORTUNITY_EVENT", "OE_END_DATE", Kind::Date},
+    {"cffi_OppEventSubject", "QV_OPPORTUNITY_EVENT", "OE_SUBJECT", Kind::Text},
+    {"cffi_OppEventMemo", "QV_OPPORTUNITY_EVENT", "OE_MEMO", Kind::Text},
+    {"cffi_OppEventPhone", "QV_OPPORTUNITY_EVENT", "OE_PHONE", Kind::Text},
+    {"cffi_OppEventLocation", "QV_OPPORTUNITY_EVENT", "OE_LOCATION", Kind::Text},
+};
+
+const char *const kContactKinds[] = {"cffi__AllContacts", "cffi__Person", "cffi__Company", "cffi__Project"};
+const char *const kDateOperators[] = {"is equal to date =",  "is before <",        "is before or on <=",
+                                      "is after >",          "is on or after >=",  "is within <-->",
+                                      "is on date =",        "is before date <",   "is before or on date <=",
+                                      "is after date >",     "is on or after date >=", "is between date (...)",
+                                      "is blank ()"};
+const char *const kPeriods[] = {"Today", "Yesterday", "Tomorrow", "This Week", "This Month", "This Year"};
+const char *const kHistoryKinds[] = {"Email Sent",  "Email Received", "While You Were Out",
+                                     "Received Call", "Placed Call",  "History Note"};
+constexpr int kHistoryTypes[] = {1, 2, 17, 15, 16, 3};
+const char *const kEventKinds[] = {"Scheduled Tasks",        "Scheduled Call Backs", "Scheduled Appointments",
+                                   "Assigned Tasks",         "Assigned Call Backs",  "Assigned Appointments",
+                                   "Notes & Reminders"};
+constexpr int kEventTypes[] = {1, 15, 11, 4, 16, 12, 3};
+
+template <size_t N>
+int indexIn(const char *const (&aList)[N], const QString &aText)
+{
+  for (size_t i = 0; i < N; ++i)
+    if (aText == QLatin1String(aList[i]))
+      return int(i);
+  return -1;
+}
+
+const SearchItem *searchItem(const QString &aKey)
+{
+  for (const SearchItem &item : kSearchItems)
+    if (aKey == QLatin1String(item.Key))
+      return &item;
+  return nullptr;
+}
+
+// The two values the builder gets for a date row, by operator index.
+bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &aV2)
+{
+  if (aOpIndex < 0)
+    return false;
+  if (aOpIndex <= 5) {
+    aV1 = aItems.at(6);
+    aV2 = QString::number(indexIn(kPeriods, aItems.at(4)));
+  } else if (aOpIndex <= 11) {
+    aV1 = aItems.at(7);
+    aV2 = aItems.at(8);
+  }
+  return true;
+}
+
+// One criterion line's condition appended to aWhere; false when the line
+// cannot be read.
+bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropertyManager *aPropMan, QString &aFrom,
+               QString &aWhere, int &aLineOption)
+{
+  const int kindIndex = indexIn(kContactKinds, aItems.at(0));
+  const QString op = aItems.at(3);
+  aLineOption = QStringList{QStringLiteral("clot_And"), QStringLiteral("clot_Or"), QStringLiteral("clot_NewGroup"),
+                            QStringLiteral("clot_End")}
+                    .indexOf(aItems.at(9));
+  if (kindIndex < 0 || op.isEmpty() || aLineOption < 0)
+    return false;
+  aWhere += QStringLiteral(" (");
+  if (kindIndex >= 1)
+    aWhere += QStringLiteral(" CO_CONTYPE = ") + QString::number(kindIndex) + QStringLiteral(" AND ") + kCRLF;
+  const int before = aWhere.size();
+  QString table, column, v1, v2;
+  TAdvFilterFieldType type = afftString;
+  bool call = true;
+  if (const SearchItem *item = searchItem(aItems.at(1))) {
+    table = QLatin1String(item->Table);
+    column = QLatin1String(item->Column);
+    switch (item->ValueKind) {
+    case Kind::Text:
+      v1 = aItems.at(5);
+      break;
+    case Kind::Number:
+      v1 = aItems.at(5);
+      type = afftNumber;
+      break;
+    case Kind::List:
+      v1 = aItems.at(4);
+      break;
+    case Kind::HistoryKind: {
+      const int i = indexIn(kHistoryKinds, aItems.at(4));
+      v1 = QString::number(i < 0 ? 0 : kHistoryTypes[i]);
+      type = afftNumber;
+      break;
+    }
+    case Kind::EventKind: {
+      const int i = indexIn(kEventKinds, aItems.at(4));
+      v1 = QString::number(i < 0 ? 0 : kEventTypes[i]);
+      type = afftNumber;
+      break;
+    }
+    case Kind::Date:
+      type = afftDate;
+      call = dateValues(aItems, indexIn(kDateOperators, op), v1, v2);
+      break;
+    }
+  } else {
+    bool okTab = false, okDef = false;
+    const int tabKey = aItems.at(1).toInt(&okTab);
+    const int defKey = aItems.at(2).toInt(&okDef);
+    TQVTab *tab = okTab && aPropMan ? aPropMan->TabByKey(tabKey) : nullptr;
+    TQVPropDef *def = okDef && aPropMan ? aPropMan->PropDefByKey(defKey) : nullptr;
+    if (!tab || !def) {
+      call = false;
+    } else {
+      const bool opp = tab->TabType() == 4;
+      table = (opp ? QStringLiteral("QV_OPP_PROPERTY_") : QStringLiteral("QV_PROPERTY_")) + QString::number(defKey);
+      column = opp ? QStringLiteral("OPV_DATA") : QStringLiteral("PV_DATA");
+      const int view = def->View();
+      const bool dropDown = view == 21 || view == 22;
+      switch (def->PropType()) {
+      case ptString:
+        v1 = dropDown ? aItems.at(4) : aItems.at(5);
+        call = view == 1 || dropDown;
+        break;
+      case ptInteger:
+      case ptFloat:
+        if (view == 1) {
+          v1 = aItems.at(5);
+          type = afftNumber;
+        } else if (view == 3 || view == 31 || view == 32) {
+          v1 = aItems.at(5);
+        } else if (dropDown) {
+          v1 = aItems.at(4);
+          type = afftNumber;
+        } else {
+          call = false;
+        }
+        break;
+      case ptDate:
+        type = afftDate;
+        call = dateValues(aItems, indexIn(kDateOperators, op), v1, v2);
+        break;
+      default:
+        call = false;
+        break;
+      }
+    }
+  }
+  if (call)
+    TAdvFilterSQL::SQLGenerate(aProvider, table, column, op, v1, v2, type, aFrom, aWhere, true);
+  // A row that adds no condition of its own matches everything, as the
+  // editor's empty rows do; the text stays a valid condition.
+  if (aWhere.size() == before || aWhere.endsWith(QLatin1String(" (")) ||
+      aWhere.endsWith(QLatin1String(" AND ") + kCRLF))
+    aWhere += QStringLiteral("1=1");
+  aWhere += QStringLiteral(")");
+  static const char *const endings[] = {" AND ", " OR ", " )", " ))"};
+  aWhere += QLatin1String(endings[aLineOption]) + kCRLF;
+  return true;
+}
+
+} // namespace
+
+bool TQVSavedFilterSQL::PhoneAddrSQLText(const QString &aSQLData, TADOProviderType aProvider, QString &aSQLText)
+{
+  const QStringList items = QVCommaText::Split(aSQLData);
+  if (items.size() != 14)
+    return false;
+  bool ok = false;
+  const int applyTo = items.at(0).toInt(&ok);
+  if (!ok || applyTo < 0 || applyTo > 2)
+    return false;
+  QString from = QStringLiteral("from QV_CONTACT");
+  QString where = QStringLiteral("where 1=1 ");
+  for (int i = 0; i < 13; ++i) {
+    const QString item = items.at(i + 1);
+    const int sep = item.indexOf(QLatin1String("|#|"));
+    if (sep < 0)
+      return false;
+    const int opIndex = item.left(sep).toInt(&ok);
+    if (!ok)
+      return false;
+    const QString op = opIndex >= 0 && opIndex < 9 ? QLatin1String(kPhoneAddrOperators[opIndex]) : QString();
+    TPhoneAddrSQL::SQLGenerate(aProvider, QLatin1String(kPhoneAddrFields[i].Table),
+                               QLatin1String(kPhoneAddrFields[i].Column), op, item.mid(sep + 3), from, where);
+  }
+  if (applyTo > 0)
+    where += kCRLF + QStringLiteral(" AND CO_CONTYPE = ") + QString::number(applyTo);
+  aSQLText = from + kCRLF + where;
+  return true;
+}
+
+bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
+                                        TQVPropertyManager *aPropMan, QString &aSQLText)
+{
+  const QStringList lines = aSQLData.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+  if (lines.isEmpty())
+    return false;
+  QString from = QStringLiteral("from QV_CONTACT");
+  QString where = QStringLiteral("((");
+  // Rows come into being as the line options of earlier rows ask for them;
+  // lines beyond the rows so made are not part of the filter.
+  int rows = 1;
+  for (int i = 0; i < lines.size() && i < rows; ++i) {
+    const QStringList items = QVCommaText::Split(lines.at(i));
+    if (items.size() == 2 && items.at(0) == QLatin1String("NewGroup")) {
+      if (items.at(1) == QLatin1String("And (must be both)"))
+        where += QStringLiteral(" AND (");
+      else if (items.at(1) == QLatin1String("Or (may be either)"))
+        where += QStringLiteral(" OR (");
+      else
+        return false;
+      continue;
+    }
+    if (items.size() != 10)
+      return false;
+    int lineOption = -1;
+    if (!criterion(items, aProvider, aPropMan, from, where, lineOption))
+      return false;
+    if (lineOption <= 1)
+      rows = qMax(rows, i + 2);
+    else if (lineOption == 2)
+      rows = qMax(rows, i + 3);
+  }
+  aSQLText = from + kCRLF + QStringLiteral("where ") + where;
+  return TQVSQL::IsClosedText(where);
+}
+
+bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)
+{
+  if (!TQVSQL::IsClosedText(aSQLText))
+    return false;
+  static const QStringList keywords = {
+      QStringLiteral("FROM"), QStringLiteral("WHERE"),   QStringLiteral("AND"),     QStringLiteral("OR"),
+      QStringLiteral("NOT"),  QStringLiteral("IN"),      QStringLiteral("LIKE"),    QStringLiteral("IS"),
+      QStringLiteral("NULL"), QStringLiteral("SELECT"),  QStringLiteral("UPPER"),   QStringLiteral("BETWEEN"),
+      QStringLiteral("LEFT"), QStringLiteral("JOIN"),    QStringLiteral("ON"),      QStringLiteral("DISTINCT"),
+      QStringLiteral("CAST"), QStringLiteral("AS"),      QStringLiteral("DATETIME"), QStringLiteral("TIMESTAMP"),
+      QStringLiteral("TO_DATE"), QStringLiteral("DATE")};
+  static const QRegularExpression table(
+      QStringLiteral("^QV_(CONTACT|ADDRESS|PHONE|GROUPS|GROUP_NAME|HISTORY|NOTE|EVENT|NAME_EVENT|NAME_LINK|"
+                     "OPPORTUNITIES|OPPORTUNITY_(TEMPLATE|TYPE|STATUS|RULES|HISTORY|EVENT)|PROPERTY_\\d+|"
+                     "OPP_PROPERTY_\\d+)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression column(
+      QStringLiteral("^(CO|AD|PH|GR|VZ|HI|NO|EV|NE|NL|OO|OT|OY|OS|OR|OH|OE|PV|OPV)_[A-Z0-9_]+$"),
+      QRegularExpression::CaseInsensitiveOption);
+  // Tokens: literals, numbers, relative-date tokens, words, operators.
+  static const QRegularExpression token(QStringLiteral(
+      "\\s+|'(?:[^']|'')*'|\\|#\\|[^$]*?\\|\\$\\||[0-9]+(?:\\.[0-9]+)?(?:E[+-]?[0-9]+)?|[A-Za-z_][A-Za-z0-9_]*"
+      "|<>|!=|<=|>=|[=<>(),.*+-]"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  int pos = 0;
+  const int n = aSQLText.size();
+  while (pos < n) {
+    const QRegularExpressionMatch m = token.match(aSQLText, pos, QRegularExpression::NormalMatch,
+                                                  QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch() || m.capturedLength() == 0)
+      return false;
+    const QString t = m.captured();
+    pos += t.size();
+    const QChar c = t.at(0);
+    if (!(c.isLetter() || c == QLatin1Char('_')))
+      continue;
+    if (keywords.contains(t.toUpper()) || table.match(t).hasMatch() || column.match(t).hasMatch())
+      continue;
+    return false;
+  }
+  return true;
+}
+
+bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
+                                QString &aSQLText, QString &aError)
+{
+  aError.clear();
+  bool ok = false;
+  switch (aFilter.FilterType()) {
+  case qvftPhoneAddr:
+    ok = PhoneAddrSQLText(aFilter.SqlData(), aProvider, aSQLText);
+    break;
+  case qvftAdvanced:
+    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText);
+    break;
+  case qvftSavedQuickFilter:
+    ok = IsQuickFilterText(aFilter.SqlText());
+    if (ok)
+      aSQLText = aFilter.SqlText();
+    break;
+  }
+  if (!ok) {
+    aSQLText.clear();
+    aError = tr("The filter \"%1\" cannot be run: its stored conditions could not be read.")
+                 .arg(aFilter.Description());
+  }
+  return ok;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "QVFilter.h"
+#include "VZDB.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class TQVPropertyManager;
+
+// The statement text a saved filter runs. A filter's stored SQL text was
+// written by whoever saved it, possibly another user, so it is never run as
+// it stands: advanced and phone/address filters are built again from their
+// stored criteria (FI_SQLDATA) with the condition builders, and a saved
+// quick filter, which keeps no criteria, runs only when its text is made of
+// nothing but the pieces the quick filter itself writes.
+class TQVSavedFilterSQL
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVSavedFilterSQL)
+
+public:
+  // The FROM and WHERE text of the filter for the provider; false with the
+  // reason in aError when the filter cannot be run.
+  static bool SQLText(const TQVFilter &aFilter, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
+                      QString &aSQLText, QString &aError);
+
+  // The phone/address filter's text from its saved data (14 items).
+  static bool PhoneAddrSQLText(const QString &aSQLData, TADOProviderType aProvider, QString &aSQLText);
+  // The advanced filter's text from its saved lines; property rows need the
+  // property manager (without one they match nothing).
+  static bool AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
+                              QString &aSQLText);
+  // True when a quick filter's text holds only contact tables and columns,
+  // literals, the builders' keywords and closed parentheses.
+  static bool IsQuickFilterText(const QString &aSQLText);
+};

@@ -1,0 +1,109 @@
+#include "CLU.h"
+#include "QVDataModule.h"
+#include "QVGridFixture.h"
+#include "QVSpellChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(QVMergeCodes, BasicListAndRichTextTest)
+{
+  QStringList list{QStringLiteral("old")};
+  TCLU::GenerateBasicMergeValuesList(list, true);
+  ASSERT_EQ(list.size(), 10);
+  EXPECT_EQ(list.first(), QStringLiteral("{*Display Name*}"));
+  EXPECT_EQ(list.last(), QStringLiteral("{*Referral_Key*}"));
+  EXPECT_TRUE(IsRTFText(QStringLiteral("{\\RTF1\\ansi x}")));
+  EXPECT_FALSE(IsRTFText(QStringLiteral(" {\\rtf1")));
+  EXPECT_EQ(TQVDatamod::ReplaceWinConstants(QStringLiteral("$(windir)/a $(WinSysDir)/b")),
+            QStringLiteral("/usr/a /usr/bin/b"));
+}
+
+TEST(QVSpellChecker, LoadsTheSystemDictionaryAndChecksWords)
+{
+  TQVDatamod datamod;
+  ASSERT_TRUE(datamod.LoadDictionary()) << "hunspell-en-us is installed by the set-up script";
+  TQVSpellChecker *checker = datamod.SpellChecker();
+  EXPECT_TRUE(checker->Spell(QStringLiteral("contact")));
+  EXPECT_FALSE(checker->Spell(QStringLiteral("contcat")));
+  EXPECT_TRUE(checker->Suggest(QStringLiteral("contcat")).contains(QStringLiteral("contact")));
+  EXPECT_FALSE(checker->LoadDictionary(QStringLiteral("/nonexistent.dic"), QStringLiteral("/nonexistent.aff")));
+  EXPECT_TRUE(checker->Spell(QStringLiteral("anything"))); // nothing loaded marks nothing
+}
+
+TEST(QVCreateDatabase, ASQLiteFileIsCreatedOnceAndNeverOverwritten)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("new.qvdb"));
+  TQVDatamod datamod;
+  datamod.SetQvwardenMode();
+  ASSERT_TRUE(datamod.CreateDatabase(QStringLiteral("SQLite"), path, {}, {}, QStringLiteral("Sales"), {}, nullptr,
+                                     nullptr, true))
+      << datamod.LastMessage().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(path));
+  EXPECT_TRUE(datamod.GetDatabaseName(datamod.DBConnection()).startsWith(QStringLiteral("Sales")));
+  EXPECT_FALSE(datamod.CreateDatabase(QStringLiteral("SQLite"), path, {}, {}, QStringLiteral("Other"), {}, nullptr,
+                                      nullptr, true));
+  EXPECT_TRUE(datamod.LastMessage().isEmpty());
+  EXPECT_TRUE(datamod.GetDatabaseName(datamod.DBConnection()).startsWith(QStringLiteral("Sales")));
+}
+
+// Launcher command lines on every engine.
+class QVLauncherLive : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
+    QVGridFixture::FillRows(Con());
+    QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'Able; rm -rf ~ \"x\" $(id)' "
+                                      "WHERE NA_KEY = 1")});
+    fDatamod = std::make_unique<TQVDatamod>();
+    fDatamod->CreateDataFiller();
+    fDatamod->DataFiller()->SetDBConnection(&Con());
+  }
+  void TearDown() override
+  {
+    // The module lets go of the connection before the connection goes.
+    fDatamod.reset();
+    if (fCon)
+      QVGridFixture::DropSchema(Con());
+    QVEngineTest::TearDown();
+  }
+  std::unique_ptr<TQVDatamod> fDatamod;
+};
+
+TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
+{
+  QString path = QStringLiteral("/usr/bin/{*Contact Key*}");
+  QStringList args = TQVDatamod::SplitCommandLine(
+      QStringLiteral("--name={*Display Name*} \"{*Contact Key*} and {*Referral_Key*}\" $(WINDIR)"));
+  fDatamod->ScanCmdLine(1, 77, path, args);
+  EXPECT_EQ(path, QStringLiteral("/usr/bin/1"));
+  ASSERT_EQ(args.size(), 3);
+  EXPECT_EQ(args[0], QStringLiteral("--name=Able; rm -rf ~ \"x\" $(id)"));
+  EXPECT_EQ(args[1], QStringLiteral("1 and 77"));
+  EXPECT_EQ(args[2], QStringLiteral("/usr"));
+
+  // A placeholder only in the path is left alone; a project fills nothing.
+  QString onlyPath = QStringLiteral("/opt/{*Contact Key*}");
+  QStringList none{QStringLiteral("plain")};
+  fDatamod->ScanCmdLine(1, -1, onlyPath, none);
+  EXPECT_EQ(onlyPath, QStringLiteral("/opt/{*Contact Key*}"));
+  QString projectPath;
+  QStringList projectArgs{QStringLiteral("{*Display Name*}")};
+  fDatamod->ScanCmdLine(4, -1, projectPath, projectArgs);
+  EXPECT_EQ(projectArgs.first(), QStringLiteral("{*Display Name*}"));
+}
+
+QV_INSTANTIATE_ENGINE_TEST(QVLauncherLive);
+
+} // namespace
