@@ -13,6 +13,7 @@ class QMenu;
 class QTabWidget;
 class THTMLhelpRouter;
 class TQVDatamod;
+class TQVMainCommands;
 class TQVQueuedCommandTarget;
 class TQVRegRdr;
 
@@ -44,6 +45,10 @@ public:
   // without one they are dropped when a database opens.
   void SetQueuedCommandTarget(TQVQueuedCommandTarget *aTarget) { fQueuedCommandTarget = aTarget; }
 
+  // The program's command line (the program first); NOCOLLABORATION is
+  // read from it. By default the application's arguments.
+  void SetArguments(const QStringList &aArguments) { fArguments = aArguments; }
+
   // The caption; setting it also stores it as "Quorvane Caption", where a
   // second start and the add-in look for the running window.
   void SetCaption(const QString &aCaption);
@@ -65,6 +70,8 @@ public:
   void LoadFieldLabels();
   void ApplyFieldLabels();
   void UpdateStatusBar();
+  // The commands of the menus and tool bars.
+  TQVMainCommands *Commands() const { return fCommands; }
 
   // Commands that need an open database: disabled in the no-database state.
   void RegisterDatabaseCommand(QAction *aAction);
@@ -151,11 +158,13 @@ private:
                               const QString &aPassword, const QString &aUserName);
 
   TQVDatamod *fDatamod;
+  TQVMainCommands *fCommands = nullptr;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   std::unique_ptr<THTMLhelpRouter> fHelpRouter;
   TQVQueuedCommandTarget *fQueuedCommandTarget = nullptr;
   QList<QAction *> fDatabaseCommands;
   QStringList fStepErrors;
+  QStringList fArguments = QCoreApplication::arguments();
   QString crp_QVMain;
   bool fQVJustOpened = false;
   bool fShown = false;

@@ -134,7 +134,7 @@ TEST_F(QVMainWindow, MissingDatabaseFileGivesOneMessageAndTheNoDatabaseState)
   EXPECT_EQ(QVRecords().CurrentDBName, QString());
   EXPECT_EQ(enabledFileCommands(window),
             (QStringList{QStringLiteral("bbNewDatabase"), QStringLiteral("bbOpenDatabase"), QStringLiteral("bbEditDbList"),
-                         QStringLiteral("bsiReopenDatabase"), QStringLiteral("bbExit")}));
+                         QStringLiteral("bsiReopenDatabase"), QStringLiteral("bbExport"), QStringLiteral("bbExit")}));
   for (QMenu *m : {window.bsiSecurity, window.bsiEdit, window.bsiView, window.bsiFilters, window.bsiGroups,
                    window.bsiCallList, window.bsiEvents, window.bsiTools, window.bsiReports, window.bsiBookmarks,
                    window.bsiWindow})
@@ -325,4 +325,18 @@ TEST_F(QVMainWindow, AFailureWhileOpeningTheLastDatabaseIsReported)
   EXPECT_FALSE(window.DatabaseOpen());
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].contains(QStringLiteral("OpenLastDatabase")));
+}
+
+TEST_F(QVMainWindow, NoCollaborationInAnyLetterCaseMakesNoCollaborationObject)
+{
+  ASSERT_TRUE(makeDatabase());
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  window.SetArguments({QStringLiteral("qv"), QStringLiteral("noCollaboration")});
+  window.show();
+  ASSERT_TRUE(window.DatabaseOpen());
+  EXPECT_EQ(QVMainState().Collaboration, nullptr);
+  EXPECT_TRUE(QVRecords().NoCollaborationMode);
+  EXPECT_TRUE(window.sbPanelUser->text().isEmpty());
+  EXPECT_TRUE(Messages.isEmpty());
 }
