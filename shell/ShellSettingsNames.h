@@ -29,4 +29,7 @@ inline const QString OPEVPropertyHeight = QStringLiteral("OP EV Property Height"
 inline const QString OPEVHistoryHeight = QStringLiteral("OP EV History Height");
 inline const QString QVLastFilterTemplate = QStringLiteral("QV Last Filter Template");
 inline const QString EVLastFilterTemplate = QStringLiteral("EV Last Filter Template");
+// Below the product key: the locale of the chosen translation; empty or
+// missing for the built-in English.
+inline const QString Language = QStringLiteral("Language");
 } // namespace QVShellReg

@@ -8,6 +8,7 @@
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
+#include "QVMainCommands.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
   QVInstallDataFillerRights();
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
+  QVLanguages::InstallStored();
   TQVPrompterDlg prompter;
   QVSetPrompter(&prompter);
 
