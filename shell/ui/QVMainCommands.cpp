@@ -183,12 +183,6 @@ QString plainCaption(QString aCaption)
   return aCaption.remove(QLatin1Char('&'));
 }
 
-TQVMainCommands::TLauncher &launcher()
-{
-  static TQVMainCommands::TLauncher function;
-  return function;
-}
-
 TQVMainCommands::TCurrentKey &currentKey()
 {
   static TQVMainCommands::TCurrentKey function;
@@ -287,11 +281,6 @@ TQVMainCommands::TQVMainCommands(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 TQVMainCommands::~TQVMainCommands()
 {
   delete fBookmarks;
-}
-
-void TQVMainCommands::SetLauncher(TLauncher aLauncher)
-{
-  launcher() = std::move(aLauncher);
 }
 
 void TQVMainCommands::SetCountsProvider(TCountsProvider aProvider)
@@ -602,15 +591,14 @@ void TQVMainCommands::launch(int aKey)
   TQVApp *app = filler && filler->AppLauncher() ? filler->AppLauncher()->AppByKey(aKey) : nullptr;
   if (!app)
     return;
-  if (!launcher()) {
-    QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(app->Description()),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-    return;
-  }
   // The contact's values are filled into the entry's arguments one by one
-  // and the program is started without a shell.
-  const bool oppView = fWindow->pcMain->currentIndex() == vtOpportunities;
-  launcher()(app->Path(), app->CmdLine(), app->StartIn(), currentContactKey(), oppView ? currentOppKey() : -1);
+  // and the program is started without a shell, so no value can become a
+  // command or an argument of its own. A program that cannot be started is
+  // left unreported, as a shell start was.
+  const TQVCommandView view = QVCommandViewOfTab(fWindow->pcMain->currentIndex());
+  const bool grid = view == cvContacts || view == cvOpportunities;
+  fDatamod->LaunchApplication(app->Path(), app->CmdLine(), app->StartIn(), grid ? currentContactKey() : -1,
+                              view == cvOpportunities ? currentOppKey() : -1);
 }
 
 void TQVMainCommands::BuildLanguagesMenu()
