@@ -18,6 +18,7 @@
 #include "QVPropertyManager.h"
 #include "QVRegRdr.h"
 #include "QVSettingsNames.h"
+#include "QVSyncServices.h"
 #include "Records.h"
 #include "ShellSettingsNames.h"
 #include "VZRegistry.h"
@@ -113,7 +114,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::NotAvailable},
 
   {"bsiTools", T("&Tools"), "", "", false, ckMenu, true, K, nullptr},
-  {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::NotAvailable},
+  {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::AddressBookClick},
   {"bbMassEmailSelected", T("Mass Email Selected Contact(s)"), "F8", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
   {"bbMassEmailGF", T("Mass Email Group / Filter"), "", "bsiTools", false, ckItem, true, GL, &M::NotAvailable},
   {"bbMassFaxSelected", T("Mass Fax Selected Contact(s)"), "", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
@@ -503,6 +504,19 @@ void TQVMainCommands::ContentsClick()
 {
   if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
     router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Quorvane_Main_Screen.htm"));
+}
+
+void TQVMainCommands::AddressBookClick()
+{
+  // Without a collaboration object there is no mail system to work with.
+  const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  if (!collaboration)
+    return;
+  if (collaboration->Mode() == cmGW)
+    ShowGwAddrBookSync();
+  else if (collaboration->Mode() == cmOL)
+    ShowOutlookContactSync();
+  fWindow->UpdateStatusBar();
 }
 
 void TQVMainCommands::ExtendedViewClick()

@@ -119,6 +119,7 @@ public:
   void ManageReportsClick();
   void AboutClick();
   void ContentsClick();
+  void AddressBookClick();
   void ExtendedViewClick();
   void MultiSelectClick();
   void SortClick();
