@@ -2,8 +2,31 @@
 
 #include <QString>
 
+class TQVADOConnection;
+class TQVAddress;
 class TQVAddressList;
+class TQVPhone;
 class TQVPhoneList;
+
+// What the add-phone dialog hands over.
+struct TNewPhoneFields
+{
+  QString Desc;
+  QString CountryCode;
+  QString AreaCode;
+  QString PhoneNum;
+  QString Ext;
+};
+
+// Why a new phone or e-mail cannot be added as typed.
+enum TPANewCheck
+{
+  pncOK,
+  pncEmptyDesc,
+  pncDuplicateDesc,
+  pncEmptyPhone, // a phone without a number: the user is asked, not refused
+  pncEmptyEmail,
+};
 
 // The rules of the phone and address tab and its add dialogs that need no
 // window: which entry becomes a contact's primary one when it has none, and
@@ -34,4 +57,24 @@ public:
   // aEmailOnly limits the test to e-mail-only entries (the add-e-mail
   // dialog); otherwise every entry of the list counts.
   static bool AddressDescTaken(const TQVAddressList &aList, const QString &aDesc, bool aEmailOnly);
+
+  // -- Adding one phone or e-mail -------------------------------------------
+  static TPANewCheck CheckNewPhone(const TQVPhoneList &aList, const TNewPhoneFields &aFields);
+  // Only e-mail-only entries clash: a postal entry may share its name.
+  static TPANewCheck CheckNewEmail(const TQVAddressList &aList, const QString &aDesc, const QString &aEmail);
+
+  // Appends the phone and, for a stored contact (owner key 0 or more) with
+  // a connection, writes the list at once. A failed write takes the phone
+  // out of the list again, so a second try adds it only once; the reason
+  // is in aError and the result is null.
+  static TQVPhone *AddPhone(TQVPhoneList &aList, TQVADOConnection *aConnection, const TNewPhoneFields &aFields,
+                            bool aSetPrimary, QString &aError);
+  // The same for an e-mail-only entry. The first entry of an empty list is
+  // made the primary e-mail whether asked or not.
+  static TQVAddress *AddEmail(TQVAddressList &aList, TQVADOConnection *aConnection, const QString &aDesc,
+                              const QString &aEmail, bool aSetPrimary, QString &aError);
+
+  // The user's Modify right on a contact; without it the user is told so
+  // (by directory name) and the result is false.
+  static bool CheckModifyRight(int aNAKey);
 };
