@@ -1,7 +1,11 @@
 #include "ContactPAUtils.h"
 
+#include "QVContact.h"
 #include "QVDBAccess.h"
+#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVPhoneAddress.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
@@ -155,7 +159,9 @@ TQVAddress *TContactPAUtils::AddEmail(TQVAddressList &aList, TQVADOConnection *a
                                       const QString &aEmail, bool aSetPrimary, QString &aError)
 {
   aError.clear();
-  const bool wasEmpty = aList.Count() == 0;
+  // The contact's first e-mail address is its primary one; a postal entry
+  // without an e-mail does not count.
+  const bool wasEmpty = aList.EmailsCount() == 0;
   TQVAddress *address = aList.New();
   if (!address) {
     aError = tr("The email address could not be created.");
@@ -187,4 +193,36 @@ bool TContactPAUtils::CheckModifyRight(int aNAKey)
                  .arg(user),
                TQVMsgDlgType::mtWarning, {mrOk});
   return false;
+}
+
+QStringList TContactPAUtils::DescriptionChoices(int aOptionCode)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
+  TQVOptionList *list = options ? options->OptionsByCode(aOptionCode) : nullptr;
+  return list ? list->OptionList() : QStringList();
+}
+
+TQVADOConnection *TContactPAUtils::Connection()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DBConnection() : nullptr;
+}
+
+std::unique_ptr<TQVContactWithAddresses> TContactPAUtils::LoadContactParts(int aNAKey, int aFillOptions)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  if (!filler)
+    return nullptr;
+  const auto options = static_cast<TQVFillOptionsSet>(aFillOptions);
+  switch (datamod->GetConTypeFromKey(aNAKey)) {
+  case 1:
+    return filler->FillPersonDataByKey(aNAKey, options, 0, 0);
+  case 2:
+    return filler->FillCompanyDataByKey(aNAKey, options, 0, 0);
+  default:
+    return nullptr;
+  }
 }

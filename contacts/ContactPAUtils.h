@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class TQVADOConnection;
 class TQVAddress;
 class TQVAddressList;
 class TQVPhone;
+class TQVContactWithAddresses;
 class TQVPhoneList;
 
 // What the add-phone dialog hands over.
@@ -69,12 +73,22 @@ public:
   // is in aError and the result is null.
   static TQVPhone *AddPhone(TQVPhoneList &aList, TQVADOConnection *aConnection, const TNewPhoneFields &aFields,
                             bool aSetPrimary, QString &aError);
-  // The same for an e-mail-only entry. The first entry of an empty list is
-  // made the primary e-mail whether asked or not.
+  // The same for an e-mail-only entry. The contact's first e-mail address
+  // is made its primary e-mail whether asked or not.
   static TQVAddress *AddEmail(TQVAddressList &aList, TQVADOConnection *aConnection, const QString &aDesc,
                               const QString &aEmail, bool aSetPrimary, QString &aError);
 
   // The user's Modify right on a contact; without it the user is told so
   // (by directory name) and the result is false.
   static bool CheckModifyRight(int aNAKey);
+
+  // -- The open database ------------------------------------------------------
+  // The configured descriptions (6100 phones, 6200 addresses); empty
+  // without a database.
+  static QStringList DescriptionChoices(int aOptionCode);
+  // The program's connection, or null without a database.
+  static TQVADOConnection *Connection();
+  // A person or company with only the parts asked for (fill options);
+  // null for any other contact type or key.
+  static std::unique_ptr<TQVContactWithAddresses> LoadContactParts(int aNAKey, int aFillOptions);
 };
