@@ -13,4 +13,7 @@ inline const QString MainFormName = QStringLiteral("frmQVMain");
 inline const QString MainBarManager = QStringLiteral("bmQVMain");
 // The value under the bar key holding the layout of menus and tool bars.
 inline const QString BarLayout = QStringLiteral("Layout");
+// Below the product key: the locale of the chosen translation; empty or
+// missing for the built-in English.
+inline const QString Language = QStringLiteral("Language");
 } // namespace QVShellReg

@@ -6,6 +6,7 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
+#include "QVMainCommands.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
   QVInstallDataFillerRights();
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
+  QVLanguages::InstallStored();
   TQVPrompterDlg prompter;
   QVSetPrompter(&prompter);
 

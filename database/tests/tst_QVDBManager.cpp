@@ -319,7 +319,9 @@ TEST(QVDBManagerTexts, TriggerTexts)
   EXPECT_FALSE(m.ErrorFlag());
 }
 
-QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote)
+// The script of the base schema for the provider, with the remote
+// triggers after it when asked.
+QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote, bool aTriggers = false)
 {
   QTemporaryDir dir;
   TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
@@ -327,7 +329,9 @@ QStringList ScriptOf(TADOProviderType aProvider, bool aForeignKeys, bool aRemote
   m.SetRunType(rtFile);
   m.RemoteDB = aRemote;
   m.SetSecurityObjectsHook({});
-  m.CreateAll(aForeignKeys, QString(), QString(), true, false);
+  EXPECT_EQ(m.CreateAll(aForeignKeys, QString(), QString(), true, aRemote).toStdString(), "");
+  if (aTriggers)
+    m.CreateRemoteTriggers();
   QFile f(m.SQLOutputPath());
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
     return {};
@@ -362,17 +366,7 @@ TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
       {ptMSSQL, "create_mssql.ref"}, {ptOracle, "create_oracle.ref"}, {ptDb2, "create_db2.ref"}};
   for (const auto &[provider, ref] : engines) {
     SCOPED_TRACE(ref);
-    QTemporaryDir dir;
-    TQVDBManager m(nullptr, nullptr, nullptr, QStringLiteral("tst_DBScript.vzl"), dir.filePath(QStringLiteral("s.sql")));
-    m.SetProviderType(provider);
-    m.SetRunType(rtFile);
-    m.RemoteDB = true;
-    m.SetSecurityObjectsHook({});
-    EXPECT_EQ(m.CreateAll(true, QString(), QString(), true, true).toStdString(), "");
-    m.CreateRemoteTriggers();
-    QFile got(m.SQLOutputPath());
-    ASSERT_TRUE(got.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList gotLines = QString::fromUtf8(got.readAll()).split(QLatin1Char('\n'));
+    const QStringList gotLines = ScriptOf(provider, true, true, true);
     QFile want(QStringLiteral(QV_DATABASE_TEST_DATA "/") + QString::fromLatin1(ref));
     if (qEnvironmentVariableIsSet("QV_WRITE_REFERENCES")) {
       ASSERT_TRUE(want.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -380,7 +374,7 @@ TEST(QVDBManagerTexts, FileModeScriptsMatchTheirReferences)
       continue;
     }
     ASSERT_TRUE(want.open(QIODevice::ReadOnly | QIODevice::Text)) << want.fileName().toStdString();
-    const QStringList wantLines = QString::fromUtf8(want.readAll()).split(QLatin1Char('\n'));
+    const QStringList wantLines = QString::fromUtf8(want.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < std::max(gotLines.size(), wantLines.size()); ++i)
       if (gotLines.value(i) != wantLines.value(i)) {
         ADD_FAILURE() << "line " << i + 1 << "\n got:  " << gotLines.value(i).toStdString()

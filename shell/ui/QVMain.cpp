@@ -7,6 +7,7 @@
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVMainCommands.h"
 #include "QVMainState.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
@@ -189,6 +190,8 @@ void TfrmQVMain::createActions()
     RefreshReopenCheckMarks();
     UpdateStatusBar();
   });
+  // The rest of the menus and the tool bars come from the command table.
+  fCommands = new TQVMainCommands(this, fDatamod);
 }
 
 void TfrmQVMain::RegisterDatabaseCommand(QAction *aAction)
@@ -493,6 +496,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
   step(tr("Reopening the contacts that were open"), [&] { reopenContacts(); });
   step(tr("Bringing the open windows to the front"), [&] { FormActivate(); });
   step(tr("Handling mail-system commands"), [&] { replayQueuedCommands(); });
+  step(tr("Building the menus of the database"), [&] { fCommands->DatabaseOpened(); });
   UpdateStatusBar();
   const bool secured = fDatamod->DBConnection() && fDatamod->DBConnection()->Security();
   bsiSecurity->menuAction()->setVisible(secured);
@@ -627,7 +631,7 @@ void TfrmQVMain::enableDatabaseCommands(bool aEnable)
   lblNoDatabase->setVisible(!aEnable);
   // A menu whose commands are not built yet is left out of the menu bar.
   for (QMenu *m : {bsiEdit, bsiView, bsiFilters, bsiGroups, bsiCallList, bsiEvents, bsiTools, bsiReports,
-                   bsiBookmarks, bsiLanguages, bsiHelp})
+                   bsiBookmarks, bsiHelp})
     m->menuAction()->setVisible(!m->isEmpty());
 }
 
@@ -653,8 +657,20 @@ void TfrmQVMain::SetDatabaseOpenState()
 
 void TfrmQVMain::UpdateStatusBar()
 {
-  sbPanelDb->setText(fDatabaseOpen ? QVRecords().CurrentDBName : QString());
-  sbPanelUser->setText(fDatabaseOpen && !QVRecords().NoCollaborationMode ? QVRecords().MailUserName : QString());
+  if (!fDatabaseOpen) {
+    for (QLabel *panel : {sbPanelDb, sbPanelSelected, sbPanelTotal, sbPanelUser})
+      panel->clear();
+    return;
+  }
+  const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  const TQVViewCounts counts = fCommands ? fCommands->ViewCounts() : TQVViewCounts();
+  const TQVStatusTexts texts = QVStatusBarTexts(
+      QVRecords().CurrentDBName, QVCommandViewOfTab(pcMain->currentIndex()), counts.Selected, counts.Total,
+      QVRecords().NoCollaborationMode, collaboration ? int(collaboration->Mode()) : -1, QVRecords().MailUserName);
+  sbPanelDb->setText(texts.Database);
+  sbPanelSelected->setText(texts.Selected);
+  sbPanelTotal->setText(texts.Total);
+  sbPanelUser->setText(texts.User);
 }
 
 // -- Reopen Database menu ----------------------------------------------------

@@ -13,6 +13,7 @@ class QMenu;
 class QTabWidget;
 class THTMLhelpRouter;
 class TQVDatamod;
+class TQVMainCommands;
 class TQVQueuedCommandTarget;
 class TQVRegRdr;
 
@@ -69,6 +70,8 @@ public:
   void LoadFieldLabels();
   void ApplyFieldLabels();
   void UpdateStatusBar();
+  // The commands of the menus and tool bars.
+  TQVMainCommands *Commands() const { return fCommands; }
 
   // Commands that need an open database: disabled in the no-database state.
   void RegisterDatabaseCommand(QAction *aAction);
@@ -155,6 +158,7 @@ private:
                               const QString &aPassword, const QString &aUserName);
 
   TQVDatamod *fDatamod;
+  TQVMainCommands *fCommands = nullptr;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   std::unique_ptr<THTMLhelpRouter> fHelpRouter;
   TQVQueuedCommandTarget *fQueuedCommandTarget = nullptr;

@@ -134,7 +134,7 @@ TEST_F(QVMainWindow, MissingDatabaseFileGivesOneMessageAndTheNoDatabaseState)
   EXPECT_EQ(QVRecords().CurrentDBName, QString());
   EXPECT_EQ(enabledFileCommands(window),
             (QStringList{QStringLiteral("bbNewDatabase"), QStringLiteral("bbOpenDatabase"), QStringLiteral("bbEditDbList"),
-                         QStringLiteral("bsiReopenDatabase"), QStringLiteral("bbExit")}));
+                         QStringLiteral("bsiReopenDatabase"), QStringLiteral("bbExport"), QStringLiteral("bbExit")}));
   for (QMenu *m : {window.bsiSecurity, window.bsiEdit, window.bsiView, window.bsiFilters, window.bsiGroups,
                    window.bsiCallList, window.bsiEvents, window.bsiTools, window.bsiReports, window.bsiBookmarks,
                    window.bsiWindow})

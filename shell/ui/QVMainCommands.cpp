@@ -1,0 +1,747 @@
+#include "QVMainCommands.h"
+
+#include "BookmarkUtilities.h"
+#include "Bookmarks.h"
+#include "GetDBConnInfo.h"
+#include "HelpRouter.h"
+#include "ImportReports.h"
+#include "QVApp.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVHelpAbout.h"
+#include "QVMain.h"
+#include "QVMainState.h"
+#include "QVPrompts.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
+#include "QVRegRdr.h"
+#include "QVSettingsNames.h"
+#include "Records.h"
+#include "ShellSettingsNames.h"
+#include "VZRegistry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+
+namespace {
+
+constexpr std::array<TQVCommandViewState, 4> K{csKeep, csKeep, csKeep, csKeep};
+constexpr std::array<TQVCommandViewState, 4> C{csOn, csOff, csOff, csOff};          // contact view only
+constexpr std::array<TQVCommandViewState, 4> CO{csOn, csOff, csOn, csOff};          // contacts, opportunities
+constexpr std::array<TQVCommandViewState, 4> GL{csOff, csOn, csOff, csOn};          // the two trees
+constexpr std::array<TQVCommandViewState, 4> ALL{csOn, csOn, csOn, csOn};
+constexpr std::array<TQVCommandViewState, 4> REFRESH{csKeep, csKeep, csOn, csKeep};
+constexpr std::array<TQVCommandViewState, 4> EMAIL{csOn, csOn, csOff, csOn};
+constexpr std::array<TQVCommandViewState, 4> CONTACTBAR{csOn, csOff, csKeep, csOff};
+
+using M = TQVMainCommands;
+#define T(x) QT_TRANSLATE_NOOP("TfrmQVMain", x)
+
+// clang-format off
+const std::vector<TQVCommandDef> kCommands = {
+  // name, caption, shortcut, menu, separator above, kind, needs a database, views, handler
+  {"bsiFile", T("&File"), "", "", false, ckMenu, false, K, nullptr},
+  {"bbNewDatabase", T("&New Database"), "", "bsiFile", false, ckItem, false, K, nullptr},
+  {"bbOpenDatabase", T("&Open Database"), "Ctrl+O", "bsiFile", false, ckItem, false, K, nullptr},
+  {"bbEditDbList", T("&Edit Database List"), "", "bsiFile", false, ckItem, false, K, nullptr},
+  {"bsiReopenDatabase", T("&Reopen Database"), "", "bsiFile", false, ckMenu, false, K, nullptr},
+  {"bbCurrentDBInfo", T("Current Database &Information"), "Ctrl+I", "bsiFile", false, ckItem, true, K, &M::CurrentDatabaseInfoClick},
+  {"bbExport", T("&Export"), "", "bsiFile", false, ckItem, false, K, &M::NotAvailable},
+  {"bsiQuickAdd", T("&Quick Add"), "", "bsiFile", true, ckMenu, true, K, nullptr},
+  {"bbQuickAddPerson", T("New &Person"), "Ctrl+A", "bsiQuickAdd", false, ckItem, true, K, &M::NotAvailable},
+  {"bbQuickAddCompany", T("New &Company"), "Ctrl+W", "bsiQuickAdd", false, ckItem, true, K, &M::NotAvailable},
+  {"bbNewPersonFullAdd", T("New &Person (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbNewCompanyFullAdd", T("New &Company (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::NotAvailable},
+  {"bsiSecurity", T("&Security"), "", "bsiFile", true, ckMenu, true, K, nullptr},
+  {"bbShowRootRights", T("Show Root Effective Rights"), "", "bsiSecurity", false, ckItem, true, K, nullptr},
+  {"bbShowItemRights", T("Show Effective Rights on QV Item"), "", "bsiSecurity", false, ckItem, true, K, &M::NotAvailable},
+  {"bbShowGroupRights", T("Show Rights to Groups"), "", "bsiSecurity", false, ckItem, true, K, &M::ShowRightsToGroupsClick},
+  {"bbShowPropertyRights", T("Show Rights to Properties"), "", "bsiSecurity", false, ckItem, true, K, &M::ShowRightsToPropertiesClick},
+  {"bbExit", T("E&xit"), "", "bsiFile", true, ckItem, false, K, nullptr},
+
+  {"bsiEdit", T("&Edit"), "", "", false, ckMenu, true, C, nullptr},
+  {"bbContactComments", T("Current Contact's Co&mments"), "Ctrl+N", "bsiEdit", false, ckItem, true, C, &M::NotAvailable},
+  {"bbCopyContacts", T("&Copy Selected Contact(s)"), "Ctrl+Alt+C", "bsiEdit", false, ckItem, true, C, &M::NotAvailable},
+  {"bbDeleteContacts", T("&Delete Selected Contact(s)"), "Ctrl+D", "bsiEdit", true, ckItem, true, C, &M::NotAvailable},
+
+  {"bsiView", T("&View"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbOpenContact", T("Open Current &Contact"), "Ctrl+R", "bsiView", false, ckItem, true, C, &M::NotAvailable},
+  {"bbOpenContactGroups", T("Open Current Contact's &Groups"), "Ctrl+G", "bsiView", false, ckItem, true, C, &M::NotAvailable},
+  {"bbMultiSelect", T("&Multi Select Mode"), "", "bsiView", true, ckToggle, true, C, &M::MultiSelectClick},
+  {"bbExtendedView", T("&Extended View"), "", "bsiView", false, ckToggle, true, C, &M::ExtendedViewClick},
+  {"bsiSort", T("&Sort"), "", "bsiView", true, ckMenu, true, C, nullptr},
+  {"bbSortDisplayName", T("Sort on Display Name"), "", "bsiSort", false, ckToggle, true, C, &M::SortClick},
+  {"bbSortFirstName", T("Sort on First Name"), "", "bsiSort", false, ckToggle, true, C, &M::SortClick},
+  {"bbSortLastName", T("Sort on Last Name"), "", "bsiSort", false, ckToggle, true, C, &M::SortClick},
+  {"bbSortCompany", T("Sort on Company"), "", "bsiSort", false, ckToggle, true, C, &M::SortClick},
+  {"bbRefresh", T("&Refresh"), "F5", "bsiView", true, ckItem, true, REFRESH, &M::NotAvailable},
+
+  {"bsiFilters", T("F&ilters"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbNewPhoneAddrFilter", T("New &Phone/Address Filter"), "Ctrl+Alt+P", "bsiFilters", false, ckItem, true, K, &M::NotAvailable},
+  {"bbNewAdvFilter", T("New &Advanced Filter"), "Ctrl+Q", "bsiFilters", false, ckItem, true, K, &M::NotAvailable},
+  {"bbSelectDefaultGF", T("&Select Default Group / Filter"), "", "bsiFilters", true, ckItem, true, K, &M::NotAvailable},
+
+  {"bsiGroups", T("&Groups"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbNewPublicGroup", T("New &Public Group"), "", "bsiGroups", false, ckItem, true, K, &M::NotAvailable},
+  {"bbNewPrivateGroup", T("New Pri&vate Group"), "", "bsiGroups", false, ckItem, true, K, &M::NotAvailable},
+  {"bbSelectDefaultGF", T("&Select Default Group / Filter"), "", "bsiGroups", true, ckItem, true, K, &M::NotAvailable},
+
+  {"bsiCallList", T("C&all List"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbNewPublicCallList", T("New &Public Call List"), "", "bsiCallList", false, ckItem, true, K, &M::NotAvailable},
+  {"bbNewPrivateCallList", T("New Pri&vate Call List"), "", "bsiCallList", false, ckItem, true, K, &M::NotAvailable},
+
+  {"bsiEvents", T("Eve&nts"), "", "", false, ckMenu, true, CO, nullptr},
+  {"bbScheduleTask", T("Schedule a &Task"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbScheduleCallBack", T("Schedule a &Call Back"), "", "bsiEvents", false, ckItem, true, C, &M::NotAvailable},
+  {"bbScheduleAppt", T("Schedule an &Appointment"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbAssignTask", T("Assign a Tas&k"), "", "bsiEvents", true, ckItem, true, CO, &M::NotAvailable},
+  {"bbAssignCallBack", T("Assign a Call &Back"), "", "bsiEvents", false, ckItem, true, C, &M::NotAvailable},
+  {"bbAssignAppt", T("Assign an A&ppointment"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbNoteReminder", T("&Note / Reminder"), "", "bsiEvents", true, ckItem, true, C, &M::NotAvailable},
+  {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::NotAvailable},
+
+  {"bsiTools", T("&Tools"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::NotAvailable},
+  {"bbMassEmailSelected", T("Mass Email Selected Contact(s)"), "F8", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
+  {"bbMassEmailGF", T("Mass Email Group / Filter"), "", "bsiTools", false, ckItem, true, GL, &M::NotAvailable},
+  {"bbMassFaxSelected", T("Mass Fax Selected Contact(s)"), "", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
+  {"bbMassFaxGF", T("Mass Fax Group / Filter"), "", "bsiTools", false, ckItem, true, GL, &M::NotAvailable},
+  {"bbGoRemote", T("&Go Remote"), "Ctrl+Alt+G", "bsiTools", true, ckItem, true, K, nullptr},
+  {"bbSynchronize", T("S&ynchronize"), "Ctrl+Y", "bsiTools", false, ckItem, true, K, nullptr},
+  {"bbDocumentMerge", T("&Document Merge Utility"), "Ctrl+Alt+M", "bsiTools", false, ckItem, true, ALL, &M::NotAvailable},
+  {"bbOptions", T("&Options"), "Ctrl+S", "bsiTools", true, ckItem, true, K, &M::NotAvailable},
+
+  {"bsiReports", T("&Reports"), "", "", false, ckMenu, true, K, nullptr},
+  {"bbReports", T("&Reports"), "", "bsiReports", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbReportSelected", T("Generate Report For &Selected Contacts / Opportunities"), "Ctrl+P", "bsiReports", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbPrintGF", T("Print &Group / Filter"), "", "bsiReports", false, ckItem, true, GL, &M::NotAvailable},
+  {"bbManageReports", T("&Manage Reports"), "", "bsiReports", true, ckItem, true, K, &M::ManageReportsClick},
+
+  {"bsiBookmarks", T("&Bookmarks"), "", "", false, ckMenu, true, C, nullptr},
+  {"bbAddBookmark", T("&Add Bookmark"), "Ctrl+B", "bsiBookmarks", false, ckItem, true, C, &M::AddBookmarkClick},
+  {"bbOpenBookmarks", T("&Open Bookmarks"), "F4", "bsiBookmarks", false, ckItem, true, C, &M::OpenBookmarksClick},
+
+  {"bsiWindow", T("&Window"), "", "", false, ckMenu, true, K, nullptr},
+  {"bsiLanguages", T("&Languages"), "", "", false, ckMenu, false, K, nullptr},
+  {"bsiHelp", T("&Help"), "", "", false, ckMenu, false, K, nullptr},
+  {"bbContents", T("&Contents"), "F1", "bsiHelp", false, ckItem, false, K, &M::ContentsClick},
+  {"bbAbout", T("&About"), "", "bsiHelp", true, ckItem, false, K, &M::AboutClick},
+
+  // Commands of the tool bars alone
+  {"bbAddPhone", T("Add a &New Phone Number"), "", "", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbReceiveCall", T("Receive a Call from"), "", "", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbPlaceCall", T("Place Call to"), "", "", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbWhileYouWereOut", T("&While You Were Out"), "", "", false, ckItem, true, C, &M::NotAvailable},
+  {"bbAddNote", T("Add a Note to Contact's History"), "", "", false, ckItem, true, C, &M::NotAvailable},
+  {"bbViewComments", T("View / Edit Contact's Comments"), "", "", false, ckItem, true, C, &M::NotAvailable},
+  {"bbEmail", T("Email"), "Ctrl+M", "", false, ckItem, true, EMAIL, &M::NotAvailable},
+  // The tool bars' submenus
+  {"bsiTBContact", T("Contact"), "", "", false, ckMenu, true, CONTACTBAR, nullptr},
+  {"bsiTBFilters", T("Filters"), "", "", false, ckMenu, true, K, nullptr},
+  {"bsiTBEvents", T("Events"), "", "", false, ckMenu, true, CO, nullptr},
+  {"bsiTBPhone", T("Phone"), "", "", false, ckMenu, true, CO, nullptr},
+  {"bsiTBNotes", T("Notes"), "", "", false, ckMenu, true, C, nullptr},
+  {"bsiTBPrint", T("Print"), "", "", false, ckMenu, true, K, nullptr},
+  {"bsiAppLauncher", T("Application Launcher"), "", "", false, ckMenu, true, K, nullptr},
+};
+
+const std::vector<TQVToolbarDef> kToolbars = {
+  {"tbContacts", T("Contacts"), "bsiTBContact",
+   "bsiQuickAdd bbNewPersonFullAdd bbNewCompanyFullAdd - bbOpenContact bbContactComments bbOpenContactGroups - bbDeleteContacts"},
+  {"tbFilters", T("Filters"), "bsiTBFilters", "bbNewPhoneAddrFilter bbNewAdvFilter"},
+  {"tbEvents", T("Events"), "bsiTBEvents",
+   "bbScheduleTask bbScheduleCallBack bbScheduleAppt - bbAssignTask bbAssignCallBack bbAssignAppt - bbNoteReminder - bbOpenCalendar"},
+  {"tbPhone", T("Phone"), "bsiTBPhone",
+   "bbAddPhone - bbReceiveCall bbPlaceCall - bbScheduleCallBack bbAssignCallBack bbWhileYouWereOut"},
+  {"tbNotes", T("Notes"), "bsiTBNotes", "bbAddNote bbViewComments"},
+  {"tbEmail", T("Email"), "bbEmail", ""},
+  {"tbPrint", T("Print"), "bsiTBPrint", "bbReportSelected bbPrintGF - bbDocumentMerge"},
+  {"tbAppLauncher", T("AppLauncher"), "bsiAppLauncher", ""},
+};
+// clang-format on
+#undef T
+
+QString tr(const char *aText)
+{
+  return QCoreApplication::translate("TfrmQVMain", aText);
+}
+
+QString plainCaption(QString aCaption)
+{
+  return aCaption.remove(QLatin1Char('&'));
+}
+
+TQVMainCommands::TLauncher &launcher()
+{
+  static TQVMainCommands::TLauncher function;
+  return function;
+}
+
+TQVMainCommands::TCurrentKey &currentKey()
+{
+  static TQVMainCommands::TCurrentKey function;
+  return function;
+}
+
+TQVMainCommands::TCountsProvider &countsProvider()
+{
+  static TQVMainCommands::TCountsProvider function;
+  return function;
+}
+
+int currentContactKey()
+{
+  return currentKey() ? currentKey()() : -1;
+}
+
+// The opportunity grid supplies its current key when it is built.
+int currentOppKey()
+{
+  return -1;
+}
+
+} // namespace
+
+const std::vector<TQVCommandDef> &QVMainCommandTable()
+{
+  return kCommands;
+}
+
+const std::vector<TQVToolbarDef> &QVMainToolbarTable()
+{
+  return kToolbars;
+}
+
+TQVCommandViewState QVCommandStateInView(const TQVCommandDef &aDef, TQVCommandView aView)
+{
+  return aDef.Views[size_t(aView)];
+}
+
+TQVCommandView QVCommandViewOfTab(int aTabIndex)
+{
+  switch (aTabIndex) {
+  case vtGroupsFilters:
+    return cvGroupsFilters;
+  case vtOpportunities:
+    return cvOpportunities;
+  case vtCallLists:
+    return cvCallLists;
+  default:
+    return cvContacts;
+  }
+}
+
+TQVStatusTexts QVStatusBarTexts(const QString &aDbName, TQVCommandView aView, int aSelected, int aTotal,
+                                bool aNoCollaboration, int aCollaborationMode, const QString &aUserName)
+{
+  TQVStatusTexts texts;
+  texts.Database = aDbName;
+  if (aView == cvContacts)
+    texts.Selected = tr("Selected: ") + QString::number(aSelected);
+  texts.Total = tr("Total: ") + QString::number(aTotal);
+  if (!aNoCollaboration) {
+    switch (aCollaborationMode) {
+    case cmGW:
+      texts.User = tr("GroupWise Mode : ") + aUserName;
+      break;
+    case cmOL:
+      texts.User = tr("Outlook Mode : ") + aUserName;
+      break;
+    default:
+      texts.User = aUserName;
+      break;
+    }
+  }
+  return texts;
+}
+
+// ---------------------------------------------------------------------------
+
+TQVMainCommands::TQVMainCommands(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
+    : QObject(aWindow), fWindow(aWindow), fDatamod(aDatamod)
+{
+  setObjectName(QStringLiteral("QVMainCommands"));
+  build();
+  buildToolbars();
+  fBookmarks = new TBookmarkUtilities(Menu(QStringLiteral("bsiBookmarks")), Command(QStringLiteral("bbOpenBookmarks")),
+                                      Command(QStringLiteral("bbAddBookmark")), fDatamod);
+  BuildLanguagesMenu();
+  QObject::connect(fWindow->pcMain, &QTabWidget::currentChanged, this, [this](int aIndex) {
+    ApplyView(QVCommandViewOfTab(aIndex));
+    fWindow->UpdateStatusBar();
+  });
+}
+
+TQVMainCommands::~TQVMainCommands()
+{
+  delete fBookmarks;
+}
+
+void TQVMainCommands::SetLauncher(TLauncher aLauncher)
+{
+  launcher() = std::move(aLauncher);
+}
+
+void TQVMainCommands::SetCountsProvider(TCountsProvider aProvider)
+{
+  countsProvider() = std::move(aProvider);
+}
+
+TQVViewCounts TQVMainCommands::ViewCounts() const
+{
+  const TQVCommandView view = QVCommandViewOfTab(fWindow->pcMain->currentIndex());
+  return countsProvider() ? countsProvider()(view) : TQVViewCounts();
+}
+
+void TQVMainCommands::DatabaseOpened()
+{
+  for (const char *name : {"bbMassFaxSelected", "bbMassFaxGF"})
+    Command(QString::fromLatin1(name))->setVisible(QVMainState().MassFaxAvailable);
+  // The address book command names the mail system it works with.
+  if (const TQVCollaboration *collaboration = QVMainState().Collaboration.get())
+    Command(QStringLiteral("bbAddressBook"))
+        ->setText(collaboration->Mode() == cmOL ? tr("Outlook Address Book Add / Update")
+                                                : tr("GroupWise Address Book Add / Update"));
+  BuildAppLauncher();
+  fBookmarks->GenerateWindowList();
+  ApplyView(QVCommandViewOfTab(fWindow->pcMain->currentIndex()));
+}
+
+void TQVMainCommands::SetCurrentContactKey(TCurrentKey aKey)
+{
+  currentKey() = std::move(aKey);
+}
+
+QAction *TQVMainCommands::Command(const QString &aName) const
+{
+  return fWindow->findChild<QAction *>(aName);
+}
+
+QMenu *TQVMainCommands::Menu(const QString &aName) const
+{
+  return fWindow->findChild<QMenu *>(aName);
+}
+
+QToolBar *TQVMainCommands::Toolbar(const QString &aName) const
+{
+  return fWindow->findChild<QToolBar *>(aName);
+}
+
+void TQVMainCommands::build()
+{
+  QMenuBar *bar = fWindow->menuBar();
+  // The menus the window made already are put in the table's order.
+  for (const TQVCommandDef &def : kCommands)
+    if (def.Kind == ckMenu)
+      if (QMenu *m = Menu(QString::fromLatin1(def.Name))) {
+        bar->removeAction(m->menuAction());
+        m->clear();
+      }
+  for (const TQVCommandDef &def : kCommands) {
+    const QString name = QString::fromLatin1(def.Name);
+    const QString parentName = QString::fromLatin1(def.Menu);
+    QMenu *parent = parentName.isEmpty() ? nullptr : Menu(parentName);
+    QAction *action = nullptr;
+    if (def.Kind == ckMenu) {
+      QMenu *m = Menu(name);
+      if (!m) {
+        m = new QMenu(tr(def.Caption), fWindow);
+        m->setObjectName(name);
+      }
+      action = m->menuAction();
+      if (parent) {
+        if (def.GroupStart)
+          parent->addSeparator();
+        parent->addAction(action);
+      } else if (name.startsWith(QLatin1String("bsiTB")) || name == QLatin1String("bsiAppLauncher")) {
+        // a tool bar's submenu
+      } else {
+        bar->addAction(action);
+      }
+    } else {
+      action = Command(name);
+      const bool existing = action != nullptr;
+      if (!action) {
+        action = new QAction(tr(def.Caption), fWindow);
+        action->setObjectName(name);
+        action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut)));
+        action->setCheckable(def.Kind == ckToggle);
+        // Shortcuts work wherever the command stands, even in a closed
+        // submenu of a tool bar.
+        fWindow->addAction(action);
+      }
+      if (parent) {
+        if (def.GroupStart)
+          parent->addSeparator();
+        parent->addAction(action);
+      }
+      if (!existing && def.Handler) {
+        const TQVCommandDef *d = &def;
+        QObject::connect(action, &QAction::triggered, this, [this, d, action] { run(*d, action); });
+      }
+    }
+    if (def.NeedsDatabase)
+      fWindow->RegisterDatabaseCommand(action);
+  }
+  // Never shown: the contact-window list fills it.
+  Menu(QStringLiteral("bsiWindow"))->menuAction()->setVisible(false);
+  auto *sort = new QActionGroup(this);
+  for (const char *name : {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"})
+    sort->addAction(Command(QString::fromLatin1(name)));
+  for (const char *name : {"bbMassFaxSelected", "bbMassFaxGF"})
+    Command(QString::fromLatin1(name))->setVisible(false);
+}
+
+void TQVMainCommands::buildToolbars()
+{
+  for (const TQVToolbarDef &def : kToolbars) {
+    auto *bar = new QToolBar(tr(def.Caption), fWindow);
+    bar->setObjectName(QString::fromLatin1(def.Name));
+    fWindow->addToolBar(Qt::TopToolBarArea, bar);
+    const QString button = QString::fromLatin1(def.Button);
+    if (QMenu *menu = Menu(button)) {
+      for (const QString &item : QString::fromLatin1(def.Items).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (item == QLatin1String("-"))
+          menu->addSeparator();
+        else if (QMenu *sub = Menu(item))
+          menu->addAction(sub->menuAction());
+        else if (QAction *a = Command(item))
+          menu->addAction(a);
+      }
+      bar->addAction(menu->menuAction());
+      if (auto *tb = qobject_cast<QToolButton *>(bar->widgetForAction(menu->menuAction())))
+        tb->setPopupMode(QToolButton::InstantPopup);
+    } else if (QAction *a = Command(button)) {
+      bar->addAction(a);
+    }
+  }
+}
+
+void TQVMainCommands::Retranslate()
+{
+  for (const TQVCommandDef &def : kCommands) {
+    const QString name = QString::fromLatin1(def.Name);
+    if (def.Kind == ckMenu) {
+      if (QMenu *m = Menu(name))
+        m->setTitle(tr(def.Caption));
+    } else if (QAction *a = Command(name)) {
+      a->setText(tr(def.Caption));
+    }
+  }
+  for (const TQVToolbarDef &def : kToolbars)
+    if (QToolBar *bar = Toolbar(QString::fromLatin1(def.Name)))
+      bar->setWindowTitle(tr(def.Caption));
+  fWindow->ApplyFieldLabels();
+}
+
+void TQVMainCommands::ApplyView(TQVCommandView aView)
+{
+  if (!fWindow->DatabaseOpen())
+    return;
+  for (const TQVCommandDef &def : kCommands) {
+    const TQVCommandViewState state = QVCommandStateInView(def, aView);
+    if (state == csKeep)
+      continue;
+    const QString name = QString::fromLatin1(def.Name);
+    QAction *a = def.Kind == ckMenu ? (Menu(name) ? Menu(name)->menuAction() : nullptr) : Command(name);
+    if (a)
+      a->setEnabled(state == csOn);
+  }
+}
+
+void TQVMainCommands::run(const TQVCommandDef &aDef, QAction *aAction)
+{
+  if (fTriggerHook) {
+    fTriggerHook(QString::fromLatin1(aDef.Name));
+    return;
+  }
+  fTriggered = aAction;
+  (this->*aDef.Handler)();
+  fTriggered = nullptr;
+}
+
+// -- Handlers ----------------------------------------------------------------
+
+void TQVMainCommands::NotAvailable()
+{
+  const QString what = fTriggered ? plainCaption(fTriggered->text()) : QString();
+  QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(what), TQVMsgDlgType::mtInformation,
+               {mrOk});
+}
+
+void TQVMainCommands::CurrentDatabaseInfoClick()
+{
+  // The connection's password stays with the connection: the box shows,
+  // and is given, everything else.
+  if (TQVADOConnection *con = fDatamod->DBConnection())
+    ShowCurrentDatabaseInfo(con->ProviderType(), con->Server(), con->UserName(), con->DatabaseName());
+}
+
+void TQVMainCommands::AddBookmarkClick()
+{
+  fBookmarks->AddBookmark(currentContactKey());
+}
+
+void TQVMainCommands::OpenBookmarksClick()
+{
+  fBookmarks->ShowBookmarksWindow();
+}
+
+void TQVMainCommands::ManageReportsClick()
+{
+  if (TQVADOConnection *con = fDatamod->DBConnection())
+    ShowManageReports(con, fWindow);
+}
+
+void TQVMainCommands::AboutClick()
+{
+  ShowHelpAbout(fWindow);
+}
+
+void TQVMainCommands::ContentsClick()
+{
+  if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
+    router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Quorvane_Main_Screen.htm"));
+}
+
+void TQVMainCommands::ExtendedViewClick()
+{
+  TQVRegRdr reg;
+  reg.SetEVContactVisible(Command(QStringLiteral("bbExtendedView"))->isChecked());
+}
+
+void TQVMainCommands::MultiSelectClick()
+{
+  TQVRegRdr reg;
+  reg.SetMultiSelectOn(Command(QStringLiteral("bbMultiSelect"))->isChecked());
+}
+
+void TQVMainCommands::SortClick()
+{
+  if (fTriggered)
+    fTriggered->setChecked(true);
+  fWindow->UpdateStatusBar();
+}
+
+void TQVMainCommands::ShowRightsToGroupsClick()
+{
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVGroupManager *groups = filler ? filler->GroupManager() : nullptr;
+  if (!groups)
+    return;
+  QString text = tr("Current user has the following rights to the following groups:") + QLatin1Char('\n');
+  TQVGroupList *list = groups->GroupList();
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (TQVGroup *g = list->GetGroup(i))
+      text += g->Description() + QStringLiteral(": ") + QString::number(g->Rights()) + QLatin1Char('\n');
+  QVMessageDlg(text, TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+void TQVMainCommands::ShowRightsToPropertiesClick()
+{
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVPropertyManager *props = filler ? filler->PropertyManager() : nullptr;
+  if (!props)
+    return;
+  QString text = tr("Current user has the following rights to the following properties:") + QLatin1Char('\n');
+  TQVPropDefsList *list = props->PropDefs();
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (TQVPropDef *d = list->GetPropDef(i))
+      text += d->Description() + QStringLiteral(": ") + QString::number(d->Rights()) + QLatin1Char('\n');
+  QVMessageDlg(text, TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+// -- Data menus ----------------------------------------------------------------
+
+void TQVMainCommands::BuildAppLauncher()
+{
+  QMenu *menu = Menu(QStringLiteral("bsiAppLauncher"));
+  menu->clear();
+  QToolBar *bar = nullptr;
+  for (QToolBar *b : fWindow->findChildren<QToolBar *>())
+    if (b->windowTitle() == tr("AppLauncher"))
+      bar = b;
+  if (!bar) {
+    QVMessageDlg(tr("Application Launcher Toolbar has been renamed"), TQVMsgDlgType::mtInformation, {mrOk});
+    return;
+  }
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVAppLauncherList *apps = filler ? filler->AppLauncher() : nullptr;
+  if (!apps || apps->Count() == 0) {
+    bar->setVisible(false);
+    return;
+  }
+  bar->setVisible(true);
+  for (int i = 0; i < apps->Count(); ++i) {
+    TQVApp *app = apps->GetApp(i);
+    if (!app)
+      continue;
+    QString caption = app->Description();
+    QAction *item = menu->addAction(caption.replace(QLatin1Char('&'), QLatin1String("&&")));
+    const int key = app->DBKey();
+    item->setData(key);
+    QObject::connect(item, &QAction::triggered, this, [this, key] { launch(key); });
+  }
+}
+
+void TQVMainCommands::launch(int aKey)
+{
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVApp *app = filler && filler->AppLauncher() ? filler->AppLauncher()->AppByKey(aKey) : nullptr;
+  if (!app)
+    return;
+  if (!launcher()) {
+    QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(app->Description()),
+                 TQVMsgDlgType::mtInformation, {mrOk});
+    return;
+  }
+  // The contact's values are filled into the entry's arguments one by one
+  // and the program is started without a shell.
+  const bool oppView = fWindow->pcMain->currentIndex() == vtOpportunities;
+  launcher()(app->Path(), app->CmdLine(), app->StartIn(), currentContactKey(), oppView ? currentOppKey() : -1);
+}
+
+void TQVMainCommands::BuildLanguagesMenu()
+{
+  QMenu *menu = Menu(QStringLiteral("bsiLanguages"));
+  menu->clear();
+  auto *group = new QActionGroup(menu);
+  group->setExclusive(true);
+  const QString current = QVLanguages::Current();
+  for (const QVLanguages::TLanguage &language : QVLanguages::Available()) {
+    QAction *item = menu->addAction(language.Caption);
+    item->setCheckable(true);
+    item->setData(language.Locale);
+    item->setChecked(language.Locale == current);
+    group->addAction(item);
+    const QString locale = language.Locale;
+    QObject::connect(item, &QAction::triggered, this, [this, locale] {
+      if (locale == QVLanguages::Current())
+        return;
+      if (QVLanguages::Switch(locale))
+        Retranslate();
+      else
+        QVMessageDlg(tr("The translation could not be loaded."), TQVMsgDlgType::mtError, {mrOk});
+    });
+  }
+  // Shown only when there is a choice.
+  menu->menuAction()->setVisible(menu->actions().size() > 1);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace QVLanguages {
+
+namespace {
+const QString kPrefix = QStringLiteral("qv_");
+
+QStringList translationFolders()
+{
+  const QString programs = QCoreApplication::applicationDirPath();
+  return {programs, QDir(programs).filePath(QStringLiteral("../share/quorvane/translations"))};
+}
+
+QTranslator *&installed()
+{
+  static QTranslator *translator = nullptr;
+  return translator;
+}
+
+QString &currentLocale()
+{
+  static QString locale;
+  return locale;
+}
+} // namespace
+
+QList<TLanguage> Available()
+{
+  QList<TLanguage> list{{QString(), QStringLiteral("English"), QString()}};
+  QStringList seen;
+  for (const QString &folder : translationFolders()) {
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({kPrefix + QStringLiteral("*.qm")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &file : files) {
+      const QString locale = file.completeBaseName().mid(kPrefix.size());
+      if (locale.isEmpty() || seen.contains(locale))
+        continue;
+      seen << locale;
+      const QLocale l(locale);
+      QString caption = l.nativeLanguageName();
+      if (caption.isEmpty())
+        caption = locale;
+      else
+        caption[0] = caption[0].toUpper();
+      list << TLanguage{locale, caption, file.absoluteFilePath()};
+    }
+  }
+  return list;
+}
+
+QString Current()
+{
+  return currentLocale();
+}
+
+static bool install(const QString &aLocale)
+{
+  if (aLocale.isEmpty()) {
+    if (installed()) {
+      QCoreApplication::removeTranslator(installed());
+      delete installed();
+      installed() = nullptr;
+    }
+    currentLocale().clear();
+    return true;
+  }
+  for (const TLanguage &language : Available()) {
+    if (language.Locale != aLocale)
+      continue;
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(language.File)) {
+      delete translator;
+      return false;
+    }
+    install(QString());
+    QCoreApplication::installTranslator(translator);
+    installed() = translator;
+    currentLocale() = aLocale;
+    return true;
+  }
+  return false;
+}
+
+bool Switch(const QString &aLocale)
+{
+  if (!install(aLocale))
+    return false;
+  try {
+    TVZRegistry reg;
+    if (reg.OpenKey(QVRegKey::Root, true))
+      reg.WriteString(QVShellReg::Language, aLocale);
+  } catch (const ERegistryException &e) {
+    qWarning("The language could not be stored: %s", qUtf8Printable(e.Message()));
+  }
+  return true;
+}
+
+void InstallStored()
+{
+  TVZRegistry reg;
+  if (reg.OpenKeyReadOnly(QVRegKey::Root) && reg.ValueExists(QVShellReg::Language))
+    install(reg.ReadStringDef(QVShellReg::Language, QString()));
+}
+
+} // namespace QVLanguages
