@@ -1,6 +1,7 @@
 #include "AddNewDesc.h"
 
 #include "ContactPAUtils.h"
+#include "internal/SaveCancelButtons.h"
 
 #include "CU.h"
 #include "QVPhoneAddress.h"
@@ -10,7 +11,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmAddNewDesc::TfrmAddNewDesc(QWidget *aParent) : QDialog(aParent)
@@ -24,12 +24,7 @@ TfrmAddNewDesc::TfrmAddNewDesc(QWidget *aParent) : QDialog(aParent)
   fDescription->setMinimumWidth(260);
   fCaption->setBuddy(fDescription);
 
-  auto *buttons = new QDialogButtonBox(this);
-  QPushButton *save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-  save->setDefault(true);
-  connect(save, &QPushButton::clicked, this, &TfrmAddNewDesc::Save);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = MakeSaveCancelButtons(this, [this] { Save(); });
 
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(fCaption);

@@ -1,6 +1,7 @@
 #include "AddNewEmail.h"
 
 #include "ContactPAUtils.h"
+#include "internal/SaveCancelButtons.h"
 
 #include "CU.h"
 #include "QVContact.h"
@@ -14,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfrmAddNewEmail::TfrmAddNewEmail(TQVAddressList *aList, QWidget *aParent) : QDialog(aParent), fList(aList)
@@ -32,12 +32,7 @@ TfrmAddNewEmail::TfrmAddNewEmail(TQVAddressList *aList, QWidget *aParent) : QDia
   form->addRow(tr("Email address"), fEmail);
   form->addRow(QString(), fSetPrimary);
 
-  auto *buttons = new QDialogButtonBox(this);
-  QPushButton *save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-  save->setDefault(true);
-  connect(save, &QPushButton::clicked, this, &TfrmAddNewEmail::Save);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = MakeSaveCancelButtons(this, [this] { Save(); });
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);

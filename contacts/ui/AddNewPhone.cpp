@@ -1,6 +1,7 @@
 #include "AddNewPhone.h"
 
 #include "ContactPAUtils.h"
+#include "internal/SaveCancelButtons.h"
 #include "CountryCodes.h"
 
 #include "QVContact.h"
@@ -15,7 +16,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,12 +80,7 @@ TfrmAddNewPhone::TfrmAddNewPhone(TQVPhoneList *aList, QWidget *aParent) : QDialo
   form->addRow(fieldLabel(2204, tr("Ext")), fExtension);
   form->addRow(QString(), fSetPrimary);
 
-  auto *buttons = new QDialogButtonBox(this);
-  QPushButton *save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
-  save->setDefault(true);
-  connect(save, &QPushButton::clicked, this, &TfrmAddNewPhone::Save);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = MakeSaveCancelButtons(this, [this] { Save(); });
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
