@@ -1,0 +1,1067 @@
+#include "RichTextRTF.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QTextBlock>
+#include <QTextCodec>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QUrl>
+#include <QVector>
+
+#include <cmath>
+
+namespace
+{
+
+// Twips per pixel at the 96 pixels per inch the editor lays out with.
+constexpr double cTwipsPerPixel = 15.0;
+constexpr double cDefaultPointSize = 10.0;
+const char *const cDefaultFont = "Arial";
+
+// The code page a font's \fcharset stands for.
+int CodePageOfCharset(int aCharset)
+{
+  switch (aCharset) {
+  case 0: return 1252;
+  case 2: return 0; // symbol fonts: bytes are glyph numbers
+  case 77: return 10000;
+  case 128: return 932;
+  case 129: return 949;
+  case 134: return 936;
+  case 136: return 950;
+  case 161: return 1253;
+  case 162: return 1254;
+  case 163: return 1258;
+  case 177: return 1255;
+  case 178: return 1256;
+  case 186: return 1257;
+  case 204: return 1251;
+  case 222: return 874;
+  case 238: return 1250;
+  default: return -1; // unknown: the document's code page
+  }
+}
+
+QTextCodec *CodecOfCodePage(int aCodePage)
+{
+  if (aCodePage <= 0)
+    return QTextCodec::codecForName("windows-1252");
+  QTextCodec *codec = nullptr;
+  if (aCodePage == 10000)
+    codec = QTextCodec::codecForName("macintosh");
+  else if (aCodePage == 932)
+    codec = QTextCodec::codecForName("Shift_JIS");
+  else if (aCodePage == 936)
+    codec = QTextCodec::codecForName("GBK");
+  else if (aCodePage == 949)
+    codec = QTextCodec::codecForName("EUC-KR");
+  else if (aCodePage == 950)
+    codec = QTextCodec::codecForName("Big5");
+  else if (aCodePage == 874)
+    codec = QTextCodec::codecForName("windows-874");
+  else
+    codec = QTextCodec::codecForName("windows-" + QByteArray::number(aCodePage));
+  return codec ? codec : QTextCodec::codecForName("windows-1252");
+}
+
+enum class TDest
+{
+  Text,
+  Skip,
+  FontTable,
+  ColorTable,
+  ListPrefix,   // \pntext, \listtext: the shown bullet or number
+  ListDef,      // \*\pn: the paragraph's list kind
+  FieldInst,    // \*\fldinst
+  Picture,      // \pict
+};
+
+struct TFontEntry
+{
+  QString Name;
+  int CodePage = -1;
+};
+
+struct TState
+{
+  TDest Dest = TDest::Text;
+  QTextCharFormat CharFmt;
+  int Font = -1;
+  int UnicodeSkip = 1;
+  int ColorIndex = 0;
+  int BackIndex = 0;
+  // Paragraph properties (reset by \pard).
+  Qt::Alignment Align = Qt::AlignLeft;
+  double LeftIndent = 0;
+  double RightIndent = 0;
+  double FirstIndent = 0;
+  double SpaceBefore = 0;
+  double SpaceAfter = 0;
+  int ListKind = 0; // 0 none, else a QTextListFormat::Style
+  bool InListParagraph = false;
+  bool InTable = false;
+  bool InFieldResult = false;
+  // Picture properties.
+  int PicWGoal = 0;
+  int PicHGoal = 0;
+  int PicW = 0;
+  int PicH = 0;
+  bool PicSupported = false;
+};
+
+class TRTFReader
+{
+public:
+  TRTFReader(QTextDocument &aDoc, const QString &aRTF) : fDoc(aDoc), fSrc(aRTF), fCursor(&aDoc) {}
+
+  void Run();
+
+private:
+  void ParseControl();
+  void HandleControl(const QString &aWord, bool aHasParam, int aParam);
+  void HandleText(const QString &aText);
+  void AddByte(char aByte);
+  void FlushBytes();
+  void InsertText(const QString &aText);
+  void BeginParagraph();
+  void EndParagraph();
+  void PushGroup();
+  void PopGroup();
+  void ApplyFont(TState &aState, int aFont);
+  QTextCodec *CurrentCodec() const;
+  QColor ColorAt(int aIndex) const;
+
+  QTextDocument &fDoc;
+  QString fSrc;
+  int fPos = 0;
+  QTextCursor fCursor;
+  QVector<TState> fStack;
+  TState fState;
+  QMap<int, TFontEntry> fFonts;
+  int fDefaultFont = 0;
+  int fDocCodePage = 1252;
+  QList<QColor> fColors;
+  bool fColorHasValue = false;
+  int fRed = 0, fGreen = 0, fBlue = 0;
+  int fTableFont = 0;
+  QString fTableFontName;
+  int fTableCharset = -1;
+  QByteArray fPendingBytes;
+  int fSkipChars = 0;
+  bool fParaBegun = false;
+  bool fAnyText = false;
+  QString fListPrefix;
+  QTextList *fLastList = nullptr;
+  int fLastListKind = 0;
+  bool fPrevParaInList = false;
+  QString fFieldInst;
+  struct TField
+  {
+    int Depth;
+    QString Href;
+  };
+  // Open fields, by the depth of their group, with their link targets.
+  QList<TField> fFields;
+  // A cell paragraph ended: the next text of the cell is set off by a blank.
+  bool fCellSpace = false;
+  QByteArray fPicHex;
+  int fImageNo = 0;
+  int fGroupDepth = 0;
+};
+
+void TRTFReader::Run()
+{
+  fDoc.clear();
+  QFont base(cDefaultFont);
+  base.setPointSizeF(cDefaultPointSize);
+  fDoc.setDefaultFont(base);
+  fCursor = QTextCursor(&fDoc);
+  fCursor.beginEditBlock();
+  while (fPos < fSrc.size()) {
+    const QChar c = fSrc.at(fPos);
+    if (c == u'{') {
+      FlushBytes();
+      ++fPos;
+      PushGroup();
+    } else if (c == u'}') {
+      FlushBytes();
+      ++fPos;
+      PopGroup();
+    } else if (c == u'\\') {
+      ParseControl();
+    } else if (c == u'\r' || c == u'\n') {
+      ++fPos;
+    } else {
+      // A run of plain characters.
+      const int start = fPos;
+      while (fPos < fSrc.size()) {
+        const QChar d = fSrc.at(fPos);
+        if (d == u'{' || d == u'}' || d == u'\\' || d == u'\r' || d == u'\n')
+          break;
+        ++fPos;
+      }
+      FlushBytes();
+      QString run = fSrc.mid(start, fPos - start);
+      if (fSkipChars > 0) {
+        const int n = std::min<int>(fSkipChars, run.size());
+        run.remove(0, n);
+        fSkipChars -= n;
+      }
+      if (!run.isEmpty())
+        HandleText(run);
+    }
+  }
+  FlushBytes();
+  // A final paragraph mark ends the last paragraph; it opens no empty one.
+  if (!fParaBegun && fDoc.blockCount() > 1) {
+    QTextCursor last(&fDoc);
+    last.movePosition(QTextCursor::End);
+    if (last.block().text().isEmpty()) {
+      last.deletePreviousChar();
+    }
+  }
+  fCursor.endEditBlock();
+}
+
+void TRTFReader::PushGroup()
+{
+  fStack.push_back(fState);
+  ++fGroupDepth;
+  fSkipChars = 0;
+}
+
+void TRTFReader::PopGroup()
+{
+  const TDest closing = fState.Dest;
+  // Nested groups of a destination belong to it; it ends with its own group.
+  const bool endsDest = fStack.isEmpty() || fStack.back().Dest != closing;
+  if (closing == TDest::FontTable && !fTableFontName.isEmpty()) {
+    // A font entry without its closing ";".
+    fFonts[fTableFont] = TFontEntry{fTableFontName.trimmed(), CodePageOfCharset(fTableCharset)};
+    fTableFontName.clear();
+  }
+  if (closing == TDest::Picture && endsDest && fState.PicSupported && !fPicHex.isEmpty()) {
+    const QByteArray data = QByteArray::fromHex(fPicHex);
+    QImage image;
+    if (image.loadFromData(data)) {
+      const TState pic = fState;
+      const QString name = QStringLiteral("rtf-image-%1").arg(++fImageNo);
+      fDoc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+      QTextImageFormat fmt;
+      fmt.setName(name);
+      double w = pic.PicWGoal > 0 ? pic.PicWGoal / cTwipsPerPixel : image.width();
+      double h = pic.PicHGoal > 0 ? pic.PicHGoal / cTwipsPerPixel : image.height();
+      fmt.setWidth(std::round(w));
+      fmt.setHeight(std::round(h));
+      // The picture belongs to the text of the enclosing group.
+      if (!fStack.isEmpty() && fStack.back().Dest == TDest::Text) {
+        BeginParagraph();
+        fCursor.insertImage(fmt);
+        fAnyText = true;
+      }
+    }
+  }
+  if (closing == TDest::Picture && endsDest)
+    fPicHex.clear();
+  if (closing == TDest::FieldInst && endsDest) {
+    // HYPERLINK "target" with optional switches.
+    const QString inst = fFieldInst.trimmed();
+    QString href;
+    if (inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) {
+      QString rest = inst.mid(9).trimmed();
+      if (rest.startsWith(u'"')) {
+        const int end = rest.indexOf(u'"', 1);
+        href = rest.mid(1, end < 0 ? -1 : end - 1);
+      } else {
+        href = rest.section(u' ', 0, 0);
+      }
+    }
+    if (!fFields.isEmpty())
+      fFields.back().Href = href;
+    fFieldInst.clear();
+  }
+  if (!fFields.isEmpty() && fFields.back().Depth == fGroupDepth)
+    fFields.pop_back();
+  if (fStack.isEmpty()) {
+    // More closing braces than opening ones: ignore the extra.
+    return;
+  }
+  fState = fStack.back();
+  fStack.pop_back();
+  --fGroupDepth;
+  fSkipChars = 0;
+}
+
+QTextCodec *TRTFReader::CurrentCodec() const
+{
+  int cp = fDocCodePage;
+  auto it = fFonts.find(fState.Font >= 0 ? fState.Font : fDefaultFont);
+  if (it != fFonts.end() && it->CodePage >= 0)
+    cp = it->CodePage;
+  return CodecOfCodePage(cp);
+}
+
+void TRTFReader::AddByte(char aByte)
+{
+  fPendingBytes.append(aByte);
+}
+
+void TRTFReader::FlushBytes()
+{
+  if (fPendingBytes.isEmpty())
+    return;
+  const QByteArray bytes = fPendingBytes;
+  fPendingBytes.clear();
+  if (fState.Dest == TDest::Picture)
+    return;
+  HandleText(CurrentCodec()->toUnicode(bytes));
+}
+
+QColor TRTFReader::ColorAt(int aIndex) const
+{
+  if (aIndex <= 0 || aIndex >= fColors.size())
+    return QColor();
+  return fColors.at(aIndex);
+}
+
+void TRTFReader::ApplyFont(TState &aState, int aFont)
+{
+  aState.Font = aFont;
+  auto it = fFonts.find(aFont);
+  if (it != fFonts.end() && !it->Name.isEmpty())
+    aState.CharFmt.setFontFamilies(QStringList{it->Name});
+}
+
+void TRTFReader::HandleText(const QString &aText)
+{
+  switch (fState.Dest) {
+  case TDest::Text:
+    InsertText(aText);
+    break;
+  case TDest::FontTable:
+    for (const QChar c : aText) {
+      if (c == u';') {
+        fFonts[fTableFont] = TFontEntry{fTableFontName.trimmed(), CodePageOfCharset(fTableCharset)};
+        fTableFontName.clear();
+        fTableCharset = -1;
+      } else {
+        fTableFontName += c;
+      }
+    }
+    break;
+  case TDest::ColorTable:
+    for (const QChar c : aText) {
+      if (c == u';') {
+        fColors.push_back(fColorHasValue ? QColor(fRed, fGreen, fBlue) : QColor());
+        fColorHasValue = false;
+        fRed = fGreen = fBlue = 0;
+      }
+    }
+    break;
+  case TDest::ListPrefix:
+    fListPrefix += aText;
+    break;
+  case TDest::FieldInst:
+    fFieldInst += aText;
+    break;
+  case TDest::Picture:
+    for (const QChar c : aText)
+      if (std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
+        fPicHex.append(c.toLatin1());
+    break;
+  case TDest::ListDef:
+  case TDest::Skip:
+    break;
+  }
+}
+
+void TRTFReader::BeginParagraph()
+{
+  if (fParaBegun)
+    return;
+  fParaBegun = true;
+  QTextBlockFormat bf;
+  bf.setAlignment(fState.Align);
+  bf.setRightMargin(fState.RightIndent / cTwipsPerPixel);
+  bf.setTopMargin(fState.SpaceBefore / cTwipsPerPixel);
+  bf.setBottomMargin(fState.SpaceAfter / cTwipsPerPixel);
+  int listKind = fState.ListKind;
+  if (listKind == 0 && fState.InListParagraph) {
+    // A numbered paragraph whose list table was not read: the shown
+    // prefix tells a number from a bullet.
+    const QString p = fListPrefix.trimmed();
+    listKind = (!p.isEmpty() && p.at(0).isDigit()) ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+  }
+  if (listKind == 0) {
+    bf.setLeftMargin(fState.LeftIndent / cTwipsPerPixel);
+    bf.setTextIndent(fState.FirstIndent / cTwipsPerPixel);
+  }
+  fCursor.setBlockFormat(bf);
+  if (listKind != 0) {
+    if (fPrevParaInList && fLastList && fLastListKind == listKind) {
+      fLastList->add(fCursor.block());
+    } else {
+      QTextListFormat lf;
+      lf.setStyle(static_cast<QTextListFormat::Style>(listKind));
+      fLastList = fCursor.createList(lf);
+      fLastListKind = listKind;
+    }
+    fPrevParaInList = true;
+  } else {
+    if (!fListPrefix.isEmpty()) {
+      // The prefix of a paragraph that is no list item is its own text.
+      const QString prefix = fListPrefix;
+      fListPrefix.clear();
+      fCursor.insertText(prefix, fState.CharFmt);
+    }
+    fPrevParaInList = false;
+  }
+  fListPrefix.clear();
+}
+
+void TRTFReader::EndParagraph()
+{
+  BeginParagraph();
+  fCursor.insertBlock(QTextBlockFormat(), fState.CharFmt);
+  fParaBegun = false;
+  fListPrefix.clear();
+}
+
+void TRTFReader::InsertText(const QString &aText)
+{
+  BeginParagraph();
+  if (fCellSpace) {
+    fCellSpace = false;
+    fCursor.insertText(QStringLiteral(" "), fState.CharFmt);
+  }
+  QTextCharFormat fmt = fState.CharFmt;
+  if (fState.InFieldResult && !fFields.isEmpty() && !fFields.back().Href.isEmpty()) {
+    fmt.setAnchor(true);
+    fmt.setAnchorHref(fFields.back().Href);
+  }
+  fCursor.insertText(aText, fmt);
+  fAnyText = true;
+}
+
+void TRTFReader::ParseControl()
+{
+  // fPos is at the backslash.
+  ++fPos;
+  if (fPos >= fSrc.size())
+    return;
+  const QChar c = fSrc.at(fPos);
+  if (!c.isLetter() || c.unicode() > 127) {
+    ++fPos;
+    if (c == u'\'') {
+      const QString hex = fSrc.mid(fPos, 2);
+      fPos += 2;
+      bool ok = false;
+      const int value = hex.toInt(&ok, 16);
+      if (fSkipChars > 0) {
+        --fSkipChars;
+        return;
+      }
+      if (ok) {
+        if (fState.Dest == TDest::Picture)
+          fPicHex.append(hex.toLatin1());
+        else
+          AddByte(static_cast<char>(value));
+      }
+      return;
+    }
+    FlushBytes();
+    if (fSkipChars > 0) {
+      --fSkipChars;
+      return;
+    }
+    switch (c.unicode()) {
+    case '\\': case '{': case '}':
+      HandleText(QString(c));
+      break;
+    case '~':
+      HandleText(QString(QChar(0x00A0)));
+      break;
+    case '_':
+      HandleText(QString(QChar(0x2011)));
+      break;
+    case '-':
+      break; // an optional hyphen shows nothing
+    case '*':
+      // Unknown destinations marked as ignorable are skipped; known ones
+      // change the destination when their word follows.
+      if (fState.Dest == TDest::Text || fState.Dest == TDest::ListPrefix)
+        fState.Dest = TDest::Skip;
+      break;
+    case '\r': case '\n':
+      if (fState.Dest == TDest::Text)
+        EndParagraph();
+      break;
+    case '\t':
+      HandleText(QStringLiteral("\t"));
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  const int start = fPos;
+  while (fPos < fSrc.size() && fSrc.at(fPos).isLetter() && fSrc.at(fPos).unicode() < 128)
+    ++fPos;
+  const QString word = fSrc.mid(start, fPos - start);
+  bool hasParam = false;
+  int param = 0;
+  const int numStart = fPos;
+  if (fPos < fSrc.size() && (fSrc.at(fPos) == u'-' || fSrc.at(fPos).isDigit())) {
+    ++fPos;
+    while (fPos < fSrc.size() && fSrc.at(fPos).isDigit() && fSrc.at(fPos).unicode() < 128)
+      ++fPos;
+    bool ok = false;
+    const long long v = fSrc.mid(numStart, fPos - numStart).toLongLong(&ok);
+    hasParam = ok;
+    param = ok ? static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)) : 0;
+  }
+  if (fPos < fSrc.size() && fSrc.at(fPos) == u' ')
+    ++fPos; // the delimiting blank belongs to the control word
+  if (word != QLatin1String("u") && word != QLatin1String("uc"))
+    FlushBytes();
+  HandleControl(word, hasParam, param);
+}
+
+void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
+{
+  const TDest dest = fState.Dest;
+  const std::string w = aWord.toStdString();
+
+  // Destinations.
+  if (w == "fonttbl") { fState.Dest = TDest::FontTable; return; }
+  if (w == "colortbl") { fState.Dest = TDest::ColorTable; return; }
+  if (w == "pntext" || w == "listtext") {
+    fState.Dest = (dest == TDest::Skip) ? TDest::Skip : TDest::ListPrefix;
+    fState.InListParagraph = true;
+    if (fStack.size() > 0)
+      fStack.back().InListParagraph = true; // the paragraph around it is a list item
+    return;
+  }
+  if (w == "pn") {
+    fState.Dest = TDest::ListDef;
+    return;
+  }
+  if (w == "fldinst") { fState.Dest = TDest::FieldInst; fFieldInst.clear(); return; }
+  if (w == "fldrslt") {
+    fState.Dest = TDest::Text;
+    fState.InFieldResult = true;
+    return;
+  }
+  if (w == "field") {
+    fFields.push_back(TField{fGroupDepth, QString()});
+    return;
+  }
+  if (w == "pict") {
+    fState.Dest = TDest::Picture;
+    fState.PicSupported = false;
+    fPicHex.clear();
+    return;
+  }
+  if (w == "result") { // an object's shown form
+    fState.Dest = TDest::Text;
+    return;
+  }
+  static const char *const skipped[] = {"stylesheet", "info", "header", "footer", "headerl", "headerr",
+                                        "headerf", "footerl", "footerr", "footerf", "footnote", "annotation",
+                                        "object", "objdata", "listtable", "listoverridetable", "revtbl",
+                                        "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
+                                        "latentstyles", "datastore", "fldtype", "bkmkstart", "bkmkend",
+                                        "pgdsctbl", "nonshppict", "shpinst", "mmathPr", "template",
+                                        "filetbl", "operator", "author", "title", "subject", "comment",
+                                        "keywords", "doccomm", "company", "userprops", "wgrffmtfilter",
+                                        "pnseclvl", "panose", "falt"};
+  for (const char *s : skipped) {
+    if (w == s) {
+      if (w == "object") {
+        // The object itself is skipped; its result shows.
+        fState.Dest = TDest::Skip;
+          fState.Dest = TDest::Text;
+        fState.PicSupported = false;
+        return;
+      }
+      fState.Dest = TDest::Skip;
+      return;
+    }
+  }
+
+  if (dest == TDest::FontTable) {
+    if (w == "f") { fTableFont = aParam; fTableFontName.clear(); fTableCharset = -1; }
+    else if (w == "fcharset") fTableCharset = aParam;
+    else if (w == "u" && aHasParam) { fTableFontName += QChar(static_cast<char16_t>(aParam & 0xFFFF)); fSkipChars = fState.UnicodeSkip; }
+    return;
+  }
+  if (dest == TDest::ColorTable) {
+    if (w == "red") { fRed = aParam; fColorHasValue = true; }
+    else if (w == "green") { fGreen = aParam; fColorHasValue = true; }
+    else if (w == "blue") { fBlue = aParam; fColorHasValue = true; }
+    return;
+  }
+  if (dest == TDest::ListDef) {
+    TState &outer = fStack.isEmpty() ? fState : fStack.back();
+    if (w == "pnlvlblt") outer.ListKind = QTextListFormat::ListDisc;
+    else if (w == "pnlvlbody" || w == "pndec") { if (outer.ListKind == 0 || w == "pndec") outer.ListKind = QTextListFormat::ListDecimal; }
+    else if (w == "pnlcltr") outer.ListKind = QTextListFormat::ListLowerAlpha;
+    else if (w == "pnucltr") outer.ListKind = QTextListFormat::ListUpperAlpha;
+    else if (w == "pnlcrm") outer.ListKind = QTextListFormat::ListLowerRoman;
+    else if (w == "pnucrm") outer.ListKind = QTextListFormat::ListUpperRoman;
+    if (outer.ListKind != 0)
+      outer.InListParagraph = true;
+    // Inner text of the definition (\pntxtb) is not shown.
+    if (w == "pntxtb" || w == "pntxta")
+      fState.Dest = TDest::Skip;
+    return;
+  }
+  if (dest == TDest::Picture) {
+    if (w == "pngblip" || w == "jpegblip") fState.PicSupported = true;
+    else if (w == "picwgoal") fState.PicWGoal = aParam;
+    else if (w == "pichgoal") fState.PicHGoal = aParam;
+    else if (w == "picw") fState.PicW = aParam;
+    else if (w == "pich") fState.PicH = aParam;
+    else if (w == "bin" && aHasParam) {
+      // Raw bytes: read them as they stand.
+      const int n = std::max(0, std::min<int>(aParam, fSrc.size() - fPos));
+      for (int i = 0; i < n; ++i)
+        fPicHex.append(QByteArray(1, static_cast<char>(fSrc.at(fPos + i).unicode() & 0xFF)).toHex());
+      fPos += n;
+    }
+    return;
+  }
+
+  // Document properties.
+  if (w == "ansicpg") { fDocCodePage = aParam; return; }
+  if (w == "mac") { fDocCodePage = 10000; return; }
+  if (w == "deff") { fDefaultFont = aParam; return; }
+  if (w == "uc") { fState.UnicodeSkip = std::max(0, aParam); return; }
+  if (w == "u" && aHasParam) {
+    int code = aParam;
+    if (code < 0)
+      code += 65536;
+    FlushBytes();
+    HandleText(QString(QChar(static_cast<char16_t>(code))));
+    fSkipChars = fState.UnicodeSkip;
+    return;
+  }
+  if (w == "bin" && aHasParam) {
+    fPos += std::max(0, aParam);
+    return;
+  }
+
+  if (dest == TDest::Skip)
+    return;
+
+  // Special characters.
+  if (w == "par" || w == "sect") {
+    if (dest != TDest::Text)
+      return;
+    // Tables show as text: a cell's paragraphs stay on the row's line.
+    if (fState.InTable) {
+      QTextCursor back = fCursor;
+      fCellSpace = back.positionInBlock() > 0;
+      return;
+    }
+    EndParagraph();
+    return;
+  }
+  if (w == "intbl") { fState.InTable = true; return; }
+  if (w == "line") { HandleText(QString(QChar::LineSeparator)); return; }
+  if (w == "tab") { HandleText(QStringLiteral("\t")); return; }
+  if (w == "cell" || w == "nestcell") { fCellSpace = false; HandleText(QStringLiteral("\t")); return; }
+  if (w == "row" || w == "nestrow") {
+    // The tab after the last cell is dropped; the row is a line of its own.
+    fCellSpace = false;
+    if (dest == TDest::Text) {
+      QTextCursor back = fCursor;
+      if (back.positionInBlock() > 0) {
+        back.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        if (back.selectedText() == QLatin1String("\t"))
+          back.removeSelectedText();
+      }
+      EndParagraph();
+    }
+    return;
+  }
+  if (w == "emdash") { HandleText(QString(QChar(0x2014))); return; }
+  if (w == "endash") { HandleText(QString(QChar(0x2013))); return; }
+  if (w == "bullet") { HandleText(QString(QChar(0x2022))); return; }
+  if (w == "lquote") { HandleText(QString(QChar(0x2018))); return; }
+  if (w == "rquote") { HandleText(QString(QChar(0x2019))); return; }
+  if (w == "ldblquote") { HandleText(QString(QChar(0x201C))); return; }
+  if (w == "rdblquote") { HandleText(QString(QChar(0x201D))); return; }
+  if (w == "emspace" || w == "enspace" || w == "qmspace") { HandleText(QStringLiteral(" ")); return; }
+
+  // Character formatting.
+  QTextCharFormat &cf = fState.CharFmt;
+  const bool on = !aHasParam || aParam != 0;
+  if (w == "plain") {
+    cf = QTextCharFormat();
+    fState.ColorIndex = fState.BackIndex = 0;
+    ApplyFont(fState, fDefaultFont);
+    return;
+  }
+  if (w == "b") { cf.setFontWeight(on ? QFont::Bold : QFont::Normal); return; }
+  if (w == "i") { cf.setFontItalic(on); return; }
+  if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") { cf.setFontUnderline(on); return; }
+  if (w == "ulnone") { cf.setFontUnderline(false); return; }
+  if (w == "strike" || w == "striked") { cf.setFontStrikeOut(on); return; }
+  if (w == "super") { cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript); return; }
+  if (w == "sub") { cf.setVerticalAlignment(QTextCharFormat::AlignSubScript); return; }
+  if (w == "nosupersub") { cf.setVerticalAlignment(QTextCharFormat::AlignNormal); return; }
+  if (w == "fs") { if (aParam > 0) cf.setFontPointSize(aParam / 2.0); return; }
+  if (w == "f") { ApplyFont(fState, aParam); return; }
+  if (w == "cf") {
+    fState.ColorIndex = aParam;
+    const QColor col = ColorAt(aParam);
+    if (col.isValid()) cf.setForeground(col); else cf.clearForeground();
+    return;
+  }
+  if (w == "cb" || w == "highlight" || w == "chcbpat") {
+    fState.BackIndex = aParam;
+    const QColor col = ColorAt(aParam);
+    if (col.isValid()) cf.setBackground(col); else cf.clearBackground();
+    return;
+  }
+
+  // Paragraph formatting.
+  if (w == "pard") {
+    fState.Align = Qt::AlignLeft;
+    fState.LeftIndent = fState.RightIndent = fState.FirstIndent = 0;
+    fState.SpaceBefore = fState.SpaceAfter = 0;
+    fState.ListKind = 0;
+    fState.InListParagraph = false;
+    fState.InTable = false;
+    return;
+  }
+  if (w == "ql") { fState.Align = Qt::AlignLeft; return; }
+  if (w == "qc") { fState.Align = Qt::AlignHCenter; return; }
+  if (w == "qr") { fState.Align = Qt::AlignRight; return; }
+  if (w == "qj") { fState.Align = Qt::AlignJustify; return; }
+  if (w == "li") { fState.LeftIndent = aParam; return; }
+  if (w == "ri") { fState.RightIndent = aParam; return; }
+  if (w == "fi") { fState.FirstIndent = aParam; return; }
+  if (w == "sb") { fState.SpaceBefore = aParam; return; }
+  if (w == "sa") { fState.SpaceAfter = aParam; return; }
+  if (w == "ls" || w == "ilvl") { fState.InListParagraph = true; return; }
+}
+
+// ---------------------------------------------------------------- writer
+
+class TRTFWriter
+{
+public:
+  explicit TRTFWriter(const QTextDocument &aDoc) : fDoc(aDoc) {}
+  QString Run();
+
+private:
+  int FontIndex(const QString &aFamily);
+  int ColorIndex(const QColor &aColor);
+  QString Escape(const QString &aText) const;
+  QString CharProps(const QTextCharFormat &aFmt);
+  QString Picture(const QTextImageFormat &aFmt) const;
+
+  const QTextDocument &fDoc;
+  QStringList fFonts;
+  QList<QColor> fColors;
+};
+
+int TRTFWriter::FontIndex(const QString &aFamily)
+{
+  int i = fFonts.indexOf(aFamily);
+  if (i < 0) {
+    fFonts.push_back(aFamily);
+    i = fFonts.size() - 1;
+  }
+  return i;
+}
+
+int TRTFWriter::ColorIndex(const QColor &aColor)
+{
+  const QColor c = QColor(aColor.red(), aColor.green(), aColor.blue());
+  int i = fColors.indexOf(c);
+  if (i < 0) {
+    fColors.push_back(c);
+    i = fColors.size() - 1;
+  }
+  return i + 1; // entry 0 is the automatic colour
+}
+
+QString TRTFWriter::Escape(const QString &aText) const
+{
+  static QTextCodec *const ansi = QTextCodec::codecForName("windows-1252");
+  QString out;
+  out.reserve(aText.size() + 16);
+  for (int i = 0; i < aText.size(); ++i) {
+    const QChar c = aText.at(i);
+    const char16_t u = c.unicode();
+    if (u == '\\' || u == '{' || u == '}') {
+      out += u'\\';
+      out += c;
+    } else if (u == '\t') {
+      out += QLatin1String("\\tab ");
+    } else if (u == QChar::LineSeparator || u == '\n') {
+      out += QLatin1String("\\line ");
+    } else if (u == 0x00A0) {
+      out += QLatin1String("\\~");
+    } else if (u >= 0x20 && u < 0x80) {
+      out += c;
+    } else if (u < 0x20) {
+      // Other control characters have no place in a note.
+    } else {
+      const QByteArray b = (u < 0xD800 || u > 0xDFFF) ? ansi->fromUnicode(QString(c)) : QByteArray();
+      // Only what the code page holds exactly goes as a code-page escape.
+      if (b.size() == 1 && static_cast<unsigned char>(b.at(0)) >= 0x80 && ansi->toUnicode(b) == QString(c)) {
+        out += QStringLiteral("\\'%1").arg(static_cast<unsigned char>(b.at(0)), 2, 16, QLatin1Char('0'));
+      } else {
+        out += QStringLiteral("\\u%1?").arg(static_cast<int16_t>(u));
+      }
+    }
+  }
+  return out;
+}
+
+QString TRTFWriter::CharProps(const QTextCharFormat &aFmt)
+{
+  QString family = aFmt.fontFamilies().toStringList().value(0);
+  if (family.isEmpty())
+    family = fDoc.defaultFont().family();
+  double size = aFmt.fontPointSize();
+  if (size <= 0)
+    size = fDoc.defaultFont().pointSizeF() > 0 ? fDoc.defaultFont().pointSizeF() : cDefaultPointSize;
+  QString s = QStringLiteral("\\plain\\f%1\\fs%2").arg(FontIndex(family)).arg(qRound(size * 2));
+  if (aFmt.fontWeight() >= QFont::DemiBold)
+    s += QLatin1String("\\b");
+  if (aFmt.fontItalic())
+    s += QLatin1String("\\i");
+  if (aFmt.fontUnderline())
+    s += QLatin1String("\\ul");
+  if (aFmt.fontStrikeOut())
+    s += QLatin1String("\\strike");
+  if (aFmt.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+    s += QLatin1String("\\super");
+  else if (aFmt.verticalAlignment() == QTextCharFormat::AlignSubScript)
+    s += QLatin1String("\\sub");
+  if (aFmt.hasProperty(QTextFormat::ForegroundBrush) && aFmt.foreground().style() != Qt::NoBrush)
+    s += QStringLiteral("\\cf%1").arg(ColorIndex(aFmt.foreground().color()));
+  if (aFmt.hasProperty(QTextFormat::BackgroundBrush) && aFmt.background().style() != Qt::NoBrush)
+    s += QStringLiteral("\\chcbpat%1").arg(ColorIndex(aFmt.background().color()));
+  s += u' ';
+  return s;
+}
+
+QString TRTFWriter::Picture(const QTextImageFormat &aFmt) const
+{
+  const QVariant res = fDoc.resource(QTextDocument::ImageResource, QUrl(aFmt.name()));
+  QImage image;
+  if (res.canConvert<QImage>())
+    image = res.value<QImage>();
+  if (image.isNull() && res.canConvert<QPixmap>())
+    image = res.value<QPixmap>().toImage();
+  if (image.isNull() && res.typeId() == QMetaType::QByteArray)
+    image.loadFromData(res.toByteArray());
+  if (image.isNull())
+    image.load(aFmt.name());
+  if (image.isNull())
+    return QString();
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  image.save(&buf, "PNG");
+  const double w = aFmt.width() > 0 ? aFmt.width() : image.width();
+  const double h = aFmt.height() > 0 ? aFmt.height() : image.height();
+  QString s = QStringLiteral("{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\r\n")
+                  .arg(image.width())
+                  .arg(image.height())
+                  .arg(qRound(w * cTwipsPerPixel))
+                  .arg(qRound(h * cTwipsPerPixel));
+  const QByteArray hex = png.toHex();
+  for (int i = 0; i < hex.size(); i += 128) {
+    s += QString::fromLatin1(hex.mid(i, 128));
+    s += QLatin1String("\r\n");
+  }
+  s += u'}';
+  return s;
+}
+
+QString TRTFWriter::Run()
+{
+  fFonts.push_back(fDoc.defaultFont().family().isEmpty() ? QString::fromLatin1(cDefaultFont)
+                                                          : fDoc.defaultFont().family());
+  QString body;
+  // Every paragraph ends with its mark; the reader drops the empty one a
+  // final mark would open.
+  for (QTextBlock block = fDoc.begin(); block.isValid(); block = block.next()) {
+    const QTextBlockFormat bf = block.blockFormat();
+    body += QLatin1String("\\pard");
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+      body += QLatin1String("\\qc");
+    else if (a & Qt::AlignRight)
+      body += QLatin1String("\\qr");
+    else if (a & Qt::AlignJustify)
+      body += QLatin1String("\\qj");
+    if (QTextList *list = block.textList()) {
+      const QTextListFormat::Style st = list->format().style();
+      const int level = 1;
+      const int li = 360 * (level + 1);
+      body += QStringLiteral("\\fi-360\\li%1").arg(li);
+      if (st == QTextListFormat::ListDisc || st == QTextListFormat::ListCircle || st == QTextListFormat::ListSquare) {
+        body += QLatin1String("{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\bullet}}");
+      } else {
+        const int number = list->itemNumber(block) + 1;
+        QString kind = QStringLiteral("\\pndec");
+        QString shown = QString::number(number);
+        if (st == QTextListFormat::ListLowerAlpha) { kind = QStringLiteral("\\pnlcltr"); shown = QString(QChar(u'a' + (number - 1) % 26)); }
+        else if (st == QTextListFormat::ListUpperAlpha) { kind = QStringLiteral("\\pnucltr"); shown = QString(QChar(u'A' + (number - 1) % 26)); }
+        else if (st == QTextListFormat::ListLowerRoman) { kind = QStringLiteral("\\pnlcrm"); shown = list->itemText(block).chopped(1); }
+        else if (st == QTextListFormat::ListUpperRoman) { kind = QStringLiteral("\\pnucrm"); shown = list->itemText(block).chopped(1); }
+        body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody%2\\pnstart1\\pnindent360{\\pntxta .}}")
+                    .arg(shown, kind);
+      }
+    } else {
+      if (bf.leftMargin() != 0)
+        body += QStringLiteral("\\li%1").arg(qRound(bf.leftMargin() * cTwipsPerPixel));
+      if (bf.textIndent() != 0)
+        body += QStringLiteral("\\fi%1").arg(qRound(bf.textIndent() * cTwipsPerPixel));
+    }
+    if (bf.rightMargin() != 0)
+      body += QStringLiteral("\\ri%1").arg(qRound(bf.rightMargin() * cTwipsPerPixel));
+    if (bf.topMargin() != 0)
+      body += QStringLiteral("\\sb%1").arg(qRound(bf.topMargin() * cTwipsPerPixel));
+    if (bf.bottomMargin() != 0)
+      body += QStringLiteral("\\sa%1").arg(qRound(bf.bottomMargin() * cTwipsPerPixel));
+    bool wroteRun = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid())
+        continue;
+      const QTextCharFormat cf = frag.charFormat();
+      if (cf.isImageFormat()) {
+        // An image fragment may hold several object characters.
+        for (int n = 0; n < frag.length(); ++n)
+          body += Picture(cf.toImageFormat());
+        continue;
+      }
+      const QString props = CharProps(cf);
+      const QString text = Escape(frag.text());
+      if (cf.isAnchor() && !cf.anchorHref().isEmpty()) {
+        QString href = cf.anchorHref();
+        href.replace(u'"', QLatin1String("%22"));
+        body += QStringLiteral("{\\field{\\*\\fldinst HYPERLINK \"%1\"}{\\fldrslt %2%3}}")
+                    .arg(Escape(href), props, text);
+      } else {
+        body += props + text;
+      }
+      wroteRun = true;
+    }
+    if (!wroteRun)
+      body += CharProps(block.charFormat());
+    body += QLatin1String("\\par\r\n");
+  }
+
+  QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+  for (int i = 0; i < fFonts.size(); ++i)
+    head += QStringLiteral("{\\f%1\\fnil\\fcharset0 %2;}").arg(i).arg(Escape(fFonts.at(i)));
+  head += QLatin1String("}\r\n");
+  if (!fColors.isEmpty()) {
+    head += QLatin1String("{\\colortbl ;");
+    for (const QColor &c : fColors)
+      head += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    head += QLatin1String("}\r\n");
+  }
+  head += QLatin1String("\\viewkind4\\uc1\r\n");
+  return head + body + QLatin1String("\r\n}\r\n");
+}
+
+} // namespace
+
+bool TQVRTF::IsRTFText(const QString &aText)
+{
+  return aText.startsWith(QLatin1String("{\\rtf1"), Qt::CaseInsensitive);
+}
+
+void TQVRTF::ReadRTF(QTextDocument &aDocument, const QString &aRTF)
+{
+  TRTFReader reader(aDocument, aRTF);
+  reader.Run();
+}
+
+QString TQVRTF::WriteRTF(const QTextDocument &aDocument)
+{
+  TRTFWriter writer(aDocument);
+  return writer.Run();
+}
+
+QString TQVRTF::RTFToPlainText(const QString &aRTF)
+{
+  QTextDocument doc;
+  ReadRTF(doc, aRTF);
+  QString text = doc.toPlainText();
+  text.replace(QChar::Nbsp, u' ');
+  return text;
+}
+
+bool IsRTFText(const QString &aText)
+{
+  return TQVRTF::IsRTFText(aText);
+}
+
+QString RTFToPlainText(const QString &aRTF)
+{
+  return TQVRTF::RTFToPlainText(aRTF);
+}
+
+#include "QVSpellChecker.h"
+
+#include <QRegularExpression>
+
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVSpellChecker &aChecker)
+{
+  static const QRegularExpression word(QStringLiteral("[\\p{L}][\\p{L}\\p{M}']*"));
+  QTextBlock block = aDocument.findBlock(std::max(0, aFrom));
+  for (; block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    int from = std::max(0, aFrom - block.position());
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.capturedEnd() <= from)
+        continue;
+      QString w = m.captured();
+      while (w.endsWith(u'\''))
+        w.chop(1);
+      if (aChecker.IsCorrect(w))
+        continue;
+      QTextCursor c(&aDocument);
+      c.setPosition(block.position() + m.capturedStart());
+      c.setPosition(block.position() + m.capturedStart() + w.size(), QTextCursor::KeepAnchor);
+      return c;
+    }
+  }
+  return QTextCursor();
+}
+
+QString QVAddressBefore(const QString &aBlockText, int aPositionInBlock, int &aStartInBlock)
+{
+  int start = aPositionInBlock;
+  while (start > 0 && !aBlockText.at(start - 1).isSpace())
+    --start;
+  const QString candidate = aBlockText.mid(start, aPositionInBlock - start);
+  static const QRegularExpression address(
+      QStringLiteral("^(?:(?:https?|ftp)://[^\\s]+|www\\.[^\\s.]+\\.[^\\s]+|mailto:[^\\s@]+@[^\\s]+)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  aStartInBlock = start;
+  return address.match(candidate).hasMatch() ? candidate : QString();
+}

@@ -1,0 +1,307 @@
+#include "QVSpellChecker.h"
+#include "RichTextRTF.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QUrl>
+
+#include <functional>
+
+namespace
+{
+
+// One line per paragraph and one bracket per run: what a reader of the note
+// sees of its text and formatting.
+QString Describe(const QTextDocument &aDoc)
+{
+  QString out;
+  for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next()) {
+    const QTextBlockFormat bf = b.blockFormat();
+    out += QStringLiteral("P align=%1").arg(int(bf.alignment() & Qt::AlignHorizontal_Mask));
+    if (QTextList *l = b.textList())
+      out += QStringLiteral(" list=%1#%2").arg(int(l->format().style())).arg(l->itemNumber(b));
+    else
+      out += QStringLiteral(" li=%1 fi=%2").arg(bf.leftMargin()).arg(bf.textIndent());
+    out += u':';
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat c = f.charFormat();
+      if (c.isImageFormat()) {
+        out += QStringLiteral("[img %1x%2]").arg(c.toImageFormat().width()).arg(c.toImageFormat().height());
+        continue;
+      }
+      QString family = c.fontFamilies().toStringList().value(0);
+      if (family.isEmpty())
+        family = aDoc.defaultFont().family();
+      const double size = c.fontPointSize() > 0 ? c.fontPointSize() : aDoc.defaultFont().pointSizeF();
+      out += QStringLiteral("[%1|%2 %3%4%5%6%7").arg(f.text(), family).arg(size)
+                 .arg(c.fontWeight() >= QFont::DemiBold ? " b" : "")
+                 .arg(c.fontItalic() ? " i" : "")
+                 .arg(c.fontUnderline() ? " u" : "")
+                 .arg(c.fontStrikeOut() ? " s" : "");
+      if (c.foreground().style() != Qt::NoBrush)
+        out += QStringLiteral(" fg=") + c.foreground().color().name();
+      if (c.background().style() != Qt::NoBrush)
+        out += QStringLiteral(" bg=") + c.background().color().name();
+      if (c.isAnchor())
+        out += QStringLiteral(" href=") + c.anchorHref();
+      out += u']';
+    }
+    out += u'\n';
+  }
+  return out;
+}
+
+QString ReadFile(const QString &aName)
+{
+  QFile f(QStringLiteral(QV_OUTPUT_TEST_DATA "/") + aName);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << aName.toStdString();
+  return QString::fromLatin1(f.readAll());
+}
+
+struct TRoundTrip
+{
+  const char *Name;
+  std::function<void(QTextCursor &)> Build;
+};
+
+QTextCharFormat Fmt(std::function<void(QTextCharFormat &)> aSet)
+{
+  QTextCharFormat f;
+  aSet(f);
+  return f;
+}
+
+const TRoundTrip cRoundTrips[] = {
+    {"empty", [](QTextCursor &) {}},
+    {"plain", [](QTextCursor &c) { c.insertText(QStringLiteral("Call back on Monday about the offer.")); }},
+    {"special characters",
+     [](QTextCursor &c) { c.insertText(QStringLiteral("Braces {x} and \\path\\ and\ttab")); }},
+    {"bold italic underline strike",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("plain "));
+       c.insertText(QStringLiteral("bold"), Fmt([](auto &f) { f.setFontWeight(QFont::Bold); }));
+       c.insertText(QStringLiteral(" italic"), Fmt([](auto &f) { f.setFontItalic(true); }));
+       c.insertText(QStringLiteral(" under"), Fmt([](auto &f) { f.setFontUnderline(true); }));
+       c.insertText(QStringLiteral(" all"), Fmt([](auto &f) {
+                      f.setFontWeight(QFont::Bold);
+                      f.setFontItalic(true);
+                      f.setFontUnderline(true);
+                      f.setFontStrikeOut(true);
+                    }));
+     }},
+    {"fonts and sizes",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("Serif 14"), Fmt([](auto &f) {
+                      f.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif")});
+                      f.setFontPointSize(14);
+                    }));
+       c.insertText(QStringLiteral(" mono 8.5"), Fmt([](auto &f) {
+                      f.setFontFamilies(QStringList{QStringLiteral("DejaVu Sans Mono")});
+                      f.setFontPointSize(8.5);
+                    }));
+     }},
+    {"colours",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("red"), Fmt([](auto &f) { f.setForeground(QColor(255, 0, 0)); }));
+       c.insertText(QStringLiteral(" on yellow"), Fmt([](auto &f) {
+                      f.setForeground(QColor(0, 0, 128));
+                      f.setBackground(QColor(255, 255, 0));
+                    }));
+       c.insertText(QStringLiteral(" red again"), Fmt([](auto &f) { f.setForeground(QColor(255, 0, 0)); }));
+     }},
+    {"letters in and outside Windows-1252",
+     [](QTextCursor &c) {
+       c.insertText(QString::fromUtf8("Jörg Ærøskøbing € — “q” ŁÓDŹ Привет Ωμέγα 日本 😀 end"));
+     }},
+    {"paragraphs, alignment and indents",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("left"));
+       QTextBlockFormat centre;
+       centre.setAlignment(Qt::AlignHCenter);
+       c.insertBlock(centre);
+       c.insertText(QStringLiteral("centred"));
+       QTextBlockFormat right;
+       right.setAlignment(Qt::AlignRight);
+       c.insertBlock(right);
+       c.insertText(QStringLiteral("right"));
+       QTextBlockFormat indented;
+       indented.setLeftMargin(40);
+       indented.setTextIndent(-20);
+       c.insertBlock(indented);
+       c.insertText(QStringLiteral("indented"));
+       c.insertBlock(QTextBlockFormat());
+       c.insertBlock(QTextBlockFormat());
+     }},
+    {"lines within a paragraph",
+     [](QTextCursor &c) { c.insertText(QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two")); }},
+    {"bullets and numbering",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("Before"));
+       c.insertBlock();
+       c.createList(QTextListFormat::ListDisc);
+       c.insertText(QStringLiteral("first"));
+       c.insertBlock();
+       c.insertText(QStringLiteral("second"));
+       c.insertBlock(QTextBlockFormat());
+       c.createList(QTextListFormat::ListDecimal);
+       c.insertText(QStringLiteral("step one"));
+       c.insertBlock();
+       c.insertText(QStringLiteral("step two"));
+       c.insertBlock(QTextBlockFormat());
+       c.insertText(QStringLiteral("After"));
+     }},
+    {"link",
+     [](QTextCursor &c) {
+       c.insertText(QStringLiteral("see "));
+       c.insertText(QStringLiteral("our site"), Fmt([](auto &f) {
+                      f.setAnchor(true);
+                      f.setAnchorHref(QStringLiteral("https://example.org/a?b=1&c=2#x"));
+                      f.setFontUnderline(true);
+                    }));
+       c.insertText(QStringLiteral(" now"), QTextCharFormat());
+     }},
+    {"picture",
+     [](QTextCursor &c) {
+       QImage img(8, 6, QImage::Format_RGB32);
+       img.fill(Qt::blue);
+       c.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), img);
+       QTextImageFormat f;
+       f.setName(QStringLiteral("pic"));
+       f.setWidth(16);
+       f.setHeight(12);
+       c.insertText(QStringLiteral("logo "));
+       c.insertImage(f);
+     }},
+    {"long note",
+     [](QTextCursor &c) {
+       for (int i = 0; i < 400; ++i) {
+         if (i > 0)
+           c.insertBlock();
+         c.insertText(QStringLiteral("Line %1 of a long note with ").arg(i));
+         c.insertText(QStringLiteral("bold"), Fmt([](auto &f) { f.setFontWeight(QFont::Bold); }));
+         c.insertText(QString::fromUtf8(" and ünïcödé ✓"));
+       }
+     }},
+};
+
+} // namespace
+
+TEST(TQVRTF, WrittenTextReadsBackTheSame)
+{
+  for (const TRoundTrip &rt : cRoundTrips) {
+    SCOPED_TRACE(rt.Name);
+    QTextDocument doc;
+    QFont base(QStringLiteral("Arial"));
+    base.setPointSizeF(10);
+    doc.setDefaultFont(base);
+    QTextCursor cursor(&doc);
+    rt.Build(cursor);
+
+    const QString rtf = TQVRTF::WriteRTF(doc);
+    EXPECT_TRUE(TQVRTF::IsRTFText(rtf));
+    for (const QChar ch : rtf)
+      ASSERT_LT(ch.unicode(), 128) << "RTF must be 7-bit text";
+
+    QTextDocument back;
+    TQVRTF::ReadRTF(back, rtf);
+    EXPECT_EQ(Describe(back).toStdString(), Describe(doc).toStdString());
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    // Writing what was read gives the same text again.
+    EXPECT_EQ(TQVRTF::WriteRTF(back).toStdString(), rtf.toStdString());
+  }
+}
+
+TEST(TQVRTF, IsRTFTextLooksAtTheVeryStart)
+{
+  EXPECT_TRUE(IsRTFText(QStringLiteral("{\\rtf1\\ansi x}")));
+  EXPECT_TRUE(IsRTFText(QStringLiteral("{\\RTF1 x}")));
+  EXPECT_FALSE(IsRTFText(QStringLiteral("  {\\rtf1 x}")));
+  EXPECT_FALSE(IsRTFText(QStringLiteral("plain note")));
+  EXPECT_FALSE(IsRTFText(QString()));
+}
+
+TEST(TQVRTF, BrokenRTFReadsAsFarAsItGoes)
+{
+  const char *const cases[][2] = {
+      {"{\\rtf1 unclosed \\b bold", "unclosed bold"},
+      {"{\\rtf1 extra}}} close", "extra close"},
+      {"{\\rtf1 dangling \\", "dangling "},
+      {"{\\rtf1 half escape \\'4", "half escape "},
+      {"{\\rtf1 huge \\fs99999999999999 number}", "huge number"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_EQ(RTFToPlainText(QString::fromLatin1(c[0])).toStdString().substr(0, std::strlen(c[1])), c[1]);
+  }
+}
+
+TEST(TQVRTF, NoteFromPandocShowsReadably)
+{
+  QTextDocument doc;
+  TQVRTF::ReadRTF(doc, ReadFile(QStringLiteral("pandoc-note.rtf")));
+  const QString text = doc.toPlainText();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Call back Mrs. Lindqvist about the renewal offer.\n")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("•\tPrice list for 2027\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("2.\tBook the visit\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Item\tQty\nChairs\t12\nDesks\t4\n")));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Straße, Ærøskøbing, Łódź, Ωmega — “quoted” and our site.")));
+  const QString described = Describe(doc);
+  EXPECT_TRUE(described.contains(QString::fromUtf8("[Mrs.\u00a0Lindqvist|Helvetica 10 b]"))) << described.toStdString();
+  EXPECT_TRUE(described.contains(QStringLiteral("[renewal|Helvetica 10 i]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("[our site|Helvetica 10 u href=https://example.org/offer]")));
+}
+
+TEST(TQVRTF, NoteFromWordPadShowsReadably)
+{
+  QTextDocument doc;
+  TQVRTF::ReadRTF(doc, ReadFile(QStringLiteral("wordpad-note.rtf")));
+  const QString described = Describe(doc);
+  EXPECT_EQ(doc.toPlainText().toStdString(),
+            QString::fromUtf8("Meeting with Jörg on Tuesday, underlined and red and green on yellow.\n"
+                              "Привет Łódź\n"
+                              "centred €😀\n")
+                .toStdString());
+  EXPECT_TRUE(described.contains(QString::fromUtf8("[Jörg|Calibri 11 b]"))) << described.toStdString();
+  EXPECT_TRUE(described.contains(QStringLiteral("[Tuesday|Calibri 11 i]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("[underlined|Calibri 11 u]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("[red|Calibri 11 fg=#ff0000]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("[green on yellow|Calibri 11 fg=#00b050 bg=#ffff00]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("P align=4")));
+}
+
+TEST(TQVRTF, NoteFromLibreOfficeShowsReadably)
+{
+  QTextDocument doc;
+  TQVRTF::ReadRTF(doc, ReadFile(QStringLiteral("libreoffice-note.rtf")));
+  EXPECT_EQ(doc.toPlainText().toStdString(),
+            QString::fromUtf8("Quarterly review: François agreed to the new terms.\n"
+                              "First point\nSecond point\nStep one\nStep two\n"
+                              "Product\tPrice\nDesk\t120 €\nEnd.")
+                .toStdString());
+  const QString described = Describe(doc);
+  EXPECT_TRUE(described.contains(QString::fromUtf8("[François|Liberation Serif 12 b]"))) << described.toStdString();
+  EXPECT_TRUE(described.contains(QStringLiteral("[new terms|Liberation Serif 12 i fg=#c9211e]")));
+  EXPECT_TRUE(described.contains(QStringLiteral("list=%1#0:[First point").arg(int(QTextListFormat::ListDisc))));
+  EXPECT_TRUE(described.contains(QStringLiteral("list=%1#1:[Second point").arg(int(QTextListFormat::ListDisc))));
+  EXPECT_TRUE(described.contains(QStringLiteral("list=%1#1:[Step two").arg(int(QTextListFormat::ListDecimal))));
+}
+
+TEST(TQVSpellChecker, FlagsMisspeltWordsWithTheInstalledDictionary)
+{
+  TQVSpellChecker speller(QStringLiteral("en_US"));
+  ASSERT_TRUE(speller.IsReady());
+  EXPECT_TRUE(speller.IsCorrect(QStringLiteral("appointment")));
+  EXPECT_FALSE(speller.IsCorrect(QStringLiteral("apointment")));
+  EXPECT_TRUE(speller.Suggestions(QStringLiteral("apointment")).contains(QStringLiteral("appointment")));
+  speller.IgnoreWord(QStringLiteral("Quorvane"));
+  EXPECT_TRUE(speller.IsCorrect(QStringLiteral("Quorvane")));
+}

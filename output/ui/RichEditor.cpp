@@ -1,0 +1,740 @@
+#include "RichEditor.h"
+
+#include "QVSpellChecker.h"
+#include "RichTextRTF.h"
+#include "VZFormRegRdr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TfrmRichEditor::TSpellPrompt &SpellPrompt()
+{
+  static TfrmRichEditor::TSpellPrompt prompt;
+  return prompt;
+}
+
+const int cFixedSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+// The dialog the spell check asks with.
+class TfrmSpellCheck : public QDialog
+{
+public:
+  TfrmSpellCheck(const QString &aWord, const QStringList &aSuggestions, QWidget *aParent) : QDialog(aParent)
+  {
+    setWindowTitle(tr("Spelling"));
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel(tr("Not in the dictionary: \"%1\"").arg(aWord), this));
+    edtChange = new QLineEdit(aSuggestions.value(0, aWord), this);
+    lay->addWidget(edtChange);
+    lstSuggestions = new QListWidget(this);
+    lstSuggestions->addItems(aSuggestions);
+    lay->addWidget(lstSuggestions);
+    auto *buttons = new QHBoxLayout;
+    auto *btnChange = new QPushButton(tr("&Change"), this);
+    auto *btnIgnore = new QPushButton(tr("&Ignore"), this);
+    auto *btnIgnoreAll = new QPushButton(tr("Ignore &All"), this);
+    auto *btnCancel = new QPushButton(tr("&Cancel"), this);
+    btnChange->setDefault(true);
+    for (QPushButton *b : {btnChange, btnIgnore, btnIgnoreAll, btnCancel})
+      buttons->addWidget(b);
+    lay->addLayout(buttons);
+    connect(lstSuggestions, &QListWidget::currentTextChanged, edtChange, &QLineEdit::setText);
+    connect(lstSuggestions, &QListWidget::itemDoubleClicked, this, [this] { fResult = edtChange->text(); accept(); });
+    connect(btnChange, &QPushButton::clicked, this, [this] { fResult = edtChange->text(); accept(); });
+    connect(btnIgnore, &QPushButton::clicked, this, [this, aWord] { fResult = aWord; accept(); });
+    connect(btnIgnoreAll, &QPushButton::clicked, this, [this, aWord] { fResult = aWord; fIgnoreAll = true; accept(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  }
+  QString fResult;
+  bool fIgnoreAll = false;
+  QLineEdit *edtChange = nullptr;
+  QListWidget *lstSuggestions = nullptr;
+};
+
+// The preview with its own caption; printing uses it as the job title.
+void PreviewAndPrint(QTextDocument *aDoc, const QString &aCaption, QWidget *aParent)
+{
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+  printer.setCopyCount(1);
+  printer.setCollateCopies(false);
+  const QString caption = aCaption.isEmpty() ? QObject::tr("Print Preview") : aCaption;
+  printer.setDocName(caption == QObject::tr("Print Preview") ? QObject::tr("Quorvane print") : caption);
+  QPrintPreviewDialog preview(&printer, aParent);
+  preview.setObjectName(QStringLiteral("frmRichEditorPrintPreview"));
+  preview.setWindowTitle(caption);
+  TFormTemplateRegRdr regRdr;
+  QVRestoreFormGeometry(&preview, regRdr);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [aDoc](QPrinter *aPrinter) { aDoc->print(aPrinter); });
+  preview.exec();
+  QVStoreFormGeometry(&preview, regRdr);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ TQVRichEdit
+
+TQVRichEdit::TQVRichEdit(QWidget *aParent) : QTextEdit(aParent)
+{
+  setObjectName(QStringLiteral("rveMessage"));
+  setAcceptRichText(true);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+}
+
+bool TQVRichEdit::LinkAddressBeforeCaret()
+{
+  QTextCursor c = textCursor();
+  if (c.hasSelection() || c.charFormat().isAnchor())
+    return false;
+  int start = 0;
+  const QString address = QVAddressBefore(c.block().text(), c.positionInBlock(), start);
+  if (address.isEmpty())
+    return false;
+  QString href = address;
+  if (href.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    href.prepend(QLatin1String("http://"));
+  const int end = c.position();
+  QTextCursor link(document());
+  link.setPosition(c.block().position() + start);
+  link.setPosition(end, QTextCursor::KeepAnchor);
+  QTextCharFormat fmt;
+  fmt.setAnchor(true);
+  fmt.setAnchorHref(href);
+  fmt.setFontUnderline(true);
+  fmt.setForeground(QColor(0, 0, 255));
+  link.mergeCharFormat(fmt);
+  // Typing goes on in plain text.
+  QTextCharFormat plain = c.charFormat();
+  plain.setAnchor(false);
+  plain.setAnchorHref(QString());
+  plain.setFontUnderline(false);
+  plain.clearForeground();
+  c.setPosition(end);
+  c.setCharFormat(plain);
+  setTextCursor(c);
+  return true;
+}
+
+void TQVRichEdit::keyPressEvent(QKeyEvent *aEvent)
+{
+  const int key = aEvent->key();
+  const bool ends = key == Qt::Key_Space || key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    aEvent->text() == QLatin1String(",") || aEvent->text() == QLatin1String(";");
+  if (ends && !isReadOnly())
+    LinkAddressBeforeCaret();
+  QTextEdit::keyPressEvent(aEvent);
+}
+
+void TQVRichEdit::mouseReleaseEvent(QMouseEvent *aEvent)
+{
+  if (aEvent->modifiers() & Qt::ControlModifier) {
+    const QString href = anchorAt(aEvent->pos());
+    if (!href.isEmpty()) {
+      Q_EMIT LinkActivated(href);
+      return;
+    }
+  }
+  QTextEdit::mouseReleaseEvent(aEvent);
+}
+
+void TQVRichEdit::insertFromMimeData(const QMimeData *aSource)
+{
+  if (aSource->hasFormat(QStringLiteral("text/rtf")) || aSource->hasFormat(QStringLiteral("application/rtf"))) {
+    QByteArray data = aSource->data(QStringLiteral("text/rtf"));
+    if (data.isEmpty())
+      data = aSource->data(QStringLiteral("application/rtf"));
+    QTextDocument pasted;
+    TQVRTF::ReadRTF(pasted, QString::fromLatin1(data));
+    textCursor().insertFragment(QTextDocumentFragment(&pasted));
+    return;
+  }
+  QTextEdit::insertFromMimeData(aSource);
+}
+
+// ---------------------------------------------------------- TfrmRichEditor
+
+TfrmRichEditor::TfrmRichEditor(QWidget *aParent) : QWidget(aParent)
+{
+  setObjectName(QStringLiteral("frmRichEditor"));
+  createWidgets();
+  createActions();
+  connectSignals();
+  QFont base(QStringLiteral("Arial"));
+  base.setPointSize(10);
+  rveMessage->document()->setDefaultFont(base);
+  UpdateCombos();
+}
+
+TfrmRichEditor::~TfrmRichEditor() = default;
+
+void TfrmRichEditor::createWidgets()
+{
+  auto *lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  dxBarManager1Bar1 = new QToolBar(tr("Editor"), this);
+  dxBarManager1Bar1->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+  dxBarManager1Bar1->setIconSize(QSize(16, 16));
+  cmbFont = new QFontComboBox(this);
+  cmbFont->setObjectName(QStringLiteral("cmbFont"));
+  cmbFont->setToolTip(tr("Font Family"));
+  cmbFont->setCurrentFont(QFont(QStringLiteral("Arial")));
+  cmbFont->setMaximumWidth(140);
+  cmbFontSize = new QComboBox(this);
+  cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+  cmbFontSize->setToolTip(tr("Font Size"));
+  cmbFontSize->setEditable(true);
+  cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+  cmbFontSize->setMinimumContentsLength(3);
+  dxBarManager1Bar1->addWidget(cmbFont);
+  dxBarManager1Bar1->addWidget(cmbFontSize);
+  lay->addWidget(dxBarManager1Bar1);
+  rveMessage = new TQVRichEdit(this);
+  lay->addWidget(rveMessage, 1);
+}
+
+void TfrmRichEditor::createActions()
+{
+  auto make = [this](const QString &aCaption, const QString &aHint, const QKeySequence &aKey, bool aCheckable) {
+    auto *a = new QAction(aCaption, this);
+    a->setToolTip(aHint);
+    a->setShortcut(aKey);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    a->setCheckable(aCheckable);
+    dxBarManager1Bar1->addAction(a);
+    rveMessage->addAction(a);
+    return a;
+  };
+  // Short captions on the tool bar; the action texts carry the access keys.
+  actBold = make(tr("&Bold"), tr("Bold"), QKeySequence(Qt::CTRL | Qt::Key_B), true);
+  actItalic = make(tr("&Italic"), tr("Italic"), QKeySequence(Qt::CTRL | Qt::Key_I), true);
+  actUnderline = make(tr("&Underline"), tr("Underline"), QKeySequence(Qt::CTRL | Qt::Key_U), true);
+  actTextColor = make(tr("Text &Color..."), tr("Text Color"), QKeySequence(), false);
+  actBackColor = make(tr("Text Bac&kground Color..."), tr("Text Background Color"), QKeySequence(), false);
+  dxBarManager1Bar1->addSeparator();
+  actBullets = make(tr("&Bullets"), tr("Bullets"), QKeySequence(), true);
+  actNumbering = make(tr("&Numbering"), tr("Numbering"), QKeySequence(), true);
+  actIndentInc = make(tr("&Increase Indent"), tr("Increase Indent"), QKeySequence(), false);
+  actIndentDec = make(tr("&Decrease Indent"), tr("Decrease Indent"), QKeySequence(), false);
+  dxBarManager1Bar1->addSeparator();
+  actAlignLeft = make(tr("Align &Left"), tr("Align Left"), QKeySequence(), true);
+  actAlignCenter = make(tr("Align &Center"), tr("Align Center"), QKeySequence(), true);
+  actAlignRight = make(tr("Align &Right"), tr("Align Right"), QKeySequence(), true);
+  actJustify = make(tr("&Justify"), tr("Justify"), QKeySequence(), true);
+  dxBarManager1Bar1->addSeparator();
+  actHyperlink = make(tr("Hypertext &Link..."), tr("Hypertext Link"), QKeySequence(), false);
+  actPicture = make(tr("&Picture..."), tr("Picture"), QKeySequence(), false);
+  const struct { QAction *Action; QString Icon; } icons[] = {
+      {actBold, QStringLiteral("format-text-bold")},        {actItalic, QStringLiteral("format-text-italic")},
+      {actUnderline, QStringLiteral("format-text-underline")}, {actTextColor, QStringLiteral("format-text-color")},
+      {actBackColor, QStringLiteral("format-fill-color")},  {actBullets, QStringLiteral("format-list-unordered")},
+      {actNumbering, QStringLiteral("format-list-ordered")}, {actIndentInc, QStringLiteral("format-indent-more")},
+      {actIndentDec, QStringLiteral("format-indent-less")}, {actAlignLeft, QStringLiteral("format-justify-left")},
+      {actAlignCenter, QStringLiteral("format-justify-center")}, {actAlignRight, QStringLiteral("format-justify-right")},
+      {actJustify, QStringLiteral("format-justify-fill")},  {actHyperlink, QStringLiteral("insert-link")},
+      {actPicture, QStringLiteral("insert-image")},
+  };
+  // Without an icon theme the tool bar shows short texts.
+  const QString shortTexts[] = {tr("B"),  tr("I"),   tr("U"),      tr("A"),     tr("Bg"),
+                                tr("•"),  tr("1."),  tr("→"),      tr("←"),     tr("Left"),
+                                tr("Ctr"), tr("Right"), tr("Just"), tr("Link"), tr("Pic")};
+  int i = 0;
+  for (const auto &entry : icons) {
+    const QIcon icon = QIcon::fromTheme(entry.Icon);
+    if (!icon.isNull())
+      entry.Action->setIcon(icon);
+    else
+      entry.Action->setIconText(shortTexts[i]);
+    ++i;
+  }
+  QFont boldFont = actBold->font();
+  boldFont.setBold(true);
+  actBold->setFont(boldFont);
+  QFont italicFont = actItalic->font();
+  italicFont.setItalic(true);
+  actItalic->setFont(italicFont);
+  QFont underFont = actUnderline->font();
+  underFont.setUnderline(true);
+  actUnderline->setFont(underFont);
+}
+
+void TfrmRichEditor::connectSignals()
+{
+  connect(actBold, &QAction::triggered, this, [this](bool on) {
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    MergeFormat(f);
+  });
+  connect(actItalic, &QAction::triggered, this, [this](bool on) {
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    MergeFormat(f);
+  });
+  connect(actUnderline, &QAction::triggered, this, [this](bool on) {
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    MergeFormat(f);
+  });
+  connect(actTextColor, &QAction::triggered, this, [this] { PickColor(false); });
+  connect(actBackColor, &QAction::triggered, this, [this] { PickColor(true); });
+  connect(actBullets, &QAction::triggered, this, [this] { ToggleList(QTextListFormat::ListDisc); });
+  connect(actNumbering, &QAction::triggered, this, [this] { ToggleList(QTextListFormat::ListDecimal); });
+  connect(actIndentInc, &QAction::triggered, this, [this] { ChangeIndent(1); });
+  connect(actIndentDec, &QAction::triggered, this, [this] { ChangeIndent(-1); });
+  connect(actAlignLeft, &QAction::triggered, this, [this] { rveMessage->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); UpdateActions(); });
+  connect(actAlignCenter, &QAction::triggered, this, [this] { rveMessage->setAlignment(Qt::AlignHCenter); UpdateActions(); });
+  connect(actAlignRight, &QAction::triggered, this, [this] { rveMessage->setAlignment(Qt::AlignRight | Qt::AlignAbsolute); UpdateActions(); });
+  connect(actJustify, &QAction::triggered, this, [this] { rveMessage->setAlignment(Qt::AlignJustify); UpdateActions(); });
+  connect(actHyperlink, &QAction::triggered, this, &TfrmRichEditor::AskHyperlink);
+  connect(actPicture, &QAction::triggered, this, [this] { InsertOleObject(); });
+  connect(rveMessage, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateCombos(); UpdateActions(); });
+  connect(rveMessage, &QTextEdit::cursorPositionChanged, this, &TfrmRichEditor::UpdateActions);
+  connect(rveMessage, &TQVRichEdit::LinkActivated, this, [](const QString &aHref) {
+    const QUrl url(aHref);
+    // Only addresses of the web and of mail are followed from a note.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto") ||
+        scheme == QLatin1String("ftp"))
+      QDesktopServices::openUrl(url);
+  });
+  connect(cmbFont, &QFontComboBox::currentFontChanged, this, [this](const QFont &aFont) {
+    if (FUpdatingCombos)
+      return;
+    FUpdatingCombos = true;
+    FillSizes(aFont.family());
+    FUpdatingCombos = false;
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{aFont.family()});
+    MergeFormat(f);
+  });
+  connect(cmbFontSize, &QComboBox::textActivated, this, [this](const QString &aText) {
+    if (FUpdatingCombos)
+      return;
+    bool ok = false;
+    const int size = aText.trimmed().toInt(&ok);
+    if (!ok || size <= 0) {
+      QApplication::beep();
+      UpdateCombos();
+      return;
+    }
+    QTextCharFormat f;
+    f.setFontPointSize(size);
+    MergeFormat(f);
+  });
+}
+
+QList<int> TfrmRichEditor::FontSizesFor(const QString &aFamily)
+{
+  QList<int> sizes;
+  if (aFamily.isEmpty())
+    return sizes;
+  if (QFontDatabase::isSmoothlyScalable(aFamily) || QFontDatabase::isScalable(aFamily)) {
+    for (int s : cFixedSizes)
+      sizes << s;
+    return sizes;
+  }
+  for (int s : QFontDatabase::pointSizes(aFamily))
+    if (!sizes.contains(s))
+      sizes << s;
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+void TfrmRichEditor::FillSizes(const QString &aFamily)
+{
+  const QString current = cmbFontSize->currentText();
+  cmbFontSize->clear();
+  for (int s : FontSizesFor(aFamily))
+    cmbFontSize->addItem(QString::number(s));
+  cmbFontSize->setEditText(current);
+}
+
+void TfrmRichEditor::UpdateCombos()
+{
+  FUpdatingCombos = true;
+  const QTextCharFormat fmt = rveMessage->currentCharFormat();
+  QString family = fmt.fontFamilies().toStringList().value(0);
+  if (family.isEmpty())
+    family = rveMessage->document()->defaultFont().family();
+  cmbFont->setCurrentFont(QFont(family));
+  FillSizes(family);
+  double size = fmt.fontPointSize();
+  if (size <= 0)
+    size = rveMessage->document()->defaultFont().pointSizeF();
+  cmbFontSize->setEditText(QString::number(qRound(size)));
+  FUpdatingCombos = false;
+}
+
+void TfrmRichEditor::UpdateActions()
+{
+  const QTextCharFormat fmt = rveMessage->currentCharFormat();
+  actBold->setChecked(fmt.fontWeight() >= QFont::DemiBold);
+  actItalic->setChecked(fmt.fontItalic());
+  actUnderline->setChecked(fmt.fontUnderline());
+  const Qt::Alignment a = rveMessage->alignment() & Qt::AlignHorizontal_Mask;
+  actAlignLeft->setChecked(!(a & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify)));
+  actAlignCenter->setChecked(a & Qt::AlignHCenter);
+  actAlignRight->setChecked(a & Qt::AlignRight);
+  actJustify->setChecked(a & Qt::AlignJustify);
+  QTextList *list = rveMessage->textCursor().currentList();
+  const int style = list ? list->format().style() : 0;
+  actBullets->setChecked(style == QTextListFormat::ListDisc);
+  actNumbering->setChecked(style == QTextListFormat::ListDecimal);
+}
+
+void TfrmRichEditor::MergeFormat(const QTextCharFormat &aFormat)
+{
+  QTextCursor c = rveMessage->textCursor();
+  if (!c.hasSelection())
+    c.select(QTextCursor::WordUnderCursor);
+  c.mergeCharFormat(aFormat);
+  rveMessage->mergeCurrentCharFormat(aFormat);
+  rveMessage->setFocus();
+}
+
+void TfrmRichEditor::ToggleList(int aStyle)
+{
+  QTextCursor c = rveMessage->textCursor();
+  c.beginEditBlock();
+  QTextList *list = c.currentList();
+  if (list && list->format().style() == aStyle) {
+    // Off again: the paragraphs leave the list.
+    const QTextBlock first = rveMessage->document()->findBlock(c.selectionStart());
+    const QTextBlock last = rveMessage->document()->findBlock(c.selectionEnd());
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+      if (QTextList *l = b.textList())
+        l->remove(b);
+      QTextCursor bc(b);
+      QTextBlockFormat bf = b.blockFormat();
+      bf.setIndent(0);
+      bc.setBlockFormat(bf);
+      if (b == last)
+        break;
+    }
+  } else {
+    QTextListFormat lf;
+    lf.setStyle(static_cast<QTextListFormat::Style>(aStyle));
+    c.createList(lf);
+  }
+  c.endEditBlock();
+  UpdateActions();
+  rveMessage->setFocus();
+}
+
+void TfrmRichEditor::ChangeIndent(int aDelta)
+{
+  QTextCursor c = rveMessage->textCursor();
+  QTextBlockFormat bf = c.blockFormat();
+  bf.setLeftMargin(std::max(0.0, bf.leftMargin() + aDelta * 24.0));
+  c.setBlockFormat(bf);
+  rveMessage->setFocus();
+}
+
+void TfrmRichEditor::PickColor(bool aBackground)
+{
+  const QTextCharFormat fmt = rveMessage->currentCharFormat();
+  const QColor start = aBackground ? fmt.background().color() : fmt.foreground().color();
+  const QColor color = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), this);
+  if (!color.isValid())
+    return;
+  QTextCharFormat f;
+  if (aBackground)
+    f.setBackground(color);
+  else
+    f.setForeground(color);
+  MergeFormat(f);
+}
+
+void TfrmRichEditor::AskHyperlink()
+{
+  QTextCursor c = rveMessage->textCursor();
+  bool ok = false;
+  const QString href = QInputDialog::getText(this, tr("Hypertext Link"), tr("Target:"), QLineEdit::Normal,
+                                             c.charFormat().anchorHref(), &ok)
+                           .trimmed();
+  if (!ok)
+    return;
+  QTextCharFormat f;
+  f.setAnchor(!href.isEmpty());
+  f.setAnchorHref(href);
+  f.setFontUnderline(!href.isEmpty());
+  if (href.isEmpty())
+    f.clearForeground();
+  else
+    f.setForeground(QColor(0, 0, 255));
+  if (!c.hasSelection()) {
+    c.insertText(href, f);
+    return;
+  }
+  c.mergeCharFormat(f);
+}
+
+QString TfrmRichEditor::RTF() const
+{
+  return TQVRTF::WriteRTF(*rveMessage->document());
+}
+
+void TfrmRichEditor::SetRTF(const QString &aRTF)
+{
+  TQVRTF::ReadRTF(*rveMessage->document(), aRTF);
+  MoveCaretToBegin();
+  UpdateCombos();
+}
+
+QString TfrmRichEditor::Text() const
+{
+  return rveMessage->document()->toPlainText();
+}
+
+void TfrmRichEditor::SetText(const QString &aText)
+{
+  const QFont base = rveMessage->document()->defaultFont();
+  rveMessage->document()->clear();
+  rveMessage->document()->setDefaultFont(base);
+  rveMessage->setCurrentCharFormat(QTextCharFormat());
+  rveMessage->insertPlainText(aText);
+  MoveCaretToBegin();
+}
+
+QString TfrmRichEditor::HTML() const
+{
+  return rveMessage->document()->toHtml();
+}
+
+void TfrmRichEditor::SetReadOnly(bool aValue)
+{
+  fReadOnly = aValue;
+  dxBarManager1Bar1->setVisible(!aValue);
+  rveMessage->setReadOnly(aValue);
+  rveMessage->setTextInteractionFlags(aValue ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                                 Qt::LinksAccessibleByMouse)
+                                             : Qt::TextEditorInteraction);
+}
+
+QString TfrmRichEditor::SaveToString() const
+{
+  return rveMessage->document()->toHtml();
+}
+
+void TfrmRichEditor::LoadFromString(const QString &aSource)
+{
+  rveMessage->document()->setHtml(aSource);
+}
+
+void TfrmRichEditor::Insert(const QString &aText)
+{
+  rveMessage->textCursor().insertText(aText);
+}
+
+void TfrmRichEditor::Add(const QString &aText)
+{
+  QTextCursor c(rveMessage->document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(aText, QTextCharFormat());
+}
+
+void TfrmRichEditor::AddTextToEnd(const QString &aText)
+{
+  QTextCursor c(rveMessage->document());
+  c.movePosition(QTextCursor::End);
+  const bool empty = rveMessage->document()->isEmpty();
+  const QStringList lines = QString(aText).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!(empty && i == 0))
+      c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(lines.at(i), QTextCharFormat());
+  }
+}
+
+void TfrmRichEditor::AddTextOrRTF(const QString &aValue)
+{
+  if (IsRTFText(aValue))
+    SetRTF(aValue);
+  else
+    SetText(aValue);
+}
+
+void TfrmRichEditor::MoveCaretToBegin()
+{
+  QTextCursor c = rveMessage->textCursor();
+  c.movePosition(QTextCursor::Start);
+  rveMessage->setTextCursor(c);
+}
+
+void TfrmRichEditor::MoveCaretToEnd()
+{
+  QTextCursor c = rveMessage->textCursor();
+  c.movePosition(QTextCursor::End);
+  rveMessage->setTextCursor(c);
+}
+
+bool TfrmRichEditor::InsertOleObject()
+{
+  QStringList patterns;
+  for (const QByteArray &fmt : QImageReader::supportedImageFormats())
+    patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
+  const QString file = QFileDialog::getOpenFileName(this, tr("Insert Object"), QString(),
+                                                    tr("Pictures (%1)").arg(patterns.join(u' ')));
+  if (file.isEmpty())
+    return false;
+  return InsertPicture(file);
+}
+
+bool TfrmRichEditor::InsertPicture(const QString &aFileName)
+{
+  QImage image(aFileName);
+  if (image.isNull())
+    return false;
+  static int counter = 0;
+  const QString name = QStringLiteral("inserted-image-%1").arg(++counter);
+  rveMessage->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat fmt;
+  fmt.setName(name);
+  // Wide pictures are shrunk to the page.
+  const double maxWidth = 600;
+  const double scale = image.width() > maxWidth ? maxWidth / image.width() : 1.0;
+  fmt.setWidth(qRound(image.width() * scale));
+  fmt.setHeight(qRound(image.height() * scale));
+  rveMessage->textCursor().insertImage(fmt);
+  return true;
+}
+
+void TfrmRichEditor::Print(const QString &aDialogCaption)
+{
+  PreviewAndPrint(rveMessage->document(), aDialogCaption, this);
+}
+
+void TfrmRichEditor::SetSpellPrompt(TSpellPrompt aPrompt)
+{
+  SpellPrompt() = std::move(aPrompt);
+}
+
+bool TfrmRichEditor::SpellCheck()
+{
+  if (!fSpeller)
+    fSpeller = std::make_unique<TQVSpellChecker>();
+  if (!fSpeller->IsReady()) {
+    QApplication::beep();
+    return false;
+  }
+  int from = rveMessage->textCursor().selectionStart();
+  for (;;) {
+    QTextCursor hit = QVNextMisspelling(*rveMessage->document(), from, *fSpeller);
+    if (hit.isNull())
+      return true;
+    rveMessage->setTextCursor(hit);
+    const QString word = hit.selectedText();
+    const QStringList suggestions = fSpeller->Suggestions(word);
+    bool ignoreAll = false;
+    QString answer;
+    if (SpellPrompt()) {
+      answer = SpellPrompt()(word, suggestions, ignoreAll);
+    } else {
+      TfrmSpellCheck dlg(word, suggestions, this);
+      if (dlg.exec() == QDialog::Accepted) {
+        answer = dlg.fResult;
+        ignoreAll = dlg.fIgnoreAll;
+      }
+    }
+    if (answer.isEmpty())
+      return false;
+    if (ignoreAll)
+      fSpeller->IgnoreWord(word);
+    if (answer != word)
+      hit.insertText(answer);
+    from = hit.selectionEnd();
+  }
+}
+
+// ---------------------------------------------------- TfrmRichEditorDialog
+
+TfrmRichEditorDialog::TfrmRichEditorDialog(QWidget *aParent) : QDialog(aParent)
+{
+  setObjectName(QStringLiteral("frmRichEditorDialog"));
+  setWindowTitle(tr("Text editor"));
+  auto *lay = new QVBoxLayout(this);
+  frmRichEditor = new TfrmRichEditor(this);
+  lay->addWidget(frmRichEditor, 1);
+  auto *buttons = new QDialogButtonBox(this);
+  QPushButton *ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  lay->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  TFormTemplateRegRdr regRdr;
+  QVRestoreFormGeometry(this, regRdr);
+}
+
+TfrmRichEditorDialog::~TfrmRichEditorDialog() = default;
+
+void TfrmRichEditorDialog::done(int aResult)
+{
+  TFormTemplateRegRdr regRdr;
+  QVStoreFormGeometry(this, regRdr);
+  QDialog::done(aResult);
+}
+
+bool ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF)
+{
+  TfrmRichEditorDialog dlg;
+  dlg.setWindowTitle(aCaption);
+  dlg.frmRichEditor->SetReadOnly(aReadOnly);
+  dlg.frmRichEditor->AddTextOrRTF(aRTF);
+  if (dlg.exec() != QDialog::Accepted)
+    return false;
+  if (!aReadOnly)
+    aRTF = dlg.frmRichEditor->RTF();
+  return true;
+}
+
+void QVRestoreFormGeometry(QWidget *aForm, TVZFormRegRdr &aRegRdr)
+{
+  const int w = aRegRdr.FormWidth();
+  const int h = aRegRdr.FormHeight();
+  if (w > 0 && h > 0)
+    aForm->resize(w, h);
+  const int left = aRegRdr.FormLeftPosition();
+  const int top = aRegRdr.FormTopPosition();
+  aForm->move(std::max(0, left), std::max(0, top));
+}
+
+void QVStoreFormGeometry(const QWidget *aForm, TVZFormRegRdr &aRegRdr)
+{
+  aRegRdr.SetFormWidth(aForm->width());
+  aRegRdr.SetFormHeight(aForm->height());
+  aRegRdr.SetFormLeftPosition(aForm->x());
+  aRegRdr.SetFormTopPosition(aForm->y());
+}
