@@ -178,17 +178,28 @@ bool TContactHistoryRules::HasModify(TQVDBDataFiller &aFiller, int aContactKey, 
   return TQVSecurity::GetModify(aFiller.ItemRights(aTable, aContactKey));
 }
 
+namespace
+{
+
+// The creator part of the rules: a known name for this user, equal to the
+// creator (an entry without a creator passes where aAnyForNoCreator).
+TQVCreatorCheck CreatorRule(const QString &aIdentity, const QString &aCreator, bool aAnyForNoCreator)
+{
+  if (aIdentity.isEmpty())
+    return ccNoIdentity;
+  if (aCreator == aIdentity || (aAnyForNoCreator && aCreator.isEmpty()))
+    return ccAllowed;
+  return ccNotCreator;
+}
+
+} // namespace
+
 TQVCreatorCheck TContactHistoryRules::CheckDeleteHistory(TQVDBDataFiller &aFiller, int aContactKey,
                                                          const QString &aCreator)
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  const QString identity = CreatorIdentity(aFiller);
-  if (identity.isEmpty())
-    return ccNoIdentity;
-  if (!aCreator.isEmpty() && aCreator != identity)
-    return ccNotCreator;
-  return ccAllowed;
+  return CreatorRule(CreatorIdentity(aFiller), aCreator, true);
 }
 
 TQVCreatorCheck TContactHistoryRules::CheckDeleteEvent(TQVDBDataFiller &aFiller, int aContactKey,
@@ -196,12 +207,7 @@ TQVCreatorCheck TContactHistoryRules::CheckDeleteEvent(TQVDBDataFiller &aFiller,
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  const QString identity = CreatorIdentity(aFiller);
-  if (identity.isEmpty())
-    return ccNoIdentity;
-  if (aCreator != identity)
-    return ccNotCreator;
-  return ccAllowed;
+  return CreatorRule(CreatorIdentity(aFiller), aCreator, false);
 }
 
 TQVCreatorCheck TContactHistoryRules::CheckChangeHistory(TQVDBDataFiller &aFiller, int aContactKey,
@@ -209,14 +215,7 @@ TQVCreatorCheck TContactHistoryRules::CheckChangeHistory(TQVDBDataFiller &aFille
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  if (aNonCreatorModify)
-    return ccAllowed;
-  const QString identity = CreatorIdentity(aFiller);
-  if (identity.isEmpty())
-    return ccNoIdentity;
-  if (!aCreator.isEmpty() && aCreator != identity)
-    return ccNotCreator;
-  return ccAllowed;
+  return aNonCreatorModify ? ccAllowed : CreatorRule(CreatorIdentity(aFiller), aCreator, true);
 }
 
 QString TContactHistoryRules::DirectoryName(TQVDBDataFiller &aFiller)
