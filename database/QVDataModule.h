@@ -21,6 +21,7 @@ class TQVRootGenFeaturesAccess;
 class QStandardItem;
 class QStandardItemModel;
 class TQVFilter;
+class TQVGWMessage;
 class TQVGridModel;
 class TQVSpellChecker;
 class TQVDBProgressBar;
@@ -201,6 +202,24 @@ public:
   void FindContactFromEmail(const QString &aEmail, TDblStrList *aContactList, bool aClearList);
   void FindContactFromDisplayName(const QString &aDisplayName, TDblStrList *aContactList, bool aClearList);
   int GetNumContacts();
+  // Description and address of every e-mail address of a contact.
+  void GetContactEmailsFromKey(int aNAKey, TDblStrList &aEmailList);
+  // The person members of a company, in display-name order.
+  void FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList &aDisplayNameList,
+                                        QStringList &aNAKeyList);
+  // Keys and control values of a group's members.
+  void GenerateNAKeyControlListFromGRKey(TQVADOConnection *aADOCon, TDblStrList &aList, int aGRKey);
+  void DeletePropertyTab(int aPropTabID);
+  void RemoveTabPIDLink(int aPropTabKey, int aPropDefKey);
+  // Sender and recipients of a GroupWise message.
+  void GetNameEmailFromGWMsg(const TQVGWMessage &aGWMsg, QString &aName, QString &aEmail);
+  void GetRecipNamesEmailsFromGWMsg(const TQVGWMessage &aGWMsg, QStringList &aNameList, QStringList &aEmailList);
+  static void ParseNameEmail(QString &aName, QString &aEmail);
+  static void ParseRecipNameEmail(QString &aName, QString &aEmail);
+  // Records that a message could not be filed because several contacts
+  // share its address; empties the pair list.
+  static void AddContactListToLog(const QString &aSubject, const QString &aEmailAddress, QStringList &aErrorLog,
+                                  TDblStrList &aContactList);
   // Group and saved-filter management with the current user's rights.
   bool DeleteGroup(const QString &aGroupName);
   bool EditGroupName(QString &aGroupName);

@@ -10,6 +10,7 @@
 #include "QVSQL.h"
 #include "QVSavedFilterSQL.h"
 #include "QVSecurity.h"
+#include "internal/QVDatamodRows_p.h"
 #include "Records.h"
 
 namespace {
@@ -321,6 +322,18 @@ namespace {
 
 void addPairs(TQVADOConnection *aCon, const QString &aSQL, TDblStrList *aList)
 {
+  QVForEachRow(aCon, aSQL, [aList](TQVQuery *ds) {
+    aList->Add(ds->FieldByName(QStringLiteral("NA_KEY")).AsString(),
+               ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString());
+  });
+}
+
+} // namespace
+
+void QVForEachRow(TQVADOConnection *aCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRow)
+{
+  if (!aCon)
+    return;
   auto action = aCon->ExecuteSQL(aSQL);
   if (!action->ExecSuccess) {
     TQVSQLLog::Log(aSQL, action->ExecErrors);
@@ -328,11 +341,8 @@ void addPairs(TQVADOConnection *aCon, const QString &aSQL, TDblStrList *aList)
   }
   TQVQuery *ds = action->DataSet();
   for (ds->First(); !ds->Eof(); ds->Next())
-    aList->Add(ds->FieldByName(QStringLiteral("NA_KEY")).AsString(),
-               ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString());
+    aRow(ds);
 }
-
-} // namespace
 
 void TQVDatamod::FindContactFromEmail(const QString &aEmail, TDblStrList *aContactList, bool aClearList)
 {

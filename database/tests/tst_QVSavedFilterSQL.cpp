@@ -1,6 +1,8 @@
 #include "QVContactManager.h"
 #include "QVDataModule.h"
 #include "QVFilter.h"
+#include "QVGWMessage.h"
+#include "VZUtils.h"
 #include "QVGridFixture.h"
 #include "QVSavedFilterSQL.h"
 
@@ -216,6 +218,76 @@ TEST_P(QVSavedFilterLive, LookupsAndGroupLists)
   EXPECT_EQ(fDatamod->FindTargetContacts(QStringLiteral("BOB@example.com"), {}, &found, true), qvcsNone);
   EXPECT_TRUE(fDatamod->FoundGWMsgID(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_MSGINFO"), QStringLiteral("msg-1")));
   EXPECT_FALSE(fDatamod->FoundGWMsgID(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_MSGINFO"), QStringLiteral("msg-2")));
+}
+
+
+
+class FakeGWMessage : public TQVGWMessage
+{
+public:
+  QString SenderDisplayName() const override { return QStringLiteral("\"Ann Lee\" extra"); }
+  QString SenderEmailAddress() const override { return QStringLiteral("\"ann@example.com\""); }
+  int RecipientCount() const override { return 3; }
+  QString RecipientDisplayName(int i) const override
+  {
+    return i == 1 ? QStringLiteral("\"Bob\" <bob@example.com>") : QString();
+  }
+  QString RecipientEmailAddress(int i) const override
+  {
+    return i == 3 ? QString() : QStringLiteral("x%1@example.com").arg(i);
+  }
+};
+
+TEST(QVDatamodNames, GroupWiseNamesAndTheLogOfSharedAddresses)
+{
+  QString name = QStringLiteral("<no end"), email;
+  TQVDatamod::ParseNameEmail(name, email);
+  EXPECT_TRUE(name.isEmpty());
+  name = QStringLiteral("<Ann>");
+  TQVDatamod::ParseNameEmail(name, email);
+  EXPECT_EQ(name, QStringLiteral("Ann"));
+
+  TQVDatamod datamod;
+  FakeGWMessage msg;
+  datamod.GetNameEmailFromGWMsg(msg, name, email);
+  EXPECT_EQ(name, QStringLiteral("Ann Lee"));
+  EXPECT_EQ(email, QStringLiteral("ann@example.com"));
+  QStringList names, emails;
+  datamod.GetRecipNamesEmailsFromGWMsg(msg, names, emails);
+  // A recipient with only an address is listed under it; one with neither
+  // is left out.
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Bob "), QStringLiteral("x2@example.com")}));
+  EXPECT_EQ(emails, (QStringList{QStringLiteral("x1@example.com"), QStringLiteral("x2@example.com")}));
+
+  QStringList log;
+  TDblStrList contacts;
+  contacts.Add(QStringLiteral("1"), QStringLiteral("Able, Alice"));
+  TQVDatamod::AddContactListToLog(QStringLiteral("Hello"), QStringLiteral("a@b.c"), log, contacts);
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_EQ(log[1], QStringLiteral("\tAble, Alice\t1"));
+  EXPECT_EQ(contacts.Count(), 0);
+}
+
+TEST_P(QVSavedFilterLive, MembersEmailsAndPropertyTabs)
+{
+  TDblStrList emails;
+  fDatamod->GetContactEmailsFromKey(1, emails);
+  ASSERT_EQ(emails.Count(), 1);
+  EXPECT_EQ(emails.GetItem(2, 0), QStringLiteral("alice@example.com"));
+  QStringList names, keys;
+  fDatamod->FindCompanyMembersFromCompanyKey(&Con(), 3, names, keys);
+  EXPECT_EQ(keys, QStringList{QStringLiteral("2")});
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (5, 'Extra', 1, "
+                                    "'t5')"),
+                     QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (7, "
+                                    "'Size', 1, 1, 'p7')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (1, 5, "
+                                    "7, 'pp1')")});
+  fDatamod->RemoveTabPIDLink(5, 7);
+  fDatamod->DeletePropertyTab(5);
+  auto left = Con().ExecuteSQL(QStringLiteral("select count(*) as N from QV_PTAB"));
+  ASSERT_TRUE(left->ExecSuccess);
+  EXPECT_EQ(left->DataSet()->FieldByName(QStringLiteral("N")).AsInteger(), 0);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVSavedFilterLive);

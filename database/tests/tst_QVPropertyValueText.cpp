@@ -1,0 +1,97 @@
+#include "QVPropertyValue.h"
+#include "QVPropertyValueText.h"
+#include "QVUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+namespace {
+
+class QVPropertyValueTextTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    fSaved = QLocale();
+    QLocale::setDefault(QLocale::c());
+  }
+  void TearDown() override { QLocale::setDefault(fSaved); }
+  QLocale fSaved;
+};
+
+TEST_F(QVPropertyValueTextTest, TextStoredNumbersMoveIntoTheirTypedField)
+{
+  struct Case
+  {
+    int Integer;
+    const char *Text;
+    int WantInteger;
+    const char *WantText;
+  };
+  const Case cases[] = {{5, "7", 5, "7"}, {-1, "42", 42, ""}, {-1, "abc", -1, ""}, {-1, "", -1, ""}};
+  for (const Case &c : cases) {
+    TQVProperty p;
+    p.SetIntegerValue(c.Integer);
+    p.SetStringValue(QString::fromLatin1(c.Text));
+    p.SetModified(false);
+    TQVUtils::CheckIntegerValue(&p);
+    EXPECT_EQ(p.IntegerValue(), c.WantInteger) << c.Text;
+    EXPECT_EQ(p.StringValue(), QString::fromLatin1(c.WantText)) << c.Text;
+  }
+  TQVProperty f;
+  f.SetStringValue(QStringLiteral("2.5"));
+  f.SetModified(false);
+  TQVUtils::CheckFloatValue(&f);
+  EXPECT_DOUBLE_EQ(f.FloatValue(), 2.5);
+  EXPECT_TRUE(f.StringValue().isEmpty());
+  EXPECT_TRUE(f.Modified()); // a later save writes the typed form
+  TQVUtils::CheckIntegerValue(nullptr);
+}
+
+TEST_F(QVPropertyValueTextTest, ClearedNumbersShowEmptyNotMinusOne)
+{
+  TQVProperty p;
+  QString error;
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptInteger, QVPropView::EditField, QStringLiteral("12"), error));
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptInteger), QStringLiteral("12"));
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptInteger, QVPropView::EditField, QString(), error));
+  EXPECT_EQ(p.IntegerValue(), -1);
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptInteger), QString());
+
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptFloat, QVPropView::EditField, QStringLiteral("3.25"), error));
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptFloat), QStringLiteral("3.25"));
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptFloat, QVPropView::EditField, QStringLiteral(" "), error));
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptFloat), QString());
+  EXPECT_EQ(TQVPropertyValueText::ValueText(nullptr, ptString), QString());
+}
+
+TEST_F(QVPropertyValueTextTest, RefusedNumbersKeepTheValueAndDatesFallBackToNone)
+{
+  TQVProperty p;
+  p.SetIntegerValue(8);
+  QString error;
+  EXPECT_FALSE(TQVPropertyValueText::StoreText(p, ptInteger, QVPropView::DropDownEditable, QStringLiteral("x9"), error));
+  EXPECT_EQ(p.IntegerValue(), 8);
+  EXPECT_TRUE(error.startsWith(QStringLiteral("\"x9\" is not a valid value for this property field.  Error: ")))
+      << error.toStdString();
+  EXPECT_FALSE(TQVPropertyValueText::StoreText(p, ptFloat, QVPropView::EditField, QStringLiteral("1,2,3"), error));
+
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptDate, QVPropView::DateField, QStringLiteral("2024-02-29"), error));
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptDate),
+            QLocale().toString(QDate(2024, 2, 29), QLocale::ShortFormat));
+  double back = 0;
+  ASSERT_TRUE(TQVPropertyValueText::DateFromText(TQVPropertyValueText::ValueText(&p, ptDate), back));
+  EXPECT_EQ(back, p.DateValue());
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptDate, QVPropView::DateField, QStringLiteral("not a date"), error));
+  EXPECT_EQ(p.DateValue(), 0);
+  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptDate), QString());
+
+  // A date definition on a text row stores nothing.
+  TQVProperty d;
+  d.SetModified(false);
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(d, ptDate, QVPropView::EditField, QStringLiteral("x"), error));
+  EXPECT_FALSE(d.Modified());
+}
+
+} // namespace

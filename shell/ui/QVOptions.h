@@ -1,0 +1,109 @@
+#pragma once
+
+#include "QVOptionsSettings.h"
+
+#include <QDialog>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TQVOptionsRegRdr;
+
+// What the options dialog needs from windows above it (group and filter
+// pickers, the telephony device choice); the program supplies them. Without
+// a hook its button stays disabled.
+struct TQVOptionsHooks
+{
+  // Asks for the main grid's default group or filter; true on OK.
+  std::function<bool(QWidget *aParent, TDefaultGFMode &aMode, int &aKey)> PickDefaultGF;
+  // The name of a group (mode 1) or filter (mode 2); empty when unknown.
+  std::function<QString(TDefaultGFMode aMode, int aKey)> DefaultGFName;
+  // Asks for a security group with a show-again box; true on OK.
+  std::function<bool(QWidget *aParent, const QString &aPrompt, int &aGroupKey, bool &aShowAgain)> PickGroup;
+  // The name of a group; empty when unknown.
+  std::function<QString(int aGroupKey)> GroupName;
+  // Asks for a telephony device; true with its name when one was chosen.
+  std::function<bool(QWidget *aParent, QString &aDevice)> SelectTapiDevice;
+  // The open database works with GroupWise / with Outlook.
+  bool GroupWiseMode = false;
+  bool OutlookMode = false;
+};
+TQVOptionsHooks &QVOptionsHooks();
+
+class TfrmQVOptions : public QDialog
+{
+  Q_OBJECT
+public:
+  explicit TfrmQVOptions(QWidget *aParent = nullptr);
+  ~TfrmQVOptions() override;
+
+  // Opens an entry by its names (either may be empty); an unknown main
+  // name shows the General page.
+  void OpenAt(const QString &aMainTab, const QString &aSubTab);
+  // The captions of the page on show.
+  QString CurrentMainTab() const;
+  QString CurrentSubTab() const;
+  const QString &CurrentHelpTopic() const { return fCurrentHelpTopic; }
+  // The navigation names: main entries, and the sub entries of one of them.
+  const QStringList &MainTabList() const { return fMainTabList; }
+  QStringList SubTabList(const QString &aMainTab) const;
+
+  // The control that edits a catalogue property; null when none.
+  QWidget *Control(const QString &aProperty) const { return fControls.value(aProperty); }
+
+  void LoadOptions();
+  // False, with the message shown, when a value is refused.
+  bool SaveOptions();
+
+  void done(int aResult) override;
+
+protected:
+  void keyPressEvent(QKeyEvent *aEvent) override;
+
+private:
+  void buildPages();
+  QWidget *page(const QString &aMain, const QString &aSub);
+  QWidget *makeControl(const TQVOptionControl &aControl, QWidget *aPage);
+  void addOrderedList(QWidget *aPage, const QString &aCaption, QListWidget *&aList, const QString &aConfirm,
+                      void (*aDefault)(TDblStrList &));
+  void focusNode(QTreeWidgetItem *aItem);
+  void applyEnabling();
+  QString word(int aOptionCode, const QString &aFallback) const;
+  QString subName(const QString &aSub) const;
+  void showDefaultGF();
+  void showSecurityGroups();
+
+  std::unique_ptr<TQVOptionsRegRdr> fFormRdr;
+  TQVOptionsSettings fSettings;
+  QStringList fMainTabList;
+  QMap<QString, QStringList> fSubTabLists;
+  QString fCurrentHelpTopic = QStringLiteral("Quorvane_Options.htm");
+  QString fLoadedDictionary;
+  int fLoadedDictionaryIndex = -1;
+
+  QTreeWidget *fTree = nullptr;
+  QStackedWidget *fPages = nullptr;
+  QMap<QString, QWidget *> fPageOf; // "main|sub" -> page
+  QMap<QString, QWidget *> fControls;
+  QRadioButton *fGW = nullptr;
+  QRadioButton *fSMTP = nullptr;
+  QLineEdit *fDefaultGF = nullptr;
+  QLineEdit *fSecrQAGroup = nullptr;
+  QLineEdit *fSecrEIGroup = nullptr;
+  QListWidget *fPersTabs = nullptr;
+  QListWidget *fCompTabs = nullptr;
+  QListWidget *fNameFields = nullptr;
+  QListWidget *fEVContact = nullptr;
+  QListWidget *fEVOpp = nullptr;
+};
+
+// Shows the options dialog at an entry; true when closed with Save.
+bool ShowOptionsAtTab(const QString &aMainTab, const QString &aSubTab, QWidget *aParent = nullptr);

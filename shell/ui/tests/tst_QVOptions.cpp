@@ -1,0 +1,164 @@
+#include "QVOptions.h"
+
+#include "../../../foundation/tests/QVSettingsFixture.h"
+#include "VZFormRegRdr.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+
+namespace {
+
+class QVOptionsDialogTest : public QVSettingsFixture
+{
+protected:
+  void SetUp() override
+  {
+    QVSettingsFixture::SetUp();
+    QVRecords().CurrentDBName = QStringLiteral("Sales");
+    QVOptionsHooks() = TQVOptionsHooks{};
+  }
+  void TearDown() override
+  {
+    QVOptionsHooks() = TQVOptionsHooks{};
+    QVSettingsFixture::TearDown();
+  }
+  bool anyOptionStored()
+  {
+    for (const TQVOptionControl &c : TQVOptionsSettings::Controls()) {
+      const TQVRegOption *o = TQVOptionsSettings::Option(QLatin1String(c.Property));
+      if (const TQVRegKey *k = key(o->Key); k && k->Value(o->ValueName))
+        return true;
+    }
+    const TQVRegKey *k = key(QStringLiteral("Options\\General\\Sales"));
+    return k && k->Value(QStringLiteral("MSG Default GF Mode"));
+  }
+};
+
+TEST_F(QVOptionsDialogTest, ReopensOnTheLastPageAndCancelChangesNoOption)
+{
+  {
+    TfrmQVOptions dlg;
+    EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("General"));
+    dlg.OpenAt(QStringLiteral("Contact Add / Edit"), QString());
+    EXPECT_EQ(dlg.CurrentSubTab(), QStringLiteral("Display Name Auto Complete"));
+    static_cast<QCheckBox *>(dlg.Control(QStringLiteral("ReopenOpenContacts")))->setChecked(false);
+    dlg.reject();
+  }
+  EXPECT_FALSE(anyOptionStored());
+  {
+    TfrmQVOptions dlg;
+    EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("Contact Add / Edit"));
+    EXPECT_EQ(dlg.CurrentSubTab(), QStringLiteral("Display Name Auto Complete"));
+    EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Quick_Add_Contact_Display_Auto-Complete_Display_Name_Options.htm"));
+    // A page without sub-pages keeps the last sub-page name.
+    dlg.OpenAt(QStringLiteral("email"), QString());
+    EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("Email"));
+    EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Email_Options.htm"));
+    ASSERT_TRUE(dlg.SaveOptions());
+    dlg.accept();
+  }
+  EXPECT_TRUE(anyOptionStored());
+  TQVOptionsRegRdr form;
+  EXPECT_EQ(form.LastTab(), QStringLiteral("Email"));
+  EXPECT_EQ(form.LastSubTab(), QStringLiteral("Display Name Auto Complete"));
+  TQVRegRdr rdr;
+  EXPECT_TRUE(rdr.ReopenOpenContacts()); // the cancelled change was not kept
+}
+
+TEST_F(QVOptionsDialogTest, NavigationByNameAndHelpTopics)
+{
+  QVRecords().SetDBWord(2002, QStringLiteral("Organization"));
+  TfrmQVOptions dlg;
+  EXPECT_EQ(dlg.SubTabList(QStringLiteral("Contact Display")),
+            (QStringList{"General", "Person", "Organization"}));
+  dlg.OpenAt(QStringLiteral("Contact Display"), QStringLiteral("organization"));
+  EXPECT_EQ(dlg.CurrentSubTab(), QStringLiteral("Organization"));
+  EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Contact_Display_Organization_Options.htm"));
+  dlg.OpenAt(QStringLiteral("Security"), QString());
+  EXPECT_EQ(dlg.CurrentSubTab(), QStringLiteral("Quick Add / Full Add"));
+  EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Security_Quick_Add_Options.htm"));
+  dlg.OpenAt(QStringLiteral("No Such Page"), QString());
+  EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("General"));
+  EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Security_Quick_Add_Options.htm"));
+  dlg.reject();
+}
+
+TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
+{
+  {
+    TQVRegRdr rdr;
+    rdr.SetCDEventType(QStringLiteral("Creation Date"));
+    rdr.SetCDPersDefaultInfoTab(QStringLiteral("Gone Tab"));
+    rdr.SetShowOLEmailImportDlgConfirm(false);
+    rdr.SetMMSendThroughGW(true);
+  }
+  QVOptionsHooks().OutlookMode = true;
+  QVOptionsHooks().DefaultGFName = [](TDefaultGFMode aMode, int aKey) {
+    return aMode == dgfmGroup && aKey == 4 ? QStringLiteral("Customers") : QString();
+  };
+  QVOptionsHooks().PickDefaultGF = [](QWidget *, TDefaultGFMode &aMode, int &aKey) {
+    aMode = dgfmGroup;
+    aKey = 4;
+    return true;
+  };
+  TfrmQVOptions dlg;
+  EXPECT_EQ(static_cast<QComboBox *>(dlg.Control(QStringLiteral("CDEventType")))->currentIndex(), 2);
+  EXPECT_EQ(static_cast<QComboBox *>(dlg.Control(QStringLiteral("CDPersDefaultInfoTab")))->currentIndex(), -1);
+  EXPECT_TRUE(static_cast<QCheckBox *>(dlg.Control(QStringLiteral("ShowOLEmailImportDlgConfirm")))->isChecked());
+  auto *dict = static_cast<QComboBox *>(dlg.Control(QStringLiteral("SpellDictionaryName")));
+  EXPECT_TRUE(dict->currentText().startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) << dict->currentText().toStdString();
+  auto *months = static_cast<QSpinBox *>(dlg.Control(QStringLiteral("CDOppDateRange")));
+  months->clear();
+  QTest::keyClicks(months, QStringLiteral("-5"));
+  EXPECT_GE(months->value(), 0);
+
+  // The default group is chosen, but written only with Save.
+  auto *pick = dlg.findChild<QLineEdit *>(QStringLiteral("edtDefaultGF"));
+  ASSERT_NE(pick, nullptr);
+  auto *pickButton = dlg.findChild<QPushButton *>(QStringLiteral("btnDefaultGF"));
+  ASSERT_TRUE(pickButton && pickButton->isEnabled());
+  pickButton->click();
+  EXPECT_EQ(pick->text(), QStringLiteral("Customers"));
+  EXPECT_EQ(TQVRegRdr().MSGDefaultGFMode(), dgfmNone);
+
+  ASSERT_TRUE(dlg.SaveOptions());
+  TQVRegRdr rdr;
+  EXPECT_EQ(rdr.MSGDefaultGFMode(), dgfmGroup);
+  EXPECT_EQ(rdr.MSGDefaultGF(), 4);
+  EXPECT_FALSE(rdr.MMSendThroughGW()); // Outlook databases cannot send through GroupWise
+  EXPECT_FALSE(rdr.ShowOLEmailImportDlgConfirm());
+  const TQVRegKey *cd = key(QStringLiteral("Options\\Contact Display"));
+  ASSERT_TRUE(cd && cd->Value(QStringLiteral("CD Person Default Info Tab")));
+  EXPECT_EQ(cd->Value(QStringLiteral("CD Person Default Info Tab"))->AsText(), QString());
+  EXPECT_EQ(rdr.SpellDictionaryName(), QStringLiteral("en_us.dic"));
+  dlg.reject();
+}
+
+TEST_F(QVOptionsDialogTest, InvalidPortIsRefused)
+{
+  TfrmQVOptions dlg;
+  auto *port = static_cast<QLineEdit *>(dlg.Control(QStringLiteral("MMSMTPPort")));
+  port->setText(QStringLiteral("abc"));
+  QTimer::singleShot(0, [] {
+    if (QWidget *box = QApplication::activeModalWidget())
+      box->close();
+  });
+  EXPECT_FALSE(dlg.SaveOptions());
+  EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("Email"));
+  EXPECT_FALSE(anyOptionStored());
+  port->setText(QString());
+  ASSERT_TRUE(dlg.SaveOptions());
+  EXPECT_EQ(TQVRegRdr().MMSMTPPort(), 25);
+  dlg.grab().save(QStringLiteral("/tmp/issue27-options.png"));
+  dlg.OpenAt(QStringLiteral("Contact Display"), QStringLiteral("Company"));
+  dlg.grab().save(QStringLiteral("/tmp/issue27-options-cd.png"));
+  dlg.reject();
+}
+
+} // namespace
