@@ -7,6 +7,7 @@
 #include "QVPropertyManager.h"
 #include "QVRegRdr.h"
 #include "QVSpellChecker.h"
+#include "QVSpellDictionaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,6 +201,17 @@ bool TQVDatamod::LoadDictionary()
   QString dic = reg.SpellDictionaryName();
   QString aff = reg.GramarDictionaryName();
   const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  // The options offer the installed dictionaries by file name; the stored
+  // name (or the old default "en_us.dic") finds its installed file.
+  if (!QFileInfo::exists(dic)) {
+    const QStringList installed = TQVSpellDictionaries::Installed();
+    const int index = TQVSpellDictionaries::IndexOfSetting(installed, dic);
+    const QString path = index >= 0 ? TQVSpellDictionaries::PathOf(installed[index]) : QString();
+    if (!path.isEmpty()) {
+      dic = path;
+      aff = path.left(path.size() - 4) + QStringLiteral(".aff");
+    }
+  }
   if (!QFileInfo::exists(dic))
     dic = programDir + QStringLiteral("en_us.dic");
   if (!QFileInfo::exists(aff))
