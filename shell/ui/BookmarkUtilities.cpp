@@ -61,7 +61,7 @@ void TBookmarkUtilities::ShowBookmarksWindow()
 
 void TBookmarkUtilities::BookmarkClick(int aNAKey)
 {
-  if (QVBookmarkContactType(fDatamod, aNAKey) != 0) {
+  if (fDatamod->GetConTypeFromKey(aNAKey) != 0) {
     if (aNAKey >= 0)
       TfrmQVMain::OpenContact(aNAKey, QString(), -1);
     return;
@@ -74,16 +74,4 @@ void TBookmarkUtilities::BookmarkClick(int aNAKey)
   TQVRegRdr reg;
   TQVBookmarks::Remove(reg, QString::number(aNAKey));
   GenerateWindowList();
-}
-
-int QVBookmarkContactType(TQVDatamod *aDatamod, int aNAKey)
-{
-  TQVADOConnection *con = aDatamod ? aDatamod->DBConnection() : nullptr;
-  if (!con)
-    return 0;
-  TQVQuery query(con);
-  query.SetSQL(QStringLiteral("select NA_KEY, NA_CONTYPE\nfrom QV_NAME\nwhere NA_KEY = ") + QString::number(aNAKey));
-  if (!query.Open() || query.IsEmpty())
-    return 0;
-  return query.FieldByName(QStringLiteral("NA_CONTYPE")).AsInteger();
 }

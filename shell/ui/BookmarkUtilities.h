@@ -35,7 +35,3 @@ private:
   QAction *fbbAddBM;
   TQVDatamod *fDatamod;
 };
-
-// The contact type of a key (1 person, 2 company, 3 project); 0 when no
-// such contact exists or it could not be read.
-int QVBookmarkContactType(TQVDatamod *aDatamod, int aNAKey);

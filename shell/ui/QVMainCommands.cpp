@@ -18,6 +18,7 @@
 #include "QVPropertyManager.h"
 #include "QVRegRdr.h"
 #include "QVSettingsNames.h"
+#include "QVSyncServices.h"
 #include "Records.h"
 #include "ShellSettingsNames.h"
 #include "VZRegistry.h"
@@ -113,7 +114,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::NotAvailable},
 
   {"bsiTools", T("&Tools"), "", "", false, ckMenu, true, K, nullptr},
-  {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::NotAvailable},
+  {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::AddressBookClick},
   {"bbMassEmailSelected", T("Mass Email Selected Contact(s)"), "F8", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
   {"bbMassEmailGF", T("Mass Email Group / Filter"), "", "bsiTools", false, ckItem, true, GL, &M::NotAvailable},
   {"bbMassFaxSelected", T("Mass Fax Selected Contact(s)"), "", "bsiTools", true, ckItem, true, C, &M::NotAvailable},
@@ -181,12 +182,6 @@ QString tr(const char *aText)
 QString plainCaption(QString aCaption)
 {
   return aCaption.remove(QLatin1Char('&'));
-}
-
-TQVMainCommands::TLauncher &launcher()
-{
-  static TQVMainCommands::TLauncher function;
-  return function;
 }
 
 TQVMainCommands::TCurrentKey &currentKey()
@@ -287,11 +282,6 @@ TQVMainCommands::TQVMainCommands(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 TQVMainCommands::~TQVMainCommands()
 {
   delete fBookmarks;
-}
-
-void TQVMainCommands::SetLauncher(TLauncher aLauncher)
-{
-  launcher() = std::move(aLauncher);
 }
 
 void TQVMainCommands::SetCountsProvider(TCountsProvider aProvider)
@@ -516,6 +506,19 @@ void TQVMainCommands::ContentsClick()
     router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Quorvane_Main_Screen.htm"));
 }
 
+void TQVMainCommands::AddressBookClick()
+{
+  // Without a collaboration object there is no mail system to work with.
+  const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  if (!collaboration)
+    return;
+  if (collaboration->Mode() == cmGW)
+    ShowGwAddrBookSync();
+  else if (collaboration->Mode() == cmOL)
+    ShowOutlookContactSync();
+  fWindow->UpdateStatusBar();
+}
+
 void TQVMainCommands::ExtendedViewClick()
 {
   TQVRegRdr reg;
@@ -602,15 +605,14 @@ void TQVMainCommands::launch(int aKey)
   TQVApp *app = filler && filler->AppLauncher() ? filler->AppLauncher()->AppByKey(aKey) : nullptr;
   if (!app)
     return;
-  if (!launcher()) {
-    QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(app->Description()),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-    return;
-  }
   // The contact's values are filled into the entry's arguments one by one
-  // and the program is started without a shell.
-  const bool oppView = fWindow->pcMain->currentIndex() == vtOpportunities;
-  launcher()(app->Path(), app->CmdLine(), app->StartIn(), currentContactKey(), oppView ? currentOppKey() : -1);
+  // and the program is started without a shell, so no value can become a
+  // command or an argument of its own. A program that cannot be started is
+  // left unreported, as a shell start was.
+  const TQVCommandView view = QVCommandViewOfTab(fWindow->pcMain->currentIndex());
+  const bool grid = view == cvContacts || view == cvOpportunities;
+  fDatamod->LaunchApplication(app->Path(), app->CmdLine(), app->StartIn(), grid ? currentContactKey() : -1,
+                              view == cvOpportunities ? currentOppKey() : -1);
 }
 
 void TQVMainCommands::BuildLanguagesMenu()

@@ -104,11 +104,6 @@ public:
   // Captions and shortcuts again from the table (after a language change).
   void Retranslate();
 
-  // Starts a launcher entry for a contact and opportunity key; installed
-  // by the program. Without one a launcher button says it is not available.
-  using TLauncher = std::function<bool(const QString &aPath, const QString &aCmdLine, const QString &aStartIn,
-                                       int aNAKey, int aOppKey)>;
-  static void SetLauncher(TLauncher aLauncher);
   // The key of the current contact of the visible grid, -1 when none;
   // installed by the contact grid.
   using TCurrentKey = std::function<int()>;
@@ -124,6 +119,7 @@ public:
   void ManageReportsClick();
   void AboutClick();
   void ContentsClick();
+  void AddressBookClick();
   void ExtendedViewClick();
   void MultiSelectClick();
   void SortClick();

@@ -3,6 +3,9 @@
 #include "ImportReports.h"
 #include "QVAboutInfo.h"
 #include "QVBookmarks.h"
+#include "QVApp.h"
+#include "QVContactManager.h"
+#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
 #include "QVHelpAbout.h"
@@ -293,6 +296,59 @@ TEST_F(QVMainCommandsTest, BookmarksMenuListsReadableContactsInOrder)
   // The menu follows: only its two commands are left.
   EXPECT_EQ(menu->actions().size(), 2);
   bookmarks->close();
+  window->close();
+}
+
+TEST_F(QVMainCommandsTest, TheLauncherPassesTheContactsValuesAsSeparateUnchangedArguments)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  TQVADOConnection *con = datamod.DBConnection();
+  ASSERT_NE(con, nullptr);
+  TQVQuery query(con);
+  query.SetSQL(QStringLiteral("select NA_KEY from QV_NAME order by NA_KEY"));
+  ASSERT_TRUE(query.Open());
+  ASSERT_FALSE(query.IsEmpty());
+  const int key = query.FieldByName(QStringLiteral("NA_KEY")).AsInteger();
+  // Values a user who may edit the contact could type.
+  const QString name = QStringLiteral("O'Brien \"Big\"; touch pwned");
+  const QString first = QStringLiteral("Ann  Marie $(id) `id` & |");
+  QVTestExec(*con, {QStringLiteral("update QV_NAME set NA_DISPLAYNAME = ") + SQLQuotedStr(name) +
+                        QStringLiteral(", NA_FNAME = ") + SQLQuotedStr(first) + QStringLiteral(" where NA_KEY = ") +
+                        QString::number(key),
+                    QStringLiteral("delete from QV_APP_LAUNCHER"),
+                    QStringLiteral("insert into QV_APP_LAUNCHER (AL_KEY,AL_DESCRIPTION,AL_PATH,AL_CMDLINE,AL_HOTKEY,"
+                                   "AL_STARTIN,AL_SHOWSTATE) values (1, 'Recorder', ") +
+                        SQLQuotedStr(QStringLiteral(QV_RECORD_ARGS_PROGRAM)) +
+                        QStringLiteral(", '--name={*Display Name*} \"{*First Name*}\" {*Contact Key*}', '', '', 1)")});
+  ASSERT_TRUE(datamod.DataFiller()->FillAppLauncherList(datamod.DataFiller()->AppLauncher()));
+  TQVMainCommands *commands = window->Commands();
+  commands->BuildAppLauncher();
+  QMenu *menu = commands->Menu(QStringLiteral("bsiAppLauncher"));
+  ASSERT_EQ(menu->actions().size(), 1) << datamod.DataFiller()->AppLauncher()->Count() << fPrompter.Messages.join(QLatin1Char(10)).toStdString();
+  EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Recorder"));
+  EXPECT_TRUE(commands->Toolbar(QStringLiteral("tbAppLauncher"))->isVisibleTo(window.get()));
+
+  const QString record = fDir.filePath(QStringLiteral("args"));
+  qputenv("QV_RECORD_ARGS_FILE", QFile::encodeName(record));
+  TQVMainCommands::SetCurrentContactKey([key] { return key; });
+  window->pcMain->setCurrentIndex(vtContacts);
+  menu->actions()[0]->trigger();
+  TQVMainCommands::SetCurrentContactKey({});
+  QFile file(record);
+  for (int i = 0; i < 100 && !file.exists(); ++i)
+    QTest::qWait(50);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList args = QString::fromUtf8(file.readAll()).split(QChar(0));
+  args.removeLast();
+  EXPECT_EQ(args, (QStringList{QStringLiteral("--name=") + name, first, QString::number(key)}));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+
+  // No entries: the tool bar goes.
+  QVTestExec(*con, {QStringLiteral("delete from QV_APP_LAUNCHER")});
+  ASSERT_TRUE(datamod.DataFiller()->FillAppLauncherList(datamod.DataFiller()->AppLauncher()));
+  commands->BuildAppLauncher();
+  EXPECT_FALSE(commands->Toolbar(QStringLiteral("tbAppLauncher"))->isVisibleTo(window.get()));
   window->close();
 }
 
