@@ -1013,21 +1013,16 @@ QString TQVRTF::RTFToPlainText(const QString &aRTF)
   return text;
 }
 
-bool IsRTFText(const QString &aText)
-{
-  return TQVRTF::IsRTFText(aText);
-}
-
 QString RTFToPlainText(const QString &aRTF)
 {
   return TQVRTF::RTFToPlainText(aRTF);
 }
 
-#include "QVSpellChecker.h"
+#include "QVHunspell.h"
 
 #include <QRegularExpression>
 
-QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVSpellChecker &aChecker)
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVHunspell &aChecker)
 {
   static const QRegularExpression word(QStringLiteral("[\\p{L}][\\p{L}\\p{M}']*"));
   QTextBlock block = aDocument.findBlock(std::max(0, aFrom));

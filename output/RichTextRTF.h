@@ -27,15 +27,14 @@ public:
   static QString RTFToPlainText(const QString &aRTF);
 };
 
-// The free routines under the names the callers use.
-bool IsRTFText(const QString &aText);
+// The free routine under the name the callers use.
 QString RTFToPlainText(const QString &aRTF);
 
-class TQVSpellChecker;
+class TQVHunspell;
 class QTextCursor;
 
 // The next misspelt word at or after aFrom (selected in the cursor it
 // returns); a null cursor when the rest of the document is spelt right.
-QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVSpellChecker &aChecker);
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVHunspell &aChecker);
 // The web or mail address that ends at the position, or an empty text.
 QString QVAddressBefore(const QString &aBlockText, int aPositionInBlock, int &aStartInBlock);

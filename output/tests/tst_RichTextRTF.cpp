@@ -1,4 +1,4 @@
-#include "QVSpellChecker.h"
+#include "QVHunspell.h"
 #include "RichTextRTF.h"
 
 #include <gtest/gtest.h>
@@ -221,11 +221,11 @@ TEST(TQVRTF, WrittenTextReadsBackTheSame)
 
 TEST(TQVRTF, IsRTFTextLooksAtTheVeryStart)
 {
-  EXPECT_TRUE(IsRTFText(QStringLiteral("{\\rtf1\\ansi x}")));
-  EXPECT_TRUE(IsRTFText(QStringLiteral("{\\RTF1 x}")));
-  EXPECT_FALSE(IsRTFText(QStringLiteral("  {\\rtf1 x}")));
-  EXPECT_FALSE(IsRTFText(QStringLiteral("plain note")));
-  EXPECT_FALSE(IsRTFText(QString()));
+  EXPECT_TRUE(TQVRTF::IsRTFText(QStringLiteral("{\\rtf1\\ansi x}")));
+  EXPECT_TRUE(TQVRTF::IsRTFText(QStringLiteral("{\\RTF1 x}")));
+  EXPECT_FALSE(TQVRTF::IsRTFText(QStringLiteral("  {\\rtf1 x}")));
+  EXPECT_FALSE(TQVRTF::IsRTFText(QStringLiteral("plain note")));
+  EXPECT_FALSE(TQVRTF::IsRTFText(QString()));
 }
 
 TEST(TQVRTF, BrokenRTFReadsAsFarAsItGoes)
@@ -295,9 +295,9 @@ TEST(TQVRTF, NoteFromLibreOfficeShowsReadably)
   EXPECT_TRUE(described.contains(QStringLiteral("list=%1#1:[Step two").arg(int(QTextListFormat::ListDecimal))));
 }
 
-TEST(TQVSpellChecker, FlagsMisspeltWordsWithTheInstalledDictionary)
+TEST(TQVHunspell, FlagsMisspeltWordsWithTheInstalledDictionary)
 {
-  TQVSpellChecker speller(QStringLiteral("en_US"));
+  TQVHunspell speller(QStringLiteral("en_US"));
   ASSERT_TRUE(speller.IsReady());
   EXPECT_TRUE(speller.IsCorrect(QStringLiteral("appointment")));
   EXPECT_FALSE(speller.IsCorrect(QStringLiteral("apointment")));

@@ -1,6 +1,6 @@
 #include "RichEditor.h"
 
-#include "QVSpellChecker.h"
+#include "QVHunspell.h"
 #include "RichTextRTF.h"
 #include "VZFormRegRdr.h"
 
@@ -580,7 +580,7 @@ void TfrmRichEditor::AddTextToEnd(const QString &aText)
 
 void TfrmRichEditor::AddTextOrRTF(const QString &aValue)
 {
-  if (IsRTFText(aValue))
+  if (TQVRTF::IsRTFText(aValue))
     SetRTF(aValue);
   else
     SetText(aValue);
@@ -644,7 +644,7 @@ void TfrmRichEditor::SetSpellPrompt(TSpellPrompt aPrompt)
 bool TfrmRichEditor::SpellCheck()
 {
   if (!fSpeller)
-    fSpeller = std::make_unique<TQVSpellChecker>();
+    fSpeller = std::make_unique<TQVHunspell>();
   if (!fSpeller->IsReady()) {
     QApplication::beep();
     return false;

@@ -11,7 +11,7 @@ class QComboBox;
 class QFontComboBox;
 class QToolBar;
 class QVBoxLayout;
-class TQVSpellChecker;
+class TQVHunspell;
 class TVZFormRegRdr;
 
 // The document control of the editor frame: turns typed web addresses into
@@ -126,7 +126,7 @@ private:
   QAction *actJustify = nullptr;
   QAction *actHyperlink = nullptr;
   QAction *actPicture = nullptr;
-  std::unique_ptr<TQVSpellChecker> fSpeller;
+  std::unique_ptr<TQVHunspell> fSpeller;
 };
 
 // "Text editor": one frame with OK and Cancel.

@@ -167,7 +167,7 @@ TEST(ShowRichTextDialog, ReadOnlyReturnsTheTextUnchanged)
 
   AcceptNextDialog();
   EXPECT_TRUE(ShowRichTextDialog(QStringLiteral("Note"), false, rtf));
-  EXPECT_TRUE(IsRTFText(rtf));
+  EXPECT_TRUE(TQVRTF::IsRTFText(rtf));
   EXPECT_EQ(RTFToPlainText(rtf), QStringLiteral("kept as it was"));
 
   QTimer::singleShot(0, [] {

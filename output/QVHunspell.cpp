@@ -1,4 +1,4 @@
-#include "QVSpellChecker.h"
+#include "QVHunspell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,13 +7,13 @@
 
 #include <hunspell.hxx>
 
-QStringList TQVSpellChecker::DictionaryFolders()
+QStringList TQVHunspell::DictionaryFolders()
 {
   return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell"),
           QStringLiteral("/usr/share/myspell/dicts")};
 }
 
-TQVSpellChecker::TQVSpellChecker(const QString &aLanguage)
+TQVHunspell::TQVHunspell(const QString &aLanguage)
 {
   QStringList wanted;
   if (!aLanguage.isEmpty())
@@ -35,16 +35,16 @@ TQVSpellChecker::TQVSpellChecker(const QString &aLanguage)
   }
 }
 
-TQVSpellChecker::~TQVSpellChecker() = default;
+TQVHunspell::~TQVHunspell() = default;
 
-bool TQVSpellChecker::IsCorrect(const QString &aWord) const
+bool TQVHunspell::IsCorrect(const QString &aWord) const
 {
   if (!fSpeller || aWord.isEmpty())
     return true;
   return fSpeller->spell(fCodec->fromUnicode(aWord).toStdString());
 }
 
-QStringList TQVSpellChecker::Suggestions(const QString &aWord) const
+QStringList TQVHunspell::Suggestions(const QString &aWord) const
 {
   QStringList result;
   if (!fSpeller)
@@ -54,7 +54,7 @@ QStringList TQVSpellChecker::Suggestions(const QString &aWord) const
   return result;
 }
 
-void TQVSpellChecker::IgnoreWord(const QString &aWord)
+void TQVHunspell::IgnoreWord(const QString &aWord)
 {
   if (fSpeller)
     fSpeller->add(fCodec->fromUnicode(aWord).toStdString());

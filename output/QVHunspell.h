@@ -10,15 +10,15 @@ class QTextCodec;
 
 // Spelling through Hunspell with an installed dictionary (the user's
 // language when one is installed, else American English).
-class TQVSpellChecker
+class TQVHunspell
 {
 public:
   // Looks for "<language>.aff/.dic" in the system dictionary folders; an
   // empty language takes the locale's, then "en_US".
-  explicit TQVSpellChecker(const QString &aLanguage = QString());
-  ~TQVSpellChecker();
-  TQVSpellChecker(const TQVSpellChecker &) = delete;
-  TQVSpellChecker &operator=(const TQVSpellChecker &) = delete;
+  explicit TQVHunspell(const QString &aLanguage = QString());
+  ~TQVHunspell();
+  TQVHunspell(const TQVHunspell &) = delete;
+  TQVHunspell &operator=(const TQVHunspell &) = delete;
 
   bool IsReady() const { return fSpeller != nullptr; }
   const QString &Language() const { return fLanguage; }
