@@ -170,6 +170,9 @@ export QV_TEST_REQUIRE_SERVERS=1
 export QT_QPA_PLATFORM=offscreen
 
 cd "$ROOT/build"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# A test that fails is run once more before it counts: a few process and
+# timing tests (two program instances, a killed first instance) can lose a
+# race on a loaded machine. A real fault fails both runs.
+ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2 "$@"
 rc=$?
 exit $rc

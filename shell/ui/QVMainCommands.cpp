@@ -11,6 +11,7 @@
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
+#include "QVOptions.h"
 #include "QVMain.h"
 #include "QVMainState.h"
 #include "QVPrompts.h"
@@ -122,7 +123,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbGoRemote", T("&Go Remote"), "Ctrl+Alt+G", "bsiTools", true, ckItem, true, K, nullptr},
   {"bbSynchronize", T("S&ynchronize"), "Ctrl+Y", "bsiTools", false, ckItem, true, K, nullptr},
   {"bbDocumentMerge", T("&Document Merge Utility"), "Ctrl+Alt+M", "bsiTools", false, ckItem, true, ALL, &M::NotAvailable},
-  {"bbOptions", T("&Options"), "Ctrl+S", "bsiTools", true, ckItem, true, K, &M::NotAvailable},
+  {"bbOptions", T("&Options"), "Ctrl+S", "bsiTools", true, ckItem, true, K, &M::OptionsClick},
 
   {"bsiReports", T("&Reports"), "", "", false, ckMenu, true, K, nullptr},
   {"bbReports", T("&Reports"), "", "bsiReports", false, ckItem, true, CO, &M::NotAvailable},
@@ -493,6 +494,17 @@ void TQVMainCommands::ManageReportsClick()
 {
   if (TQVADOConnection *con = fDatamod->DBConnection())
     ShowManageReports(con, fWindow);
+}
+
+void TQVMainCommands::OptionsClick()
+{
+  // The field captions may have changed; the views re-read their own
+  // settings when they are shown again.
+  if (ShowOptionsAtTab(QString(), QString(), fWindow))
+  {
+    fWindow->LoadFieldLabels();
+    fWindow->ApplyFieldLabels();
+  }
 }
 
 void TQVMainCommands::AboutClick()

@@ -117,6 +117,7 @@ public:
   void AddBookmarkClick();
   void OpenBookmarksClick();
   void ManageReportsClick();
+  void OptionsClick();
   void AboutClick();
   void ContentsClick();
   void AddressBookClick();

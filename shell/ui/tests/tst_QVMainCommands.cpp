@@ -12,6 +12,7 @@
 #include "QVMain.h"
 #include "QVMainCommands.h"
 #include "QVMainState.h"
+#include "QVOptions.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -146,6 +149,23 @@ TEST_F(QVMainCommandsTest, EveryCommandStandsInAMenuWithItsShortcutAndRunsFromIt
   commands->Command(QStringLiteral("bbAbout"))->trigger();
   EXPECT_EQ(ran, (QStringList{QStringLiteral("bbManageReports"), QStringLiteral("bbAbout")}));
   window->grab().save(QStringLiteral("/tmp/qv-main-commands.png"));
+  window->close();
+}
+
+TEST_F(QVMainCommandsTest, OptionsOpensTheOptionsDialog)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  QString shown;
+  // The dialog is modal: look at it and cancel it once it is up.
+  QTimer::singleShot(0, [&shown] {
+    if (auto *dlg = qobject_cast<TfrmQVOptions *>(QApplication::activeModalWidget())) {
+      shown = dlg->windowTitle();
+      dlg->reject();
+    }
+  });
+  window->Commands()->Command(QStringLiteral("bbOptions"))->trigger();
+  EXPECT_EQ(shown, QStringLiteral("Quorvane Options"));
   window->close();
 }
 
