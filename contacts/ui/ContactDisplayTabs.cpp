@@ -1,5 +1,6 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactGroupsDisplay.h"
 #include "ContactNameDisplay.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
@@ -40,23 +41,29 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactGroupsDisplay = new TfrmContactGroupsDisplay(pcContact);
+  frmContactGroupsDisplay->setProperty("qvTabName", QStringLiteral("Groups"));
+  pcContact->addTab(frmContactGroupsDisplay, tr("Groups"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
 void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
+  frmContactGroupsDisplay->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
+  frmContactGroupsDisplay->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  frmContactGroupsDisplay->Init(fRecord.Contact());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -132,8 +139,14 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   if (!fSaveContact)
     return false;
   TQVDatamod *datamod = QVDatamod();
+  const bool newContact = fRecord.QuickAddMode();
   const auto result =
       fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVRecords().MailUserName);
+  if (newContact && result == TQVContactDisplayRecord::srSaved) {
+    if (fQASecrGroupKey >= 0)
+      frmContactGroupsDisplay->fGroupKeyList << QString::number(fQASecrGroupKey);
+    frmContactGroupsDisplay->SaveQAGroupMembership();
+  }
   return result != TQVContactDisplayRecord::srFailed;
 }
 

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactGroupsDisplay;
 class TfrmContactNameDisplay;
 
 // The page control of a contact: holds the one contact record, gives each
@@ -69,6 +70,7 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
 
 private:
   void createWidgets();
