@@ -2,6 +2,7 @@
 
 #include "ContactGroupsDisplay.h"
 #include "ContactNameDisplay.h"
+#include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVRegRdr.h"
@@ -44,6 +45,10 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactGroupsDisplay = new TfrmContactGroupsDisplay(pcContact);
   frmContactGroupsDisplay->setProperty("qvTabName", QStringLiteral("Groups"));
   pcContact->addTab(frmContactGroupsDisplay, tr("Groups"));
+  frmContactProperty = new TfrmContactProperty(pcContact);
+  tsProperties = frmContactProperty;
+  tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
+  pcContact->addTab(tsProperties, tr("Properties"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
@@ -51,12 +56,14 @@ void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
   frmContactGroupsDisplay->SetCDMode();
+  frmContactProperty->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
   frmContactGroupsDisplay->SetQAMode();
+  frmContactProperty->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
@@ -64,6 +71,12 @@ void TfrmContactDisplayTabs::giveParts()
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
   frmContactGroupsDisplay->Init(fRecord.Contact());
+  // The name fields hold the record's values even while another tab is
+  // shown first: closing commits them, and empty editors would blank the
+  // stored name.
+  frmContactNameDisplay->FillFormWithNameInfo();
+  TQVContactData *contact = fRecord.Contact();
+  frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -114,12 +127,17 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
+    fPropertiesFilled = true;
+    frmContactProperty->FillPropertyTabs();
+  }
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()
 {
   fRecord.SetCanModify(false);
   frmContactNameDisplay->SetReadOnlyMode();
+  frmContactProperty->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::saveNow()

@@ -11,6 +11,7 @@ class QLabel;
 class QTabWidget;
 class TfrmContactGroupsDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -71,6 +72,8 @@ public:
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
   TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
+  TfrmContactProperty *frmContactProperty = nullptr;
+  QWidget *tsProperties = nullptr;
 
 private:
   void createWidgets();
@@ -80,4 +83,5 @@ private:
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
+  bool fPropertiesFilled = false;
 };
