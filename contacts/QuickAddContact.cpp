@@ -43,7 +43,7 @@ QString trQA(const char *aText)
 
 QString companyWord()
 {
-  return QVRecords().DBWordOr(2002, "Company");
+  return QVRecords().DBWordOr(2002, "Organization");
 }
 
 // Asks which of the remembered descriptions becomes the primary; the
