@@ -4,11 +4,13 @@
 #include "GroupSelection.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVDataFillerRights.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVGroupManager.h"
 #include "QVRegistryHive.h"
 #include "QVSecurity.h"
+#include "QuickAddContact.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,44 @@ TEST_P(GroupSelectionWindow, ANewContactJoinsTheChosenGroupsWhenTheContainerSave
   const int key = tabs.Record().ContactDBKey();
   ASSERT_GT(key, 0);
   EXPECT_EQ(memberships(key), QStringList({QStringLiteral("81"), QStringLiteral("83")}));
+}
+
+// Quick add joins the group new contacts must join only where the user may
+// add to it; otherwise the contact is saved outside it and the user told.
+TEST_P(GroupSelectionWindow, QuickAddJoinsTheSecurityGroupOnlyWithItsWriteRight)
+{
+  QVInstallDataFillerRights();
+  Module->DBConnection()->SetSecurity(true);
+  Module->DataFiller()->SetSecurity(true);
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, "
+                                       "SE_RIGHTS) VALUES (1, -1, -1, 'QV_NAME', 15)"),
+                        QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, "
+                                       "SE_RIGHTS) VALUES (2, -1, -1, 'QV_GROUPS', 1)"),
+                        QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, "
+                                       "SE_RIGHTS) VALUES (3, -1, 81, 'QV_GROUPS', 3)")});
+  Module->DataFiller()->Refresh();
+  const struct
+  {
+    int Group;
+    const char *Name;
+    bool Joined;
+  } cases[] = {{81, "Quick One", true}, {82, "Quick Two", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Prompts.Texts.clear();
+    TQuickAddInput input;
+    input.DisplayName = QString::fromLatin1(c.Name);
+    TQuickAddContact::PrepareGroups(ctPerson, {}, {}, input.Groups);
+    int key = -1;
+    QString error;
+    ASSERT_TRUE(TQuickAddContact::Save(Module->DataFiller(), input, c.Group, QStringLiteral("alice"), key, error))
+        << error.toStdString();
+    EXPECT_EQ(memberships(key), c.Joined ? QStringList{QString::number(c.Group)} : QStringList());
+    EXPECT_EQ(Prompts.Texts.size(), c.Joined ? 0 : 1);
+    if (!c.Joined && !Prompts.Texts.isEmpty())
+      EXPECT_TRUE(Prompts.Texts.first().contains(QStringLiteral("\"Press\""))) << Prompts.Texts.first().toStdString();
+  }
+  QVSetFillerRightsFactory(nullptr);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupSelectionWindow);
