@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVGridIndex.h"
+#include "QVRowSecurity.h"
 #include "QVSecurity.h"
 
 #include <QDate>
@@ -153,20 +154,7 @@ void TQVSQL::AddError(const QString &aText)
 
 QString TQVSQL::SecurityCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList)
 {
-  // A grant on all contacts does not depend on the row, so it stands as a
-  // test the engine evaluates once; the per-contact grants are two key
-  // sets the engine can hash.
-  const QString read = TQVSecurity::GenerateSQLBitwiseAnd(aProvider, QVRightRead);
-  const QString users = QStringLiteral("SE_LD_KEY in (") + aLDKeyList + QStringLiteral(")");
-  const QString &f = aKeyColumn;
-  return QStringLiteral("(exists (select SE_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND SE_QV_KEY = -1 "
-                        "AND ") +
-         read + QStringLiteral(" AND ") + users + QStringLiteral(")") + kCRLF + QStringLiteral(" or ") + f +
-         QStringLiteral(" in (select SE_QV_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND ") + read +
-         QStringLiteral(" AND ") + users + QStringLiteral(")") + kCRLF + QStringLiteral(" or ") + f +
-         QStringLiteral(" in (select VZ_NA_KEY from QV_SECURITY, QV_GROUP_NAME where VZ_GR_KEY = SE_QV_KEY AND "
-                        "SE_QV_TABLE = 'NAME_MEMBER' AND ") +
-         read + QStringLiteral(" AND ") + users + QStringLiteral("))");
+  return QVContactReadCondition(aProvider, aKeyColumn, aLDKeyList);
 }
 
 void TQVSQL::AddSecurityToWhere(TADOProviderType aProvider, QString &aWhere, const QString &aKeyColumn,
