@@ -274,7 +274,7 @@ void TfrmGroupSelection::AddGroup(bool aPublic)
   TQVDatamod *datamod = QVDatamod();
   if (!datamod)
     return;
-  TQVGroup *group = nullptr; // WIP aPublic ? datamod->AddPublicGroup() : datamod->AddPrivateGroup();
+  TQVGroup *group = aPublic ? datamod->AddPublicGroup() : datamod->AddPrivateGroup();
   if (!group)
     return;
   addRow(group);

@@ -187,6 +187,48 @@ TEST_P(GroupSelectionWindow, ANewContactJoinsTheChosenGroupsWhenTheContainerSave
   EXPECT_EQ(memberships(key), QStringList({QStringLiteral("81"), QStringLiteral("83")}));
 }
 
+// Answers name prompts from a list.
+class TNamePrompts : public TScriptedPrompter
+{
+public:
+  bool InputQuery(const QString &, const QString &, QString &aValue) override
+  {
+    if (Names.isEmpty())
+      return false;
+    aValue = Names.takeFirst();
+    return true;
+  }
+  QStringList Names;
+};
+
+TEST_P(GroupSelectionWindow, GroupsAddedRenamedAndDeletedInTheEditorChangeTheirRows)
+{
+  TNamePrompts prompts;
+  TfrmGroupSelection editor(groups());
+  ASSERT_TRUE(editor.InitForContact(901));
+  prompts.Names = {QStringLiteral("Clients")};
+  editor.actAddPrivateGroup->trigger();
+  const int added = editor.tlGroups->currentIndex().row();
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(editor.fModel->item(added, TfrmGroupSelection::colDescription)->text(), QStringLiteral("Clients"));
+  EXPECT_EQ(editor.fModel->item(added, TfrmGroupSelection::colMember)->checkState(), Qt::Unchecked);
+
+  prompts.Names = {QStringLiteral("Key Clients")};
+  editor.btnEditGroupName->click();
+  EXPECT_EQ(editor.fModel->item(added, TfrmGroupSelection::colDescription)->text(), QStringLiteral("Key Clients"));
+
+  // Cancelling the question keeps the row; Yes removes it.
+  prompts.DefaultAnswer = mrCancel;
+  editor.btnDeleteGroup->click();
+  EXPECT_EQ(editor.fModel->rowCount(), 4);
+  prompts.DefaultAnswer = mrYes;
+  editor.btnDeleteGroup->click();
+  EXPECT_EQ(editor.fModel->rowCount(), 3);
+  EXPECT_EQ(NewCon().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUPS WHERE GR_DESCRIPTION LIKE "
+                                                     "'%Clients'")),
+            0);
+}
+
 // Quick add joins the group new contacts must join only where the user may
 // add to it; otherwise the contact is saved outside it and the user told.
 TEST_P(GroupSelectionWindow, QuickAddJoinsTheSecurityGroupOnlyWithItsWriteRight)
