@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 class TQVDBDataFiller;
 
@@ -55,8 +56,40 @@ public:
   // reached (the out values are then left as they were).
   bool Login(QString &aEmailAddress, QString &aDisplayName);
 
+  // The schedule and assign forms (GroupWise) or items (Outlook) for a
+  // contact and, where given, an opportunity (-1 for none). Neither mail
+  // system can be driven from this platform, so each answers false and
+  // changes nothing; the caller then shows NotAvailableText().
+  bool ScheduleTask(int aNAKey, int aOOKey);
+  bool ScheduleAppt(int aNAKey, int aOOKey);
+  bool AssignTask(int aNAKey, int aOOKey);
+  bool AssignAppt(int aNAKey, int aOOKey);
+  bool ScheduleCallback(int aNAKey);
+  bool AssignCallback(int aNAKey);
+  bool Note(int aNAKey);
+
+  static QString NotAvailableText();
+
 private:
   TQVCollaborationMode fMode;
   TQVOutlookApp *fOutlookApp;
   TQVDBDataFiller *fDataFiller;
+};
+
+// A new while-you-were-out message for a contact; false (and nothing
+// shown) while the mail-system forms are not part of this program.
+bool ShowWhileOut(int aNAKey);
+
+// Starting e-mail by collaboration mode.
+class TQVEmail
+{
+public:
+  TQVEmail() = delete;
+
+  // An e-mail to one contact (aZero is always 0), for an opportunity or -1.
+  // False while no mail system can be driven from here.
+  static bool DoQVMailContact(int aNAKey, int aZero, int aOOKey);
+  // An e-mail to several: contact keys in GroupWise mode, addresses in
+  // Outlook mode. False likewise.
+  static bool DoQVMailList(const QStringList &aList, int aOOKey);
 };

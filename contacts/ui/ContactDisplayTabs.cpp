@@ -171,3 +171,10 @@ void TfrmContactDisplayTabs::ClearNameDisp()
 {
   frmContactNameDisplay->ClearNameInfo();
 }
+
+bool TfrmContactDisplayTabs::PlaceCallClick()
+{
+  // Calls are placed from the phone and address tab, through dialling;
+  // neither is part of this program yet.
+  return false;
+}

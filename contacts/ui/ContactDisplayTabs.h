@@ -50,6 +50,9 @@ public:
   bool DisplayNameFilled();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
+  // The phone and address tab's "Place a Call" command; false when the
+  // program cannot place calls.
+  bool PlaceCallClick();
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
