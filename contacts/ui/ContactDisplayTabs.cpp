@@ -1,5 +1,7 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactEventsDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
@@ -40,6 +42,12 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
+  pcContact->addTab(frmContactHistoryDisplay, tr("History"));
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
+  pcContact->addTab(frmContactEventsDisplay, tr("Events"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
@@ -57,6 +65,12 @@ void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  TQVContactData *contact = fRecord.Contact();
+  // A project keeps no history; a new contact has no name to show yet.
+  frmContactHistoryDisplay->Init(fRecord.ConType(),
+                                 fRecord.ConType() == ctProject || !contact ? nullptr : contact->Histories(),
+                                 fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
+  frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -107,6 +121,10 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactHistoryDisplay)
+    frmContactHistoryDisplay->FillTreeList();
+  else if (pcContact->currentWidget() == frmContactEventsDisplay)
+    frmContactEventsDisplay->FillFormWithEventInfo();
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()

@@ -9,6 +9,8 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
 
 // The page control of a contact: holds the one contact record, gives each
@@ -72,6 +74,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
 
 private:
   void createWidgets();
