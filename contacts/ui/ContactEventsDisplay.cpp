@@ -119,6 +119,7 @@ void TfrmContactEventsDisplay::createWidgets()
   const auto labelled = [this, bar](const QString &aCaption, QWidget *aField) {
     auto *l = new QLabel(aCaption, this);
     l->setBuddy(aField);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text().remove(QLatin1Char('&'))) + 6);
     bar->addWidget(l);
     bar->addWidget(aField);
   };
@@ -144,6 +145,8 @@ void TfrmContactEventsDisplay::createWidgets()
   tlEvents->setContextMenuPolicy(Qt::CustomContextMenu);
   tlEvents->header()->setSectionsMovable(true);
   tlEvents->setColumnWidth(colSubject, 200);
+  tlEvents->setColumnWidth(colBeginDate, 110);
+  tlEvents->setColumnWidth(colDueDate, 110);
   TVZUI::SetImageList(tlEvents, QVEventTypeImages());
   frmEvents = new TfrmRichEditor(splEvents);
   frmEvents->setObjectName(QStringLiteral("frmEvents"));

@@ -131,10 +131,12 @@ void TfrmContactHistoryDisplay::createWidgets()
   pedHistFilter->setObjectName(QStringLiteral("pedHistFilter"));
   pedContactOpp = new QComboBox(this);
   pedContactOpp->setObjectName(QStringLiteral("pedContactOpp"));
-  pedContactOpp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  pedContactOpp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  pedContactOpp->setMinimumContentsLength(16);
   const auto labelled = [this, bar](const QString &aCaption, QWidget *aField) {
     auto *l = new QLabel(aCaption, this);
     l->setBuddy(aField);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text().remove(QLatin1Char('&'))) + 6);
     bar->addWidget(l);
     bar->addWidget(aField);
   };
@@ -158,7 +160,7 @@ void TfrmContactHistoryDisplay::createWidgets()
   tlHistory->setSelectionMode(QAbstractItemView::SingleSelection);
   tlHistory->setContextMenuPolicy(Qt::ActionsContextMenu);
   tlHistory->header()->setSectionsMovable(true);
-  tlHistory->setColumnWidth(colHistory, 130);
+  tlHistory->setColumnWidth(colHistory, 175);
   tlHistory->setColumnWidth(colContactOpp, 150);
   tlHistory->setColumnWidth(colSubject, 200);
   tlHistory->setColumnWidth(colEvent, 150);
@@ -458,20 +460,11 @@ void TfrmContactHistoryDisplay::OpenHistoryClick()
 void TfrmContactHistoryDisplay::OpenContactOppClick()
 {
   const TQVHistory *entry = FocusedHistory();
-  if (!entry || !fOpenContact)
-    return;
-  switch (entry->AltOwnerSource()) {
-  case ctPerson:
-  case ctCompany:
-    fOpenContact(entry->AltOwnerNAKey(), QString(), -1);
-    break;
-  case ctOpportunity:
-    // The opportunity's own tab, with the opportunity chosen in it.
-    fOpenContact(entry->AltOwnerNAKey(), QStringLiteral("Opportunity"), entry->OwnerDBKey());
-    break;
-  default:
-    break;
-  }
+  int key = -1;
+  int oppKey = -1;
+  QString tab;
+  if (entry && fOpenContact && TContactHistoryRules::OwnerToOpen(*entry, key, tab, oppKey))
+    fOpenContact(key, tab, oppKey);
 }
 
 void TfrmContactHistoryDisplay::StoreSettings()

@@ -161,6 +161,7 @@ void TfrmContactNameDisplay::Init(TQVContactDisplayRecord *aRecord, TNotify aSub
                                   QLabel *aCompanyDispName, QLabel *aPersonDispName, TSaveNow aSaveNow)
 {
   fRecord = aRecord;
+  fFilled = false;
   fCDChangeDescsSubComp = std::move(aSubCompany);
   fCDChangeDescsMainComp = std::move(aMainCompany);
   fCompanyDispName = aCompanyDispName;
@@ -219,6 +220,7 @@ void TfrmContactNameDisplay::FillFormWithNameInfo()
   if (!fRecord || !fRecord->Contact())
     return;
   fFilling = true;
+  fFilled = true;
   TQVContactData *c = fRecord->Contact();
   const TQVContactType type = fRecord->ConType();
   const bool company = type == ctCompany;
@@ -261,6 +263,7 @@ void TfrmContactNameDisplay::ClearNameInfo()
     e->clear();
   cbGender->setCurrentIndex(0);
   fFilling = false;
+  fFilled = false;
 }
 
 void TfrmContactNameDisplay::commitField(QWidget *aField)
@@ -293,7 +296,7 @@ void TfrmContactNameDisplay::commitField(QWidget *aField)
 
 void TfrmContactNameDisplay::CommitAll()
 {
-  if (fFilling || !fRecord || !fRecord->Contact())
+  if (fFilling || !fRecord || !fRecord->Contact() || (!fFilled && !fQuickAddMode))
     return;
   const TSaveNow saveNow = std::exchange(fSaveNow, TSaveNow());
   for (QWidget *w : std::initializer_list<QWidget *>{edtSalutation, edtFirstName, edtMiddleName, edtLastName,
