@@ -12,6 +12,7 @@ class QTabWidget;
 class TfrmContactEventsDisplay;
 class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -76,6 +77,8 @@ public:
   QWidget *tsName = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
+  TfrmContactProperty *frmContactProperty = nullptr;
+  QWidget *tsProperties = nullptr;
 
 private:
   void createWidgets();
@@ -85,4 +88,5 @@ private:
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
+  bool fPropertiesFilled = false;
 };

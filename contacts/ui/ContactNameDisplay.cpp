@@ -161,7 +161,6 @@ void TfrmContactNameDisplay::Init(TQVContactDisplayRecord *aRecord, TNotify aSub
                                   QLabel *aCompanyDispName, QLabel *aPersonDispName, TSaveNow aSaveNow)
 {
   fRecord = aRecord;
-  fFilled = false;
   fCDChangeDescsSubComp = std::move(aSubCompany);
   fCDChangeDescsMainComp = std::move(aMainCompany);
   fCompanyDispName = aCompanyDispName;
@@ -220,7 +219,6 @@ void TfrmContactNameDisplay::FillFormWithNameInfo()
   if (!fRecord || !fRecord->Contact())
     return;
   fFilling = true;
-  fFilled = true;
   TQVContactData *c = fRecord->Contact();
   const TQVContactType type = fRecord->ConType();
   const bool company = type == ctCompany;
@@ -263,7 +261,6 @@ void TfrmContactNameDisplay::ClearNameInfo()
     e->clear();
   cbGender->setCurrentIndex(0);
   fFilling = false;
-  fFilled = false;
 }
 
 void TfrmContactNameDisplay::commitField(QWidget *aField)
@@ -296,7 +293,7 @@ void TfrmContactNameDisplay::commitField(QWidget *aField)
 
 void TfrmContactNameDisplay::CommitAll()
 {
-  if (fFilling || !fRecord || !fRecord->Contact() || (!fFilled && !fQuickAddMode))
+  if (fFilling || !fRecord || !fRecord->Contact())
     return;
   const TSaveNow saveNow = std::exchange(fSaveNow, TSaveNow());
   for (QWidget *w : std::initializer_list<QWidget *>{edtSalutation, edtFirstName, edtMiddleName, edtLastName,

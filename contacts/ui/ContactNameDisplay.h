@@ -85,9 +85,6 @@ private:
   TSaveNow fSaveNow;
   bool fQuickAddMode = false;
   bool fFilling = false;
-  // The fields hold the record's values; until then (a window opened on
-  // another tab) they hold nothing that may be written back.
-  bool fFilled = false;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   QList<QLabel *> fPersonOnly;
   QLabel *lblDisplayName = nullptr;
