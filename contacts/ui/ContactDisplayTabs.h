@@ -10,6 +10,8 @@
 class QLabel;
 class QTabWidget;
 class TfrmContactGroupsDisplay;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactProperty;
 
@@ -52,6 +54,9 @@ public:
   bool DisplayNameFilled();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
+  // The phone and address tab's "Place a Call" command; false when the
+  // program cannot place calls.
+  bool PlaceCallClick();
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
@@ -72,6 +77,8 @@ public:
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
   TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
 
