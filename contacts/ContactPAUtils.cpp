@@ -87,6 +87,24 @@ bool TContactPAUtils::DefaultPrimaryEmail(TQVAddressList &aList, const TQVAddres
   return true;
 }
 
+void TContactPAUtils::RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, const TQVAddressList *aCompanyList)
+{
+  if (!aEntry || aList.IndexOf(aEntry) < 0)
+    return;
+  const bool wasPrimary = aList.PrimEmail() == aEntry;
+  if (aEntry->IsEmail())
+    aList.Delete(aList.IndexOf(aEntry));
+  else
+    aEntry->SetEmail(QString());
+  if (!wasPrimary)
+    return;
+  TQVAddress *next = aList.FirstEmail();
+  if (!next && aCompanyList)
+    next = aCompanyList->PrimEmail();
+  if (next)
+    aList.SetPrimEmail(next);
+}
+
 bool TContactPAUtils::PhoneDescTaken(const TQVPhoneList &aList, const QString &aDesc)
 {
   for (int i = 0; i < aList.Count(); ++i)

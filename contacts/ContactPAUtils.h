@@ -62,6 +62,12 @@ public:
   // dialog); otherwise every entry of the list counts.
   static bool AddressDescTaken(const TQVAddressList &aList, const QString &aDesc, bool aEmailOnly);
 
+  // Takes an e-mail address off the contact: an e-mail-only entry goes
+  // (kept among the list's deleted items until the save); an entry that also
+  // holds a postal address keeps that and loses only its e-mail. A removed
+  // primary e-mail is replaced as DefaultPrimaryEmail would choose.
+  static void RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, const TQVAddressList *aCompanyList);
+
   // -- Adding one phone or e-mail -------------------------------------------
   static TPANewCheck CheckNewPhone(const TQVPhoneList &aList, const TNewPhoneFields &aFields);
   // Only e-mail-only entries clash: a postal entry may share its name.

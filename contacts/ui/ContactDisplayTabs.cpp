@@ -1,8 +1,11 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactCommentsDisplay.h"
 #include "ContactNameDisplay.h"
+#include "ContactPADisplay.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
+#include "QVHistory.h"
 #include "QVRegRdr.h"
 #include "Records.h"
 
@@ -40,23 +43,41 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactPADisplay = new TfrmContactPADisplay(pcContact);
+  frmContactPADisplay->setProperty("qvTabName", QStringLiteral("Phone & Address"));
+  pcContact->addTab(frmContactPADisplay, tr("Phone && Address"));
+  frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
+  frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
+  pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
 void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
+  frmContactPADisplay->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
+  frmContactPADisplay->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  frmContactCommentsDisplay->Init(fRecord.Contact());
+  auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(fRecord.Contact());
+  TQVPersonData *person = fRecord.Person();
+  TQVCompanyData *company = person && person->IsCompanyCreated() ? person->Company() : nullptr;
+  frmContactPADisplay->Init(withAddresses ? withAddresses->Phones() : nullptr, company ? company->Phones() : nullptr,
+                            person ? person->GetGenderType() : gtUnknown, fPrimEmailLabel, fPrimPhoneLabel,
+                            fRecord.ConType(), fRecord.Contact() ? fRecord.Contact()->Histories() : nullptr,
+                            company ? company->Addresses() : nullptr,
+                            withAddresses ? withAddresses->Addresses() : nullptr);
+  frmContactPADisplay->SetSaveNow([this] { saveNow(); });
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -107,12 +128,16 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactPADisplay)
+    frmContactPADisplay->FillFormWithInfo();
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()
 {
   fRecord.SetCanModify(false);
   frmContactNameDisplay->SetReadOnlyMode();
+  frmContactPADisplay->SetReadOnlyMode();
+  frmContactCommentsDisplay->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::saveNow()
@@ -129,6 +154,8 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
 {
   pcContact->setFocus();
   frmContactNameDisplay->CommitAll();
+  frmContactPADisplay->CommitPendingEdit();
+  frmContactCommentsDisplay->CommitComment();
   if (!fSaveContact)
     return false;
   TQVDatamod *datamod = QVDatamod();

@@ -9,7 +9,9 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactCommentsDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactPADisplay;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -69,6 +71,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactPADisplay *frmContactPADisplay = nullptr;
+  TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
 
 private:
   void createWidgets();

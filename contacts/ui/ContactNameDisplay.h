@@ -85,6 +85,8 @@ private:
   TSaveNow fSaveNow;
   bool fQuickAddMode = false;
   bool fFilling = false;
+  // The fields show the record (filled since Init).
+  bool fHoldsRecord = false;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   QList<QLabel *> fPersonOnly;
   QLabel *lblDisplayName = nullptr;
