@@ -105,6 +105,21 @@ void TContactPAUtils::RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, con
     aList.SetPrimEmail(next);
 }
 
+QString TContactPAUtils::SummaryAddressText(const TQVAddress &aEntry)
+{
+  QString place = aEntry.City();
+  if (!aEntry.State().isEmpty())
+    place += (place.isEmpty() ? QString() : QStringLiteral(", ")) + aEntry.State();
+  if (!aEntry.Zip().isEmpty())
+    place += (place.isEmpty() ? QString() : QStringLiteral("\t")) + aEntry.Zip();
+  QStringList lines;
+  for (const QString &line : {QString(aEntry.Addr()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), place,
+                              aEntry.Country(), aEntry.Email(), aEntry.Url()})
+    if (!line.isEmpty())
+      lines << line;
+  return lines.join(QLatin1Char('\n'));
+}
+
 bool TContactPAUtils::PhoneDescTaken(const TQVPhoneList &aList, const QString &aDesc)
 {
   for (int i = 0; i < aList.Count(); ++i)

@@ -68,6 +68,11 @@ public:
   // primary e-mail is replaced as DefaultPrimaryEmail would choose.
   static void RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, const TQVAddressList *aCompanyList);
 
+  // An entry as the contact summary shows it, one line each: the street
+  // address; city, ", " and state, then a tab and the postal code; the
+  // country; the e-mail; the web site. Empty parts and lines are left out.
+  static QString SummaryAddressText(const TQVAddress &aEntry);
+
   // -- Adding one phone or e-mail -------------------------------------------
   static TPANewCheck CheckNewPhone(const TQVPhoneList &aList, const TNewPhoneFields &aFields);
   // Only e-mail-only entries clash: a postal entry may share its name.

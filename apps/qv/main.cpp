@@ -2,6 +2,8 @@
 // database opens, then the main window.
 
 #include "ContactDisplay.h"
+#include "ContactSharedLists.h"
+#include "QVDBDataFiller.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -49,6 +51,12 @@ int main(int argc, char **argv)
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
   TfrmQVMain mainWindow(&datamod);
+  // The dialling codes and the states live as long as the main window;
+  // each database brings its own states.
+  TContactSharedLists contactLists;
+  QObject::connect(&mainWindow, &TfrmQVMain::DatabaseOpened, &mainWindow, [&datamod, &contactLists] {
+    contactLists.Reload(datamod.DataFiller() ? datamod.DataFiller()->OptionManager() : nullptr);
+  });
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();
