@@ -304,6 +304,50 @@ TEST_P(ContactPATab, ChoosingAnotherPrimaryAsksUntilTheUserSaysNoMore)
   EXPECT_TRUE(w->lblPrimPhone->text().contains(QStringLiteral("555-0112")));
 }
 
+TEST_P(ContactPATab, ANewAddressTakesWhatIsTypedNext)
+{
+  TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  TfrmContactPADisplay *t = tab(w);
+  t->fAskAddressDesc = [](TQVAddressList *, QString &aDesc) {
+    aDesc = QStringLiteral("Cabin");
+    return true;
+  };
+  t->AddAddressClick();
+  ASSERT_EQ(t->tlAddressDesc->rowCount(), 2);
+  EXPECT_EQ(t->tlAddressDesc->currentRow(), 1);
+  EXPECT_TRUE(t->edtCity->text().isEmpty());
+  t->edtCity->setText(QStringLiteral("Lakeside"));
+  Q_EMIT t->edtCity->editingFinished();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS WHERE AD_NA_KEY = 901 AND AD_DESCRIPTION = "
+                                  "'Cabin'")),
+            QStringLiteral("Lakeside"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS WHERE AD_KEY = 11")), QStringLiteral("Springfield"));
+  EXPECT_EQ(t->cbPrimAddress->count(), 2);
+}
+
+TEST_P(ContactPATab, WithOnlyEmailEntriesAnAddressNeedsItsDescriptionFirst)
+{
+  QVTestExec(NewCon(), {QStringLiteral("DELETE FROM QV_ADDRESS WHERE AD_KEY = 11")});
+  TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  TfrmContactPADisplay *t = tab(w);
+  EXPECT_EQ(t->tlAddressDesc->rowCount(), 0);
+  EXPECT_EQ(t->SelectedAddress(), nullptr);
+  EXPECT_TRUE(t->cbPrimAddress->currentText().isEmpty());
+  int asked = 0;
+  t->fAskAddressDesc = [&asked](TQVAddressList *, QString &) {
+    ++asked;
+    return false;
+  };
+  w->activateWindow();
+  t->edtCity->setFocus();
+  settle();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("An Address Description is required for all Addresses.")));
+  EXPECT_EQ(asked, 1);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(ContactPATab);
 
 } // namespace
