@@ -43,9 +43,9 @@ QPoint &lastDeactivated()
   return position;
 }
 
-TQVContactRightsSource &rightsSource()
+TContactRightsSource &rightsSource()
 {
-  static TQVContactRightsSource source;
+  static TContactRightsSource source;
   return source;
 }
 
@@ -61,12 +61,12 @@ int rightsOf(int aNAKey)
 
 } // namespace
 
-void SetContactRightsSource(TQVContactRightsSource aSource)
+void SetContactRightsSource(TContactRightsSource aSource)
 {
   rightsSource() = std::move(aSource);
 }
 
-int QVContactRights(int aNAKey)
+int ContactRights(int aNAKey)
 {
   return rightsOf(aNAKey);
 }

@@ -3,6 +3,7 @@
 #include "ContactCommentsDisplay.h"
 #include "ContactNameDisplay.h"
 #include "ContactPADisplay.h"
+#include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
@@ -49,6 +50,10 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
   frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
   pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
+  frmContactProperty = new TfrmContactProperty(pcContact);
+  tsProperties = frmContactProperty;
+  tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
+  pcContact->addTab(tsProperties, tr("Properties"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
@@ -56,12 +61,14 @@ void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
   frmContactPADisplay->SetCDMode();
+  frmContactProperty->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
   frmContactPADisplay->SetQAMode();
+  frmContactProperty->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
@@ -78,6 +85,12 @@ void TfrmContactDisplayTabs::giveParts()
                             company ? company->Addresses() : nullptr,
                             withAddresses ? withAddresses->Addresses() : nullptr);
   frmContactPADisplay->SetSaveNow([this] { saveNow(); });
+  // The name fields hold the record's values even while another tab is
+  // shown first: closing commits them, and empty editors would blank the
+  // stored name.
+  frmContactNameDisplay->FillFormWithNameInfo();
+  TQVContactData *contact = fRecord.Contact();
+  frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -130,6 +143,10 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     frmContactNameDisplay->FillFormWithNameInfo();
   else if (pcContact->currentWidget() == frmContactPADisplay)
     frmContactPADisplay->FillFormWithInfo();
+  else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
+    fPropertiesFilled = true;
+    frmContactProperty->FillPropertyTabs();
+  }
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()
@@ -138,6 +155,7 @@ void TfrmContactDisplayTabs::SetReadOnlyMode()
   frmContactNameDisplay->SetReadOnlyMode();
   frmContactPADisplay->SetReadOnlyMode();
   frmContactCommentsDisplay->SetReadOnlyMode();
+  frmContactProperty->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::saveNow()

@@ -12,6 +12,7 @@ class QTabWidget;
 class TfrmContactCommentsDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactPADisplay;
+class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -73,6 +74,8 @@ public:
   QWidget *tsName = nullptr;
   TfrmContactPADisplay *frmContactPADisplay = nullptr;
   TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
+  TfrmContactProperty *frmContactProperty = nullptr;
+  QWidget *tsProperties = nullptr;
 
 private:
   void createWidgets();
@@ -82,4 +85,5 @@ private:
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
+  bool fPropertiesFilled = false;
 };

@@ -166,7 +166,6 @@ void TfrmContactNameDisplay::Init(TQVContactDisplayRecord *aRecord, TNotify aSub
   fCompanyDispName = aCompanyDispName;
   fPersonDispName = aPersonDispName;
   fSaveNow = std::move(aSaveNow);
-  fHoldsRecord = false;
   if (!fQVRegRdr)
     fQVRegRdr = std::make_unique<TQVRegRdr>();
 }
@@ -252,7 +251,6 @@ void TfrmContactNameDisplay::FillFormWithNameInfo()
     setCompanyCaptions(companyKey() > 0);
   }
   fFilling = false;
-  fHoldsRecord = true;
 }
 
 void TfrmContactNameDisplay::ClearNameInfo()
@@ -295,8 +293,7 @@ void TfrmContactNameDisplay::commitField(QWidget *aField)
 
 void TfrmContactNameDisplay::CommitAll()
 {
-  // Fields that never showed the record would blank its name.
-  if (fFilling || !fHoldsRecord || !fRecord || !fRecord->Contact())
+  if (fFilling || !fRecord || !fRecord->Contact())
     return;
   const TSaveNow saveNow = std::exchange(fSaveNow, TSaveNow());
   for (QWidget *w : std::initializer_list<QWidget *>{edtSalutation, edtFirstName, edtMiddleName, edtLastName,

@@ -85,8 +85,6 @@ private:
   TSaveNow fSaveNow;
   bool fQuickAddMode = false;
   bool fFilling = false;
-  // The fields show the record (filled since Init).
-  bool fHoldsRecord = false;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   QList<QLabel *> fPersonOnly;
   QLabel *lblDisplayName = nullptr;

@@ -14,6 +14,7 @@
 #include "Records.h"
 #include "VZRegistry.h"
 #include "internal/ContactIcons.h"
+#include "internal/PAPanes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,105 +26,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const int kOwnRole = Qt::UserRole + 1;
-const int kGuidRole = Qt::UserRole + 2;
-
-// The editors of a table's cells: a drop-down of choices that also takes
-// typed text for some columns, a line of limited length for the others.
-class TPACellDelegate : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QHash<int, QStringList> Choices;
-  QHash<int, int> MaxLength;
-
-  QWidget *createEditor(QWidget *aParent, const QStyleOptionViewItem &, const QModelIndex &aIndex) const override
-  {
-    const int column = aIndex.column();
-    const int max = MaxLength.value(column, 0);
-    if (Choices.contains(column)) {
-      auto *combo = new QComboBox(aParent);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
-      combo->addItems(Choices.value(column));
-      if (max > 0)
-        combo->lineEdit()->setMaxLength(max);
-      return combo;
-    }
-    auto *edit = new QLineEdit(aParent);
-    if (max > 0)
-      edit->setMaxLength(max);
-    return edit;
-  }
-  void setEditorData(QWidget *aEditor, const QModelIndex &aIndex) const override
-  {
-    if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-      combo->setEditText(aIndex.data(Qt::EditRole).toString());
-    else
-      QStyledItemDelegate::setEditorData(aEditor, aIndex);
-  }
-  void setModelData(QWidget *aEditor, QAbstractItemModel *aModel, const QModelIndex &aIndex) const override
-  {
-    if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-      aModel->setData(aIndex, combo->currentText(), Qt::EditRole);
-    else
-      QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
-  }
-};
-
-QToolButton *commandButton(QWidget *aParent, const char *aName, const QString &aText, const QString &aHint)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setText(aText);
-  b->setToolTip(aHint);
-  b->setAutoRaise(true);
-  return b;
-}
-
-// The header of a pane: a click shows or hides the pane's body.
-QToolButton *paneHeader(QWidget *aParent, const char *aName, const QString &aText, QWidget *aBody)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setText(aText);
-  b->setCheckable(true);
-  b->setChecked(true);
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  b->setArrowType(Qt::DownArrow);
-  b->setAutoRaise(true);
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  QObject::connect(b, &QToolButton::toggled, aBody, [b, aBody](bool aOn) {
-    aBody->setVisible(aOn);
-    b->setArrowType(aOn ? Qt::DownArrow : Qt::RightArrow);
-  });
-  return b;
-}
-
-QTableWidget *entryTable(QWidget *aParent, const char *aName, int aColumns)
-{
-  auto *t = new QTableWidget(0, aColumns, aParent);
-  t->setObjectName(QLatin1String(aName));
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
-  t->setSelectionMode(QAbstractItemView::SingleSelection);
-  t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                     QAbstractItemView::SelectedClicked);
-  t->verticalHeader()->hide();
-  t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
-  t->horizontalHeader()->setStretchLastSection(true);
-  t->setWordWrap(false);
-  return t;
-}
-
-} // namespace
 
 TfrmContactPADisplay::TfrmContactPADisplay(QWidget *aParent)
     : QWidget(aParent)
@@ -167,10 +74,10 @@ QWidget *TfrmContactPADisplay::createPhonePane()
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(2);
   auto *body = new QWidget(pane);
-  hdrPhone = paneHeader(pane, "hdrPhone", tr(" &Phone"), body);
-  btnAddPhone = commandButton(pane, "btnAddPhone", tr("Add"), tr("Add a phone number"));
-  btnRemovePhone = commandButton(pane, "btnRemovePhone", tr("Remove"), tr("Remove selected phone number"));
-  btnRefreshPhone = commandButton(pane, "btnRefreshPhone", tr("Refresh"), tr("Refresh"));
+  hdrPhone = QVPaneHeader(pane, "hdrPhone", tr(" &Phone"), body);
+  btnAddPhone = QVPaneButton(pane, "btnAddPhone", tr("Add"), tr("Add a phone number"));
+  btnRemovePhone = QVPaneButton(pane, "btnRemovePhone", tr("Remove"), tr("Remove selected phone number"));
+  btnRefreshPhone = QVPaneButton(pane, "btnRefreshPhone", tr("Refresh"), tr("Refresh"));
   auto *head = new QHBoxLayout;
   head->addWidget(hdrPhone, 1);
   head->addWidget(btnAddPhone);
@@ -180,8 +87,7 @@ QWidget *TfrmContactPADisplay::createPhonePane()
 
   auto *b = new QVBoxLayout(body);
   b->setContentsMargins(0, 0, 0, 0);
-  tlPhone = entryTable(body, "tlPhone", 6);
-  tlPhone->setColumnHidden(pcIndex, true);
+  tlPhone = QVEntryTable(body, "tlPhone", 6);
   auto *delegate = new TPACellDelegate(tlPhone);
   delegate->Choices.insert(pcDescription, TContactPAUtils::DescriptionChoices(6100));
   delegate->Choices.insert(pcCountryCode, TCountryCodes::CountryNames());
@@ -321,8 +227,8 @@ void TfrmContactPADisplay::addRow(QTableWidget *aTable, const QStringList &aCell
     auto *item = new QTableWidgetItem(column < aCells.size() ? aCells.at(column) : QString());
     if (column == aTable->columnCount() - 1)
       item->setText(QString::number(aIndex));
-    item->setData(kOwnRole, aOwn);
-    item->setData(kGuidRole, aGuid);
+    item->setData(QVPAOwnRole, aOwn);
+    item->setData(QVPAGuidRole, aGuid);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (editable)
       flags |= Qt::ItemIsEditable;
@@ -336,7 +242,7 @@ void TfrmContactPADisplay::addRow(QTableWidget *aTable, const QStringList &aCell
 bool TfrmContactPADisplay::isOwnRow(const QTableWidget *aTable, int aRow) const
 {
   const QTableWidgetItem *item = aTable->item(aRow, 0);
-  return item && item->data(kOwnRole).toBool();
+  return item && item->data(QVPAOwnRole).toBool();
 }
 
 int TfrmContactPADisplay::rowIndex(const QTableWidget *aTable, int aRow) const
@@ -510,7 +416,7 @@ void TfrmContactPADisplay::FillPrimaryPhoneLists()
         continue;
       for (QComboBox *c : {cbPrimPhone, cbPrimFax}) {
         c->addItem(aOwn ? ownIcon() : QVCompanyIcon(), phone->Description(), phone->GuidKey());
-        c->setItemData(c->count() - 1, aOwn, kOwnRole);
+        c->setItemData(c->count() - 1, aOwn, QVPAOwnRole);
       }
       if (phone == primPhone)
         phoneRow = cbPrimPhone->count() - 1;
@@ -672,7 +578,7 @@ void TfrmContactPADisplay::ChoosePrimary(QComboBox *aField, int aRow)
     shown = fAddressList->PrimEmail() ? fAddressList->PrimEmail()->Description() : QString();
   const QString chosen = aField->itemText(aRow);
   const QString guid = aField->itemData(aRow).toString();
-  const bool own = aField->itemData(aRow, kOwnRole).toBool();
+  const bool own = aField->itemData(aRow, QVPAOwnRole).toBool();
   auto restore = [this, phoneField] {
     if (phoneField)
       FillPrimaryPhoneLists();

@@ -9,6 +9,7 @@
 #include "CustomMsg.h"
 #include "StateList.h"
 #include "internal/ContactIcons.h"
+#include "internal/PAPanes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,96 +21,12 @@
 #include <QPlainTextEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const int kGuidRole = Qt::UserRole + 2;
-
-QToolButton *paneButton(QWidget *aParent, const char *aName, const QString &aText, const QString &aHint)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setText(aText);
-  b->setToolTip(aHint);
-  b->setAutoRaise(true);
-  return b;
-}
-
-QToolButton *header(QWidget *aParent, const char *aName, const QString &aText, QWidget *aBody)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setText(aText);
-  b->setCheckable(true);
-  b->setChecked(true);
-  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  b->setArrowType(Qt::DownArrow);
-  b->setAutoRaise(true);
-  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  QObject::connect(b, &QToolButton::toggled, aBody, [b, aBody](bool aOn) {
-    aBody->setVisible(aOn);
-    b->setArrowType(aOn ? Qt::DownArrow : Qt::RightArrow);
-  });
-  return b;
-}
-
-QTableWidget *table(QWidget *aParent, const char *aName, int aColumns)
-{
-  auto *t = new QTableWidget(0, aColumns, aParent);
-  t->setObjectName(QLatin1String(aName));
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
-  t->setSelectionMode(QAbstractItemView::SingleSelection);
-  t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                     QAbstractItemView::SelectedClicked);
-  t->verticalHeader()->hide();
-  t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
-  t->horizontalHeader()->setStretchLastSection(true);
-  t->setColumnHidden(aColumns - 1, true);
-  t->setWordWrap(false);
-  return t;
-}
-
-// The description editor of the address list: the configured descriptions
-// to choose from, any other text typed.
-class TDescDelegate : public QStyledItemDelegate
-{
-public:
-  TDescDelegate(const QStringList &aChoices, QObject *aParent) : QStyledItemDelegate(aParent), fChoices(aChoices) {}
-  QWidget *createEditor(QWidget *aParent, const QStyleOptionViewItem &aOption,
-                        const QModelIndex &aIndex) const override
-  {
-    if (aIndex.column() != 0)
-      return QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
-    auto *combo = new QComboBox(aParent);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(fChoices);
-    combo->lineEdit()->setMaxLength(250);
-    return combo;
-  }
-  void setEditorData(QWidget *aEditor, const QModelIndex &aIndex) const override
-  {
-    if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-      combo->setEditText(aIndex.data(Qt::EditRole).toString());
-    else
-      QStyledItemDelegate::setEditorData(aEditor, aIndex);
-  }
-  void setModelData(QWidget *aEditor, QAbstractItemModel *aModel, const QModelIndex &aIndex) const override
-  {
-    if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-      aModel->setData(aIndex, combo->currentText(), Qt::EditRole);
-    else
-      QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
-  }
-
-private:
-  QStringList fChoices;
-};
 
 QStringList countryNamesWithoutCodes()
 {
@@ -129,10 +46,10 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(2);
   auto *body = new QWidget(pane);
-  hdrAddress = header(pane, "hdrAddress", tr(" &Mailing Address"), body);
-  btnAddAddress = paneButton(pane, "btnAddAddress", tr("Add"), tr("Add an address"));
-  btnRemoveAddress = paneButton(pane, "btnRemoveAddress", tr("Remove"), tr("Remove selected address"));
-  btnRefreshAddress = paneButton(pane, "btnRefreshAddress", tr("Refresh"), tr("Refresh"));
+  hdrAddress = QVPaneHeader(pane, "hdrAddress", tr(" &Mailing Address"), body);
+  btnAddAddress = QVPaneButton(pane, "btnAddAddress", tr("Add"), tr("Add an address"));
+  btnRemoveAddress = QVPaneButton(pane, "btnRemoveAddress", tr("Remove"), tr("Remove selected address"));
+  btnRefreshAddress = QVPaneButton(pane, "btnRefreshAddress", tr("Refresh"), tr("Refresh"));
   auto *head = new QHBoxLayout;
   head->addWidget(hdrAddress, 1);
   head->addWidget(btnAddAddress);
@@ -144,9 +61,12 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   b->setContentsMargins(0, 0, 0, 0);
   fAddressSplit = new QSplitter(Qt::Horizontal, body);
   fAddressSplit->setChildrenCollapsible(false);
-  tlAddressDesc = table(fAddressSplit, "tlAddressDesc", 2);
+  tlAddressDesc = QVEntryTable(fAddressSplit, "tlAddressDesc", 2);
   tlAddressDesc->setHorizontalHeaderLabels({tr("Description"), QString()});
-  tlAddressDesc->setItemDelegate(new TDescDelegate(TContactPAUtils::DescriptionChoices(6200), tlAddressDesc));
+  auto *descEditor = new TPACellDelegate(tlAddressDesc);
+  descEditor->Choices.insert(0, TContactPAUtils::DescriptionChoices(6200));
+  descEditor->MaxLength.insert(0, 250);
+  tlAddressDesc->setItemDelegate(descEditor);
   tlAddressDesc->installEventFilter(this);
   fAddressSplit->addWidget(tlAddressDesc);
 
@@ -223,10 +143,10 @@ QWidget *TfrmContactPADisplay::createEmailPane()
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(2);
   auto *body = new QWidget(pane);
-  hdrEmail = header(pane, "hdrEmail", tr("  &Email"), body);
-  btnAddEmail = paneButton(pane, "btnAddEmail", tr("Add"), tr("Add an e-mail address"));
-  btnRemoveEmail = paneButton(pane, "btnRemoveEmail", tr("Remove"), tr("Remove selected e-mail address"));
-  btnRefreshEmail = paneButton(pane, "btnRefreshEmail", tr("Refresh"), tr("Refresh"));
+  hdrEmail = QVPaneHeader(pane, "hdrEmail", tr("  &Email"), body);
+  btnAddEmail = QVPaneButton(pane, "btnAddEmail", tr("Add"), tr("Add an e-mail address"));
+  btnRemoveEmail = QVPaneButton(pane, "btnRemoveEmail", tr("Remove"), tr("Remove selected e-mail address"));
+  btnRefreshEmail = QVPaneButton(pane, "btnRefreshEmail", tr("Refresh"), tr("Refresh"));
   auto *head = new QHBoxLayout;
   head->addWidget(hdrEmail, 1);
   head->addWidget(btnAddEmail);
@@ -236,9 +156,11 @@ QWidget *TfrmContactPADisplay::createEmailPane()
 
   auto *b = new QVBoxLayout(body);
   b->setContentsMargins(0, 0, 0, 0);
-  tlEmail = table(body, "tlEmail", 3);
+  tlEmail = QVEntryTable(body, "tlEmail", 3);
   tlEmail->horizontalHeader()->resizeSection(0, 140);
-  tlEmail->setItemDelegate(new TDescDelegate({}, tlEmail));
+  auto *emailEditor = new TPACellDelegate(tlEmail);
+  emailEditor->MaxLength = {{0, 250}, {1, 250}};
+  tlEmail->setItemDelegate(emailEditor);
   tlEmail->installEventFilter(this);
   b->addWidget(tlEmail, 1);
   auto *prim = new QHBoxLayout;
@@ -316,7 +238,7 @@ void TfrmContactPADisplay::FillPrimaryAddrLists()
         continue;
       auto put = [&](QComboBox *aField) {
         aField->addItem(icon, entry->Description(), entry->GuidKey());
-        aField->setItemData(aField->count() - 1, aOwn, Qt::UserRole + 1);
+        aField->setItemData(aField->count() - 1, aOwn, QVPAOwnRole);
       };
       if (!entry->IsEmail()) {
         put(cbPrimAddress);
@@ -542,7 +464,7 @@ void TfrmContactPADisplay::RemoveAddressClick()
   if (CustomMessageDlg(tr("Do you want to delete the \"%1\" address?").arg(desc), mtConfirmation,
                        mbYes | mbNo | mbCancel) != mrYes)
     return;
-  TQVAddress *entry = fAddressList->AddressByGuid(tlAddressDesc->item(row, 0)->data(kGuidRole).toString());
+  TQVAddress *entry = fAddressList->AddressByGuid(tlAddressDesc->item(row, 0)->data(QVPAGuidRole).toString());
   if (!entry)
     return;
   removeAddress(entry);
@@ -599,7 +521,7 @@ void TfrmContactPADisplay::RemoveEmailClick()
     return;
   // The row names its own entry, postal or e-mail-only: a postal entry
   // keeps its address and loses only the e-mail.
-  TQVAddress *entry = fAddressList->AddressByGuid(tlEmail->item(row, 0)->data(kGuidRole).toString());
+  TQVAddress *entry = fAddressList->AddressByGuid(tlEmail->item(row, 0)->data(QVPAGuidRole).toString());
   if (!entry)
     return;
   TContactPAUtils::RemoveEmail(*fAddressList, entry, fCompAddressList);

@@ -94,7 +94,7 @@ void ShowContactSummary(int aNAKey, TQVCSAList *aFields)
   if (TContactList *list = QVOpenWindowLists().ContactList)
     if (list->FindContact(aNAKey) >= 0)
       return;
-  if (!TQVSecurity::GetRead(QVContactRights(aNAKey)))
+  if (!TQVSecurity::GetRead(ContactRights(aNAKey)))
     return;
   auto *summary = new TfrmContactSummary();
   if (!summary->LoadContact(aNAKey, aFields)) {

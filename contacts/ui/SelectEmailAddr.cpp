@@ -132,7 +132,7 @@ QTreeWidgetItem *TfrmSelectEmailAddr::addContactRow(QTreeWidgetItem *aParent, in
   if (!fFiller || fContacts.count(aNAKey))
     return nullptr;
   // Recipients come only from contacts the user may read.
-  if (!TQVSecurity::GetRead(QVContactRights(aNAKey)))
+  if (!TQVSecurity::GetRead(ContactRights(aNAKey)))
     return nullptr;
   std::unique_ptr<TQVContactWithAddresses> contact;
   if (aType == 1)
