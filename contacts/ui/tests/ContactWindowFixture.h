@@ -17,6 +17,17 @@
 // recorded. Null turns it off.
 void ScriptContactMessages(QStringList *aTexts, QList<int> *aAnswers);
 
+// A row of QV_ADDRESS: a postal entry, or an e-mail-only one with aAddr and
+// aCity empty.
+inline QString address(int aKey, int aNAKey, const char *aDesc, const char *aAddr, const char *aCity, const char *aEmail)
+{
+  return QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_EMAIL, AD_RO, "
+                        "AD_CONTROL) VALUES (%1, %2, '%3', '%4', '%5', '%6', 0, 'ad%1')")
+      .arg(aKey)
+      .arg(aNAKey)
+      .arg(QLatin1String(aDesc), QLatin1String(aAddr), QLatin1String(aCity), QLatin1String(aEmail));
+}
+
 class ContactWindowTest : public QVDatamodEngineTest
 {
 protected:

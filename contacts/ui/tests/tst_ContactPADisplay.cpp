@@ -26,15 +26,6 @@ QString phone(int aKey, int aNAKey, const char *aDesc, const char *aNumber)
       .arg(QLatin1String(aDesc), QLatin1String(aNumber));
 }
 
-QString address(int aKey, int aNAKey, const char *aDesc, const char *aAddr, const char *aCity, const char *aEmail)
-{
-  return QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_EMAIL, AD_RO, "
-                        "AD_CONTROL) VALUES (%1, %2, '%3', '%4', '%5', '%6', 0, 'ad%1')")
-      .arg(aKey)
-      .arg(aNAKey)
-      .arg(QLatin1String(aDesc), QLatin1String(aAddr), QLatin1String(aCity), QLatin1String(aEmail));
-}
-
 QString primary(int aKey, int aNAKey, int aEntry, int aType)
 {
   return QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) VALUES "

@@ -11,15 +11,6 @@
 
 namespace {
 
-QString emailEntry(int aKey, int aNAKey, const char *aDesc, const char *aEmail)
-{
-  return QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_RO, AD_CONTROL) "
-                        "VALUES (%1, %2, '%3', '%4', 0, 'ad%1')")
-      .arg(aKey)
-      .arg(aNAKey)
-      .arg(QLatin1String(aDesc), QLatin1String(aEmail));
-}
-
 QStringList texts(const QListWidget *aList)
 {
   QStringList result;
@@ -46,12 +37,12 @@ protected:
                                          "VALUES (901, 902, 901, 'l901')"),
                           QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
                                          "VALUES (905, 902, 905, 'l905')"),
-                          emailEntry(11, 901, "Work", "alice@acme.example"),
-                          emailEntry(12, 901, "Shared", "team@acme.example"),
-                          emailEntry(13, 901, "Home", "alice@home.example"),
-                          emailEntry(21, 902, "Team", "team@acme.example"),
-                          emailEntry(51, 905, "Work", "eve@acme.example"),
-                          emailEntry(31, 903, "Home", "bob@home.example")});
+                          address(11, 901, "Work", "", "", "alice@acme.example"),
+                          address(12, 901, "Shared", "", "", "team@acme.example"),
+                          address(13, 901, "Home", "", "", "alice@home.example"),
+                          address(21, 902, "Team", "", "", "team@acme.example"),
+                          address(51, 905, "Work", "", "", "eve@acme.example"),
+                          address(31, 903, "Home", "", "", "bob@home.example")});
     // Eve is hidden from this user.
     SetContactRightsSource([](int aKey) { return aKey == 905 ? 0 : QVRightRead; });
   }
