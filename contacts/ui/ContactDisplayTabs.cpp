@@ -1,6 +1,8 @@
 #include "ContactDisplayTabs.h"
 
 #include "ContactCommentsDisplay.h"
+#include "ContactEventsDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
 #include "ContactPADisplay.h"
 #include "ContactPropertyFrame.h"
@@ -47,6 +49,12 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactPADisplay = new TfrmContactPADisplay(pcContact);
   frmContactPADisplay->setProperty("qvTabName", QStringLiteral("Phone & Address"));
   pcContact->addTab(frmContactPADisplay, tr("Phone && Address"));
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
+  pcContact->addTab(frmContactHistoryDisplay, tr("History"));
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
+  pcContact->addTab(frmContactEventsDisplay, tr("Events"));
   frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
   frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
   pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
@@ -90,6 +98,11 @@ void TfrmContactDisplayTabs::giveParts()
   // stored name.
   frmContactNameDisplay->FillFormWithNameInfo();
   TQVContactData *contact = fRecord.Contact();
+  // A project keeps no history; a new contact has no name to show yet.
+  frmContactHistoryDisplay->Init(fRecord.ConType(),
+                                 fRecord.ConType() == ctProject || !contact ? nullptr : contact->Histories(),
+                                 fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
+  frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
@@ -143,6 +156,10 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     frmContactNameDisplay->FillFormWithNameInfo();
   else if (pcContact->currentWidget() == frmContactPADisplay)
     frmContactPADisplay->FillFormWithInfo();
+  else if (pcContact->currentWidget() == frmContactHistoryDisplay)
+    frmContactHistoryDisplay->FillTreeList();
+  else if (pcContact->currentWidget() == frmContactEventsDisplay)
+    frmContactEventsDisplay->FillFormWithEventInfo();
   else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
     fPropertiesFilled = true;
     frmContactProperty->FillPropertyTabs();
@@ -215,4 +232,11 @@ void TfrmContactDisplayTabs::SetNameTabFocused()
 void TfrmContactDisplayTabs::ClearNameDisp()
 {
   frmContactNameDisplay->ClearNameInfo();
+}
+
+bool TfrmContactDisplayTabs::PlaceCallClick()
+{
+  // Calls are placed from the phone and address tab, through dialling;
+  // neither is part of this program yet.
+  return false;
 }

@@ -10,6 +10,8 @@
 class QLabel;
 class QTabWidget;
 class TfrmContactCommentsDisplay;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactPADisplay;
 class TfrmContactProperty;
@@ -53,6 +55,9 @@ public:
   bool DisplayNameFilled();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
+  // The phone and address tab's "Place a Call" command; false when the
+  // program cannot place calls.
+  bool PlaceCallClick();
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
@@ -74,6 +79,8 @@ public:
   QWidget *tsName = nullptr;
   TfrmContactPADisplay *frmContactPADisplay = nullptr;
   TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
 

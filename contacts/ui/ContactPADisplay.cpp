@@ -46,7 +46,13 @@ TfrmContactPADisplay::TfrmContactPADisplay(QWidget *aParent)
   updateCommandState();
 }
 
-TfrmContactPADisplay::~TfrmContactPADisplay() = default;
+TfrmContactPADisplay::~TfrmContactPADisplay()
+{
+  // A docked tab gets no close event of its own: it keeps its layout when
+  // its window goes.
+  if (fShownOnce)
+    storeLayout();
+}
 
 void TfrmContactPADisplay::createWidgets()
 {
@@ -288,13 +294,6 @@ void TfrmContactPADisplay::showEvent(QShowEvent *aEvent)
   applyCaptions();
   restoreLayout();
   tlPhone->setFocus();
-}
-
-void TfrmContactPADisplay::closeEvent(QCloseEvent *aEvent)
-{
-  if (fShownOnce)
-    storeLayout();
-  QWidget::closeEvent(aEvent);
 }
 
 void TfrmContactPADisplay::restoreLayout()

@@ -124,7 +124,6 @@ public:
 
 protected:
   void showEvent(QShowEvent *aEvent) override;
-  void closeEvent(QCloseEvent *aEvent) override;
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
