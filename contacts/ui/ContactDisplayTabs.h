@@ -9,10 +9,12 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactCommentsDisplay;
 class TfrmContactGroupsDisplay;
 class TfrmContactEventsDisplay;
 class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactPADisplay;
 class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
@@ -76,6 +78,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactPADisplay *frmContactPADisplay = nullptr;
+  TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
   TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
