@@ -6,6 +6,7 @@
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
+#include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
+  QVInstallGroupWindows();
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });

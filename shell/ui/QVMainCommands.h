@@ -108,6 +108,11 @@ public:
   // installed by the contact grid.
   using TCurrentKey = std::function<int()>;
   static void SetCurrentContactKey(TCurrentKey aKey);
+  // The views that stand beside the contact grid (the group and filter
+  // tree, the call-list tree) run the commands that act on what they show;
+  // the handler answers true when it ran the named command.
+  using TViewCommandHandler = std::function<bool(const QString &aName)>;
+  void SetViewCommandHandler(TViewCommandHandler aHandler) { fViewCommandHandler = std::move(aHandler); }
   // Tests: a command triggered reports its name here instead of running.
   void SetTriggerHook(std::function<void(const QString &)> aHook) { fTriggerHook = std::move(aHook); }
 
@@ -138,6 +143,7 @@ private:
   TBookmarkUtilities *fBookmarks = nullptr;
   QAction *fTriggered = nullptr;
   std::function<void(const QString &)> fTriggerHook;
+  TViewCommandHandler fViewCommandHandler;
 };
 
 // The program's language: the translation chosen in the settings, from
