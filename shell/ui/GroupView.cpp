@@ -23,6 +23,7 @@
 #include "QVFilter.h"
 #include "QVSettingsNames.h"
 #include "QVUtils.h"
+#include "SelLP.h"
 #include "ShellSettingsNames.h"
 #include "VZFormRegRdr.h"
 #include "VZRegistry.h"
@@ -98,6 +99,7 @@ const TCommandDef kCommands[] = {
   {"bbMassEmailGroup", T("Mass Emailer Entire Group"), "F8", "&Email", true, &TfrmGroupView::MassEmailGroupClick},
   {"bbMassEmailMembers", T("Mass Email Members"), "", "&Email", false, &TfrmGroupView::MassEmailMembersClick},
   {"bbMassFaxGroup", T("Mass Fax Entire Group"), "", "&Email", true, &TfrmGroupView::MassFaxGroupClick},
+  {"bbMassEmailRole", T("Mass Email Role"), "", "&Email", false, &TfrmGroupView::MassEmailRoleClick},
   {"bbCopyGroupToGroup", T("&Copy Group To Group"), "Ctrl+G", "&Tools", false, &TfrmGroupView::CopyGroupToGroupClick},
   {"bbCopyGroupToCallList", T("Copy Group to Call &List"), "Ctrl+H", "&Tools", false, &TfrmGroupView::CopyGroupToCallListClick},
   {"bbContents", T("&Contents"), "F1", "&Help", false, &TfrmGroupView::ContentsClick},
@@ -543,6 +545,22 @@ void TfrmGroupView::MassEmailMembersClick()
   QStringList keys;
   TQVDBDataFiller *filler = dataFiller();
   if (filler && TQVUtils::GenerateCompanyMembersNAKeyListFromGRKey(filler, keys, fGRKey))
+    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
+}
+
+void TfrmGroupView::MassEmailRoleClick()
+{
+  TQVDBDataFiller *filler = dataFiller();
+  int propKey = -1;
+  if (!filler ||
+      !TfrmSelLP::SelectLinkedPropertyField(filler,
+                                            tr("Please select the linked property field which represents the role you ") +
+                                                tr("wish to email"),
+                                            propKey, this) ||
+      propKey < 0)
+    return;
+  QStringList keys;
+  if (TQVUtils::GenerateRoleNAKeyListFromGRKey(filler, keys, fGRKey, propKey))
     tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
 }
 

@@ -53,6 +53,7 @@ public:
   void EmailGroupClick();
   void MassEmailGroupClick();
   void MassEmailMembersClick();
+  void MassEmailRoleClick();
   void MassFaxGroupClick();
   void CopyGroupToGroupClick();
   void CopyGroupToCallListClick();
