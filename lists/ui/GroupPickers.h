@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QPlainTextEdit;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 class TQVDBDataFiller;

@@ -36,6 +36,14 @@ QTreeWidget *QVNewListTree(QWidget *aParent, const QStringList &aCaptions, int a
   tree->setSortingEnabled(true);
   tree->setProperty("qvDateColumn", aDateColumn);
   tree->header()->setSortIndicatorShown(true);
+  // Room for a name, its type and its creator (the three columns before
+  // the last); a stored layout replaces these widths.
+  const int count = int(aCaptions.size());
+  if (count >= 4) {
+    tree->header()->resizeSection(count - 4, 200);
+    tree->header()->resizeSection(count - 3, 150);
+    tree->header()->resizeSection(count - 2, 110);
+  }
   tree->header()->setSectionsMovable(true);
   return tree;
 }

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -216,6 +217,7 @@ TEST_P(GroupPickers, TheGroupPickerChoosesOnlyARow)
     EXPECT_EQ(columnTexts(picker->frmGroupList->tlGroups, TfrmGroupList::tlcGroupDescription),
               (QStringList{"Mine", "Partners", "Sales"}));
     picker->frmGroupList->FocusGroup(202);
+    picker->grab().save(QStringLiteral("/tmp/qv_group_picker.png"));
     picker->bbOK->trigger();
   });
   EXPECT_TRUE(SelectGroupWithName(QStringLiteral("Pick one"), key, name));
