@@ -1,9 +1,9 @@
 #include "GroupFilterList.h"
 
 #include "CU.h"
+#include "ContactDrop.h"
 #include "CustomMsg.h"
 #include "ListWindowHooks.h"
-#include "QVContactDragData.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVFilter.h"
@@ -14,12 +14,8 @@
 #include "internal/QVTreeRows_p.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,18 +23,6 @@
 namespace {
 
 constexpr int kPrivateGroup = 10, kPublicGroup = 11, kPrivateFilter = 20, kPublicFilter = 21;
-
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-void tellNotAvailable(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
-}
 
 QIcon imageOf(const QWidget *aWidget, int aImage)
 {
@@ -199,7 +183,7 @@ void TfrmGroupFilterList::FillGroupFilterList()
       Q_EMIT Frame->RowsChanged();
     }
   } finally{this};
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (!filler)
     return;
   if (TQVGroupManager *manager = filler->GroupManager()) {
@@ -308,7 +292,7 @@ void TfrmGroupFilterList::ExportGroupFilter()
 {
   QStringList keys;
   if (focusedKeys(keys))
-    tellNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
 }
 
 void TfrmGroupFilterList::PrintGroupFilter()
@@ -325,8 +309,8 @@ void TfrmGroupFilterList::PrintGroupFilter()
                      mtError, mbOK | mbCancel);
     return;
   }
-  tellNotAvailable(
-      TQVOutputServices::Instance().ShowReportsForKeyList(dataFiller(), keys.join(QLatin1Char(',')), klContacts));
+  QVListWindows::TellIfNotRun(
+      TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmGroupFilterList::DMUGroupFilter()
@@ -335,11 +319,11 @@ void TfrmGroupFilterList::DMUGroupFilter()
   if (key < 0)
     return;
   if (IsSelectedNodeAGroup()) {
-    tellNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForGroup(key));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForGroup(key));
   } else if (IsSelectedNodeAFilter()) {
     QStringList keys;
     if (focusedKeys(keys))
-      tellNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(
+      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(
           keys, tlGroups->currentItem()->text(tlcGroupName)));
   }
 }
@@ -350,11 +334,11 @@ void TfrmGroupFilterList::massMail(bool aFaxMode)
   if (key < 0)
     return;
   if (IsSelectedNodeAGroup()) {
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForGroup(key, dataFiller(), aFaxMode));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(key, QVListWindows::DataFiller(), aFaxMode));
   } else if (IsSelectedNodeAFilter()) {
     QStringList keys;
     if (focusedKeys(keys))
-      tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, dataFiller(), aFaxMode));
+      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), aFaxMode));
   }
 }
 
@@ -399,7 +383,7 @@ QTreeWidgetItem *TfrmGroupFilterList::groupRowAt(const QPoint &aViewportPos) con
 void TfrmGroupFilterList::dropContacts(QTreeWidgetItem *aRow, const QList<int> &aKeys)
 {
   TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   const int key = QVTreeRowKey(aRow);
   if (!datamod || !filler || key < 0 || aKeys.isEmpty())
     return;
@@ -422,34 +406,11 @@ bool TfrmGroupFilterList::eventFilter(QObject *aWatched, QEvent *aEvent)
       return true;
     }
   }
-  if (aWatched == tlGroups->viewport()) {
-    switch (aEvent->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto *drag = static_cast<QDragMoveEvent *>(aEvent);
-      const bool accept = drag->mimeData()->hasFormat(QVContactKeysMimeType()) &&
-                          (aEvent->type() == QEvent::DragEnter || groupRowAt(drag->position().toPoint()));
-      if (accept)
-        drag->acceptProposedAction();
-      else
-        drag->ignore();
-      return true;
-    }
-    case QEvent::Drop: {
-      auto *drop = static_cast<QDropEvent *>(aEvent);
-      QTreeWidgetItem *row = groupRowAt(drop->position().toPoint());
-      const QList<int> keys = QVContactKeysOfMimeData(drop->mimeData());
-      if (!row || keys.isEmpty()) {
-        drop->ignore();
-        return true;
-      }
-      drop->acceptProposedAction();
-      dropContacts(row, keys);
-      return true;
-    }
-    default:
-      break;
-    }
-  }
+  if (aWatched == tlGroups->viewport() &&
+      QVHandleContactDragEvent(
+          aEvent,
+          [this](const QPoint &aAt, const QObject *, bool aEntering) { return aEntering || groupRowAt(aAt); },
+          [this](const QPoint &aAt, const QList<int> &aKeys) { dropContacts(groupRowAt(aAt), aKeys); }))
+    return true;
   return QWidget::eventFilter(aWatched, aEvent);
 }

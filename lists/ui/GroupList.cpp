@@ -19,22 +19,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-void tellNotAvailable(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
-}
-
-} // namespace
-
 TfrmGroupList::TfrmGroupList(QWidget *aParent) : QWidget(aParent)
 {
   setObjectName(QStringLiteral("frmGroupList"));
@@ -130,7 +114,7 @@ void TfrmGroupList::InitFrame(TQVGroupList *aGroupList)
 
 void TfrmGroupList::RefreshList()
 {
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (filler && fGroupList) {
     if (auto *calls = dynamic_cast<TQVCallListList *>(fGroupList)) {
       if (filler->CallListManager() && filler->CallListManager()->CallList() == calls)
@@ -246,7 +230,7 @@ bool TfrmGroupList::focusedCallListKeys(QStringList &aKeys, int &aKey)
 {
   aKey = GetSelectedGroup();
   auto *calls = dynamic_cast<TQVCallListList *>(fGroupList);
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (aKey < 0 || !calls || !calls->CallListByKey(aKey) || !filler)
     return false;
   TQVUtils::GenerateNAKeyListForCallListFromGRKey(filler, aKeys, aKey);
@@ -258,7 +242,7 @@ void TfrmGroupList::PrintCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    tellNotAvailable(TQVOutputServices::Instance().ShowReportsForKeyList(dataFiller(), keys.join(QLatin1Char(',')),
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')),
                                                                          klContacts));
 }
 
@@ -267,7 +251,7 @@ void TfrmGroupList::DMUCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    tellNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, GetSelectedGroupName()));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, GetSelectedGroupName()));
 }
 
 void TfrmGroupList::EmailCL()
@@ -283,7 +267,7 @@ void TfrmGroupList::MassMailCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, dataFiller(), false));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), false));
 }
 
 void TfrmGroupList::MassFaxCL()
@@ -291,7 +275,7 @@ void TfrmGroupList::MassFaxCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, dataFiller(), true));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), true));
 }
 
 void TfrmGroupList::ExportCL()
@@ -299,12 +283,12 @@ void TfrmGroupList::ExportCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    tellNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
 }
 
 void TfrmGroupList::EditCLName()
 {
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   QTreeWidgetItem *row = tlGroups->currentItem();
   if (!filler || !row || !IsCallListList())
     return;
@@ -315,7 +299,7 @@ void TfrmGroupList::EditCLName()
 
 void TfrmGroupList::DeleteCL()
 {
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   QTreeWidgetItem *row = tlGroups->currentItem();
   if (!filler || !row || !IsCallListList())
     return;
@@ -335,12 +319,12 @@ void TfrmGroupList::addedCallList(TQVCallList *aCallList)
 
 void TfrmGroupList::AddPublicCL()
 {
-  if (TQVDBDataFiller *filler = dataFiller())
+  if (TQVDBDataFiller *filler = QVListWindows::DataFiller())
     addedCallList(TQVUtils::AddPublicCallList(filler));
 }
 
 void TfrmGroupList::AddPrivateCL()
 {
-  if (TQVDBDataFiller *filler = dataFiller())
+  if (TQVDBDataFiller *filler = QVListWindows::DataFiller())
     addedCallList(TQVUtils::AddPrivateCallList(filler));
 }

@@ -22,16 +22,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-} // namespace
-
 // -- TfrmGroupListPicker -------------------------------------------------------
 
 TfrmGroupListPicker::TfrmGroupListPicker(QWidget *aParent) : QDialog(aParent)
@@ -137,7 +127,7 @@ void TfrmGroupSingleSelect::showEvent(QShowEvent *aEvent)
     fShown = true;
     resize(GroupSingleSelectRegRdr->FormWidth(), GroupSingleSelectRegRdr->FormHeight());
     move(GroupSingleSelectRegRdr->FormLeftPosition(), GroupSingleSelectRegRdr->FormTopPosition());
-    TQVDBDataFiller *filler = dataFiller();
+    TQVDBDataFiller *filler = QVListWindows::DataFiller();
     frmGroupList->InitFrame(filler && filler->GroupManager() ? filler->GroupManager()->GroupList() : nullptr);
   }
   TfrmGroupListPicker::showEvent(aEvent);
@@ -198,7 +188,7 @@ TfrmGroupSelectShowAgain::TfrmGroupSelectShowAgain(int aGroupKey, QWidget *aPare
   cedShowAgain->setObjectName(QStringLiteral("cedShowAgain"));
   static_cast<QVBoxLayout *>(layout())->insertWidget(2, cedShowAgain);
   addOkCancel();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (filler && filler->GroupManager())
     frmGroupList->InitFrame(filler->GroupManager()->GroupList());
   frmGroupList->FocusGroup(aGroupKey);

@@ -1,6 +1,8 @@
 #include "ListWindowHooks.h"
 
 #include "CustomMsg.h"
+#include "QVDataModule.h"
+#include "QVOutputServices.h"
 
 TQVListWindowHooks &QVListWindowHooks()
 {
@@ -20,6 +22,24 @@ QString EmailNotAvailableText()
   return QCoreApplication::translate("QVListWindows",
                                      "E-mail to a group, filter or call list is not available in this version of "
                                      "Quorvane.");
+}
+
+TQVDBDataFiller *DataFiller()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+QString CurrentDN()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
+}
+
+void TellIfNotRun(bool aRan)
+{
+  if (!aRan)
+    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
 }
 
 void Run(const std::function<void()> &aHook)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class TQVDBDataFiller;
 
 // The windows the group, filter and call-list trees open live above this
 // library (the group window beside the main window, the filter and
@@ -38,4 +39,11 @@ void Run(const std::function<void()> &aHook);
 QString NotAvailableText();
 // The message shown when e-mail cannot be started from here.
 QString EmailNotAvailableText();
+// The data module's data filler; nullptr while there is none.
+TQVDBDataFiller *DataFiller();
+// The current user's directory name, for refusals.
+QString CurrentDN();
+// A documents, mass mail, export or report entry point that did not run
+// says so.
+void TellIfNotRun(bool aRan);
 } // namespace QVListWindows

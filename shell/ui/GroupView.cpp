@@ -2,13 +2,13 @@
 
 #include "Animate.h"
 #include "CU.h"
+#include "ContactDrop.h"
 #include "CustomMsg.h"
 #include "GroupPickers.h"
 #include "HelpRouter.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OpenWindowLists.h"
-#include "QVContactDragData.h"
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -31,14 +31,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QTableView>
 #include <QToolBar>
 
@@ -46,28 +43,10 @@ namespace {
 
 const QString kBarManager = QStringLiteral("bmGroupView");
 
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
 TQVGroupList *groupList()
 {
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   return filler && filler->GroupManager() ? filler->GroupManager()->GroupList() : nullptr;
-}
-
-QString currentDN()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
-}
-
-void tellNotAvailable(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
 }
 
 struct TCommandDef
@@ -383,9 +362,9 @@ void TfrmGroupView::AddContacts(const QList<int> &aNAKeys)
   };
   {
     TFinally finally{this};
-    result = QVAddContactsToGroup(dataFiller(), aNAKeys, fGRKey);
+    result = QVAddContactsToGroup(QVListWindows::DataFiller(), aNAKeys, fGRKey);
   }
-  const QString refused = QVGroupAddRefusalText(result, currentDN(), g->Description());
+  const QString refused = QVGroupAddRefusalText(result, QVListWindows::CurrentDN(), g->Description());
   if (!refused.isEmpty())
     CustomMessageDlg(refused, mtWarning, mbOK);
 }
@@ -406,7 +385,7 @@ void TfrmGroupView::AddToGroupClick()
 void TfrmGroupView::RemoveFromGroupClick()
 {
   TQVGroup *g = group();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   TQVGridModel *model = frmMainGridEV->Model();
   if (!g || !filler || !model || !hasRows())
     return;
@@ -444,14 +423,14 @@ void TfrmGroupView::RemoveFromGroupClick()
     CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify %2 of the contacts selected, "
                         "so they were not removed from the \"%3\" group.  Please contact your Quorvane "
                         "Administrator to obtain access to modify these contacts.")
-                         .arg(currentDN(), QString::number(refused), g->Description()),
+                         .arg(QVListWindows::CurrentDN(), QString::number(refused), g->Description()),
                      mtWarning, mbOK);
 }
 
 void TfrmGroupView::PrivateClick()
 {
   QAction *button = command("bbPrivate");
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   TQVGroup *g = fGRKey > 0 ? group() : nullptr;
   if (fGRKey > 0 && !g)
     CustomMessageDlg(tr("Could not locate group from unique group ID: ") + QString::number(fGRKey), mtError,
@@ -486,7 +465,7 @@ void TfrmGroupView::ExportClick()
 {
   QStringList keys;
   if (TQVDatamod *datamod = QVDatamod(); datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    tellNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
 }
 
 void TfrmGroupView::ReportSelectedClick()
@@ -497,23 +476,23 @@ void TfrmGroupView::ReportSelectedClick()
   for (int key : SelectedKeys())
     keys << QString::number(key);
   if (!keys.isEmpty())
-    tellNotAvailable(
-        TQVOutputServices::Instance().ShowReportsForKeyList(dataFiller(), keys.join(QLatin1Char(',')), klContacts));
+    QVListWindows::TellIfNotRun(
+        TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmGroupView::ReportGroupClick()
 {
   QStringList keys;
   if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    tellNotAvailable(
-        TQVOutputServices::Instance().ShowReportsForKeyList(dataFiller(), keys.join(QLatin1Char(',')), klContacts));
+    QVListWindows::TellIfNotRun(
+        TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmGroupView::DocumentMergeClick()
 {
   QStringList keys;
   if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    tellNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
 }
 
 void TfrmGroupView::EmailSelectedClick()
@@ -531,26 +510,26 @@ void TfrmGroupView::EmailGroupClick()
 void TfrmGroupView::MassEmailGroupClick()
 {
   if (hasRows())
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, dataFiller(), false));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), false));
 }
 
 void TfrmGroupView::MassFaxGroupClick()
 {
   if (hasRows())
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, dataFiller(), true));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), true));
 }
 
 void TfrmGroupView::MassEmailMembersClick()
 {
   QStringList keys;
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (filler && TQVUtils::GenerateCompanyMembersNAKeyListFromGRKey(filler, keys, fGRKey))
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
 }
 
 void TfrmGroupView::MassEmailRoleClick()
 {
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   int propKey = -1;
   if (!filler ||
       !TfrmSelLP::SelectLinkedPropertyField(filler,
@@ -561,7 +540,7 @@ void TfrmGroupView::MassEmailRoleClick()
     return;
   QStringList keys;
   if (TQVUtils::GenerateRoleNAKeyListFromGRKey(filler, keys, fGRKey, propKey))
-    tellNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
 }
 
 void TfrmGroupView::CopyGroupToGroupClick()
@@ -576,7 +555,7 @@ void TfrmGroupView::CopyGroupToGroupClick()
   for (const QString &key : keys)
     numbers << key.toInt();
   ShowBusyAnimation(aviCopyFiles);
-  const TQVGroupAddResult result = QVAddContactsToGroup(dataFiller(), numbers, target);
+  const TQVGroupAddResult result = QVAddContactsToGroup(QVListWindows::DataFiller(), numbers, target);
   HideBusyAnimation();
   if (result.Refused > 0)
     CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
@@ -587,7 +566,7 @@ void TfrmGroupView::CopyGroupToGroupClick()
 void TfrmGroupView::CopyGroupToCallListClick()
 {
   TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
   QStringList keys;
   int target = -1;
   QString name;
@@ -613,33 +592,13 @@ void TfrmGroupView::ContentsClick()
 
 bool TfrmGroupView::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
-  if (aWatched == frmMainGridEV->gridMain->viewport()) {
-    switch (aEvent->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto *drag = static_cast<QDragMoveEvent *>(aEvent);
-      // Rows of this very grid are members already.
-      if (drag->source() != frmMainGridEV->gridMain && drag->mimeData()->hasFormat(QVContactKeysMimeType()))
-        drag->acceptProposedAction();
-      else
-        drag->ignore();
-      return true;
-    }
-    case QEvent::Drop: {
-      auto *drop = static_cast<QDropEvent *>(aEvent);
-      const QList<int> keys = QVContactKeysOfMimeData(drop->mimeData());
-      if (drop->source() == frmMainGridEV->gridMain || keys.isEmpty()) {
-        drop->ignore();
-        return true;
-      }
-      drop->acceptProposedAction();
-      AddContacts(keys);
-      return true;
-    }
-    default:
-      break;
-    }
-  }
+  QTableView *grid = frmMainGridEV->gridMain;
+  // Rows of this very grid are members already.
+  if (aWatched == grid->viewport() &&
+      QVHandleContactDragEvent(
+          aEvent, [grid](const QPoint &, const QObject *aSource, bool) { return aSource != grid; },
+          [this](const QPoint &, const QList<int> &aKeys) { AddContacts(aKeys); }))
+    return true;
   return QMainWindow::eventFilter(aWatched, aEvent);
 }
 
@@ -675,7 +634,7 @@ void QVInstallGroupWindows()
     return SelectDefaultGroupFilter(aMode, aKey);
   };
   options.DefaultGFName = [](TDefaultGFMode aMode, int aKey) {
-    TQVDBDataFiller *filler = dataFiller();
+    TQVDBDataFiller *filler = QVListWindows::DataFiller();
     if (!filler)
       return QString();
     if (aMode == dgfmGroup) {
