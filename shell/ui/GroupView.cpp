@@ -233,7 +233,10 @@ void TfrmGroupView::showEvent(QShowEvent *aEvent)
   frmMainGridEV->SetEVModeByReg();
   frmMainGridEV->SetGridMode(true);
   frmMainGridEV->SetSearchOn(mgsoNone);
-  frmMainGridEV->pedSort->setCurrentIndex(-1);
+  {
+    const QSignalBlocker block(frmMainGridEV->pedSort);
+    frmMainGridEV->pedSort->setCurrentIndex(-1);
+  }
   // Choosing the first sort entry runs the grid's query for the group.
   frmMainGridEV->pedSort->setCurrentIndex(0);
   UpdateCommands();
@@ -374,6 +377,10 @@ void TfrmGroupView::AddToGroupClick()
   TQVGroup *g = group();
   if (!g)
     return;
+  if (!QVContactPicker()) {
+    CustomMessageDlg(QVListWindows::NotAvailableText(), mtInformation, mbOK);
+    return;
+  }
   int key = -1;
   // Anybody may add to a private group; a public one takes only contacts
   // the user may change.

@@ -5,6 +5,7 @@
 #include "QVContactDragData.h"
 #include "QVGridModel.h"
 #include "QVGroupWindowFixture.h"
+#include "QVOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ protected:
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVListWindowHooks() = TQVListWindowHooks{};
+    QVOptionsHooks() = TQVOptionsHooks{};
     QVGroupWindowTest::TearDown();
   }
 
@@ -163,6 +165,17 @@ TEST_P(GroupView, ThePrivateButtonShowsWhatTheGroupIsAfterTheToggle)
   auto type = NewCon().ExecuteSQL(QStringLiteral("SELECT GR_PRIVATE_FLAG FROM QV_GROUPS WHERE GR_KEY = 203"));
   ASSERT_TRUE(type->ExecSuccess && type->DataSet()->First());
   EXPECT_EQ(type->DataSet()->Field(0).AsInteger(), 0);
+}
+
+TEST_P(GroupView, TheOptionsDialogNamesGroupsAndFiltersThroughThePickers)
+{
+  const TQVOptionsHooks &hooks = QVOptionsHooks();
+  ASSERT_TRUE(hooks.PickDefaultGF && hooks.PickGroup);
+  EXPECT_EQ(hooks.GroupName(201), QStringLiteral("Sales"));
+  EXPECT_EQ(hooks.GroupName(999), QString());
+  EXPECT_EQ(hooks.DefaultGFName(dgfmGroup, 203), QStringLiteral("Mine"));
+  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 301), QStringLiteral("Leads"));
+  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 201), QString());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupView);
