@@ -1,15 +1,22 @@
 // The main program: one instance per user, the splash while the last
 // database opens, then the main window.
 
+#include "CU.h"
 #include "ContactDisplay.h"
+#include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
+#include "GroupPickers.h"
 #include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
+#include "QuickAdd.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVDBDataFiller.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -50,6 +57,16 @@ int main(int argc, char **argv)
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
   QVInstallGroupWindows();
+  TCU::SetContactOpener(&OpenContact);
+  TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
+    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
+  });
+  // The security group of new contacts: the group picker with its
+  // show-again box.
+  TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
+  });
+  TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });

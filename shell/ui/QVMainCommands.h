@@ -113,11 +113,20 @@ public:
   // the handler answers true when it ran the named command.
   using TViewCommandHandler = std::function<bool(const QString &aName)>;
   void SetViewCommandHandler(TViewCommandHandler aHandler) { fViewCommandHandler = std::move(aHandler); }
+  // Quick add and full add of a person (1) or company (2); true when a
+  // contact was added. Installed by the program.
+  using TAddContact = std::function<bool(int aConType)>;
+  static void SetQuickAdd(TAddContact aQuickAdd);
+  static void SetFullAdd(TAddContact aFullAdd);
   // Tests: a command triggered reports its name here instead of running.
   void SetTriggerHook(std::function<void(const QString &)> aHook) { fTriggerHook = std::move(aHook); }
 
   // Handlers
   void NotAvailable();
+  void QuickAddPersonClick();
+  void QuickAddCompanyClick();
+  void FullAddPersonClick();
+  void FullAddCompanyClick();
   void CurrentDatabaseInfoClick();
   void AddBookmarkClick();
   void OpenBookmarksClick();
@@ -137,6 +146,7 @@ private:
   void buildToolbars();
   void run(const TQVCommandDef &aDef, QAction *aAction);
   void launch(int aKey);
+  void addContact(const TAddContact &aAdd, int aConType);
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;
