@@ -14,6 +14,7 @@
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
 #include "QVRegRdr.h"
+#include "QVSearchPanels.h"
 #include "Records.h"
 
 #include <QEvent>
@@ -67,6 +68,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  new TQVSearchPanels(fWindow, this);
 }
 
 TQVMainViews::~TQVMainViews() = default;

@@ -33,6 +33,8 @@ public:
   TfrmGroupList *CallListTree() const { return frmCallList; }
   TMFDisplayMode DisplayMode() const { return fDisplayMode; }
   int ContactFilterIndex() const { return fContactFilterIndex; }
+  // The contact-type choice of the search panel.
+  void SetContactFilterIndex(int aIndex) { fContactFilterIndex = aIndex; }
 
   // The tab-change handler.
   void pcMainViewChange(int aIndex);
