@@ -21,6 +21,8 @@ void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
 // Tests and tools put their own in place; an empty function restores it.
 using TQVContactRightsSource = std::function<int(int aNAKey)>;
 void SetContactRightsSource(TQVContactRightsSource aSource);
+// The user's effective rights on a contact from that source.
+int ContactRights(int aNAKey);
 
 // The free-standing window of one stored contact.
 class TfrmContactDisplay : public QWidget
@@ -39,6 +41,9 @@ public:
   int NaKey() const { return fNaKey; }
   TQVContactType ConType() const { return fConType; }
   TfrmContactDisplayTabs *Tabs() const { return frmContDispTabs; }
+  // The caption's prefix when the prefix option is on: "ORG: " when the
+  // contact label reads "Organization", else "CNT: ".
+  static QString CaptionPrefix(bool aPrefixOn, const QString &aContactLabel);
 
   QLabel *lblContactCaption = nullptr;
   QLabel *lblContactName = nullptr;
@@ -61,6 +66,7 @@ private:
   void arrangeTabs(const QString &aTabName);
   void setCompanyMode(bool aHasParent);
   void fillHeader();
+  int contactKey();
 
   int fNaKey = -1;
   TQVContactType fConType = ctUnknownConType;

@@ -1,6 +1,9 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactEventsDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
+#include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVRegRdr.h"
@@ -40,23 +43,46 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
+  pcContact->addTab(frmContactHistoryDisplay, tr("History"));
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
+  pcContact->addTab(frmContactEventsDisplay, tr("Events"));
+  frmContactProperty = new TfrmContactProperty(pcContact);
+  tsProperties = frmContactProperty;
+  tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
+  pcContact->addTab(tsProperties, tr("Properties"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
 void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
+  frmContactProperty->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
+  frmContactProperty->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  // The name fields hold the record's values even while another tab is
+  // shown first: closing commits them, and empty editors would blank the
+  // stored name.
+  frmContactNameDisplay->FillFormWithNameInfo();
+  TQVContactData *contact = fRecord.Contact();
+  // A project keeps no history; a new contact has no name to show yet.
+  frmContactHistoryDisplay->Init(fRecord.ConType(),
+                                 fRecord.ConType() == ctProject || !contact ? nullptr : contact->Histories(),
+                                 fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
+  frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
+  frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -107,12 +133,21 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactHistoryDisplay)
+    frmContactHistoryDisplay->FillTreeList();
+  else if (pcContact->currentWidget() == frmContactEventsDisplay)
+    frmContactEventsDisplay->FillFormWithEventInfo();
+  else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
+    fPropertiesFilled = true;
+    frmContactProperty->FillPropertyTabs();
+  }
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()
 {
   fRecord.SetCanModify(false);
   frmContactNameDisplay->SetReadOnlyMode();
+  frmContactProperty->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::saveNow()
@@ -170,4 +205,11 @@ void TfrmContactDisplayTabs::SetNameTabFocused()
 void TfrmContactDisplayTabs::ClearNameDisp()
 {
   frmContactNameDisplay->ClearNameInfo();
+}
+
+bool TfrmContactDisplayTabs::PlaceCallClick()
+{
+  // Calls are placed from the phone and address tab, through dialling;
+  // neither is part of this program yet.
+  return false;
 }

@@ -9,7 +9,10 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -50,6 +53,9 @@ public:
   bool DisplayNameFilled();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
+  // The phone and address tab's "Place a Call" command; false when the
+  // program cannot place calls.
+  bool PlaceCallClick();
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
@@ -69,6 +75,10 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
+  TfrmContactProperty *frmContactProperty = nullptr;
+  QWidget *tsProperties = nullptr;
 
 private:
   void createWidgets();
@@ -78,4 +88,5 @@ private:
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
+  bool fPropertiesFilled = false;
 };
