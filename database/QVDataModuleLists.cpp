@@ -550,7 +550,8 @@ bool TQVDatamod::EditFilterName(QString &aFilterName)
 bool TQVDatamod::activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix)
 {
   setBusy(true);
-  const bool ok = aGrid->SetQuery(aBuilder.GetUnorderedSQLValue(), aBuilder.GetOrderByValue());
+  const bool ok = aGrid->SetQuery(aBuilder.GetUnorderedSQLValue(), aBuilder.GetOrderByValue(), QStringLiteral("NA_KEY"),
+                                  aBuilder.GetKeySQLValue(), aBuilder.GetKeyOrderByValue());
   setBusy(false);
   if (!ok)
     tellUser(aErrorPrefix + aGrid->LastError()); // the grid keeps what it showed

@@ -254,10 +254,10 @@ TEST_P(QVDatamodLists, ClipboardTextSummarisesEachContact)
                                     "'Size', 1, 1, 'p7')"),
                      QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (8, "
                                     "'Buddy', 2, 31, 'p8')"),
-                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (1, 6, "
-                                    "7, 'pp1')"),
-                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (2, 6, "
-                                    "8, 'pp2')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_ORDER, PP_CONTROL) VALUES "
+                                    "(1, 6, 7, 1, 'pp1')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_ORDER, PP_CONTROL) VALUES "
+                                    "(2, 6, 8, 2, 'pp2')"),
                      QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL) "
                                     "VALUES (1, 7, 1, 'XL', 'd1')"),
                      QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_INT, PD_CONTROL) "
