@@ -4,6 +4,7 @@
 #include "ContactGroupsDisplay.h"
 #include "ContactEventsDisplay.h"
 #include "ContactHistoryDisplay.h"
+#include "ContactMembersDisplay.h"
 #include "ContactNameDisplay.h"
 #include "ContactPADisplay.h"
 #include "ContactPropertyFrame.h"
@@ -62,6 +63,9 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
   frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
   pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
+  frmContactMembersDisplay = new TfrmContactMembersDisplay(pcContact);
+  frmContactMembersDisplay->setProperty("qvTabName", QStringLiteral("Members"));
+  pcContact->addTab(frmContactMembersDisplay, tr("Members"));
   frmContactProperty = new TfrmContactProperty(pcContact);
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
@@ -122,6 +126,8 @@ bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, i
     months = reg.CDHistoryAmount();
   }
   const bool ok = fRecord.Load(datamod ? datamod->DataFiller() : nullptr, aType, aKey, months);
+  if (aType == ctCompany)
+    frmContactMembersDisplay->Init(aKey);
   giveParts();
   if (!ok)
     SetReadOnlyMode();
@@ -179,6 +185,7 @@ void TfrmContactDisplayTabs::SetReadOnlyMode()
   frmContactNameDisplay->SetReadOnlyMode();
   frmContactPADisplay->SetReadOnlyMode();
   frmContactCommentsDisplay->SetReadOnlyMode();
+  frmContactMembersDisplay->SetReadOnlyMode();
   frmContactProperty->SetReadOnlyMode();
 }
 

@@ -13,6 +13,7 @@ class TfrmContactCommentsDisplay;
 class TfrmContactGroupsDisplay;
 class TfrmContactEventsDisplay;
 class TfrmContactHistoryDisplay;
+class TfrmContactMembersDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactPADisplay;
 class TfrmContactProperty;
@@ -81,6 +82,7 @@ public:
   TfrmContactPADisplay *frmContactPADisplay = nullptr;
   TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
   TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
+  TfrmContactMembersDisplay *frmContactMembersDisplay = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;

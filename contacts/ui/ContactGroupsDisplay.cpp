@@ -3,6 +3,7 @@
 #include "CU.h"
 #include "GroupMembershipEdit.h"
 #include "GroupSelection.h"
+#include "GroupView.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -182,7 +183,7 @@ void TfrmContactGroupsDisplay::OpenSelectedGroup()
 {
   int key = -1;
   if (TCU::GetGroupKeyFromSelectedNode(tlGroups->currentIndex(), key))
-    QVOpenGroupView(key);
+    OpenGroupView(key);
 }
 
 void TfrmContactGroupsDisplay::showEvent(QShowEvent *aEvent)

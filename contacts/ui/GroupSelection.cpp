@@ -1,5 +1,7 @@
 #include "GroupSelection.h"
 
+#include "ContactSummary.h"
+#include "GroupView.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -24,28 +26,11 @@
 
 namespace {
 
-TQVOpenGroupView &openGroupView()
-{
-  static TQVOpenGroupView open;
-  return open;
-}
-
 // Sorting ignores letter case.
 constexpr int kSortRole = Qt::UserRole + 1;
 const QString kLayoutValue = QStringLiteral("tlGroups");
 
 } // namespace
-
-void QVSetOpenGroupView(TQVOpenGroupView aOpen)
-{
-  openGroupView() = std::move(aOpen);
-}
-
-void QVOpenGroupView(int aGRKey)
-{
-  if (openGroupView())
-    openGroupView()(aGRKey);
-}
 
 TfrmGroupSelection::TfrmGroupSelection(TQVGroupManager *aGroupMan, QWidget *aParent)
     : QDialog(aParent), fGroupMan(aGroupMan)
@@ -317,7 +302,7 @@ void TfrmGroupSelection::OpenSelectedGroup()
   bool isNumber = false;
   const int key = focusedKey().toInt(&isNumber);
   if (isNumber)
-    QVOpenGroupView(key);
+    OpenGroupView(key);
 }
 
 bool TfrmGroupSelection::SaveAndClose()
@@ -389,4 +374,16 @@ void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList
   TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
   editor.InitForList(&aKeyList);
   editor.exec();
+}
+
+void QVInstallGroupSelection()
+{
+  TfrmContactSummary::SetGroupEditor([](int aNAKey) {
+    TQVDatamod *datamod = QVDatamod();
+    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+    if (!filler)
+      return false;
+    ShowGroupSelection(filler->GroupManager(), aNAKey);
+    return true;
+  });
 }

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,12 +24,6 @@ class TGroupSelectionRegRdr : public TVZFormRegRdr
 public:
   TGroupSelectionRegRdr() : TVZFormRegRdr(QStringLiteral("frmGroupSelection"), 456, 658) {}
 };
-
-// Opens the group window of a key. The program installs it; without one
-// the open commands do nothing.
-using TQVOpenGroupView = std::function<void(int aGRKey)>;
-void QVSetOpenGroupView(TQVOpenGroupView aOpen);
-void QVOpenGroupView(int aGRKey);
 
 // The modal group-membership editor: every group with a box for
 // membership, on a stored contact (contact mode) or on a list of group
@@ -115,3 +108,5 @@ private:
 // checked keys after "&Save" and is left alone on "&Cancel".
 void ShowGroupSelection(TQVGroupManager *aGroupMan, int aNAKey);
 void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList);
+// Makes the editor the one the contact summary opens for its groups.
+void QVInstallGroupSelection();
