@@ -66,14 +66,7 @@ void TfrmContactGroupsDisplay::createWidgets()
   fModel->setHorizontalHeaderLabels(
       {tr("Key"), tr("Group Description"), tr("Group Type"), tr("Creator"), tr("ModificationDate")});
   fModel->setSortRole(kSortRole);
-  tlGroups = new QTreeView(this);
-  tlGroups->setObjectName(QStringLiteral("tlGroups"));
-  tlGroups->setModel(fModel);
-  tlGroups->setRootIsDecorated(false);
-  tlGroups->setUniformRowHeights(true);
-  tlGroups->setAlternatingRowColors(true);
-  tlGroups->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tlGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tlGroups = QVNewRowList(this, QStringLiteral("tlGroups"), fModel);
   tlGroups->setSortingEnabled(true);
   tlGroups->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
   tlGroups->header()->setStretchLastSection(false);

@@ -2,6 +2,7 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "ContactDrop.h"
 #include "QVContactDragData.h"
 #include "QVContactPicker.h"
 #include "QVContactServices.h"
@@ -16,9 +17,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -123,15 +121,8 @@ int genderImage(const QString &aGender)
 
 QTreeView *makeTree(QWidget *aParent, const QString &aName, QStandardItemModel *aModel)
 {
-  auto *tree = new QTreeView(aParent);
-  tree->setObjectName(aName);
-  tree->setModel(aModel);
-  tree->setRootIsDecorated(false);
-  tree->setUniformRowHeights(true);
-  tree->setAlternatingRowColors(true);
-  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  QTreeView *tree = QVNewRowList(aParent, aName, aModel);
   tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree->setDragEnabled(true);
   tree->setDragDropMode(QAbstractItemView::DragOnly);
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -461,30 +452,15 @@ bool TfrmContactMembersDisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
   const bool subOrgs = aWatched == tlSubOrgs->viewport();
   if (!subOrgs && aWatched != tlMembers->viewport())
     return QWidget::eventFilter(aWatched, aEvent);
-  switch (aEvent->type()) {
-  case QEvent::DragEnter:
-  case QEvent::DragMove: {
-    // Only rows dragged from a contact grid carry contact keys.
-    auto *drag = static_cast<QDragMoveEvent *>(aEvent);
-    const bool accept = !fReadOnly && fCompanyNAKey >= 0 && !ownList(drag->source()) &&
-                        !QVContactKeysOfMimeData(drag->mimeData()).isEmpty();
-    if (accept)
-      drag->acceptProposedAction();
-    else
-      drag->ignore();
-    return true;
-  }
-  case QEvent::Drop: {
-    auto *drop = static_cast<QDropEvent *>(aEvent);
-    if (!ownList(drop->source()) && DropContacts(QVContactKeysOfMimeData(drop->mimeData()), subOrgs))
-      drop->acceptProposedAction();
-    else
-      drop->ignore();
-    return true;
-  }
-  default:
-    return QWidget::eventFilter(aWatched, aEvent);
-  }
+  // Only rows dragged from a contact grid carry contact keys; this tab's
+  // own rows are linked already.
+  const bool handled = QVHandleContactDragEvent(
+      aEvent,
+      [this](const QPoint &, const QObject *aSource, bool) {
+        return !fReadOnly && fCompanyNAKey >= 0 && !ownList(aSource);
+      },
+      [this, subOrgs](const QPoint &, const QList<int> &aKeys) { DropContacts(aKeys, subOrgs); });
+  return handled || QWidget::eventFilter(aWatched, aEvent);
 }
 
 void TfrmContactMembersDisplay::showEvent(QShowEvent *aEvent)

@@ -66,14 +66,7 @@ void TfrmGroupSelection::createWidgets()
   fModel->setHorizontalHeaderLabels({tr("Key"), QString(), tr("Group Description"), tr("Group Type"), tr("Creator"),
                                      tr("Modification Date")});
   fModel->setSortRole(kSortRole);
-  tlGroups = new QTreeView(this);
-  tlGroups->setObjectName(QStringLiteral("tlGroups"));
-  tlGroups->setModel(fModel);
-  tlGroups->setRootIsDecorated(false);
-  tlGroups->setUniformRowHeights(true);
-  tlGroups->setAlternatingRowColors(true);
-  tlGroups->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tlGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tlGroups = QVNewRowList(this, QStringLiteral("tlGroups"), fModel);
   tlGroups->setColumnHidden(colKey, true);
   tlGroups->header()->setStretchLastSection(false);
   tlGroups->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);

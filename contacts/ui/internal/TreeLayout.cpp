@@ -23,3 +23,16 @@ void QVStoreTreeLayout(TVZRegistry &aReg, const QString &aName, QTreeView *aTree
   } catch (...) {
   }
 }
+
+QTreeView *QVNewRowList(QWidget *aParent, const QString &aName, QAbstractItemModel *aModel)
+{
+  auto *tree = new QTreeView(aParent);
+  tree->setObjectName(aName);
+  tree->setModel(aModel);
+  tree->setRootIsDecorated(false);
+  tree->setUniformRowHeights(true);
+  tree->setAlternatingRowColors(true);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return tree;
+}

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class QAbstractItemModel;
 class QTreeView;
+class QWidget;
 class TVZRegistry;
 
 // A list's column layout kept as a value of its form's settings key. A
@@ -10,3 +12,7 @@ class TVZRegistry;
 // layout is a convenience, never a reason to fail.
 void QVRestoreTreeLayout(TVZRegistry &aReg, const QString &aName, QTreeView *aTree, int aHiddenColumn);
 void QVStoreTreeLayout(TVZRegistry &aReg, const QString &aName, QTreeView *aTree);
+
+// A flat list of whole rows on a model, read-only, as the group and member
+// lists show them.
+QTreeView *QVNewRowList(QWidget *aParent, const QString &aName, QAbstractItemModel *aModel);
