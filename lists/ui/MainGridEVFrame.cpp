@@ -2,6 +2,8 @@
 
 #include "CustomMsg.h"
 #include "MainGridColumns.h"
+#include "MainGridEVPanels.h"
+#include "QVExecuteEV.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVGridModel.h"
@@ -16,8 +18,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -108,6 +112,7 @@ TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
   connectSignals();
   cedShowInactive->setChecked(fQVRegRdr->ShowInactive());
   SetMultiSelectModeByReg();
+  SetEVModeByReg();
   pnlGridGuide->setVisible(fQVRegRdr->DisplayGridSearchHelp());
 }
 
@@ -154,7 +159,22 @@ void TfrmMainGridEV::createWidgets()
   gridMain->setToolTip(tr("Click on desired column and begin typing to search.  Ctrl+DownArrow  - next match, "
                           "Ctrlt+UpArrow - previous match."));
   gridMain->installEventFilter(this);
-  layout->addWidget(gridMain, 1);
+  gridMain->viewport()->installEventFilter(this);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(2);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(gridMain);
+  pnlExtended = new TMainGridEVPanels(this);
+  pnlExtended->SetOpenContact([this](int aKey) {
+    if (fOpenContact)
+      fOpenContact(aKey, QString(), -1);
+  });
+  Splitter1->addWidget(pnlExtended);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  Splitter1->setSizes({600, 214});
+  layout->addWidget(Splitter1, 1);
   fModel = std::make_unique<TQVGridModel>(nullptr);
   fCaptions = new TMainGridCaptions(this);
   fCaptions->setSourceModel(fModel.get());
@@ -168,6 +188,17 @@ void TfrmMainGridEV::connectSignals()
   connect(pedSort, &QComboBox::currentIndexChanged, this, &TfrmMainGridEV::pedSortChange);
   connect(cedShowInactive, &QCheckBox::clicked, this, &TfrmMainGridEV::cedShowInactiveClick);
   connect(gridMain, &QTableView::doubleClicked, this, [this] { openCurrent(); });
+  connect(gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // With several rows selected the panels keep the last single contact.
+    if (!fActivating && gridMain->selectionModel()->selectedRows().size() <= 1)
+      RefreshExtendedView();
+  });
+  // Narrowing a selection back to the focused row shows that row again.
+  connect(gridMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!fActivating && gridMain->selectionModel()->selectedRows().size() == 1 &&
+        pnlExtended->ContactEV()->NAKey() != NAKey())
+      RefreshExtendedView();
+  });
 }
 
 void TfrmMainGridEV::UseFieldNameDescriptions()
@@ -284,6 +315,7 @@ void TfrmMainGridEV::ActivateDbComps()
     fModel = std::move(model);
   }
   bool ok = false;
+  fActivating = true;
   switch (fViewMode) {
   case mgmMainForm:
     ok = datamod->ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
@@ -297,6 +329,7 @@ void TfrmMainGridEV::ActivateDbComps()
                                              fFilterOutput, fModel.get());
     break;
   default:
+    fActivating = false;
     return;
   }
   fPrevSearchOn = fSearchOn;
@@ -304,6 +337,8 @@ void TfrmMainGridEV::ActivateDbComps()
     setupColumns();
     AutoFitColumns();
   }
+  fActivating = false;
+  RefreshExtendedView();
   Q_EMIT RowsChanged();
 }
 
@@ -363,7 +398,36 @@ void TfrmMainGridEV::SetContactSort(int aContactSort)
 
 void TfrmMainGridEV::SetEVModeByReg()
 {
-  // The extended-view panels are not part of this frame yet.
+  const bool visible = fQVRegRdr->EVContactVisible();
+  pnlExtended->setVisible(visible);
+  if (visible) {
+    pnlExtended->LayoutExtendedView();
+    RefreshExtendedView();
+  }
+}
+
+void TfrmMainGridEV::RefreshExtendedView()
+{
+  if (pnlExtended->isVisibleTo(this))
+    pnlExtended->RefreshExtendedView(NAKey());
+}
+
+int TfrmMainGridEV::EVWidth() const
+{
+  const QList<int> sizes = Splitter1->sizes();
+  return sizes.value(1) > 0 ? sizes.value(1) : pnlExtended->width();
+}
+
+void TfrmMainGridEV::SetEVWidth(int aWidth)
+{
+  if (aWidth < pnlExtended->minimumWidth())
+    return;
+  QList<int> sizes = Splitter1->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > aWidth)
+    Splitter1->setSizes({total - aWidth, aWidth});
+  else
+    Splitter1->setSizes({qMax(1, width() - aWidth), aWidth});
 }
 
 void TfrmMainGridEV::SetMultiSelectModeByReg()
@@ -480,8 +544,28 @@ void TfrmMainGridEV::resizeEvent(QResizeEvent *aEvent)
   AutoFitColumns();
 }
 
+bool TfrmMainGridEV::wheelMovesSelection(int aDelta)
+{
+  // A single selected row moves row by row under the wheel instead of
+  // the view scrolling away from it.
+  const QModelIndexList selected = gridMain->selectionModel()->selectedRows();
+  const QModelIndex current = gridMain->currentIndex();
+  if (aDelta == 0 || selected.size() != 1 || !current.isValid() || selected.first().row() != current.row())
+    return false;
+  const int target = current.row() - (aDelta > 0 ? 1 : -1);
+  if (target < 0 || target >= gridMain->model()->rowCount())
+    return false;
+  gridMain->setCurrentIndex(gridMain->model()->index(target, current.column()));
+  gridMain->selectionModel()->select(gridMain->model()->index(target, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  return true;
+}
+
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Wheel)
+    if (wheelMovesSelection(static_cast<QWheelEvent *>(aEvent)->angleDelta().y()))
+      return true;
   if (aWatched == gridMain && aEvent->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(aEvent);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
+class QSplitter;
+class TMainGridEVPanels;
 class QTableView;
 class TQVADOConnection;
 class TQVGridModel;
@@ -72,6 +74,11 @@ public:
   void SetContactSort(int aContactSort);
   void SetEVModeByReg();
   void SetMultiSelectModeByReg();
+  // Refills the extended view for the current row (when it shows).
+  void RefreshExtendedView();
+  // Width of the extended view beside the grid.
+  int EVWidth() const;
+  void SetEVWidth(int aWidth);
   void UseFieldNameDescriptions();
   void AutoFitColumns();
   // The key of the current row; -1 without a usable result.
@@ -82,6 +89,8 @@ public:
   QCheckBox *cedShowInactive = nullptr;
   QPlainTextEdit *pnlGridGuide = nullptr;
   QTableView *gridMain = nullptr;
+  QSplitter *Splitter1 = nullptr;
+  TMainGridEVPanels *pnlExtended = nullptr;
 
 Q_SIGNALS:
   // The rows changed (a new query ran).
@@ -98,6 +107,7 @@ private:
   void cedShowInactiveClick();
   void setupColumns();
   void openCurrent();
+  bool wheelMovesSelection(int aDelta);
   void setContactFilterValue(TMainGridContactFilter aValue);
 
   TMainGridMode fViewMode = mgmNone;
@@ -111,6 +121,8 @@ private:
   bool fSeenDefaultGF = false;
   bool fGridMode = false;
   bool fRefresh = false;
+  // While a query runs, a moving current row does not refill the panels.
+  bool fActivating = false;
   QString fCaption;
   TOpenContact fOpenContact;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
