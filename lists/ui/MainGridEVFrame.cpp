@@ -12,7 +12,9 @@
 #include "QVRegRdr.h"
 #include "Records.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,6 +112,7 @@ TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
   setObjectName(QStringLiteral("frmMainGridEV"));
   fQVRegRdr = std::make_unique<TQVRegRdr>();
   createWidgets();
+  createGridPopup();
   connectSignals();
   cedShowInactive->setChecked(fQVRegRdr->ShowInactive());
   SetMultiSelectModeByReg();
@@ -134,7 +138,20 @@ void TfrmMainGridEV::createWidgets()
   pedSort->setToolTip(tr("Change this option to sort on different fields"));
   cedShowInactive = new QCheckBox(tr("Show Inactive Contacts"), this);
   cedShowInactive->setObjectName(QStringLiteral("cedShowInactive"));
+  pedAction = new QComboBox(this);
+  pedAction->setObjectName(QStringLiteral("pedAction"));
+  pedAction->setToolTip(tr("Select an Action and click on Go to peform Action"));
+  pedAction->addItems({tr("Save result list to Group"), tr("Save result list to Call List"),
+                       tr("Save result list to Filter"), tr("Mass Email result list"), tr("Create Opportunity"),
+                       tr("Merge Contacts"), tr("Export Contacts")});
+  pedAction->setCurrentIndex(-1);
+  pedAction->setPlaceholderText(tr("Select an Action"));
+  sbtnGo = new QToolButton(this);
+  sbtnGo->setObjectName(QStringLiteral("sbtnGo"));
+  sbtnGo->setText(tr("&Go"));
   top->addWidget(pedSort);
+  top->addWidget(pedAction);
+  top->addWidget(sbtnGo);
   top->addWidget(cedShowInactive);
   top->addStretch(1);
   layout->addLayout(top);
@@ -186,6 +203,11 @@ void TfrmMainGridEV::createWidgets()
 void TfrmMainGridEV::connectSignals()
 {
   connect(pedSort, &QComboBox::currentIndexChanged, this, &TfrmMainGridEV::pedSortChange);
+  connect(pedAction, &QComboBox::activated, this, &TfrmMainGridEV::RunAction);
+  connect(sbtnGo, &QToolButton::clicked, this, [this] {
+    if (pedAction->currentIndex() >= 0)
+      RunAction(pedAction->currentIndex());
+  });
   connect(cedShowInactive, &QCheckBox::clicked, this, &TfrmMainGridEV::cedShowInactiveClick);
   connect(gridMain, &QTableView::doubleClicked, this, [this] { openCurrent(); });
   connect(gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -210,6 +232,13 @@ void TfrmMainGridEV::UseFieldNameDescriptions()
   pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
   pedSort->setItemText(2, tr("Sort on Last Name").replace(QStringLiteral("Last Name"), last));
   pedSort->setItemText(3, tr("Sort on Company").replace(QStringLiteral("Company"), company));
+  if (pmGrid) {
+    const QString person = QVRecords().DBWordOr(2001, "Person");
+    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewPerson")))
+      a->setText(tr("New Person").replace(QStringLiteral("Person"), person));
+    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewCompany")))
+      a->setText(tr("New Company").replace(QStringLiteral("Company"), company));
+  }
   fCaptions->Captions = {{QStringLiteral("NA_DISPLAYNAME"), display},
                          {QStringLiteral("NA_ORGANIZATIONNAME"), company},
                          {QStringLiteral("NA_FNAME"), first},

@@ -11,6 +11,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class QToolButton;
 class QPlainTextEdit;
 class QSplitter;
 class TMainGridEVPanels;
@@ -34,6 +36,11 @@ class TfrmMainGridEV : public QWidget
 public:
   // Opens a contact (key, tab name, opportunity key); the host supplies it.
   using TOpenContact = std::function<void(int aKey, const QString &aTabName, int aOppKey)>;
+
+  // The user's effective rights on a contact; by default the data
+  // module's. Tests and tools put their own in place; empty restores it.
+  using TRightsSource = std::function<int(int aNAKey)>;
+  static void SetRightsSource(TRightsSource aSource);
 
   explicit TfrmMainGridEV(QWidget *aParent = nullptr);
   ~TfrmMainGridEV() override;
@@ -85,11 +92,43 @@ public:
   int NAKey() const;
   TQVGridModel *Model() const { return fModel.get(); }
 
+  // Commands on the listed contacts, for the popup, the action box and
+  // the hosts' menus. Each says so when what it needs is not part of this
+  // program.
+  void CopyGroupToGroup(int aGRKey = -1); // -1: the user picks the group
+  void CopyGroupToCallList();
+  void ViewCurrentContactComments();
+  void PrintSelectedContacts();
+  void DMUSelectedContacts();
+  void MassEmailSelectedContacts();
+  void MassFaxSelectedContacts();
+  void MassEmailContacts();
+  void CreateOpportunity();
+  void EmailSelectedContacts();
+  void AddSelectedContactsToGroup();
+  void AddSelectedContactsToCL();
+  void MergeSelectedContats();
+  void MergeContacts();
+  void DeleteSelectedContacts();
+  void ExportContacts();
+  void ExportHistory();
+  // Runs an item of the action box (as choosing it, or "&Go").
+  void RunAction(int aIndex);
+  // Keys of the selected rows in selection order, and of every row of the
+  // result in its order (false when the result could not be read).
+  QStringList SelectedKeys() const;
+  bool AllKeys(QStringList &aKeys);
+  // Sets the popup's enabled items for the selection, as opening it does.
+  void UpdatePopupForSelection();
+
   QComboBox *pedSort = nullptr;
   QCheckBox *cedShowInactive = nullptr;
   QPlainTextEdit *pnlGridGuide = nullptr;
   QTableView *gridMain = nullptr;
   QSplitter *Splitter1 = nullptr;
+  QComboBox *pedAction = nullptr;
+  QToolButton *sbtnGo = nullptr;
+  QMenu *pmGrid = nullptr;
   TMainGridEVPanels *pnlExtended = nullptr;
 
 Q_SIGNALS:
@@ -102,6 +141,9 @@ protected:
 
 private:
   void createWidgets();
+  void createGridPopup();
+  int keyOfRow(int aRow) const;
+  void copyKeysToGroup(int aGRKey);
   void connectSignals();
   void pedSortChange(int aIndex);
   void cedShowInactiveClick();
