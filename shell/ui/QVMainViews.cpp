@@ -1,7 +1,11 @@
 #include "QVMainViews.h"
 
 #include "MainGridEVFrame.h"
+#include "MainGridEVPanels.h"
+#include "CustomMsg.h"
+#include "QVContactServices.h"
 #include "QVDataModule.h"
+#include "QVMainCommands.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
@@ -10,6 +14,9 @@
 #include "QVRegRdr.h"
 #include "Records.h"
 
+#include <QApplication>
+#include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -37,9 +44,58 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  wireCommands();
 }
 
-TQVMainViews::~TQVMainViews() = default;
+TQVMainViews::~TQVMainViews()
+{
+  TQVMainCommands::SetCurrentContactKey({});
+}
+
+void TQVMainViews::wireCommands()
+{
+  TQVMainCommands *commands = fWindow->Commands();
+  if (!commands)
+    return;
+  TfrmMainGridEV *grid = frmMainGridEV;
+  // The contact grid's own operations take over the commands that act on
+  // its rows.
+  auto replace = [&](const char *aName, auto aSlot) {
+    if (QAction *a = commands->Command(QLatin1String(aName))) {
+      QObject::disconnect(a, &QAction::triggered, commands, nullptr);
+      connect(a, &QAction::triggered, this, aSlot);
+    }
+  };
+  auto inContactView = [this](auto aCall) {
+    return [this, aCall] {
+      if (fDisplayMode == mfdmQVGrid)
+        aCall();
+    };
+  };
+  replace("bbOpenContact", inContactView([grid] { TfrmQVMain::OpenContact(grid->NAKey(), QString(), -1); }));
+  replace("bbContactComments", inContactView([grid] { grid->ViewCurrentContactComments(); }));
+  replace("bbDeleteContacts", inContactView([grid] { grid->DeleteSelectedContacts(); }));
+  replace("bbMassEmailSelected", inContactView([grid] { grid->MassEmailSelectedContacts(); }));
+  replace("bbMassFaxSelected", inContactView([grid] { grid->MassFaxSelectedContacts(); }));
+  replace("bbOpenContactGroups", inContactView([grid] {
+            if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
+              CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")),
+                               mtInformation, mbOK);
+          }));
+  replace("bbRefresh", inContactView([grid] { grid->RefreshGrid(); }));
+  // These keep their own handling (the stored switch, the pressed sort
+  // item); the grid follows it.
+  auto after = [&](const char *aName, auto aSlot) {
+    if (QAction *a = commands->Command(QLatin1String(aName)))
+      connect(a, &QAction::triggered, this, aSlot);
+  };
+  after("bbExtendedView", [grid] { grid->SetEVModeByReg(); });
+  after("bbMultiSelect", [grid] { grid->SetMultiSelectModeByReg(); });
+  const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
+  for (int i = 0; i < 4; ++i)
+    after(sorts[i], inContactView([grid, i] { grid->pedSort->setCurrentIndex(i); }));
+  TQVMainCommands::SetCurrentContactKey([this] { return fDisplayMode == mfdmQVGrid ? frmMainGridEV->NAKey() : -1; });
+}
 
 void TQVMainViews::showNotAvailable(int aTabIndex)
 {
@@ -60,9 +116,36 @@ bool TQVMainViews::eventFilter(QObject *aWatched, QEvent *aEvent)
       RestoreView();
     } else if (aEvent->type() == QEvent::Close) {
       SaveView();
+    } else if (aEvent->type() == QEvent::WindowStateChange) {
+      // The program minimizes and comes back as one.
+      if (fWindow->isMinimized())
+        hideAllForms();
+      else
+        RestoreAllForms();
     }
   }
   return QObject::eventFilter(aWatched, aEvent);
+}
+
+void TQVMainViews::hideAllForms()
+{
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window == fWindow || !window->isVisible())
+      continue;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+      continue;
+    fHiddenForms << window;
+    window->hide();
+  }
+}
+
+void TQVMainViews::RestoreAllForms()
+{
+  const QList<QPointer<QWidget>> hidden = std::exchange(fHiddenForms, {});
+  for (const QPointer<QWidget> &window : hidden)
+    if (window)
+      window->show();
 }
 
 void TQVMainViews::contactDisplayMode(int aTabIndex)
@@ -152,6 +235,19 @@ void TQVMainViews::pcMainViewChange(int aIndex)
 
 void TQVMainViews::RestoreView()
 {
+  if (TQVMainCommands *commands = fWindow->Commands()) {
+    TQVRegRdr reg;
+    if (QAction *ev = commands->Command(QStringLiteral("bbExtendedView")))
+      ev->setChecked(reg.EVContactVisible());
+    if (QAction *multi = commands->Command(QStringLiteral("bbMultiSelect")))
+      multi->setChecked(reg.MultiSelectOn());
+    const int searchOn = fRegRdr->SearchOn();
+    const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
+    if (searchOn >= 1 && searchOn <= 4)
+      for (int i = 0; i < 4; ++i)
+        if (QAction *sort = commands->Command(QLatin1String(sorts[i])))
+          sort->setChecked(i == searchOn - 1);
+  }
   frmMainGridEV->SetEVModeByReg();
   frmMainGridEV->SetMultiSelectModeByReg();
   const int width = fRegRdr->FormWidth(), height = fRegRdr->FormHeight();
@@ -184,6 +280,13 @@ void TQVMainViews::RestoreView()
       break;
     }
   }
+  frmMainGridEV->SetEVWidth(fRegRdr->QVEVWidth());
+  const std::pair<TEVPanel, int> heights[] = {{evpPhone, fRegRdr->QVEVPhoneHeight()},
+                                              {evpAddr, fRegRdr->QVEVAddressHeight()},
+                                              {evpProp, fRegRdr->QVEVPropertyHeight()}};
+  for (const auto &[panel, height] : heights)
+    if (frmMainGridEV->pnlExtended->PanelShown(panel))
+      frmMainGridEV->pnlExtended->SetPanelHeight(panel, height);
 }
 
 void TQVMainViews::RestoreViewForOpenedDb()
@@ -215,4 +318,15 @@ void TQVMainViews::SaveView()
   fRegRdr->SetMainViewIndex(fWindow->pcMain->currentIndex());
   fRegRdr->SetContactFilterIndex(fContactFilterIndex);
   fRegRdr->SetSearchOn(int(frmMainGridEV->SearchOn()));
+  if (!fWindow->isVisible())
+    return;
+  // A hidden section keeps the height it had when it last showed.
+  TMainGridEVPanels *ev = frmMainGridEV->pnlExtended;
+  fRegRdr->SetQVEVWidth(frmMainGridEV->EVWidth());
+  if (ev->PanelShown(evpPhone))
+    fRegRdr->SetQVEVPhoneHeight(ev->PanelHeight(evpPhone));
+  if (ev->PanelShown(evpAddr))
+    fRegRdr->SetQVEVAddressHeight(ev->PanelHeight(evpAddr));
+  if (ev->PanelShown(evpProp))
+    fRegRdr->SetQVEVPropertyHeight(ev->PanelHeight(evpProp));
 }

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 class QLabel;
@@ -38,6 +42,8 @@ public:
   void RestoreViewForOpenedDb();
   // When the window closes.
   void SaveView();
+  // Shows again the windows that minimizing the main window hid.
+  void RestoreAllForms();
 
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
@@ -47,6 +53,8 @@ private:
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
   void showNotAvailable(int aTabIndex);
+  void hideAllForms();
+  void wireCommands();
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;
@@ -55,4 +63,6 @@ private:
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;
   bool fRestoring = false;
+  // The program's windows hidden while the main window is minimized.
+  QList<QPointer<QWidget>> fHiddenForms;
 };
