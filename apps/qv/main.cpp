@@ -2,6 +2,7 @@
 // database opens, then the main window.
 
 #include "ContactDisplay.h"
+#include "ContactWindowServices.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -48,11 +49,14 @@ int main(int argc, char **argv)
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
+  TQVContactWindowServices contactServices;
+  TQVContactServices::SetInstance(&contactServices);
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();
   const int rc = app.exec();
+  TQVContactServices::SetInstance(nullptr);
   QVSetPrompter(nullptr);
   return rc;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "QVContactServices.h"
+
+// The contact services this program has windows for; the rest answer as
+// not available.
+class TQVContactWindowServices : public TQVContactServices
+{
+public:
+  bool ShowAddNewPhone(int aNAKey) override;
+  bool DisplayAddNewEmail(int aNAKey) override;
+};
