@@ -5,7 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QModelIndex;
+class TQVADOConnection;
+class TQVDBDataFiller;
+class TQVHistory;
 class TQVAddress;
 class TQVCompanyData;
 class TQVEvent;
@@ -172,4 +177,77 @@ public:
   static bool ConfirmOppTypeDeletion(const QString &aRTName);
   static bool ConfirmETFolderDeletion(const QString &aETFolderName);
   static bool ConfirmEmailTemplateDeletion(const QString &aETName);
+
+  // -- Stored contacts (CURecords.cpp) ------------------------------------
+  // Primary links of a stored contact. Without a connection the queries
+  // answer false, 0 or empty and the inserts do nothing; failures go to
+  // the SQL log only.
+  static bool DoesContactHavePMA(TQVADOConnection *aADOCon, int aNAKey, int &aADKey);
+  static bool DoesContactHavePEA(TQVADOConnection *aADOCon, int aNAKey, int &aADKey);
+  static bool DoesContactHavePPN(TQVADOConnection *aADOCon, int aNAKey, int &aPHKey);
+  static QString GetContactPEA(TQVADOConnection *aADOCon, int aNAKey);
+  static QString GetControlFromADKey(TQVADOConnection *aADOCon, int aADKey);
+  static QString GetControlFromPHKey(TQVADOConnection *aADOCon, int aPHKey);
+  // Rows of the contact; the out key is the first row's (0 when none) and
+  // stays untouched when the query fails.
+  static int NumOfContactAddresses(TQVADOConnection *aADOCon, int aNAKey, int &aADKey);
+  static int NumOfContactPhones(TQVADOConnection *aADOCon, int aNAKey, int &aPHKey);
+  // Insert a link without looking for one of the same type first: ask
+  // DoesContactHave... before.
+  static void SetContactPMA(TQVADOConnection *aADOCon, int aNAKey, int aADKey);
+  static void SetContactPEA(TQVADOConnection *aADOCon, int aNAKey, int aADKey);
+  static void SetContactPPN(TQVADOConnection *aADOCon, int aNAKey, int aPHKey);
+
+  // A person made from an e-mail's sender. Without the right to create
+  // contacts an import log entry is written, aNAKey = -1 and aLogCreated
+  // is set.
+  static void CreateContact(TQVDBDataFiller *aDataFiller, const QString &aDisplayName, const QString &aEmailAddress,
+                            const QString &aEmailSubject, int aSecurityGRKey, int &aNAKey, bool &aLogCreated);
+  // Both names empty: a display name is not split.
+  static void GetFirstLastNameFromDisplayName(const QString &aDisplayName, QString &aFName, QString &aLName);
+  // The group contacts made by the e-mail import join; -1 for none.
+  static int GetSecurityImportEmailGroup(TQVDBDataFiller *aDataFiller);
+  // The group contacts made by quick add and full add join (-1 none);
+  // false when the user cancels the group choice.
+  static bool CheckQAGroup(TQVDBDataFiller *aDataFiller, int &aQASecrGroupKey);
+  // Offers an existing contact instead of a duplicate: the answer (mrYes,
+  // mrNo, mrCancel); mrNo when nothing was found. On Yes the picked
+  // contact's key is in aNAKey (unchanged when the pick was cancelled).
+  static int FindAndSelectDuplicate(TQVDBDataFiller *aDataFiller, const QString &Value, int SearchQuery,
+                                    int &aNAKey);
+
+  // Company membership, with the user's Modify right on the contact.
+  static bool MakeContactMemberofCompany(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey);
+  static void RemoveCompanyContactAssociation(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey);
+  // Links the contacts of rows dropped on a company's member list (their
+  // keys in selection order); the company itself is skipped and every
+  // refused key is added to aNoRightsList.
+  static void AddCompanyMembersSubOrgsFromGridDropped(TQVDBDataFiller *aDataFiller, const QStringList &aDroppedKeys,
+                                                      int aCompanyNAKey, QStringList &aNoRightsList);
+
+  // One history entry filed for every contact of the list the user may
+  // modify; each refusal goes to the security log.
+  static void CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory);
+
+  // The windows these helpers open; the program installs them, tests put
+  // scripted ones in place. Without them a pick answers Cancel.
+  // The group picker with its show-again box: true on OK with the key of
+  // the chosen group (-1 none) and the show-again choice.
+  using TGroupPicker = std::function<bool(const QString &aPrompt, int &aGroupKey, bool &aShowAgain)>;
+  static void SetGroupPicker(TGroupPicker aPicker);
+  // A list to pick one entry of (first entry preselected); the index, -1
+  // when the user cancelled.
+  using TListPicker = std::function<int(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
+                                        bool aShowCancel)>;
+  static void SetListPicker(TListPicker aPicker);
+  static bool HasListPicker();
+  static int PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
+                          bool aShowCancel);
+  // Opens a stored contact in its window (installed by the program).
+  using TContactOpener = std::function<void(int aNAKey, const QString &aTabName, int aOppKey)>;
+  static void SetContactOpener(TContactOpener aOpener);
+  static void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
+  // Makes a new contact a member of its security group unless it is one
+  // already; no rights are asked, as the creator chose the group.
+  static void JoinSecurityGroup(TQVDBDataFiller *aDataFiller, int aGRKey, int aNAKey);
 };

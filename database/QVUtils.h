@@ -2,8 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class TDblStrList;
+class TQVADOConnection;
+class TQVCallList;
+class TQVDBAction;
 class TQVDBDataFiller;
+class TQVGroup;
 class TQVItem;
 class TQVOpp;
 class TQVProperty;
@@ -89,4 +95,68 @@ public:
   // its template's code.
   static QString GenerateOppDesc(TQVDBDataFiller *aDataFiller, TQVOpp *aOpp);
   static QString GenerateOppDesc(TQVDBDataFiller *aDataFiller, int aOOKey);
+  // -- Group and call-list membership (QVUtilsMembership.cpp) ---------------
+  // The one place where a contact joins or leaves a group or call list.
+  // Statement failures go to the SQL log and refusals to the security log;
+  // callers that must tell the user say so below.
+
+  // Adds the membership row unless it is there already; no rights test.
+  // False when the lookup or the save failed.
+  static bool AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
+                                          int aGroupKey);
+  // Adds the contact when the user may modify it; a private group needs no
+  // right. False for a group not in the group manager's list and when
+  // refused.
+  static bool AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey);
+  static void AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
+                                TQVGroup *aGroup);
+  // The same rights rule; false when refused or when the delete failed.
+  static bool RemoveContactFromGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
+                                     int aGRKey);
+
+  // A new contact joins groups only where the user holds the group's Write
+  // right. Every listed key of a group in the manager's list is joined or
+  // refused; refusals are logged and told to the user in one message.
+  // True when every such group was joined.
+  static bool MayAddContactsToGroup(const TQVGroup *aGroup);
+  static bool AddNewContactToGroups(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
+                                    const QStringList &aGroupKeys);
+
+  // Call lists. The add operations give the new call list (kept in the
+  // manager's list, which owns it) or nullptr on Cancel.
+  static TQVCallList *AddPublicCallList(TQVDBDataFiller *aDataFiller);
+  static TQVCallList *AddPrivateCallList(TQVDBDataFiller *aDataFiller);
+  static bool DeleteCallList(TQVDBDataFiller *aDataFiller, int aCLKey);
+  static bool EditCallList(TQVDBDataFiller *aDataFiller, int aCLKey, QString &aCLName);
+  static bool AddContactToCallListNoSecurity(TQVDBDataFiller *aDataFiller, int aNAKey, int aGRKey);
+  static bool RemoveContactFromCallList(TQVDBDataFiller *aDataFiller, int aNAKey, int aGRKey);
+
+  // Confirms and switches a group or contact call list between public and
+  // private; false when declined or not possible.
+  static bool TogglePublicPrivateGroup(TQVDBDataFiller *aDataFiller, TQVGroup *aGroup);
+  static bool CheckAndTogglePublicPrivateGroup(TQVDBDataFiller *aDataFiller, TQVGroup *aGroup, const QString &aMsg,
+                                               int aNewPublicPrivateStatus);
+
+  // The subject and first note of a call placed from a call list.
+  static QString GenerateCallListPlaceCallSubject(const QString &aSubject, const QString &aCLName);
+  static QString GenerateCallListPlaceCallInitialBody(const QString &aContactName, const QString &aPhoneNumber,
+                                                      const QString &aCLName);
+
+  // Key and address lists; each holds only contacts the user may read.
+  static void GenerateNAKeyListForCallListFromGRKey(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                                    int aGRKey);
+  static void GeneratePrimaryEmailListFromCallListKey(TQVDBDataFiller *aDataFiller, QStringList &aEmailList,
+                                                      int aGRKey);
+  // The contacts linked below the companies of a group (its members'
+  // members), and those of them that fill a role: a linked property field
+  // whose value names the company. False when the statement failed.
+  static bool GenerateCompanyMembersNAKeyListFromGRKey(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                                       int aGRKey);
+  static bool GenerateRoleNAKeyListFromGRKey(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList, int aGRKey,
+                                             int aPIKey);
+  // The keys of a result: CO_KEY when it has that field, else NA_KEY.
+  static void GenerateNAKeyListFromAction(QStringList &aNAKeyList, TQVDBAction *aAction);
+  static void GenerateOOKeyListFromAction(QStringList &aOOKeyList, TQVDBAction *aAction);
+  // Contact key and opportunity key per row.
+  static void GenerateOOKeyListFromAction(TDblStrList &aOOKeyList, TQVDBAction *aAction);
 };

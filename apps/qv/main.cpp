@@ -1,8 +1,10 @@
 // The main program: one instance per user, the splash while the last
 // database opens, then the main window.
 
+#include "CU.h"
 #include "ContactDisplay.h"
 #include "ContactWindowServices.h"
+#include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -10,6 +12,10 @@
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
+#include "QuickAdd.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVDBDataFiller.h"
 #include "QVPrompterDlg.h"
 #include "QVWindows.h"
 #include "VZUtils.h"
@@ -51,6 +57,26 @@ int main(int argc, char **argv)
   TfrmQVMain::SetOpenContact(&OpenContact);
   TQVContactWindowServices contactServices;
   TQVContactServices::SetInstance(&contactServices);
+  TCU::SetContactOpener(&OpenContact);
+  TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
+    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
+  });
+  // The security group of new contacts: one of the user's groups.
+  TCU::SetGroupPicker([&datamod](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
+    TQVDBDataFiller *filler = datamod.DataFiller();
+    TQVGroupManager *groups = filler ? filler->GroupManager() : nullptr;
+    if (!groups)
+      return false;
+    TQVGroupList *list = groups->GroupList();
+    const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select a Group"), aPrompt, true,
+                                      list->GroupDescriptions(), true);
+    if (chosen < 0)
+      return false;
+    aGroupKey = list->GetGroup(chosen)->DBKey();
+    aShowAgain = true;
+    return true;
+  });
+  TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });

@@ -70,6 +70,11 @@ void SetContactRightsSource(TQVContactRightsSource aSource)
   rightsSource() = std::move(aSource);
 }
 
+int ContactRights(int aNAKey)
+{
+  return rightsOf(aNAKey);
+}
+
 void OpenContact(int aNAKey, const QString &aTabName, int aOppKey)
 {
   TQVDatamod *datamod = QVDatamod();

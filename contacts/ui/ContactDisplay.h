@@ -21,6 +21,8 @@ void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
 // Tests and tools put their own in place; an empty function restores it.
 using TQVContactRightsSource = std::function<int(int aNAKey)>;
 void SetContactRightsSource(TQVContactRightsSource aSource);
+// The user's effective rights on a contact from that source.
+int ContactRights(int aNAKey);
 
 // The free-standing window of one stored contact.
 class TfrmContactDisplay : public QWidget

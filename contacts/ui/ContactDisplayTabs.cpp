@@ -1,6 +1,7 @@
 #include "ContactDisplayTabs.h"
 
 #include "ContactNameDisplay.h"
+#include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVRegRdr.h"
@@ -40,23 +41,35 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactProperty = new TfrmContactProperty(pcContact);
+  tsProperties = frmContactProperty;
+  tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
+  pcContact->addTab(tsProperties, tr("Properties"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
 void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
+  frmContactProperty->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
+  frmContactProperty->SetQAMode();
 }
 
 void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  // The name fields hold the record's values even while another tab is
+  // shown first: closing commits them, and empty editors would blank the
+  // stored name.
+  frmContactNameDisplay->FillFormWithNameInfo();
+  TQVContactData *contact = fRecord.Contact();
+  frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -107,12 +120,17 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
+    fPropertiesFilled = true;
+    frmContactProperty->FillPropertyTabs();
+  }
 }
 
 void TfrmContactDisplayTabs::SetReadOnlyMode()
 {
   fRecord.SetCanModify(false);
   frmContactNameDisplay->SetReadOnlyMode();
+  frmContactProperty->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::saveNow()

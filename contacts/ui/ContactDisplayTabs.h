@@ -10,6 +10,7 @@
 class QLabel;
 class QTabWidget;
 class TfrmContactNameDisplay;
+class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
@@ -72,6 +73,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactProperty *frmContactProperty = nullptr;
+  QWidget *tsProperties = nullptr;
 
 private:
   void createWidgets();
@@ -81,4 +84,5 @@ private:
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
+  bool fPropertiesFilled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
+#include "QuickAdd.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
 {
@@ -12,5 +13,11 @@ bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
 bool TQVContactWindowServices::DisplayAddNewEmail(int aNAKey)
 {
   ::DisplayAddNewEmail(aNAKey);
+  return true;
+}
+
+bool TQVContactWindowServices::QuickAddContact(TQVContactType aType)
+{
+  ::QuickAddContact(int(aType));
   return true;
 }

@@ -7,6 +7,7 @@
 class TQVContactWindowServices : public TQVContactServices
 {
 public:
+  bool QuickAddContact(TQVContactType aType) override;
   bool ShowAddNewPhone(int aNAKey) override;
   bool DisplayAddNewEmail(int aNAKey) override;
 };

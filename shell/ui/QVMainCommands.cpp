@@ -5,6 +5,7 @@
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
 #include "ImportReports.h"
+#include "MainGridEVFrame.h"
 #include "QVApp.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -62,10 +63,10 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbCurrentDBInfo", T("Current Database &Information"), "Ctrl+I", "bsiFile", false, ckItem, true, K, &M::CurrentDatabaseInfoClick},
   {"bbExport", T("&Export"), "", "bsiFile", false, ckItem, false, K, &M::NotAvailable},
   {"bsiQuickAdd", T("&Quick Add"), "", "bsiFile", true, ckMenu, true, K, nullptr},
-  {"bbQuickAddPerson", T("New &Person"), "Ctrl+A", "bsiQuickAdd", false, ckItem, true, K, &M::NotAvailable},
-  {"bbQuickAddCompany", T("New &Company"), "Ctrl+W", "bsiQuickAdd", false, ckItem, true, K, &M::NotAvailable},
-  {"bbNewPersonFullAdd", T("New &Person (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbNewCompanyFullAdd", T("New &Company (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbQuickAddPerson", T("New &Person"), "Ctrl+A", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddPersonClick},
+  {"bbQuickAddCompany", T("New &Company"), "Ctrl+W", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddCompanyClick},
+  {"bbNewPersonFullAdd", T("New &Person (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::FullAddPersonClick},
+  {"bbNewCompanyFullAdd", T("New &Company (Full Add)"), "", "bsiFile", false, ckItem, true, CO, &M::FullAddCompanyClick},
   {"bsiSecurity", T("&Security"), "", "bsiFile", true, ckMenu, true, K, nullptr},
   {"bbShowRootRights", T("Show Root Effective Rights"), "", "bsiSecurity", false, ckItem, true, K, nullptr},
   {"bbShowItemRights", T("Show Effective Rights on QV Item"), "", "bsiSecurity", false, ckItem, true, K, &M::NotAvailable},
@@ -188,6 +189,18 @@ QString plainCaption(QString aCaption)
 TQVMainCommands::TCurrentKey &currentKey()
 {
   static TQVMainCommands::TCurrentKey function;
+  return function;
+}
+
+TQVMainCommands::TAddContact &quickAdd()
+{
+  static TQVMainCommands::TAddContact function;
+  return function;
+}
+
+TQVMainCommands::TAddContact &fullAdd()
+{
+  static TQVMainCommands::TAddContact function;
   return function;
 }
 
@@ -470,6 +483,50 @@ void TQVMainCommands::NotAvailable()
   const QString what = fTriggered ? plainCaption(fTriggered->text()) : QString();
   QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(what), TQVMsgDlgType::mtInformation,
                {mrOk});
+}
+
+void TQVMainCommands::SetQuickAdd(TAddContact aQuickAdd)
+{
+  quickAdd() = std::move(aQuickAdd);
+}
+
+void TQVMainCommands::SetFullAdd(TAddContact aFullAdd)
+{
+  fullAdd() = std::move(aFullAdd);
+}
+
+void TQVMainCommands::addContact(const TAddContact &aAdd, int aConType)
+{
+  if (!aAdd) {
+    NotAvailable();
+    return;
+  }
+  if (!aAdd(aConType))
+    return;
+  // The new contact shows in the grid at once.
+  if (auto *grid = fWindow->findChild<TfrmMainGridEV *>())
+    grid->RefreshGrid();
+  fWindow->UpdateStatusBar();
+}
+
+void TQVMainCommands::QuickAddPersonClick()
+{
+  addContact(quickAdd(), 1);
+}
+
+void TQVMainCommands::QuickAddCompanyClick()
+{
+  addContact(quickAdd(), 2);
+}
+
+void TQVMainCommands::FullAddPersonClick()
+{
+  addContact(fullAdd(), 1);
+}
+
+void TQVMainCommands::FullAddCompanyClick()
+{
+  addContact(fullAdd(), 2);
 }
 
 void TQVMainCommands::CurrentDatabaseInfoClick()

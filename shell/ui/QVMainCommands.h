@@ -108,11 +108,20 @@ public:
   // installed by the contact grid.
   using TCurrentKey = std::function<int()>;
   static void SetCurrentContactKey(TCurrentKey aKey);
+  // Quick add and full add of a person (1) or company (2); true when a
+  // contact was added. Installed by the program.
+  using TAddContact = std::function<bool(int aConType)>;
+  static void SetQuickAdd(TAddContact aQuickAdd);
+  static void SetFullAdd(TAddContact aFullAdd);
   // Tests: a command triggered reports its name here instead of running.
   void SetTriggerHook(std::function<void(const QString &)> aHook) { fTriggerHook = std::move(aHook); }
 
   // Handlers
   void NotAvailable();
+  void QuickAddPersonClick();
+  void QuickAddCompanyClick();
+  void FullAddPersonClick();
+  void FullAddCompanyClick();
   void CurrentDatabaseInfoClick();
   void AddBookmarkClick();
   void OpenBookmarksClick();
@@ -132,6 +141,7 @@ private:
   void buildToolbars();
   void run(const TQVCommandDef &aDef, QAction *aAction);
   void launch(int aKey);
+  void addContact(const TAddContact &aAdd, int aConType);
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;

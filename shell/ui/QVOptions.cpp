@@ -2,6 +2,9 @@
 
 #include "FormUtilities.h"
 #include "HelpRouter.h"
+#include "PropVSFrame.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
 #include "Records.h"
 #include "VZFormRegRdr.h"
 #include "VZWidgets.h"
@@ -417,6 +420,18 @@ void TfrmQVOptions::buildPages()
                      QStringLiteral("selection and order to the default values?"),
                  &TQVRegRdr::GetEVOppInfoDefault);
 
+  QWidget *qaProps = page(QStringLiteral("Quick Add"), QStringLiteral("Properties"));
+  fQAPersonProps = addPropFrame(qaProps, word(2001, QStringLiteral("Person")) + QStringLiteral(" Properties:"),
+                                QStringLiteral("frmQAPersonProps"));
+  fQACompanyProps = addPropFrame(qaProps, word(2002, QStringLiteral("Organization")) + QStringLiteral(" Properties:"),
+                                 QStringLiteral("frmQACompanyProps"));
+  const QString evCaption = QStringLiteral("Select the properties which will appear in the Extended View");
+  fEVContactProps =
+      addPropFrame(page(QStringLiteral("Extended View"), QStringLiteral("Contact")), evCaption,
+                   QStringLiteral("frmEVContactProps"));
+  fEVOppProps = addPropFrame(page(QStringLiteral("Extended View"), QStringLiteral("Opportunities")), evCaption,
+                             QStringLiteral("frmEVOppProps"));
+
   auto *autoFill = static_cast<QCheckBox *>(fControls.value(QStringLiteral("CAEAutoFillDisplayName")));
   connect(autoFill, &QCheckBox::toggled, this, [this] { applyEnabling(); });
   connect(static_cast<QCheckBox *>(fControls.value(QStringLiteral("MMSMTPReqAuth"))), &QCheckBox::toggled, this,
@@ -432,6 +447,25 @@ void TfrmQVOptions::buildPages()
   }
   for (QWidget *p : fPageOf)
     static_cast<QVBoxLayout *>(p->layout())->addStretch(1);
+}
+
+TfrmPropVSFrame *TfrmQVOptions::addPropFrame(QWidget *aPage, const QString &aCaption, const QString &aName)
+{
+  auto *box = new QGroupBox(aCaption, aPage);
+  auto *layout = new QVBoxLayout(box);
+  auto *frame = new TfrmPropVSFrame(box);
+  frame->setObjectName(aName);
+  frame->setMinimumHeight(160);
+  layout->addWidget(frame);
+  formOf(aPage)->addRow(box);
+  return frame;
+}
+
+TQVPropertyManager *TfrmQVOptions::propMan()
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  return filler && filler->DBConnection() ? filler->PropertyManager() : nullptr;
 }
 
 void TfrmQVOptions::applyEnabling()
@@ -512,6 +546,21 @@ void TfrmQVOptions::LoadOptions()
   TVZUI::FillCheckListBox(fNameFields, fSettings.CDMemberNameFields);
   TVZUI::FillCheckListBox(fEVContact, fSettings.EVContactInfo);
   TVZUI::FillCheckListBox(fEVOpp, fSettings.EVOppInfo);
+  // Each frame keeps its stored key list in step with the user's clicks.
+  TQVPropertyManager *man = propMan();
+  const std::pair<TfrmPropVSFrame *, QStringList *> frames[] = {
+      {fQAPersonProps, &fSettings.QAPersonProperties}, {fQACompanyProps, &fSettings.QACompanyProperties},
+      {fEVContactProps, &fSettings.EVContactProperties}, {fEVOppProps, &fSettings.EVOppProperties}};
+  for (const auto &[frame, keys] : frames) {
+    if (frame == fEVContactProps)
+      frame->InitFrame(man);
+    else
+      frame->InitFrame(man, frame == fQAPersonProps    ? ctPerson
+                            : frame == fQACompanyProps ? ctCompany
+                                                       : ctOpportunity);
+    frame->CheckPreviouslyUsedProps(keys);
+    frame->SetEnableState(man != nullptr);
+  }
   for (QCheckBox *show : findChildren<QCheckBox *>()) {
     if (show->objectName() == QLatin1String("chkSecrQAShowAgain"))
       show->setChecked(fSettings.SecrQAShowAgain);
@@ -570,6 +619,13 @@ bool TfrmQVOptions::SaveOptions()
   read(fNameFields, fSettings.CDMemberNameFields);
   read(fEVContact, fSettings.EVContactInfo);
   read(fEVOpp, fSettings.EVOppInfo);
+  // Without a database the frames list nothing: the stored keys stay.
+  if (propMan()) {
+    fQAPersonProps->FillSelectedPropKeys(fSettings.QAPersonProperties);
+    fQACompanyProps->FillSelectedPropKeys(fSettings.QACompanyProperties);
+    fEVContactProps->FillSelectedPropKeys(fSettings.EVContactProperties);
+    fEVOppProps->FillSelectedPropKeys(fSettings.EVOppProperties);
+  }
   TQVRegRdr rdr;
   fSettings.Save(rdr);
   return true;

@@ -16,6 +16,8 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TQVOptionsRegRdr;
+class TQVPropertyManager;
+class TfrmPropVSFrame;
 
 // What the options dialog needs from windows above it (group and filter
 // pickers, the telephony device choice); the program supplies them. Without
@@ -80,6 +82,9 @@ private:
   QString subName(const QString &aSub) const;
   void showDefaultGF();
   void showSecurityGroups();
+  TfrmPropVSFrame *addPropFrame(QWidget *aPage, const QString &aCaption, const QString &aName);
+  // The open database's property manager; null without one.
+  static TQVPropertyManager *propMan();
 
   std::unique_ptr<TQVOptionsRegRdr> fFormRdr;
   TQVOptionsSettings fSettings;
@@ -103,6 +108,13 @@ private:
   QListWidget *fNameFields = nullptr;
   QListWidget *fEVContact = nullptr;
   QListWidget *fEVOpp = nullptr;
+
+public:
+  // The property frames of the Quick Add and Extended View pages.
+  TfrmPropVSFrame *fQAPersonProps = nullptr;
+  TfrmPropVSFrame *fQACompanyProps = nullptr;
+  TfrmPropVSFrame *fEVContactProps = nullptr;
+  TfrmPropVSFrame *fEVOppProps = nullptr;
 };
 
 // Shows the options dialog at an entry; true when closed with Save.

@@ -4,6 +4,15 @@
 
 #include <QStringList>
 
+namespace {
+int gAnswer = mrOk;
+}
+
+void AnswerContactMessages(int aAnswer)
+{
+  gAnswer = aAnswer;
+}
+
 void RecordContactMessages(QStringList *aMessages)
 {
   if (!aMessages) {
@@ -12,6 +21,6 @@ void RecordContactMessages(QStringList *aMessages)
   }
   SetCustomMessageHook([aMessages](const QString &, const QString &aMsg, int) {
     *aMessages << aMsg;
-    return int(mrOk);
+    return gAnswer;
   });
 }
