@@ -4,6 +4,7 @@
 #include "MainGridColumns.h"
 #include "MainGridEVPanels.h"
 #include "QVExecuteEV.h"
+#include "QVContactServices.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVGridModel.h"
@@ -210,6 +211,12 @@ void TfrmMainGridEV::connectSignals()
   });
   connect(cedShowInactive, &QCheckBox::clicked, this, &TfrmMainGridEV::cedShowInactiveClick);
   connect(gridMain, &QTableView::doubleClicked, this, [this] { openCurrent(); });
+  // The picture of a row opens that contact's summary.
+  connect(gridMain, &QTableView::clicked, this, [this](const QModelIndex &aIndex) {
+    if (aIndex.isValid() && aIndex.column() == fModel->FieldIndex(QStringLiteral("NA_PICTURE")))
+      if (const int key = fModel->KeyAt(aIndex.row()); key >= 0)
+        TQVContactServices::Instance().ShowContactSummary(key);
+  });
   connect(gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     // With several rows selected the panels keep the last single contact.
     if (!fActivating && gridMain->selectionModel()->selectedRows().size() <= 1)

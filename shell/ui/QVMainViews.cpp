@@ -11,6 +11,7 @@
 #include "QVGroupManager.h"
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
+#include "QVMainState.h"
 #include "QVRegRdr.h"
 #include "Records.h"
 
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QScreen>
 #include <QTabWidget>
@@ -152,6 +154,9 @@ void TQVMainViews::contactDisplayMode(int aTabIndex)
 {
   fDisplayMode = mfdmQVGrid;
   frmMainGridEV->SetGridMode(true);
+  // Outlook takes no assigned call backs.
+  if (QAction *assign = frmMainGridEV->pmGrid->findChild<QAction *>(QStringLiteral("pmiAssignCallBack")))
+    assign->setVisible(!QVMainState().OutlookMode);
   // One grid serves both contact views; it moves to the page shown.
   QWidget *page = fWindow->pcMain->widget(aTabIndex);
   if (frmMainGridEV->parentWidget() != page) {

@@ -5,6 +5,9 @@
 #include "QVExecuteEV.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
+#include "QVDBDataFiller.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "VZUtils.h"
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -31,7 +35,13 @@ public:
     Dialled << QStringLiteral("%1 %2 %3 %4").arg(aNAKey).arg(aCC, aAC, aPhone);
     return true;
   }
+  bool ShowContactSummary(int aNAKey) override
+  {
+    Summaries << aNAKey;
+    return true;
+  }
   QStringList Dialled;
+  QList<int> Summaries;
 };
 
 // The main grid with its extended view over three persons under the new
@@ -99,6 +109,11 @@ protected:
 
 TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
 {
+  // Three chosen properties, one of them a linked contact.
+  QStringList keys;
+  for (const char *name : {"Title", "Contact Type", "Assistant"})
+    keys << QString::number(Module->DataFiller()->PropertyManager()->PropDefByName(QLatin1String(name))->DBKey());
+  TQVRegRdr().SetEVContactProperties(keys);
   TfrmMainGridEV frame;
   showGrid(frame);
   TMainGridEVPanels *ev = frame.pnlExtended;
@@ -112,6 +127,7 @@ TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
   EXPECT_EQ(ev->PhoneModel()->item(0)->rowCount(), 1);
   EXPECT_EQ(ev->PhoneModel()->item(1)->rowCount(), 4);
   EXPECT_EQ(ev->AddrModel()->item(0)->child(0)->text(), QStringLiteral("Home"));
+  EXPECT_EQ(ev->inspecProp->rowCount(), 3);
   QCoreApplication::processEvents();
   frame.grab().save(QStringLiteral("/tmp/shots/qv_grid_extended_view.png"));
 
@@ -126,6 +142,11 @@ TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
   TQVContactServices::SetInstance(&dialler);
   Q_EMIT ev->tlPhone->doubleClicked(ev->tlPhone->currentIndex());
   EXPECT_EQ(dialler.Dialled, QStringList{QStringLiteral("901 1 212 555-0101")});
+  // A click on a row's picture shows its summary; other cells do not.
+  const int picture = frame.Model()->FieldIndex(QStringLiteral("NA_PICTURE"));
+  Q_EMIT frame.gridMain->clicked(frame.gridMain->model()->index(alice, picture));
+  Q_EMIT frame.gridMain->clicked(frame.gridMain->model()->index(alice, frame.Model()->FieldIndex(QStringLiteral("NA_DISPLAYNAME"))));
+  EXPECT_EQ(dialler.Summaries, QList<int>{901});
 
   // A second row added with Ctrl keeps the panels on the single contact.
   const int bob = rowOf(frame, 902);
