@@ -86,6 +86,25 @@ QList<int> numbers(const QStringList &aKeys)
   return out;
 }
 
+// Adds each key with aAdd behind the progress window, its bar at
+// (index / count) x 100; with a Stop button the walk ends after the contact
+// being added. True when any addition was refused.
+bool addWithProgress(const QString &aCaption, bool aCanStop, const QStringList &aKeys,
+                     const std::function<bool(int)> &aAdd)
+{
+  ShowProgressBarScreen(aCaption, 0, 0, 0, 0, aCanStop, true);
+  bool refused = false;
+  for (int i = 0; i < aKeys.size(); ++i) {
+    if (aCanStop && ProgressBarStopRequested())
+      break;
+    if (!aAdd(aKeys.at(i).toInt()))
+      refused = true;
+    SetProgressBarPosition(int(qint64(i) * 100 / aKeys.size()));
+  }
+  CloseProgressBarScreen();
+  return refused;
+}
+
 // Keeps a control disabled for the length of a command, also when it
 // ends early.
 struct TDisabledWhile
@@ -361,16 +380,9 @@ void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
     CustomMessageDlg(tr("The contacts of the list could not be read."), mtError, mbOK);
     return;
   }
-  ShowProgressBarScreen(tr("Copy to Group"), 0, 0, 0, 0, true, true);
-  bool refused = false;
-  for (int i = 0; i < keys.size(); ++i) {
-    if (ProgressBarStopRequested())
-      break;
-    if (!TQVContactServices::Instance().AddContactToGroup(keys.at(i).toInt(), aGRKey))
-      refused = true;
-    SetProgressBarPosition(int(qint64(i) * 100 / keys.size()));
-  }
-  CloseProgressBarScreen();
+  const bool refused = addWithProgress(tr("Copy to Group"), true, keys, [aGRKey](int aKey) {
+    return TQVContactServices::Instance().AddContactToGroup(aKey, aGRKey);
+  });
   if (refused)
     CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
                          tr("you did not have the rights to do so for those contacts."),
@@ -392,14 +404,9 @@ void TfrmMainGridEV::CopyGroupToCallList()
     CustomMessageDlg(tr("The contacts of the list could not be read."), mtError, mbOK);
     return;
   }
-  ShowProgressBarScreen(tr("Copy Filter to Group"), 0, 0, 0, 0, true, true);
-  for (int i = 0; i < keys.size(); ++i) {
-    if (ProgressBarStopRequested())
-      break;
-    TQVContactServices::Instance().AddContactToCallListNoSecurity(keys.at(i).toInt(), callList);
-    SetProgressBarPosition(int(qint64(i) * 100 / keys.size()));
-  }
-  CloseProgressBarScreen();
+  addWithProgress(tr("Copy Filter to Group"), true, keys, [callList](int aKey) {
+    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -413,17 +420,12 @@ void TfrmMainGridEV::AddSelectedContactsToGroup()
     tellNotAvailable(tr("Add Contacts to Group"));
   if (picked != qprOK)
     return;
+  auto add = [group](int aKey) { return TQVContactServices::Instance().AddContactToGroup(aKey, group); };
   const QStringList keys = SelectedKeys();
-  if (keys.size() <= 1) {
-    TQVContactServices::Instance().AddContactToGroup(NAKey(), group);
-    return;
-  }
-  ShowProgressBarScreen(tr("Adding selected contacts to group"), 0, 0, 0, 0, false, true);
-  for (int i = 0; i < keys.size(); ++i) {
-    TQVContactServices::Instance().AddContactToGroup(keys.at(i).toInt(), group);
-    SetProgressBarPosition(int(qint64(i) * 100 / keys.size()));
-  }
-  CloseProgressBarScreen();
+  if (keys.size() <= 1)
+    add(NAKey());
+  else
+    addWithProgress(tr("Adding selected contacts to group"), false, keys, add);
 }
 
 void TfrmMainGridEV::AddSelectedContactsToCL()
@@ -435,17 +437,14 @@ void TfrmMainGridEV::AddSelectedContactsToCL()
     tellNotAvailable(tr("Add Contacts to Call List"));
   if (picked != qprOK)
     return;
+  auto add = [callList](int aKey) {
+    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+  };
   const QStringList keys = SelectedKeys();
-  if (keys.size() <= 1) {
-    TQVContactServices::Instance().AddContactToCallListNoSecurity(NAKey(), callList);
-    return;
-  }
-  ShowProgressBarScreen(tr("Adding selected contacts to Call List"), 0, 0, 0, 0, false, true);
-  for (int i = 0; i < keys.size(); ++i) {
-    TQVContactServices::Instance().AddContactToCallListNoSecurity(keys.at(i).toInt(), callList);
-    SetProgressBarPosition(int(qint64(i) * 100 / keys.size()));
-  }
-  CloseProgressBarScreen();
+  if (keys.size() <= 1)
+    add(NAKey());
+  else
+    addWithProgress(tr("Adding selected contacts to Call List"), false, keys, add);
 }
 
 void TfrmMainGridEV::PrintSelectedContacts()
