@@ -36,6 +36,10 @@ bool TQVCollaboration::AssignAppt(int, int) { return false; }
 bool TQVCollaboration::ScheduleCallback(int) { return false; }
 bool TQVCollaboration::AssignCallback(int) { return false; }
 bool TQVCollaboration::Note(int) { return false; }
+bool TQVCollaboration::OpenCalendar() { return false; }
+bool TQVCollaboration::OpenEvent(const QString &aExtId) { return aExtId.isEmpty(); }
+bool TQVCollaboration::OpenEmail(const QString &) { return false; }
+bool TQVCollaboration::ShowWhileOutForHistory(int) { return false; }
 
 QString TQVCollaboration::NotAvailableText()
 {
@@ -54,6 +58,23 @@ bool TQVEmail::DoQVMailContact(int, int, int)
 }
 
 bool TQVEmail::DoQVMailList(const QStringList &, int)
+{
+  return false;
+}
+
+void TEvents::StartDateChange(QDate &aFrom, QDate &aTo)
+{
+  if (aFrom.isValid() && aTo.isValid() && aFrom > aTo)
+    aTo = aFrom;
+}
+
+void TEvents::DueDateChange(QDate &aFrom, QDate &aTo)
+{
+  if (aFrom.isValid() && aTo.isValid() && aTo < aFrom)
+    aFrom = aTo;
+}
+
+bool TEvents::UpdateContactEvents(TQVCollaboration *)
 {
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,16 @@ public:
 
   static QString NotAvailableText();
 
+  // The calendar, and the mail-system items behind stored records: an
+  // event's item (an empty identifier opens nothing and is no failure),
+  // the e-mail a history entry was filed from, the while-you-were-out
+  // message of a history entry. False, as above, while there is no mail
+  // system to open them in.
+  bool OpenCalendar();
+  bool OpenEvent(const QString &aExtId);
+  bool OpenEmail(const QString &aMsgInfo);
+  bool ShowWhileOutForHistory(int aHIKey);
+
 private:
   TQVCollaborationMode fMode;
   TQVOutlookApp *fOutlookApp;
@@ -92,4 +103,19 @@ public:
   // An e-mail to several: contact keys in GroupWise mode, addresses in
   // Outlook mode. False likewise.
   static bool DoQVMailList(const QStringList &aList, int aOOKey);
+};
+
+// Date pairs of the contact windows, and the contact's events against the
+// mail system.
+class TEvents
+{
+public:
+  TEvents() = delete;
+  // A start moved past the end moves the end with it.
+  static void StartDateChange(QDate &aFrom, QDate &aTo);
+  // An end moved before the start moves the start with it.
+  static void DueDateChange(QDate &aFrom, QDate &aTo);
+  // Compares the events with the mail system's items; false (nothing
+  // changed) while there is no mail system.
+  static bool UpdateContactEvents(TQVCollaboration *aCollaboration);
 };

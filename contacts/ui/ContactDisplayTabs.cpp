@@ -1,5 +1,7 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactEventsDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
@@ -41,6 +43,12 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
+  pcContact->addTab(frmContactHistoryDisplay, tr("History"));
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
+  pcContact->addTab(frmContactEventsDisplay, tr("Events"));
   frmContactProperty = new TfrmContactProperty(pcContact);
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
@@ -69,6 +77,11 @@ void TfrmContactDisplayTabs::giveParts()
   // stored name.
   frmContactNameDisplay->FillFormWithNameInfo();
   TQVContactData *contact = fRecord.Contact();
+  // A project keeps no history; a new contact has no name to show yet.
+  frmContactHistoryDisplay->Init(fRecord.ConType(),
+                                 fRecord.ConType() == ctProject || !contact ? nullptr : contact->Histories(),
+                                 fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
+  frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
@@ -120,6 +133,10 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactHistoryDisplay)
+    frmContactHistoryDisplay->FillTreeList();
+  else if (pcContact->currentWidget() == frmContactEventsDisplay)
+    frmContactEventsDisplay->FillFormWithEventInfo();
   else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
     fPropertiesFilled = true;
     frmContactProperty->FillPropertyTabs();

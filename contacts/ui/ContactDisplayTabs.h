@@ -9,6 +9,8 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactProperty;
 
@@ -73,6 +75,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
 

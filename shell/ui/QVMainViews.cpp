@@ -13,6 +13,7 @@
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
 #include "QVRegRdr.h"
+#include "QVSearchPanels.h"
 #include "Records.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
   wireCommands();
+  new TQVSearchPanels(fWindow, this);
 }
 
 TQVMainViews::~TQVMainViews()
