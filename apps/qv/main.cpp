@@ -3,7 +3,9 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
+#include "QVDBDataFiller.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
@@ -78,6 +80,12 @@ int main(int argc, char **argv)
   });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
+  // The dialling codes and the states live as long as the main window;
+  // each database brings its own states.
+  TContactSharedLists contactLists;
+  QObject::connect(&mainWindow, &TfrmQVMain::DatabaseOpened, &mainWindow, [&datamod, &contactLists] {
+    contactLists.Reload(datamod.DataFiller() ? datamod.DataFiller()->OptionManager() : nullptr);
+  });
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();

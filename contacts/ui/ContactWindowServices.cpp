@@ -2,6 +2,9 @@
 
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
+#include "ContactSummary.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
 #include "QuickAdd.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
@@ -19,5 +22,13 @@ bool TQVContactWindowServices::DisplayAddNewEmail(int aNAKey)
 bool TQVContactWindowServices::QuickAddContact(TQVContactType aType)
 {
   ::QuickAddContact(int(aType));
+  return true;
+}
+
+bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  ::ShowContactSummary(aNAKey, filler ? filler->CSAList() : nullptr);
   return true;
 }

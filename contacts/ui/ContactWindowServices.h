@@ -10,4 +10,5 @@ public:
   bool QuickAddContact(TQVContactType aType) override;
   bool ShowAddNewPhone(int aNAKey) override;
   bool DisplayAddNewEmail(int aNAKey) override;
+  bool ShowContactSummary(int aNAKey) override;
 };
