@@ -40,8 +40,6 @@ bool TQVContactServices::ShowPlaceReceiveCall(int, TPlaceReceiveCallType, const 
 bool TQVContactServices::DialContact(int, const QString &, const QString &, const QString &) { return false; }
 bool TQVContactServices::ShowContactSummary(int) { return false; }
 bool TQVContactServices::ShowContactMerge(const QStringList &, TQVDBDataFiller *) { return false; }
-TQVPickResult TQVContactServices::SelectGroup(int &, const QString &) { return qprNotAvailable; }
-TQVPickResult TQVContactServices::ShowCallListPicker(int &, const QString &) { return qprNotAvailable; }
 bool TQVContactServices::AddContactToGroup(int aNAKey, int aGRKey)
 {
   TQVDatamod *datamod = QVDatamod();

@@ -4,6 +4,7 @@
 
 #include "Animate.h"
 #include "CustomMsg.h"
+#include "GroupPickers.h"
 #include "ProgressBarScreen.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
@@ -350,13 +351,8 @@ void TfrmMainGridEV::RunAction(int aIndex)
 
 void TfrmMainGridEV::CopyGroupToGroup(int aGRKey)
 {
-  if (aGRKey < 0) {
-    const TQVPickResult picked = TQVContactServices::Instance().SelectGroup(aGRKey, QString());
-    if (picked == qprNotAvailable)
-      tellNotAvailable(tr("Save result list to Group"));
-    if (picked != qprOK)
-      return;
-  }
+  if (aGRKey < 0 && !SelectGroup(aGRKey, QString()))
+    return;
   copyKeysToGroup(aGRKey);
 }
 
@@ -392,12 +388,11 @@ void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
 void TfrmMainGridEV::CopyGroupToCallList()
 {
   int callList = -1;
-  const TQVPickResult picked = TQVContactServices::Instance().ShowCallListPicker(
-      callList, tr("Please select a destination call list to copy all of the contacts ") +
-                    tr("from the current call list."));
-  if (picked == qprNotAvailable)
-    tellNotAvailable(tr("Save result list to Call List"));
-  if (picked != qprOK || fModel->rowCount() == 0)
+  QString name;
+  if (!ShowCallListPicker(filler(), callList, name,
+                          tr("Please select a destination call list to copy all of the contacts ") +
+                              tr("from the current call list.")) ||
+      fModel->rowCount() == 0)
     return;
   QStringList keys;
   if (!AllKeys(keys)) {
@@ -415,10 +410,7 @@ void TfrmMainGridEV::CopyGroupToCallList()
 void TfrmMainGridEV::AddSelectedContactsToGroup()
 {
   int group = -1;
-  const TQVPickResult picked = TQVContactServices::Instance().SelectGroup(group, tr("Please select a group"));
-  if (picked == qprNotAvailable)
-    tellNotAvailable(tr("Add Contacts to Group"));
-  if (picked != qprOK)
+  if (!SelectGroup(group, tr("Please select a group")))
     return;
   auto add = [group](int aKey) { return TQVContactServices::Instance().AddContactToGroup(aKey, group); };
   const QStringList keys = SelectedKeys();
@@ -431,11 +423,8 @@ void TfrmMainGridEV::AddSelectedContactsToGroup()
 void TfrmMainGridEV::AddSelectedContactsToCL()
 {
   int callList = -1;
-  const TQVPickResult picked =
-      TQVContactServices::Instance().ShowCallListPicker(callList, tr("Please select a Call List"));
-  if (picked == qprNotAvailable)
-    tellNotAvailable(tr("Add Contacts to Call List"));
-  if (picked != qprOK)
+  QString name;
+  if (!ShowCallListPicker(filler(), callList, name, tr("Please select a Call List")))
     return;
   auto add = [callList](int aKey) {
     return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);

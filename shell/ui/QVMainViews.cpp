@@ -1,8 +1,11 @@
 #include "QVMainViews.h"
 
+#include "CustomMsg.h"
+#include "GroupFilterList.h"
+#include "GroupList.h"
+#include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
-#include "CustomMsg.h"
 #include "QVContactServices.h"
 #include "QVDataModule.h"
 #include "QVMainCommands.h"
@@ -41,8 +44,32 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   frmMainGridEV = new TfrmMainGridEV(contacts);
   contacts->layout()->addWidget(frmMainGridEV);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
-  for (int i = 2; i < fWindow->pcMain->count(); ++i)
-    showNotAvailable(i);
+  QWidget *groupsPage = fWindow->pcMain->widget(vtGroupsFilters);
+  frmGroupFilterList = new TfrmGroupFilterList(groupsPage);
+  groupsPage->layout()->addWidget(frmGroupFilterList);
+  QWidget *callListPage = fWindow->pcMain->widget(vtCallLists);
+  frmCallList = new TfrmGroupList(callListPage);
+  frmCallList->setObjectName(QStringLiteral("frmCallList"));
+  callListPage->layout()->addWidget(frmCallList);
+  connect(frmGroupFilterList, &TfrmGroupFilterList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  connect(frmCallList, &TfrmGroupList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  showNotAvailable(vtOpportunities);
+  TQVMainCommands::SetCountsProvider([this](TQVCommandView aView) {
+    TQVViewCounts counts;
+    switch (aView) {
+    case cvGroupsFilters:
+      counts.Total = frmGroupFilterList->RowCount();
+      break;
+    case cvCallLists:
+      counts.Total = frmCallList->RowCount();
+      break;
+    default:
+      break;
+    }
+    return counts;
+  });
+  if (TQVMainCommands *commands = fWindow->Commands())
+    commands->SetViewCommandHandler([this](const QString &aName) { return runViewCommand(aName); });
   fWindow->setMinimumHeight(335);
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
@@ -62,31 +89,12 @@ void TQVMainViews::wireCommands()
   if (!commands)
     return;
   TfrmMainGridEV *grid = frmMainGridEV;
-  // The contact grid's own operations take over the commands that act on
-  // its rows.
-  auto replace = [&](const char *aName, auto aSlot) {
-    if (QAction *a = commands->Command(QLatin1String(aName))) {
-      QObject::disconnect(a, &QAction::triggered, commands, nullptr);
-      connect(a, &QAction::triggered, this, aSlot);
-    }
-  };
   auto inContactView = [this](auto aCall) {
     return [this, aCall] {
       if (fDisplayMode == mfdmQVGrid)
         aCall();
     };
   };
-  replace("bbOpenContact", inContactView([grid] { TfrmQVMain::OpenContact(grid->NAKey(), QString(), -1); }));
-  replace("bbContactComments", inContactView([grid] { grid->ViewCurrentContactComments(); }));
-  replace("bbDeleteContacts", inContactView([grid] { grid->DeleteSelectedContacts(); }));
-  replace("bbMassEmailSelected", inContactView([grid] { grid->MassEmailSelectedContacts(); }));
-  replace("bbMassFaxSelected", inContactView([grid] { grid->MassFaxSelectedContacts(); }));
-  replace("bbOpenContactGroups", inContactView([grid] {
-            if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
-              CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")),
-                               mtInformation, mbOK);
-          }));
-  replace("bbRefresh", inContactView([grid] { grid->RefreshGrid(); }));
   // These keep their own handling (the stored switch, the pressed sort
   // item); the grid follows it.
   auto after = [&](const char *aName, auto aSlot) {
@@ -168,10 +176,123 @@ void TQVMainViews::contactDisplayMode(int aTabIndex)
   frmMainGridEV->show();
 }
 
-void TQVMainViews::treeDisplayMode(int)
+void TQVMainViews::treeDisplayMode(int aTabIndex)
 {
   fDisplayMode = mfdmGF;
   frmMainGridEV->SetGridMode(false);
+  if (aTabIndex == vtGroupsFilters)
+    frmGroupFilterList->FillGroupFilterList();
+  else if (aTabIndex == vtCallLists)
+    frmCallList->RefreshList();
+}
+
+bool TQVMainViews::runViewCommand(const QString &aName)
+{
+  if (!fWindow->DatabaseOpen())
+    return false;
+  TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr;
+  // New groups and call lists are made from any view; the tree shows them.
+  if (aName == QLatin1String("bbNewPublicGroup") || aName == QLatin1String("bbNewPrivateGroup")) {
+    if (fDatamod)
+      frmGroupFilterList->AddNewGroupRow(aName == QLatin1String("bbNewPublicGroup") ? fDatamod->AddPublicGroup()
+                                                                                    : fDatamod->AddPrivateGroup());
+    return true;
+  }
+  if (aName == QLatin1String("bbNewPublicCallList") || aName == QLatin1String("bbNewPrivateCallList")) {
+    if (filler && frmCallList->GroupList() != filler->CallListManager()->CallList())
+      frmCallList->InitFrame(filler->CallListManager()->CallList());
+    if (aName == QLatin1String("bbNewPublicCallList"))
+      frmCallList->AddPublicCL();
+    else
+      frmCallList->AddPrivateCL();
+    return true;
+  }
+  if (aName == QLatin1String("bbSelectDefaultGF")) {
+    if (frmMainGridEV->SelectDefaultGF())
+      pcMainViewChange(fWindow->pcMain->currentIndex());
+    return true;
+  }
+  switch (fWindow->pcMain->currentIndex()) {
+  case vtGroupsFilters:
+    return runGroupFilterCommand(aName);
+  case vtCallLists:
+    return runCallListCommand(aName);
+  case vtContacts:
+  case vtDefaultGF:
+    return fDisplayMode == mfdmQVGrid && runContactGridCommand(aName);
+  default:
+    return false;
+  }
+}
+
+bool TQVMainViews::runContactGridCommand(const QString &aName)
+{
+  // The contact grid's own operations act on its rows.
+  TfrmMainGridEV *grid = frmMainGridEV;
+  if (aName == QLatin1String("bbOpenContact"))
+    TfrmQVMain::OpenContact(grid->NAKey(), QString(), -1);
+  else if (aName == QLatin1String("bbContactComments"))
+    grid->ViewCurrentContactComments();
+  else if (aName == QLatin1String("bbDeleteContacts"))
+    grid->DeleteSelectedContacts();
+  else if (aName == QLatin1String("bbMassEmailSelected"))
+    grid->MassEmailSelectedContacts();
+  else if (aName == QLatin1String("bbMassFaxSelected"))
+    grid->MassFaxSelectedContacts();
+  else if (aName == QLatin1String("bbRefresh"))
+    grid->RefreshGrid();
+  else if (aName == QLatin1String("bbOpenContactGroups")) {
+    if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
+      CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
+                       mbOK);
+  } else
+    return false;
+  return true;
+}
+
+bool TQVMainViews::runGroupFilterCommand(const QString &aName)
+{
+  TfrmGroupFilterList *tree = frmGroupFilterList;
+  if (aName == QLatin1String("bbExport"))
+    tree->ExportGroupFilter();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    tree->DMUGroupFilter();
+  else if (aName == QLatin1String("bbPrintGF"))
+    tree->PrintGroupFilter();
+  else if (aName == QLatin1String("bbMassEmailGF"))
+    tree->MassMailGroupFilter();
+  else if (aName == QLatin1String("bbMassFaxGF"))
+    tree->MassFaxGroupFilter();
+  else if (aName == QLatin1String("bbRefresh"))
+    tree->FillGroupFilterList();
+  else if (aName == QLatin1String("bbEmail")) {
+    if (tree->IsSelectedNodeAGroup() || tree->IsSelectedNodeAFilter())
+      CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
+  } else
+    return false;
+  return true;
+}
+
+bool TQVMainViews::runCallListCommand(const QString &aName)
+{
+  TfrmGroupList *tree = frmCallList;
+  if (aName == QLatin1String("bbExport"))
+    tree->ExportCL();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    tree->DMUCL();
+  else if (aName == QLatin1String("bbPrintGF"))
+    tree->PrintCL();
+  else if (aName == QLatin1String("bbMassEmailGF"))
+    tree->MassMailCL();
+  else if (aName == QLatin1String("bbMassFaxGF") || aName == QLatin1String("bbMassFaxSelected"))
+    tree->MassFaxCL();
+  else if (aName == QLatin1String("bbRefresh"))
+    tree->RefreshList();
+  else if (aName == QLatin1String("bbEmail"))
+    tree->EmailCL();
+  else
+    return false;
+  return true;
 }
 
 void TQVMainViews::opportunityDisplayMode()
@@ -298,6 +419,9 @@ void TQVMainViews::RestoreView()
 
 void TQVMainViews::RestoreViewForOpenedDb()
 {
+  // The call-list tree shows the new database's call lists.
+  if (TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr)
+    frmCallList->InitFrame(filler->CallListManager()->CallList());
   fContactFilterIndex = fRegRdr->ContactFilterIndex();
   if (fContactFilterIndex < 0 || fContactFilterIndex > 2)
     fContactFilterIndex = 0;

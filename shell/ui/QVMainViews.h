@@ -12,6 +12,8 @@
 class QLabel;
 class TQVDatamod;
 class TQVMainRegRdr;
+class TfrmGroupFilterList;
+class TfrmGroupList;
 class TfrmMainGridEV;
 class TfrmQVMain;
 
@@ -31,6 +33,8 @@ public:
   ~TQVMainViews() override;
 
   TfrmMainGridEV *Grid() const { return frmMainGridEV; }
+  TfrmGroupFilterList *GroupFilterTree() const { return frmGroupFilterList; }
+  TfrmGroupList *CallListTree() const { return frmCallList; }
   TMFDisplayMode DisplayMode() const { return fDisplayMode; }
   int ContactFilterIndex() const { return fContactFilterIndex; }
   // The contact-type choice of the search panel.
@@ -57,10 +61,17 @@ private:
   void showNotAvailable(int aTabIndex);
   void hideAllForms();
   void wireCommands();
+  // Runs a command of the main window on the tree views; true when it did.
+  bool runViewCommand(const QString &aName);
+  bool runGroupFilterCommand(const QString &aName);
+  bool runCallListCommand(const QString &aName);
+  bool runContactGridCommand(const QString &aName);
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;
   TfrmMainGridEV *frmMainGridEV = nullptr;
+  TfrmGroupFilterList *frmGroupFilterList = nullptr;
+  TfrmGroupList *frmCallList = nullptr;
   std::unique_ptr<TQVMainRegRdr> fRegRdr;
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;
