@@ -10,6 +10,8 @@
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
+#include "GroupPickers.h"
+#include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
@@ -56,24 +58,15 @@ int main(int argc, char **argv)
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
+  QVInstallGroupWindows();
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
   });
-  // The security group of new contacts: one of the user's groups.
-  TCU::SetGroupPicker([&datamod](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
-    TQVDBDataFiller *filler = datamod.DataFiller();
-    TQVGroupManager *groups = filler ? filler->GroupManager() : nullptr;
-    if (!groups)
-      return false;
-    TQVGroupList *list = groups->GroupList();
-    const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select a Group"), aPrompt, true,
-                                      list->GroupDescriptions(), true);
-    if (chosen < 0)
-      return false;
-    aGroupKey = list->GetGroup(chosen)->DBKey();
-    aShowAgain = true;
-    return true;
+  // The security group of new contacts: the group picker with its
+  // show-again box.
+  TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
