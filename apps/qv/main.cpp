@@ -12,7 +12,6 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "GroupPickers.h"
-#include "GroupSelection.h"
 #include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
@@ -63,7 +62,6 @@ int main(int argc, char **argv)
   TQVContactWindowServices contactServices;
   TQVContactServices::SetInstance(&contactServices);
   QVInstallGroupWindows();
-  QVInstallGroupSelection();
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);

@@ -3,8 +3,10 @@
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
 #include "ContactSummary.h"
+#include "GroupSelection.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVGroupManager.h"
 #include "QuickAdd.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
@@ -30,5 +32,15 @@ bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   ::ShowContactSummary(aNAKey, filler ? filler->CSAList() : nullptr);
+  return true;
+}
+
+bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  if (!filler)
+    return false;
+  ::ShowGroupSelection(filler->GroupManager(), aNAKey);
   return true;
 }

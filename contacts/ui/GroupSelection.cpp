@@ -1,6 +1,5 @@
 #include "GroupSelection.h"
 
-#include "ContactSummary.h"
 #include "GroupView.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -367,16 +366,4 @@ void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList
   TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
   editor.InitForList(&aKeyList);
   editor.exec();
-}
-
-void QVInstallGroupSelection()
-{
-  TfrmContactSummary::SetGroupEditor([](int aNAKey) {
-    TQVDatamod *datamod = QVDatamod();
-    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-    if (!filler)
-      return false;
-    ShowGroupSelection(filler->GroupManager(), aNAKey);
-    return true;
-  });
 }

@@ -108,5 +108,3 @@ private:
 // checked keys after "&Save" and is left alone on "&Cancel".
 void ShowGroupSelection(TQVGroupManager *aGroupMan, int aNAKey);
 void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList);
-// Makes the editor the one the contact summary opens for its groups.
-void QVInstallGroupSelection();
