@@ -11,6 +11,7 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVSQL.h"
+#include "QVUtils.h"
 #include "Records.h"
 
 namespace {
@@ -317,6 +318,6 @@ bool TQuickAddContact::Save(TQVDBDataFiller *aFiller, TQuickAddInput &aInput, in
   }
   aNewKey = contact->DBKey();
   if (aQASecrGroupKey >= 0)
-    TCU::JoinSecurityGroup(aFiller, aQASecrGroupKey, aNewKey);
+    TQVUtils::AddContactToGroupNoSecurity(aFiller->DBConnection(), aFiller, aNewKey, aQASecrGroupKey);
   return true;
 }

@@ -18,6 +18,7 @@
 #include "QVRegRdr.h"
 #include "QVSQL.h"
 #include "QVSecurity.h"
+#include "QVUtils.h"
 #include "Records.h"
 #include "VZUtils.h"
 
@@ -148,23 +149,6 @@ QString directoryName(TQVDBDataFiller *aDataFiller)
 
 } // namespace
 
-void TCU::JoinSecurityGroup(TQVDBDataFiller *aDataFiller, int aGRKey, int aNAKey)
-{
-  if (!aDataFiller)
-    return;
-  TQVADOConnection *con = aDataFiller->DBConnection();
-  const QString sql = QStringLiteral("SELECT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + num(aGRKey) +
-                      QStringLiteral(" AND VZ_NA_KEY = ") + num(aNAKey);
-  auto action = runQuery(con, sql);
-  if (!action->ExecSuccess || action->DataSet()->First())
-    return;
-  TQVGroupNameLink link;
-  link.SetGroupKey(aGRKey);
-  link.SetNameKey(aNAKey);
-  if (!aDataFiller->SaveItem(&link))
-    TQVSQLLog::Log(sql, link.ExecError());
-}
-
 bool TCU::DoesContactHavePMA(TQVADOConnection *aADOCon, int aNAKey, int &aADKey)
 {
   return primaryLink(aADOCon, aNAKey, ptPrimaryMailingAddress, aADKey);
@@ -272,7 +256,7 @@ void TCU::CreateContact(TQVDBDataFiller *aDataFiller, const QString &aDisplayNam
   }
   aNAKey = person.DBKey();
   if (aSecurityGRKey >= 0)
-    JoinSecurityGroup(aDataFiller, aSecurityGRKey, aNAKey);
+    TQVUtils::AddContactToGroupNoSecurity(aDataFiller->DBConnection(), aDataFiller, aNAKey, aSecurityGRKey);
 }
 
 int TCU::GetSecurityImportEmailGroup(TQVDBDataFiller *aDataFiller)

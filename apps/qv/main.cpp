@@ -12,6 +12,7 @@
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
 #include "QuickAdd.h"
+#include "FullAdd.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVDBDataFiller.h"
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
     return true;
   });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
+  TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });

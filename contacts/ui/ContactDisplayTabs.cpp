@@ -1,10 +1,12 @@
 #include "ContactDisplayTabs.h"
 
+#include "CU.h"
 #include "ContactNameDisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVRegRdr.h"
+#include "QVUtils.h"
 #include "Records.h"
 
 #include <QLabel>
@@ -150,9 +152,28 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   if (!fSaveContact)
     return false;
   TQVDatamod *datamod = QVDatamod();
-  const auto result =
-      fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVRecords().MailUserName);
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  const bool wasNew = fRecord.QuickAddMode();
+  const auto result = fRecord.SaveOnClose(filler, QVRecords().MailUserName);
+  if (result == TQVContactDisplayRecord::srSaved && wasNew && fQASecrGroupKey >= 0)
+    TQVUtils::AddContactToGroupNoSecurity(filler->DBConnection(), filler, fRecord.ContactDBKey(), fQASecrGroupKey);
   return result != TQVContactDisplayRecord::srFailed;
+}
+
+bool TfrmContactDisplayTabs::CompanyNameExists()
+{
+  TQVCompanyData *company = fRecord.Company();
+  TQVDatamod *datamod = QVDatamod();
+  if (!company || !datamod)
+    return false;
+  const int key = datamod->GetCompanyNAKeyFromDisplayName(company->DisplayName());
+  return key > 0 && key != company->DBKey();
+}
+
+bool TfrmContactDisplayTabs::OkayToSave()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return DisplayNameFilled() && TCU::CheckQAGroup(datamod ? datamod->DataFiller() : nullptr, fQASecrGroupKey);
 }
 
 bool TfrmContactDisplayTabs::DisplayNameFilled()
