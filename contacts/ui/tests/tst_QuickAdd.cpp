@@ -8,6 +8,8 @@
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "QuickAdd.h"
+#include "FullAdd.h"
+#include "QVDBDataFiller.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,44 @@ TEST_P(QuickAddWindow, ADateTypedUnderAGermanLocaleIsStoredAsThatDay)
   EXPECT_EQ(QVDateTime::ToQDateTime(a->DataSet()->Field(0).AsDateTime()).date(), QDate(2024, 12, 31));
   // The lookup row with nothing chosen stores no link.
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PDATA WHERE PD_PI_KEY = 971")), 0);
+}
+
+// A secured database whose user may read contacts but not create them.
+class TReadOnlyRights : public IQVFillerRights
+{
+public:
+  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
+  {
+    aKey = QStringLiteral("1");
+    aGroups.clear();
+  }
+  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
+  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=reader,o=test"); }
+  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
+  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
+  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return 1; }
+  int ItemRights(TQVADOConnection *, const QString &, const QString &, int, const QString &,
+                 const QStringList &) override
+  {
+    return 1;
+  }
+  void Refresh() override {}
+  void ShowMessage(const QString &) override {}
+};
+
+TEST_P(QuickAddWindow, WithoutTheRightToCreateContactsNeitherWindowOpens)
+{
+  Module->DataFiller()->SetRightsModel(std::make_unique<TReadOnlyRights>());
+  Module->DBConnection()->SetSecurity(true);
+  int key = 5;
+  EXPECT_FALSE(QuickAddContactGetKey(1, key));
+  EXPECT_FALSE(ShowFullAdd(2));
+  EXPECT_EQ(key, 5);
+  const QString refusal = QStringLiteral("The current user, \"cn=reader,o=test\" has not been given access to create "
+                                         "contacts.  Please contact your Quorvane Administrator to obtain access to "
+                                         "create contacts.");
+  EXPECT_EQ(Prompts.Texts, (QStringList{refusal, refusal}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QuickAddWindow);

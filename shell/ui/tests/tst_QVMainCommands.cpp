@@ -169,6 +169,31 @@ TEST_F(QVMainCommandsTest, OptionsOpensTheOptionsDialog)
   window->close();
 }
 
+TEST_F(QVMainCommandsTest, TheAddCommandsRunQuickAddAndFullAddForTheirContactType)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  QStringList ran;
+  TQVMainCommands::SetQuickAdd([&ran](int aType) {
+    ran << QStringLiteral("quick %1").arg(aType);
+    return aType == 1;
+  });
+  TQVMainCommands::SetFullAdd([&ran](int aType) {
+    ran << QStringLiteral("full %1").arg(aType);
+    return false;
+  });
+  for (const char *name : {"bbQuickAddPerson", "bbQuickAddCompany", "bbNewPersonFullAdd", "bbNewCompanyFullAdd"})
+    window->Commands()->Command(QString::fromLatin1(name))->trigger();
+  EXPECT_EQ(ran, (QStringList{"quick 1", "quick 2", "full 1", "full 2"}));
+  EXPECT_TRUE(fPrompter.Messages.isEmpty());
+  // A program without the windows says so.
+  TQVMainCommands::SetQuickAdd({});
+  TQVMainCommands::SetFullAdd({});
+  window->Commands()->Command(QStringLiteral("bbQuickAddPerson"))->trigger();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  window->close();
+}
+
 TEST_F(QVMainCommandsTest, EnableStatesWithoutADatabaseAndInEachView)
 {
   TQVDatamod datamod;
