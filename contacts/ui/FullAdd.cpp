@@ -8,6 +8,7 @@
 #include "QVDataModule.h"
 #include "QVPrompts.h"
 #include "QVSQL.h"
+#include "QuickAddContact.h"
 #include "QVSecurity.h"
 #include "Records.h"
 
@@ -28,28 +29,13 @@ TQVDBDataFiller *dataFiller()
   return datamod ? datamod->DataFiller() : nullptr;
 }
 
-QString directoryName(TQVDBDataFiller *aFiller)
-{
-  IQVFillerRights *rights = aFiller ? aFiller->RightsModel() : nullptr;
-  return rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString();
-}
-
 } // namespace
 
 bool ShowFullAdd(int aConType)
 {
   TQVDBDataFiller *filler = dataFiller();
-  if (!filler)
+  if (!TQuickAddContact::CheckCreateRight(filler))
     return false;
-  if (!TQVSecurity::GetWrite(filler->AreaRights(TQVRightsArea::Contacts))) {
-    QVMessageDlg(QCoreApplication::translate("TfrmFullAdd",
-                                             "The current user, \"%1\" has not been given access to create contacts.  "
-                                             "Please contact your Quorvane Administrator to obtain access to create "
-                                             "contacts.")
-                     .arg(directoryName(filler)),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-    return false;
-  }
   TfrmFullAdd window;
   window.Prepare(aConType == ctCompany ? ctCompany : aConType == ctProject ? ctProject : ctPerson);
   window.exec();

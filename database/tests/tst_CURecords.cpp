@@ -3,6 +3,7 @@
 #include "QVDBDataFiller.h"
 #include "QVGroupManager.h"
 #include "QVDatamodTestSupport.h"
+#include "QVFakeFillerRights.h"
 #include "QVGridFixture.h"
 #include "QVHistory.h"
 #include "QVRegRdr.h"
@@ -12,32 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A secured database's rights: full rights but on the contacts listed,
-// and the create right only while CanCreate is set.
-class TCURights : public IQVFillerRights
-{
-public:
-  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
-  {
-    aKey = QStringLiteral("1");
-    aGroups.clear();
-  }
-  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
-  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=clerk,o=test"); }
-  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
-  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
-  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return CanCreate ? 15 : 1; }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &, int aKey, const QString &,
-                 const QStringList &) override
-  {
-    return ReadOnly.contains(aKey) ? 1 : 15;
-  }
-  void Refresh() override {}
-  void ShowMessage(const QString &) override {}
-  QList<int> ReadOnly;
-  bool CanCreate = true;
-};
 
 class CURecords : public QVDatamodEngineTest
 {
@@ -67,10 +42,10 @@ protected:
   TQVDBDataFiller *filler() { return Module->DataFiller(); }
   TQVADOConnection *con() { return Module->DBConnection(); }
   // Row security on, with the rights above.
-  TCURights *secure()
+  TFakeFillerRights *secure()
   {
-    auto rights = std::make_unique<TCURights>();
-    TCURights *raw = rights.get();
+    auto rights = std::make_unique<TFakeFillerRights>();
+    TFakeFillerRights *raw = rights.get();
     filler()->SetRightsModel(std::move(rights));
     con()->SetSecurity(true);
     return raw;
@@ -200,7 +175,7 @@ TEST_P(CURecords, TheSecurityGroupOfNewContactsIsAskedOnlyWithRowSecurity)
 
 TEST_P(CURecords, CompanyMembersAndHistoryFollowTheModifyRight)
 {
-  TCURights *rights = secure();
+  TFakeFillerRights *rights = secure();
   rights->ReadOnly = {803};
   QStringList refused;
   TCU::AddCompanyMembersSubOrgsFromGridDropped(filler(), {QStringLiteral("802"), QStringLiteral("801"),

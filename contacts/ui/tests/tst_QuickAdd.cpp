@@ -4,6 +4,7 @@
 #include "QAPhoneFrame.h"
 #include "QAPropFrame.h"
 #include "QVDatamodTestSupport.h"
+#include "QVFakeFillerRights.h"
 #include "QVGridFixture.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
@@ -197,38 +198,17 @@ TEST_P(QuickAddWindow, ADateTypedUnderAGermanLocaleIsStoredAsThatDay)
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PDATA WHERE PD_PI_KEY = 971")), 0);
 }
 
-// A secured database whose user may read contacts but not create them.
-class TReadOnlyRights : public IQVFillerRights
-{
-public:
-  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
-  {
-    aKey = QStringLiteral("1");
-    aGroups.clear();
-  }
-  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
-  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=reader,o=test"); }
-  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
-  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
-  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return 1; }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &, int, const QString &,
-                 const QStringList &) override
-  {
-    return 1;
-  }
-  void Refresh() override {}
-  void ShowMessage(const QString &) override {}
-};
-
 TEST_P(QuickAddWindow, WithoutTheRightToCreateContactsNeitherWindowOpens)
 {
-  Module->DataFiller()->SetRightsModel(std::make_unique<TReadOnlyRights>());
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->CanCreate = false;
+  Module->DataFiller()->SetRightsModel(std::move(rights));
   Module->DBConnection()->SetSecurity(true);
   int key = 5;
   EXPECT_FALSE(QuickAddContactGetKey(1, key));
   EXPECT_FALSE(ShowFullAdd(2));
   EXPECT_EQ(key, 5);
-  const QString refusal = QStringLiteral("The current user, \"cn=reader,o=test\" has not been given access to create "
+  const QString refusal = QStringLiteral("The current user, \"cn=clerk,o=test\" has not been given access to create "
                                          "contacts.  Please contact your Quorvane Administrator to obtain access to "
                                          "create contacts.");
   EXPECT_EQ(Prompts.Texts, (QStringList{refusal, refusal}));
