@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 class TQVDBDataFiller;
 
@@ -55,8 +57,65 @@ public:
   // reached (the out values are then left as they were).
   bool Login(QString &aEmailAddress, QString &aDisplayName);
 
+  // The schedule and assign forms (GroupWise) or items (Outlook) for a
+  // contact and, where given, an opportunity (-1 for none). Neither mail
+  // system can be driven from this platform, so each answers false and
+  // changes nothing; the caller then shows NotAvailableText().
+  bool ScheduleTask(int aNAKey, int aOOKey);
+  bool ScheduleAppt(int aNAKey, int aOOKey);
+  bool AssignTask(int aNAKey, int aOOKey);
+  bool AssignAppt(int aNAKey, int aOOKey);
+  bool ScheduleCallback(int aNAKey);
+  bool AssignCallback(int aNAKey);
+  bool Note(int aNAKey);
+
+  static QString NotAvailableText();
+
+  // The calendar, and the mail-system items behind stored records: an
+  // event's item (an empty identifier opens nothing and is no failure),
+  // the e-mail a history entry was filed from, the while-you-were-out
+  // message of a history entry. False, as above, while there is no mail
+  // system to open them in.
+  bool OpenCalendar();
+  bool OpenEvent(const QString &aExtId);
+  bool OpenEmail(const QString &aMsgInfo);
+  bool ShowWhileOutForHistory(int aHIKey);
+
 private:
   TQVCollaborationMode fMode;
   TQVOutlookApp *fOutlookApp;
   TQVDBDataFiller *fDataFiller;
+};
+
+// A new while-you-were-out message for a contact; false (and nothing
+// shown) while the mail-system forms are not part of this program.
+bool ShowWhileOut(int aNAKey);
+
+// Starting e-mail by collaboration mode.
+class TQVEmail
+{
+public:
+  TQVEmail() = delete;
+
+  // An e-mail to one contact (aZero is always 0), for an opportunity or -1.
+  // False while no mail system can be driven from here.
+  static bool DoQVMailContact(int aNAKey, int aZero, int aOOKey);
+  // An e-mail to several: contact keys in GroupWise mode, addresses in
+  // Outlook mode. False likewise.
+  static bool DoQVMailList(const QStringList &aList, int aOOKey);
+};
+
+// Date pairs of the contact windows, and the contact's events against the
+// mail system.
+class TEvents
+{
+public:
+  TEvents() = delete;
+  // A start moved past the end moves the end with it.
+  static void StartDateChange(QDate &aFrom, QDate &aTo);
+  // An end moved before the start moves the start with it.
+  static void DueDateChange(QDate &aFrom, QDate &aTo);
+  // Compares the events with the mail system's items; false (nothing
+  // changed) while there is no mail system.
+  static bool UpdateContactEvents(TQVCollaboration *aCollaboration);
 };

@@ -86,6 +86,23 @@ void TContactHistoryRules::DefaultHistoryRange(TDateTime aToday, int aHistoryAmo
   aFrom = aTo - 30.0 * aHistoryAmount;
 }
 
+bool TContactHistoryRules::OwnerToOpen(const TQVHistory &aHistory, int &aNAKey, QString &aTabName, int &aOppKey)
+{
+  aNAKey = aHistory.AltOwnerNAKey();
+  aTabName.clear();
+  aOppKey = -1;
+  if (aNAKey <= 0)
+    return false;
+  const bool opportunity =
+      aHistory.AltOwnerSource() == ctOpportunity || aHistory.OwnerDBKey() != aHistory.AltOwnerNAKey();
+  if (opportunity) {
+    aTabName = QStringLiteral("Opportunity");
+    aOppKey = aHistory.OwnerDBKey();
+    return true;
+  }
+  return aHistory.AltOwnerSource() == ctPerson || aHistory.AltOwnerSource() == ctCompany;
+}
+
 QString TContactHistoryRules::CallLengthText(double aLength)
 {
   if (!(aLength > 0))

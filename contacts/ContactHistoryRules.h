@@ -53,6 +53,11 @@ public:
   static bool InDateRange(TDateTime aFrom, TDateTime aTo, TDateTime aDate);
   // To := today, From := today - 30 x aHistoryAmount days.
   static void DefaultHistoryRange(TDateTime aToday, int aHistoryAmount, TDateTime &aFrom, TDateTime &aTo);
+  // What "Open Contact / Opportunity" opens for an entry: the contact it
+  // belongs to, and for an opportunity's entry (loaded with source 3 and
+  // the opportunity's key as owner) the "Opportunity" tab on that
+  // opportunity. False when the entry belongs to neither.
+  static bool OwnerToOpen(const TQVHistory &aHistory, int &aNAKey, QString &aTabName, int &aOppKey);
   // "hh:mm:ss" of a call length (a time of day), empty when not above 0.
   static QString CallLengthText(double aLength);
 

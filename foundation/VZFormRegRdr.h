@@ -148,6 +148,14 @@ public:
   TDMUMainRegRdr() : TVZFormRegRdr(QVRegKey::frmDMUMain, 310, 640) {}
 };
 
+class TContactHistoryDisplayRegRdr : public TVZFormRegRdr
+{
+public:
+  TContactHistoryDisplayRegRdr() : TVZFormRegRdr(QVRegKey::frmContactHistoryDisplay, 0, 0) {}
+  QV_FORM_INT(DisplayedHistoryType, DisplayedHistoryType, 0)
+  QV_FORM_INT(RichEditHeight, RichEditHeight, 133)
+};
+
 class TContactResultsRegRdr : public TVZFormRegRdr
 {
 public:

@@ -162,6 +162,44 @@ TEST(TContactHistoryRules, SourceItemsListEachCompanyOwnerOnce)
   EXPECT_EQ(TContactHistoryRules::ValidHistoryTypeIndex(-1), 0);
 }
 
+TEST(TContactHistoryRules, AnOpportunityEntryOpensItsContactOnTheOpportunityTab)
+{
+  struct TCase
+  {
+    const char *What;
+    int Source;
+    int Owner;
+    int AltOwner;
+    bool Opens;
+    int Key;
+    const char *Tab;
+    int OppKey;
+  };
+  // Opportunity entries arrive with source 3 and the opportunity as owner.
+  const TCase cases[] = {
+      {"person's own entry", ctPerson, 7, 7, true, 7, "", -1},
+      {"company member's entry", ctCompany, 9, 9, true, 9, "", -1},
+      {"opportunity entry as loaded", ctProject, 41, 7, true, 7, "Opportunity", 41},
+      {"opportunity source", ctOpportunity, 41, 7, true, 7, "Opportunity", 41},
+      {"project's own entry", ctProject, 12, 12, false, 12, "", -1},
+      {"no owner", ctUnknownConType, -1, -1, false, -1, "", -1},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    TQVHistory h;
+    h.SetAltOwnerSource(static_cast<TQVContactType>(c.Source));
+    h.SetOwnerDBKey(c.Owner);
+    h.SetAltOwnerNAKey(c.AltOwner);
+    int key = 0;
+    int oppKey = 0;
+    QString tab = QStringLiteral("x");
+    EXPECT_EQ(TContactHistoryRules::OwnerToOpen(h, key, tab, oppKey), c.Opens);
+    EXPECT_EQ(key, c.Key);
+    EXPECT_EQ(tab, QLatin1String(c.Tab));
+    EXPECT_EQ(oppKey, c.OppKey);
+  }
+}
+
 TEST(TContactHistoryRules, DateRanges)
 {
   const TDateTime now = Day(2026, 12, 18, 14);

@@ -6,7 +6,11 @@
 #include "ContactNameDisplay.h"
 #include "CustomMsg.h"
 #include "OpenWindowLists.h"
+#include "HelpRouter.h"
+#include "QVCollaboration.h"
+#include "QVContactServices.h"
 #include "QVDataModule.h"
+#include "QVMainState.h"
 #include "QVDateTime.h"
 #include "QVOutputServices.h"
 #include "QVRegRdr.h"
@@ -171,23 +175,98 @@ void TfrmContactDisplay::createWidgets()
 
 void TfrmContactDisplay::createActions()
 {
-  auto unavailable = [this](bool aRan) {
-    if (!aRan)
-      CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+  // Each command says so when the part of the program it needs is not
+  // there; a command for persons and companies does nothing for a project.
+  auto run = [this](const char *aWhat, bool aAnyType, auto aCommand, const QString &aNotAvailable = QString()) {
+    return [this, aWhat, aAnyType, aCommand, aNotAvailable] {
+      if (!aAnyType && fConType == ctProject)
+        return;
+      if (!aCommand())
+        CustomMessageDlg(aNotAvailable.isEmpty() ? TQVContactServices::NotAvailableText(tr(aWhat)) : aNotAvailable,
+                         mtInformation, mbOK);
+    };
   };
-  QMenu *print = mnuMain->addMenu(tr("&Print"));
-  print->addAction(tr("&Contact"), this, [this, unavailable] {
-    if (fConType == ctProject)
-      return;
+  auto filler = [] {
     TQVDatamod *datamod = QVDatamod();
-    unavailable(TQVOutputServices::Instance().ShowReportsForKeyList(datamod ? datamod->DataFiller() : nullptr,
-                                                                     QString::number(fNaKey), klContacts));
-  });
-  QAction *merge = print->addAction(tr("&Document Merge Utility"), this, [this, unavailable] {
-    if (fConType != ctProject)
-      unavailable(TQVOutputServices::Instance().ShowDocumentMergeForContact(fNaKey));
-  });
+    return datamod ? datamod->DataFiller() : nullptr;
+  };
+  const QString output = TQVOutputServices::NotAvailableText();
+  const QString mail = TQVCollaboration::NotAvailableText();
+  auto collaboration = [] { return QVMainState().Collaboration.get(); };
+
+  QMenu *print = mnuMain->addMenu(tr("&Print"));
+  print->setObjectName(QStringLiteral("bsiPrint"));
+  print->addAction(tr("&Contact"), this, run(QT_TR_NOOP("&Contact"), false, [this, filler] {
+    return TQVOutputServices::Instance().ShowReportsForKeyList(filler(), QString::number(contactKey()), klContacts);
+  }, output));
+  QAction *merge = print->addAction(tr("&Document Merge Utility"), this,
+                                    run(QT_TR_NOOP("&Document Merge Utility"), false, [this] {
+                                      return TQVOutputServices::Instance().ShowDocumentMergeForContact(contactKey());
+                                    }, output));
   merge->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+
+  QMenu *phone = mnuMain->addMenu(tr("Pho&ne"));
+  phone->setObjectName(QStringLiteral("bsiPhone"));
+  phone->addAction(tr("&Receive a Call from"), this, run(QT_TR_NOOP("&Receive a Call from"), false, [this] {
+    return TQVContactServices::Instance().ShowPlaceReceiveCall(contactKey(), prctReceive, QString());
+  }));
+  phone->addAction(tr("&Place a Call to"), this, run(QT_TR_NOOP("&Place a Call to"), true, [this] {
+    return frmContDispTabs->PlaceCallClick();
+  }));
+  phone->addAction(tr("&Schedule a Call Back"), this, run(QT_TR_NOOP("&Schedule a Call Back"), true,
+                                                          [this, collaboration] {
+                                                            TQVCollaboration *c = collaboration();
+                                                            return c && c->ScheduleCallback(contactKey());
+                                                          }, mail));
+  phone->addAction(tr("&Assign a Call Back"), this, run(QT_TR_NOOP("&Assign a Call Back"), true,
+                                                        [this, collaboration] {
+                                                          TQVCollaboration *c = collaboration();
+                                                          return c && c->AssignCallback(contactKey());
+                                                        }, mail));
+  phone->addAction(tr("&While You Were Out"), this, run(QT_TR_NOOP("&While You Were Out"), false, [this] {
+    return ShowWhileOut(contactKey());
+  }, mail));
+
+  QMenu *mailMenu = mnuMain->addMenu(tr("&Mail"));
+  mailMenu->setObjectName(QStringLiteral("bsiMail"));
+  mailMenu->addAction(tr("&Send Mail"), this, run(QT_TR_NOOP("&Send Mail"), false, [this] {
+    return TQVEmail::DoQVMailContact(contactKey(), 0, -1);
+  }, mail));
+
+  QMenu *tools = mnuMain->addMenu(tr("&Tools"));
+  tools->setObjectName(QStringLiteral("bsiTools"));
+  tools->addAction(tr("&Import Opportunity Data"), this, run(QT_TR_NOOP("&Import Opportunity Data"), false, [this] {
+    return TQVContactServices::Instance().ImportOpportunityData(contactKey());
+  }));
+  tools->addAction(tr("Create &Opportunity Import Template"), this,
+                   run(QT_TR_NOOP("Create &Opportunity Import Template"), true,
+                       [] { return TQVContactServices::Instance().CreateOppImportTemplate(); }));
+
+  QMenu *help = mnuMain->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("bsiHelp"));
+  QAction *contents = help->addAction(tr("&Help Contents"), this, [] {
+    if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
+      router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Contact_Display.htm"));
+  });
+  contents->setShortcut(QKeySequence(Qt::Key_F1));
+  contents->setShortcutContext(Qt::WindowShortcut);
+}
+
+int TfrmContactDisplay::contactKey()
+{
+  // The key of the record the container holds; the window's own before a
+  // record is there.
+  if (TQVContactData *c = frmContDispTabs->Record().Contact())
+    if (c->DBKey() >= 0)
+      return c->DBKey();
+  return fNaKey;
+}
+
+QString TfrmContactDisplay::CaptionPrefix(bool aPrefixOn, const QString &aContactLabel)
+{
+  if (!aPrefixOn)
+    return QString();
+  return aContactLabel == QLatin1String("Organization") ? QStringLiteral("ORG: ") : QStringLiteral("CNT: ");
 }
 
 void TfrmContactDisplay::setCompanyMode(bool aHasParent)
@@ -318,6 +397,7 @@ void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
         QVContactWindowPlace(OpenCount(), reg.FormLeftPosition(), reg.FormTopPosition(), width, height,
                              lastDeactivated().x(), lastDeactivated().y(), screen.width(), screen.height());
     move(place.Left, place.Top);
+    setWindowTitle(CaptionPrefix(QVRecords().ContactCaptionPrefix, lblContactCaption->text()) + windowTitle());
     frmContDispTabs->pcContact->setFocus();
   }
 }

@@ -41,6 +41,9 @@ public:
   int NaKey() const { return fNaKey; }
   TQVContactType ConType() const { return fConType; }
   TfrmContactDisplayTabs *Tabs() const { return frmContDispTabs; }
+  // The caption's prefix when the prefix option is on: "ORG: " when the
+  // contact label reads "Organization", else "CNT: ".
+  static QString CaptionPrefix(bool aPrefixOn, const QString &aContactLabel);
 
   QLabel *lblContactCaption = nullptr;
   QLabel *lblContactName = nullptr;
@@ -63,6 +66,7 @@ private:
   void arrangeTabs(const QString &aTabName);
   void setCompanyMode(bool aHasParent);
   void fillHeader();
+  int contactKey();
 
   int fNaKey = -1;
   TQVContactType fConType = ctUnknownConType;

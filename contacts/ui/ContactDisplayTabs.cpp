@@ -1,6 +1,8 @@
 #include "ContactDisplayTabs.h"
 
 #include "CU.h"
+#include "ContactEventsDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
@@ -43,6 +45,12 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
+  pcContact->addTab(frmContactHistoryDisplay, tr("History"));
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
+  pcContact->addTab(frmContactEventsDisplay, tr("Events"));
   frmContactProperty = new TfrmContactProperty(pcContact);
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
@@ -71,6 +79,11 @@ void TfrmContactDisplayTabs::giveParts()
   // stored name.
   frmContactNameDisplay->FillFormWithNameInfo();
   TQVContactData *contact = fRecord.Contact();
+  // A project keeps no history; a new contact has no name to show yet.
+  frmContactHistoryDisplay->Init(fRecord.ConType(),
+                                 fRecord.ConType() == ctProject || !contact ? nullptr : contact->Histories(),
+                                 fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
+  frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
 }
 
@@ -122,6 +135,10 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactHistoryDisplay)
+    frmContactHistoryDisplay->FillTreeList();
+  else if (pcContact->currentWidget() == frmContactEventsDisplay)
+    frmContactEventsDisplay->FillFormWithEventInfo();
   else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
     fPropertiesFilled = true;
     frmContactProperty->FillPropertyTabs();
@@ -209,4 +226,11 @@ void TfrmContactDisplayTabs::SetNameTabFocused()
 void TfrmContactDisplayTabs::ClearNameDisp()
 {
   frmContactNameDisplay->ClearNameInfo();
+}
+
+bool TfrmContactDisplayTabs::PlaceCallClick()
+{
+  // Calls are placed from the phone and address tab, through dialling;
+  // neither is part of this program yet.
+  return false;
 }

@@ -9,6 +9,8 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactEventsDisplay;
+class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactProperty;
 
@@ -56,6 +58,9 @@ public:
   bool OkayToSave();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
+  // The phone and address tab's "Place a Call" command; false when the
+  // program cannot place calls.
+  bool PlaceCallClick();
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
@@ -75,6 +80,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
+  TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
 

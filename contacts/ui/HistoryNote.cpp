@@ -1,6 +1,11 @@
 #include "HistoryNote.h"
 
 #include "CustomMsg.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVMainState.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVRegRdr.h"
 #include "RichEditor.h"
 #include "VZFormRegRdr.h"
@@ -200,4 +205,82 @@ bool TQVHistoryNoteDialog::Execute(const THistoryNoteSetup &aSetup,
   THistoryNoteRegRdr regRdr;
   QVStoreFormGeometry(&dlg, regRdr);
   return ok;
+}
+
+namespace
+{
+
+IQVHistoryNoteDialog *&dialogInPlace()
+{
+  static IQVHistoryNoteDialog *dialog = nullptr;
+  return dialog;
+}
+
+template <typename TCall>
+bool withEntries(TCall aCall)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  if (!filler)
+    return false;
+  QStringList subjects;
+  bool showDate = false;
+  if (TQVOptionManager *options = filler->OptionManager()) {
+    if (TQVOptionList *list = options->OptionsByCode(8002))
+      for (int i = 0; i < list->Count(); ++i)
+        subjects << list->GetOption(i)->OptionValue();
+    if (TQVOption *option = options->OptionByCode(8003))
+      showDate = option->BooleanValue();
+  }
+  TQVHistoryNoteDialog window(subjects, showDate);
+  IQVHistoryNoteDialog &dialog = dialogInPlace() ? *dialogInPlace() : window;
+  THistoryNoteEntries entries(*filler, dialog, QVMainState().NonCreatorModifyHistory);
+  return aCall(entries);
+}
+
+} // namespace
+
+void QVSetHistoryNoteDialog(IQVHistoryNoteDialog *aDialog)
+{
+  dialogInPlace() = aDialog;
+}
+
+bool ShowHistoryNote(int aContactKey)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.ShowHistoryNote(aContactKey); });
+}
+
+bool ShowHistoryNoteForList(TQVHistoryList &aList)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.ShowHistoryNoteForList(aList); });
+}
+
+bool ShowHistoryNoteForItem(TQVHistory &aHistory)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.ShowHistoryNoteForItem(aHistory); });
+}
+
+bool AddOppHistoryNote(int aOppKey, const QString &aSubject)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.AddOppHistoryNote(aOppKey, aSubject); });
+}
+
+bool AddOppHistoryNoteToKeys(const QStringList &aOppKeys, const QString &aSubject)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.AddOppHistoryNoteToKeys(aOppKeys, aSubject); });
+}
+
+bool ShowOppHistoryNote(TQVOppHistory &aHistory, const QString &aSubject)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.ShowOppHistoryNote(aHistory, aSubject); });
+}
+
+bool OpenHistoryNote(TQVHistory &aHistory)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.OpenHistoryNote(aHistory); });
+}
+
+bool OpenOppHistoryNote(TQVOppHistory &aHistory)
+{
+  return withEntries([&](THistoryNoteEntries &e) { return e.OpenOppHistoryNote(aHistory); });
 }

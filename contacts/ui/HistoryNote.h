@@ -80,3 +80,17 @@ private:
   QStringList fSubjects;
   bool fShowDate;
 };
+
+// The entry points as the program's windows call them: on the open
+// database, with its options (8001, 8002, 8003). False when no database
+// is open. THistoryNoteEntries says what each one does.
+bool ShowHistoryNote(int aContactKey);
+bool ShowHistoryNoteForList(TQVHistoryList &aList);
+bool ShowHistoryNoteForItem(TQVHistory &aHistory);
+bool AddOppHistoryNote(int aOppKey, const QString &aSubject);
+bool AddOppHistoryNoteToKeys(const QStringList &aOppKeys, const QString &aSubject);
+bool ShowOppHistoryNote(TQVOppHistory &aHistory, const QString &aSubject);
+bool OpenHistoryNote(TQVHistory &aHistory);
+bool OpenOppHistoryNote(TQVOppHistory &aHistory);
+// Puts another dialog in place of the window (tests); nullptr restores it.
+void QVSetHistoryNoteDialog(IQVHistoryNoteDialog *aDialog);

@@ -8,6 +8,7 @@
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
 #include "QVRegRdr.h"
+#include "QVSearchPanels.h"
 #include "Records.h"
 
 #include <QEvent>
@@ -37,6 +38,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  new TQVSearchPanels(fWindow, this);
 }
 
 TQVMainViews::~TQVMainViews() = default;

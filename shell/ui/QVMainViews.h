@@ -29,6 +29,8 @@ public:
   TfrmMainGridEV *Grid() const { return frmMainGridEV; }
   TMFDisplayMode DisplayMode() const { return fDisplayMode; }
   int ContactFilterIndex() const { return fContactFilterIndex; }
+  // The contact-type choice of the search panel.
+  void SetContactFilterIndex(int aIndex) { fContactFilterIndex = aIndex; }
 
   // The tab-change handler.
   void pcMainViewChange(int aIndex);

@@ -4,13 +4,17 @@
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
+#include "QVContactServices.h"
 #include "QVSecurity.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 void RecordContactMessages(QStringList *aMessages);
 
@@ -204,6 +208,98 @@ TEST_P(ContactDisplayWindow, NameFieldsTypedForAProjectAreStored)
   Q_EMIT last->editingFinished();
   EXPECT_TRUE(w->close());
   EXPECT_EQ(stored("NA_LNAME", 904), QStringLiteral("Lead"));
+}
+
+// Answers the calls the contact window makes of the contact services.
+class RecordingServices : public TQVContactServices
+{
+public:
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
+  {
+    Calls << QStringLiteral("call %1 %2 '%3'").arg(aNAKey).arg(int(aType)).arg(aPhoneText);
+    return true;
+  }
+  QStringList Calls;
+};
+
+QAction *menuItem(TfrmContactDisplay *aWindow, const QString &aMenu, const QString &aItem)
+{
+  for (QAction *m : aWindow->mnuMain->actions())
+    if (m->text() == aMenu && m->menu())
+      for (QAction *a : m->menu()->actions())
+        if (a->text() == aItem)
+          return a;
+  return nullptr;
+}
+
+TEST_P(ContactDisplayWindow, EveryMenuCommandRunsOrSaysItIsNotAvailable)
+{
+  TfrmContactDisplay *person = openWindow();
+  ASSERT_NE(person, nullptr);
+  const QList<QPair<const char *, const char *>> items = {
+      {"&Print", "&Contact"},
+      {"&Print", "&Document Merge Utility"},
+      {"Pho&ne", "&Receive a Call from"},
+      {"Pho&ne", "&Place a Call to"},
+      {"Pho&ne", "&Schedule a Call Back"},
+      {"Pho&ne", "&Assign a Call Back"},
+      {"Pho&ne", "&While You Were Out"},
+      {"&Mail", "&Send Mail"},
+      {"&Tools", "&Import Opportunity Data"},
+      {"&Tools", "Create &Opportunity Import Template"},
+      {"&Help", "&Help Contents"}};
+  for (const auto &[menu, item] : items) {
+    SCOPED_TRACE(item);
+    QAction *a = menuItem(person, QString::fromLatin1(menu), QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isVisible() && a->isEnabled());
+    if (QLatin1String(item) == QLatin1String("&Help Contents"))
+      continue;
+    // Nothing behind these commands exists here yet: each says so.
+    Messages.clear();
+    a->trigger();
+    EXPECT_EQ(Messages.size(), 1);
+  }
+  EXPECT_EQ(menuItem(person, QStringLiteral("&Help"), QStringLiteral("&Help Contents"))->shortcut(),
+            QKeySequence(Qt::Key_F1));
+
+  // An installed service runs the command for the contact, without a message.
+  RecordingServices services;
+  TQVContactServices::SetInstance(&services);
+  Messages.clear();
+  menuItem(person, QStringLiteral("Pho&ne"), QStringLiteral("&Receive a Call from"))->trigger();
+  EXPECT_EQ(services.Calls, QStringList{QStringLiteral("call 901 1 ''")});
+  EXPECT_TRUE(Messages.isEmpty());
+
+  // For a project the person-and-company commands do nothing at all; the
+  // others still answer.
+  TfrmContactDisplay *project = openWindow(904);
+  ASSERT_NE(project, nullptr);
+  Messages.clear();
+  menuItem(project, QStringLiteral("Pho&ne"), QStringLiteral("&Receive a Call from"))->trigger();
+  menuItem(project, QStringLiteral("&Mail"), QStringLiteral("&Send Mail"))->trigger();
+  menuItem(project, QStringLiteral("&Print"), QStringLiteral("&Contact"))->trigger();
+  EXPECT_EQ(services.Calls.size(), 1);
+  EXPECT_TRUE(Messages.isEmpty());
+  menuItem(project, QStringLiteral("Pho&ne"), QStringLiteral("&Schedule a Call Back"))->trigger();
+  EXPECT_EQ(Messages.size(), 1);
+  TQVContactServices::SetInstance(nullptr);
+}
+
+TEST_P(ContactDisplayWindow, TheCaptionPrefixFollowsTheContactLabel)
+{
+  QVRecords().ContactCaptionPrefix = true;
+  TfrmContactDisplay *person = openWindow();
+  TfrmContactDisplay *company = openWindow(902);
+  TfrmContactDisplay *project = openWindow(904);
+  QVRecords().ContactCaptionPrefix = false;
+  ASSERT_TRUE(person && company && project);
+  EXPECT_EQ(person->windowTitle(), QStringLiteral("CNT: Able, Alice"));
+  EXPECT_EQ(company->windowTitle(), QStringLiteral("ORG: Acme"));
+  EXPECT_EQ(project->windowTitle(), QStringLiteral("CNT: Zed Project"));
+  // A company word other than "Organization" reads as a contact.
+  EXPECT_EQ(TfrmContactDisplay::CaptionPrefix(true, QStringLiteral("Company")), QStringLiteral("CNT: "));
+  EXPECT_EQ(TfrmContactDisplay::CaptionPrefix(false, QStringLiteral("Organization")), QString());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactDisplayWindow);

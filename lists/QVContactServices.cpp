@@ -1,0 +1,51 @@
+#include "QVContactServices.h"
+
+namespace {
+TQVContactServices *&installed()
+{
+  static TQVContactServices *services = nullptr;
+  return services;
+}
+} // namespace
+
+TQVContactServices::~TQVContactServices() = default;
+
+TQVContactServices &TQVContactServices::Instance()
+{
+  static TQVContactServices builtIn;
+  return installed() ? *installed() : builtIn;
+}
+
+void TQVContactServices::SetInstance(TQVContactServices *aServices)
+{
+  installed() = aServices;
+}
+
+QString TQVContactServices::NotAvailableText(const QString &aWhat)
+{
+  QString what = aWhat;
+  what.remove(QLatin1Char('&'));
+  return tr("\"%1\" is not available in this version of Quorvane.").arg(what);
+}
+
+bool TQVContactServices::QuickAddContact(TQVContactType) { return false; }
+bool TQVContactServices::ShowGroupSelection(int) { return false; }
+bool TQVContactServices::ShowAddNewPhone(int) { return false; }
+bool TQVContactServices::DisplayAddNewEmail(int) { return false; }
+TQVPickResult TQVContactServices::SelectContactPhoneWithDesc(int, QString &) { return qprNotAvailable; }
+bool TQVContactServices::ShowPlaceReceiveCall(int, TPlaceReceiveCallType, const QString &) { return false; }
+bool TQVContactServices::DialContact(int, const QString &, const QString &, const QString &) { return false; }
+bool TQVContactServices::ShowContactSummary(int) { return false; }
+bool TQVContactServices::ShowContactMerge(const QStringList &, TQVDBDataFiller *) { return false; }
+TQVPickResult TQVContactServices::SelectGroup(int &, const QString &) { return qprNotAvailable; }
+TQVPickResult TQVContactServices::ShowCallListPicker(int &, const QString &) { return qprNotAvailable; }
+bool TQVContactServices::AddContactToGroup(int, int) { return false; }
+bool TQVContactServices::AddContactToCallListNoSecurity(int, int) { return false; }
+TQVPickResult TQVContactServices::ShowQuickFilterSaveAsGroup(int &) { return qprNotAvailable; }
+TQVPickResult TQVContactServices::ShowQuickFilterSaveAsFilter(const QStringList &, QString &, bool &)
+{
+  return qprNotAvailable;
+}
+TQVPickResult TQVContactServices::PickOppTemplates(QList<int> &) { return qprNotAvailable; }
+bool TQVContactServices::ImportOpportunityData(int) { return false; }
+bool TQVContactServices::CreateOppImportTemplate() { return false; }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "QVContactType.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class TQVDBDataFiller;
+
+// How the place-or-receive-call form opens.
+enum TPlaceReceiveCallType { prctPlace = 0, prctReceive = 1 };
+
+// What a picker answered: it is not part of this program, the user
+// cancelled, or the user chose.
+enum TQVPickResult { qprNotAvailable = 0, qprCancel = 1, qprOK = 2 };
+
+// The windows and helpers the contact lists and the contact window open
+// that live in subsystems beside or above them (quick add, the phone and
+// e-mail dialogs, group pickers and membership, calls and dialling, the
+// summary, the merge wizard). The program installs a service that knows
+// them; the built-in one has none, and every entry answers false (or
+// qprNotAvailable), which the caller shows with NotAvailableText().
+class TQVContactServices
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVContactServices)
+
+public:
+  virtual ~TQVContactServices();
+
+  // The service in force; never null.
+  static TQVContactServices &Instance();
+  // Installs a service (not owned); null goes back to the built-in one.
+  static void SetInstance(TQVContactServices *aServices);
+
+  // "<what> is not available in this version of Quorvane." for a command
+  // caption (access-key marks removed).
+  static QString NotAvailableText(const QString &aWhat);
+
+  virtual bool QuickAddContact(TQVContactType aType);
+  virtual bool ShowGroupSelection(int aNAKey);
+  virtual bool ShowAddNewPhone(int aNAKey);
+  virtual bool DisplayAddNewEmail(int aNAKey);
+  // The phone choice for a contact; on OK the phone text.
+  virtual TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText);
+  virtual bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText);
+  virtual bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
+  virtual bool ShowContactSummary(int aNAKey);
+  virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
+
+  // Group and call-list pickers and membership.
+  virtual TQVPickResult SelectGroup(int &aGRKey, const QString &aPrompt);
+  virtual TQVPickResult ShowCallListPicker(int &aCLKey, const QString &aPrompt);
+  // Adds a contact to a group when the user may (a private group always);
+  // false when refused. Members already in the group stay as they are.
+  virtual bool AddContactToGroup(int aNAKey, int aGRKey);
+  virtual bool AddContactToCallListNoSecurity(int aNAKey, int aCLKey);
+
+  // The quick-filter save dialogs: a group to copy into, or a new filter
+  // (name, and whether everybody sees it) among the names taken.
+  virtual TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey);
+  virtual TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                                    bool &aVisibleToAll);
+  // Opportunity templates to create from (several may be chosen).
+  virtual TQVPickResult PickOppTemplates(QList<int> &aOTKeys);
+
+  // The opportunity import wizard into a contact's opportunities, and
+  // writing an import template.
+  virtual bool ImportOpportunityData(int aNAKey);
+  virtual bool CreateOppImportTemplate();
+};

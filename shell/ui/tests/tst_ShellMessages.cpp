@@ -1,0 +1,17 @@
+// The message hook lives in its own file: the message dialog's result
+// names clash with the data layer's prompt names in one translation unit.
+#include "CustomMsg.h"
+
+#include <QStringList>
+
+void RecordShellMessages(QStringList *aMessages)
+{
+  if (!aMessages) {
+    SetCustomMessageHook({});
+    return;
+  }
+  SetCustomMessageHook([aMessages](const QString &, const QString &aMsg, int) {
+    *aMessages << aMsg;
+    return int(mrOk);
+  });
+}
