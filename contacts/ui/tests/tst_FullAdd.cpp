@@ -164,10 +164,12 @@ TEST_P(FullAddWindow, ACompanyNamedLikeAnExistingOneIsQuestioned)
   ASSERT_EQ(Prompts.Texts.size(), 1);
   EXPECT_EQ(Prompts.Texts.first(), QStringLiteral("There is already a(n) Organization named \"LEE INDUSTRIES\".  Do you "
                                                   "want to create this Organization anyway?"));
+  const int companies = count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_CONTYPE = 2"));
   Prompts.Answers = {mrYes};
   w->btnSave->click();
   EXPECT_FALSE(w->isVisible());
-  EXPECT_EQ(named("LEE INDUSTRIES"), 1);
+  EXPECT_GE(w->SavedKey(), 0);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_CONTYPE = 2")), companies + 1);
 
   // A person of that name is not asked.
   Prompts.Texts.clear();
