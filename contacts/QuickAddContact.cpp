@@ -332,7 +332,9 @@ bool TQuickAddContact::Save(TQVDBDataFiller *aFiller, TQuickAddInput &aInput, in
     return false;
   }
   aNewKey = contact->DBKey();
+  // The contact is saved either way; a group the user may not add to is
+  // refused and the user told (the contact stays outside it).
   if (aQASecrGroupKey >= 0)
-    TQVUtils::AddContactToGroupNoSecurity(aFiller->DBConnection(), aFiller, aNewKey, aQASecrGroupKey);
+    TQVUtils::AddNewContactToGroups(aFiller->DBConnection(), aFiller, aNewKey, {QString::number(aQASecrGroupKey)});
   return true;
 }
