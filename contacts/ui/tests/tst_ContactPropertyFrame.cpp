@@ -1,5 +1,6 @@
 #include "ContactDisplay.h"
 #include "ContactDisplayTabs.h"
+#include "ContactNameDisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
@@ -274,6 +275,34 @@ TEST_P(ContactPropertiesTab, OnlyAContactTheUserMayReadCanBeLinked)
   tab->RemoveLink(Person);
   AnswerContactMessages(mrOk);
   EXPECT_EQ(stored(Person), QString());
+}
+
+TEST_P(ContactPropertiesTab, InQuickAddModeValuesWaitForTheNewContactsSave)
+{
+  TfrmContactDisplayTabs tabs;
+  tabs.SetQAMode();
+  tabs.CreatecontactData(ctPerson);
+  tabs.SetActivePage(tabs.tsProperties);
+  TfrmContactProperty *tab = tabs.frmContactProperty;
+  ASSERT_NE(tab->EditorOf(Text), nullptr);
+  type(tab->EditorOf(Text), QStringLiteral("Newbie"));
+  Picker.Key = 903;
+  tab->PickLink(Person);
+  auto rows = [this] {
+    auto a = NewCon().ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PDATA"));
+    return a->ExecSuccess && a->DataSet()->First() ? a->DataSet()->Field(0).AsInteger() : -1;
+  };
+  EXPECT_EQ(rows(), 0);
+  tabs.frmContactNameDisplay->edtDisplayName->setText(QStringLiteral("New, Person"));
+  ASSERT_TRUE(tabs.SaveContactInfo()) << tabs.LastSaveError().toStdString();
+  const int key = tabs.Record().ContactDBKey();
+  ASSERT_GT(key, 0);
+  auto a = NewCon().ExecuteSQL(
+      QStringLiteral("SELECT PD_VARCHAR FROM QV_PDATA WHERE PD_NA_KEY = %1 AND PD_PI_KEY = %2").arg(key).arg(Text));
+  ASSERT_TRUE(a->ExecSuccess && a->DataSet()->First()) << a->ExecErrors.toStdString();
+  EXPECT_EQ(a->DataSet()->Field(0).AsString(), QStringLiteral("Newbie"));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactPropertiesTab);
