@@ -3,6 +3,7 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "HistoryNote.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     aShowAgain = true;
     return true;
   });
+  TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
   new TQVMainViews(&mainWindow, &datamod);
