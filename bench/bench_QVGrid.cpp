@@ -81,12 +81,15 @@ Figures measure(QVTestEngine aEngine)
   builder.SetSearchOn(mgsoDisplayName);
   const QString sql = builder.GetUnorderedSQLValue();
   const QString orderBy = builder.GetOrderByValue();
+  // As the data module activates the grid: pages are found by their keys.
+  const QString keySQL = builder.GetKeySQLValue();
+  const QString keyOrderBy = builder.GetKeyOrderByValue();
 
   bare(0); // warm the caches of both paths alike
   f.BareFirst = medianMs([&] { bare(0); });
   f.First = medianMs([&] {
     TQVGridModel model(con.get());
-    EXPECT_TRUE(model.SetQuery(sql, orderBy)) << model.LastError().toStdString();
+    EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy)) << model.LastError().toStdString();
     EXPECT_EQ(model.rowCount(), 100);
     benchmark::DoNotOptimize(model.KeyAt(99));
   });
@@ -94,7 +97,7 @@ Figures measure(QVTestEngine aEngine)
   const int middle = kContacts / 2;
   f.BareMiddle = medianMs([&] { bare(middle); });
   TQVGridModel model(con.get());
-  EXPECT_TRUE(model.SetQuery(sql, orderBy));
+  EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy));
   EXPECT_TRUE(model.CountRows());
   int page = 0;
   f.Middle = medianMs([&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVSettingsNames.h"
 #include "VZFormRegRdr.h"
 
 #include <QString>
@@ -9,6 +10,29 @@ class TContactDisplayRegRdr : public TVZFormRegRdr
 {
 public:
   TContactDisplayRegRdr() : TVZFormRegRdr(QStringLiteral("frmContactDisplay"), 700, 710) {}
+};
+
+// The phone and address tab: pane sizes. The phone grid keeps its column
+// layout under its own form key (PhoneGridKey), beside these.
+class TContactPADisplayRegRdr : public TVZFormRegRdr
+{
+public:
+  TContactPADisplayRegRdr() : TVZFormRegRdr(QStringLiteral("frmContactAddressDisplay"), 0, 0) {}
+  int PanelPhoneHeight() { return readInt(QStringLiteral("PanelPhoneHeight"), 140); }
+  void SetPanelPhoneHeight(int aValue) { writeInt(QStringLiteral("PanelPhoneHeight"), aValue); }
+  int AddressDescWidth() { return readInt(QStringLiteral("pnlAddressDesc Width"), 97); }
+  void SetAddressDescWidth(int aValue) { writeInt(QStringLiteral("pnlAddressDesc Width"), aValue); }
+  static QString PhoneGridKey()
+  {
+    return QVRegKey::Root + QStringLiteral("\\Options\\Forms\\frmContactPhoneDisplay\\tlPhone");
+  }
+};
+
+// The contact summary's size and position.
+class TContactSummaryRegRdr : public TVZFormRegRdr
+{
+public:
+  TContactSummaryRegRdr() : TVZFormRegRdr(QStringLiteral("frmContactSummary"), 463, 538) {}
 };
 
 // Where a contact window opens. The first window (aOpenWindows below 2)

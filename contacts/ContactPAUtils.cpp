@@ -87,6 +87,39 @@ bool TContactPAUtils::DefaultPrimaryEmail(TQVAddressList &aList, const TQVAddres
   return true;
 }
 
+void TContactPAUtils::RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, const TQVAddressList *aCompanyList)
+{
+  if (!aEntry || aList.IndexOf(aEntry) < 0)
+    return;
+  const bool wasPrimary = aList.PrimEmail() == aEntry;
+  if (aEntry->IsEmail())
+    aList.Delete(aList.IndexOf(aEntry));
+  else
+    aEntry->SetEmail(QString());
+  if (!wasPrimary)
+    return;
+  TQVAddress *next = aList.FirstEmail();
+  if (!next && aCompanyList)
+    next = aCompanyList->PrimEmail();
+  if (next)
+    aList.SetPrimEmail(next);
+}
+
+QString TContactPAUtils::SummaryAddressText(const TQVAddress &aEntry)
+{
+  QString place = aEntry.City();
+  if (!aEntry.State().isEmpty())
+    place += (place.isEmpty() ? QString() : QStringLiteral(", ")) + aEntry.State();
+  if (!aEntry.Zip().isEmpty())
+    place += (place.isEmpty() ? QString() : QStringLiteral("\t")) + aEntry.Zip();
+  QStringList lines;
+  for (const QString &line : {QString(aEntry.Addr()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), place,
+                              aEntry.Country(), aEntry.Email(), aEntry.Url()})
+    if (!line.isEmpty())
+      lines << line;
+  return lines.join(QLatin1Char('\n'));
+}
+
 bool TContactPAUtils::PhoneDescTaken(const TQVPhoneList &aList, const QString &aDesc)
 {
   for (int i = 0; i < aList.Count(); ++i)

@@ -62,6 +62,17 @@ public:
   // dialog); otherwise every entry of the list counts.
   static bool AddressDescTaken(const TQVAddressList &aList, const QString &aDesc, bool aEmailOnly);
 
+  // Takes an e-mail address off the contact: an e-mail-only entry goes
+  // (kept among the list's deleted items until the save); an entry that also
+  // holds a postal address keeps that and loses only its e-mail. A removed
+  // primary e-mail is replaced as DefaultPrimaryEmail would choose.
+  static void RemoveEmail(TQVAddressList &aList, TQVAddress *aEntry, const TQVAddressList *aCompanyList);
+
+  // An entry as the contact summary shows it, one line each: the street
+  // address; city, ", " and state, then a tab and the postal code; the
+  // country; the e-mail; the web site. Empty parts and lines are left out.
+  static QString SummaryAddressText(const TQVAddress &aEntry);
+
   // -- Adding one phone or e-mail -------------------------------------------
   static TPANewCheck CheckNewPhone(const TQVPhoneList &aList, const TNewPhoneFields &aFields);
   // Only e-mail-only entries clash: a postal entry may share its name.

@@ -167,6 +167,14 @@ bool TQVContactDisplayRecord::HasChanges() const
   for (TQVList *list : listsOf(c))
     if (list && list->ModifiedItem())
       return true;
+  // A newly chosen primary changes no entry, only its link.
+  if (auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(c)) {
+    const TQVPhoneList *phones = withAddresses->Phones();
+    const TQVAddressList *addresses = withAddresses->Addresses();
+    for (const TQVPrimary *link : {phones->PPNLink(), phones->PFNLink(), addresses->PMALink(), addresses->PEALink()})
+      if (link && link->Modified())
+        return true;
+  }
   if (TQVContactAscCompData *asc = AscComp()) {
     if (asc->CompanyAssociationBroken() || asc->CompanyChanged() || asc->NameLink()->Modified())
       return true;

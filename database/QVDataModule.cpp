@@ -101,13 +101,14 @@ void TQVDatamod::setBusy(bool aBusy)
 }
 
 // The directory connection and its option access point into the filler, so
-// they go first; the filler's connection is closed before it is freed.
+// they go first; the filler's own connection is closed before it is
+// freed, while a connection lent to it stays open for its owner.
 void TQVDatamod::freeDataFiller()
 {
   if (fDataFiller) {
     fDataFiller->SetQVLDAPCon(nullptr);
-    if (TQVADOConnection *con = fDataFiller->DBConnection())
-      con->SetConnected(false);
+    if (fDataFiller->OwnsDBConnection())
+      fDataFiller->DBConnection()->SetConnected(false);
   }
   fLDAPCon.reset();
   fLDAPOptions.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBAccess.h"
+#include "QVGroup.h"
 #include "QVLDAPCon.h"
 #include "QVFilter.h"
 #include "QVSQL.h"
@@ -24,8 +25,9 @@ class TQVFilter;
 class TQVGWMessage;
 class TQVGridModel;
 class TQVSpellChecker;
-class TQVDBProgressBar;
-class TQVDBTaskLabel;
+// The mail system's application object of Outlook mode; it lives with the
+// collaboration subsystem, which hands out the factory that makes it.
+class TQVOutlookApp;
 
 // How many contacts a search found.
 enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
@@ -69,6 +71,19 @@ public:
                                         QString &aPassword, QString &aDbName);
   // A message box; without windows the text is only kept.
   virtual void ShowMessage(const QString &aText);
+  // Puts plain text on the system clipboard; without windows nothing.
+  virtual void CopyToClipboard(const QString &aText);
+};
+
+// One column of the main contact grid as the data module sets it up: the
+// field it shows, its caption, whether it shows and its position among
+// the shown columns.
+struct TQVGridColumnSetup
+{
+  QString FieldName;
+  QString Caption;
+  bool Visible = true;
+  int Position = -1;
 };
 
 // The one application-wide data module of a program: it opens a database,
@@ -207,6 +222,19 @@ public:
   // The person members of a company, in display-name order.
   void FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList &aDisplayNameList,
                                         QStringList &aNAKeyList);
+  // The same rows as nine parallel lists; nothing happens unless every
+  // list is given.
+  void FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList *aSalList,
+                                        QStringList *aFNameList, QStringList *aMNameList, QStringList *aLNameList,
+                                        QStringList *aGenList, QStringList *aDisplayNameList, QStringList *aGenderList,
+                                        QStringList *aCreateDateList, QStringList *aNAKeyList);
+  // The companies linked under a company.
+  void FindSubCompaniesFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNAKey, QStringList &aNAKeyList,
+                                      QStringList &aCNameList, QStringList &aCreateDateList);
+  // A plain-text summary of the contacts (names, company, primary address
+  // and e-mail, phones, the properties of their type's first tab) put on
+  // the clipboard; returns the text.
+  QString CopyPartsOfContactToClipBoard(const QStringList &fNaKeyList);
   // Keys and control values of a group's members.
   void GenerateNAKeyControlListFromGRKey(TQVADOConnection *aADOCon, TDblStrList &aList, int aGRKey);
   void DeletePropertyTab(int aPropTabID);
@@ -220,6 +248,12 @@ public:
   // share its address; empties the pair list.
   static void AddContactListToLog(const QString &aSubject, const QString &aEmailAddress, QStringList &aErrorLog,
                                   TDblStrList &aContactList);
+  // A new group named by the user (a name no other group has). Anyone may
+  // add a private group; a public one needs the Write right on groups.
+  // The group stays in the group list even when its save failed (the
+  // reason was shown); nullptr when the user cancelled or was refused.
+  TQVGroup *AddPrivateGroup();
+  TQVGroup *AddPublicGroup();
   // Group and saved-filter management with the current user's rights.
   bool DeleteGroup(const QString &aGroupName);
   bool EditGroupName(QString &aGroupName);
@@ -265,6 +299,24 @@ public:
   // Replaces "$(WINSYSDIR)" and "$(WINDIR)" (any case) by the system's
   // program folders.
   static QString ReplaceWinConstants(const QString &aStr);
+  // Reads the database options the module keeps program-wide (whether
+  // users other than the creator may change history entries); a value
+  // other than "TRUE" or "FALSE" leaves the flag as it was.
+  void LoadDBOptions(TQVDBDataFiller *aDataFiller);
+  bool NonCreatorModifyHistory() const { return fNonCreatorModifyHistory; }
+  // Binds the main grid's columns for the sort field: display name and
+  // company always, first or last name in front when sorted on them.
+  static void SetupMainGridColumns(TMainGridSearchOn aSearchOn, TQVGridColumnSetup &aGridMainCT,
+                                   TQVGridColumnSetup &aGridMainDisplayName, TQVGridColumnSetup &aGridMainCompanyName,
+                                   TQVGridColumnSetup &aGridMainFName, TQVGridColumnSetup &aGridMainLName,
+                                   const QString &aDisplayNameDesc, const QString &aCompanyDesc,
+                                   const QString &aFirstNameDesc, const QString &aLastNameDesc);
+  // The Outlook application object for Outlook mode, made by the factory
+  // the collaboration subsystem installs; none where no Outlook exists.
+  using TQVOutlookAppFactory = std::function<std::shared_ptr<TQVOutlookApp>()>;
+  void SetOutlookAppFactory(TQVOutlookAppFactory aFactory) { fOLAppFactory = std::move(aFactory); }
+  void InitOLApp();
+  TQVOutlookApp *OLApp() const { return fOLApp.get(); }
   // Loads the spell dictionary named in the settings, else the one beside
   // the programs, else the system's English dictionary.
   bool LoadDictionary();
@@ -303,8 +355,13 @@ private:
   bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
   bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
   void emailList(const QString &aSQL, QStringList &aEmailList);
+  TQVGroup *addGroup(TQVGroupType aType);
+  QString contactClipboardText(int aNAKey);
 
   QString fLastMessage;
+  bool fNonCreatorModifyHistory = false;
+  TQVOutlookAppFactory fOLAppFactory;
+  std::shared_ptr<TQVOutlookApp> fOLApp;
   std::unique_ptr<TQVSpellChecker> fSpellChecker;
   bool fQvwardenMode = false;
   TQVDatamodUI *fUI = nullptr;

@@ -4,6 +4,8 @@
 #include "QVDBManager.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVPropertyManager.h"
 #include "QVRegRdr.h"
 #include "QVSpellChecker.h"
@@ -21,6 +23,80 @@ bool TQVDatamodUI::ShowCreateDatabaseDialog(QString &, QString &, QString &, QSt
 }
 
 void TQVDatamodUI::ShowMessage(const QString &) {}
+
+void TQVDatamodUI::CopyToClipboard(const QString &) {}
+
+// ---------------------------------------------------------------------------
+// Database options, grid columns, Outlook
+
+void TQVDatamod::LoadDBOptions(TQVDBDataFiller *aDataFiller)
+{
+  if (!aDataFiller || !aDataFiller->DBConnection() || !aDataFiller->OptionManager())
+    return;
+  TQVOption *option = aDataFiller->OptionManager()->OptionByCode(8001);
+  if (!option)
+    return;
+  if (option->OptionValue() == QLatin1String("TRUE"))
+    fNonCreatorModifyHistory = true;
+  else if (option->OptionValue() == QLatin1String("FALSE"))
+    fNonCreatorModifyHistory = false;
+}
+
+void TQVDatamod::SetupMainGridColumns(TMainGridSearchOn aSearchOn, TQVGridColumnSetup &aGridMainCT,
+                                      TQVGridColumnSetup &aGridMainDisplayName,
+                                      TQVGridColumnSetup &aGridMainCompanyName, TQVGridColumnSetup &aGridMainFName,
+                                      TQVGridColumnSetup &aGridMainLName, const QString &aDisplayNameDesc,
+                                      const QString &aCompanyDesc, const QString &aFirstNameDesc,
+                                      const QString &aLastNameDesc)
+{
+  aGridMainCT.FieldName = QStringLiteral("NA_PICTURE");
+  aGridMainCT.Caption.clear();
+  aGridMainDisplayName.FieldName = QStringLiteral("NA_DISPLAYNAME");
+  aGridMainDisplayName.Caption = aDisplayNameDesc;
+  aGridMainCompanyName.FieldName = QStringLiteral("NA_ORGANIZATIONNAME");
+  aGridMainCompanyName.Caption = aCompanyDesc;
+  switch (aSearchOn) {
+  case mgsoDisplayName:
+    aGridMainDisplayName.Position = 1;
+    aGridMainCompanyName.Position = 2;
+    aGridMainFName.Visible = false;
+    aGridMainLName.Visible = false;
+    break;
+  case mgsoFirstName:
+    aGridMainFName.FieldName = QStringLiteral("NA_FNAME");
+    aGridMainFName.Caption = aFirstNameDesc;
+    aGridMainFName.Position = 1;
+    aGridMainFName.Visible = true;
+    aGridMainDisplayName.Position = 2;
+    aGridMainCompanyName.Position = 3;
+    aGridMainLName.Visible = false;
+    break;
+  case mgsoLastName:
+    aGridMainLName.FieldName = QStringLiteral("NA_LNAME");
+    aGridMainLName.Caption = aLastNameDesc;
+    aGridMainLName.Position = 1;
+    aGridMainLName.Visible = true;
+    aGridMainDisplayName.Position = 2;
+    aGridMainCompanyName.Position = 3;
+    aGridMainFName.Visible = false;
+    break;
+  case mgsoCompany:
+    aGridMainCompanyName.Position = 1;
+    aGridMainFName.Visible = false;
+    aGridMainLName.Visible = false;
+    break;
+  default:
+    break;
+  }
+}
+
+void TQVDatamod::InitOLApp()
+{
+  // No Outlook runs on this platform: without a factory there is no
+  // application object, and Outlook mode reports that itself.
+  if (fOLAppFactory)
+    fOLApp = fOLAppFactory();
+}
 
 // ---------------------------------------------------------------------------
 // Creating and registering

@@ -434,6 +434,44 @@ QString TQVDatamod::currentDN() const
   return fLDAPCon ? fLDAPCon->LDAPDN() : QString();
 }
 
+TQVGroup *TQVDatamod::addGroup(TQVGroupType aType)
+{
+  TQVGroupManager *manager = fDataFiller->GroupManager();
+  manager->LoadFromFiller(fDataFiller.get());
+  TQVGroupList *list = manager->GroupList();
+  QString name;
+  if (!TCU::GetNewGroupNameCheckDuplicate(&list->GroupDescriptions(), name))
+    return nullptr;
+  TQVGroup *group = list->New();
+  group->SetDescription(name);
+  group->SetGroupType(aType);
+  group->SetCreator(QVRecords().MailUserName);
+  if (!fDataFiller->SaveItem(group))
+    tellUser(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
+  return group;
+}
+
+TQVGroup *TQVDatamod::AddPrivateGroup()
+{
+  if (!fDataFiller || !fDataFiller->GroupManager())
+    return nullptr;
+  return addGroup(qvgtGroupPrivate);
+}
+
+TQVGroup *TQVDatamod::AddPublicGroup()
+{
+  if (!fDataFiller || !fDataFiller->GroupManager())
+    return nullptr;
+  TQVRootER *rootER = fDataFiller->RootER();
+  if (!rootER || !rootER->GroupAccessER()->Write_()) {
+    tellUser(tr("The current user, \"%1\" has not been given access to create Groups.  Please contact your "
+                "Quorvane Administrator to obtain access to create Groups.")
+                 .arg(currentDN()));
+    return nullptr;
+  }
+  return addGroup(qvgtGroupPublic);
+}
+
 bool TQVDatamod::DeleteGroup(const QString &aGroupName)
 {
   if (!fDataFiller || !fDataFiller->GroupManager())
@@ -512,7 +550,8 @@ bool TQVDatamod::EditFilterName(QString &aFilterName)
 bool TQVDatamod::activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix)
 {
   setBusy(true);
-  const bool ok = aGrid->SetQuery(aBuilder.GetUnorderedSQLValue(), aBuilder.GetOrderByValue());
+  const bool ok = aGrid->SetQuery(aBuilder.GetUnorderedSQLValue(), aBuilder.GetOrderByValue(), QStringLiteral("NA_KEY"),
+                                  aBuilder.GetKeySQLValue(), aBuilder.GetKeyOrderByValue());
   setBusy(false);
   if (!ok)
     tellUser(aErrorPrefix + aGrid->LastError()); // the grid keeps what it showed

@@ -1,5 +1,13 @@
+#include "CU.h"
+#include "QVContact.h"
 #include "QVContactManager.h"
 #include "QVDataModule.h"
+#include "QVExecuteSubSQL.h"
+#include "QVPhoneAddress.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
+#include "QVPropertyValue.h"
+#include "QVPropertyValueText.h"
 #include "QVGWMessage.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
@@ -35,12 +43,9 @@ void parseEmail(QString &aEmail)
 void TQVDatamod::GetContactEmailsFromKey(int aNAKey, TDblStrList &aEmailList)
 {
   aEmailList.Clear();
-  TSubEmailSQL builder(QString(), DBConnection() ? DBConnection()->ProviderType() : ptUnknownProvider, aNAKey);
-  QVForEachRow(DBConnection(), builder.GetSQLValue(), [&](TQVQuery *ds) {
-    const QString email = ds->FieldByName(QStringLiteral("AD_EMAIL")).AsString();
-    if (!email.isEmpty())
-      aEmailList.Add(ds->FieldByName(QStringLiteral("AD_DESCRIPTION")).AsString(), email);
-  });
+  if (!DBConnection())
+    return;
+  TExecuteSubEmailSQL(DBConnection(), aNAKey).GetEmailAddresses(aEmailList);
 }
 
 void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey,
@@ -52,6 +57,132 @@ void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int
     aDisplayNameList << ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
     aNAKeyList << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
   });
+}
+
+void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList *aSalList,
+                                                  QStringList *aFNameList, QStringList *aMNameList,
+                                                  QStringList *aLNameList, QStringList *aGenList,
+                                                  QStringList *aDisplayNameList, QStringList *aGenderList,
+                                                  QStringList *aCreateDateList, QStringList *aNAKeyList)
+{
+  const std::initializer_list<std::pair<QStringList *, const char *>> lists = {
+      {aSalList, "NA_SALUTATION"},       {aFNameList, "NA_FNAME"},
+      {aMNameList, "NA_MNAME"},          {aLNameList, "NA_LNAME"},
+      {aGenList, "NA_GENERATION"},       {aDisplayNameList, "NA_DISPLAYNAME"},
+      {aGenderList, "NA_GENDER"},        {aCreateDateList, "NA_CREATION_DATE"},
+      {aNAKeyList, "NA_KEY"}};
+  for (const auto &list : lists)
+    if (!list.first)
+      return;
+  for (const auto &list : lists)
+    list.first->clear();
+  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNaKey, ctPerson).GetSQLValue(), [&](TQVQuery *ds) {
+    for (const auto &list : lists)
+      *list.first << ds->FieldByName(QLatin1String(list.second)).AsString();
+  });
+}
+
+void TQVDatamod::FindSubCompaniesFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNAKey, QStringList &aNAKeyList,
+                                                QStringList &aCNameList, QStringList &aCreateDateList)
+{
+  aNAKeyList.clear();
+  aCNameList.clear();
+  aCreateDateList.clear();
+  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNAKey, ctCompany).GetSQLValue(), [&](TQVQuery *ds) {
+    aNAKeyList << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    aCNameList << ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
+    aCreateDateList << ds->FieldByName(QStringLiteral("NA_CREATION_DATE")).AsString();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+namespace {
+
+const QChar kLF = QLatin1Char('\n');
+
+// A postal address and its e-mail and web address, each followed by a
+// line break where there is one.
+QString addressBlock(const TQVAddress *aAddress)
+{
+  if (!aAddress)
+    return {};
+  QString text;
+  const QString formatted = TCU::FormatAddress(aAddress);
+  if (!formatted.isEmpty())
+    text += formatted + kLF;
+  if (!aAddress->Email().isEmpty())
+    text += kLF + aAddress->Email() + kLF;
+  if (!aAddress->Url().isEmpty())
+    text += kLF + aAddress->Url() + kLF;
+  return text;
+}
+
+} // namespace
+
+QString TQVDatamod::contactClipboardText(int aNAKey)
+{
+  const int type = GetConTypeFromKey(aNAKey);
+  if (type != ctPerson && type != ctCompany)
+    return QString(kLF);
+  std::unique_ptr<TQVContactData> contact =
+      fDataFiller->FillContactDataByKey(aNAKey, foPhone | foAddress | foCompany | foProperties, 0, 0);
+  auto *c = dynamic_cast<TQVContactWithAddresses *>(contact.get());
+  if (!c)
+    return QString(kLF);
+  QString text = c->DisplayName() + kLF;
+  text += c->Company()->DisplayName();
+  // A company's own parent company runs on into its address block.
+  if (type == ctPerson)
+    text += kLF;
+  text += addressBlock(c->Addresses()->PrimAddress()) + addressBlock(c->Addresses()->PrimEmail());
+  for (int i = 0; i < c->Phones()->Count(); ++i)
+    text += TCU::FormatPhoneNumberWithDesc(c->Phones()->GetPhone(i)) + kLF;
+
+  TQVPropertyManager *pm = fDataFiller->PropertyManager();
+  TQVTabList *tabs = pm ? pm->Tabs() : nullptr;
+  for (int t = 0; tabs && t < tabs->Count(); ++t) {
+    text += kLF;
+    TQVTab *tab = tabs->GetTab(t);
+    if (tab->TabType() != type)
+      continue;
+    TQVPropDefsList *defs = tab->PropertyDefs();
+    for (int d = 0; d < defs->Count(); ++d) {
+      TQVPropDef *def = defs->GetPropDef(d);
+      TQVProperty *prop = c->Properties()->PropertyByPropDefKey(def->DBKey());
+      QString value;
+      if (prop) {
+        if (QVPropView::IsLinked(def->View()))
+          value = prop->IntegerValue() > 0 ? GetContactDisplayNameFromKey(prop->IntegerValue()) : QString();
+        else if (def->View() == QVPropView::DateField)
+          value = TQVPropertyValueText::DateText(prop->DateValue());
+        else if (def->View() == QVPropView::EditField || def->View() == QVPropView::DropDownEditable ||
+                 def->View() == QVPropView::DropDownReadOnly)
+          value = TQVPropertyValueText::ValueText(prop, def->PropType());
+      }
+      text += def->Name() + QStringLiteral(" = ") + value + kLF;
+    }
+    break;
+  }
+  return text + kLF;
+}
+
+QString TQVDatamod::CopyPartsOfContactToClipBoard(const QStringList &fNaKeyList)
+{
+  if (!fDataFiller)
+    return {};
+  setBusy(true);
+  QString text;
+  for (const QString &key : TQVSQL::CheckedKeys(fNaKeyList))
+    text += contactClipboardText(key.toInt());
+  setBusy(false);
+  // The shared formatting writes CR LF; the clipboard takes the platform's
+  // line ends.
+  text.replace(QStringLiteral("\r\n"), QString(kLF));
+  if (fUI)
+    fUI->CopyToClipboard(text);
+  return text;
 }
 
 void TQVDatamod::GenerateNAKeyControlListFromGRKey(TQVADOConnection *aADOCon, TDblStrList &aList, int aGRKey)

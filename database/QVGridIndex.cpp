@@ -31,15 +31,19 @@ QString DisplayNameSortExpression(TADOProviderType aProvider)
 
 QStringList CreateStatements(TADOProviderType aProvider)
 {
+  // The active flag and the contact type ride along, so that a jump far
+  // into the grid can skip its offset on the index alone.
+  const QString covered = QStringLiteral(", NA_KEY, NA_ACTIVE, NA_CONTYPE)");
   switch (aProvider) {
   case ptSQLite:
   case ptPostgreSQL:
-    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (UPPER(NA_DISPLAYNAME), NA_KEY)")};
+    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (UPPER(NA_DISPLAYNAME)") +
+            covered};
   case ptMySQL:
     return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() +
                 QStringLiteral(" VARCHAR(254) AS (UPPER(NA_DISPLAYNAME)) VIRTUAL"),
             QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") + GeneratedColumn() +
-                QStringLiteral(", NA_KEY)")};
+                covered};
   default:
     break;
   }
@@ -52,7 +56,9 @@ QStringList LinkIndexStatements(TADOProviderType aProvider)
   case ptSQLite:
   case ptPostgreSQL:
   case ptMySQL:
-    return {QStringLiteral("CREATE INDEX IX_NAME_LINK_SUB ON QV_NAME_LINK (NL_NA_SUB_KEY)")};
+    // The company key rides along: the contact view reaches the company
+    // from the index without reading the link row.
+    return {QStringLiteral("CREATE INDEX IX_NAME_LINK_SUB ON QV_NAME_LINK (NL_NA_SUB_KEY, NL_NA_KEY)")};
   default:
     break;
   }

@@ -9,8 +9,9 @@
 // which index serves that order, so that the statements the grids run and
 // the index a database is created with stay in step. The grid sorts on the
 // upper-cased display name and then the contact key; the index holds the
-// same two values in that order, so the first screen and every page after
-// it are read straight off the index.
+// same two values in that order (followed by the active flag and the
+// contact type), so the first screen and every page after it are read
+// straight off the index.
 namespace QVGridIndex {
 
 // Name of the index on QV_NAME.

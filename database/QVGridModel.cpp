@@ -18,6 +18,8 @@ void TQVGridModel::Clear()
   beginResetModel();
   fSQL.clear();
   fOrderBy.clear();
+  fKeySQL.clear();
+  fKeyOrderBy.clear();
   fFields.clear();
   fPages.clear();
   fPageUse.clear();
@@ -27,16 +29,73 @@ void TQVGridModel::Clear()
   endResetModel();
 }
 
-QString TQVGridModel::PageSQL(int aPage) const
+namespace {
+
+// An order-by part with the key as the last tie-breaker, so that pages
+// neither overlap nor leave gaps.
+QString orderWithKey(const QString &aOrderBy, const QString &aKeyColumn)
+{
+  const QString order = aOrderBy.trimmed();
+  return order.isEmpty() ? QStringLiteral("ORDER BY ") + aKeyColumn : order + QStringLiteral(", ") + aKeyColumn;
+}
+
+} // namespace
+
+QString TQVGridModel::PageSQL(int aPage, bool aByKeys) const
 {
   if (!fADOCon)
     return {};
-  const TADOProviderType provider = fADOCon->ProviderType();
-  // The key breaks ties, so that pages neither overlap nor leave gaps.
-  QString order = fOrderBy.trimmed();
-  order = order.isEmpty() ? QStringLiteral("ORDER BY ") + fKeyColumn : order + QStringLiteral(", ") + fKeyColumn;
-  const QString paging = TQVSQL::PageClause(provider, PageSize, aPage * PageSize);
-  return fSQL + QLatin1Char(' ') + order + paging;
+  const QString paging = TQVSQL::PageClause(fADOCon->ProviderType(), PageSize, aPage * PageSize);
+  const QString order = orderWithKey(fOrderBy, fKeyColumn);
+  if (!aByKeys || fKeySQL.isEmpty() || paging.isEmpty())
+    return fSQL + QLatin1Char(' ') + order + paging;
+  // The page's keys drive the join, so the engine skips the offset over
+  // the keys alone and reads the whole statement's rows of those keys only.
+  const QString keys = fKeySQL + QLatin1Char(' ') + orderWithKey(fKeyOrderBy, fKeyColumn) + paging;
+  return QStringLiteral("SELECT QV_GRID.* FROM (") + keys + QStringLiteral(") QV_PAGE, (") + fSQL +
+         QStringLiteral(") QV_GRID WHERE QV_GRID.") + fKeyColumn + QStringLiteral(" = QV_PAGE.") + fKeyColumn +
+         QLatin1Char(' ') + order;
+}
+
+bool TQVGridModel::runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFields, Page &aRows) const
+{
+  auto query = fADOCon->MakeQuery();
+  query->SetSQL(aSQL);
+  if (!query->Open()) {
+    fLastError = query->LastError() + QStringLiteral("\r\n") + aSQL;
+    return false;
+  }
+  ++fPagesRead;
+  aRows.clear();
+  const int n = query->FieldCount();
+  int keyField = -1;
+  for (int i = 0; aOneRowPerKey && i < n; ++i)
+    if (query->FieldName(i).compare(fKeyColumn, Qt::CaseInsensitive) == 0)
+      keyField = i;
+  // A contact linked to two companies (which the program never writes)
+  // stands in the view twice; a page of keys shows it once, with one of
+  // them. Its rows sort next to each other.
+  QVariant lastKey;
+  for (query->First(); !query->Eof(); query->Next()) {
+    if (keyField >= 0) {
+      const QVariant key = query->Field(keyField).AsVariant();
+      if (!aRows.empty() && key == lastKey)
+        continue;
+      lastKey = key;
+    }
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+      row << query->Field(i).AsVariant();
+    aRows.push_back(std::move(row));
+  }
+  if (aTakeFields) {
+    QStringList fields;
+    for (const QString &f : query->FieldNames())
+      fields << f.toUpper();
+    const_cast<TQVGridModel *>(this)->fFields = fields;
+  }
+  return true;
 }
 
 bool TQVGridModel::readPage(int aPage, Page &aRows) const
@@ -46,29 +105,19 @@ bool TQVGridModel::readPage(int aPage, Page &aRows) const
   const bool paged = !TQVSQL::PageClause(fADOCon->ProviderType(), 1, 0).isEmpty();
   if (!paged && aPage > 0)
     return true; // the first read held every row
-  const QString sql = PageSQL(aPage);
-  auto query = fADOCon->MakeQuery();
-  query->SetSQL(sql);
-  if (!query->Open()) {
-    fLastError = query->LastError() + QStringLiteral("\r\n") + sql;
+  if (fKeySQL.isEmpty() || !paged)
+    return runPage(PageSQL(aPage, false), false, aPage == 0, aRows);
+  if (aPage > 0)
+    return runPage(PageSQL(aPage, true), true, false, aRows);
+  // The first screen is read straight off the index. Its rows are the
+  // first page of keys unless a contact stands in it twice; then it is
+  // read again by its keys, so that the next page starts where it ends.
+  if (!runPage(PageSQL(0, false), false, true, aRows))
     return false;
-  }
-  ++fPagesRead;
-  aRows.clear();
-  const int n = query->FieldCount();
-  for (query->First(); !query->Eof(); query->Next()) {
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row << query->Field(i).AsVariant();
-    aRows.push_back(std::move(row));
-  }
-  if (aPage == 0) {
-    QStringList fields;
-    for (const QString &f : query->FieldNames())
-      fields << f.toUpper();
-    const_cast<TQVGridModel *>(this)->fFields = fields;
-  }
+  const int key = FieldIndex(fKeyColumn);
+  for (size_t i = 1; i < aRows.size(); ++i)
+    if (aRows[i].value(key) == aRows[i - 1].value(key))
+      return runPage(PageSQL(0, true), true, true, aRows);
   return true;
 }
 
@@ -88,21 +137,27 @@ const TQVGridModel::Page *TQVGridModel::page(int aPage) const
   return &it.value();
 }
 
-bool TQVGridModel::SetQuery(const QString &aUnorderedSQL, const QString &aOrderBy, const QString &aKeyColumn)
+bool TQVGridModel::SetQuery(const QString &aUnorderedSQL, const QString &aOrderBy, const QString &aKeyColumn,
+                            const QString &aKeySQL, const QString &aKeyOrderBy)
 {
   // The first page is read before anything changes, so a statement that
   // fails leaves the rows the view shows as they were.
-  const QString oldSQL = fSQL, oldOrder = fOrderBy, oldKey = fKeyColumn;
+  const QString oldSQL = fSQL, oldOrder = fOrderBy, oldKey = fKeyColumn, oldKeySQL = fKeySQL,
+                oldKeyOrder = fKeyOrderBy;
   const QStringList oldFields = fFields;
   fSQL = aUnorderedSQL;
   fOrderBy = aOrderBy;
   fKeyColumn = aKeyColumn;
+  fKeySQL = aKeySQL;
+  fKeyOrderBy = aKeyOrderBy;
   fLastError.clear();
   Page first;
   if (!readPage(0, first)) {
     fSQL = oldSQL;
     fOrderBy = oldOrder;
     fKeyColumn = oldKey;
+    fKeySQL = oldKeySQL;
+    fKeyOrderBy = oldKeyOrder;
     fFields = oldFields;
     return false;
   }
@@ -129,7 +184,8 @@ bool TQVGridModel::CountRows()
     fCounted = true;
     return true;
   }
-  const QString sql = QStringLiteral("SELECT COUNT(*) AS QV_ROWS FROM (") + fSQL + QStringLiteral(") QV_GRID_ROWS");
+  const QString sql = QStringLiteral("SELECT COUNT(*) AS QV_ROWS FROM (") + (fKeySQL.isEmpty() ? fSQL : fKeySQL) +
+                      QStringLiteral(") QV_GRID_ROWS");
   auto action = fADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     fLastError = action->ExecErrors + QStringLiteral("\r\n") + sql;

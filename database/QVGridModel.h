@@ -29,9 +29,14 @@ public:
 
   // A statement without its order-by part, the order-by part (may be
   // empty) and the key column; reads the first page. False with the error
-  // in LastError() when it fails; the model is then empty.
+  // in LastError() when it fails; the model then keeps what it showed.
+  // A key statement (the keys of the same rows in the same order, from
+  // fewer tables) lets a page be found by its keys alone before the whole
+  // statement reads just those rows, so a jump far into the result pays
+  // for the joins of one page only; the count is taken from it as well.
   bool SetQuery(const QString &aUnorderedSQL, const QString &aOrderBy,
-                const QString &aKeyColumn = QStringLiteral("NA_KEY"));
+                const QString &aKeyColumn = QStringLiteral("NA_KEY"), const QString &aKeySQL = QString(),
+                const QString &aKeyOrderBy = QString());
   void Clear();
   bool HasQuery() const { return !fSQL.isEmpty(); }
   // Counts the result's rows so that all of them are addressable.
@@ -41,8 +46,10 @@ public:
   const QString &SQL() const { return fSQL; }
   const QString &OrderBy() const { return fOrderBy; }
   const QString &LastError() const { return fLastError; }
-  // The statement of one page, as it is sent.
-  QString PageSQL(int aPage) const;
+  // The statement of one page, as it is sent: the whole statement at the
+  // page's offset, or (aByKeys, with a key statement) the rows of the
+  // page's keys.
+  QString PageSQL(int aPage, bool aByKeys) const;
   int PagesRead() const { return fPagesRead; }
   int FieldIndex(const QString &aName) const { return fFields.indexOf(aName.toUpper()); }
   // The key of a row; -1 when the row cannot be read.
@@ -60,11 +67,14 @@ private:
   using Page = std::vector<QVariantList>;
   const Page *page(int aPage) const;
   bool readPage(int aPage, Page &aRows) const;
+  bool runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFields, Page &aRows) const;
 
   TQVADOConnection *fADOCon;
   QString fSQL;
   QString fOrderBy;
   QString fKeyColumn;
+  QString fKeySQL;
+  QString fKeyOrderBy;
   QStringList fFields;
   int fRows = 0;
   bool fComplete = false;

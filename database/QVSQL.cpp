@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVGridIndex.h"
+#include "QVRowSecurity.h"
 #include "QVSecurity.h"
 
 #include <QDate>
@@ -153,20 +154,7 @@ void TQVSQL::AddError(const QString &aText)
 
 QString TQVSQL::SecurityCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList)
 {
-  // A grant on all contacts does not depend on the row, so it stands as a
-  // test the engine evaluates once; the per-contact grants are two key
-  // sets the engine can hash.
-  const QString read = TQVSecurity::GenerateSQLBitwiseAnd(aProvider, QVRightRead);
-  const QString users = QStringLiteral("SE_LD_KEY in (") + aLDKeyList + QStringLiteral(")");
-  const QString &f = aKeyColumn;
-  return QStringLiteral("(exists (select SE_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND SE_QV_KEY = -1 "
-                        "AND ") +
-         read + QStringLiteral(" AND ") + users + QStringLiteral(")") + kCRLF + QStringLiteral(" or ") + f +
-         QStringLiteral(" in (select SE_QV_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND ") + read +
-         QStringLiteral(" AND ") + users + QStringLiteral(")") + kCRLF + QStringLiteral(" or ") + f +
-         QStringLiteral(" in (select VZ_NA_KEY from QV_SECURITY, QV_GROUP_NAME where VZ_GR_KEY = SE_QV_KEY AND "
-                        "SE_QV_TABLE = 'NAME_MEMBER' AND ") +
-         read + QStringLiteral(" AND ") + users + QStringLiteral("))");
+  return QVContactReadCondition(aProvider, aKeyColumn, aLDKeyList);
 }
 
 void TQVSQL::AddSecurityToWhere(TADOProviderType aProvider, QString &aWhere, const QString &aKeyColumn,
@@ -312,27 +300,68 @@ TMainGridSQL::TMainGridSQL(TADOProviderType aProvider, bool aSecurity, const QSt
     : TContactGridSQL(aProvider, aSecurity, acuLDKey, acuGroupLDKeys)
 {}
 
-QString TMainGridSQL::GetWhereValue()
+QString TMainGridSQL::contactTypeCondition(const QString &aColumn) const
 {
-  QStringList c;
   switch (fContactFilter) {
   case mgcfAll:
-    c << QStringLiteral("1 = 1");
-    break;
+    return QStringLiteral("1 = 1");
   case mgcfPerson:
-    c << QStringLiteral("CO_CONTYPE = 1");
-    break;
+    return aColumn + QStringLiteral(" = 1");
   case mgcfCompany:
-    c << QStringLiteral("CO_CONTYPE = 2");
-    break;
+    return aColumn + QStringLiteral(" = 2");
   case mgcfProject:
-    c << QStringLiteral("CO_CONTYPE = 3");
-    break;
+    return aColumn + QStringLiteral(" = 3");
   case mgcfNone:
     break;
   }
+  return {};
+}
+
+QString TMainGridSQL::GetWhereValue()
+{
+  QStringList c{contactTypeCondition(QStringLiteral("CO_CONTYPE"))};
   c << TrailingConditions(QStringLiteral("CO_KEY"));
   return JoinWhere(c);
+}
+
+QString TMainGridSQL::GetKeySQLValue()
+{
+  // Every contact stands in the view at least once, with the view's
+  // columns taken from its own QV_NAME row; only the company order needs
+  // the join.
+  if (fSearchOn == mgsoCompany)
+    return {};
+  QStringList c{contactTypeCondition(QStringLiteral("NA_CONTYPE"))};
+  if (fSecurity.Security)
+    c << SecurityCondition(fProviderType, QStringLiteral("NA_KEY"), fSecurity.LDKeyList());
+  if (!fShowInactive)
+    c << QStringLiteral("NA_ACTIVE = 1");
+  return QStringLiteral("SELECT NA_KEY FROM QV_NAME") + JoinWhere(c, QStringLiteral(" WHERE "));
+}
+
+QString TMainGridSQL::GetKeyOrderByValue()
+{
+  const bool up = UsesUpperSortColumns(fProviderType);
+  // The same values the view's sort columns hold, in the form the grid's
+  // index on QV_NAME serves.
+  const QString dn = !up ? QStringLiteral("NA_DISPLAYNAME")
+                     : QVGridIndex::UsesGeneratedColumn(fProviderType) ? QVGridIndex::GeneratedColumn()
+                                                                       : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+  const QString fn = up ? QStringLiteral("UPPER(NA_FNAME)") : QStringLiteral("NA_FNAME");
+  const QString ln = up ? QStringLiteral("UPPER(NA_LNAME)") : QStringLiteral("NA_LNAME");
+  switch (fSearchOn) {
+  case mgsoDisplayName:
+    return QStringLiteral("ORDER BY ") + dn;
+  case mgsoFirstName:
+    return QStringLiteral("ORDER BY ") + fn + QStringLiteral(", ") + ln;
+  case mgsoLastName:
+    return QStringLiteral("ORDER BY ") + ln + QStringLiteral(", ") + fn;
+  case mgsoCompany:
+  case mgsoNone:
+  case mgsoProject:
+    break;
+  }
+  return {};
 }
 
 TGroupMembershipSQL::TGroupMembershipSQL(int aGRKey, TMainGridSearchOn aSearchOn, TADOProviderType aProvider,

@@ -137,6 +137,13 @@ public:
   static QString ContactSelect(TADOProviderType aProvider, bool aDistinct);
   static QString ContactOrderBy(TADOProviderType aProvider, TMainGridSearchOn aSearchOn);
 
+  // The keys (column NA_KEY) of the same contacts in the same order, read
+  // from the contact table alone, and that order: the grid model finds the
+  // keys of a page with them and joins the company for that page only.
+  // Empty where the contacts cannot be found or ordered without the view.
+  virtual QString GetKeySQLValue() { return {}; }
+  virtual QString GetKeyOrderByValue() { return {}; }
+
 protected:
   // The row-security and active conditions that follow the view's own.
   QStringList TrailingConditions(const QString &aKeyColumn) const;
@@ -158,7 +165,13 @@ public:
   TMainGridContactFilter ContactFilter() const { return fContactFilter; }
   void SetContactFilter(TMainGridContactFilter aValue) { fContactFilter = aValue; }
 
+  QString GetKeySQLValue() override;
+  QString GetKeyOrderByValue() override;
+
 private:
+  // The contact-type condition of the contact filter on the given column.
+  QString contactTypeCondition(const QString &aColumn) const;
+
   TMainGridContactFilter fContactFilter = mgcfNone;
 };
 

@@ -248,6 +248,13 @@ void TQVUtils::FillAvFieldsHelper(TQVDBDataFiller *aDataFiller, TQVTab *aTab, QL
   }
 }
 
+void TQVUtils::FillTabListHelper(TQVTabList *aTabList, QList<TFieldEntry> &aEntries)
+{
+  aEntries.clear();
+  for (int i = 0; aTabList && i < aTabList->Count(); ++i)
+    aEntries.append(TFieldEntry{aTabList->GetTab(i)->Name(), aTabList->GetTab(i)});
+}
+
 // ---------------------------------------------------------------------------
 // Opportunity set-up
 

@@ -76,6 +76,8 @@ public:
   };
   static void FillAvFieldsHelper(TQVDBDataFiller *aDataFiller, TQVTab *aTab, QList<TFieldEntry> &aAvFields,
                                  QList<TFieldEntry> &aSelFields);
+  // The tabs of a list, in list order, each with its tab.
+  static void FillTabListHelper(TQVTabList *aTabList, QList<TFieldEntry> &aEntries);
 
   // -- Opportunity set-up ----------------------------------------------------
   static bool AddOppStatus(TQVDBDataFiller *aDataFiller);

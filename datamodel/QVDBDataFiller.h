@@ -110,6 +110,8 @@ public:
   // none was given. A given connection is not freed by the filler.
   TQVADOConnection *DBConnection();
   void SetDBConnection(TQVADOConnection *aValue);
+  // True when the filler made its connection itself (none was lent to it).
+  bool OwnsDBConnection() const { return Internal_DBConn; }
   // The current user's directory connection, the same way (a filler's own
   // comes from its rights object and may be nullptr).
   TQVLDAPCon *QVLDAPCon();

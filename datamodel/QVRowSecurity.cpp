@@ -76,22 +76,28 @@ QString QVReadBitTest(TADOProviderType aProvider)
   return QStringLiteral(" SE_RIGHTS in (") + readBitValueList() + QStringLiteral(")");
 }
 
+QString QVContactReadCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList)
+{
+  // A grant on all contacts does not depend on the row, so it stands as a
+  // test the engine evaluates once instead of a set of every contact (as
+  // the view spells it); the per-contact grants are two key sets the
+  // engine can hash. Every engine runs this form, so the million-row grid
+  // and the filler's loads ask the same question.
+  const QString read = QVReadBitTest(aProvider);
+  const QString users = QStringLiteral("SE_LD_KEY in (") + aLDKeyList + QStringLiteral(")");
+  const QString &k = aKeyColumn;
+  const QString crlf = QStringLiteral("\r\n");
+  return QStringLiteral("(exists (select SE_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND SE_QV_KEY = -1 "
+                        "AND ") +
+         read + QStringLiteral(" AND ") + users + QStringLiteral(")") + crlf + QStringLiteral(" or ") + k +
+         QStringLiteral(" in (select SE_QV_KEY from QV_SECURITY where SE_QV_TABLE = 'QV_NAME' AND ") + read +
+         QStringLiteral(" AND ") + users + QStringLiteral(")") + crlf + QStringLiteral(" or ") + k +
+         QStringLiteral(" in (select VZ_NA_KEY from QV_SECURITY, QV_GROUP_NAME where VZ_GR_KEY = SE_QV_KEY AND "
+                        "SE_QV_TABLE = 'NAME_MEMBER' AND ") +
+         read + QStringLiteral(" AND ") + users + QStringLiteral("))");
+}
+
 QString QVContactSecurityCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList)
 {
-  const QString b = QVReadBitTest(aProvider);
-  const QString keys = QStringLiteral(" AND SE_LD_KEY in (") + aLDKeyList + QStringLiteral("))");
-  const QString &k = aKeyColumn;
-  if (QVHasNameSecurityView(aProvider))
-    return QStringLiteral(" AND ") + k + QStringLiteral(" in (select SE_QV_KEY from QV_NAME_SECURITY where ") + b +
-           keys;
-  // The view's three sets, spelled out.
-  return QStringLiteral(" AND (") + k +
-         QStringLiteral(" in (select SE_QV_KEY\r\nfrom QV_SECURITY\r\nwhere SE_QV_TABLE = 'QV_NAME' AND ") + b + keys +
-         QStringLiteral("\r\n or ") + k +
-         QStringLiteral(" in (\r\nselect VZ_NA_KEY\r\nfrom QV_SECURITY, QV_GROUP_NAME\r\nwhere VZ_GR_KEY = "
-                        "SE_QV_KEY and SE_QV_TABLE = 'NAME_MEMBER' AND ") +
-         b + keys + QStringLiteral("\r\n or ") + k +
-         QStringLiteral(" in (\r\nselect NA_KEY\r\nfrom QV_SECURITY, QV_NAME\r\nwhere SE_QV_TABLE = 'QV_NAME' AND "
-                        "SE_QV_KEY = -1 AND ") +
-         b + keys + QLatin1Char(')');
+  return QStringLiteral(" AND ") + QVContactReadCondition(aProvider, aKeyColumn, aLDKeyList);
 }

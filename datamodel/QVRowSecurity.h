@@ -15,8 +15,8 @@
 // only.
 
 // Whether the provider's databases carry the view QV_NAME_SECURITY
-// (Pervasive and Access databases do not; the condition spells its rows
-// out there).
+// (Pervasive and Access databases do not). The view stays for reports and
+// other readers of the database; the conditions below do not use it.
 bool QVHasNameSecurityView(TADOProviderType aProvider);
 
 // The select of the view QV_NAME_SECURITY: one row (SE_LD_KEY, SE_QV_KEY,
@@ -26,8 +26,11 @@ QString QVNameSecurityViewSQL();
 // The test of the Read bit of SE_RIGHTS in the provider's form.
 QString QVReadBitTest(TADOProviderType aProvider);
 
-// " AND " followed by the condition that the contact key in aKeyColumn
-// names a contact readable with one of the directory keys of aLDKeyList
-// (a comma list that already holds -1 for everybody).
+// The condition, in parentheses, that the contact key in aKeyColumn names
+// a contact readable with one of the directory keys of aLDKeyList (a comma
+// list that already holds -1 for everybody): the same rows as the view.
+QString QVContactReadCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList);
+
+// " AND " followed by that condition.
 QString QVContactSecurityCondition(TADOProviderType aProvider, const QString &aKeyColumn,
                                    const QString &aLDKeyList);

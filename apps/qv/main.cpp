@@ -3,12 +3,16 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "ContactSharedLists.h"
 #include "HistoryNote.h"
+#include "QVDBDataFiller.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
+#include "GroupPickers.h"
+#include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
@@ -55,28 +59,25 @@ int main(int argc, char **argv)
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
+  QVInstallGroupWindows();
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
   });
-  // The security group of new contacts: one of the user's groups.
-  TCU::SetGroupPicker([&datamod](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
-    TQVDBDataFiller *filler = datamod.DataFiller();
-    TQVGroupManager *groups = filler ? filler->GroupManager() : nullptr;
-    if (!groups)
-      return false;
-    TQVGroupList *list = groups->GroupList();
-    const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select a Group"), aPrompt, true,
-                                      list->GroupDescriptions(), true);
-    if (chosen < 0)
-      return false;
-    aGroupKey = list->GetGroup(chosen)->DBKey();
-    aShowAgain = true;
-    return true;
+  // The security group of new contacts: the group picker with its
+  // show-again box.
+  TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TfrmQVMain mainWindow(&datamod);
+  // The dialling codes and the states live as long as the main window;
+  // each database brings its own states.
+  TContactSharedLists contactLists;
+  QObject::connect(&mainWindow, &TfrmQVMain::DatabaseOpened, &mainWindow, [&datamod, &contactLists] {
+    contactLists.Reload(datamod.DataFiller() ? datamod.DataFiller()->OptionManager() : nullptr);
+  });
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();

@@ -1,6 +1,7 @@
 #include "AddNewPhone.h"
 
 #include "ContactPAUtils.h"
+#include "ContactSharedLists.h"
 #include "internal/SaveCancelButtons.h"
 #include "CountryCodes.h"
 
@@ -22,8 +23,7 @@ namespace {
 
 const TCountryCodes &countryCodes()
 {
-  static const TCountryCodes codes;
-  return codes;
+  return TContactSharedLists::CountryCodes();
 }
 
 // A field's caption from the database's words, or the built-in one.

@@ -47,9 +47,9 @@ QPoint &lastDeactivated()
   return position;
 }
 
-TQVContactRightsSource &rightsSource()
+TContactRightsSource &rightsSource()
 {
-  static TQVContactRightsSource source;
+  static TContactRightsSource source;
   return source;
 }
 
@@ -65,7 +65,7 @@ int rightsOf(int aNAKey)
 
 } // namespace
 
-void SetContactRightsSource(TQVContactRightsSource aSource)
+void SetContactRightsSource(TContactRightsSource aSource)
 {
   rightsSource() = std::move(aSource);
 }

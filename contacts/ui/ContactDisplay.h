@@ -19,8 +19,8 @@ void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
 
 // The user's effective rights on a contact; by default the data module's.
 // Tests and tools put their own in place; an empty function restores it.
-using TQVContactRightsSource = std::function<int(int aNAKey)>;
-void SetContactRightsSource(TQVContactRightsSource aSource);
+using TContactRightsSource = std::function<int(int aNAKey)>;
+void SetContactRightsSource(TContactRightsSource aSource);
 // The user's effective rights on a contact from that source.
 int ContactRights(int aNAKey);
 

@@ -1,11 +1,14 @@
 #include "ContactDisplayTabs.h"
 
+#include "ContactCommentsDisplay.h"
 #include "ContactEventsDisplay.h"
 #include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
+#include "ContactPADisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
+#include "QVHistory.h"
 #include "QVRegRdr.h"
 #include "Records.h"
 
@@ -43,12 +46,18 @@ void TfrmContactDisplayTabs::createWidgets()
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
+  frmContactPADisplay = new TfrmContactPADisplay(pcContact);
+  frmContactPADisplay->setProperty("qvTabName", QStringLiteral("Phone & Address"));
+  pcContact->addTab(frmContactPADisplay, tr("Phone && Address"));
   frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
   frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
   pcContact->addTab(frmContactHistoryDisplay, tr("History"));
   frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
   frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
   pcContact->addTab(frmContactEventsDisplay, tr("Events"));
+  frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
+  frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
+  pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
   frmContactProperty = new TfrmContactProperty(pcContact);
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
@@ -59,12 +68,14 @@ void TfrmContactDisplayTabs::createWidgets()
 void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
+  frmContactPADisplay->SetCDMode();
   frmContactProperty->SetCDMode();
 }
 
 void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
+  frmContactPADisplay->SetQAMode();
   frmContactProperty->SetQAMode();
 }
 
@@ -72,6 +83,16 @@ void TfrmContactDisplayTabs::giveParts()
 {
   frmContactNameDisplay->Init(&fRecord, fCDChangeDescsSubComp, fCDChangeDescsMainComp, fCompanyDispName,
                               fPersonDispName, [this] { saveNow(); });
+  frmContactCommentsDisplay->Init(fRecord.Contact());
+  auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(fRecord.Contact());
+  TQVPersonData *person = fRecord.Person();
+  TQVCompanyData *company = person && person->IsCompanyCreated() ? person->Company() : nullptr;
+  frmContactPADisplay->Init(withAddresses ? withAddresses->Phones() : nullptr, company ? company->Phones() : nullptr,
+                            person ? person->GetGenderType() : gtUnknown, fPrimEmailLabel, fPrimPhoneLabel,
+                            fRecord.ConType(), fRecord.Contact() ? fRecord.Contact()->Histories() : nullptr,
+                            company ? company->Addresses() : nullptr,
+                            withAddresses ? withAddresses->Addresses() : nullptr);
+  frmContactPADisplay->SetSaveNow([this] { saveNow(); });
   // The name fields hold the record's values even while another tab is
   // shown first: closing commits them, and empty editors would blank the
   // stored name.
@@ -133,6 +154,8 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     return;
   if (pcContact->currentWidget() == tsName)
     frmContactNameDisplay->FillFormWithNameInfo();
+  else if (pcContact->currentWidget() == frmContactPADisplay)
+    frmContactPADisplay->FillFormWithInfo();
   else if (pcContact->currentWidget() == frmContactHistoryDisplay)
     frmContactHistoryDisplay->FillTreeList();
   else if (pcContact->currentWidget() == frmContactEventsDisplay)
@@ -147,6 +170,8 @@ void TfrmContactDisplayTabs::SetReadOnlyMode()
 {
   fRecord.SetCanModify(false);
   frmContactNameDisplay->SetReadOnlyMode();
+  frmContactPADisplay->SetReadOnlyMode();
+  frmContactCommentsDisplay->SetReadOnlyMode();
   frmContactProperty->SetReadOnlyMode();
 }
 
@@ -164,6 +189,8 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
 {
   pcContact->setFocus();
   frmContactNameDisplay->CommitAll();
+  frmContactPADisplay->CommitPendingEdit();
+  frmContactCommentsDisplay->CommitComment();
   if (!fSaveContact)
     return false;
   TQVDatamod *datamod = QVDatamod();

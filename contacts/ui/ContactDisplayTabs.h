@@ -9,9 +9,11 @@
 
 class QLabel;
 class QTabWidget;
+class TfrmContactCommentsDisplay;
 class TfrmContactEventsDisplay;
 class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
+class TfrmContactPADisplay;
 class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
@@ -75,6 +77,8 @@ public:
   QTabWidget *pcContact = nullptr;
   TfrmContactNameDisplay *frmContactNameDisplay = nullptr;
   QWidget *tsName = nullptr;
+  TfrmContactPADisplay *frmContactPADisplay = nullptr;
+  TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;

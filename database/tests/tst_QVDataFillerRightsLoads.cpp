@@ -164,9 +164,15 @@ TEST_P(SecuredFiller, RowSecurityAgreesWithEffectiveRightsForEveryContactAndUser
     const QString grid = QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE 1 = 1");
     EXPECT_EQ(readable(grid + fFiller->ContactSecurityCondition(QStringLiteral("NA_KEY"))), expected) << "filler";
     EXPECT_EQ(readable(grid + QVContactSecurityCondition(ptMySQL, QStringLiteral("NA_KEY"), keys)), expected)
-        << "the view's form";
+        << "with the & test";
     EXPECT_EQ(readable(grid + QVContactSecurityCondition(ptJET, QStringLiteral("NA_KEY"), keys)), expected)
-        << "the spelled-out form";
+        << "with the value list";
+    // The view the database keeps for its other readers holds the same.
+    EXPECT_EQ(readable(grid + QStringLiteral(" AND NA_KEY in (select SE_QV_KEY from QV_NAME_SECURITY where ") +
+                       QVReadBitTest(Provider()) + QStringLiteral(" AND SE_LD_KEY in (") + keys +
+                       QStringLiteral("))")),
+              expected)
+        << "the view";
     EXPECT_EQ(ReadableHistoryOwners(contacts), expected) << "history";
   }
 }

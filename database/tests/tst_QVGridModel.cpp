@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kContacts = 1000000;
@@ -52,7 +54,9 @@ TEST_P(QVGridModelLive, FirstScreenReadsOnePageAndAJumpReadsOneMore)
   TMainGridSQL builder(Provider(), true, QStringLiteral("7"), {QStringLiteral("8")});
   builder.SetContactFilter(mgcfAll);
   builder.SetSearchOn(mgsoDisplayName);
-  ASSERT_TRUE(model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue())) << model.LastError().toStdString();
+  ASSERT_TRUE(model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(), QStringLiteral("NA_KEY"),
+                             builder.GetKeySQLValue(), builder.GetKeyOrderByValue()))
+      << model.LastError().toStdString();
   EXPECT_EQ(model.PagesRead(), 1);
   EXPECT_EQ(model.rowCount(), TQVGridModel::PageSize);
   EXPECT_TRUE(model.canFetchMore({}));
@@ -73,6 +77,71 @@ TEST_P(QVGridModelLive, FirstScreenReadsOnePageAndAJumpReadsOneMore)
   EXPECT_EQ(model.KeyAt(middle + 99), mid[99]);
   EXPECT_EQ(model.PagesRead(), 3);
   EXPECT_EQ(model.data(model.index(middle, model.FieldIndex(QStringLiteral("NA_KEY")))).toInt(), mid[0]);
+}
+
+// Every key of a model, in row order.
+std::vector<int> AllKeys(TQVGridModel &aModel)
+{
+  std::vector<int> keys;
+  EXPECT_TRUE(aModel.CountRows()) << aModel.LastError().toStdString();
+  for (int i = 0; i < aModel.rowCount(); ++i)
+    keys.push_back(aModel.KeyAt(i));
+  return keys;
+}
+
+TEST_P(QVGridModelLive, PagesFoundByTheirKeysShowWhatTheWholeStatementShows)
+{
+  // 450 contacts over five pages: some inactive, read through the user's
+  // own rows or a group of companies instead of a root row, and one person
+  // linked to a second company.
+  QVGridFixture::FillManyContacts(Provider(), Con(), 450);
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_SECURITY"),
+                     QStringLiteral("UPDATE QV_NAME SET NA_ACTIVE = 0 WHERE NA_KEY % 7 = 0"),
+                     QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Ann' WHERE NA_KEY % 4 = 0"),
+                     QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "SELECT NA_KEY, 7, NA_KEY, 'QV_NAME', 1 FROM QV_NAME WHERE NA_KEY % 3 <> 0"),
+                     QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                    "GR_CONTROL) VALUES (50, 'Customers', 'admin', 0, 'g50')"),
+                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) SELECT "
+                                    "NA_KEY, 50, NA_KEY, 'v' FROM QV_NAME WHERE NA_CONTYPE = 2"),
+                     QVGridFixture::Rights(1000, 8, 50, "NAME_MEMBER", 1),
+                     QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES "
+                                    "(100000, 30, 11, 'dup')")});
+  const struct
+  {
+    TMainGridSearchOn SearchOn;
+    TMainGridContactFilter Filter;
+    bool ShowInactive;
+  } cases[] = {{mgsoDisplayName, mgcfAll, false},   {mgsoDisplayName, mgcfPerson, true},
+               {mgsoFirstName, mgcfAll, false},     {mgsoLastName, mgcfAll, true},
+               {mgsoDisplayName, mgcfCompany, false},
+               {mgsoNone, mgcfAll, false},          {mgsoDisplayName, mgcfNone, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.Filter << " " << c.ShowInactive);
+    TMainGridSQL builder(Provider(), true, QStringLiteral("7"), {QStringLiteral("8")});
+    builder.SetContactFilter(c.Filter);
+    builder.SetSearchOn(c.SearchOn);
+    builder.SetShowInactive(c.ShowInactive);
+    ASSERT_FALSE(builder.GetKeySQLValue().isEmpty());
+    TQVGridModel whole(&Con()), byKeys(&Con());
+    ASSERT_TRUE(whole.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue()));
+    ASSERT_TRUE(byKeys.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(), QStringLiteral("NA_KEY"),
+                                builder.GetKeySQLValue(), builder.GetKeyOrderByValue()))
+        << byKeys.LastError().toStdString();
+    std::vector<int> expected = AllKeys(whole);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    if (c.Filter != mgcfCompany)
+      ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(AllKeys(byKeys), expected);
+    // The doubly linked person shows once, with one of its companies.
+    const auto at = std::find(expected.begin(), expected.end(), 11);
+    if (at != expected.end())
+      EXPECT_FALSE(byKeys.Value(int(at - expected.begin()), QStringLiteral("NA_ORGANIZATIONNAME")).toString().isEmpty());
+  }
+  // Sorting on the company needs the join: no key statement.
+  TMainGridSQL company(Provider(), true, QStringLiteral("7"), {QStringLiteral("8")});
+  company.SetSearchOn(mgsoCompany);
+  EXPECT_TRUE(company.GetKeySQLValue().isEmpty());
 }
 
 TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)

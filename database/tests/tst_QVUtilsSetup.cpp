@@ -139,6 +139,11 @@ TEST_P(QVUtilsSetupLive, DefinitionsSavedAloneOrLinkedAndFieldListsInLinkOrder)
   EXPECT_EQ(names, (QStringList{"Salary", "Region", "Birthday"})); // orders 1, 2, 10
   ASSERT_EQ(av.size(), 1);
   EXPECT_EQ(av[0].Name, QStringLiteral("Spare"));
+  QList<TQVUtils::TFieldEntry> tabs;
+  TQVUtils::FillTabListHelper(fFiller->PropertyManager()->PersonTabs(), tabs);
+  ASSERT_EQ(tabs.size(), 2);
+  EXPECT_EQ(tabs[1].Name, QStringLiteral("Sales"));
+  EXPECT_EQ(tabs[1].Item, fFiller->PropertyManager()->TabByKey(2));
 
   const int alone = TQVUtils::SavePropDef(fFiller.get(), QStringLiteral("Alone"), 1, ptString);
   ASSERT_GT(alone, 0);

@@ -4,9 +4,11 @@
 #include "ProgressBarScreen.h"
 #include "QVDB.h"
 #include "QVDBProgressScreenWindow.h"
+#include "QVPrompts.h"
 #include "VerifyMDP.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QProgressBar>
 
 namespace {
@@ -94,4 +96,14 @@ void TQVDatamodWindows::SetBusy(bool aBusy)
   } else if (fBusy > 0 && --fBusy == 0) {
     QApplication::restoreOverrideCursor();
   }
+}
+
+void TQVDatamodWindows::ShowMessage(const QString &aText)
+{
+  QVMessageDlg(aText, TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+void TQVDatamodWindows::CopyToClipboard(const QString &aText)
+{
+  QApplication::clipboard()->setText(aText);
 }

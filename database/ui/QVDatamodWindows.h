@@ -21,6 +21,8 @@ public:
   TQVDBTaskLabel *TaskLabel() override;
   void CloseProgress() override;
   void SetBusy(bool aBusy) override;
+  void ShowMessage(const QString &aText) override;
+  void CopyToClipboard(const QString &aText) override;
 
 private:
   TQVLDAPLoginWindows fLogin;

@@ -1,7 +1,9 @@
 #include "MainGridEVFrame.h"
 
 #include "CustomMsg.h"
+#include "GroupPickers.h"
 #include "MainGridColumns.h"
+#include "QVContactDragData.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVGridModel.h"
@@ -97,6 +99,28 @@ public:
     }
     return QIdentityProxyModel::data(aIndex, aRole);
   }
+  // Rows dragged out carry their contacts' keys (CO_KEY where the result
+  // has it, else NA_KEY), in selection order.
+  Qt::ItemFlags flags(const QModelIndex &aIndex) const override
+  {
+    return QIdentityProxyModel::flags(aIndex) | Qt::ItemIsDragEnabled;
+  }
+  QStringList mimeTypes() const override { return {QVContactKeysMimeType()}; }
+  QMimeData *mimeData(const QModelIndexList &aIndexes) const override
+  {
+    auto *grid = static_cast<TQVGridModel *>(sourceModel());
+    const int coKey = grid->FieldIndex(QStringLiteral("CO_KEY"));
+    QList<int> rows, keys;
+    for (const QModelIndex &index : aIndexes)
+      if (!rows.contains(index.row()))
+        rows << index.row();
+    for (int row : rows) {
+      const int key = coKey >= 0 ? grid->Value(row, QStringLiteral("CO_KEY")).toInt() : grid->KeyAt(row);
+      if (key > 0)
+        keys << key;
+    }
+    return QVNewContactKeysMimeData(keys);
+  }
 };
 
 TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
@@ -146,6 +170,8 @@ void TfrmMainGridEV::createWidgets()
   gridMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gridMain->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridMain->setAlternatingRowColors(true);
+  gridMain->setDragEnabled(true);
+  gridMain->setDragDropMode(QAbstractItemView::DragOnly);
   gridMain->verticalHeader()->setDefaultSectionSize(gridMain->fontMetrics().height() + 6);
   // Row numbers mean nothing in a list sorted by name; the selection shows
   // the current row.
@@ -266,9 +292,14 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
 
 bool TfrmMainGridEV::SelectDefaultGF()
 {
-  // The group-or-filter picker is not part of this program yet: nothing
-  // is chosen and nothing changes.
-  return false;
+  TDefaultGFMode mode = dgfmNone;
+  int key = 0;
+  if (!SelectDefaultGroupFilter(mode, key))
+    return false;
+  fQVRegRdr->SetMSGDefaultGFMode(mode);
+  fQVRegRdr->SetMSGDefaultGF(key);
+  FreeDBActions();
+  return true;
 }
 
 void TfrmMainGridEV::ActivateDbComps()

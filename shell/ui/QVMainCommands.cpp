@@ -477,6 +477,8 @@ void TQVMainCommands::run(const TQVCommandDef &aDef, QAction *aAction)
     fTriggerHook(QString::fromLatin1(aDef.Name));
     return;
   }
+  if (fViewCommandHandler && fViewCommandHandler(QString::fromLatin1(aDef.Name)))
+    return;
   fTriggered = aAction;
   (this->*aDef.Handler)();
   fTriggered = nullptr;

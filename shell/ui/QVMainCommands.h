@@ -108,6 +108,11 @@ public:
   // installed by the contact grid.
   using TCurrentKey = std::function<int()>;
   static void SetCurrentContactKey(TCurrentKey aKey);
+  // The views that stand beside the contact grid (the group and filter
+  // tree, the call-list tree) run the commands that act on what they show;
+  // the handler answers true when it ran the named command.
+  using TViewCommandHandler = std::function<bool(const QString &aName)>;
+  void SetViewCommandHandler(TViewCommandHandler aHandler) { fViewCommandHandler = std::move(aHandler); }
   // Quick add and full add of a person (1) or company (2); true when a
   // contact was added. Installed by the program.
   using TAddContact = std::function<bool(int aConType)>;
@@ -154,6 +159,7 @@ private:
   TBookmarkUtilities *fBookmarks = nullptr;
   QAction *fTriggered = nullptr;
   std::function<void(const QString &)> fTriggerHook;
+  TViewCommandHandler fViewCommandHandler;
 };
 
 // The program's language: the translation chosen in the settings, from

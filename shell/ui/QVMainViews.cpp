@@ -1,6 +1,12 @@
 #include "QVMainViews.h"
 
+#include "CustomMsg.h"
+#include "GroupFilterList.h"
+#include "GroupList.h"
+#include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
+#include "QVMainCommands.h"
+#include "QVMainState.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
@@ -32,8 +38,32 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   frmMainGridEV = new TfrmMainGridEV(contacts);
   contacts->layout()->addWidget(frmMainGridEV);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
-  for (int i = 2; i < fWindow->pcMain->count(); ++i)
-    showNotAvailable(i);
+  QWidget *groupsPage = fWindow->pcMain->widget(vtGroupsFilters);
+  frmGroupFilterList = new TfrmGroupFilterList(groupsPage);
+  groupsPage->layout()->addWidget(frmGroupFilterList);
+  QWidget *callListPage = fWindow->pcMain->widget(vtCallLists);
+  frmCallList = new TfrmGroupList(callListPage);
+  frmCallList->setObjectName(QStringLiteral("frmCallList"));
+  callListPage->layout()->addWidget(frmCallList);
+  connect(frmGroupFilterList, &TfrmGroupFilterList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  connect(frmCallList, &TfrmGroupList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  showNotAvailable(vtOpportunities);
+  TQVMainCommands::SetCountsProvider([this](TQVCommandView aView) {
+    TQVViewCounts counts;
+    switch (aView) {
+    case cvGroupsFilters:
+      counts.Total = frmGroupFilterList->RowCount();
+      break;
+    case cvCallLists:
+      counts.Total = frmCallList->RowCount();
+      break;
+    default:
+      break;
+    }
+    return counts;
+  });
+  if (TQVMainCommands *commands = fWindow->Commands())
+    commands->SetViewCommandHandler([this](const QString &aName) { return runViewCommand(aName); });
   fWindow->setMinimumHeight(335);
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
@@ -80,10 +110,95 @@ void TQVMainViews::contactDisplayMode(int aTabIndex)
   frmMainGridEV->show();
 }
 
-void TQVMainViews::treeDisplayMode(int)
+void TQVMainViews::treeDisplayMode(int aTabIndex)
 {
   fDisplayMode = mfdmGF;
   frmMainGridEV->SetGridMode(false);
+  if (aTabIndex == vtGroupsFilters)
+    frmGroupFilterList->FillGroupFilterList();
+  else if (aTabIndex == vtCallLists)
+    frmCallList->RefreshList();
+}
+
+bool TQVMainViews::runViewCommand(const QString &aName)
+{
+  if (!fWindow->DatabaseOpen())
+    return false;
+  TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr;
+  // New groups and call lists are made from any view; the tree shows them.
+  if (aName == QLatin1String("bbNewPublicGroup") || aName == QLatin1String("bbNewPrivateGroup")) {
+    if (fDatamod)
+      frmGroupFilterList->AddNewGroupRow(aName == QLatin1String("bbNewPublicGroup") ? fDatamod->AddPublicGroup()
+                                                                                    : fDatamod->AddPrivateGroup());
+    return true;
+  }
+  if (aName == QLatin1String("bbNewPublicCallList") || aName == QLatin1String("bbNewPrivateCallList")) {
+    if (filler && frmCallList->GroupList() != filler->CallListManager()->CallList())
+      frmCallList->InitFrame(filler->CallListManager()->CallList());
+    if (aName == QLatin1String("bbNewPublicCallList"))
+      frmCallList->AddPublicCL();
+    else
+      frmCallList->AddPrivateCL();
+    return true;
+  }
+  if (aName == QLatin1String("bbSelectDefaultGF")) {
+    if (frmMainGridEV->SelectDefaultGF())
+      pcMainViewChange(fWindow->pcMain->currentIndex());
+    return true;
+  }
+  switch (fWindow->pcMain->currentIndex()) {
+  case vtGroupsFilters:
+    return runGroupFilterCommand(aName);
+  case vtCallLists:
+    return runCallListCommand(aName);
+  default:
+    return false;
+  }
+}
+
+bool TQVMainViews::runGroupFilterCommand(const QString &aName)
+{
+  TfrmGroupFilterList *tree = frmGroupFilterList;
+  if (aName == QLatin1String("bbExport"))
+    tree->ExportGroupFilter();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    tree->DMUGroupFilter();
+  else if (aName == QLatin1String("bbPrintGF"))
+    tree->PrintGroupFilter();
+  else if (aName == QLatin1String("bbMassEmailGF"))
+    tree->MassMailGroupFilter();
+  else if (aName == QLatin1String("bbMassFaxGF"))
+    tree->MassFaxGroupFilter();
+  else if (aName == QLatin1String("bbRefresh"))
+    tree->FillGroupFilterList();
+  else if (aName == QLatin1String("bbEmail")) {
+    if (tree->IsSelectedNodeAGroup() || tree->IsSelectedNodeAFilter())
+      CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
+  } else
+    return false;
+  return true;
+}
+
+bool TQVMainViews::runCallListCommand(const QString &aName)
+{
+  TfrmGroupList *tree = frmCallList;
+  if (aName == QLatin1String("bbExport"))
+    tree->ExportCL();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    tree->DMUCL();
+  else if (aName == QLatin1String("bbPrintGF"))
+    tree->PrintCL();
+  else if (aName == QLatin1String("bbMassEmailGF"))
+    tree->MassMailCL();
+  else if (aName == QLatin1String("bbMassFaxGF") || aName == QLatin1String("bbMassFaxSelected"))
+    tree->MassFaxCL();
+  else if (aName == QLatin1String("bbRefresh"))
+    tree->RefreshList();
+  else if (aName == QLatin1String("bbEmail"))
+    tree->EmailCL();
+  else
+    return false;
+  return true;
 }
 
 void TQVMainViews::opportunityDisplayMode()
@@ -190,6 +305,9 @@ void TQVMainViews::RestoreView()
 
 void TQVMainViews::RestoreViewForOpenedDb()
 {
+  // The call-list tree shows the new database's call lists.
+  if (TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr)
+    frmCallList->InitFrame(filler->CallListManager()->CallList());
   fContactFilterIndex = fRegRdr->ContactFilterIndex();
   if (fContactFilterIndex < 0 || fContactFilterIndex > 2)
     fContactFilterIndex = 0;

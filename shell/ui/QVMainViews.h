@@ -8,6 +8,8 @@
 class QLabel;
 class TQVDatamod;
 class TQVMainRegRdr;
+class TfrmGroupFilterList;
+class TfrmGroupList;
 class TfrmMainGridEV;
 class TfrmQVMain;
 
@@ -27,6 +29,8 @@ public:
   ~TQVMainViews() override;
 
   TfrmMainGridEV *Grid() const { return frmMainGridEV; }
+  TfrmGroupFilterList *GroupFilterTree() const { return frmGroupFilterList; }
+  TfrmGroupList *CallListTree() const { return frmCallList; }
   TMFDisplayMode DisplayMode() const { return fDisplayMode; }
   int ContactFilterIndex() const { return fContactFilterIndex; }
   // The contact-type choice of the search panel.
@@ -49,10 +53,16 @@ private:
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
   void showNotAvailable(int aTabIndex);
+  // Runs a command of the main window on the tree views; true when it did.
+  bool runViewCommand(const QString &aName);
+  bool runGroupFilterCommand(const QString &aName);
+  bool runCallListCommand(const QString &aName);
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;
   TfrmMainGridEV *frmMainGridEV = nullptr;
+  TfrmGroupFilterList *frmGroupFilterList = nullptr;
+  TfrmGroupList *frmCallList = nullptr;
   std::unique_ptr<TQVMainRegRdr> fRegRdr;
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;

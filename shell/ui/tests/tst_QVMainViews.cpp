@@ -1,4 +1,7 @@
 #include "CustomMsg.h"
+#include "GroupFilterList.h"
+#include "GroupList.h"
+#include "QVMainCommands.h"
 #include "MainGridEVFrame.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
@@ -16,6 +19,9 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
+#include <QAction>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace {
@@ -88,6 +94,53 @@ TEST_F(QVMainViewsTest, TheContactViewListsTheContactsAndTheLayoutIsRemembered)
   EXPECT_EQ(reg.SearchOn(), 3);
   EXPECT_EQ(reg.ContactFilterIndex(), 0);
   EXPECT_GE(reg.FormHeight(), 335);
+}
+
+TEST_F(QVMainViewsTest, TheGroupAndCallListViewsShowTheirTreesAndRunTheirCommands)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  auto count = [&datamod](const char *aSQL) {
+    auto rows = datamod.DBConnection()->ExecuteSQL(QLatin1String(aSQL));
+    return rows->ExecSuccess && rows->DataSet()->First() ? rows->DataSet()->Field(0).AsInteger() : -1;
+  };
+  for (const char *sql :
+       {"INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES (9001, "
+        "'Golf Players', 'admin', 0, 'g9001')",
+        "INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES (9002, "
+        "'Trade Show', 'admin', 0, 'g9002')",
+        "INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES (9003, "
+        "'Spring Calls', 'admin', 2, 'g9003')"})
+    ASSERT_TRUE(datamod.DBConnection()->ExecuteSQL(QLatin1String(sql))->ExecSuccess) << sql;
+  const int groupsAndFilters = count("SELECT (SELECT COUNT(*) FROM QV_GROUPS WHERE GR_PRIVATE_FLAG = 0) + "
+                                     "(SELECT COUNT(*) FROM QV_FILTER WHERE FI_PRIVATE_FLAG = 0)");
+
+  window.pcMain->setCurrentIndex(2);
+  TfrmGroupFilterList *tree = views->GroupFilterTree();
+  EXPECT_TRUE(tree->isVisible());
+  EXPECT_GE(groupsAndFilters, 2);
+  EXPECT_EQ(tree->RowCount(), groupsAndFilters);
+  EXPECT_EQ(window.sbPanelTotal->text(), QStringLiteral("Total: ") + QString::number(groupsAndFilters));
+  window.grab().save(QStringLiteral("/tmp/qv_main_window_groups.png"));
+  // Refresh on this view fills the tree again; it is no longer "not available".
+  tree->tlGroups->clear();
+  window.Commands()->Command(QStringLiteral("bbRefresh"))->trigger();
+  EXPECT_EQ(tree->RowCount(), groupsAndFilters);
+
+  window.pcMain->setCurrentIndex(4);
+  TfrmGroupList *callLists = views->CallListTree();
+  EXPECT_TRUE(callLists->isVisible());
+  EXPECT_TRUE(callLists->IsCallListList());
+  EXPECT_GE(callLists->RowCount(), 1);
+  EXPECT_EQ(callLists->RowCount(), count("SELECT COUNT(*) FROM QV_GROUPS WHERE GR_PRIVATE_FLAG = 2"));
+  EXPECT_EQ(callLists->tlGroups->headerItem()->text(TfrmGroupList::tlcGroupDescription),
+            QStringLiteral("Call List Name"));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  window.close();
 }
 
 } // namespace

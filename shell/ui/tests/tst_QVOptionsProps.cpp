@@ -63,6 +63,8 @@ TEST_P(QVOptionsPropertyPages, TheFramesShowTheStoredKeysAndOnlySaveWritesTheirC
     dlg.resize(820, 560);
     dlg.show();
     dlg.grab().save(QStringLiteral("/tmp/qv_options_qa_properties.png"));
+    dlg.OpenAt(QStringLiteral("Extended View"), QStringLiteral("Opportunities"));
+    dlg.grab().save(QStringLiteral("/tmp/qv_options_ev_opportunities.png"));
     dlg.reject();
   }
   {

@@ -1,0 +1,687 @@
+#include "ContactPADisplay.h"
+
+#include "AddNewDesc.h"
+#include "AddNewEmail.h"
+#include "AddNewPhone.h"
+#include "CU.h"
+#include "ContactDisplayRegRdr.h"
+#include "ContactPAUtils.h"
+#include "ContactSharedLists.h"
+#include "CountryCodes.h"
+#include "CustomMsg.h"
+#include "QVPhoneAddress.h"
+#include "QVRegRdr.h"
+#include "Records.h"
+#include "VZRegistry.h"
+#include "internal/ContactIcons.h"
+#include "internal/PAPanes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+
+TfrmContactPADisplay::TfrmContactPADisplay(QWidget *aParent)
+    : QWidget(aParent)
+{
+  setObjectName(QStringLiteral("frmContactPADisplay"));
+  fAddPhone = [](TQVPhoneList *aList) { return ShowAddNewPhoneForList(aList); };
+  fAddEmail = [](TQVAddressList *aList, QString &aDesc, QString &aEmail) {
+    return ShowAddNewEmailForList(aList, aDesc, aEmail);
+  };
+  fAskAddressDesc = [](TQVAddressList *aList, QString &aDesc) { return AskAddressDescription(aList, aDesc); };
+  createWidgets();
+  connectSignals();
+  updateCommandState();
+}
+
+TfrmContactPADisplay::~TfrmContactPADisplay()
+{
+  // A docked tab gets no close event of its own: it keeps its layout when
+  // its window goes.
+  if (fShownOnce)
+    storeLayout();
+}
+
+void TfrmContactPADisplay::createWidgets()
+{
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  fPanes = new QSplitter(Qt::Vertical, this);
+  fPanes->setChildrenCollapsible(false);
+  pnlPhone = createPhonePane();
+  pnlAddress = createAddressPane();
+  pnlEmail = createEmailPane();
+  fPanes->addWidget(pnlPhone);
+  fPanes->addWidget(pnlAddress);
+  fPanes->addWidget(pnlEmail);
+  fPanes->setStretchFactor(0, 0);
+  fPanes->setStretchFactor(1, 1);
+  fPanes->setStretchFactor(2, 0);
+  layout->addWidget(fPanes);
+  applyCaptions();
+}
+
+QWidget *TfrmContactPADisplay::createPhonePane()
+{
+  auto *pane = new QWidget(this);
+  auto *v = new QVBoxLayout(pane);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto *body = new QWidget(pane);
+  hdrPhone = QVPaneHeader(pane, "hdrPhone", tr(" &Phone"), body);
+  btnAddPhone = QVPaneButton(pane, "btnAddPhone", tr("Add"), tr("Add a phone number"));
+  btnRemovePhone = QVPaneButton(pane, "btnRemovePhone", tr("Remove"), tr("Remove selected phone number"));
+  btnRefreshPhone = QVPaneButton(pane, "btnRefreshPhone", tr("Refresh"), tr("Refresh"));
+  auto *head = new QHBoxLayout;
+  head->addWidget(hdrPhone, 1);
+  head->addWidget(btnAddPhone);
+  head->addWidget(btnRemovePhone);
+  head->addWidget(btnRefreshPhone);
+  v->addLayout(head);
+
+  auto *b = new QVBoxLayout(body);
+  b->setContentsMargins(0, 0, 0, 0);
+  tlPhone = QVEntryTable(body, "tlPhone", 6);
+  auto *delegate = new TPACellDelegate(tlPhone);
+  delegate->Choices.insert(pcDescription, TContactPAUtils::DescriptionChoices(6100));
+  delegate->Choices.insert(pcCountryCode, TCountryCodes::CountryNames());
+  delegate->MaxLength = {{pcDescription, 250}, {pcCountryCode, 10}, {pcAreaCode, 10}, {pcPhone, 15}, {pcExt, 8}};
+  tlPhone->setItemDelegate(delegate);
+  tlPhone->installEventFilter(this);
+  b->addWidget(tlPhone, 1);
+  auto *prims = new QHBoxLayout;
+  cbPrimPhone = new QComboBox(body);
+  cbPrimPhone->setObjectName(QStringLiteral("cbPrimPhone"));
+  cbPrimFax = new QComboBox(body);
+  cbPrimFax->setObjectName(QStringLiteral("cbPrimFax"));
+  for (auto [label, field] : {std::pair{tr("Primary Phone Number"), cbPrimPhone},
+                              std::pair{tr("Primary Fax Number"), cbPrimFax}}) {
+    auto *l = new QLabel(label, body);
+    l->setBuddy(field);
+    field->setMinimumContentsLength(12);
+    prims->addWidget(l);
+    prims->addWidget(field, 1);
+  }
+  b->addLayout(prims);
+  v->addWidget(body, 1);
+  return pane;
+}
+
+void TfrmContactPADisplay::applyCaptions()
+{
+  const TQVRecords &words = QVRecords();
+  tlPhone->setHorizontalHeaderLabels({tr("Description"), words.DBWordOr(2201, "Country Code"),
+                                      words.DBWordOr(2202, "Area Code"), words.DBWordOr(2203, "Phone"),
+                                      words.DBWordOr(2204, "Ext"), QString()});
+  const char *addressWords[] = {"Address", "City", "State", "Postal Code", "Country", "Web Site"};
+  const int addressCodes[] = {2301, 2302, 2303, 2304, 2305, 2307};
+  for (int i = 0; i < fAddressCaptions.size() && i < 6; ++i)
+    fAddressCaptions[i]->setText(words.DBWordOr(addressCodes[i], addressWords[i]));
+  tlEmail->setHorizontalHeaderLabels({tr("Description"), words.DBWordOr(2306, "Email"), QString()});
+}
+
+void TfrmContactPADisplay::connectSignals()
+{
+  connect(btnAddPhone, &QToolButton::clicked, this, &TfrmContactPADisplay::AddPhoneClick);
+  connect(btnRemovePhone, &QToolButton::clicked, this, &TfrmContactPADisplay::RemovePhoneClick);
+  connect(btnRefreshPhone, &QToolButton::clicked, this, [this] { fillPhones(); });
+  connect(btnAddAddress, &QToolButton::clicked, this, &TfrmContactPADisplay::AddAddressClick);
+  connect(btnRemoveAddress, &QToolButton::clicked, this, &TfrmContactPADisplay::RemoveAddressClick);
+  connect(btnRefreshAddress, &QToolButton::clicked, this, [this] { FillFormWithInfo(); });
+  connect(btnAddEmail, &QToolButton::clicked, this, &TfrmContactPADisplay::AddEmailClick);
+  connect(btnRemoveEmail, &QToolButton::clicked, this, &TfrmContactPADisplay::RemoveEmailClick);
+  connect(btnRefreshEmail, &QToolButton::clicked, this, [this] { FillFormWithInfo(); });
+  connect(tlPhone, &QTableWidget::itemChanged, this, &TfrmContactPADisplay::phoneCellEdited);
+  connect(tlAddressDesc, &QTableWidget::itemChanged, this, &TfrmContactPADisplay::addressDescEdited);
+  connect(tlEmail, &QTableWidget::itemChanged, this, &TfrmContactPADisplay::emailCellEdited);
+  connect(tlAddressDesc, &QTableWidget::currentCellChanged, this, [this] {
+    if (!fFilling)
+      showSelectedAddress();
+  });
+  for (QComboBox *field : {cbPrimPhone, cbPrimFax, cbPrimAddress, cbPrimEmail})
+    connect(field, qOverload<int>(&QComboBox::activated), this, [this, field](int aRow) {
+      if (!fFilling)
+        ChoosePrimary(field, aRow);
+    });
+}
+
+void TfrmContactPADisplay::Init(TQVPhoneList *aPhoneList, TQVPhoneList *aCompPhoneList, TQVGenderType aGenderType,
+                                QLabel *aPrimEmailLabel, QLabel *aPrimPhoneLabel, TQVContactType aConType,
+                                TQVList *aHistoryList, TQVAddressList *aCompAddressList, TQVAddressList *aAddressList)
+{
+  fPhoneList = aPhoneList;
+  fCompPhoneList = aCompPhoneList;
+  fGenderType = aGenderType;
+  fPrimEmailLabel = aPrimEmailLabel;
+  fPrimPhoneLabel = aPrimPhoneLabel;
+  fConType = aConType;
+  fHistoryList = aHistoryList;
+  fCompAddressList = aCompAddressList;
+  fAddressList = aAddressList;
+  updateCommandState();
+}
+
+void TfrmContactPADisplay::SetCDMode()
+{
+  fQuickAddMode = false;
+}
+
+void TfrmContactPADisplay::SetQAMode()
+{
+  fQuickAddMode = true;
+}
+
+void TfrmContactPADisplay::SetReadOnlyMode()
+{
+  fReadOnly = true;
+  if (QWidget *editor = tlPhone->indexWidget(tlPhone->currentIndex()))
+    Q_EMIT tlPhone->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+  for (QComboBox *field : {cbPrimPhone, cbPrimFax, cbPrimAddress, cbPrimEmail})
+    field->setEnabled(false);
+  for (QTableWidget *t : {tlPhone, tlAddressDesc, tlEmail})
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  edtAddress->setReadOnly(true);
+  for (QLineEdit *e : {edtCity, edtZip, edtWebSite})
+    e->setReadOnly(true);
+  for (QComboBox *c : {cbState, cbCountry})
+    c->setEnabled(false);
+  updateCommandState();
+}
+
+void TfrmContactPADisplay::updateCommandState()
+{
+  const bool hasLists = fPhoneList && fAddressList;
+  const bool canChange = hasLists && !fReadOnly;
+  for (QToolButton *b : {btnAddPhone, btnRemovePhone, btnAddAddress, btnRemoveAddress, btnAddEmail, btnRemoveEmail})
+    b->setEnabled(canChange);
+  for (QToolButton *b : {btnRefreshPhone, btnRefreshAddress, btnRefreshEmail})
+    b->setEnabled(hasLists);
+}
+
+bool TfrmContactPADisplay::showCompanyEntries() const
+{
+  if (fConType != ctPerson)
+    return false;
+  TQVRegRdr reg;
+  return reg.CDShowCompPAWithPerson();
+}
+
+QIcon TfrmContactPADisplay::ownIcon() const
+{
+  return fConType == ctPerson ? QVGenderIcon(fGenderType) : QVCompanyIcon();
+}
+
+void TfrmContactPADisplay::addRow(QTableWidget *aTable, const QStringList &aCells, int aIndex, const QString &aGuid,
+                                  bool aOwn)
+{
+  const int row = aTable->rowCount();
+  aTable->insertRow(row);
+  const bool editable = aOwn && !fReadOnly;
+  for (int column = 0; column < aTable->columnCount(); ++column) {
+    auto *item = new QTableWidgetItem(column < aCells.size() ? aCells.at(column) : QString());
+    if (column == aTable->columnCount() - 1)
+      item->setText(QString::number(aIndex));
+    item->setData(QVPAOwnRole, aOwn);
+    item->setData(QVPAGuidRole, aGuid);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable)
+      flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    if (column == 0)
+      item->setIcon(aOwn ? ownIcon() : QVCompanyIcon());
+    aTable->setItem(row, column, item);
+  }
+}
+
+bool TfrmContactPADisplay::isOwnRow(const QTableWidget *aTable, int aRow) const
+{
+  const QTableWidgetItem *item = aTable->item(aRow, 0);
+  return item && item->data(QVPAOwnRole).toBool();
+}
+
+int TfrmContactPADisplay::rowIndex(const QTableWidget *aTable, int aRow) const
+{
+  const QTableWidgetItem *item = aTable->item(aRow, aTable->columnCount() - 1);
+  bool ok = false;
+  const int index = item ? item->text().toInt(&ok) : -1;
+  return ok ? index : -1;
+}
+
+void TfrmContactPADisplay::setCellText(QTableWidgetItem *aItem, const QString &aText)
+{
+  ++fFilling;
+  aItem->setText(aText);
+  --fFilling;
+}
+
+void TfrmContactPADisplay::reEdit(QTableWidget *aTable, int aRow, int aColumn)
+{
+  QTimer::singleShot(0, aTable, [aTable, aRow, aColumn] {
+    if (QTableWidgetItem *item = aTable->item(aRow, aColumn); item && aTable->isVisible()) {
+      aTable->setCurrentItem(item);
+      aTable->editItem(item);
+    }
+  });
+}
+
+void TfrmContactPADisplay::save()
+{
+  if (!fQuickAddMode && fSaveNow)
+    fSaveNow();
+}
+
+// ---------------------------------------------------------------------------
+// Showing, filling, closing
+
+void TfrmContactPADisplay::showEvent(QShowEvent *aEvent)
+{
+  QWidget::showEvent(aEvent);
+  if (fShownOnce)
+    return;
+  fShownOnce = true;
+  applyCaptions();
+  restoreLayout();
+  tlPhone->setFocus();
+}
+
+void TfrmContactPADisplay::restoreLayout()
+{
+  TContactPADisplayRegRdr reg;
+  const int phoneHeight = reg.PanelPhoneHeight();
+  const int descWidth = reg.AddressDescWidth();
+  fPanes->setSizes({phoneHeight, qMax(100, height() - phoneHeight - 120), 120});
+  fAddressSplit->setSizes({descWidth, qMax(200, width() - descWidth)});
+  TVZRegistry grid;
+  if (grid.OpenKeyReadOnly(TContactPADisplayRegRdr::PhoneGridKey()) &&
+      grid.ValueExists(QStringLiteral("Layout")))
+    tlPhone->horizontalHeader()->restoreState(grid.ReadBinaryData(QStringLiteral("Layout")));
+}
+
+void TfrmContactPADisplay::storeLayout()
+{
+  try {
+    TContactPADisplayRegRdr reg;
+    reg.SetPanelPhoneHeight(pnlPhone->height());
+    reg.SetAddressDescWidth(tlAddressDesc->width());
+    TVZRegistry grid;
+    if (grid.OpenKey(TContactPADisplayRegRdr::PhoneGridKey(), true))
+      grid.WriteBinaryData(QStringLiteral("Layout"), tlPhone->horizontalHeader()->saveState());
+  } catch (const ERegistryException &e) {
+    qWarning("The layout of the phone and address tab could not be stored: %s", qUtf8Printable(e.Message()));
+  }
+}
+
+void TfrmContactPADisplay::FillFormWithInfo()
+{
+  ++fFilling;
+  fillAddresses();
+  fillPhones();
+  --fFilling;
+}
+
+void TfrmContactPADisplay::FillPrimaryLists()
+{
+  ++fFilling;
+  FillPrimaryPhoneLists();
+  FillPrimaryAddrLists();
+  --fFilling;
+}
+
+void TfrmContactPADisplay::ClearInfo()
+{
+  ++fFilling;
+  edtAddress->clear();
+  for (QLineEdit *e : {edtCity, edtZip, edtWebSite})
+    e->clear();
+  cbState->setEditText(QString());
+  cbCountry->setEditText(QString());
+  if (fPhoneList)
+    fPhoneList->Clear();
+  if (fCompPhoneList)
+    fCompPhoneList->Clear();
+  tlPhone->setRowCount(0);
+  for (QComboBox *c : {cbPrimPhone, cbPrimFax}) {
+    c->clear();
+    c->setCurrentIndex(-1);
+  }
+  --fFilling;
+}
+
+void TfrmContactPADisplay::CommitPendingEdit()
+{
+  // Closing an open cell editor writes its text through the change handler.
+  for (QTableWidget *t : {tlPhone, tlAddressDesc, tlEmail})
+    if (QWidget *editor = t->indexWidget(t->currentIndex()))
+      Q_EMIT t->itemDelegate()->commitData(editor);
+  if (QWidget *focused = QApplication::focusWidget(); focused && fAddressFields.contains(focused))
+    commitAddressField(focused);
+}
+
+// ---------------------------------------------------------------------------
+// Phones
+
+void TfrmContactPADisplay::fillPhones()
+{
+  ++fFilling;
+  tlPhone->setRowCount(0);
+  if (fPhoneList) {
+    auto addPhones = [this](const TQVPhoneList *aList, bool aOwn) {
+      for (int i = 0; i < aList->Count(); ++i) {
+        const TQVPhone *phone = aList->GetPhone(i);
+        if (phone && !phone->Description().isEmpty())
+          addRow(tlPhone,
+                 {phone->Description(), phone->CountryCode(), phone->AreaCode(), phone->PhoneNum(), phone->Ext()},
+                 i, phone->GuidKey(), aOwn);
+      }
+    };
+    addPhones(fPhoneList, true);
+    if (fCompPhoneList && showCompanyEntries())
+      addPhones(fCompPhoneList, false);
+  }
+  FillPrimaryPhoneLists();
+  if (tlPhone->rowCount() > 0)
+    tlPhone->setCurrentCell(0, pcDescription);
+  --fFilling;
+}
+
+void TfrmContactPADisplay::FillPrimaryPhoneLists()
+{
+  if (!fPhoneList)
+    return;
+  ++fFilling;
+  if (TContactPAUtils::DefaultPrimaryPhone(*fPhoneList, fCompPhoneList))
+    showPrimPhoneLabel();
+  const TQVPhone *primPhone = fPhoneList->PrimPhone();
+  const TQVPhone *primFax = fPhoneList->PrimFax();
+  for (QComboBox *c : {cbPrimPhone, cbPrimFax})
+    c->clear();
+  int phoneRow = -1, faxRow = -1;
+  auto add = [&](const TQVPhoneList *aList, bool aOwn) {
+    for (int i = 0; i < aList->Count(); ++i) {
+      const TQVPhone *phone = aList->GetPhone(i);
+      if (!phone || phone->Description().isEmpty())
+        continue;
+      for (QComboBox *c : {cbPrimPhone, cbPrimFax}) {
+        c->addItem(aOwn ? ownIcon() : QVCompanyIcon(), phone->Description(), phone->GuidKey());
+        c->setItemData(c->count() - 1, aOwn, QVPAOwnRole);
+      }
+      if (phone == primPhone)
+        phoneRow = cbPrimPhone->count() - 1;
+      if (phone == primFax)
+        faxRow = cbPrimFax->count() - 1;
+    }
+  };
+  add(fPhoneList, true);
+  if (fConType == ctPerson && fCompPhoneList)
+    add(fCompPhoneList, false);
+  const bool noRows = tlPhone->rowCount() == 0;
+  cbPrimPhone->setCurrentIndex(noRows ? -1 : phoneRow);
+  cbPrimFax->setCurrentIndex(noRows ? -1 : faxRow);
+  --fFilling;
+}
+
+void TfrmContactPADisplay::showPrimPhoneLabel()
+{
+  if (fPrimPhoneLabel && fPhoneList)
+    if (const TQVPhone *phone = fPhoneList->PrimPhone())
+      fPrimPhoneLabel->setText(TCU::FormatPhoneNumber(phone));
+}
+
+void TfrmContactPADisplay::phoneCellEdited(QTableWidgetItem *aItem)
+{
+  if (fFilling || !aItem || !fPhoneList || fReadOnly)
+    return;
+  const int row = aItem->row();
+  if (!isOwnRow(tlPhone, row))
+    return;
+  TQVPhone *phone = fPhoneList->GetPhone(rowIndex(tlPhone, row));
+  if (!phone)
+    return;
+  const QString text = aItem->text();
+  switch (aItem->column()) {
+  case pcDescription: {
+    if (text == phone->Description())
+      return;
+    QStringList descriptions;
+    for (int r = 0; r < tlPhone->rowCount(); ++r)
+      descriptions << tlPhone->item(r, pcDescription)->text();
+    if (!text.isEmpty() && TCU::FoundDesc(descriptions, row, text)) {
+      QApplication::beep();
+      TCU::ShowDuplicatePhoneDescMessage(text);
+      setCellText(aItem, phone->Description());
+      reEdit(tlPhone, row, pcDescription);
+      return;
+    }
+    if (text.isEmpty()) {
+      const int answer = CustomMessageDlg(tr("Phone Description is a required field.  Do you want to "
+                                         "enter a valid Phone Description?  "
+                                         "Note: if you choose No, this phone number will be deleted."),
+                                      mtConfirmation, mbYes | mbNo | mbCancel);
+      if (answer == mrNo) {
+        removePhone(phone);
+        return;
+      }
+      setCellText(aItem, phone->Description());
+      reEdit(tlPhone, row, pcDescription);
+      return;
+    }
+    phone->SetDescription(text);
+    save();
+    ++fFilling;
+    FillPrimaryPhoneLists();
+    --fFilling;
+    break;
+  }
+  case pcCountryCode: {
+    const QString code = TContactSharedLists::CountryCodes().CodeForCountryText(text);
+    if (code != text)
+      setCellText(aItem, code);
+    phone->SetCountryCode(code);
+    save();
+    break;
+  }
+  case pcAreaCode:
+    phone->SetAreaCode(text);
+    save();
+    break;
+  case pcPhone:
+    phone->SetPhoneNum(text);
+    save();
+    break;
+  case pcExt:
+    phone->SetExt(text);
+    save();
+    break;
+  default:
+    return;
+  }
+  if (fPhoneList->PrimPhone() == phone)
+    showPrimPhoneLabel();
+}
+
+void TfrmContactPADisplay::AddPhoneClick()
+{
+  if (!fPhoneList || fReadOnly)
+    return;
+  CommitPendingEdit();
+  if (fAddPhone && fAddPhone(fPhoneList)) {
+    // The dialog wrote a stored contact's phone itself; what remains (a
+    // default primary, say) goes with the contact's save.
+    save();
+    fillPhones();
+    showPrimPhoneLabel();
+  }
+}
+
+void TfrmContactPADisplay::RemovePhoneClick()
+{
+  if (!fPhoneList || fReadOnly)
+    return;
+  const int row = tlPhone->currentRow();
+  if (row < 0 || !isOwnRow(tlPhone, row) || rowIndex(tlPhone, row) < 0)
+    return;
+  TQVPhone *phone = fPhoneList->GetPhone(rowIndex(tlPhone, row));
+  if (!phone)
+    return;
+  if (CustomMessageDlg(tr("Do you want to delete the \"%1\" phone number?").arg(phone->Description()),
+                   mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  removePhone(phone);
+  fillPhones();
+}
+
+void TfrmContactPADisplay::removePhone(TQVPhone *aPhone)
+{
+  fPhoneList->Delete(fPhoneList->IndexOf(aPhone));
+  // A removed primary is replaced now, so the save writes the new link
+  // together with the removal.
+  TContactPAUtils::DefaultPrimaryPhone(*fPhoneList, fCompPhoneList);
+  save();
+  if (fPrimPhoneLabel && !fPhoneList->PrimPhone())
+    fPrimPhoneLabel->setText(tr("none"));
+  showPrimPhoneLabel();
+  // Called from a cell's change handler too: the rows are rebuilt once the
+  // handler has returned.
+  QTimer::singleShot(0, this, [this] { fillPhones(); });
+}
+
+// ---------------------------------------------------------------------------
+// Primaries
+
+void TfrmContactPADisplay::ChoosePrimary(QComboBox *aField, int aRow)
+{
+  if (!aField || aRow < 0 || aRow >= aField->count() || fReadOnly || !fPhoneList || !fAddressList)
+    return;
+  const bool phoneField = aField == cbPrimPhone || aField == cbPrimFax;
+  // What the field showed before the choice.
+  QString shown;
+  if (aField == cbPrimPhone)
+    shown = fPhoneList->PrimPhone() ? fPhoneList->PrimPhone()->Description() : QString();
+  else if (aField == cbPrimFax)
+    shown = fPhoneList->PrimFax() ? fPhoneList->PrimFax()->Description() : QString();
+  else if (aField == cbPrimAddress)
+    shown = fAddressList->PrimAddress() ? fAddressList->PrimAddress()->Description() : QString();
+  else
+    shown = fAddressList->PrimEmail() ? fAddressList->PrimEmail()->Description() : QString();
+  const QString chosen = aField->itemText(aRow);
+  const QString guid = aField->itemData(aRow).toString();
+  const bool own = aField->itemData(aRow, QVPAOwnRole).toBool();
+  auto restore = [this, phoneField] {
+    if (phoneField)
+      FillPrimaryPhoneLists();
+    else
+      FillPrimaryAddrLists();
+  };
+  if (chosen == shown) {
+    restore();
+    return;
+  }
+  TQVRegRdr reg;
+  bool ask = false;
+  QString question;
+  if (aField == cbPrimPhone) {
+    ask = reg.ShowPPNConfirm();
+    question = tr("You are about to change the Primary Phone number for this contact.  Are you sure you want to "
+                  "make this change?");
+  } else if (aField == cbPrimFax) {
+    ask = reg.ShowPFNConfirm();
+    question = tr("You are about to change the Primary Fax number for this contact.  Are you sure you want to make "
+                  "this change?");
+  } else if (aField == cbPrimAddress) {
+    ask = reg.ShowPMAConfirm();
+    question = tr("You are about to change the Primary Mailing Address for this contact.  Are you sure you want to "
+                  "make this change?");
+  } else {
+    ask = reg.ShowPEAConfirm();
+    question = tr("You are about to change the Primary Email Address for this contact.  Are you sure you want to "
+                  "make this change?");
+  }
+  if (ask) {
+    bool showAgain = true;
+    const int answer = CustomMessageDlgShowAgain(question, mtConfirmation, mbYes | mbNo | mbCancel, true, showAgain);
+    if (aField == cbPrimPhone)
+      reg.SetShowPPNConfirm(showAgain);
+    else if (aField == cbPrimFax)
+      reg.SetShowPFNConfirm(showAgain);
+    else if (aField == cbPrimAddress)
+      reg.SetShowPMAConfirm(showAgain);
+    else
+      reg.SetShowPEAConfirm(showAgain);
+    if (answer != mrYes) {
+      restore();
+      return;
+    }
+  }
+  if (phoneField) {
+    const TQVPhoneList *source = own ? fPhoneList : fCompPhoneList;
+    TQVPhone *phone = source ? source->PhoneByGuid(guid) : nullptr;
+    if (!phone)
+      return;
+    if (aField == cbPrimPhone)
+      fPhoneList->SetPrimPhone(phone);
+    else
+      fPhoneList->SetPrimFax(phone);
+    save();
+    if (aField == cbPrimPhone)
+      showPrimPhoneLabel();
+  } else {
+    const TQVAddressList *source = own ? fAddressList : fCompAddressList;
+    TQVAddress *entry = source ? source->AddressByGuid(guid) : nullptr;
+    if (!entry)
+      return;
+    if (aField == cbPrimAddress)
+      fAddressList->SetPrimAddress(entry);
+    else
+      fAddressList->SetPrimEmail(entry);
+    save();
+    if (aField == cbPrimEmail)
+      showPrimEmailLabel();
+  }
+  restore();
+}
+
+bool TfrmContactPADisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aEvent->type() == QEvent::KeyPress && !fReadOnly) {
+    auto *key = static_cast<QKeyEvent *>(aEvent);
+    const bool insert = key->key() == Qt::Key_Insert && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    const bool remove = key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier);
+    if (aWatched == tlPhone && (insert || remove)) {
+      insert ? AddPhoneClick() : RemovePhoneClick();
+      return true;
+    }
+    if (aWatched == tlAddressDesc && (insert || remove)) {
+      insert ? AddAddressClick() : RemoveAddressClick();
+      return true;
+    }
+    if (aWatched == tlEmail && (insert || remove)) {
+      insert ? AddEmailClick() : RemoveEmailClick();
+      return true;
+    }
+  }
+  if (aEvent->type() == QEvent::FocusOut && aWatched == static_cast<QObject *>(edtAddress))
+    commitAddressField(edtAddress);
+  if (aEvent->type() == QEvent::FocusIn && fAddressFields.contains(static_cast<QWidget *>(aWatched)) &&
+      !fFilling && !SelectedAddress() && fAddressList && fAddressList->Count() > 0) {
+    // Every address needs its description first.
+    CustomMessageDlg(tr("An Address Description is required for all Addresses.  Please enter an address description "
+                    "before continuing."),
+                 mtInformation, mbOK);
+    if (!fReadOnly)
+      QTimer::singleShot(0, this, &TfrmContactPADisplay::AddAddressClick);
+    return false;
+  }
+  return QWidget::eventFilter(aWatched, aEvent);
+}

@@ -1,0 +1,350 @@
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVExecuteSubSQL.h"
+#include "QVFilter.h"
+#include "QVGridFixture.h"
+#include "QVPrompts.h"
+#include "Records.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString &aText)
+{
+  return aText.toStdString();
+}
+
+// Answers name prompts from a script (Cancel once it runs out) and every
+// box with Yes, keeping what was shown.
+class TNamePrompter : public TQVPrompter
+{
+public:
+  TNamePrompter() { QVSetPrompter(this); }
+  ~TNamePrompter() override { QVSetPrompter(nullptr); }
+
+  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    Texts << aText;
+    return mrYes;
+  }
+  bool InputQuery(const QString &, const QString &, QString &aValue) override
+  {
+    if (Names.isEmpty())
+      return false;
+    aValue = Names.takeFirst();
+    return true;
+  }
+
+  QStringList Names;
+  QStringList Texts;
+};
+
+// The secured grid fixture (user key 7 in directory group 8, mail user
+// "anna") with a data module whose filler reads it.
+class QVDatamodLists : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
+    QVGridFixture::FillRows(Con());
+    QVRecords().MailUserName = QStringLiteral("anna");
+  }
+
+  void TearDown() override
+  {
+    Module.reset();
+    QVRecords().MailUserName.clear();
+    if (fCon)
+      QVGridFixture::DropSchema(Con());
+    QVEngineTest::TearDown();
+  }
+
+  // A fresh module, so that rights rows written since are read anew.
+  TQVDatamod &Open(bool aSecured = true)
+  {
+    Module.reset();
+    Module = std::make_unique<TQVDatamod>();
+    Module->CreateDataFiller();
+    TQVDBDataFiller *filler = Module->DataFiller();
+    filler->SetDBConnection(&Con());
+    Con().SetSecurity(aSecured);
+    filler->SetcuLDKey(QStringLiteral("7"));
+    filler->SetcuGroupLDKeys({QStringLiteral("8")});
+    return *Module;
+  }
+
+  int Count(const QString &aSQL)
+  {
+    auto a = Con().ExecuteSQL(QStringLiteral("select count(*) as N ") + aSQL);
+    return a->ExecSuccess ? a->DataSet()->FieldByName(QStringLiteral("N")).AsInteger() : -1;
+  }
+
+  void StoreFilter(int aKey, const char *aName, const char *aCreator, int aPrivate)
+  {
+    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_FILTER (FI_KEY, FI_DESCRIPTION, FI_TYPE, FI_SQLTEXT, FI_SQLDATA, "
+                                      "FI_CREATOR, FI_PRIVATE_FLAG, FI_CONTROL, FI_OUTPUT) VALUES (%1, '%2', 3, "
+                                      "'from QV_CONTACT where CO_CONTYPE = 2', 'empty', '%3', %4, 'fi%1', 0)")
+                           .arg(aKey)
+                           .arg(QLatin1String(aName), QLatin1String(aCreator))
+                           .arg(aPrivate)});
+  }
+
+  TNamePrompter Prompts;
+  std::unique_ptr<TQVDatamod> Module;
+};
+
+// Everybody may read groups and filters but not add, delete or rename;
+// the user holds Read+Delete on Customers (50) and Read+Modify on
+// Prospects (60).
+void GroupAndFilterRights(TQVADOConnection &aCon)
+{
+  QVTestExec(aCon, {QVGridFixture::Rights(20, -1, -1, "QV_GROUPS", 1), QVGridFixture::Rights(21, -1, -1, "QV_FILTER", 1),
+                    QVGridFixture::Rights(22, 7, 50, "QV_GROUPS", 5), QVGridFixture::Rights(23, 7, 60, "QV_GROUPS", 9)});
+}
+
+TEST_P(QVDatamodLists, GroupsAreDeletedAndRenamedOnlyWithTheUsersRightsOnThem)
+{
+  GroupAndFilterRights(Con());
+  TQVDatamod &dm = Open();
+
+  // Public groups answer with the user's rights, never with rights fixed
+  // for everybody.
+  EXPECT_FALSE(dm.DeleteGroup(QStringLiteral("Prospects")));
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("access to delete \"Prospects\"")), -1) << s(dm.LastMessage());
+  QString name = QStringLiteral("Customers");
+  EXPECT_FALSE(dm.EditGroupName(name));
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("access to modify \"Customers\"")), -1) << s(dm.LastMessage());
+  EXPECT_EQ(name, QStringLiteral("Customers"));
+  EXPECT_TRUE(Prompts.Names.isEmpty());
+
+  // Another group's name in other letter case is a duplicate; the group's
+  // own name in other case is not.
+  name = QStringLiteral("Prospects");
+  Prompts.Names = {QStringLiteral("CUSTOMERS")};
+  EXPECT_FALSE(dm.EditGroupName(name));
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Prospects'")), 1);
+  Prompts.Names = {QStringLiteral("PROSPECTS")};
+  EXPECT_TRUE(dm.EditGroupName(name));
+  EXPECT_EQ(name, QStringLiteral("PROSPECTS"));
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'PROSPECTS'")), 1);
+
+  EXPECT_TRUE(dm.DeleteGroup(QStringLiteral("Customers")));
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_KEY = 50")), 0);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUP_NAME where VZ_GR_KEY = 50")), 0);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_KEY = 60")), 1);
+}
+
+TEST_P(QVDatamodLists, FiltersAreDeletedAndRenamedOnlyByTheirOwnerOrWithTheAreasRights)
+{
+  GroupAndFilterRights(Con());
+  StoreFilter(1, "Shared", "mallory", 0);
+  StoreFilter(2, "Mine", "anna", 1);
+  TQVDatamod &dm = Open();
+
+  QString name = QStringLiteral("Shared");
+  EXPECT_FALSE(dm.DeleteFilter(name));
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("access to delete \"Shared\"")), -1) << s(dm.LastMessage());
+  Prompts.Names = {QStringLiteral("Renamed")};
+  EXPECT_FALSE(dm.EditFilterName(name));
+  EXPECT_EQ(Count(QStringLiteral("from QV_FILTER where FI_DESCRIPTION = 'Shared'")), 1);
+
+  name = QStringLiteral("Mine");
+  Prompts.Names = {QStringLiteral("shared")};
+  EXPECT_FALSE(dm.EditFilterName(name)); // another filter's name
+  Prompts.Names = {QStringLiteral("Mine too")};
+  EXPECT_TRUE(dm.EditFilterName(name));
+  EXPECT_EQ(Count(QStringLiteral("from QV_FILTER where FI_DESCRIPTION = 'Mine too'")), 1);
+  EXPECT_TRUE(dm.DeleteFilter(name));
+  EXPECT_EQ(Count(QStringLiteral("from QV_FILTER where FI_KEY = 2")), 0);
+
+  // On a database without rights everybody may.
+  TQVDatamod &open = Open(false);
+  EXPECT_TRUE(open.DeleteFilter(QStringLiteral("Shared")));
+  EXPECT_EQ(Count(QStringLiteral("from QV_FILTER")), 0);
+}
+
+TEST_P(QVDatamodLists, NewGroupsArePrivateForAnyoneAndPublicOnlyWithTheWriteRight)
+{
+  GroupAndFilterRights(Con());
+  TQVDatamod &dm = Open();
+
+  EXPECT_EQ(dm.AddPrivateGroup(), nullptr); // the prompt was cancelled
+  // A name another group has is asked for again.
+  Prompts.Names = {QStringLiteral("customers"), QStringLiteral("Mine")};
+  TQVGroup *mine = dm.AddPrivateGroup();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(Prompts.Texts.size(), 1);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Mine' and GR_PRIVATE_FLAG = 1 and "
+                                 "GR_CREATOR = 'anna' and GR_KEY = ") +
+                  QString::number(mine->DBKey())),
+            1);
+
+  Prompts.Names = {QStringLiteral("Everyone's")};
+  EXPECT_EQ(dm.AddPublicGroup(), nullptr);
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("access to create Groups")), -1) << s(dm.LastMessage());
+  EXPECT_EQ(Prompts.Names.size(), 1); // refused before the prompt
+
+  // Write on the group area through the user's directory group.
+  QVTestExec(Con(), {QVGridFixture::Rights(24, 8, -1, "QV_GROUPS", 2)});
+  TQVGroup *pub = Open().AddPublicGroup();
+  ASSERT_NE(pub, nullptr);
+  EXPECT_EQ(pub->GroupType(), qvgtGroupPublic);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Everyone''s' and GR_PRIVATE_FLAG = 0")), 1);
+}
+
+TEST_P(QVDatamodLists, CompanyMembersSubCompaniesAndEmailRunners)
+{
+  QVTestExec(Con(), {QVGridFixture::Name(7, "", "", "Acme East", "", 2, 1),
+                     QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES "
+                                    "(2, 3, 7, 'l2')")});
+  TQVDatamod &dm = Open(false);
+
+  QStringList sal, fn, mn, ln, gen, dn, gender, created, keys;
+  dm.FindCompanyMembersFromCompanyKey(&Con(), 3, &sal, &fn, &mn, &ln, &gen, &dn, &gender, &created, &keys);
+  EXPECT_EQ(keys, QStringList{QStringLiteral("2")});
+  EXPECT_EQ(fn, QStringList{QStringLiteral("Bob")});
+  EXPECT_EQ(gender, QStringList{QStringLiteral("Male")});
+  ASSERT_EQ(created.size(), 1);
+  EXPECT_TRUE(created[0].startsWith(QStringLiteral("2026-01-15"))) << s(created[0]);
+  // One list missing: nothing is touched.
+  QStringList untouched{QStringLiteral("x")};
+  dm.FindCompanyMembersFromCompanyKey(&Con(), 3, &untouched, &fn, &mn, &ln, &gen, &dn, &gender, &created, nullptr);
+  EXPECT_EQ(untouched, QStringList{QStringLiteral("x")});
+
+  QStringList subKeys, subNames, subDates;
+  dm.FindSubCompaniesFromCompanyKey(&Con(), 3, subKeys, subNames, subDates);
+  EXPECT_EQ(subKeys, QStringList{QStringLiteral("7")});
+  EXPECT_EQ(subNames, QStringList{QStringLiteral("Acme East")});
+
+  TExecuteSubEmailSQL emails(&Con(), 1);
+  EXPECT_TRUE(emails.Success);
+  TDblStrList pairs;
+  emails.GetEmailAddresses(pairs);
+  ASSERT_EQ(pairs.Count(), 1);
+  EXPECT_EQ(pairs.GetItem(1, 0), QStringLiteral("Home"));
+  EXPECT_EQ(pairs.GetItem(2, 0), QStringLiteral("alice@example.com"));
+  TExecuteSubPrimEmailSQL prim(&Con(), 2);
+  EXPECT_EQ(prim.GetPrimEmail(), QStringLiteral("bob@example.com"));
+  EXPECT_EQ(prim.GetPrimEmailDesc(), QStringLiteral("Home"));
+  TExecuteSubPrimEmailSQL none(&Con(), 4);
+  EXPECT_TRUE(none.Success);
+  EXPECT_TRUE(none.GetPrimEmail().isEmpty());
+
+  // A failing query is shown and reads as nothing.
+  QVTestExec(Con(), {QStringLiteral("DROP VIEW IF EXISTS QV_CONTACT"), QStringLiteral("DROP TABLE QV_PRIMARY")});
+  TExecuteSubPrimEmailSQL failed(&Con(), 2);
+  EXPECT_FALSE(failed.Success);
+  EXPECT_TRUE(failed.GetPrimEmail().isEmpty());
+  ASSERT_FALSE(Prompts.Texts.isEmpty());
+  EXPECT_TRUE(Prompts.Texts.last().startsWith(QStringLiteral("Error Executing Address SQL: ")));
+}
+
+TEST_P(QVDatamodLists, ClipboardTextSummarisesEachContact)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (5, 'Company "
+                                    "Info', 2, 't5')"),
+                     QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (6, 'Person "
+                                    "Info', 1, 't6')"),
+                     QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (7, "
+                                    "'Size', 1, 1, 'p7')"),
+                     QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (8, "
+                                    "'Buddy', 2, 31, 'p8')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_ORDER, PP_CONTROL) VALUES "
+                                    "(1, 6, 7, 1, 'pp1')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_ORDER, PP_CONTROL) VALUES "
+                                    "(2, 6, 8, 2, 'pp2')"),
+                     QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL) "
+                                    "VALUES (1, 7, 1, 'XL', 'd1')"),
+                     QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_INT, PD_CONTROL) "
+                                    "VALUES (2, 8, 1, 2, 'd2')")});
+  TQVDatamod &dm = Open(false);
+
+  // A project adds its line break only; keys that are no numbers nothing.
+  EXPECT_EQ(s(dm.CopyPartsOfContactToClipBoard({QStringLiteral("4"), QStringLiteral("x")})), "\n");
+
+  const QString alice = dm.CopyPartsOfContactToClipBoard({QStringLiteral("1")});
+  EXPECT_TRUE(alice.startsWith(QStringLiteral("Able, Alice\n\nElm 1\n"))) << s(alice);
+  EXPECT_NE(alice.indexOf(QStringLiteral("\nalice@example.com\n")), -1) << s(alice);
+  EXPECT_NE(alice.indexOf(QStringLiteral("Work 212 555-0101\n")), -1) << s(alice);
+  // The person tab comes first among the tabs; the linked property shows
+  // the linked contact's name.
+  EXPECT_TRUE(alice.endsWith(QStringLiteral("\n\nSize = XL\nBuddy = Baker, Bob\n\n"))) << s(alice);
+  EXPECT_EQ(alice.count(QLatin1Char('\r')), 0);
+
+  // A person shows the company; two contacts follow one another.
+  const QString both = dm.CopyPartsOfContactToClipBoard({QStringLiteral("2"), QStringLiteral("3")});
+  EXPECT_TRUE(both.startsWith(QStringLiteral("Baker, Bob\nAcme\n"))) << s(both);
+  // A company without a parent runs its name line on into its phones; the
+  // person tab before its own tab gives a line break of its own.
+  EXPECT_TRUE(both.endsWith(QStringLiteral("\nAcme\nMain 212 555-0300\n\n\n\n"))) << s(both);
+}
+
+TEST_P(QVDatamodLists, TheHistoryOptionIsReadOnlyFromItsTwoValues)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPTIONS")}));
+  TQVDatamod &dm = Open(false);
+  auto store = [&](const char *aValue) {
+    QVTestExec(Con(), {QStringLiteral("delete from QV_OPTIONS where OP_CODE = 8001")});
+    QVTestExec(Con(), {QStringLiteral("insert into QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) values (1, "
+                                        "'NonCreatorModifyHistory', '%1', 8001)")
+                             .arg(QLatin1String(aValue))});
+  };
+  const struct
+  {
+    const char *Value;
+    bool Before;
+    bool After;
+  } cases[] = {{"TRUE", false, true}, {"FALSE", true, false}, {"maybe", true, true}, {"true", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Value);
+    store(c.Before ? "TRUE" : "FALSE");
+    dm.LoadDBOptions(dm.DataFiller());
+    ASSERT_EQ(dm.NonCreatorModifyHistory(), c.Before);
+    store(c.Value);
+    dm.LoadDBOptions(nullptr); // no filler: nothing is read
+    EXPECT_EQ(dm.NonCreatorModifyHistory(), c.Before);
+    dm.LoadDBOptions(dm.DataFiller());
+    EXPECT_EQ(dm.NonCreatorModifyHistory(), c.After);
+  }
+}
+
+TEST(QVDatamodColumns, TheSortFieldPutsItsColumnFirst)
+{
+  const struct
+  {
+    TMainGridSearchOn SearchOn;
+    int DisplayPos, CompanyPos, FNamePos, LNamePos;
+    bool FNameShown, LNameShown;
+  } cases[] = {
+      {mgsoDisplayName, 1, 2, -1, -1, false, false}, {mgsoFirstName, 2, 3, 1, -1, true, false},
+      {mgsoLastName, 2, 3, -1, 1, false, true},      {mgsoCompany, -1, 1, -1, -1, false, false},
+      {mgsoNone, -1, -1, -1, -1, true, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.SearchOn));
+    TQVGridColumnSetup ct, display, company, fname, lname;
+    TQVDatamod::SetupMainGridColumns(c.SearchOn, ct, display, company, fname, lname, QStringLiteral("Name"),
+                                     QStringLiteral("Company"), QStringLiteral("First"), QStringLiteral("Last"));
+    EXPECT_EQ(ct.FieldName, QStringLiteral("NA_PICTURE"));
+    EXPECT_TRUE(ct.Caption.isEmpty());
+    EXPECT_EQ(display.FieldName, QStringLiteral("NA_DISPLAYNAME"));
+    EXPECT_EQ(company.Caption, QStringLiteral("Company"));
+    EXPECT_EQ(display.Position, c.DisplayPos);
+    EXPECT_EQ(company.Position, c.CompanyPos);
+    EXPECT_EQ(fname.Position, c.FNamePos);
+    EXPECT_EQ(lname.Position, c.LNamePos);
+    EXPECT_EQ(fname.Visible, c.FNameShown);
+    EXPECT_EQ(lname.Visible, c.LNameShown);
+    if (c.SearchOn == mgsoLastName)
+      EXPECT_EQ(lname.FieldName, QStringLiteral("NA_LNAME"));
+  }
+}
+
+QV_INSTANTIATE_ENGINE_TEST(QVDatamodLists);
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+class TQVDBDataFiller;
+
+// How adding a set of contacts to a group went.
+struct TQVGroupAddResult
+{
+  int Added = 0;
+  // Contacts the membership helper refused (the user may not modify them;
+  // each refusal is in the security log).
+  int Refused = 0;
+};
+
+// Adds each contact to the group through the membership helper, in the
+// given order, and goes on after a refusal.
+TQVGroupAddResult QVAddContactsToGroup(TQVDBDataFiller *aDataFiller, const QList<int> &aNAKeys, int aGRKey);
+
+// What the user is told when contacts were not added; empty when every
+// contact was. aUserName is the directory name of the current user.
+QString QVGroupAddRefusalText(const TQVGroupAddResult &aResult, const QString &aUserName, const QString &aGroupName);

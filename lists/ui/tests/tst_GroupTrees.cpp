@@ -1,0 +1,298 @@
+#include "GroupFilterList.h"
+#include "GroupList.h"
+#include "GroupPickers.h"
+#include "MainGridEVFrame.h"
+#include "QVContactDragData.h"
+#include "QVGridModel.h"
+#include "QVGroupWindowFixture.h"
+#include "QVOutputServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs aStep on the modal window once it is up (the picker's exec() is
+// still running then).
+void whenModal(std::function<void(QWidget *)> aStep)
+{
+  auto *timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, aStep] {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      aStep(modal);
+    }
+  });
+  timer->start();
+}
+
+QStringList columnTexts(const QTreeWidget *aTree, int aColumn)
+{
+  QStringList texts;
+  for (int i = 0; i < aTree->topLevelItemCount(); ++i)
+    texts << aTree->topLevelItem(i)->text(aColumn);
+  return texts;
+}
+
+QTreeWidgetItem *rowNamed(QTreeWidget *aTree, int aColumn, const QString &aName)
+{
+  const QList<QTreeWidgetItem *> rows = aTree->findItems(aName, Qt::MatchExactly, aColumn);
+  return rows.isEmpty() ? nullptr : rows.first();
+}
+
+// Drops drag data on a row of a tree as a user's drag would; true when the
+// tree took the drop.
+bool dropOnRow(QTreeWidget *aTree, QTreeWidgetItem *aRow, const QMimeData *aData)
+{
+  const QPoint at = aTree->visualItemRect(aRow).center();
+  QWidget *viewport = aTree->viewport();
+  QDragEnterEvent enter(at, Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  if (!move.isAccepted())
+    return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  return drop.isAccepted();
+}
+
+// Records what the windows hand to reports.
+class RecordingOutput : public TQVOutputServices
+{
+public:
+  RecordingOutput() { SetInstance(this); }
+  ~RecordingOutput() override { SetInstance(nullptr); }
+  bool ShowReportsForKeyList(TQVDBDataFiller *, const QString &aKeys, TKLMode) override
+  {
+    Reports << aKeys;
+    return true;
+  }
+  QStringList Reports;
+};
+
+using GroupFilterTree = QVGroupWindowTest;
+
+TEST_P(GroupFilterTree, ListsGroupsAndFiltersByNameAndSortsDatesAsDates)
+{
+  TfrmGroupFilterList frame;
+  frame.resize(700, 300);
+  frame.show();
+  frame.FillGroupFilterList();
+  QTreeWidget *tree = frame.tlGroups;
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcGroupName),
+            (QStringList{"Leads", "Mine", "Partners", "Sales"}));
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcPublicPrivate),
+            (QStringList{"Private Filter", "Private Group", "Public Group", "Public Group"}));
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcGroupFilter), (QStringList{"20", "10", "11", "11"}));
+  EXPECT_EQ(frame.SelectedKey(), 301);
+  EXPECT_TRUE(frame.IsSelectedNodeAFilter());
+  EXPECT_FALSE(frame.IsSelectedNodeAGroup());
+  frame.grab().save(QStringLiteral("/tmp/qv_group_filter_tree.png"));
+
+  // 5 January comes before 20 January, though its text sorts after it.
+  tree->sortByColumn(TfrmGroupFilterList::tlcModificationDate, Qt::AscendingOrder);
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcGroupName),
+            (QStringList{"Partners", "Leads", "Mine", "Sales"}));
+  tree->sortByColumn(TfrmGroupFilterList::tlcModificationDate, Qt::DescendingOrder);
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcGroupName),
+            (QStringList{"Sales", "Mine", "Leads", "Partners"}));
+}
+
+TEST_P(GroupFilterTree, ContactsDraggedFromTheGridJoinTheGroupTheyAreDroppedOn)
+{
+  // The main grid's rows give the drag data: Ben's key, not a row text.
+  TfrmMainGridEV grid;
+  grid.resize(500, 300);
+  grid.show();
+  grid.SetGridMode(true);
+  grid.SetupGrid(0, 0);
+  grid.ActivateDbComps();
+  TQVGridModel *model = grid.Model();
+  ASSERT_TRUE(model->HasQuery()) << model->LastError().toStdString();
+  int benRow = -1;
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->KeyAt(row) == 102)
+      benRow = row;
+  ASSERT_GE(benRow, 0);
+  QAbstractItemModel *shown = grid.gridMain->model();
+  std::unique_ptr<QMimeData> dragged(shown->mimeData({shown->index(benRow, 0), shown->index(benRow, 1)}));
+  ASSERT_TRUE(dragged);
+  EXPECT_EQ(QVContactKeysOfMimeData(dragged.get()), QList<int>{102});
+
+  TfrmGroupFilterList frame;
+  frame.resize(700, 300);
+  frame.show();
+  frame.FillGroupFilterList();
+  QTreeWidget *tree = frame.tlGroups;
+  // A filter row and data without contact keys take nothing.
+  EXPECT_FALSE(dropOnRow(tree, rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Leads"), dragged.get()));
+  QMimeData text;
+  text.setText(QStringLiteral("202"));
+  EXPECT_FALSE(dropOnRow(tree, rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Partners"), &text));
+  EXPECT_EQ(Members(202), QList<int>{});
+
+  ASSERT_TRUE(dropOnRow(tree, rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Partners"), dragged.get()));
+  EXPECT_EQ(Members(202), QList<int>{102});
+  // Dropping a member again leaves one membership.
+  std::unique_ptr<QMimeData> both(QVNewContactKeysMimeData({101, 102}));
+  ASSERT_TRUE(dropOnRow(tree, rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Partners"), both.get()));
+  EXPECT_EQ(Members(202), (QList<int>{101, 102}));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(GroupFilterTree, DeletesEachSelectedGroupAndFilterAfterAskingAndFillsAgain)
+{
+  TfrmGroupFilterList frame;
+  frame.FillGroupFilterList();
+  QTreeWidget *tree = frame.tlGroups;
+  tree->clearSelection();
+  rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Mine")->setSelected(true);
+  rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Leads")->setSelected(true);
+  frame.DeleteGroupFilter();
+  EXPECT_EQ(Prompts.Texts.size(), 2) << Prompts.Texts.join('\n').toStdString();
+  EXPECT_EQ(columnTexts(tree, TfrmGroupFilterList::tlcGroupName), (QStringList{"Partners", "Sales"}));
+  auto left = NewCon().ExecuteSQL(QStringLiteral("SELECT COUNT(*) FROM QV_FILTER"));
+  ASSERT_TRUE(left->ExecSuccess && left->DataSet()->First());
+  EXPECT_EQ(left->DataSet()->Field(0).AsInteger(), 0);
+}
+
+TEST_P(GroupFilterTree, PrintsAGroupWithMembersAndRefusesOneWithout)
+{
+  RecordingOutput output;
+  TfrmGroupFilterList frame;
+  frame.FillGroupFilterList();
+  QTreeWidget *tree = frame.tlGroups;
+  tree->setCurrentItem(rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Partners"));
+  frame.PrintGroupFilter();
+  EXPECT_EQ(Messages, QStringList{"You cannot print the \"Partners\" group, because it has no contacts in it."});
+  EXPECT_TRUE(output.Reports.isEmpty());
+  tree->setCurrentItem(rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Sales"));
+  frame.PrintGroupFilter();
+  EXPECT_EQ(output.Reports, QStringList{"101"});
+}
+
+QV_INSTANTIATE_ENGINE_TEST(GroupFilterTree);
+
+using GroupPickers = QVGroupWindowTest;
+
+TEST_P(GroupPickers, TheGroupPickerChoosesOnlyARow)
+{
+  // Empty prompt: the default one; OK with no row focused chooses nothing.
+  int key = 77;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Select a Group"));
+    EXPECT_EQ(picker->Prompt(), QStringLiteral("Please select a group."));
+    EXPECT_EQ(picker->frmGroupList->RowCount(), 3);
+    picker->frmGroupList->tlGroups->setCurrentItem(nullptr);
+    picker->bbOK->trigger();
+  });
+  EXPECT_FALSE(SelectGroup(key, QString()));
+  EXPECT_EQ(key, 77);
+
+  // Rows are sorted by description; OK gives the focused row.
+  QString name;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->Prompt(), QStringLiteral("Pick one"));
+    EXPECT_EQ(columnTexts(picker->frmGroupList->tlGroups, TfrmGroupList::tlcGroupDescription),
+              (QStringList{"Mine", "Partners", "Sales"}));
+    picker->frmGroupList->FocusGroup(202);
+    picker->grab().save(QStringLiteral("/tmp/qv_group_picker.png"));
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(SelectGroupWithName(QStringLiteral("Pick one"), key, name));
+  EXPECT_EQ(key, 202);
+  EXPECT_EQ(name, QStringLiteral("Partners"));
+
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->bbOpenGroup->isEnabled());
+    picker->bbCancel->trigger();
+  });
+  EXPECT_FALSE(SelectGroupNoOpen(key, QString()));
+  EXPECT_EQ(key, 202);
+}
+
+TEST_P(GroupPickers, TheShowAgainPickerFocusesTheGivenGroupOrNone)
+{
+  int key = 203;
+  bool showAgain = true;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSelectShowAgain *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->frmGroupList->GetSelectedGroup(), 203);
+    picker->cedShowAgain->setChecked(true);
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(SelectGroupShowAgain(key, QStringLiteral("Choose"), showAgain));
+  EXPECT_EQ(key, 203);
+  EXPECT_FALSE(showAgain);
+
+  // A group that is gone: no row is focused, and OK means no group.
+  key = 999;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSelectShowAgain *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->frmGroupList->GetSelectedGroup(), -1);
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(SelectGroupShowAgain(key, QStringLiteral("Choose"), showAgain));
+  EXPECT_EQ(key, -1);
+  EXPECT_TRUE(showAgain);
+}
+
+TEST_P(GroupPickers, TheDefaultPickerTellsAGroupFromAFilter)
+{
+  struct Case
+  {
+    const char *Row;
+    TDefaultGFMode Mode;
+    int Key;
+  } cases[] = {{"Leads", dgfmFilter, 301}, {"Sales", dgfmGroup, 201}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Row);
+    TDefaultGFMode mode = dgfmNone;
+    int key = -5;
+    whenModal([&c](QWidget *aModal) {
+      auto *picker = qobject_cast<TfrmGFSingleSelect *>(aModal);
+      ASSERT_TRUE(picker);
+      QTreeWidget *tree = picker->frmGroupFilterList->tlGroups;
+      tree->setCurrentItem(rowNamed(tree, TfrmGroupFilterList::tlcGroupName, QLatin1String(c.Row)));
+      picker->btnOK->click();
+    });
+    EXPECT_TRUE(SelectDefaultGroupFilter(mode, key));
+    EXPECT_EQ(mode, c.Mode);
+    EXPECT_EQ(key, c.Key);
+  }
+  TDefaultGFMode mode = dgfmGroup;
+  int key = 201;
+  whenModal([](QWidget *aModal) { qobject_cast<TfrmGFSingleSelect *>(aModal)->btnCancel->click(); });
+  EXPECT_FALSE(SelectDefaultGroupFilter(mode, key));
+  EXPECT_EQ(mode, dgfmGroup);
+  EXPECT_EQ(key, 201);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(GroupPickers);
+
+} // namespace

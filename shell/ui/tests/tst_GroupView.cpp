@@ -1,0 +1,183 @@
+#include "GroupView.h"
+#include "ListWindowHooks.h"
+#include "MainGridEVFrame.h"
+#include "OpenWindowLists.h"
+#include "QVContactDragData.h"
+#include "QVGridModel.h"
+#include "QVGroupWindowFixture.h"
+#include "QVOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+// The group window opened as the program opens it, with the program's
+// list of open group windows.
+class GroupView : public QVGroupWindowTest
+{
+protected:
+  void SetUp() override
+  {
+    QVGroupWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    QVOpenWindowLists().GroupList = new TGlbGroupList;
+    QVInstallGroupWindows();
+  }
+  void TearDown() override
+  {
+    if (TGlbGroupList *list = QVOpenWindowLists().GroupList) {
+      list->CloseAll();
+      delete list;
+      QVOpenWindowLists().GroupList = nullptr;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVListWindowHooks() = TQVListWindowHooks{};
+    QVOptionsHooks() = TQVOptionsHooks{};
+    QVGroupWindowTest::TearDown();
+  }
+
+  TfrmGroupView *open(int aGRKey)
+  {
+    TfrmGroupView *window = OpenGroupView(aGRKey);
+    QCoreApplication::processEvents();
+    return window;
+  }
+
+  // Drops drag data on the window's grid as a drag from another window.
+  static bool drop(TfrmGroupView *aWindow, const QMimeData *aData)
+  {
+    QWidget *viewport = aWindow->Grid()->gridMain->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+      return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, aData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+    return dropped.isAccepted();
+  }
+};
+
+TEST_P(GroupView, TheCaptionCountsTheMembersAndGrowsWithADrop)
+{
+  struct Case
+  {
+    int Key;
+    const char *Caption;
+  } cases[] = {{202, "Group \"Partners\" Contains 0 Contact"}, {201, "Group \"Sales\" Contains 1 Contact"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Caption);
+    TfrmGroupView *window = open(c.Key);
+    EXPECT_EQ(window->windowTitle(), QLatin1String(c.Caption));
+    EXPECT_EQ(window->pedGroups->currentText(), QString::fromUtf8(c.Caption).section('"', 1, 1));
+  }
+  TfrmGroupView *sales = open(201);
+  sales->resize(735, 580);
+  std::unique_ptr<QMimeData> ben(QVNewContactKeysMimeData({102}));
+  ASSERT_TRUE(drop(sales, ben.get()));
+  EXPECT_EQ(Members(201), (QList<int>{101, 102}));
+  EXPECT_EQ(sales->windowTitle(), QStringLiteral("Group \"Sales\" Contains 2 Contacts"));
+  EXPECT_EQ(sales->Grid()->Model()->rowCount(), 2);
+  sales->grab().save(QStringLiteral("/tmp/qv_group_view.png"));
+  // Rows dragged within the window itself are members already.
+  QMimeData text;
+  text.setText(QStringLiteral("103"));
+  EXPECT_FALSE(drop(sales, &text));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(GroupView, RemovesTheSelectedMembersAfterAskingOnce)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                       "(2, 202, 101, 'v2')"),
+                        QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                       "(3, 202, 102, 'v3')"),
+                        QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                       "(4, 202, 103, 'v4')")});
+  TfrmGroupView *window = open(202);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Group \"Partners\" Contains 3 Contacts"));
+  QTableView *grid = window->Grid()->gridMain;
+  grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid->selectAll();
+  window->RemoveFromGroupClick();
+  EXPECT_EQ(Messages, QStringList{"There are 3 contacts selected to be removed from the \"Partners\" group.  Would "
+                                  "you like to continue?"});
+  EXPECT_EQ(Members(202), QList<int>{});
+  EXPECT_EQ(Members(201), QList<int>{101});
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Group \"Partners\" Contains 0 Contact"));
+}
+
+TEST_P(GroupView, OneWindowPerGroupFromTheTreesAndEachLeavesOnlyItsOwnEntry)
+{
+  TGlbGroupList *list = QVOpenWindowLists().GroupList;
+  QVListWindows::OpenOrFrontGroup(201);
+  QVListWindows::OpenOrFrontGroup(201);
+  ASSERT_EQ(list->Count(), 1);
+  QPointer<QWidget> first = list->Window(0);
+  // The picker's Open Group makes a second window of the same group.
+  QPointer<TfrmGroupView> second = open(201);
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->FindGroup(201), 0);
+  second->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Window(list->FindGroup(201)), first.data());
+  // Switching the group moves the window's entry to the new key.
+  auto *window = static_cast<TfrmGroupView *>(first.data());
+  window->pedGroups->setCurrentText(QStringLiteral("Partners"));
+  Q_EMIT window->pedGroups->textActivated(QStringLiteral("Partners"));
+  EXPECT_EQ(list->FindGroup(201), -1);
+  EXPECT_EQ(list->FindGroup(202), 0);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Group \"Partners\" Contains 0 Contact"));
+}
+
+TEST_P(GroupView, AGroupThatIsGoneIsReportedAndShowsNothing)
+{
+  TfrmGroupView *window = open(999);
+  EXPECT_EQ(Messages, QStringList{"This group appears to be invalid or has been deleted.  You should refresh the "
+                                  "group list or reopen Quorvane."});
+  EXPECT_EQ(window->ContactCount(), 0);
+}
+
+TEST_P(GroupView, ThePrivateButtonShowsWhatTheGroupIsAfterTheToggle)
+{
+  TfrmGroupView *window = open(203);
+  QAction *priv = window->findChild<QAction *>(QStringLiteral("bbPrivate"));
+  ASSERT_TRUE(priv);
+  EXPECT_TRUE(priv->isChecked());
+  Prompts.Answers = {TQVModalResult::mrNo};
+  priv->trigger();
+  EXPECT_TRUE(priv->isChecked());
+  Prompts.Answers = {TQVModalResult::mrYes};
+  priv->trigger();
+  EXPECT_FALSE(priv->isChecked());
+  auto type = NewCon().ExecuteSQL(QStringLiteral("SELECT GR_PRIVATE_FLAG FROM QV_GROUPS WHERE GR_KEY = 203"));
+  ASSERT_TRUE(type->ExecSuccess && type->DataSet()->First());
+  EXPECT_EQ(type->DataSet()->Field(0).AsInteger(), 0);
+}
+
+TEST_P(GroupView, TheOptionsDialogNamesGroupsAndFiltersThroughThePickers)
+{
+  const TQVOptionsHooks &hooks = QVOptionsHooks();
+  ASSERT_TRUE(hooks.PickDefaultGF && hooks.PickGroup);
+  EXPECT_EQ(hooks.GroupName(201), QStringLiteral("Sales"));
+  EXPECT_EQ(hooks.GroupName(999), QString());
+  EXPECT_EQ(hooks.DefaultGFName(dgfmGroup, 203), QStringLiteral("Mine"));
+  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 301), QStringLiteral("Leads"));
+  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 201), QString());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(GroupView);
+
+} // namespace
