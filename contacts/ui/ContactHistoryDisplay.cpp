@@ -339,7 +339,14 @@ void TfrmContactHistoryDisplay::ShowFocusedNote()
 
 void TfrmContactHistoryDisplay::AddHistoryNoteClick()
 {
-  if (fHistoryList && ShowHistoryNoteForList(*fHistoryList))
+  if (!fHistoryList)
+    return;
+  // A note needs a stored contact to belong to.
+  if (fHistoryList->OwnerDBKey() <= 0) {
+    tell(tr("The contact has not been saved yet. Save it first, then add the history note."));
+    return;
+  }
+  if (ShowHistoryNoteForList(*fHistoryList))
     RefreshHistoryInfo();
 }
 

@@ -375,7 +375,8 @@ void TfrmRichEditor::FocusChanged(QWidget *aNow)
   const auto within = [aNow](const QWidget *aWidget) {
     return aNow && (aNow == aWidget || aWidget->isAncestorOf(aNow));
   };
-  const bool enabled = within(rveMessage) || within(cmbFont) || within(cmbFontSize);
+  // A locked document takes no formatting, shortcuts included.
+  const bool enabled = !fReadOnly && (within(rveMessage) || within(cmbFont) || within(cmbFontSize));
   if (enabled == fEditingEnabled)
     return;
   fEditingEnabled = enabled;
@@ -728,6 +729,7 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
   rveMessage->setTextInteractionFlags(aValue ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                                  Qt::LinksAccessibleByMouse)
                                              : Qt::TextEditorInteraction);
+  FocusChanged(QApplication::focusWidget());
 }
 
 QString TfrmRichEditor::SaveToString() const

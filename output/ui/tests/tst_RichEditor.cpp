@@ -319,6 +319,15 @@ TEST(TfrmRichEditor, TheToolBarWorksOnlyWhileTheEditorHasTheFocus)
   other->setFocus();
   QApplication::processEvents();
   EXPECT_FALSE(frame->actItalic->isEnabled());
+  // A locked document stays unformattable with the focus in it.
+  frame->SetReadOnly(true);
+  frame->rveMessage->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->actBold->isEnabled());
+  frame->SetText(QStringLiteral("kept"));
+  frame->rveMessage->selectAll();
+  QTest::keyClick(frame->rveMessage, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(frame->rveMessage->textCursor().charFormat().fontWeight(), QFont::Normal);
 }
 
 TEST(TfrmRichEditor, SpellCheckAsksTheCheckerItIsGiven)
