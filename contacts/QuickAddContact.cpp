@@ -11,6 +11,7 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVSQL.h"
+#include "QVUtils.h"
 #include "Records.h"
 
 namespace {
@@ -316,7 +317,9 @@ bool TQuickAddContact::Save(TQVDBDataFiller *aFiller, TQuickAddInput &aInput, in
     return false;
   }
   aNewKey = contact->DBKey();
+  // The contact is saved either way; a group the user may not add to is
+  // refused and the user told (the contact stays outside it).
   if (aQASecrGroupKey >= 0)
-    TCU::JoinSecurityGroup(aFiller, aQASecrGroupKey, aNewKey);
+    TQVUtils::AddNewContactToGroups(aFiller->DBConnection(), aFiller, aNewKey, {QString::number(aQASecrGroupKey)});
   return true;
 }

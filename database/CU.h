@@ -218,7 +218,10 @@ public:
 
   // Company membership, with the user's Modify right on the contact.
   static bool MakeContactMemberofCompany(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey);
-  static void RemoveCompanyContactAssociation(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey);
+  // False when refused (the user was told) or when the link could not be
+  // removed (the engine's message in aError).
+  static bool RemoveCompanyContactAssociation(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey,
+                                              QString *aError = nullptr);
   // Links the contacts of rows dropped on a company's member list (their
   // keys in selection order); the company itself is skipped and every
   // refused key is added to aNoRightsList.

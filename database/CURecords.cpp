@@ -4,6 +4,7 @@
 // contacts.
 
 #include "CU.h"
+#include "QVUtils.h"
 
 #include "QVContact.h"
 #include "QVContactManager.h"
@@ -150,19 +151,8 @@ QString directoryName(TQVDBDataFiller *aDataFiller)
 
 void TCU::JoinSecurityGroup(TQVDBDataFiller *aDataFiller, int aGRKey, int aNAKey)
 {
-  if (!aDataFiller)
-    return;
-  TQVADOConnection *con = aDataFiller->DBConnection();
-  const QString sql = QStringLiteral("SELECT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + num(aGRKey) +
-                      QStringLiteral(" AND VZ_NA_KEY = ") + num(aNAKey);
-  auto action = runQuery(con, sql);
-  if (!action->ExecSuccess || action->DataSet()->First())
-    return;
-  TQVGroupNameLink link;
-  link.SetGroupKey(aGRKey);
-  link.SetNameKey(aNAKey);
-  if (!aDataFiller->SaveItem(&link))
-    TQVSQLLog::Log(sql, link.ExecError());
+  if (aDataFiller)
+    TQVUtils::AddContactToGroupNoSecurity(aDataFiller->DBConnection(), aDataFiller, aNAKey, aGRKey);
 }
 
 bool TCU::DoesContactHavePMA(TQVADOConnection *aADOCon, int aNAKey, int &aADKey)
@@ -379,24 +369,33 @@ bool TCU::MakeContactMemberofCompany(TQVDBDataFiller *aDataFiller, int aCompanyN
   return aDataFiller->SaveItem(contact.get());
 }
 
-void TCU::RemoveCompanyContactAssociation(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey)
+bool TCU::RemoveCompanyContactAssociation(TQVDBDataFiller *aDataFiller, int aCompanyNAKey, int aContactNAKey,
+                                          QString *aError)
 {
   if (!aDataFiller)
-    return;
+    return false;
   if (!mayModify(aDataFiller, aContactNAKey)) {
     QVMessageDlg(tr("You do not have rights to modify this contact."), TQVMsgDlgType::mtInformation, {mrOk});
-    return;
+    return false;
   }
   TQVNameLink link;
   link.SetContactKey(aContactNAKey);
   link.SetCompanyKey(aCompanyNAKey);
   std::unique_ptr<TQVQuery> query = aDataFiller->DBConnection()->MakeQuery();
   const int key = link.FindNameLinkKey(query.get());
-  if (key <= 0)
-    return;
+  if (key <= 0) {
+    // No link is nothing to break; a lookup that failed is an error.
+    if (!query->LastError().isEmpty() && aError)
+      *aError = query->LastError();
+    return query->LastError().isEmpty();
+  }
   link.SetDBKey(key);
   link.Delete();
-  aDataFiller->SaveItem(&link);
+  if (aDataFiller->SaveItem(&link))
+    return true;
+  if (aError)
+    *aError = link.ExecError();
+  return false;
 }
 
 void TCU::AddCompanyMembersSubOrgsFromGridDropped(TQVDBDataFiller *aDataFiller, const QStringList &aDroppedKeys,

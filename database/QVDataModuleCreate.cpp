@@ -55,6 +55,18 @@ void TQVDatamod::SetupMainGridColumns(TMainGridSearchOn aSearchOn, TQVGridColumn
   aGridMainDisplayName.Caption = aDisplayNameDesc;
   aGridMainCompanyName.FieldName = QStringLiteral("NA_ORGANIZATIONNAME");
   aGridMainCompanyName.Caption = aCompanyDesc;
+  // Sorted on a name part: that column leads and shows, the other one
+  // hides.
+  auto namePartFirst = [&](TQVGridColumnSetup &aShown, const char *aField, const QString &aCaption,
+                           TQVGridColumnSetup &aHidden) {
+    aShown.FieldName = QLatin1String(aField);
+    aShown.Caption = aCaption;
+    aShown.Position = 1;
+    aShown.Visible = true;
+    aGridMainDisplayName.Position = 2;
+    aGridMainCompanyName.Position = 3;
+    aHidden.Visible = false;
+  };
   switch (aSearchOn) {
   case mgsoDisplayName:
     aGridMainDisplayName.Position = 1;
@@ -63,22 +75,10 @@ void TQVDatamod::SetupMainGridColumns(TMainGridSearchOn aSearchOn, TQVGridColumn
     aGridMainLName.Visible = false;
     break;
   case mgsoFirstName:
-    aGridMainFName.FieldName = QStringLiteral("NA_FNAME");
-    aGridMainFName.Caption = aFirstNameDesc;
-    aGridMainFName.Position = 1;
-    aGridMainFName.Visible = true;
-    aGridMainDisplayName.Position = 2;
-    aGridMainCompanyName.Position = 3;
-    aGridMainLName.Visible = false;
+    namePartFirst(aGridMainFName, "NA_FNAME", aFirstNameDesc, aGridMainLName);
     break;
   case mgsoLastName:
-    aGridMainLName.FieldName = QStringLiteral("NA_LNAME");
-    aGridMainLName.Caption = aLastNameDesc;
-    aGridMainLName.Position = 1;
-    aGridMainLName.Visible = true;
-    aGridMainDisplayName.Position = 2;
-    aGridMainCompanyName.Position = 3;
-    aGridMainFName.Visible = false;
+    namePartFirst(aGridMainLName, "NA_LNAME", aLastNameDesc, aGridMainFName);
     break;
   case mgsoCompany:
     aGridMainCompanyName.Position = 1;

@@ -1,6 +1,7 @@
 #include "ContactDisplayTabs.h"
 
 #include "ContactCommentsDisplay.h"
+#include "ContactGroupsDisplay.h"
 #include "ContactEventsDisplay.h"
 #include "ContactHistoryDisplay.h"
 #include "ContactNameDisplay.h"
@@ -49,6 +50,9 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactPADisplay = new TfrmContactPADisplay(pcContact);
   frmContactPADisplay->setProperty("qvTabName", QStringLiteral("Phone & Address"));
   pcContact->addTab(frmContactPADisplay, tr("Phone && Address"));
+  frmContactGroupsDisplay = new TfrmContactGroupsDisplay(pcContact);
+  frmContactGroupsDisplay->setProperty("qvTabName", QStringLiteral("Groups"));
+  pcContact->addTab(frmContactGroupsDisplay, tr("Groups"));
   frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
   frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
   pcContact->addTab(frmContactHistoryDisplay, tr("History"));
@@ -69,6 +73,7 @@ void TfrmContactDisplayTabs::SetCDMode()
 {
   frmContactNameDisplay->SetCDMode();
   frmContactPADisplay->SetCDMode();
+  frmContactGroupsDisplay->SetCDMode();
   frmContactProperty->SetCDMode();
 }
 
@@ -76,6 +81,7 @@ void TfrmContactDisplayTabs::SetQAMode()
 {
   frmContactNameDisplay->SetQAMode();
   frmContactPADisplay->SetQAMode();
+  frmContactGroupsDisplay->SetQAMode();
   frmContactProperty->SetQAMode();
 }
 
@@ -93,6 +99,7 @@ void TfrmContactDisplayTabs::giveParts()
                             company ? company->Addresses() : nullptr,
                             withAddresses ? withAddresses->Addresses() : nullptr);
   frmContactPADisplay->SetSaveNow([this] { saveNow(); });
+  frmContactGroupsDisplay->Init(fRecord.Contact());
   // The name fields hold the record's values even while another tab is
   // shown first: closing commits them, and empty editors would blank the
   // stored name.
@@ -194,8 +201,14 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   if (!fSaveContact)
     return false;
   TQVDatamod *datamod = QVDatamod();
+  const bool newContact = fRecord.QuickAddMode();
   const auto result =
       fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVRecords().MailUserName);
+  if (newContact && result == TQVContactDisplayRecord::srSaved) {
+    if (fQASecrGroupKey >= 0)
+      frmContactGroupsDisplay->fGroupKeyList << QString::number(fQASecrGroupKey);
+    frmContactGroupsDisplay->SaveQAGroupMembership();
+  }
   return result != TQVContactDisplayRecord::srFailed;
 }
 

@@ -10,6 +10,7 @@
 class QLabel;
 class QTabWidget;
 class TfrmContactCommentsDisplay;
+class TfrmContactGroupsDisplay;
 class TfrmContactEventsDisplay;
 class TfrmContactHistoryDisplay;
 class TfrmContactNameDisplay;
@@ -79,6 +80,7 @@ public:
   QWidget *tsName = nullptr;
   TfrmContactPADisplay *frmContactPADisplay = nullptr;
   TfrmContactCommentsDisplay *frmContactCommentsDisplay = nullptr;
+  TfrmContactGroupsDisplay *frmContactGroupsDisplay = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;

@@ -4,6 +4,7 @@
 #include "QVContactType.h"
 
 #include <QIcon>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -78,6 +79,12 @@ public:
   std::function<bool(TQVPhoneList *)> fAddPhone;
   std::function<bool(TQVAddressList *, QString &, QString &)> fAddEmail;
   std::function<bool(TQVAddressList *, QString &)> fAskAddressDesc;
+
+  // What the web-site field opens: a web address only (http or https,
+  // "www.example.com" taken as http); empty for anything else, so that a
+  // stored text can never start a program or open a local file.
+  static QUrl WebSiteUrl(const QString &aText);
+  void OpenWebSiteClick();
 
   // The entry the address fields show; null when none.
   TQVAddress *SelectedAddress() const;

@@ -11,7 +11,9 @@
 #include "internal/ContactIcons.h"
 #include "internal/PAPanes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -86,6 +88,9 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   edtCity = line("edtCity");
   edtZip = line("edtZip");
   edtWebSite = line("edtWebSite");
+  QAction *openSite = edtWebSite->addAction(style()->standardIcon(QStyle::SP_ArrowRight), QLineEdit::TrailingPosition);
+  openSite->setToolTip(tr("Open the web site"));
+  connect(openSite, &QAction::triggered, this, &TfrmContactPADisplay::OpenWebSiteClick);
   auto combo = [fields](const char *aName, const QStringList &aItems) {
     auto *c = new QComboBox(fields);
     c->setObjectName(QLatin1String(aName));
@@ -528,4 +533,25 @@ void TfrmContactPADisplay::RemoveEmailClick()
   save();
   showPrimEmailLabel();
   FillFormWithInfo();
+}
+
+QUrl TfrmContactPADisplay::WebSiteUrl(const QString &aText)
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return {};
+  const QUrl url = QUrl::fromUserInput(text);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+    return {};
+  return url;
+}
+
+void TfrmContactPADisplay::OpenWebSiteClick()
+{
+  const QUrl url = WebSiteUrl(edtWebSite->text());
+  if (url.isEmpty())
+    QApplication::beep();
+  else
+    QDesktopServices::openUrl(url);
 }

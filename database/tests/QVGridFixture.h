@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
 #include "QVGridIndex.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -72,6 +74,18 @@ inline bool CreateSchema(TADOProviderType aProvider, TQVADOConnection &aCon)
   ddl << ContactViewSQL(aProvider);
   QVTestExec(aCon, ddl);
   return !::testing::Test::HasFailure();
+}
+
+// Gives the data module a new filler on the fixture's connection, read as
+// the fixture's user (directory key 7 in group 8).
+inline void OpenAsUser(TQVDatamod &aDatamod, TQVADOConnection &aCon, bool aSecured = true)
+{
+  aDatamod.CreateDataFiller();
+  TQVDBDataFiller *filler = aDatamod.DataFiller();
+  filler->SetDBConnection(&aCon);
+  aCon.SetSecurity(aSecured);
+  filler->SetcuLDKey(QStringLiteral("7"));
+  filler->SetcuGroupLDKeys({QStringLiteral("8")});
 }
 
 inline void DropSchema(TQVADOConnection &aCon)

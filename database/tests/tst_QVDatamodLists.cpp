@@ -69,12 +69,7 @@ protected:
   {
     Module.reset();
     Module = std::make_unique<TQVDatamod>();
-    Module->CreateDataFiller();
-    TQVDBDataFiller *filler = Module->DataFiller();
-    filler->SetDBConnection(&Con());
-    Con().SetSecurity(aSecured);
-    filler->SetcuLDKey(QStringLiteral("7"));
-    filler->SetcuGroupLDKeys({QStringLiteral("8")});
+    QVGridFixture::OpenAsUser(*Module, Con(), aSecured);
     return *Module;
   }
 

@@ -115,12 +115,7 @@ protected:
     ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
     QVGridFixture::FillRows(Con());
     fDatamod = std::make_unique<TQVDatamod>();
-    fDatamod->CreateDataFiller();
-    TQVDBDataFiller *filler = fDatamod->DataFiller();
-    filler->SetDBConnection(&Con());
-    Con().SetSecurity(true);
-    filler->SetcuLDKey(QStringLiteral("7"));
-    filler->SetcuGroupLDKeys({QStringLiteral("8")});
+    QVGridFixture::OpenAsUser(*fDatamod, Con());
   }
 
   void TearDown() override

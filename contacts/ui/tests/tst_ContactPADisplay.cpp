@@ -1,4 +1,6 @@
 #include "AddNewPhone.h"
+#include "ContactNameDisplay.h"
+#include "QVPhoneAddress.h"
 #include "ContactPADisplay.h"
 #include "ContactWindowFixture.h"
 #include "QVRegRdr.h"
@@ -339,6 +341,52 @@ TEST_P(ContactPATab, WithOnlyEmailEntriesAnAddressNeedsItsDescriptionFirst)
   EXPECT_EQ(asked, 1);
 }
 
+TEST_P(ContactPATab, InQuickAddModeNothingIsWrittenBeforeTheContactsSave)
+{
+  TfrmContactDisplayTabs tabs;
+  tabs.SetQAMode();
+  tabs.CreatecontactData(ctPerson);
+  tabs.SetActivePage(tabs.frmContactPADisplay);
+  TfrmContactPADisplay *t = tabs.frmContactPADisplay;
+  t->fAddPhone = [](TQVPhoneList *aList) {
+    TQVPhone *phone = aList->New();
+    phone->SetDescription(QStringLiteral("Mobile"));
+    phone->SetPhoneNum(QStringLiteral("555-0199"));
+    return true;
+  };
+  const quint64 before = Module->DBConnection()->StatementCount();
+  t->AddPhoneClick();
+  EXPECT_EQ(t->cbPrimPhone->currentText(), QStringLiteral("Mobile"));
+  t->tlPhone->item(0, TfrmContactPADisplay::pcAreaCode)->setText(QStringLiteral("512"));
+  EXPECT_EQ(Module->DBConnection()->StatementCount(), before);
+
+  tabs.frmContactNameDisplay->edtDisplayName->setText(QStringLiteral("New, Person"));
+  ASSERT_TRUE(tabs.SaveContactInfo()) << tabs.LastSaveError().toStdString();
+  const int key = tabs.Record().ContactDBKey();
+  ASSERT_GT(key, 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT PH_AREACODE FROM QV_PHONE WHERE PH_NA_KEY = %1").arg(key)),
+            QStringLiteral("512"));
+  EXPECT_EQ(primaryOf(key, 200),
+            scalar(QStringLiteral("SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY = %1").arg(key)));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(ContactPATab);
 
 } // namespace
+
+TEST(ContactPAWebSite, OnlyWebAddressesAreOpened)
+{
+  const struct
+  {
+    const char *Stored, *Opened;
+  } cases[] = {{"www.example.com", "http://www.example.com"},
+               {"https://example.com/shop", "https://example.com/shop"},
+               {"  http://example.com  ", "http://example.com"},
+               {"file:///etc/passwd", ""},
+               {"/usr/bin/xterm", ""},
+               {"javascript:alert(1)", ""},
+               {"", ""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(TfrmContactPADisplay::WebSiteUrl(QLatin1String(c.Stored)).toString(), QLatin1String(c.Opened))
+        << c.Stored;
+}
