@@ -11,6 +11,7 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "GroupPickers.h"
+#include "GroupSelection.h"
 #include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
   QVInstallGroupWindows();
+  QVSetOpenGroupView([](int aGRKey) { OpenGroupView(aGRKey); });
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
