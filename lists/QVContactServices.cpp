@@ -1,5 +1,8 @@
 #include "QVContactServices.h"
 
+#include "QVDataModule.h"
+#include "QVUtils.h"
+
 namespace {
 TQVContactServices *&installed()
 {
@@ -37,10 +40,21 @@ bool TQVContactServices::ShowPlaceReceiveCall(int, TPlaceReceiveCallType, const 
 bool TQVContactServices::DialContact(int, const QString &, const QString &, const QString &) { return false; }
 bool TQVContactServices::ShowContactSummary(int) { return false; }
 bool TQVContactServices::ShowContactMerge(const QStringList &, TQVDBDataFiller *) { return false; }
-TQVPickResult TQVContactServices::SelectGroup(int &, const QString &) { return qprNotAvailable; }
-TQVPickResult TQVContactServices::ShowCallListPicker(int &, const QString &) { return qprNotAvailable; }
-bool TQVContactServices::AddContactToGroup(int, int) { return false; }
-bool TQVContactServices::AddContactToCallListNoSecurity(int, int) { return false; }
+bool TQVContactServices::AddContactToGroup(int aNAKey, int aGRKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod || !datamod->DataFiller())
+    return false;
+  return TQVUtils::AddContactToGroup(datamod->DBConnection(), datamod->DataFiller(), aNAKey, aGRKey);
+}
+
+bool TQVContactServices::AddContactToCallListNoSecurity(int aNAKey, int aCLKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod || !datamod->DataFiller())
+    return false;
+  return TQVUtils::AddContactToCallListNoSecurity(datamod->DataFiller(), aNAKey, aCLKey);
+}
 TQVPickResult TQVContactServices::ShowQuickFilterSaveAsGroup(int &) { return qprNotAvailable; }
 TQVPickResult TQVContactServices::ShowQuickFilterSaveAsFilter(const QStringList &, QString &, bool &)
 {

@@ -17,10 +17,11 @@ enum TQVPickResult { qprNotAvailable = 0, qprCancel = 1, qprOK = 2 };
 
 // The windows and helpers the contact lists and the contact window open
 // that live in subsystems beside or above them (quick add, the phone and
-// e-mail dialogs, group pickers and membership, calls and dialling, the
+// e-mail dialogs, group membership, calls and dialling, the
 // summary, the merge wizard). The program installs a service that knows
-// them; the built-in one has none, and every entry answers false (or
-// qprNotAvailable), which the caller shows with NotAvailableText().
+// them; the built-in one has none of the windows, and those entries answer
+// false (or qprNotAvailable), which the caller shows with
+// NotAvailableText().
 class TQVContactServices
 {
   Q_DECLARE_TR_FUNCTIONS(TQVContactServices)
@@ -48,11 +49,10 @@ public:
   virtual bool ShowContactSummary(int aNAKey);
   virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
 
-  // Group and call-list pickers and membership.
-  virtual TQVPickResult SelectGroup(int &aGRKey, const QString &aPrompt);
-  virtual TQVPickResult ShowCallListPicker(int &aCLKey, const QString &aPrompt);
+  // Group and call-list membership.
   // Adds a contact to a group when the user may (a private group always);
   // false when refused. Members already in the group stay as they are.
+  // These two are the data layer's membership helpers unless replaced.
   virtual bool AddContactToGroup(int aNAKey, int aGRKey);
   virtual bool AddContactToCallListNoSecurity(int aNAKey, int aCLKey);
 

@@ -4,6 +4,7 @@
 #include "CU.h"
 #include "ContactDisplay.h"
 #include "ContactSharedLists.h"
+#include "ContactWindowServices.h"
 #include "QVDBDataFiller.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
   TfrmQVMain::SetOpenContact(&OpenContact);
+  TQVContactWindowServices contactServices;
+  TQVContactServices::SetInstance(&contactServices);
   QVInstallGroupWindows();
   QVSetOpenGroupView([](int aGRKey) { OpenGroupView(aGRKey); });
   TCU::SetContactOpener(&OpenContact);
@@ -82,6 +85,7 @@ int main(int argc, char **argv)
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });
   mainWindow.show();
   const int rc = app.exec();
+  TQVContactServices::SetInstance(nullptr);
   QVSetPrompter(nullptr);
   return rc;
 }

@@ -3,7 +3,10 @@
 #include "CustomMsg.h"
 #include "GroupPickers.h"
 #include "MainGridColumns.h"
+#include "MainGridEVPanels.h"
 #include "QVContactDragData.h"
+#include "QVContactServices.h"
+#include "QVExecuteEV.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVGridModel.h"
@@ -12,15 +15,20 @@
 #include "QVRegRdr.h"
 #include "Records.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,9 +137,11 @@ TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
   setObjectName(QStringLiteral("frmMainGridEV"));
   fQVRegRdr = std::make_unique<TQVRegRdr>();
   createWidgets();
+  createGridPopup();
   connectSignals();
   cedShowInactive->setChecked(fQVRegRdr->ShowInactive());
   SetMultiSelectModeByReg();
+  SetEVModeByReg();
   pnlGridGuide->setVisible(fQVRegRdr->DisplayGridSearchHelp());
 }
 
@@ -153,7 +163,20 @@ void TfrmMainGridEV::createWidgets()
   pedSort->setToolTip(tr("Change this option to sort on different fields"));
   cedShowInactive = new QCheckBox(tr("Show Inactive Contacts"), this);
   cedShowInactive->setObjectName(QStringLiteral("cedShowInactive"));
+  pedAction = new QComboBox(this);
+  pedAction->setObjectName(QStringLiteral("pedAction"));
+  pedAction->setToolTip(tr("Select an Action and click on Go to peform Action"));
+  pedAction->addItems({tr("Save result list to Group"), tr("Save result list to Call List"),
+                       tr("Save result list to Filter"), tr("Mass Email result list"), tr("Create Opportunity"),
+                       tr("Merge Contacts"), tr("Export Contacts")});
+  pedAction->setCurrentIndex(-1);
+  pedAction->setPlaceholderText(tr("Select an Action"));
+  sbtnGo = new QToolButton(this);
+  sbtnGo->setObjectName(QStringLiteral("sbtnGo"));
+  sbtnGo->setText(tr("&Go"));
   top->addWidget(pedSort);
+  top->addWidget(pedAction);
+  top->addWidget(sbtnGo);
   top->addWidget(cedShowInactive);
   top->addStretch(1);
   layout->addLayout(top);
@@ -180,7 +203,22 @@ void TfrmMainGridEV::createWidgets()
   gridMain->setToolTip(tr("Click on desired column and begin typing to search.  Ctrl+DownArrow  - next match, "
                           "Ctrlt+UpArrow - previous match."));
   gridMain->installEventFilter(this);
-  layout->addWidget(gridMain, 1);
+  gridMain->viewport()->installEventFilter(this);
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(2);
+  Splitter1->setChildrenCollapsible(false);
+  Splitter1->addWidget(gridMain);
+  pnlExtended = new TMainGridEVPanels(this);
+  pnlExtended->SetOpenContact([this](int aKey) {
+    if (fOpenContact)
+      fOpenContact(aKey, QString(), -1);
+  });
+  Splitter1->addWidget(pnlExtended);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  Splitter1->setSizes({600, 214});
+  layout->addWidget(Splitter1, 1);
   fModel = std::make_unique<TQVGridModel>(nullptr);
   fCaptions = new TMainGridCaptions(this);
   fCaptions->setSourceModel(fModel.get());
@@ -192,8 +230,30 @@ void TfrmMainGridEV::createWidgets()
 void TfrmMainGridEV::connectSignals()
 {
   connect(pedSort, &QComboBox::currentIndexChanged, this, &TfrmMainGridEV::pedSortChange);
+  connect(pedAction, &QComboBox::activated, this, &TfrmMainGridEV::RunAction);
+  connect(sbtnGo, &QToolButton::clicked, this, [this] {
+    if (pedAction->currentIndex() >= 0)
+      RunAction(pedAction->currentIndex());
+  });
   connect(cedShowInactive, &QCheckBox::clicked, this, &TfrmMainGridEV::cedShowInactiveClick);
   connect(gridMain, &QTableView::doubleClicked, this, [this] { openCurrent(); });
+  // The picture of a row opens that contact's summary.
+  connect(gridMain, &QTableView::clicked, this, [this](const QModelIndex &aIndex) {
+    if (aIndex.isValid() && aIndex.column() == fModel->FieldIndex(QStringLiteral("NA_PICTURE")))
+      if (const int key = fModel->KeyAt(aIndex.row()); key >= 0)
+        TQVContactServices::Instance().ShowContactSummary(key);
+  });
+  connect(gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // With several rows selected the panels keep the last single contact.
+    if (!fActivating && gridMain->selectionModel()->selectedRows().size() <= 1)
+      RefreshExtendedView();
+  });
+  // Narrowing a selection back to the focused row shows that row again.
+  connect(gridMain->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!fActivating && gridMain->selectionModel()->selectedRows().size() == 1 &&
+        pnlExtended->ContactEV()->NAKey() != NAKey())
+      RefreshExtendedView();
+  });
 }
 
 void TfrmMainGridEV::UseFieldNameDescriptions()
@@ -205,6 +265,13 @@ void TfrmMainGridEV::UseFieldNameDescriptions()
   pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
   pedSort->setItemText(2, tr("Sort on Last Name").replace(QStringLiteral("Last Name"), last));
   pedSort->setItemText(3, tr("Sort on Company").replace(QStringLiteral("Company"), company));
+  if (pmGrid) {
+    const QString person = QVRecords().DBWordOr(2001, "Person");
+    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewPerson")))
+      a->setText(tr("New Person").replace(QStringLiteral("Person"), person));
+    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewCompany")))
+      a->setText(tr("New Company").replace(QStringLiteral("Company"), company));
+  }
   fCaptions->Captions = {{QStringLiteral("NA_DISPLAYNAME"), display},
                          {QStringLiteral("NA_ORGANIZATIONNAME"), company},
                          {QStringLiteral("NA_FNAME"), first},
@@ -315,6 +382,7 @@ void TfrmMainGridEV::ActivateDbComps()
     fModel = std::move(model);
   }
   bool ok = false;
+  fActivating = true;
   switch (fViewMode) {
   case mgmMainForm:
     ok = datamod->ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
@@ -328,6 +396,7 @@ void TfrmMainGridEV::ActivateDbComps()
                                              fFilterOutput, fModel.get());
     break;
   default:
+    fActivating = false;
     return;
   }
   fPrevSearchOn = fSearchOn;
@@ -335,6 +404,8 @@ void TfrmMainGridEV::ActivateDbComps()
     setupColumns();
     AutoFitColumns();
   }
+  fActivating = false;
+  RefreshExtendedView();
   Q_EMIT RowsChanged();
 }
 
@@ -394,7 +465,36 @@ void TfrmMainGridEV::SetContactSort(int aContactSort)
 
 void TfrmMainGridEV::SetEVModeByReg()
 {
-  // The extended-view panels are not part of this frame yet.
+  const bool visible = fQVRegRdr->EVContactVisible();
+  pnlExtended->setVisible(visible);
+  if (visible) {
+    pnlExtended->LayoutExtendedView();
+    RefreshExtendedView();
+  }
+}
+
+void TfrmMainGridEV::RefreshExtendedView()
+{
+  if (pnlExtended->isVisibleTo(this))
+    pnlExtended->RefreshExtendedView(NAKey());
+}
+
+int TfrmMainGridEV::EVWidth() const
+{
+  const QList<int> sizes = Splitter1->sizes();
+  return sizes.value(1) > 0 ? sizes.value(1) : pnlExtended->width();
+}
+
+void TfrmMainGridEV::SetEVWidth(int aWidth)
+{
+  if (aWidth < pnlExtended->minimumWidth())
+    return;
+  QList<int> sizes = Splitter1->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (total > aWidth)
+    Splitter1->setSizes({total - aWidth, aWidth});
+  else
+    Splitter1->setSizes({qMax(1, width() - aWidth), aWidth});
 }
 
 void TfrmMainGridEV::SetMultiSelectModeByReg()
@@ -511,8 +611,28 @@ void TfrmMainGridEV::resizeEvent(QResizeEvent *aEvent)
   AutoFitColumns();
 }
 
+bool TfrmMainGridEV::wheelMovesSelection(int aDelta)
+{
+  // A single selected row moves row by row under the wheel instead of
+  // the view scrolling away from it.
+  const QModelIndexList selected = gridMain->selectionModel()->selectedRows();
+  const QModelIndex current = gridMain->currentIndex();
+  if (aDelta == 0 || selected.size() != 1 || !current.isValid() || selected.first().row() != current.row())
+    return false;
+  const int target = current.row() - (aDelta > 0 ? 1 : -1);
+  if (target < 0 || target >= gridMain->model()->rowCount())
+    return false;
+  gridMain->setCurrentIndex(gridMain->model()->index(target, current.column()));
+  gridMain->selectionModel()->select(gridMain->model()->index(target, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  return true;
+}
+
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Wheel)
+    if (wheelMovesSelection(static_cast<QWheelEvent *>(aEvent)->angleDelta().y()))
+      return true;
   if (aWatched == gridMain && aEvent->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(aEvent);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

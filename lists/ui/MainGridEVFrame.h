@@ -11,7 +11,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class QToolButton;
 class QPlainTextEdit;
+class QSplitter;
+class TMainGridEVPanels;
 class QTableView;
 class TQVADOConnection;
 class TQVGridModel;
@@ -32,6 +36,11 @@ class TfrmMainGridEV : public QWidget
 public:
   // Opens a contact (key, tab name, opportunity key); the host supplies it.
   using TOpenContact = std::function<void(int aKey, const QString &aTabName, int aOppKey)>;
+
+  // The user's effective rights on a contact; by default the data
+  // module's. Tests and tools put their own in place; empty restores it.
+  using TRightsSource = std::function<int(int aNAKey)>;
+  static void SetRightsSource(TRightsSource aSource);
 
   explicit TfrmMainGridEV(QWidget *aParent = nullptr);
   ~TfrmMainGridEV() override;
@@ -72,16 +81,55 @@ public:
   void SetContactSort(int aContactSort);
   void SetEVModeByReg();
   void SetMultiSelectModeByReg();
+  // Refills the extended view for the current row (when it shows).
+  void RefreshExtendedView();
+  // Width of the extended view beside the grid.
+  int EVWidth() const;
+  void SetEVWidth(int aWidth);
   void UseFieldNameDescriptions();
   void AutoFitColumns();
   // The key of the current row; -1 without a usable result.
   int NAKey() const;
   TQVGridModel *Model() const { return fModel.get(); }
 
+  // Commands on the listed contacts, for the popup, the action box and
+  // the hosts' menus. Each says so when what it needs is not part of this
+  // program.
+  void CopyGroupToGroup(int aGRKey = -1); // -1: the user picks the group
+  void CopyGroupToCallList();
+  void ViewCurrentContactComments();
+  void PrintSelectedContacts();
+  void DMUSelectedContacts();
+  void MassEmailSelectedContacts();
+  void MassFaxSelectedContacts();
+  void MassEmailContacts();
+  void CreateOpportunity();
+  void EmailSelectedContacts();
+  void AddSelectedContactsToGroup();
+  void AddSelectedContactsToCL();
+  void MergeSelectedContats();
+  void MergeContacts();
+  void DeleteSelectedContacts();
+  void ExportContacts();
+  void ExportHistory();
+  // Runs an item of the action box (as choosing it, or "&Go").
+  void RunAction(int aIndex);
+  // Keys of the selected rows in selection order, and of every row of the
+  // result in its order (false when the result could not be read).
+  QStringList SelectedKeys() const;
+  bool AllKeys(QStringList &aKeys);
+  // Sets the popup's enabled items for the selection, as opening it does.
+  void UpdatePopupForSelection();
+
   QComboBox *pedSort = nullptr;
   QCheckBox *cedShowInactive = nullptr;
   QPlainTextEdit *pnlGridGuide = nullptr;
   QTableView *gridMain = nullptr;
+  QSplitter *Splitter1 = nullptr;
+  QComboBox *pedAction = nullptr;
+  QToolButton *sbtnGo = nullptr;
+  QMenu *pmGrid = nullptr;
+  TMainGridEVPanels *pnlExtended = nullptr;
 
 Q_SIGNALS:
   // The rows changed (a new query ran).
@@ -93,11 +141,15 @@ protected:
 
 private:
   void createWidgets();
+  void createGridPopup();
+  int keyOfRow(int aRow) const;
+  void copyKeysToGroup(int aGRKey);
   void connectSignals();
   void pedSortChange(int aIndex);
   void cedShowInactiveClick();
   void setupColumns();
   void openCurrent();
+  bool wheelMovesSelection(int aDelta);
   void setContactFilterValue(TMainGridContactFilter aValue);
 
   TMainGridMode fViewMode = mgmNone;
@@ -111,6 +163,8 @@ private:
   bool fSeenDefaultGF = false;
   bool fGridMode = false;
   bool fRefresh = false;
+  // While a query runs, a moving current row does not refill the panels.
+  bool fActivating = false;
   QString fCaption;
   TOpenContact fOpenContact;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;

@@ -5,20 +5,26 @@
 #include "GroupList.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
-#include "QVMainCommands.h"
-#include "QVMainState.h"
+#include "MainGridEVPanels.h"
+#include "QVContactServices.h"
 #include "QVDataModule.h"
+#include "QVMainCommands.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
+#include "QVMainState.h"
 #include "QVRegRdr.h"
 #include "QVSearchPanels.h"
 #include "Records.h"
 
+#include <QApplication>
+#include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QScreen>
 #include <QTabWidget>
@@ -68,10 +74,40 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  wireCommands();
   new TQVSearchPanels(fWindow, this);
 }
 
-TQVMainViews::~TQVMainViews() = default;
+TQVMainViews::~TQVMainViews()
+{
+  TQVMainCommands::SetCurrentContactKey({});
+}
+
+void TQVMainViews::wireCommands()
+{
+  TQVMainCommands *commands = fWindow->Commands();
+  if (!commands)
+    return;
+  TfrmMainGridEV *grid = frmMainGridEV;
+  auto inContactView = [this](auto aCall) {
+    return [this, aCall] {
+      if (fDisplayMode == mfdmQVGrid)
+        aCall();
+    };
+  };
+  // These keep their own handling (the stored switch, the pressed sort
+  // item); the grid follows it.
+  auto after = [&](const char *aName, auto aSlot) {
+    if (QAction *a = commands->Command(QLatin1String(aName)))
+      connect(a, &QAction::triggered, this, aSlot);
+  };
+  after("bbExtendedView", [grid] { grid->SetEVModeByReg(); });
+  after("bbMultiSelect", [grid] { grid->SetMultiSelectModeByReg(); });
+  const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
+  for (int i = 0; i < 4; ++i)
+    after(sorts[i], inContactView([grid, i] { grid->pedSort->setCurrentIndex(i); }));
+  TQVMainCommands::SetCurrentContactKey([this] { return fDisplayMode == mfdmQVGrid ? frmMainGridEV->NAKey() : -1; });
+}
 
 void TQVMainViews::showNotAvailable(int aTabIndex)
 {
@@ -92,15 +128,45 @@ bool TQVMainViews::eventFilter(QObject *aWatched, QEvent *aEvent)
       RestoreView();
     } else if (aEvent->type() == QEvent::Close) {
       SaveView();
+    } else if (aEvent->type() == QEvent::WindowStateChange) {
+      // The program minimizes and comes back as one.
+      if (fWindow->isMinimized())
+        hideAllForms();
+      else
+        RestoreAllForms();
     }
   }
   return QObject::eventFilter(aWatched, aEvent);
+}
+
+void TQVMainViews::hideAllForms()
+{
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window == fWindow || !window->isVisible())
+      continue;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+      continue;
+    fHiddenForms << window;
+    window->hide();
+  }
+}
+
+void TQVMainViews::RestoreAllForms()
+{
+  const QList<QPointer<QWidget>> hidden = std::exchange(fHiddenForms, {});
+  for (const QPointer<QWidget> &window : hidden)
+    if (window)
+      window->show();
 }
 
 void TQVMainViews::contactDisplayMode(int aTabIndex)
 {
   fDisplayMode = mfdmQVGrid;
   frmMainGridEV->SetGridMode(true);
+  // Outlook takes no assigned call backs.
+  if (QAction *assign = frmMainGridEV->pmGrid->findChild<QAction *>(QStringLiteral("pmiAssignCallBack")))
+    assign->setVisible(!QVMainState().OutlookMode);
   // One grid serves both contact views; it moves to the page shown.
   QWidget *page = fWindow->pcMain->widget(aTabIndex);
   if (frmMainGridEV->parentWidget() != page) {
@@ -151,9 +217,37 @@ bool TQVMainViews::runViewCommand(const QString &aName)
     return runGroupFilterCommand(aName);
   case vtCallLists:
     return runCallListCommand(aName);
+  case vtContacts:
+  case vtDefaultGF:
+    return fDisplayMode == mfdmQVGrid && runContactGridCommand(aName);
   default:
     return false;
   }
+}
+
+bool TQVMainViews::runContactGridCommand(const QString &aName)
+{
+  // The contact grid's own operations act on its rows.
+  TfrmMainGridEV *grid = frmMainGridEV;
+  if (aName == QLatin1String("bbOpenContact"))
+    TfrmQVMain::OpenContact(grid->NAKey(), QString(), -1);
+  else if (aName == QLatin1String("bbContactComments"))
+    grid->ViewCurrentContactComments();
+  else if (aName == QLatin1String("bbDeleteContacts"))
+    grid->DeleteSelectedContacts();
+  else if (aName == QLatin1String("bbMassEmailSelected"))
+    grid->MassEmailSelectedContacts();
+  else if (aName == QLatin1String("bbMassFaxSelected"))
+    grid->MassFaxSelectedContacts();
+  else if (aName == QLatin1String("bbRefresh"))
+    grid->RefreshGrid();
+  else if (aName == QLatin1String("bbOpenContactGroups")) {
+    if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
+      CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
+                       mbOK);
+  } else
+    return false;
+  return true;
 }
 
 bool TQVMainViews::runGroupFilterCommand(const QString &aName)
@@ -269,6 +363,19 @@ void TQVMainViews::pcMainViewChange(int aIndex)
 
 void TQVMainViews::RestoreView()
 {
+  if (TQVMainCommands *commands = fWindow->Commands()) {
+    TQVRegRdr reg;
+    if (QAction *ev = commands->Command(QStringLiteral("bbExtendedView")))
+      ev->setChecked(reg.EVContactVisible());
+    if (QAction *multi = commands->Command(QStringLiteral("bbMultiSelect")))
+      multi->setChecked(reg.MultiSelectOn());
+    const int searchOn = fRegRdr->SearchOn();
+    const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
+    if (searchOn >= 1 && searchOn <= 4)
+      for (int i = 0; i < 4; ++i)
+        if (QAction *sort = commands->Command(QLatin1String(sorts[i])))
+          sort->setChecked(i == searchOn - 1);
+  }
   frmMainGridEV->SetEVModeByReg();
   frmMainGridEV->SetMultiSelectModeByReg();
   const int width = fRegRdr->FormWidth(), height = fRegRdr->FormHeight();
@@ -301,6 +408,13 @@ void TQVMainViews::RestoreView()
       break;
     }
   }
+  frmMainGridEV->SetEVWidth(fRegRdr->QVEVWidth());
+  const std::pair<TEVPanel, int> heights[] = {{evpPhone, fRegRdr->QVEVPhoneHeight()},
+                                              {evpAddr, fRegRdr->QVEVAddressHeight()},
+                                              {evpProp, fRegRdr->QVEVPropertyHeight()}};
+  for (const auto &[panel, height] : heights)
+    if (frmMainGridEV->pnlExtended->PanelShown(panel))
+      frmMainGridEV->pnlExtended->SetPanelHeight(panel, height);
 }
 
 void TQVMainViews::RestoreViewForOpenedDb()
@@ -335,4 +449,15 @@ void TQVMainViews::SaveView()
   fRegRdr->SetMainViewIndex(fWindow->pcMain->currentIndex());
   fRegRdr->SetContactFilterIndex(fContactFilterIndex);
   fRegRdr->SetSearchOn(int(frmMainGridEV->SearchOn()));
+  if (!fWindow->isVisible())
+    return;
+  // A hidden section keeps the height it had when it last showed.
+  TMainGridEVPanels *ev = frmMainGridEV->pnlExtended;
+  fRegRdr->SetQVEVWidth(frmMainGridEV->EVWidth());
+  if (ev->PanelShown(evpPhone))
+    fRegRdr->SetQVEVPhoneHeight(ev->PanelHeight(evpPhone));
+  if (ev->PanelShown(evpAddr))
+    fRegRdr->SetQVEVAddressHeight(ev->PanelHeight(evpAddr));
+  if (ev->PanelShown(evpProp))
+    fRegRdr->SetQVEVPropertyHeight(ev->PanelHeight(evpProp));
 }

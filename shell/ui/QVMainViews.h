@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 class QLabel;
@@ -44,6 +48,8 @@ public:
   void RestoreViewForOpenedDb();
   // When the window closes.
   void SaveView();
+  // Shows again the windows that minimizing the main window hid.
+  void RestoreAllForms();
 
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
@@ -53,10 +59,13 @@ private:
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
   void showNotAvailable(int aTabIndex);
+  void hideAllForms();
+  void wireCommands();
   // Runs a command of the main window on the tree views; true when it did.
   bool runViewCommand(const QString &aName);
   bool runGroupFilterCommand(const QString &aName);
   bool runCallListCommand(const QString &aName);
+  bool runContactGridCommand(const QString &aName);
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;
@@ -67,4 +76,6 @@ private:
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;
   bool fRestoring = false;
+  // The program's windows hidden while the main window is minimized.
+  QList<QPointer<QWidget>> fHiddenForms;
 };

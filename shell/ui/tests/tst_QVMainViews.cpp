@@ -3,10 +3,14 @@
 #include "GroupList.h"
 #include "QVMainCommands.h"
 #include "MainGridEVFrame.h"
+#include "MainGridEVPanels.h"
+#include "QVRegRdr.h"
+#include "VZUtils.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
 #include "QVGridModel.h"
 #include "QVMain.h"
+#include "QVMainCommands.h"
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
 #include "QVMainViews.h"
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
@@ -94,6 +99,86 @@ TEST_F(QVMainViewsTest, TheContactViewListsTheContactsAndTheLayoutIsRemembered)
   EXPECT_EQ(reg.SearchOn(), 3);
   EXPECT_EQ(reg.ContactFilterIndex(), 0);
   EXPECT_GE(reg.FormHeight(), 335);
+}
+
+TEST_F(QVMainViewsTest, TheExtendedViewKeepsItsWidthAndTheHeightsOfItsShownSections)
+{
+  {
+    TQVMainRegRdr reg;
+    reg.SetQVEVWidth(260);
+    reg.SetQVEVAddressHeight(120);
+    reg.SetQVEVPhoneHeight(44);
+    TDblStrList order;
+    order.Add(QStringLiteral("Phone"), QStringLiteral("0"));
+    order.Add(QStringLiteral("Address"), QStringLiteral("1"));
+    order.Add(QStringLiteral("Properties"), QStringLiteral("1"));
+    TQVRegRdr().SetEVContactInfo(order);
+  }
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.resize(1000, 600);
+  window.show();
+  QCoreApplication::processEvents();
+  TfrmMainGridEV *grid = views->Grid();
+  EXPECT_EQ(grid->EVWidth(), 260);
+  EXPECT_EQ(grid->pnlExtended->PanelHeight(evpAddr), 120);
+  grid->pnlExtended->SetPanelHeight(evpAddr, 150);
+  window.close();
+  TQVMainRegRdr reg;
+  EXPECT_EQ(reg.QVEVWidth(), 260);
+  EXPECT_EQ(reg.QVEVAddressHeight(), 150);
+  EXPECT_EQ(reg.QVEVPhoneHeight(), 44) << "a hidden section keeps its stored height";
+}
+
+TEST_F(QVMainViewsTest, TheWindowsCommandsActOnTheContactGrid)
+{
+  QList<int> opened;
+  TfrmQVMain::SetOpenContact([&opened](int aKey, const QString &, int) { opened << aKey; });
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  TfrmMainGridEV *grid = views->Grid();
+  ASSERT_GT(grid->Model()->rowCount(), 0);
+  grid->gridMain->selectRow(0);
+  TQVMainCommands *commands = window.Commands();
+  commands->Command(QStringLiteral("bbOpenContact"))->trigger();
+  EXPECT_EQ(opened, QList<int>{grid->Model()->KeyAt(0)});
+
+  commands->Command(QStringLiteral("bbSortLastName"))->trigger();
+  EXPECT_EQ(grid->SearchOn(), mgsoLastName);
+  QAction *ev = commands->Command(QStringLiteral("bbExtendedView"));
+  ASSERT_TRUE(ev->isChecked());
+  ev->trigger();
+  EXPECT_FALSE(grid->pnlExtended->isVisible());
+  ev->trigger();
+  EXPECT_TRUE(grid->pnlExtended->isVisible());
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  window.close();
+  TfrmQVMain::SetOpenContact({});
+}
+
+TEST_F(QVMainViewsTest, MinimizingHidesEveryWindowOfTheProgramAndRestoringShowsThemAgain)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QWidget contact(nullptr, Qt::Window), closed(nullptr, Qt::Window);
+  contact.show();
+  QCoreApplication::processEvents();
+  window.setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(contact.isVisible());
+  window.setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(contact.isVisible());
+  EXPECT_FALSE(closed.isVisible()) << "a window that was not shown stays hidden";
+  // The activation of a second start restores them as well.
+  window.setWindowState(Qt::WindowMinimized);
+  views->RestoreAllForms();
+  EXPECT_TRUE(contact.isVisible());
+  window.close();
 }
 
 TEST_F(QVMainViewsTest, TheGroupAndCallListViewsShowTheirTreesAndRunTheirCommands)

@@ -1,0 +1,34 @@
+#include "ContactWindowServices.h"
+
+#include "AddNewEmail.h"
+#include "AddNewPhone.h"
+#include "ContactSummary.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QuickAdd.h"
+
+bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
+{
+  ::ShowAddNewPhone(aNAKey);
+  return true;
+}
+
+bool TQVContactWindowServices::DisplayAddNewEmail(int aNAKey)
+{
+  ::DisplayAddNewEmail(aNAKey);
+  return true;
+}
+
+bool TQVContactWindowServices::QuickAddContact(TQVContactType aType)
+{
+  ::QuickAddContact(int(aType));
+  return true;
+}
+
+bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  ::ShowContactSummary(aNAKey, filler ? filler->CSAList() : nullptr);
+  return true;
+}

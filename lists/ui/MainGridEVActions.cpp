@@ -1,0 +1,629 @@
+// The commands of the main grid frame: its popup, its action box over a
+// quick filter's result, and the operations its hosts call.
+#include "MainGridEVFrame.h"
+
+#include "Animate.h"
+#include "CustomMsg.h"
+#include "GroupPickers.h"
+#include "ProgressBarScreen.h"
+#include "QVCollaboration.h"
+#include "QVContact.h"
+#include "QVContactServices.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVFilter.h"
+#include "QVGridModel.h"
+#include "QVLDAPCon.h"
+#include "QVMainState.h"
+#include "QVOutputServices.h"
+#include "QVRegRdr.h"
+#include "QVSecurity.h"
+#include "QVUtils.h"
+#include "Records.h"
+#include "RichEditor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace {
+
+TQVDBDataFiller *filler()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+TQVADOConnection *connection()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DBConnection() : nullptr;
+}
+
+TfrmMainGridEV::TRightsSource &rightsSource()
+{
+  static TfrmMainGridEV::TRightsSource source;
+  return source;
+}
+
+int contactRights(int aNAKey)
+{
+  if (rightsSource())
+    return rightsSource()(aNAKey);
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME")) : 0;
+}
+
+QString directoryName()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
+}
+
+void tellNotAvailable(const QString &aCaption)
+{
+  CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+}
+
+void tellOutputNotAvailable(bool aRan)
+{
+  if (!aRan)
+    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+}
+
+void tellMailNotAvailable(bool aRan)
+{
+  if (!aRan)
+    CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
+}
+
+QList<int> numbers(const QStringList &aKeys)
+{
+  QList<int> out;
+  for (const QString &k : aKeys)
+    out << k.toInt();
+  return out;
+}
+
+// Adds each key with aAdd behind the progress window, its bar at
+// (index / count) x 100; with a Stop button the walk ends after the contact
+// being added. True when any addition was refused.
+bool addWithProgress(const QString &aCaption, bool aCanStop, const QStringList &aKeys,
+                     const std::function<bool(int)> &aAdd)
+{
+  ShowProgressBarScreen(aCaption, 0, 0, 0, 0, aCanStop, true);
+  bool refused = false;
+  for (int i = 0; i < aKeys.size(); ++i) {
+    if (aCanStop && ProgressBarStopRequested())
+      break;
+    if (!aAdd(aKeys.at(i).toInt()))
+      refused = true;
+    SetProgressBarPosition(int(qint64(i) * 100 / aKeys.size()));
+  }
+  CloseProgressBarScreen();
+  return refused;
+}
+
+// Keeps a control disabled for the length of a command, also when it
+// ends early.
+struct TDisabledWhile
+{
+  explicit TDisabledWhile(QWidget *aWidget) : fWidget(aWidget) { fWidget->setEnabled(false); }
+  ~TDisabledWhile() { fWidget->setEnabled(true); }
+  QWidget *fWidget;
+};
+
+} // namespace
+
+void TfrmMainGridEV::SetRightsSource(TRightsSource aSource)
+{
+  rightsSource() = std::move(aSource);
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+int TfrmMainGridEV::keyOfRow(int aRow) const
+{
+  const char *column = fModel->FieldIndex(QStringLiteral("NA_KEY")) >= 0   ? "NA_KEY"
+                       : fModel->FieldIndex(QStringLiteral("CO_KEY")) >= 0 ? "CO_KEY"
+                                                                           : nullptr;
+  if (!column)
+    return -1;
+  bool ok = false;
+  const int key = fModel->Value(aRow, QLatin1String(column)).toInt(&ok);
+  return ok ? key : -1;
+}
+
+QStringList TfrmMainGridEV::SelectedKeys() const
+{
+  QStringList keys;
+  for (const QModelIndex &row : gridMain->selectionModel()->selectedRows()) {
+    const int key = keyOfRow(row.row());
+    if (key >= 0)
+      keys << QString::number(key);
+  }
+  return keys;
+}
+
+bool TfrmMainGridEV::AllKeys(QStringList &aKeys)
+{
+  aKeys.clear();
+  TQVADOConnection *con = connection();
+  if (!con || !fModel->HasQuery())
+    return true;
+  // One read of the key column in the grid's order, rather than walking
+  // every page of the grid.
+  auto action = con->ExecuteSQL(fModel->SQL() + (fModel->OrderBy().isEmpty() ? QString() : QLatin1Char(' ') + fModel->OrderBy()));
+  if (!action->ExecSuccess || !action->DataSet())
+    return false;
+  TQVQuery *ds = action->DataSet();
+  const QString column = ds->HasField(QStringLiteral("CO_KEY")) ? QStringLiteral("CO_KEY") : QStringLiteral("NA_KEY");
+  if (!ds->HasField(column))
+    return false;
+  for (bool row = ds->First(); row && !ds->Eof(); ds->Next())
+    if (!ds->FieldByName(column).IsNull())
+      aKeys << QString::number(ds->FieldByName(column).AsInteger());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The popup
+
+void TfrmMainGridEV::createGridPopup()
+{
+  pmGrid = new QMenu(this);
+  pmGrid->setObjectName(QStringLiteral("pmGrid"));
+  auto item = [this](QMenu *aMenu, const char *aName, const QString &aCaption, auto aSlot) {
+    QAction *a = aMenu->addAction(aCaption, this, aSlot);
+    a->setObjectName(QLatin1String(aName));
+    return a;
+  };
+  auto service = [](const QString &aCaption, auto aCall) {
+    return [aCaption, aCall] {
+      if (!aCall(TQVContactServices::Instance()))
+        tellNotAvailable(aCaption);
+    };
+  };
+  auto collaboration = [this](auto aCall) {
+    return [this, aCall] {
+      TQVCollaboration *c = QVMainState().Collaboration.get();
+      tellMailNotAvailable(c && aCall(c, NAKey()));
+    };
+  };
+  item(pmGrid, "pmiNewPerson", tr("New Person"),
+       service(tr("New Person"), [](TQVContactServices &s) { return s.QuickAddContact(ctPerson); }));
+  item(pmGrid, "pmiNewCompany", tr("New Company"),
+       service(tr("New Company"), [](TQVContactServices &s) { return s.QuickAddContact(ctCompany); }));
+  pmGrid->addSeparator();
+  item(pmGrid, "pmiOpenContact", tr("&Open Contact"), [this] { openCurrent(); });
+  item(pmGrid, "pmiOpenGroups", tr("Open &Groups"),
+       service(tr("Open &Groups"), [this](TQVContactServices &s) { return s.ShowGroupSelection(NAKey()); }));
+  item(pmGrid, "pmiEditComments", tr("E&dit Comments"), [this] { ViewCurrentContactComments(); });
+  pmGrid->addSeparator();
+  QMenu *print = pmGrid->addMenu(tr("&Print"));
+  print->menuAction()->setObjectName(QStringLiteral("pmiPrint"));
+  item(print, "pmiPrintSelected", tr("Selected &Contact(s)"), [this] { PrintSelectedContacts(); });
+  item(print, "pmiPrintDMU", tr("&Document Merge Utility"), [this] { DMUSelectedContacts(); });
+  QMenu *add = pmGrid->addMenu(tr("&Add"));
+  add->menuAction()->setObjectName(QStringLiteral("pmiAdd"));
+  item(add, "pmiAddPhone", tr("New &Phone Number"),
+       service(tr("New &Phone Number"), [this](TQVContactServices &s) { return s.ShowAddNewPhone(NAKey()); }));
+  item(add, "pmiAddEmail", tr("New &Email Address"),
+       service(tr("New &Email Address"), [this](TQVContactServices &s) { return s.DisplayAddNewEmail(NAKey()); }));
+  item(pmGrid, "pmiCallContact", tr("&Call Contact"), [this] {
+    QString phone;
+    TQVContactServices &s = TQVContactServices::Instance();
+    const TQVPickResult picked = s.SelectContactPhoneWithDesc(NAKey(), phone);
+    if (picked == qprNotAvailable || (picked == qprOK && !s.ShowPlaceReceiveCall(NAKey(), prctPlace, phone)))
+      tellNotAvailable(tr("&Call Contact"));
+  });
+  item(pmGrid, "pmiDialContact", tr("Dial Contact"),
+       service(tr("Dial Contact"), [this](TQVContactServices &s) { return s.DialContact(NAKey(), {}, {}, {}); }));
+  QMenu *create = pmGrid->addMenu(tr("Cr&eate"));
+  create->menuAction()->setObjectName(QStringLiteral("pmiCreate"));
+  item(create, "pmiEmailContact", tr("&Email Contact"), [this] { EmailSelectedContacts(); });
+  item(create, "pmiScheduleTask", tr("Schedule a &Task"),
+       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleTask(k, -1); }));
+  item(create, "pmiScheduleCallBack", tr("Schedule a &Call Back"),
+       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleCallback(k); }));
+  item(create, "pmiScheduleAppt", tr("&Schedule an Appointment"),
+       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleAppt(k, -1); }));
+  item(create, "pmiAssignTask", tr("Assign a Tas&k"),
+       collaboration([](TQVCollaboration *c, int k) { return c->AssignTask(k, -1); }));
+  item(create, "pmiAssignCallBack", tr("&Assign a Call Back"),
+       collaboration([](TQVCollaboration *c, int k) { return c->AssignCallback(k); }));
+  item(create, "pmiAssignAppt", tr("Assi&gn an Appointment"),
+       collaboration([](TQVCollaboration *c, int k) { return c->AssignAppt(k, -1); }));
+  pmGrid->addSeparator();
+  item(pmGrid, "pmiAddToGroup", tr("Add Contacts to Group"), [this] { AddSelectedContactsToGroup(); });
+  item(pmGrid, "pmiAddToCallList", tr("Add Contacts to Call List"), [this] { AddSelectedContactsToCL(); });
+  item(pmGrid, "pmiMergeSelected", tr("&Merge Selected Contacts"), [this] { MergeSelectedContats(); });
+  item(pmGrid, "pmiDeleteSelected", tr("Delete &Selected Contact(s)"), [this] { DeleteSelectedContacts(); });
+  pmGrid->addSeparator();
+  QAction *help = item(pmGrid, "pmiSearchHelp", tr("Display Grid Search Help"), [this](bool aChecked) {
+    pnlGridGuide->setVisible(aChecked);
+    fQVRegRdr->SetDisplayGridSearchHelp(aChecked);
+  });
+  help->setCheckable(true);
+  help->setChecked(fQVRegRdr->DisplayGridSearchHelp());
+  QMenu *exportMenu = pmGrid->addMenu(tr("Export"));
+  exportMenu->menuAction()->setObjectName(QStringLiteral("pmiExport"));
+  item(exportMenu, "pmiExportContacts", tr("Export contacts"), [this] { ExportContacts(); });
+  item(exportMenu, "pmiExportHistory", tr("Export history"), [this] { ExportHistory(); });
+
+  gridMain->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(gridMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &aAt) {
+    UpdatePopupForSelection();
+    pmGrid->popup(gridMain->viewport()->mapToGlobal(aAt));
+  });
+  UseFieldNameDescriptions();
+}
+
+void TfrmMainGridEV::UpdatePopupForSelection()
+{
+  const int selected = int(gridMain->selectionModel()->selectedRows().size());
+  if (selected == 0)
+    return;
+  const bool single = selected == 1;
+  for (const char *name : {"pmiOpenContact", "pmiOpenGroups", "pmiEditComments", "pmiAdd", "pmiAddPhone",
+                           "pmiAddEmail", "pmiCallContact", "pmiCreate", "pmiEmailContact", "pmiScheduleTask",
+                           "pmiScheduleCallBack", "pmiScheduleAppt", "pmiAssignTask", "pmiAssignCallBack",
+                           "pmiAssignAppt"})
+    if (QAction *a = pmGrid->findChild<QAction *>(QLatin1String(name)))
+      a->setEnabled(single);
+  for (const char *name : {"pmiPrint", "pmiPrintSelected", "pmiPrintDMU", "pmiDeleteSelected"})
+    if (QAction *a = pmGrid->findChild<QAction *>(QLatin1String(name)))
+      a->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// The action box
+
+void TfrmMainGridEV::RunAction(int aIndex)
+{
+  if (fFilterSQLText.isEmpty()) {
+    CustomMessageDlg(tr("Actions must be performed on the results of a Quick Filter."), mtInformation, mbOK);
+    return;
+  }
+  TQVDBDataFiller *dataFiller = filler();
+  switch (aIndex) {
+  case 0: {
+    if (dataFiller)
+      dataFiller->Filters()->Refresh();
+    int group = -1;
+    const TQVPickResult picked = TQVContactServices::Instance().ShowQuickFilterSaveAsGroup(group);
+    if (picked == qprNotAvailable)
+      tellNotAvailable(pedAction->itemText(0));
+    else if (picked == qprOK)
+      copyKeysToGroup(group);
+    break;
+  }
+  case 1:
+    CopyGroupToCallList();
+    break;
+  case 2: {
+    if (!dataFiller)
+      return;
+    TQVFilterList *filters = dataFiller->Filters();
+    filters->Refresh();
+    QString description;
+    bool visibleToAll = false;
+    const TQVPickResult picked =
+        TQVContactServices::Instance().ShowQuickFilterSaveAsFilter(filters->FilterDescList(), description, visibleToAll);
+    if (picked == qprNotAvailable) {
+      tellNotAvailable(pedAction->itemText(2));
+      return;
+    }
+    if (picked != qprOK)
+      return;
+    TQVFilter *filter = filters->New();
+    filter->SetDescription(description);
+    filter->SetPrivateFlag(visibleToAll ? QVFilterPublic : QVFilterPrivate);
+    filter->SetFilterType(qvftSavedQuickFilter);
+    filter->SetCreator(QVRecords().MailUserName);
+    filter->SetSqlText(fFilterSQLText);
+    filter->SetSqlData(QStringLiteral("empty"));
+    if (!dataFiller->SaveItem(filter))
+      CustomMessageDlg(tr("The filter \"%1\" could not be saved.").arg(description) + QLatin1Char('\n') +
+                           filter->ExecError(),
+                       mtError, mbOK);
+    break;
+  }
+  case 3:
+    MassEmailContacts();
+    break;
+  case 4:
+    CreateOpportunity();
+    break;
+  case 5:
+    MergeContacts();
+    break;
+  case 6:
+    ExportContacts();
+    break;
+  default:
+    break;
+  }
+}
+
+void TfrmMainGridEV::CopyGroupToGroup(int aGRKey)
+{
+  if (aGRKey < 0 && !SelectGroup(aGRKey, QString()))
+    return;
+  copyKeysToGroup(aGRKey);
+}
+
+void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
+{
+  TQVDBDataFiller *dataFiller = filler();
+  if (!dataFiller || fModel->rowCount() == 0)
+    return;
+  if (!TQVSecurity::GetModify(dataFiller->AreaRights(TQVRightsArea::Contacts))) {
+    const int answer = CustomMessageDlg(
+        tr("The current user, \"%1\" has not been given  access to modify All Contacts.  Because of this some of "
+           "the contacts in this filter may not be copied into the group.  Do you want to continue with the copy "
+           "process?")
+            .arg(directoryName()),
+        mtWarning, mbYes | mbNo | mbCancel);
+    if (answer != mrYes)
+      return;
+  }
+  QStringList keys;
+  if (!AllKeys(keys)) {
+    CustomMessageDlg(tr("The contacts of the list could not be read."), mtError, mbOK);
+    return;
+  }
+  const bool refused = addWithProgress(tr("Copy to Group"), true, keys, [aGRKey](int aKey) {
+    return TQVContactServices::Instance().AddContactToGroup(aKey, aGRKey);
+  });
+  if (refused)
+    CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
+                         tr("you did not have the rights to do so for those contacts."),
+                     mtWarning, mbOK);
+}
+
+void TfrmMainGridEV::CopyGroupToCallList()
+{
+  int callList = -1;
+  QString name;
+  if (!ShowCallListPicker(filler(), callList, name,
+                          tr("Please select a destination call list to copy all of the contacts ") +
+                              tr("from the current call list.")) ||
+      fModel->rowCount() == 0)
+    return;
+  QStringList keys;
+  if (!AllKeys(keys)) {
+    CustomMessageDlg(tr("The contacts of the list could not be read."), mtError, mbOK);
+    return;
+  }
+  addWithProgress(tr("Copy Filter to Group"), true, keys, [callList](int aKey) {
+    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Selected rows
+
+void TfrmMainGridEV::AddSelectedContactsToGroup()
+{
+  int group = -1;
+  if (!SelectGroup(group, tr("Please select a group")))
+    return;
+  auto add = [group](int aKey) { return TQVContactServices::Instance().AddContactToGroup(aKey, group); };
+  const QStringList keys = SelectedKeys();
+  if (keys.size() <= 1)
+    add(NAKey());
+  else
+    addWithProgress(tr("Adding selected contacts to group"), false, keys, add);
+}
+
+void TfrmMainGridEV::AddSelectedContactsToCL()
+{
+  int callList = -1;
+  QString name;
+  if (!ShowCallListPicker(filler(), callList, name, tr("Please select a Call List")))
+    return;
+  auto add = [callList](int aKey) {
+    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+  };
+  const QStringList keys = SelectedKeys();
+  if (keys.size() <= 1)
+    add(NAKey());
+  else
+    addWithProgress(tr("Adding selected contacts to Call List"), false, keys, add);
+}
+
+void TfrmMainGridEV::PrintSelectedContacts()
+{
+  QStringList keys = SelectedKeys();
+  if (keys.size() <= 1)
+    keys = {QString::number(NAKey())};
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')),
+                                                                             klContacts));
+}
+
+void TfrmMainGridEV::DMUSelectedContacts()
+{
+  const QStringList keys = SelectedKeys();
+  if (keys.size() == 1)
+    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForContact(NAKey()));
+  else
+    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(
+        keys, tr("Contacts selected from main grid")));
+}
+
+void TfrmMainGridEV::MassEmailSelectedContacts()
+{
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(SelectedKeys(), filler(), false));
+}
+
+void TfrmMainGridEV::MassFaxSelectedContacts()
+{
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(SelectedKeys(), filler(), true));
+}
+
+void TfrmMainGridEV::EmailSelectedContacts()
+{
+  const QStringList keys = SelectedKeys();
+  if (keys.size() <= 1) {
+    tellMailNotAvailable(TQVEmail::DoQVMailContact(NAKey(), 0, -1));
+    return;
+  }
+  TQVCollaboration *c = QVMainState().Collaboration.get();
+  if (!c || c->Mode() == cmNone)
+    return;
+  if (c->Mode() == cmGW) {
+    tellMailNotAvailable(TQVEmail::DoQVMailList(keys, -1));
+    return;
+  }
+  if (fModel->rowCount() == 0)
+    return;
+  QStringList addresses;
+  if (TQVDatamod *datamod = QVDatamod())
+    datamod->GetContactPrimaryEmailFromKeys(keys, addresses);
+  tellMailNotAvailable(TQVEmail::DoQVMailList(addresses, -1));
+}
+
+void TfrmMainGridEV::MergeSelectedContats()
+{
+  const QStringList keys = SelectedKeys();
+  if (gridMain->selectionModel()->selectedRows().size() <= 1)
+    return;
+  if (!TQVContactServices::Instance().ShowContactMerge(keys, filler()))
+    tellNotAvailable(tr("&Merge Selected Contacts"));
+}
+
+void TfrmMainGridEV::ViewCurrentContactComments()
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *dataFiller = filler();
+  const int key = NAKey();
+  if (!datamod || !dataFiller || datamod->GetConTypeFromKey(key) <= 0)
+    return;
+  std::unique_ptr<TQVContactData> contact = dataFiller->FillContactDataByKey(key, 0, 0, 0);
+  if (!contact)
+    return;
+  QString caption = tr("Comments for") + QLatin1Char(' ') + contact->DisplayName();
+  const bool readOnly = !TQVSecurity::GetModify(contactRights(key));
+  if (readOnly)
+    caption += QStringLiteral(" {READ ONLY}");
+  QString comment = contact->Comment();
+  if (!ShowRichTextDialog(caption, readOnly, comment) || readOnly)
+    return;
+  contact->SetComment(comment);
+  if (contact->Modified() && !dataFiller->SaveItem(contact.get()))
+    CustomMessageDlg(tr("The comments could not be saved.") + QLatin1Char('\n') + contact->ExecError(), mtError,
+                     mbOK);
+}
+
+// ---------------------------------------------------------------------------
+// The whole result
+
+void TfrmMainGridEV::MassEmailContacts()
+{
+  QStringList keys;
+  AllKeys(keys);
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), false));
+}
+
+void TfrmMainGridEV::CreateOpportunity()
+{
+  QStringList keys;
+  AllKeys(keys);
+  QList<int> templates;
+  const TQVPickResult picked = TQVContactServices::Instance().PickOppTemplates(templates);
+  if (picked == qprNotAvailable)
+    tellNotAvailable(tr("Create Opportunity"));
+  if (picked != qprOK)
+    return;
+  if (TQVUtils::CreateOpp(filler(), numbers(keys), templates, QVRecords().MailUserName,
+                          QVMainState().CurrentUserEmail) < 0 &&
+      !keys.isEmpty() && !templates.isEmpty()) {
+    CustomMessageDlg(tr("The opportunities could not be created."), mtError, mbOK);
+    return;
+  }
+  CustomMessageDlg(tr("Opportunities have been created"), mtInformation, mbOK);
+}
+
+void TfrmMainGridEV::MergeContacts()
+{
+  QStringList keys;
+  AllKeys(keys);
+  if (!TQVContactServices::Instance().ShowContactMerge(keys, filler()))
+    tellNotAvailable(tr("Merge Contacts"));
+}
+
+void TfrmMainGridEV::ExportContacts()
+{
+  QStringList keys;
+  AllKeys(keys);
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+}
+
+void TfrmMainGridEV::ExportHistory()
+{
+  QStringList keys;
+  AllKeys(keys);
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForHistories(keys));
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+void TfrmMainGridEV::DeleteSelectedContacts()
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *dataFiller = filler();
+  if (!datamod || !dataFiller)
+    return;
+  const TDisabledWhile disabled(gridMain);
+  const QModelIndexList rows = gridMain->selectionModel()->selectedRows();
+  // Each contact needs the Delete right on its own row; a refusal names it
+  // and the others go on.
+  QStringList failed;
+  auto deleteOne = [&](int aKey, const QString &aName) {
+    if (!TQVSecurity::GetDelete(contactRights(aKey))) {
+      CustomMessageDlg(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact "
+                          "your Quorvane Administrator to obtain access to delete this contact.")
+                           .arg(directoryName(), aName),
+                       mtWarning, mbOK);
+      return;
+    }
+    if (!dataFiller->DeleteContact(aKey, aName))
+      failed << aName;
+  };
+  if (rows.size() <= 1) {
+    const int key = NAKey();
+    if (key < 0)
+      return;
+    const QString name = datamod->GetContactDisplayNameFromKey(key);
+    if (!TQVSecurity::GetDelete(contactRights(key))) {
+      deleteOne(key, name);
+      return;
+    }
+    if (CustomMessageDlg(tr("Delete current contact : ") + name, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+      return;
+    ShowBusyAnimation(aviDeleteFile);
+    deleteOne(key, name);
+  } else {
+    if (CustomMessageDlg(tr("Delete selected contacts : (") + QString::number(rows.size()) + QLatin1Char(')'),
+                         mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+      return;
+    ShowBusyAnimation(aviDeleteFile);
+    QList<QPair<int, QString>> chosen;
+    for (const QModelIndex &row : rows)
+      chosen << qMakePair(keyOfRow(row.row()), fModel->Value(row.row(), QStringLiteral("NA_DISPLAYNAME")).toString());
+    for (const auto &[key, name] : chosen)
+      if (key >= 0)
+        deleteOne(key, name);
+  }
+  RefreshGrid();
+  HideBusyAnimation();
+  // A delete that did not happen is never shown as done.
+  if (!failed.isEmpty())
+    CustomMessageDlg(tr("These contacts could not be deleted:") + QLatin1Char('\n') + failed.join(QLatin1Char('\n')),
+                     mtError, mbOK);
+}
