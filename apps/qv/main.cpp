@@ -12,6 +12,7 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "GroupPickers.h"
+#include "GroupSelection.h"
 #include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
   TQVContactWindowServices contactServices;
   TQVContactServices::SetInstance(&contactServices);
   QVInstallGroupWindows();
+  QVSetOpenGroupView([](int aGRKey) { OpenGroupView(aGRKey); });
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
