@@ -5,6 +5,7 @@
 #include "ContactDisplay.h"
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
+#include "HistoryNote.h"
 #include "QVDBDataFiller.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
@@ -12,6 +13,7 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "GroupPickers.h"
+#include "GroupSelection.h"
 #include "GroupView.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
@@ -63,6 +65,7 @@ int main(int argc, char **argv)
   TQVContactWindowServices contactServices;
   TQVContactServices::SetInstance(&contactServices);
   QVInstallGroupWindows();
+  QVSetOpenGroupView([](int aGRKey) { OpenGroupView(aGRKey); });
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
@@ -72,6 +75,7 @@ int main(int argc, char **argv)
   TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
+  TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   TfrmQVMain mainWindow(&datamod);

@@ -5,6 +5,7 @@
 #include "ContactDisplayRegRdr.h"
 #include "ContactHistoryRules.h"
 #include "ContactPAUtils.h"
+#include "GroupSelection.h"
 #include "OpenWindowLists.h"
 #include "QVCSA.h"
 #include "QVContact.h"
@@ -42,12 +43,6 @@
 #include <algorithm>
 
 namespace {
-
-TfrmContactSummary::TGroupEditor &groupEditor()
-{
-  static TfrmContactSummary::TGroupEditor editor;
-  return editor;
-}
 
 QTreeWidget *sectionTree(QWidget *aParent, const char *aName, const QStringList &aHeaders)
 {
@@ -110,11 +105,6 @@ const QStringList &TfrmContactSummary::SectionNames()
                                  QStringLiteral("History"), QStringLiteral("Events"), QStringLiteral("Groups"),
                                  QStringLiteral("Properties")};
   return names;
-}
-
-void TfrmContactSummary::SetGroupEditor(TGroupEditor aEditor)
-{
-  groupEditor() = std::move(aEditor);
 }
 
 TfrmContactSummary::TfrmContactSummary(QWidget *aParent)
@@ -500,13 +490,16 @@ void TfrmContactSummary::EditClick(TSection aSection)
 {
   static const char *const tabs[] = {"Name",   "Phone & Address", "Phone & Address", "History",
                                      "Events", "Groups",          "Properties"};
-  if (aSection == csGroups && groupEditor()) {
-    if (groupEditor()(fNaKey)) {
-      TQVDatamod *datamod = QVDatamod();
-      if (TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr)
-        filler->FillContactsGroups(contact());
-      fillGroups();
-    }
+  if (aSection == csGroups) {
+    TQVDatamod *datamod = QVDatamod();
+    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+    if (!filler)
+      return;
+    ShowGroupSelection(filler->GroupManager(), fNaKey);
+    // The filler appends: the groups are read afresh.
+    contact()->Groups().clear();
+    filler->FillContactsGroups(contact());
+    fillGroups();
     return;
   }
   OpenContact(fNaKey, QLatin1String(tabs[aSection]), -1);

@@ -53,12 +53,6 @@ public:
   bool LoadContact(int aNAKey, TQVCSAList *aFields);
   int NaKey() const { return fNaKey; }
 
-  // The group-membership editor for a contact; true when it changed the
-  // membership. Without one, "Edit" of the groups opens the contact
-  // window at its groups tab.
-  using TGroupEditor = std::function<bool(int aNAKey)>;
-  static void SetGroupEditor(TGroupEditor aEditor);
-
   void EditClick(TSection aSection);
   QWidget *Section(TSection aSection) const { return fSections.value(aSection); }
   bool SectionShown(TSection aSection) const;

@@ -1,11 +1,14 @@
 #include "ContactSummary.h"
 #include "ContactWindowFixture.h"
 #include "QVCSA.h"
+#include "QVDBDataFiller.h"
+#include "QVGroupManager.h"
 #include "QVSecurity.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -157,6 +160,32 @@ TEST_P(ContactSummaryTest, WithoutSectionsItSaysSoAndShowsOnlyTheButtons)
   for (int i = TfrmContactSummary::csName; i <= TfrmContactSummary::csProperties; ++i)
     EXPECT_FALSE(s->SectionShown(TfrmContactSummary::TSection(i)));
   EXPECT_LT(s->height(), 200);
+}
+
+TEST_P(ContactSummaryTest, EditingTheGroupsShowsThemAfresh)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (50, 'Customers', 'admin', 0, 'g50')"),
+                        QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (60, 'Prospects', 'admin', 0, 'g60')"),
+                        QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                       "(1, 50, 901, 'v1')")});
+  Module->DataFiller()->GroupManager()->LoadFromFiller(Module->DataFiller());
+  addField("GROUPS", 120);
+  ShowContactSummary(901, &Fields);
+  TfrmContactSummary *s = shownSummary();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->tlGroups->topLevelItemCount(), 1);
+  EXPECT_EQ(s->tlGroups->topLevelItem(0)->text(1), QStringLiteral("Public Group"));
+  // Another membership arrives while the editor is open.
+  whenShown<QDialog>([this](QDialog *aEditor) {
+    QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) "
+                                         "VALUES (2, 60, 901, 'v2')")});
+    aEditor->reject();
+  });
+  s->EditClick(TfrmContactSummary::csGroups);
+  ASSERT_EQ(s->tlGroups->topLevelItemCount(), 2);
+  EXPECT_EQ(s->tlGroups->topLevelItem(1)->text(0), QStringLiteral("Prospects"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactSummaryTest);

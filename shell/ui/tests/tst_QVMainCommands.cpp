@@ -556,3 +556,32 @@ TEST_P(QVManageReportsTest, ImportWithoutAFolderSaysSo)
 QV_INSTANTIATE_ENGINE_TEST(QVManageReportsTest);
 
 } // namespace
+
+TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  TQVMainCommands *commands = window->Commands();
+  const auto def = std::find_if(std::begin(QVMainCommandTable()), std::end(QVMainCommandTable()),
+                                [](const TQVCommandDef &d) { return QLatin1String(d.Name) == "bbAddNote"; });
+  ASSERT_NE(def, std::end(QVMainCommandTable()));
+  EXPECT_EQ(def->Handler, &TQVMainCommands::AddNoteClick);
+
+  QList<int> noted;
+  TQVMainCommands::SetHistoryNote([&noted](int aKey) {
+    noted << aKey;
+    return true;
+  });
+  TQVMainCommands::SetCurrentContactKey([] { return 17; });
+  commands->AddNoteClick();
+  TQVMainCommands::SetCurrentContactKey([] { return -1; });
+  commands->AddNoteClick(); // no current contact: nothing
+  TQVMainCommands::SetCurrentContactKey({});
+  EXPECT_EQ(noted, QList<int>{17});
+
+  TQVMainCommands::SetHistoryNote({});
+  fPrompter.Messages.clear();
+  commands->AddNoteClick();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  window->close();
+}
