@@ -39,8 +39,8 @@ bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-  if (!filler)
-    return false;
+  if (!filler || !filler->GroupManager() || aNAKey < 0)
+    return true;
   ::ShowGroupSelection(filler->GroupManager(), aNAKey);
   return true;
 }

@@ -1,9 +1,12 @@
 #include "GroupFilterList.h"
 #include "GroupList.h"
 #include "GroupPickers.h"
+#include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "QVContactDragData.h"
+#include "QVDBDataFiller.h"
 #include "QVGridModel.h"
+#include "QVGroupManager.h"
 #include "QVGroupWindowFixture.h"
 #include "QVOutputServices.h"
 
@@ -14,6 +17,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -291,6 +295,99 @@ TEST_P(GroupPickers, TheDefaultPickerTellsAGroupFromAFilter)
   EXPECT_FALSE(SelectDefaultGroupFilter(mode, key));
   EXPECT_EQ(mode, dgfmGroup);
   EXPECT_EQ(key, 201);
+}
+
+// Names typed into the name prompts, in order; every other question as the
+// scripted prompter answers it.
+class NamingPrompter : public TScriptedPrompter
+{
+public:
+  bool InputQuery(const QString &, const QString &, QString &aValue) override
+  {
+    if (Names.isEmpty())
+      return false;
+    aValue = Names.takeFirst();
+    return true;
+  }
+  QStringList Names;
+};
+
+TEST_P(GroupPickers, ANewGroupFromTheTreeOrThePickerBecomesTheFocusedRow)
+{
+  NamingPrompter naming;
+  naming.Names = {QStringLiteral("Board"), QStringLiteral("Golfers")};
+  TfrmGroupFilterList tree;
+  tree.FillGroupFilterList();
+  tree.AddPrivateGroup();
+  ASSERT_TRUE(tree.tlGroups->currentItem());
+  EXPECT_EQ(tree.tlGroups->currentItem()->text(TfrmGroupFilterList::tlcGroupName), QStringLiteral("Board"));
+  EXPECT_EQ(tree.tlGroups->currentItem()->text(TfrmGroupFilterList::tlcPublicPrivate), QStringLiteral("Private Group"));
+  EXPECT_EQ(tree.tlGroups->selectedItems().size(), 1);
+  EXPECT_TRUE(tree.IsSelectedNodeAGroup());
+
+  int key = -1;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    picker->bbAddPublicGroup->trigger();
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(SelectGroup(key, QString()));
+  auto stored = NewCon().ExecuteSQL(
+      QStringLiteral("SELECT GR_KEY, GR_PRIVATE_FLAG FROM QV_GROUPS WHERE GR_DESCRIPTION = 'Golfers'"));
+  ASSERT_TRUE(stored->ExecSuccess && stored->DataSet()->First());
+  EXPECT_EQ(key, stored->DataSet()->Field(0).AsInteger());
+  EXPECT_EQ(stored->DataSet()->Field(1).AsInteger(), 0);
+}
+
+TEST_P(GroupPickers, ANewCallListFromThePickerIsFocusedAndChosen)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (401, 'Monday Calls', 'tester', 2, 'c401')")});
+  NamingPrompter naming;
+  naming.Names = {QStringLiteral("Friday Calls")};
+  int key = -1;
+  QString name;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmCallListSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->Prompt(), QStringLiteral("Please select a call list."));
+    EXPECT_EQ(picker->frmGroupList->tlGroups->headerItem()->text(TfrmGroupList::tlcGroupType),
+              QStringLiteral("Call List Type"));
+    picker->bbAddPrivateCallList->trigger();
+    EXPECT_EQ(columnTexts(picker->frmGroupList->tlGroups, TfrmGroupList::tlcGroupType),
+              (QStringList{"Private Call List", "Public Call List"}));
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(ShowCallListPicker(Module->DataFiller(), key, name, QString()));
+  EXPECT_EQ(name, QStringLiteral("Friday Calls"));
+  auto stored = NewCon().ExecuteSQL(
+      QStringLiteral("SELECT GR_KEY, GR_PRIVATE_FLAG FROM QV_GROUPS WHERE GR_DESCRIPTION = 'Friday Calls'"));
+  ASSERT_TRUE(stored->ExecSuccess && stored->DataSet()->First());
+  EXPECT_EQ(key, stored->DataSet()->Field(0).AsInteger());
+  EXPECT_EQ(stored->DataSet()->Field(1).AsInteger(), 3);
+}
+
+TEST_P(GroupPickers, EnterOnACallListOpensItsWindowOrBringsItForward)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (401, 'Monday Calls', 'tester', 2, 'c401')")});
+  QList<int> opened, fronted;
+  QVListWindowHooks().OpenCallListView = [&opened](int aKey) { opened << aKey; };
+  QVListWindowHooks().FrontCallListView = [&fronted, &opened](int aKey) {
+    fronted << aKey;
+    return opened.contains(aKey);
+  };
+  TfrmGroupList frame;
+  frame.InitFrame(Module->DataFiller()->CallListManager()->CallList());
+  ASSERT_EQ(frame.GetSelectedGroup(), 401);
+  for (int i = 0; i < 2; ++i) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(frame.tlGroups, &enter);
+  }
+  EXPECT_EQ(opened, QList<int>{401});
+  EXPECT_EQ(fronted, (QList<int>{401, 401}));
+  QVListWindowHooks() = TQVListWindowHooks{};
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupPickers);
