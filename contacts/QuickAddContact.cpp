@@ -11,6 +11,7 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVSQL.h"
+#include "QVSecurity.h"
 #include "QVUtils.h"
 #include "Records.h"
 
@@ -125,6 +126,20 @@ void TQAPrimGroup::RemoveItem(const QString &aText)
     return;
   Items.removeAt(at);
   ItemIndex = selected.isEmpty() ? -1 : Items.indexOf(selected);
+}
+
+bool TQuickAddContact::CheckCreateRight(TQVDBDataFiller *aFiller)
+{
+  if (!aFiller)
+    return false;
+  if (TQVSecurity::GetWrite(aFiller->AreaRights(TQVRightsArea::Contacts)))
+    return true;
+  IQVFillerRights *rights = aFiller->RightsModel();
+  QVMessageDlg(tr("The current user, \"%1\" has not been given access to create contacts.  Please contact your "
+                  "Quorvane Administrator to obtain access to create contacts.")
+                   .arg(rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString()),
+               TQVMsgDlgType::mtInformation, {mrOk});
+  return false;
 }
 
 QString TQuickAddContact::CompanyItem(TQAPrimKind aKind)

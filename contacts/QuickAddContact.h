@@ -57,6 +57,10 @@ class TQuickAddContact
   Q_DECLARE_TR_FUNCTIONS(TQuickAddContact)
 
 public:
+  // True when the user may create contacts; otherwise the user is told so
+  // (by directory name) and the result is false.
+  static bool CheckCreateRight(TQVDBDataFiller *aFiller);
+
   // The item each primary choice of a person ends with: take the company's.
   static QString CompanyItem(TQAPrimKind aKind);
 

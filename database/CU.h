@@ -250,7 +250,4 @@ public:
   using TContactOpener = std::function<void(int aNAKey, const QString &aTabName, int aOppKey)>;
   static void SetContactOpener(TContactOpener aOpener);
   static void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
-  // Makes a new contact a member of its security group unless it is one
-  // already; no rights are asked, as the creator chose the group.
-  static void JoinSecurityGroup(TQVDBDataFiller *aDataFiller, int aGRKey, int aNAKey);
 };

@@ -19,6 +19,7 @@
 #include "QVRegRdr.h"
 #include "QVSQL.h"
 #include "QVSecurity.h"
+#include "QVUtils.h"
 #include "Records.h"
 #include "VZUtils.h"
 
@@ -149,12 +150,6 @@ QString directoryName(TQVDBDataFiller *aDataFiller)
 
 } // namespace
 
-void TCU::JoinSecurityGroup(TQVDBDataFiller *aDataFiller, int aGRKey, int aNAKey)
-{
-  if (aDataFiller)
-    TQVUtils::AddContactToGroupNoSecurity(aDataFiller->DBConnection(), aDataFiller, aNAKey, aGRKey);
-}
-
 bool TCU::DoesContactHavePMA(TQVADOConnection *aADOCon, int aNAKey, int &aADKey)
 {
   return primaryLink(aADOCon, aNAKey, ptPrimaryMailingAddress, aADKey);
@@ -262,7 +257,7 @@ void TCU::CreateContact(TQVDBDataFiller *aDataFiller, const QString &aDisplayNam
   }
   aNAKey = person.DBKey();
   if (aSecurityGRKey >= 0)
-    JoinSecurityGroup(aDataFiller, aSecurityGRKey, aNAKey);
+    TQVUtils::AddContactToGroupNoSecurity(aDataFiller->DBConnection(), aDataFiller, aNAKey, aSecurityGRKey);
 }
 
 int TCU::GetSecurityImportEmailGroup(TQVDBDataFiller *aDataFiller)

@@ -14,6 +14,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 #include <QVector>
 
@@ -109,6 +110,8 @@ struct TState
   int ListKind = 0; // 0 none, else a QTextListFormat::Style
   bool InListParagraph = false;
   bool InTable = false;
+  // A bottom border: the paragraph is a horizontal rule.
+  bool RuleBelow = false;
   bool InFieldResult = false;
   // Picture properties.
   int PicWGoal = 0;
@@ -394,6 +397,8 @@ void TRTFReader::BeginParagraph()
   bf.setRightMargin(fState.RightIndent / cTwipsPerPixel);
   bf.setTopMargin(fState.SpaceBefore / cTwipsPerPixel);
   bf.setBottomMargin(fState.SpaceAfter / cTwipsPerPixel);
+  if (fState.RuleBelow)
+    bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
   int listKind = fState.ListKind;
   if (listKind == 0 && fState.InListParagraph) {
     // A numbered paragraph whose list table was not read: the shown
@@ -743,8 +748,10 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
     fState.ListKind = 0;
     fState.InListParagraph = false;
     fState.InTable = false;
+    fState.RuleBelow = false;
     return;
   }
+  if (w == "brdrb") { fState.RuleBelow = true; return; }
   if (w == "ql") { fState.Align = Qt::AlignLeft; return; }
   if (w == "qc") { fState.Align = Qt::AlignHCenter; return; }
   if (w == "qr") { fState.Align = Qt::AlignRight; return; }
@@ -771,6 +778,10 @@ private:
   QString Escape(const QString &aText) const;
   QString CharProps(const QTextCharFormat &aFmt);
   QString Picture(const QTextImageFormat &aFmt) const;
+  // A paragraph's properties and text, without its closing mark.
+  QString Paragraph(const QTextBlock &aBlock, bool aInTable);
+  QString Frame(const QTextFrame *aFrame);
+  QString Table(const QTextTable *aTable);
 
   const QTextDocument &fDoc;
   QStringList fFonts;
@@ -895,81 +906,143 @@ QString TRTFWriter::Picture(const QTextImageFormat &aFmt) const
   return s;
 }
 
+QString TRTFWriter::Paragraph(const QTextBlock &aBlock, bool aInTable)
+{
+  QString body;
+  const QTextBlockFormat bf = aBlock.blockFormat();
+  body += QLatin1String("\\pard");
+  if (aInTable)
+    body += QLatin1String("\\intbl");
+  if (bf.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+    body += QLatin1String("\\brdrb\\brdrs\\brdrw10\\brsp20");
+  const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignHCenter)
+    body += QLatin1String("\\qc");
+  else if (a & Qt::AlignRight)
+    body += QLatin1String("\\qr");
+  else if (a & Qt::AlignJustify)
+    body += QLatin1String("\\qj");
+  if (QTextList *list = aBlock.textList()) {
+    const QTextListFormat::Style st = list->format().style();
+    const int level = 1;
+    const int li = 360 * (level + 1);
+    body += QStringLiteral("\\fi-360\\li%1").arg(li);
+    if (st == QTextListFormat::ListDisc || st == QTextListFormat::ListCircle || st == QTextListFormat::ListSquare) {
+      body += QLatin1String("{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\bullet}}");
+    } else {
+      const int number = list->itemNumber(aBlock) + 1;
+      QString kind = QStringLiteral("\\pndec");
+      QString shown = QString::number(number);
+      if (st == QTextListFormat::ListLowerAlpha) { kind = QStringLiteral("\\pnlcltr"); shown = QString(QChar(u'a' + (number - 1) % 26)); }
+      else if (st == QTextListFormat::ListUpperAlpha) { kind = QStringLiteral("\\pnucltr"); shown = QString(QChar(u'A' + (number - 1) % 26)); }
+      else if (st == QTextListFormat::ListLowerRoman) { kind = QStringLiteral("\\pnlcrm"); shown = list->itemText(aBlock).chopped(1); }
+      else if (st == QTextListFormat::ListUpperRoman) { kind = QStringLiteral("\\pnucrm"); shown = list->itemText(aBlock).chopped(1); }
+      body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody%2\\pnstart1\\pnindent360{\\pntxta .}}")
+                  .arg(shown, kind);
+    }
+  } else {
+    if (bf.leftMargin() != 0)
+      body += QStringLiteral("\\li%1").arg(qRound(bf.leftMargin() * cTwipsPerPixel));
+    if (bf.textIndent() != 0)
+      body += QStringLiteral("\\fi%1").arg(qRound(bf.textIndent() * cTwipsPerPixel));
+  }
+  if (bf.rightMargin() != 0)
+    body += QStringLiteral("\\ri%1").arg(qRound(bf.rightMargin() * cTwipsPerPixel));
+  if (bf.topMargin() != 0)
+    body += QStringLiteral("\\sb%1").arg(qRound(bf.topMargin() * cTwipsPerPixel));
+  if (bf.bottomMargin() != 0)
+    body += QStringLiteral("\\sa%1").arg(qRound(bf.bottomMargin() * cTwipsPerPixel));
+  bool wroteRun = false;
+  for (auto it = aBlock.begin(); !it.atEnd(); ++it) {
+    const QTextFragment frag = it.fragment();
+    if (!frag.isValid())
+      continue;
+    const QTextCharFormat cf = frag.charFormat();
+    if (cf.isImageFormat()) {
+      // An image fragment may hold several object characters.
+      for (int n = 0; n < frag.length(); ++n)
+        body += Picture(cf.toImageFormat());
+      continue;
+    }
+    const QString props = CharProps(cf);
+    const QString text = Escape(frag.text());
+    if (cf.isAnchor() && !cf.anchorHref().isEmpty()) {
+      QString href = cf.anchorHref();
+      href.replace(u'"', QLatin1String("%22"));
+      body += QStringLiteral("{\\field{\\*\\fldinst HYPERLINK \"%1\"}{\\fldrslt %2%3}}")
+                  .arg(Escape(href), props, text);
+    } else {
+      body += props + text;
+    }
+    wroteRun = true;
+  }
+  if (!wroteRun)
+    body += CharProps(aBlock.charFormat());
+  return body;
+}
+
+QString TRTFWriter::Frame(const QTextFrame *aFrame)
+{
+  QString body;
+  for (auto it = aFrame->begin(); !it.atEnd(); ++it) {
+    if (const QTextFrame *child = it.currentFrame()) {
+      if (const auto *table = qobject_cast<const QTextTable *>(child))
+        body += Table(table);
+      else
+        body += Frame(child);
+      continue;
+    }
+    const QTextBlock block = it.currentBlock();
+    if (block.isValid())
+      body += Paragraph(block, false) + QLatin1String("\\par\r\n");
+  }
+  return body;
+}
+
+// Rows of cells in the word processors' form; a merged cell is written at
+// its first place and marked as merged over the others.
+QString TRTFWriter::Table(const QTextTable *aTable)
+{
+  QString body;
+  const int columns = aTable->columns();
+  const int width = 9000;
+  for (int r = 0; r < aTable->rows(); ++r) {
+    body += QLatin1String("\\trowd\\trgaph108");
+    for (int c = 0; c < columns; ++c) {
+      const QTextTableCell cell = aTable->cellAt(r, c);
+      if (cell.rowSpan() > 1 || cell.row() != r)
+        body += cell.row() == r ? QLatin1String("\\clvmgf") : QLatin1String("\\clvmrg");
+      if (cell.columnSpan() > 1 || cell.column() != c)
+        body += cell.column() == c ? QLatin1String("\\clmgf") : QLatin1String("\\clmrg");
+      const QBrush back = cell.format().background();
+      if (back.style() != Qt::NoBrush)
+        body += QStringLiteral("\\clcbpat%1").arg(ColorIndex(back.color()));
+      body += QStringLiteral("\\cellx%1").arg((c + 1) * width / columns);
+    }
+    body += QLatin1String("\r\n");
+    for (int c = 0; c < columns; ++c) {
+      const QTextTableCell cell = aTable->cellAt(r, c);
+      QStringList paragraphs;
+      if (cell.row() == r && cell.column() == c)
+        for (auto it = cell.begin(); !it.atEnd(); ++it)
+          if (it.currentBlock().isValid())
+            paragraphs << Paragraph(it.currentBlock(), true);
+      if (paragraphs.isEmpty())
+        paragraphs << QStringLiteral("\\pard\\intbl");
+      body += paragraphs.join(QLatin1String("\\par\r\n")) + QLatin1String("\\cell\r\n");
+    }
+    body += QLatin1String("\\row\r\n");
+  }
+  return body;
+}
+
 QString TRTFWriter::Run()
 {
   fFonts.push_back(fDoc.defaultFont().family().isEmpty() ? QString::fromLatin1(cDefaultFont)
                                                           : fDoc.defaultFont().family());
-  QString body;
   // Every paragraph ends with its mark; the reader drops the empty one a
   // final mark would open.
-  for (QTextBlock block = fDoc.begin(); block.isValid(); block = block.next()) {
-    const QTextBlockFormat bf = block.blockFormat();
-    body += QLatin1String("\\pard");
-    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter)
-      body += QLatin1String("\\qc");
-    else if (a & Qt::AlignRight)
-      body += QLatin1String("\\qr");
-    else if (a & Qt::AlignJustify)
-      body += QLatin1String("\\qj");
-    if (QTextList *list = block.textList()) {
-      const QTextListFormat::Style st = list->format().style();
-      const int level = 1;
-      const int li = 360 * (level + 1);
-      body += QStringLiteral("\\fi-360\\li%1").arg(li);
-      if (st == QTextListFormat::ListDisc || st == QTextListFormat::ListCircle || st == QTextListFormat::ListSquare) {
-        body += QLatin1String("{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\bullet}}");
-      } else {
-        const int number = list->itemNumber(block) + 1;
-        QString kind = QStringLiteral("\\pndec");
-        QString shown = QString::number(number);
-        if (st == QTextListFormat::ListLowerAlpha) { kind = QStringLiteral("\\pnlcltr"); shown = QString(QChar(u'a' + (number - 1) % 26)); }
-        else if (st == QTextListFormat::ListUpperAlpha) { kind = QStringLiteral("\\pnucltr"); shown = QString(QChar(u'A' + (number - 1) % 26)); }
-        else if (st == QTextListFormat::ListLowerRoman) { kind = QStringLiteral("\\pnlcrm"); shown = list->itemText(block).chopped(1); }
-        else if (st == QTextListFormat::ListUpperRoman) { kind = QStringLiteral("\\pnucrm"); shown = list->itemText(block).chopped(1); }
-        body += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody%2\\pnstart1\\pnindent360{\\pntxta .}}")
-                    .arg(shown, kind);
-      }
-    } else {
-      if (bf.leftMargin() != 0)
-        body += QStringLiteral("\\li%1").arg(qRound(bf.leftMargin() * cTwipsPerPixel));
-      if (bf.textIndent() != 0)
-        body += QStringLiteral("\\fi%1").arg(qRound(bf.textIndent() * cTwipsPerPixel));
-    }
-    if (bf.rightMargin() != 0)
-      body += QStringLiteral("\\ri%1").arg(qRound(bf.rightMargin() * cTwipsPerPixel));
-    if (bf.topMargin() != 0)
-      body += QStringLiteral("\\sb%1").arg(qRound(bf.topMargin() * cTwipsPerPixel));
-    if (bf.bottomMargin() != 0)
-      body += QStringLiteral("\\sa%1").arg(qRound(bf.bottomMargin() * cTwipsPerPixel));
-    bool wroteRun = false;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment frag = it.fragment();
-      if (!frag.isValid())
-        continue;
-      const QTextCharFormat cf = frag.charFormat();
-      if (cf.isImageFormat()) {
-        // An image fragment may hold several object characters.
-        for (int n = 0; n < frag.length(); ++n)
-          body += Picture(cf.toImageFormat());
-        continue;
-      }
-      const QString props = CharProps(cf);
-      const QString text = Escape(frag.text());
-      if (cf.isAnchor() && !cf.anchorHref().isEmpty()) {
-        QString href = cf.anchorHref();
-        href.replace(u'"', QLatin1String("%22"));
-        body += QStringLiteral("{\\field{\\*\\fldinst HYPERLINK \"%1\"}{\\fldrslt %2%3}}")
-                    .arg(Escape(href), props, text);
-      } else {
-        body += props + text;
-      }
-      wroteRun = true;
-    }
-    if (!wroteRun)
-      body += CharProps(block.charFormat());
-    body += QLatin1String("\\par\r\n");
-  }
+  const QString body = Frame(fDoc.rootFrame());
 
   QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
   for (int i = 0; i < fFonts.size(); ++i)
@@ -1022,7 +1095,7 @@ QString RTFToPlainText(const QString &aRTF)
 
 #include <QRegularExpression>
 
-QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVHunspell &aChecker)
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const IQVSpeller &aChecker)
 {
   static const QRegularExpression word(QStringLiteral("[\\p{L}][\\p{L}\\p{M}']*"));
   QTextBlock block = aDocument.findBlock(std::max(0, aFrom));

@@ -30,11 +30,11 @@ public:
 // The free routine under the name the callers use.
 QString RTFToPlainText(const QString &aRTF);
 
-class TQVHunspell;
+class IQVSpeller;
 class QTextCursor;
 
 // The next misspelt word at or after aFrom (selected in the cursor it
 // returns); a null cursor when the rest of the document is spelt right.
-QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const TQVHunspell &aChecker);
+QTextCursor QVNextMisspelling(QTextDocument &aDocument, int aFrom, const IQVSpeller &aChecker);
 // The web or mail address that ends at the position, or an empty text.
 QString QVAddressBefore(const QString &aBlockText, int aPositionInBlock, int &aStartInBlock);

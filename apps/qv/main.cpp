@@ -5,6 +5,7 @@
 #include "ContactDisplay.h"
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
+#include "HistoryNote.h"
 #include "QVDBDataFiller.h"
 #include "DisplaySelectList.h"
 #include "QVAppIdentity.h"
@@ -18,6 +19,7 @@
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
 #include "QuickAdd.h"
+#include "FullAdd.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVDBDataFiller.h"
@@ -73,7 +75,9 @@ int main(int argc, char **argv)
   TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
+  TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
+  TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   TfrmQVMain mainWindow(&datamod);
   // The dialling codes and the states live as long as the main window;
   // each database brings its own states.

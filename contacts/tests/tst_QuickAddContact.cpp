@@ -150,6 +150,20 @@ TEST_P(QuickAddContactTest, APersonTakesTheCompanysPrimariesAndIsAskedOnlyForWha
                                 QStringLiteral("Select a Primary Email Address:Work")}));
 }
 
+TEST_P(QuickAddContactTest, ARowWithAStreetAndAnEmailIsTheMailingAndTheEmailPrimary)
+{
+  TQuickAddInput input = annLee();
+  input.Addresses[0].Parts[TQAAddrValues::qaAddr] = QStringLiteral("1 Elm Street");
+  int key = -1;
+  QString error;
+  ASSERT_TRUE(save(input, key, error)) << error.toStdString();
+  const QString k = QString::number(key);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY, QV_ADDRESS WHERE PR_AD_PH_KEY = AD_KEY AND "
+                                 "PR_TYPE IN (100, 101) AND AD_ADDR = '1 Elm Street' AND PR_NA_KEY = ") +
+                  k),
+            2);
+}
+
 TEST_P(QuickAddContactTest, DuplicatesAreOfferedAndOnlyNoGoesOnToSave)
 {
   TQuickAddInput first = annLee();

@@ -1,5 +1,6 @@
 #include "ContactDisplayTabs.h"
 
+#include "CU.h"
 #include "ContactCommentsDisplay.h"
 #include "ContactGroupsDisplay.h"
 #include "ContactEventsDisplay.h"
@@ -11,6 +12,7 @@
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
 #include "QVRegRdr.h"
+#include "QVUtils.h"
 #include "Records.h"
 
 #include <QLabel>
@@ -210,6 +212,22 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
     frmContactGroupsDisplay->SaveQAGroupMembership();
   }
   return result != TQVContactDisplayRecord::srFailed;
+}
+
+bool TfrmContactDisplayTabs::CompanyNameExists()
+{
+  TQVCompanyData *company = fRecord.Company();
+  TQVDatamod *datamod = QVDatamod();
+  if (!company || !datamod)
+    return false;
+  const int key = datamod->GetCompanyNAKeyFromDisplayName(company->DisplayName());
+  return key > 0 && key != company->DBKey();
+}
+
+bool TfrmContactDisplayTabs::OkayToSave()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return DisplayNameFilled() && TCU::CheckQAGroup(datamod ? datamod->DataFiller() : nullptr, fQASecrGroupKey);
 }
 
 bool TfrmContactDisplayTabs::DisplayNameFilled()

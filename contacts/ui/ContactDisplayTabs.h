@@ -54,6 +54,11 @@ public:
   bool SaveContactInfo();
   const QString &LastSaveError() const { return fRecord.LastError(); }
   bool DisplayNameFilled();
+  // A company is held whose display name another stored company has.
+  bool CompanyNameExists();
+  // The display name is filled and the security group of a new contact
+  // is chosen (the user may cancel that choice).
+  bool OkayToSave();
   bool ContactIsFilledOut();
   void SetNameTabFocused();
   // The phone and address tab's "Place a Call" command; false when the

@@ -36,19 +36,6 @@
 namespace
 {
 
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 // Runs one collaboration action; without a mail system the user is told
 // so rather than nothing happening.
 void collaborate(const std::function<bool(TQVCollaboration &)> &aAction)
@@ -56,16 +43,6 @@ void collaborate(const std::function<bool(TQVCollaboration &)> &aAction)
   TQVCollaboration *collaboration = QVMainState().Collaboration.get();
   if (!collaboration || !aAction(*collaboration))
     QVMessageDlg(TQVCollaboration::NotAvailableText(), TQVMsgDlgType::mtInformation, {mrOk});
-}
-
-QToolButton *toolButton(QWidget *aParent, const char *aName, QStyle::StandardPixmap aIcon, const QString &aHint)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setIcon(aParent->style()->standardIcon(aIcon));
-  b->setToolTip(aHint);
-  b->setAutoRaise(true);
-  return b;
 }
 
 } // namespace
@@ -90,43 +67,28 @@ void TfrmContactEventsDisplay::createWidgets()
   auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(4, 4, 4, 4);
   auto *bar = new QHBoxLayout;
-  tbtnCalendar = toolButton(this, "tbtnCalendar", QStyle::SP_FileDialogDetailedView, tr("Calendar"));
+  tbtnCalendar = QVTabButton(this, "tbtnCalendar", QStyle::SP_FileDialogDetailedView, tr("Calendar"));
   tbtnCalendar->setText(tr("&Calendar"));
   tbtnCalendar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   tbtnCalendar->setPopupMode(QToolButton::InstantPopup);
-  btnRemoveEvent = toolButton(this, "btnRemoveEvent", QStyle::SP_TrashIcon, tr("Remove Selected Event"));
-  btnRefresh = toolButton(this, "btnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
-  btnOpenEvent = toolButton(this, "btnOpenEvent", QStyle::SP_DialogOpenButton, tr("Open Event"));
+  btnRemoveEvent = QVTabButton(this, "btnRemoveEvent", QStyle::SP_TrashIcon, tr("Remove Selected Event"));
+  btnRefresh = QVTabButton(this, "btnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
+  btnOpenEvent = QVTabButton(this, "btnOpenEvent", QStyle::SP_DialogOpenButton, tr("Open Event"));
   for (QToolButton *b : {tbtnCalendar, btnRemoveEvent, btnRefresh, btnOpenEvent})
     bar->addWidget(b);
   bar->addSpacing(8);
-  const auto dateEdit = [this](const char *aName, const QString &aHint) {
-    auto *d = new QDateEdit(this);
-    d->setObjectName(QLatin1String(aName));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    d->setToolTip(aHint);
-    return d;
-  };
-  dedFrom = dateEdit("dedFrom", tr("Display histories after this date"));
-  dedTo = dateEdit("dedTo", tr("Display histories before this date"));
+  dedFrom = QVTabDateEdit(this, "dedFrom", tr("Display histories after this date"));
+  dedTo = QVTabDateEdit(this, "dedTo", tr("Display histories before this date"));
   pedDateFilter = new QComboBox(this);
   pedDateFilter->setObjectName(QStringLiteral("pedDateFilter"));
   pedDateFilter->addItems(TContactHistoryRules::DateFilterItems());
   pedEventFilter = new QComboBox(this);
   pedEventFilter->setObjectName(QStringLiteral("pedEventFilter"));
   pedEventFilter->addItems(TContactHistoryRules::EventFilterItems());
-  const auto labelled = [this, bar](const QString &aCaption, QWidget *aField) {
-    auto *l = new QLabel(aCaption, this);
-    l->setBuddy(aField);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text().remove(QLatin1Char('&'))) + 6);
-    bar->addWidget(l);
-    bar->addWidget(aField);
-  };
-  labelled(tr("&From"), dedFrom);
-  labelled(tr("&To"), dedTo);
-  labelled(tr("&Date Filter"), pedDateFilter);
-  labelled(tr("&Event Filter"), pedEventFilter);
+  QVAddLabelled(bar, tr("&From"), dedFrom);
+  QVAddLabelled(bar, tr("&To"), dedTo);
+  QVAddLabelled(bar, tr("&Date Filter"), pedDateFilter);
+  QVAddLabelled(bar, tr("&Event Filter"), pedEventFilter);
   bar->addStretch(1);
   lay->addLayout(bar);
 
@@ -293,13 +255,13 @@ void TfrmContactEventsDisplay::FillFormWithEventInfo()
   if (fLoading)
     return;
   {
-    TBusyCursor busy;
+    TQVBusyCursor busy;
     tlEvents->setSortingEnabled(false);
     tlEvents->clear();
     TQVContactData *contact = Contact();
     if (fEventList && !QVRecords().NoCollaborationMode) {
       fEventList->Clear();
-      if (TQVDBDataFiller *filler = dataFiller())
+      if (TQVDBDataFiller *filler = QVTabDataFiller())
         filler->FillEventData(contact);
     }
     if (fEventList) {
@@ -380,7 +342,7 @@ void TfrmContactEventsDisplay::OpenEventClick()
 void TfrmContactEventsDisplay::RemoveEventClick()
 {
   const TQVEvent *e = FocusedEvent();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVTabDataFiller();
   if (!e || !filler)
     return;
   const TQVCreatorCheck check = TContactHistoryRules::CheckDeleteEvent(*filler, OwnerKey(), e->Creator());

@@ -35,39 +35,15 @@
 namespace
 {
 
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
 TfrmContactHistoryDisplay::TCallForm &callForm()
 {
   static TfrmContactHistoryDisplay::TCallForm form;
   return form;
 }
 
-// The hourglass for the length of a fill, restored however the fill ends.
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 void tell(const QString &aText, TQVMsgDlgType aType = TQVMsgDlgType::mtInformation)
 {
   QVMessageDlg(aText, aType, {mrOk});
-}
-
-QToolButton *toolButton(QWidget *aParent, const char *aName, QStyle::StandardPixmap aIcon, const QString &aHint)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setIcon(aParent->style()->standardIcon(aIcon));
-  b->setToolTip(aHint);
-  b->setAutoRaise(true);
-  return b;
 }
 
 } // namespace
@@ -109,41 +85,26 @@ void TfrmContactHistoryDisplay::createWidgets()
   auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(4, 4, 4, 4);
   auto *bar = new QHBoxLayout;
-  btnAddHistNote = toolButton(this, "btnAddHistNote", QStyle::SP_FileIcon, tr("Add History Note"));
-  btnRemoveHistory = toolButton(this, "btnRemoveHistory", QStyle::SP_TrashIcon, tr("Remove Selected History"));
-  btnRefresh = toolButton(this, "btnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
+  btnAddHistNote = QVTabButton(this, "btnAddHistNote", QStyle::SP_FileIcon, tr("Add History Note"));
+  btnRemoveHistory = QVTabButton(this, "btnRemoveHistory", QStyle::SP_TrashIcon, tr("Remove Selected History"));
+  btnRefresh = QVTabButton(this, "btnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
   btnOpenOriginalEmail =
-      toolButton(this, "btnOpenOriginalEmail", QStyle::SP_DialogOpenButton, tr("Open Original Email"));
+      QVTabButton(this, "btnOpenOriginalEmail", QStyle::SP_DialogOpenButton, tr("Open Original Email"));
   for (QToolButton *b : {btnAddHistNote, btnRemoveHistory, btnRefresh, btnOpenOriginalEmail})
     bar->addWidget(b);
   bar->addSpacing(8);
-  const auto dateEdit = [this](const char *aName, const QString &aHint) {
-    auto *d = new QDateEdit(this);
-    d->setObjectName(QLatin1String(aName));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    d->setToolTip(aHint);
-    return d;
-  };
-  dedFrom = dateEdit("dedFrom", tr("Display histories after this date"));
-  dedTo = dateEdit("dedTo", tr("Display histories before this date"));
+  dedFrom = QVTabDateEdit(this, "dedFrom", tr("Display histories after this date"));
+  dedTo = QVTabDateEdit(this, "dedTo", tr("Display histories before this date"));
   pedHistFilter = new QComboBox(this);
   pedHistFilter->setObjectName(QStringLiteral("pedHistFilter"));
   pedContactOpp = new QComboBox(this);
   pedContactOpp->setObjectName(QStringLiteral("pedContactOpp"));
   pedContactOpp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   pedContactOpp->setMinimumContentsLength(16);
-  const auto labelled = [this, bar](const QString &aCaption, QWidget *aField) {
-    auto *l = new QLabel(aCaption, this);
-    l->setBuddy(aField);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text().remove(QLatin1Char('&'))) + 6);
-    bar->addWidget(l);
-    bar->addWidget(aField);
-  };
-  labelled(tr("&From"), dedFrom);
-  labelled(tr("&To"), dedTo);
-  labelled(tr("History T&ype"), pedHistFilter);
-  labelled(tr("History &Source"), pedContactOpp);
+  QVAddLabelled(bar, tr("&From"), dedFrom);
+  QVAddLabelled(bar, tr("&To"), dedTo);
+  QVAddLabelled(bar, tr("History T&ype"), pedHistFilter);
+  QVAddLabelled(bar, tr("History &Source"), pedContactOpp);
   bar->addStretch(1);
   lay->addLayout(bar);
 
@@ -267,7 +228,7 @@ void TfrmContactHistoryDisplay::FillTreeList()
     SetDefaultDateRange();
   tlHistory->setSortingEnabled(false);
   {
-    TBusyCursor busy;
+    TQVBusyCursor busy;
     if (fHistoryList) {
       const TDateTime from = QVDateTime::FromDate(dedFrom->date());
       const TDateTime to = QVDateTime::FromDate(dedTo->date());
@@ -310,8 +271,8 @@ void TfrmContactHistoryDisplay::FillTreeList()
 void TfrmContactHistoryDisplay::RefreshHistoryInfo()
 {
   if (fHistoryList) {
-    TBusyCursor busy;
-    if (TQVDBDataFiller *filler = dataFiller())
+    TQVBusyCursor busy;
+    if (TQVDBDataFiller *filler = QVTabDataFiller())
       filler->FillHistoryData(fHistoryList, QVDateTime::FromDate(dedFrom->date()),
                               QVDateTime::FromDate(dedTo->date()) + 1);
     fLoadedFrom = dedFrom->date();
@@ -378,14 +339,21 @@ void TfrmContactHistoryDisplay::ShowFocusedNote()
 
 void TfrmContactHistoryDisplay::AddHistoryNoteClick()
 {
-  if (fHistoryList && ShowHistoryNoteForList(*fHistoryList))
+  if (!fHistoryList)
+    return;
+  // A note needs a stored contact to belong to.
+  if (fHistoryList->OwnerDBKey() <= 0) {
+    tell(tr("The contact has not been saved yet. Save it first, then add the history note."));
+    return;
+  }
+  if (ShowHistoryNoteForList(*fHistoryList))
     RefreshHistoryInfo();
 }
 
 void TfrmContactHistoryDisplay::RemoveHistoryClick()
 {
   const TQVHistory *entry = FocusedHistory();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVTabDataFiller();
   if (entry && filler)
     TContactHistoryRules::RemoveHistory(*filler, *fHistoryList, entry->GuidKey(),
                                         tlHistory->currentItem()->text(colSubject));
@@ -395,7 +363,7 @@ void TfrmContactHistoryDisplay::RemoveHistoryClick()
 void TfrmContactHistoryDisplay::OpenOriginalEmailClick()
 {
   const TQVHistory *entry = FocusedHistory();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVTabDataFiller();
   if (!entry || !filler)
     return;
   if (TContactHistoryRules::CreatorIdentity(*filler) != entry->Creator()) {
@@ -410,7 +378,7 @@ void TfrmContactHistoryDisplay::OpenOriginalEmailClick()
 void TfrmContactHistoryDisplay::OpenHistoryClick()
 {
   TQVHistory *entry = FocusedHistory();
-  TQVDBDataFiller *filler = dataFiller();
+  TQVDBDataFiller *filler = QVTabDataFiller();
   if (!entry || !filler)
     return;
   switch (entry->HistType()) {

@@ -3,6 +3,7 @@
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
 #include "ContactSummary.h"
+#include "GroupSelection.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QuickAdd.h"
@@ -30,5 +31,15 @@ bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   ::ShowContactSummary(aNAKey, filler ? filler->CSAList() : nullptr);
+  return true;
+}
+
+bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  if (!filler || !filler->GroupManager() || aNAKey < 0)
+    return true;
+  ::ShowGroupSelection(filler->GroupManager(), aNAKey);
   return true;
 }

@@ -11,4 +11,5 @@ public:
   bool ShowAddNewPhone(int aNAKey) override;
   bool DisplayAddNewEmail(int aNAKey) override;
   bool ShowContactSummary(int aNAKey) override;
+  bool ShowGroupSelection(int aNAKey) override;
 };

@@ -1,6 +1,9 @@
 #include "HistoryNote.h"
 
 #include "CustomMsg.h"
+#include "QVHunspell.h"
+#include "QVSpellChecker.h"
+#include "internal/ControlLayouts.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVMainState.h"
@@ -22,6 +25,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QSet>
+
+namespace
+{
+
+// The data module's checker, with the words the user chose to ignore for
+// this note.
+class TDatamodSpeller : public IQVSpeller
+{
+public:
+  explicit TDatamodSpeller(TQVSpellChecker &aChecker) : fChecker(aChecker) {}
+  bool IsCorrect(const QString &aWord) const override { return fIgnored.contains(aWord) || fChecker.Spell(aWord); }
+  QStringList Suggestions(const QString &aWord) const override { return fChecker.Suggest(aWord); }
+  void IgnoreWord(const QString &aWord) override { fIgnored.insert(aWord); }
+
+private:
+  TQVSpellChecker &fChecker;
+  QSet<QString> fIgnored;
+};
+
+QString toolBarPath()
+{
+  return QVControlLayoutPath(QVRegKey::frmHistoryNote, QStringLiteral("bmHistoryNote"));
+}
+
+} // namespace
+
 TfrmHistoryNote::TfrmHistoryNote(const THistoryNoteSetup &aSetup, const QStringList &aSubjects, bool aShowDate,
                                  QWidget *aParent)
     : QDialog(aParent), fSetup(aSetup), fShowDate(aShowDate)
@@ -33,6 +63,17 @@ TfrmHistoryNote::TfrmHistoryNote(const THistoryNoteSetup &aSetup, const QStringL
   connectSignals();
   THistoryNoteRegRdr regRdr;
   QVRestoreFormGeometry(this, regRdr);
+  QVRestoreToolBarLayout(bmHistoryNote, toolBarPath());
+  // The dictionary the user chose in the options, where one is loaded.
+  if (TQVDatamod *datamod = QVDatamod()) {
+    TQVSpellChecker *checker = datamod->SpellChecker();
+    if (!checker->Loaded())
+      datamod->LoadDictionary();
+    if (checker->Loaded()) {
+      fSpeller = std::make_unique<TDatamodSpeller>(*checker);
+      frmNoteEditor->SetSpeller(fSpeller.get());
+    }
+  }
 }
 
 TfrmHistoryNote::~TfrmHistoryNote() = default;
@@ -93,8 +134,14 @@ void TfrmHistoryNote::createActions()
   actPrint->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
   actSpellCheck->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
   actInsertObject->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
+  actInsertObject->setObjectName(QStringLiteral("actInsertObject"));
+  actPrint->setObjectName(QStringLiteral("actPrint"));
+  actSpellCheck->setObjectName(QStringLiteral("actSpellCheck"));
+  actSave->setObjectName(QStringLiteral("actSave"));
+  actCancel->setObjectName(QStringLiteral("actCancel"));
   for (QAction *a : {actInsertObject, actPrint, actSpellCheck, actSave, actCancel})
     addAction(a);
+  QVOfferToolBarCustomizing(bmHistoryNote);
   if (fSetup.ReadOnly) {
     actSpellCheck->setEnabled(false);
     actSave->setEnabled(false);
@@ -177,9 +224,15 @@ void TfrmHistoryNote::closeEvent(QCloseEvent *aEvent)
     aEvent->ignore();
     return;
   }
+  StoreLayout();
+  aEvent->accept();
+}
+
+void TfrmHistoryNote::StoreLayout()
+{
   THistoryNoteRegRdr regRdr;
   QVStoreFormGeometry(this, regRdr);
-  aEvent->accept();
+  QVStoreToolBarLayout(bmHistoryNote, toolBarPath());
 }
 
 bool TQVHistoryNoteDialog::Execute(const THistoryNoteSetup &aSetup,
@@ -202,8 +255,7 @@ bool TQVHistoryNoteDialog::Execute(const THistoryNoteSetup &aSetup,
   TfrmHistoryNote dlg(aSetup, fSubjects, fShowDate);
   dlg.SetSaveHandler(aSave);
   const bool ok = dlg.exec() == QDialog::Accepted;
-  THistoryNoteRegRdr regRdr;
-  QVStoreFormGeometry(&dlg, regRdr);
+  dlg.StoreLayout();
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -12,6 +13,7 @@ class QLabel;
 class QStatusBar;
 class QToolBar;
 class QAction;
+class IQVSpeller;
 class TfrmRichEditor;
 class TQVDBDataFiller;
 class TQVHistory;
@@ -51,6 +53,8 @@ public:
   bool TrySave();
   // Cancel and Escape: offers to save first while saving is possible.
   void reject() override;
+  // Size, place and the tool bar's buttons, kept for the next note.
+  void StoreLayout();
 
 protected:
   void closeEvent(QCloseEvent *aEvent) override;
@@ -64,6 +68,8 @@ private:
 
   THistoryNoteSetup fSetup;
   bool fShowDate = false;
+  // The data module's spell checker, as the editor asks for it.
+  std::unique_ptr<IQVSpeller> fSpeller;
   bool fClosing = false;
   std::function<bool(const THistoryNoteValues &)> fSave;
 };

@@ -75,17 +75,6 @@ const char *const kPrimTitles[qaPrimCount] = {
     QT_TRANSLATE_NOOP("TfrmQuickAdd", "Primary Mailing Address"),
     QT_TRANSLATE_NOOP("TfrmQuickAdd", "Primary Email Address")};
 
-bool mayCreateContacts(TQVDBDataFiller *aFiller)
-{
-  return aFiller && TQVSecurity::GetWrite(aFiller->AreaRights(TQVRightsArea::Contacts));
-}
-
-QString directoryName(TQVDBDataFiller *aFiller)
-{
-  IQVFillerRights *rights = aFiller ? aFiller->RightsModel() : nullptr;
-  return rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString();
-}
-
 } // namespace
 
 bool QuickAddContact(int aConType)
@@ -98,17 +87,8 @@ bool QuickAddContactGetKey(int aConType, int &aKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-  if (!filler)
+  if (!TQuickAddContact::CheckCreateRight(filler))
     return false;
-  if (!mayCreateContacts(filler)) {
-    QVMessageDlg(QCoreApplication::translate("TfrmQuickAdd",
-                                             "The current user, \"%1\" has not been given access to create contacts.  "
-                                             "Please contact your Quorvane Administrator to obtain access to create "
-                                             "contacts.")
-                     .arg(directoryName(filler)),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-    return false;
-  }
   TfrmQuickAdd window(filler);
   window.Prepare(aConType == ctCompany ? ctCompany : ctPerson);
   const bool ok = window.exec() == QDialog::Accepted;

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <functional>
@@ -304,4 +305,38 @@ TEST(TQVHunspell, FlagsMisspeltWordsWithTheInstalledDictionary)
   EXPECT_TRUE(speller.Suggestions(QStringLiteral("apointment")).contains(QStringLiteral("appointment")));
   speller.IgnoreWord(QStringLiteral("Quorvane"));
   EXPECT_TRUE(speller.IsCorrect(QStringLiteral("Quorvane")));
+}
+
+TEST(TQVRTF, RulesAndTablesAreWrittenInTheWordProcessorsForm)
+{
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  c.insertText(QStringLiteral("Before"));
+  c.insertBlock();
+  QTextBlockFormat rule;
+  rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+  c.setBlockFormat(rule);
+  c.insertBlock(QTextBlockFormat());
+  QTextTable *table = c.insertTable(2, 2);
+  const char *cells[] = {"Product", "Price", "Desk", "120 \xe2\x82\xac"};
+  for (int i = 0; i < 4; ++i)
+    table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromUtf8(cells[i]));
+  QTextCharFormat shaded = table->cellAt(0, 0).format();
+  shaded.setBackground(QColor(255, 255, 0));
+  table->cellAt(0, 0).setFormat(shaded);
+  c.movePosition(QTextCursor::End);
+  c.insertText(QStringLiteral("After"));
+
+  const QString rtf = TQVRTF::WriteRTF(doc);
+  for (const char *word : {"\\brdrb", "\\trowd", "\\cellx4500", "\\cellx9000", "\\intbl", "\\cell", "\\row",
+                           "\\clcbpat1"})
+    EXPECT_TRUE(rtf.contains(QLatin1String(word))) << word << "\n" << rtf.toStdString();
+  // Read back, the rule is a rule again and each row a line of its cells
+  // (after the empty paragraph a table always follows).
+  QTextDocument back;
+  TQVRTF::ReadRTF(back, rtf);
+  EXPECT_EQ(back.toPlainText().toStdString(),
+            QString::fromUtf8("Before\n\n\nProduct\tPrice\nDesk\t120 \xe2\x82\xac\nAfter").toStdString());
+  EXPECT_TRUE(back.firstBlock().next().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+  EXPECT_FALSE(back.firstBlock().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
 }

@@ -1,6 +1,7 @@
 #include "RichEditor.h"
 
 #include "QVHunspell.h"
+#include "RichEditorCommands.h"
 #include "RichTextRTF.h"
 #include "VZFormRegRdr.h"
 
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QInputDialog>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
@@ -31,7 +34,9 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -195,9 +200,16 @@ TfrmRichEditor::TfrmRichEditor(QWidget *aParent) : QWidget(aParent)
   base.setPointSize(10);
   rveMessage->document()->setDefaultFont(base);
   UpdateCombos();
+  // No focus yet: nothing to format.
+  FocusChanged(QApplication::focusWidget());
 }
 
-TfrmRichEditor::~TfrmRichEditor() = default;
+TfrmRichEditor::~TfrmRichEditor()
+{
+  // The children go before this object's connections do; a focus change
+  // while they are destroyed must not reach them.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TfrmRichEditor::createWidgets()
 {
@@ -227,13 +239,15 @@ void TfrmRichEditor::createWidgets()
 
 void TfrmRichEditor::createActions()
 {
-  auto make = [this](const QString &aCaption, const QString &aHint, const QKeySequence &aKey, bool aCheckable) {
+  auto make = [this](const QString &aCaption, const QString &aHint, const QKeySequence &aKey, bool aCheckable,
+                     bool aOnBar = true) {
     auto *a = new QAction(aCaption, this);
     a->setToolTip(aHint);
     a->setShortcut(aKey);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     a->setCheckable(aCheckable);
-    dxBarManager1Bar1->addAction(a);
+    if (aOnBar)
+      dxBarManager1Bar1->addAction(a);
     rveMessage->addAction(a);
     return a;
   };
@@ -253,31 +267,42 @@ void TfrmRichEditor::createActions()
   actAlignCenter = make(tr("Align &Center"), tr("Align Center"), QKeySequence(), true);
   actAlignRight = make(tr("Align &Right"), tr("Align Right"), QKeySequence(), true);
   actJustify = make(tr("&Justify"), tr("Justify"), QKeySequence(), true);
+  actHorizontalLine = make(tr("&Horizontal Line"), tr("Horizontal Line"), QKeySequence(), false);
   dxBarManager1Bar1->addSeparator();
   actHyperlink = make(tr("Hypertext &Link..."), tr("Hypertext Link"), QKeySequence(), false);
   actPicture = make(tr("&Picture..."), tr("Picture"), QKeySequence(), false);
-  const struct { QAction *Action; QString Icon; } icons[] = {
-      {actBold, QStringLiteral("format-text-bold")},        {actItalic, QStringLiteral("format-text-italic")},
-      {actUnderline, QStringLiteral("format-text-underline")}, {actTextColor, QStringLiteral("format-text-color")},
-      {actBackColor, QStringLiteral("format-fill-color")},  {actBullets, QStringLiteral("format-list-unordered")},
-      {actNumbering, QStringLiteral("format-list-ordered")}, {actIndentInc, QStringLiteral("format-indent-more")},
-      {actIndentDec, QStringLiteral("format-indent-less")}, {actAlignLeft, QStringLiteral("format-justify-left")},
-      {actAlignCenter, QStringLiteral("format-justify-center")}, {actAlignRight, QStringLiteral("format-justify-right")},
-      {actJustify, QStringLiteral("format-justify-fill")},  {actHyperlink, QStringLiteral("insert-link")},
-      {actPicture, QStringLiteral("insert-image")},
+  actFont = make(tr("&Font..."), tr("Font"), QKeySequence(), false, false);
+  actParagraph = make(tr("&Paragraph..."), tr("Paragraph"), QKeySequence(), false, false);
+  actFillColor = make(tr("&Fill Color..."), tr("Fill Color"), QKeySequence(), false, false);
+  actObjectProperties =
+      make(tr("Object &Properties..."), tr("Object Properties"), QKeySequence(Qt::ALT | Qt::Key_Return), false, false);
+  createTableActions();
+  const struct { QAction *Action; QString Icon; QString Short; } icons[] = {
+      {actBold, QStringLiteral("format-text-bold"), tr("B")},
+      {actItalic, QStringLiteral("format-text-italic"), tr("I")},
+      {actUnderline, QStringLiteral("format-text-underline"), tr("U")},
+      {actTextColor, QStringLiteral("format-text-color"), tr("A")},
+      {actBackColor, QStringLiteral("format-fill-color"), tr("Bg")},
+      {actBullets, QStringLiteral("format-list-unordered"), tr("\u2022")},
+      {actNumbering, QStringLiteral("format-list-ordered"), tr("1.")},
+      {actIndentInc, QStringLiteral("format-indent-more"), tr("\u2192")},
+      {actIndentDec, QStringLiteral("format-indent-less"), tr("\u2190")},
+      {actAlignLeft, QStringLiteral("format-justify-left"), tr("Left")},
+      {actAlignCenter, QStringLiteral("format-justify-center"), tr("Ctr")},
+      {actAlignRight, QStringLiteral("format-justify-right"), tr("Right")},
+      {actJustify, QStringLiteral("format-justify-fill"), tr("Just")},
+      {actHorizontalLine, QStringLiteral("insert-horizontal-rule"), tr("\u2014")},
+      {actHyperlink, QStringLiteral("insert-link"), tr("Link")},
+      {actPicture, QStringLiteral("insert-image"), tr("Pic")},
+      {actInsertTable, QStringLiteral("insert-table"), tr("Table")},
   };
   // Without an icon theme the tool bar shows short texts.
-  const QString shortTexts[] = {tr("B"),  tr("I"),   tr("U"),      tr("A"),     tr("Bg"),
-                                tr("•"),  tr("1."),  tr("→"),      tr("←"),     tr("Left"),
-                                tr("Ctr"), tr("Right"), tr("Just"), tr("Link"), tr("Pic")};
-  int i = 0;
   for (const auto &entry : icons) {
     const QIcon icon = QIcon::fromTheme(entry.Icon);
     if (!icon.isNull())
       entry.Action->setIcon(icon);
     else
-      entry.Action->setIconText(shortTexts[i]);
-    ++i;
+      entry.Action->setIconText(entry.Short);
   }
   QFont boldFont = actBold->font();
   boldFont.setBold(true);
@@ -288,6 +313,92 @@ void TfrmRichEditor::createActions()
   QFont underFont = actUnderline->font();
   underFont.setUnderline(true);
   actUnderline->setFont(underFont);
+}
+
+void TfrmRichEditor::createTableActions()
+{
+  auto make = [this](const QString &aCaption) {
+    auto *a = new QAction(aCaption, this);
+    a->setToolTip(QString(aCaption).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    return a;
+  };
+  actInsertTable = make(tr("&Insert Table..."));
+  actInsertRowBelow = make(tr("Insert Row &Below"));
+  actInsertRowAbove = make(tr("Insert Row &Above"));
+  actInsertColumnLeft = make(tr("Insert Column &Left"));
+  actInsertColumnRight = make(tr("Insert Column &Right"));
+  actDeleteRows = make(tr("Delete R&ows"));
+  actDeleteColumns = make(tr("Delete &Columns"));
+  actMergeCells = make(tr("&Merge Cells"));
+  actSplitCells = make(tr("&Split Cells..."));
+  actTableProperties = make(tr("Table &Properties..."));
+  auto *menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("pmTable"));
+  menu->addAction(actInsertTable);
+  menu->addSeparator();
+  menu->addActions({actInsertRowAbove, actInsertRowBelow, actInsertColumnLeft, actInsertColumnRight});
+  menu->addSeparator();
+  menu->addActions({actDeleteRows, actDeleteColumns});
+  menu->addSeparator();
+  menu->addActions({actMergeCells, actSplitCells});
+  menu->addSeparator();
+  menu->addAction(actTableProperties);
+  // The commands that need a table are offered only in one.
+  connect(menu, &QMenu::aboutToShow, this, [this] {
+    const bool inTable = TQVRichEditing::InCell(rveMessage);
+    for (QAction *a : {actInsertRowBelow, actInsertRowAbove, actInsertColumnLeft, actInsertColumnRight, actDeleteRows,
+                       actDeleteColumns, actMergeCells, actSplitCells, actTableProperties})
+      a->setVisible(inTable);
+  });
+  btnInsertTable = new QToolButton(this);
+  btnInsertTable->setObjectName(QStringLiteral("btnInsertTable"));
+  btnInsertTable->setDefaultAction(actInsertTable);
+  btnInsertTable->setMenu(menu);
+  btnInsertTable->setPopupMode(QToolButton::MenuButtonPopup);
+  btnInsertTable->setToolTip(tr("Insert Table"));
+  btnInsertTable->setFocusPolicy(Qt::NoFocus);
+  dxBarManager1Bar1->addWidget(btnInsertTable);
+}
+
+QList<QAction *> TfrmRichEditor::EditingActions() const
+{
+  return {actBold,          actItalic,         actUnderline,       actFont,           actTextColor,
+          actBackColor,     actParagraph,      actFillColor,       actBullets,        actNumbering,
+          actIndentInc,     actIndentDec,      actAlignLeft,       actAlignCenter,    actAlignRight,
+          actJustify,       actHorizontalLine, actHyperlink,       actPicture,        actInsertTable,
+          actInsertRowBelow, actInsertRowAbove, actInsertColumnLeft, actInsertColumnRight, actDeleteRows,
+          actDeleteColumns, actMergeCells,     actSplitCells,      actTableProperties, actObjectProperties};
+}
+
+void TfrmRichEditor::FocusChanged(QWidget *aNow)
+{
+  const auto within = [aNow](const QWidget *aWidget) {
+    return aNow && (aNow == aWidget || aWidget->isAncestorOf(aNow));
+  };
+  // A locked document takes no formatting, shortcuts included.
+  const bool enabled = !fReadOnly && (within(rveMessage) || within(cmbFont) || within(cmbFontSize));
+  if (enabled == fEditingEnabled)
+    return;
+  fEditingEnabled = enabled;
+  for (QAction *a : EditingActions())
+    a->setEnabled(enabled);
+  cmbFont->setEnabled(enabled);
+  cmbFontSize->setEnabled(enabled);
+  btnInsertTable->setEnabled(enabled);
+}
+
+void TfrmRichEditor::ShowContextMenu(const QPoint &aPos)
+{
+  std::unique_ptr<QMenu> menu(rveMessage->createStandardContextMenu(aPos));
+  if (!fReadOnly) {
+    menu->addSeparator();
+    menu->addActions({actFont, actParagraph, actTextColor, actBackColor, actFillColor});
+    menu->addSeparator();
+    menu->addAction(actHyperlink);
+    menu->addMenu(btnInsertTable->menu())->setText(tr("&Table"));
+    menu->addAction(actObjectProperties);
+  }
+  menu->exec(rveMessage->viewport()->mapToGlobal(aPos));
 }
 
 void TfrmRichEditor::connectSignals()
@@ -319,6 +430,58 @@ void TfrmRichEditor::connectSignals()
   connect(actJustify, &QAction::triggered, this, [this] { rveMessage->setAlignment(Qt::AlignJustify); UpdateActions(); });
   connect(actHyperlink, &QAction::triggered, this, &TfrmRichEditor::AskHyperlink);
   connect(actPicture, &QAction::triggered, this, [this] { InsertOleObject(); });
+  connect(actFont, &QAction::triggered, this, &TfrmRichEditor::PickFont);
+  connect(actFillColor, &QAction::triggered, this, &TfrmRichEditor::PickFillColor);
+  connect(actHorizontalLine, &QAction::triggered, this, [this] {
+    TQVRichEditing::InsertHorizontalLine(rveMessage);
+    rveMessage->setFocus();
+  });
+  connect(actParagraph, &QAction::triggered, this, [this] {
+    TfrmRichEditorParagraph dlg(rveMessage, this);
+    if (dlg.exec() == QDialog::Accepted)
+      dlg.Apply();
+    rveMessage->setFocus();
+  });
+  connect(actInsertTable, &QAction::triggered, this, [this] {
+    TfrmRichEditorTable dlg(rveMessage, true, this);
+    if (dlg.exec() == QDialog::Accepted)
+      dlg.Apply();
+    rveMessage->setFocus();
+  });
+  connect(actTableProperties, &QAction::triggered, this, [this] {
+    if (!TQVRichEditing::InCell(rveMessage))
+      return QApplication::beep();
+    TfrmRichEditorTable dlg(rveMessage, false, this);
+    if (dlg.exec() == QDialog::Accepted)
+      dlg.Apply();
+    rveMessage->setFocus();
+  });
+  connect(actObjectProperties, &QAction::triggered, this, [this] {
+    TfrmRichEditorObject dlg(rveMessage, this);
+    if (!dlg.HasObject())
+      return QApplication::beep();
+    if (dlg.exec() == QDialog::Accepted)
+      dlg.Apply();
+    rveMessage->setFocus();
+  });
+  const auto tableCommand = [this](QAction *aAction, std::function<bool()> aCommand) {
+    connect(aAction, &QAction::triggered, this, [this, aCommand] {
+      if (!aCommand())
+        QApplication::beep();
+      rveMessage->setFocus();
+    });
+  };
+  tableCommand(actInsertRowBelow, [this] { return TQVRichEditing::InsertRows(rveMessage, true); });
+  tableCommand(actInsertRowAbove, [this] { return TQVRichEditing::InsertRows(rveMessage, false); });
+  tableCommand(actInsertColumnLeft, [this] { return TQVRichEditing::InsertColumns(rveMessage, false); });
+  tableCommand(actInsertColumnRight, [this] { return TQVRichEditing::InsertColumns(rveMessage, true); });
+  tableCommand(actDeleteRows, [this] { return TQVRichEditing::DeleteRows(rveMessage); });
+  tableCommand(actDeleteColumns, [this] { return TQVRichEditing::DeleteColumns(rveMessage); });
+  tableCommand(actMergeCells, [this] { return TQVRichEditing::MergeCells(rveMessage); });
+  tableCommand(actSplitCells, [this] { return TQVRichEditing::SplitCell(rveMessage); });
+  rveMessage->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(rveMessage, &QWidget::customContextMenuRequested, this, &TfrmRichEditor::ShowContextMenu);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *aNow) { FocusChanged(aNow); });
   connect(rveMessage, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateCombos(); UpdateActions(); });
   connect(rveMessage, &QTextEdit::cursorPositionChanged, this, &TfrmRichEditor::UpdateActions);
   connect(rveMessage, &TQVRichEdit::LinkActivated, this, [](const QString &aHref) {
@@ -477,6 +640,31 @@ void TfrmRichEditor::PickColor(bool aBackground)
   MergeFormat(f);
 }
 
+void TfrmRichEditor::PickFont()
+{
+  const QTextCharFormat fmt = rveMessage->currentCharFormat();
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, fmt.font(), this, tr("Font"));
+  if (!ok)
+    return;
+  QTextCharFormat f;
+  f.setFontFamilies(QStringList{font.family()});
+  f.setFontPointSize(font.pointSizeF() > 0 ? font.pointSizeF() : 10);
+  f.setFontWeight(font.weight());
+  f.setFontItalic(font.italic());
+  f.setFontUnderline(font.underline());
+  f.setFontStrikeOut(font.strikeOut());
+  MergeFormat(f);
+}
+
+void TfrmRichEditor::PickFillColor()
+{
+  const QColor color = QColorDialog::getColor(Qt::white, this, tr("Fill Color"));
+  if (color.isValid())
+    TQVRichEditing::SetFillColor(rveMessage, color);
+  rveMessage->setFocus();
+}
+
 void TfrmRichEditor::AskHyperlink()
 {
   QTextCursor c = rveMessage->textCursor();
@@ -541,6 +729,7 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
   rveMessage->setTextInteractionFlags(aValue ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                                  Qt::LinksAccessibleByMouse)
                                              : Qt::TextEditorInteraction);
+  FocusChanged(QApplication::focusWidget());
 }
 
 QString TfrmRichEditor::SaveToString() const
@@ -643,20 +832,24 @@ void TfrmRichEditor::SetSpellPrompt(TSpellPrompt aPrompt)
 
 bool TfrmRichEditor::SpellCheck()
 {
-  if (!fSpeller)
-    fSpeller = std::make_unique<TQVHunspell>();
-  if (!fSpeller->IsReady()) {
-    QApplication::beep();
-    return false;
+  IQVSpeller *speller = fExternalSpeller;
+  if (!speller) {
+    if (!fSpeller)
+      fSpeller = std::make_unique<TQVHunspell>();
+    if (!fSpeller->IsReady()) {
+      QApplication::beep();
+      return false;
+    }
+    speller = fSpeller.get();
   }
   int from = rveMessage->textCursor().selectionStart();
   for (;;) {
-    QTextCursor hit = QVNextMisspelling(*rveMessage->document(), from, *fSpeller);
+    QTextCursor hit = QVNextMisspelling(*rveMessage->document(), from, *speller);
     if (hit.isNull())
       return true;
     rveMessage->setTextCursor(hit);
     const QString word = hit.selectedText();
-    const QStringList suggestions = fSpeller->Suggestions(word);
+    const QStringList suggestions = speller->Suggestions(word);
     bool ignoreAll = false;
     QString answer;
     if (SpellPrompt()) {
@@ -671,7 +864,7 @@ bool TfrmRichEditor::SpellCheck()
     if (answer.isEmpty())
       return false;
     if (ignoreAll)
-      fSpeller->IgnoreWord(word);
+      speller->IgnoreWord(word);
     if (answer != word)
       hit.insertText(answer);
     from = hit.selectionEnd();

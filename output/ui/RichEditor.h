@@ -10,7 +10,9 @@ class QAction;
 class QComboBox;
 class QFontComboBox;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
+class IQVSpeller;
 class TQVHunspell;
 class TVZFormRegRdr;
 
@@ -83,6 +85,12 @@ public:
   // Checks spelling from the caret to the end, asking about each unknown
   // word. False when the user stopped.
   bool SpellCheck();
+  // The checker the spell check uses (not owned); without one the frame
+  // uses an installed dictionary of the user's language.
+  void SetSpeller(IQVSpeller *aSpeller) { fExternalSpeller = aSpeller; }
+  // The editing commands are usable only while the document or one of the
+  // font boxes has the focus.
+  bool EditingEnabled() const { return fEditingEnabled; }
 
   // The sizes the size box offers for a font family.
   static QList<int> FontSizesFor(const QString &aFamily);
@@ -95,27 +103,16 @@ public:
   QToolBar *dxBarManager1Bar1 = nullptr;
   QFontComboBox *cmbFont = nullptr;
   QComboBox *cmbFontSize = nullptr;
+  QToolButton *btnInsertTable = nullptr;
 
-private:
-  void createWidgets();
-  void createActions();
-  void connectSignals();
-  void UpdateCombos();
-  void FillSizes(const QString &aFamily);
-  void MergeFormat(const QTextCharFormat &aFormat);
-  void ToggleList(int aStyle);
-  void ChangeIndent(int aDelta);
-  void PickColor(bool aBackground);
-  void AskHyperlink();
-  void UpdateActions();
-
-  bool fReadOnly = false;
-  bool FUpdatingCombos = false;
   QAction *actBold = nullptr;
   QAction *actItalic = nullptr;
   QAction *actUnderline = nullptr;
+  QAction *actFont = nullptr;
   QAction *actTextColor = nullptr;
   QAction *actBackColor = nullptr;
+  QAction *actParagraph = nullptr;
+  QAction *actFillColor = nullptr;
   QAction *actBullets = nullptr;
   QAction *actNumbering = nullptr;
   QAction *actIndentInc = nullptr;
@@ -124,9 +121,46 @@ private:
   QAction *actAlignCenter = nullptr;
   QAction *actAlignRight = nullptr;
   QAction *actJustify = nullptr;
+  QAction *actHorizontalLine = nullptr;
   QAction *actHyperlink = nullptr;
   QAction *actPicture = nullptr;
+  QAction *actInsertTable = nullptr;
+  QAction *actInsertRowBelow = nullptr;
+  QAction *actInsertRowAbove = nullptr;
+  QAction *actInsertColumnLeft = nullptr;
+  QAction *actInsertColumnRight = nullptr;
+  QAction *actDeleteRows = nullptr;
+  QAction *actDeleteColumns = nullptr;
+  QAction *actMergeCells = nullptr;
+  QAction *actSplitCells = nullptr;
+  QAction *actTableProperties = nullptr;
+  QAction *actObjectProperties = nullptr;
+
+private:
+  void createWidgets();
+  void createActions();
+  void createTableActions();
+  void connectSignals();
+  void UpdateCombos();
+  void FillSizes(const QString &aFamily);
+  void MergeFormat(const QTextCharFormat &aFormat);
+  void ToggleList(int aStyle);
+  void ChangeIndent(int aDelta);
+  void PickColor(bool aBackground);
+  void PickFont();
+  void PickFillColor();
+  void AskHyperlink();
+  void UpdateActions();
+  void FocusChanged(QWidget *aNow);
+  void ShowContextMenu(const QPoint &aPos);
+  // The actions the focus switches on and off.
+  QList<QAction *> EditingActions() const;
+
+  bool fReadOnly = false;
+  bool FUpdatingCombos = false;
+  bool fEditingEnabled = true;
   std::unique_ptr<TQVHunspell> fSpeller;
+  IQVSpeller *fExternalSpeller = nullptr;
 };
 
 // "Text editor": one frame with OK and Cancel.

@@ -147,7 +147,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbReceiveCall", T("Receive a Call from"), "", "", false, ckItem, true, CO, &M::NotAvailable},
   {"bbPlaceCall", T("Place Call to"), "", "", false, ckItem, true, CO, &M::NotAvailable},
   {"bbWhileYouWereOut", T("&While You Were Out"), "", "", false, ckItem, true, C, &M::NotAvailable},
-  {"bbAddNote", T("Add a Note to Contact's History"), "", "", false, ckItem, true, C, &M::NotAvailable},
+  {"bbAddNote", T("Add a Note to Contact's History"), "", "", false, ckItem, true, C, &M::AddNoteClick},
   {"bbViewComments", T("View / Edit Contact's Comments"), "", "", false, ckItem, true, C, &M::NotAvailable},
   {"bbEmail", T("Email"), "Ctrl+M", "", false, ckItem, true, EMAIL, &M::NotAvailable},
   // The tool bars' submenus
@@ -201,6 +201,12 @@ TQVMainCommands::TAddContact &quickAdd()
 TQVMainCommands::TAddContact &fullAdd()
 {
   static TQVMainCommands::TAddContact function;
+  return function;
+}
+
+TQVMainCommands::TContactCommand &historyNote()
+{
+  static TQVMainCommands::TContactCommand function;
   return function;
 }
 
@@ -519,6 +525,22 @@ void TQVMainCommands::QuickAddPersonClick()
 void TQVMainCommands::QuickAddCompanyClick()
 {
   addContact(quickAdd(), 2);
+}
+
+void TQVMainCommands::SetHistoryNote(TContactCommand aHistoryNote)
+{
+  historyNote() = std::move(aHistoryNote);
+}
+
+void TQVMainCommands::AddNoteClick()
+{
+  if (!historyNote()) {
+    NotAvailable();
+    return;
+  }
+  const int key = currentKey() ? currentKey()() : -1;
+  if (key >= 0)
+    historyNote()(key);
 }
 
 void TQVMainCommands::FullAddPersonClick()

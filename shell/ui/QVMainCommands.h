@@ -118,6 +118,10 @@ public:
   using TAddContact = std::function<bool(int aConType)>;
   static void SetQuickAdd(TAddContact aQuickAdd);
   static void SetFullAdd(TAddContact aFullAdd);
+  // The history note of a contact; true when a note was saved. Installed
+  // by the program.
+  using TContactCommand = std::function<bool(int aNAKey)>;
+  static void SetHistoryNote(TContactCommand aHistoryNote);
   // Tests: a command triggered reports its name here instead of running.
   void SetTriggerHook(std::function<void(const QString &)> aHook) { fTriggerHook = std::move(aHook); }
 
@@ -125,6 +129,8 @@ public:
   void NotAvailable();
   void QuickAddPersonClick();
   void QuickAddCompanyClick();
+  // "Add a Note to Contact's History" for the current contact of the grid.
+  void AddNoteClick();
   void FullAddPersonClick();
   void FullAddCompanyClick();
   void CurrentDatabaseInfoClick();

@@ -1,10 +1,16 @@
 #include "internal/ContactTabLists.h"
 
+#include "QVDataModule.h"
 #include "VZ.h"
 #include "VZWidgets.h"
 
+#include <QBoxLayout>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace
 {
@@ -85,3 +91,39 @@ bool TQVTabListItem::operator<(const QTreeWidgetItem &aOther) const
   return compare < 0;
 }
 
+
+TQVDBDataFiller *QVTabDataFiller()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+QToolButton *QVTabButton(QWidget *aParent, const char *aName, QStyle::StandardPixmap aIcon, const QString &aHint)
+{
+  auto *b = new QToolButton(aParent);
+  b->setObjectName(QLatin1String(aName));
+  b->setIcon(aParent->style()->standardIcon(aIcon));
+  b->setToolTip(aHint);
+  b->setAutoRaise(true);
+  return b;
+}
+
+QDateEdit *QVTabDateEdit(QWidget *aParent, const char *aName, const QString &aHint)
+{
+  auto *d = new QDateEdit(aParent);
+  d->setObjectName(QLatin1String(aName));
+  d->setCalendarPopup(true);
+  d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  d->setToolTip(aHint);
+  return d;
+}
+
+void QVAddLabelled(QBoxLayout *aRow, const QString &aCaption, QWidget *aField)
+{
+  auto *l = new QLabel(aCaption, aField->parentWidget());
+  l->setBuddy(aField);
+  // The whole caption, however narrow the row gets.
+  l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text().remove(QLatin1Char('&'))) + 6);
+  aRow->addWidget(l);
+  aRow->addWidget(aField);
+}

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QList>
 #include <QSet>
+#include <QStyle>
 #include <QTreeWidgetItem>
+
+class QBoxLayout;
+class QDateEdit;
+class QToolButton;
+class TQVDBDataFiller;
 
 
 // The images of the history-type list (by the image index TCU gives a
@@ -22,3 +29,20 @@ public:
 private:
   QSet<int> fDateColumns;
 };
+
+// The open database's data filler; nullptr while none is open.
+TQVDBDataFiller *QVTabDataFiller();
+
+// The hourglass for the length of a fill, restored however the fill ends.
+class TQVBusyCursor
+{
+public:
+  TQVBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TQVBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// The controls of the tabs' tool rows: an icon button with its hint, a
+// date field with a calendar, and a caption before a field.
+QToolButton *QVTabButton(QWidget *aParent, const char *aName, QStyle::StandardPixmap aIcon, const QString &aHint);
+QDateEdit *QVTabDateEdit(QWidget *aParent, const char *aName, const QString &aHint);
+void QVAddLabelled(QBoxLayout *aRow, const QString &aCaption, QWidget *aField);

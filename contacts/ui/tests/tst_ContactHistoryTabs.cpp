@@ -382,6 +382,19 @@ TEST_P(ContactHistoryTabs, AddingANoteStoresItAndListsIt)
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(ContactHistoryTabs, ANoteWaitsForANewContactToBeSaved)
+{
+  TSavingNoteDialog dialog;
+  QVSetHistoryNoteDialog(&dialog);
+  TfrmContactDisplayTabs tabs;
+  tabs.SetQAMode();
+  tabs.CreatecontactData(ctPerson);
+  tabs.frmContactHistoryDisplay->AddHistoryNoteClick();
+  EXPECT_EQ(Prompts.Texts,
+            QStringList{"The contact has not been saved yet. Save it first, then add the history note."});
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_SUBJECT = 'Visit planned'")), 0);
+}
+
 TEST_P(ContactHistoryTabs, TheEventsTabShowsEachKindsImageInItsDefaultRange)
 {
   QStringList rows;

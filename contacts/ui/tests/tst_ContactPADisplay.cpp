@@ -192,8 +192,9 @@ TEST_P(ContactPATab, PhoneDescriptionEditsFollowTheDescriptionRules)
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT PH_DESCRIPTION FROM QV_PHONE WHERE PH_KEY = 12")),
               QLatin1String(c.Stored));
-    if (QLatin1String(c.Stored) != QLatin1String("<none>"))
+    if (QLatin1String(c.Stored) != QLatin1String("<none>")) {
       EXPECT_EQ(tab(w)->tlPhone->item(row, 0)->text(), QLatin1String(c.Stored));
+    }
   }
   EXPECT_EQ(tab(w)->tlPhone->rowCount(), 1);
 }

@@ -1,5 +1,6 @@
 #include "CustomMsg.h"
 #include "HistoryNote.h"
+#include "QVRegistryHive.h"
 #include "RichEditor.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +122,18 @@ TEST(TfrmHistoryNote, PresetSubjectIsLockedAndTheDateShowsWhenAsked)
   QApplication::processEvents();
   dlg.grab().save(QStringLiteral("/tmp/qv-historynote.png"));
   dlg.reject();
+}
+
+TEST(TfrmHistoryNote, TheButtonsAUserHidIsKeptForTheNextNote)
+{
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  {
+    TfrmHistoryNote dlg(THistoryNoteSetup{}, {}, false);
+    dlg.actPrint->setVisible(false);
+    dlg.StoreLayout();
+  }
+  TfrmHistoryNote again(THistoryNoteSetup{}, {}, false);
+  EXPECT_FALSE(again.actPrint->isVisible());
+  EXPECT_TRUE(again.actSave->isVisible());
+  QVRegistryHives::SetCurrentUser(nullptr);
 }

@@ -4,10 +4,13 @@
 #include "QAPhoneFrame.h"
 #include "QAPropFrame.h"
 #include "QVDatamodTestSupport.h"
+#include "QVFakeFillerRights.h"
 #include "QVGridFixture.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "QuickAdd.h"
+#include "FullAdd.h"
+#include "QVDBDataFiller.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +196,23 @@ TEST_P(QuickAddWindow, ADateTypedUnderAGermanLocaleIsStoredAsThatDay)
   EXPECT_EQ(QVDateTime::ToQDateTime(a->DataSet()->Field(0).AsDateTime()).date(), QDate(2024, 12, 31));
   // The lookup row with nothing chosen stores no link.
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PDATA WHERE PD_PI_KEY = 971")), 0);
+}
+
+TEST_P(QuickAddWindow, WithoutTheRightToCreateContactsNeitherWindowOpens)
+{
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->CanCreate = false;
+  Module->DataFiller()->SetRightsModel(std::move(rights));
+  Module->DBConnection()->SetSecurity(true);
+  int key = 5;
+  EXPECT_FALSE(QuickAddContactGetKey(1, key));
+  EXPECT_FALSE(ShowFullAdd(2));
+  EXPECT_EQ(key, 5);
+  const QString refusal = QStringLiteral("The current user, \"cn=clerk,o=test\" has not been given access to create "
+                                         "contacts.  Please contact your Quorvane Administrator to obtain access to "
+                                         "create contacts.");
+  EXPECT_EQ(Prompts.Texts, (QStringList{refusal, refusal}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QuickAddWindow);

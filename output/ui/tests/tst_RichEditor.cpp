@@ -1,15 +1,26 @@
+#include "QVHunspell.h"
 #include "RichEditor.h"
+#include "RichEditorCommands.h"
 #include "RichTextRTF.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -151,6 +162,10 @@ TEST(TfrmRichEditor, Screenshot)
                               "Called {\\b J\\'f6rg} about the {\\i renewal}, {\\cf1 urgent}.\\par "
                               "{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}Price list\\par "
                               "{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\bullet}}Samples\\par}"));
+  frame.MoveCaretToEnd();
+  TQVRichEditing::InsertHorizontalLine(frame.rveMessage);
+  TQVRichEditing::InsertTable(frame.rveMessage, 2, 3);
+  frame.rveMessage->textCursor().insertText(QStringLiteral("Desk"));
   frame.show();
   QApplication::processEvents();
   EXPECT_FALSE(frame.grab().isNull());
@@ -177,4 +192,166 @@ TEST(ShowRichTextDialog, ReadOnlyReturnsTheTextUnchanged)
   QString untouched = QStringLiteral("plain");
   EXPECT_FALSE(ShowRichTextDialog(QStringLiteral("Note"), false, untouched));
   EXPECT_EQ(untouched, QStringLiteral("plain"));
+}
+
+TEST(TfrmRichEditor, TableCommandsWorkAtTheCaretAndOnlyInATable)
+{
+  TfrmRichEditor frame;
+  QTextEdit *edit = frame.rveMessage;
+  EXPECT_FALSE(TQVRichEditing::InsertRows(edit, true)) << "no table at the caret";
+  EXPECT_FALSE(TQVRichEditing::MergeCells(edit));
+
+  TfrmRichEditorTable ask(edit, true);
+  ask.spnRows->setValue(2);
+  ask.spnColumns->setValue(3);
+  ask.spnBorder->setValue(2);
+  ask.Apply();
+  ask.grab().save(QStringLiteral("/tmp/qv-table.png"));
+  QTextTable *table = edit->textCursor().currentTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rows(), 2);
+  EXPECT_EQ(table->columns(), 3);
+  EXPECT_EQ(table->format().border(), 2);
+
+  EXPECT_TRUE(TQVRichEditing::InsertRows(edit, true));
+  EXPECT_TRUE(TQVRichEditing::InsertColumns(edit, false));
+  EXPECT_EQ(table->rows(), 3);
+  EXPECT_EQ(table->columns(), 4);
+  // The column came in before the caret's cell.
+  EXPECT_EQ(table->cellAt(edit->textCursor()).column(), 1);
+
+  // Two cells selected merge into one, and split back.
+  QTextCursor sel = table->cellAt(0, 0).firstCursorPosition();
+  sel.setPosition(table->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+  edit->setTextCursor(sel);
+  EXPECT_TRUE(TQVRichEditing::MergeCells(edit));
+  EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+  edit->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+  EXPECT_TRUE(TQVRichEditing::SplitCell(edit));
+  EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+  EXPECT_FALSE(TQVRichEditing::SplitCell(edit)) << "a single cell has nothing to split";
+
+  edit->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+  TQVRichEditing::SetFillColor(edit, QColor(Qt::yellow));
+  EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(Qt::yellow));
+
+  EXPECT_TRUE(TQVRichEditing::DeleteColumns(edit));
+  EXPECT_TRUE(TQVRichEditing::DeleteRows(edit));
+  EXPECT_EQ(table->rows(), 2);
+  EXPECT_EQ(table->columns(), 3);
+}
+
+TEST(TfrmRichEditor, RulesParagraphsAndPicturesTakeTheirDialogsValues)
+{
+  TfrmRichEditor frame;
+  QTextEdit *edit = frame.rveMessage;
+  frame.SetText(QStringLiteral("Above below"));
+  QTextCursor c = edit->textCursor();
+  c.setPosition(6);
+  edit->setTextCursor(c);
+  TQVRichEditing::InsertHorizontalLine(edit);
+  QTextBlock rule = edit->document()->firstBlock().next();
+  EXPECT_EQ(edit->document()->firstBlock().text(), QStringLiteral("Above "));
+  EXPECT_TRUE(rule.text().isEmpty());
+  EXPECT_TRUE(rule.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+  EXPECT_EQ(rule.next().text(), QStringLiteral("below"));
+  EXPECT_FALSE(rule.next().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+
+  TfrmRichEditorParagraph paragraph(edit);
+  paragraph.cmbAlignment->setCurrentIndex(1);
+  paragraph.spnLeft->setValue(12);
+  paragraph.spnAfter->setValue(6);
+  paragraph.Apply();
+  paragraph.grab().save(QStringLiteral("/tmp/qv-paragraph.png"));
+  const QTextBlockFormat bf = edit->textCursor().blockFormat();
+  EXPECT_TRUE(bf.alignment() & Qt::AlignHCenter);
+  EXPECT_DOUBLE_EQ(bf.leftMargin(), 16.0);
+  EXPECT_DOUBLE_EQ(bf.bottomMargin(), 8.0);
+
+  EXPECT_FALSE(TfrmRichEditorObject(edit).HasObject());
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString file = QDir::temp().filePath(QStringLiteral("qv-object-%1.png").arg(QCoreApplication::applicationPid()));
+  ASSERT_TRUE(image.save(file));
+  frame.MoveCaretToBegin();
+  ASSERT_TRUE(frame.InsertPicture(file));
+  QFile::remove(file);
+  frame.MoveCaretToBegin();
+  TfrmRichEditorObject object(edit);
+  ASSERT_TRUE(object.HasObject());
+  EXPECT_EQ(object.spnWidth->value(), 40);
+  object.spnWidth->setValue(80);
+  object.spnHeight->setValue(30);
+  object.Apply();
+  QTextCursor probe(edit->document());
+  probe.setPosition(1);
+  EXPECT_EQ(probe.charFormat().toImageFormat().width(), 80);
+  EXPECT_EQ(probe.charFormat().toImageFormat().height(), 30);
+}
+
+TEST(TfrmRichEditor, TheToolBarWorksOnlyWhileTheEditorHasTheFocus)
+{
+  QWidget window;
+  auto *lay = new QVBoxLayout(&window);
+  auto *other = new QLineEdit(&window);
+  auto *frame = new TfrmRichEditor(&window);
+  lay->addWidget(other);
+  lay->addWidget(frame);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->EditingEnabled());
+  EXPECT_FALSE(frame->actBold->isEnabled());
+  EXPECT_FALSE(frame->cmbFont->isEnabled());
+  EXPECT_FALSE(frame->btnInsertTable->isEnabled());
+  frame->rveMessage->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->actBold->isEnabled());
+  EXPECT_TRUE(frame->actInsertRowBelow->isEnabled());
+  EXPECT_TRUE(frame->cmbFontSize->isEnabled());
+  // Moving into a font box keeps them usable; leaving it for another field
+  // does not.
+  frame->cmbFontSize->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(frame->actItalic->isEnabled());
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->actItalic->isEnabled());
+  // A locked document stays unformattable with the focus in it.
+  frame->SetReadOnly(true);
+  frame->rveMessage->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->actBold->isEnabled());
+  frame->SetText(QStringLiteral("kept"));
+  frame->rveMessage->selectAll();
+  QTest::keyClick(frame->rveMessage, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(frame->rveMessage->textCursor().charFormat().fontWeight(), QFont::Normal);
+}
+
+TEST(TfrmRichEditor, SpellCheckAsksTheCheckerItIsGiven)
+{
+  // A checker that knows one word only.
+  class TOneWord : public IQVSpeller
+  {
+  public:
+    bool IsCorrect(const QString &aWord) const override { return aWord == QLatin1String("fine") || Ignored.contains(aWord); }
+    QStringList Suggestions(const QString &) const override { return {QStringLiteral("fine")}; }
+    void IgnoreWord(const QString &aWord) override { Ignored << aWord; }
+    QStringList Ignored;
+  } checker;
+  TfrmRichEditor frame;
+  frame.SetSpeller(&checker);
+  frame.SetText(QStringLiteral("fine house fine house"));
+  QStringList asked;
+  TfrmRichEditor::SetSpellPrompt([&](const QString &aWord, const QStringList &, bool &aIgnoreAll) {
+    asked << aWord;
+    aIgnoreAll = true;
+    return aWord;
+  });
+  EXPECT_TRUE(frame.SpellCheck());
+  TfrmRichEditor::SetSpellPrompt(nullptr);
+  EXPECT_EQ(asked, QStringList{"house"}) << "Ignore All keeps the second from being asked";
+  EXPECT_EQ(checker.Ignored, QStringList{"house"});
 }

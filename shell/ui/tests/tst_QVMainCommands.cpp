@@ -169,6 +169,31 @@ TEST_F(QVMainCommandsTest, OptionsOpensTheOptionsDialog)
   window->close();
 }
 
+TEST_F(QVMainCommandsTest, TheAddCommandsRunQuickAddAndFullAddForTheirContactType)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  QStringList ran;
+  TQVMainCommands::SetQuickAdd([&ran](int aType) {
+    ran << QStringLiteral("quick %1").arg(aType);
+    return aType == 1;
+  });
+  TQVMainCommands::SetFullAdd([&ran](int aType) {
+    ran << QStringLiteral("full %1").arg(aType);
+    return false;
+  });
+  for (const char *name : {"bbQuickAddPerson", "bbQuickAddCompany", "bbNewPersonFullAdd", "bbNewCompanyFullAdd"})
+    window->Commands()->Command(QString::fromLatin1(name))->trigger();
+  EXPECT_EQ(ran, (QStringList{"quick 1", "quick 2", "full 1", "full 2"}));
+  EXPECT_TRUE(fPrompter.Messages.isEmpty());
+  // A program without the windows says so.
+  TQVMainCommands::SetQuickAdd({});
+  TQVMainCommands::SetFullAdd({});
+  window->Commands()->Command(QStringLiteral("bbQuickAddPerson"))->trigger();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  window->close();
+}
+
 TEST_F(QVMainCommandsTest, EnableStatesWithoutADatabaseAndInEachView)
 {
   TQVDatamod datamod;
@@ -531,3 +556,32 @@ TEST_P(QVManageReportsTest, ImportWithoutAFolderSaysSo)
 QV_INSTANTIATE_ENGINE_TEST(QVManageReportsTest);
 
 } // namespace
+
+TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  TQVMainCommands *commands = window->Commands();
+  const auto def = std::find_if(std::begin(QVMainCommandTable()), std::end(QVMainCommandTable()),
+                                [](const TQVCommandDef &d) { return QLatin1String(d.Name) == "bbAddNote"; });
+  ASSERT_NE(def, std::end(QVMainCommandTable()));
+  EXPECT_EQ(def->Handler, &TQVMainCommands::AddNoteClick);
+
+  QList<int> noted;
+  TQVMainCommands::SetHistoryNote([&noted](int aKey) {
+    noted << aKey;
+    return true;
+  });
+  TQVMainCommands::SetCurrentContactKey([] { return 17; });
+  commands->AddNoteClick();
+  TQVMainCommands::SetCurrentContactKey([] { return -1; });
+  commands->AddNoteClick(); // no current contact: nothing
+  TQVMainCommands::SetCurrentContactKey({});
+  EXPECT_EQ(noted, QList<int>{17});
+
+  TQVMainCommands::SetHistoryNote({});
+  fPrompter.Messages.clear();
+  commands->AddNoteClick();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  window->close();
+}

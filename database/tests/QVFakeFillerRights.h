@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QVFillerRights.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rights of a secured database as a test sets them: full rights on
+// every contact but those listed as read-only, and the right to create
+// contacts while CanCreate is set. The user is "cn=clerk,o=test", key 1.
+class TFakeFillerRights : public IQVFillerRights
+{
+public:
+  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
+  {
+    aKey = QStringLiteral("1");
+    aGroups.clear();
+  }
+  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
+  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=clerk,o=test"); }
+  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
+  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
+  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return CanCreate ? 15 : 1; }
+  int ItemRights(TQVADOConnection *, const QString &, const QString &, int aKey, const QString &,
+                 const QStringList &) override
+  {
+    return ReadOnly.contains(aKey) ? 1 : 15;
+  }
+  void Refresh() override {}
+  void ShowMessage(const QString &) override {}
+
+  QList<int> ReadOnly;
+  bool CanCreate = true;
+};
