@@ -328,23 +328,6 @@ void TfrmGroupView::UpdateCaption()
                  (count < 2 ? tr(" Contact") : tr(" Contacts")));
 }
 
-QList<int> TfrmGroupView::SelectedKeys() const
-{
-  QList<int> keys;
-  TQVGridModel *model = frmMainGridEV->Model();
-  if (!model)
-    return keys;
-  const QModelIndexList rows = frmMainGridEV->gridMain->selectionModel()->selectedRows();
-  for (const QModelIndex &row : rows) {
-    const int key = model->KeyAt(row.row());
-    if (key > 0)
-      keys << key;
-  }
-  if (keys.isEmpty() && frmMainGridEV->NAKey() > 0)
-    keys << frmMainGridEV->NAKey();
-  return keys;
-}
-
 // -- Membership ------------------------------------------------------------------
 
 void TfrmGroupView::AddContacts(const QList<int> &aNAKeys)
@@ -470,21 +453,13 @@ void TfrmGroupView::NewPrivateGroupClick()
 
 void TfrmGroupView::ExportClick()
 {
-  QStringList keys;
-  if (TQVDatamod *datamod = QVDatamod(); datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+  frmMainGridEV->ExportContacts();
 }
 
 void TfrmGroupView::ReportSelectedClick()
 {
-  if (!hasRows())
-    return;
-  QStringList keys;
-  for (int key : SelectedKeys())
-    keys << QString::number(key);
-  if (!keys.isEmpty())
-    QVListWindows::TellIfNotRun(
-        TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
+  if (hasRows())
+    frmMainGridEV->PrintSelectedContacts();
 }
 
 void TfrmGroupView::ReportGroupClick()
@@ -505,7 +480,7 @@ void TfrmGroupView::DocumentMergeClick()
 void TfrmGroupView::EmailSelectedClick()
 {
   if (hasRows())
-    CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
+    frmMainGridEV->EmailSelectedContacts();
 }
 
 void TfrmGroupView::EmailGroupClick()
@@ -552,41 +527,12 @@ void TfrmGroupView::MassEmailRoleClick()
 
 void TfrmGroupView::CopyGroupToGroupClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  QStringList keys;
-  int target = -1;
-  if (!hasRows() || !datamod || !SelectGroup(target, QString()) ||
-      !datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    return;
-  QList<int> numbers;
-  for (const QString &key : keys)
-    numbers << key.toInt();
-  ShowBusyAnimation(aviCopyFiles);
-  const TQVGroupAddResult result = QVAddContactsToGroup(QVListWindows::DataFiller(), numbers, target);
-  HideBusyAnimation();
-  if (result.Refused > 0)
-    CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
-                         tr("you did not have the rights to do so for those contacts."),
-                     mtWarning, mbOK);
+  frmMainGridEV->CopyGroupToGroup();
 }
 
 void TfrmGroupView::CopyGroupToCallListClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = QVListWindows::DataFiller();
-  QStringList keys;
-  int target = -1;
-  QString name;
-  if (!datamod || !filler ||
-      !ShowCallListPicker(filler, target, name,
-                          tr("Please select a destination call list to copy all of the contacts ") +
-                              tr("from the current call list.")) ||
-      !hasRows() || !datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    return;
-  ShowBusyAnimation(aviCopyFiles);
-  for (const QString &key : keys)
-    TQVUtils::AddContactToCallListNoSecurity(filler, key.toInt(), target);
-  HideBusyAnimation();
+  frmMainGridEV->CopyGroupToCallList();
 }
 
 void TfrmGroupView::ContentsClick()

@@ -32,8 +32,6 @@ public:
   TfrmMainGridEV *Grid() const { return frmMainGridEV; }
   // The number of contacts of the grid's result (0 without a result).
   int ContactCount() const;
-  // The keys of the contacts in the grid's selection, in selection order.
-  QList<int> SelectedKeys() const;
 
   void UpdateCommands();
   void UpdateCaption();
