@@ -12,21 +12,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
+#include "internal/QARowParts.h"
 
-QWidget *part(QWidget *aParent, const QString &aCaption, QWidget *aEditor, const char *aName)
-{
-  auto *panel = new QWidget(aParent);
-  panel->setObjectName(QString::fromLatin1(aName));
-  auto *row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 8, 0);
-  row->setSpacing(5);
-  auto *label = new QLabel(aCaption, panel);
-  label->setBuddy(aEditor);
-  row->addWidget(label, 0, Qt::AlignTop);
-  row->addWidget(aEditor);
-  return panel;
-}
+namespace {
 
 QLineEdit *edit(QWidget *aParent, const char *aName, int aMinWidth)
 {
@@ -66,13 +54,13 @@ TfrmQAAddr::TfrmQAAddr(QWidget *aParent) : QFrame(aParent)
   edEmail = edit(this, "edEmail", 150);
   edURL = edit(this, "edURL", 100);
   const TQVRecords &words = QVRecords();
-  pnlParts[TQAAddrValues::qaAddr] = part(this, words.DBWordOr(2301, "Address"), edAddr, "pnlAddr");
-  pnlParts[TQAAddrValues::qaCity] = part(this, words.DBWordOr(2302, "City"), edCity, "pnlCity");
-  pnlParts[TQAAddrValues::qaState] = part(this, words.DBWordOr(2303, "State"), pedState, "pnlState");
-  pnlParts[TQAAddrValues::qaZip] = part(this, words.DBWordOr(2304, "Zip"), edZip, "pnlZip");
-  pnlParts[TQAAddrValues::qaCountry] = part(this, words.DBWordOr(2305, "Country"), edCountry, "pnlCountry");
-  pnlParts[TQAAddrValues::qaEmail] = part(this, words.DBWordOr(2306, "Email"), edEmail, "pnlEmail");
-  pnlParts[TQAAddrValues::qaURL] = part(this, words.DBWordOr(2307, "URL"), edURL, "pnlURL");
+  pnlParts[TQAAddrValues::qaAddr] = QARowPart(this, words.DBWordOr(2301, "Address"), edAddr, "pnlAddr", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaCity] = QARowPart(this, words.DBWordOr(2302, "City"), edCity, "pnlCity", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaState] = QARowPart(this, words.DBWordOr(2303, "State"), pedState, "pnlState", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaZip] = QARowPart(this, words.DBWordOr(2304, "Zip"), edZip, "pnlZip", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaCountry] = QARowPart(this, words.DBWordOr(2305, "Country"), edCountry, "pnlCountry", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaEmail] = QARowPart(this, words.DBWordOr(2306, "Email"), edEmail, "pnlEmail", Qt::AlignTop);
+  pnlParts[TQAAddrValues::qaURL] = QARowPart(this, words.DBWordOr(2307, "URL"), edURL, "pnlURL", Qt::AlignTop);
   lines->addWidget(pnlParts[TQAAddrValues::qaAddr]);
   pnlFirstLine = new QWidget(this);
   pnlFirstLine->setObjectName(QStringLiteral("pnlFirstLine"));

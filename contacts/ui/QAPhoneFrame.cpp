@@ -10,24 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// A part: its label, 5 pixels, its editor.
-QWidget *part(QWidget *aParent, const QString &aCaption, QWidget *aEditor, const char *aName)
-{
-  auto *panel = new QWidget(aParent);
-  panel->setObjectName(QString::fromLatin1(aName));
-  auto *row = new QHBoxLayout(panel);
-  row->setContentsMargins(0, 0, 8, 0);
-  row->setSpacing(5);
-  auto *label = new QLabel(aCaption, panel);
-  label->setBuddy(aEditor);
-  row->addWidget(label);
-  row->addWidget(aEditor);
-  return panel;
-}
-
-} // namespace
+#include "internal/QARowParts.h"
 
 TfrmQAPhone::TfrmQAPhone(QWidget *aParent) : QFrame(aParent)
 {
@@ -55,10 +38,10 @@ TfrmQAPhone::TfrmQAPhone(QWidget *aParent) : QFrame(aParent)
   edExtn->setObjectName(QStringLiteral("edExtn"));
   edExtn->setMaximumWidth(60);
   const TQVRecords &words = QVRecords();
-  pnlParts[TQAPhoneValues::qpCountryCode] = part(this, words.DBWordOr(2201, "Country Code"), pedCC, "pnlCC");
-  pnlParts[TQAPhoneValues::qpAreaCode] = part(this, words.DBWordOr(2202, "Area Code"), edAreaCode, "pnlAreaCode");
-  pnlParts[TQAPhoneValues::qpPhone] = part(this, words.DBWordOr(2203, "Phone"), edPhone, "pnlPhone");
-  pnlParts[TQAPhoneValues::qpExtn] = part(this, words.DBWordOr(2204, "Extension"), edExtn, "pnlExtn");
+  pnlParts[TQAPhoneValues::qpCountryCode] = QARowPart(this, words.DBWordOr(2201, "Country Code"), pedCC, "pnlCC");
+  pnlParts[TQAPhoneValues::qpAreaCode] = QARowPart(this, words.DBWordOr(2202, "Area Code"), edAreaCode, "pnlAreaCode");
+  pnlParts[TQAPhoneValues::qpPhone] = QARowPart(this, words.DBWordOr(2203, "Phone"), edPhone, "pnlPhone");
+  pnlParts[TQAPhoneValues::qpExtn] = QARowPart(this, words.DBWordOr(2204, "Extension"), edExtn, "pnlExtn");
   for (QWidget *p : pnlParts) {
     row->addWidget(p);
     p->hide();
