@@ -61,9 +61,10 @@ QString SQLQuotedStr(const QString &aText)
 
 QString SQLExponentNumber(double aValue)
 {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14E", aValue);
-  QString s = QString::fromLatin1(buf);
+  // Qt's number formatting ignores the process locale; the C library's
+  // follows it once the application has set it from the environment, and
+  // would write a decimal comma into SQL under a German desktop.
+  QString s = QString::number(aValue, 'E', 14);
   const int e = s.indexOf(QLatin1Char('E'));
   if (e < 0)
     return s;

@@ -637,7 +637,9 @@ void TQVADOConnection::CheckMinimumVersion()
   ds->First();
   fQVSchemaMajorVersion = ds->FieldByName(QStringLiteral("UT_MINVER_MAJOR")).AsFloat();
   fQVSchemaMinorVersion = ds->FieldByName(QStringLiteral("UT_MINVER_MINOR")).AsFloat();
-  const QLocale locale;
+  // A version number reads the same under every desktop language: the
+  // C locale, never the user's decimal comma.
+  const QLocale locale = QLocale::c();
   fQVSchemaVersion = locale.toString(fQVSchemaMajorVersion, 'g', 15) + QLatin1Char('.') +
                      locale.toString(fQVSchemaMinorVersion, 'g', 15);
   double major = 0, minor = 0;

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libhunspell-dev hunspell-en-us
   postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
-  xvfb xauth
+  xvfb xauth locales
 )
 
 missing=()
@@ -21,14 +21,30 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "All required packages are installed."
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "All required packages are installed."
+else
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run under a German desktop (comma decimals, day-first dates)
+# and try date and number entry under American English and Japanese too.
+LOCALES=(de_DE.UTF-8 en_US.UTF-8 ja_JP.UTF-8)
+need_gen=0
+for l in "${LOCALES[@]}"; do
+  short=$(echo "$l" | sed 's/UTF-8/utf8/')
+  if ! locale -a 2>/dev/null | grep -qx "$short"; then
+    need_gen=1
+    $SUDO sed -i -E "s/^# *($l UTF-8)/\\1/" /etc/locale.gen
+    grep -qE "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+done
+if [ "$need_gen" -eq 1 ]; then
+  $SUDO locale-gen
+fi

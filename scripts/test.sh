@@ -169,6 +169,11 @@ export LDAPNOINIT=1
 export QV_TEST_REQUIRE_SERVERS=1
 export QT_QPA_PLATFORM=offscreen
 
+# Every test runs under a German desktop: numbers with a decimal comma and
+# day-first dates, so that any text of SQL or of a file that follows the
+# user's locale shows up as a failure.
+export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
+
 cd "$ROOT/build"
 # A test that fails is run once more before it counts: a few process and
 # timing tests (two program instances, a killed first instance) can lose a
