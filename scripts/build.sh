@@ -10,4 +10,5 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" "${LAUNCHER[@]}" >/dev/null
-cmake --build build --parallel "$(nproc)"
+# Several work trees building at once share the machine: QV_BUILD_JOBS caps each.
+cmake --build build --parallel "${QV_BUILD_JOBS:-$(nproc)}"

@@ -178,6 +178,7 @@ cd "$ROOT/build"
 # A test that fails is run once more before it counts: a few process and
 # timing tests (two program instances, a killed first instance) can lose a
 # race on a loaded machine. A real fault fails both runs.
-ctest --output-on-failure --timeout 300 -j "$(nproc)" --repeat until-pass:2 "$@"
+# QV_TEST_JOBS caps the parallel tests where several trees test at once.
+ctest --output-on-failure --timeout 300 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
 rc=$?
 exit $rc
