@@ -411,16 +411,25 @@ bool TfrmContactDisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
   return QWidget::eventFilter(aWatched, aEvent);
 }
 
+void TfrmContactDisplay::CloseWithoutSaving()
+{
+  fDropInput = true;
+  frmContDispTabs->DropInput();
+  if (!close())
+    fDropInput = false;
+}
+
 void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
 {
-  if (!frmContDispTabs->ReadOnly() && !frmContDispTabs->DisplayNameFilled()) {
+  if (fDropInput) {
+    // Nothing is checked or saved.
+  } else if (!frmContDispTabs->ReadOnly() && !frmContDispTabs->DisplayNameFilled()) {
     CustomMessageDlg(tr("The Display Name field must be filled out before closing the form.")
                          .replace(QStringLiteral("Display Name"), QVRecords().DBWordOr(2106, "Display Name")),
                      mtError, mbOK);
     aEvent->ignore();
     return;
-  }
-  if (!frmContDispTabs->SaveContactInfo()) {
+  } else if (!frmContDispTabs->SaveContactInfo()) {
     // The window stays open with the user's input, so that nothing is lost.
     CustomMessageDlg(tr("The contact could not be saved. Your changes are still in the window; correct the "
                         "problem and close the window again.") +

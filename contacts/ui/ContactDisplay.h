@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenWindowLists.h"
 #include "QVContactType.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ void SetContactRightsSource(TContactRightsSource aSource);
 int ContactRights(int aNAKey);
 
 // The free-standing window of one stored contact.
-class TfrmContactDisplay : public QWidget
+class TfrmContactDisplay : public QWidget, public IQVUnsavedInputWindow
 {
   Q_OBJECT
 
@@ -44,6 +45,9 @@ public:
   // The caption's prefix when the prefix option is on: "ORG: " when the
   // contact label reads "Organization", else "CNT: ".
   static QString CaptionPrefix(bool aPrefixOn, const QString &aContactLabel);
+  // Closes the window and drops the input it holds: nothing more of it is
+  // written.
+  void CloseWithoutSaving() override;
 
   QLabel *lblContactCaption = nullptr;
   QLabel *lblContactName = nullptr;
@@ -72,4 +76,5 @@ private:
   TQVContactType fConType = ctUnknownConType;
   TfrmContactDisplayTabs *frmContDispTabs = nullptr;
   bool fRegistered = false;
+  bool fDropInput = false;
 };

@@ -191,9 +191,15 @@ void TfrmContactDisplayTabs::SetReadOnlyMode()
   frmContactProperty->SetReadOnlyMode();
 }
 
+void TfrmContactDisplayTabs::DropInput()
+{
+  fInputDropped = true;
+  fSaveContact = false;
+}
+
 void TfrmContactDisplayTabs::saveNow()
 {
-  if (fRecord.QuickAddMode())
+  if (fRecord.QuickAddMode() || fInputDropped)
     return;
   if (fRecord.SaveChanges(QVDatamod() ? QVDatamod()->DataFiller() : nullptr) ==
           TQVContactDisplayRecord::srFailed &&
@@ -207,7 +213,7 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   frmContactNameDisplay->CommitAll();
   frmContactPADisplay->CommitPendingEdit();
   frmContactCommentsDisplay->CommitComment();
-  if (!fSaveContact)
+  if (!fSaveContact || fInputDropped)
     return false;
   TQVDatamod *datamod = QVDatamod();
   const bool newContact = fRecord.QuickAddMode();

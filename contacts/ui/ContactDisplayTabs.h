@@ -54,6 +54,9 @@ public:
   // was due and failed (LastSaveError says why; the input stays).
   bool SaveContactInfo();
   const QString &LastSaveError() const { return fRecord.LastError(); }
+  // From now on nothing of the contact is written: neither committed
+  // fields nor the save on close.
+  void DropInput();
   bool DisplayNameFilled();
   // A company is held whose display name another stored company has.
   bool CompanyNameExists();
@@ -79,6 +82,7 @@ public:
   // Shows a failed save of a committed field.
   std::function<void(const QString &)> fReportSaveError;
   bool fSaveContact = true;
+  bool fInputDropped = false;
   int fQASecrGroupKey = -1;
 
   QTabWidget *pcContact = nullptr;

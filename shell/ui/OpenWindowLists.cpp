@@ -7,6 +7,8 @@
 
 // -- TQVWindowList -----------------------------------------------------------
 
+IQVUnsavedInputWindow::~IQVUnsavedInputWindow() = default;
+
 TQVWindowList::~TQVWindowList() = default;
 
 QString TQVWindowList::Key(int aIndex) const

@@ -12,6 +12,18 @@
 class QAction;
 class QMenu;
 
+// A window that can refuse to close while it holds input it cannot save,
+// and that can be closed leaving that input unsaved once the user agrees.
+// The main window needs this before it opens another database: input kept
+// past the switch would be saved into the wrong database.
+class IQVUnsavedInputWindow
+{
+public:
+  virtual ~IQVUnsavedInputWindow();
+  // Closes the window without saving anything of it.
+  virtual void CloseWithoutSaving() = 0;
+};
+
 // A process-wide registry of open windows of one kind: entries pair a key
 // text with the window, in the order they were added; duplicates are not
 // refused and keys compare without regard to case. The registry never owns

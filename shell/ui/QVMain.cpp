@@ -347,7 +347,9 @@ void TfrmQVMain::FormClose()
     qWarning("The last connected database could not be stored: %s", qUtf8Printable(e.Message()));
   }
   storeOpenContacts();
-  closeDatabaseWindows();
+  // The program ends with its database: a refusing window keeps its input
+  // and stays open on the same database.
+  closeDatabaseWindows(crLetGo);
   TQVOpenWindowLists &lists = QVOpenWindowLists();
   delete lists.ContactList;
   delete lists.GroupList;
@@ -478,7 +480,10 @@ bool TfrmQVMain::UpdateForOpenedDb()
     state.ViewTabs = QVLoadViewTabOptions(*options);
     applyViewTabOptions();
   });
-  step(tr("Closing the windows of the previous database"), [&] { closeDatabaseWindows(); });
+  // Every switch closes the windows before it connects; one still open here
+  // belongs to the previous database, and saving it would write into this
+  // one.
+  step(tr("Closing the windows of the previous database"), [&] { closeDatabaseWindows(crDropInput); });
   RefreshReopenCheckMarks();
   SetDatabaseOpenState();
   step(tr("Checking for a remote copy"), [&] {
@@ -575,7 +580,7 @@ void TfrmQVMain::storeOpenContacts()
   }
 }
 
-void TfrmQVMain::closeDatabaseWindows()
+bool TfrmQVMain::closeDatabaseWindows(TCloseRefused aRefused)
 {
   TQVOpenWindowLists &lists = QVOpenWindowLists();
   if (lists.GroupList)
@@ -584,16 +589,49 @@ void TfrmQVMain::closeDatabaseWindows()
     lists.FilterList->CloseAll();
   if (lists.CallList)
     lists.CallList->CloseAll();
-  if (TContactList *contacts = lists.ContactList) {
-    while (contacts->Count() > 0) {
-      QPointer<QWidget> window = contacts->Window(0);
-      if (window)
-        window->close();
-      // A window that stays open or did not leave the list is let go.
-      if (contacts->Count() > 0 && contacts->Window(0) == window)
-        contacts->RemoveContactByIndex(0);
+  TContactList *contacts = lists.ContactList;
+  if (!contacts)
+    return true;
+  while (contacts->Count() > 0) {
+    QPointer<QWidget> window = contacts->Window(0);
+    if (!window) {
+      contacts->RemoveContactByIndex(0);
+      continue;
     }
+    window->close();
+    if (!window || contacts->IndexOfWindow(window) < 0)
+      continue;
+    // The window refused: its input could not be saved (an empty display
+    // name, a failed save). A window let go of while another database is
+    // opened would save that input into the other database later.
+    auto *unsaved = dynamic_cast<IQVUnsavedInputWindow *>(window.data());
+    if (unsaved && (aRefused == crDropInput || (aRefused == crAsk && askDropInput(window)))) {
+      unsaved->CloseWithoutSaving();
+      if (!window || contacts->IndexOfWindow(window) < 0)
+        continue;
+    }
+    if (aRefused == crAsk) {
+      TQVWindowList::BringToFront(window);
+      return false;
+    }
+    contacts->RemoveContactByIndex(contacts->IndexOfWindow(window));
   }
+  return true;
+}
+
+bool TfrmQVMain::askDropInput(QWidget *aWindow)
+{
+  return CustomMessageDlg(tr("The window \"%1\" could not be closed, so no other database can be opened yet.\n\n"
+                             "Close it without saving its changes? Choose No to keep the window open and the "
+                             "current database in use.")
+                              .arg(aWindow->windowTitle()),
+                          mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
+bool TfrmQVMain::leaveDatabase()
+{
+  storeOpenContacts();
+  return closeDatabaseWindows(crAsk);
 }
 
 void TfrmQVMain::applyViewTabOptions()
@@ -730,7 +768,7 @@ void TfrmQVMain::NewDatabaseClick()
 {
   runOpenCommand(QStringLiteral("NewDatabaseClick"), [this] {
     QString provider, server, userName, dbName, password;
-    if (ShowDBCreationWizard(provider, server, userName, dbName, password))
+    if (ShowDBCreationWizard(provider, server, userName, dbName, password) && leaveDatabase())
       openWithConnectionData(provider, server, dbName, password, userName);
   });
 }
@@ -739,10 +777,8 @@ void TfrmQVMain::OpenDatabaseClick()
 {
   runOpenCommand(QStringLiteral("OpenDatabaseClick"), [this] {
     TQVDBConnValues values;
-    if (ShowOpenDatabaseDialog(tr("Open Database"), values) != QDialog::Accepted)
+    if (ShowOpenDatabaseDialog(tr("Open Database"), values) != QDialog::Accepted || !leaveDatabase())
       return;
-    storeOpenContacts();
-    closeDatabaseWindows();
     openWithConnectionData(values.Provider, values.Server, values.DBName, values.Password, values.UserName);
   });
 }
@@ -760,8 +796,8 @@ void TfrmQVMain::ReopenDatabaseClick(const QString &aName)
     return;
   }
   runOpenCommand(QStringLiteral("ReopenDatabaseClick"), [this, aName] {
-    storeOpenContacts();
-    closeDatabaseWindows();
+    if (!leaveDatabase())
+      return;
     if (!OpenRegisteredDatabase(aName) || !UpdateForOpenedDb())
       SetNoDatabaseState();
   });

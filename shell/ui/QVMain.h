@@ -138,7 +138,16 @@ private:
   void firstRunScan();
   void restoreBarLayout();
   void saveBarLayout();
-  void closeDatabaseWindows();
+  // What closing the windows of a database does with a contact window that
+  // refuses to close: ask whether to drop its input, and otherwise stop
+  // (false); drop its input; or let it go and leave it open.
+  enum TCloseRefused { crAsk, crDropInput, crLetGo };
+  bool closeDatabaseWindows(TCloseRefused aRefused);
+  bool askDropInput(QWidget *aWindow);
+  // Stores the open contacts and closes the windows of the open database
+  // before another one opens; false when a window stays and the switch
+  // stops.
+  bool leaveDatabase();
   void storeOpenContacts();
   void applyViewTabOptions();
   void reopenContacts();
