@@ -15,6 +15,7 @@
 #include "GroupPickers.h"
 #include "GroupSelection.h"
 #include "GroupView.h"
+#include "MainGridEVFrame.h"
 #include "QVMain.h"
 #include "QVMainViews.h"
 #include "QVMainCommands.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
   TQVDatamodWindows datamodWindows;
   TQVDatamod datamod;
   datamod.SetUI(&datamodWindows);
+  datamod.SetCloseDataSets(&TfrmMainGridEV::ReleaseAllConnections);
   TfrmQVMain::SetOpenContact(&OpenContact);
   TQVContactWindowServices contactServices;
   TQVContactServices::SetInstance(&contactServices);

@@ -33,6 +33,12 @@
 
 namespace {
 
+QList<TfrmMainGridEV *> &liveGrids()
+{
+  static QList<TfrmMainGridEV *> grids;
+  return grids;
+}
+
 // A small image per contact picture value: 0 male, 1 female, 2 company,
 // 3 project, 6 person without gender.
 QPixmap pictureOf(int aPicture)
@@ -135,6 +141,7 @@ TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
     : QWidget(aParent)
 {
   setObjectName(QStringLiteral("frmMainGridEV"));
+  liveGrids() << this;
   fQVRegRdr = std::make_unique<TQVRegRdr>();
   createWidgets();
   createGridPopup();
@@ -147,6 +154,7 @@ TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
 
 TfrmMainGridEV::~TfrmMainGridEV()
 {
+  liveGrids().removeAll(this);
   fQVRegRdr->SetShowInactive(cedShowInactive->isChecked());
   gridMain->setModel(nullptr);
 }
@@ -418,6 +426,24 @@ void TfrmMainGridEV::RefreshGrid()
 void TfrmMainGridEV::FreeDBActions()
 {
   fModel->Clear();
+}
+
+void TfrmMainGridEV::ReleaseConnection()
+{
+  if (!fModelCon && !fModel->HasQuery())
+    return;
+  fModel->Clear();
+  auto model = std::make_unique<TQVGridModel>(nullptr);
+  fCaptions->setSourceModel(model.get());
+  fModel = std::move(model);
+  fModelCon = nullptr;
+  Q_EMIT RowsChanged();
+}
+
+void TfrmMainGridEV::ReleaseAllConnections()
+{
+  for (TfrmMainGridEV *grid : std::as_const(liveGrids()))
+    grid->ReleaseConnection();
 }
 
 void TfrmMainGridEV::SearchOnDisplayName()

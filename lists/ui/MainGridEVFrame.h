@@ -73,6 +73,13 @@ public:
   void ActivateDbComps();
   void RefreshGrid();
   void FreeDBActions();
+  // Lets go of the rows and of the connection they were read through; the
+  // next activation reads through the connection open then.
+  void ReleaseConnection();
+  // Every grid lets go of its connection. The program runs this before the
+  // data module closes a connection, so that no grid pages through a freed
+  // one afterwards.
+  static void ReleaseAllConnections();
   void SearchOnDisplayName();
   void SearchOnFirstName();
   void SearchOnLastName();

@@ -111,6 +111,35 @@ TEST_P(MainGridFrame, AnotherContactKindIsQueriedAgain)
   EXPECT_EQ(frame.NAKey(), -1);
 }
 
+TEST_P(MainGridFrame, GridsLetGoOfAConnectionBeforeAReconnectFreesIt)
+{
+  fill(200);
+  TfrmMainGridEV contacts, group;
+  for (TfrmMainGridEV *frame : {&contacts, &group}) {
+    frame->SetGridMode(true);
+    frame->SetupGrid(0, 0);
+    frame->ActivateDbComps();
+    ASSERT_TRUE(frame->Model()->HasQuery()) << frame->Model()->LastError().toStdString();
+  }
+  Module->SetCloseDataSets(&TfrmMainGridEV::ReleaseAllConnections);
+
+  // A reconnect that fails frees the old connection all the same.
+  EXPECT_NE(Module->ConnectToDatabase(QStringLiteral("SQLite"), QStringLiteral("/nonexistent/folder/x.sqlite"),
+                                      QString(), QString(), QString(), false),
+            QString());
+  for (TfrmMainGridEV *frame : {&contacts, &group}) {
+    EXPECT_FALSE(frame->Model()->HasQuery());
+    EXPECT_EQ(frame->gridMain->model()->rowCount(), 0);
+    EXPECT_EQ(frame->NAKey(), -1);
+  }
+
+  // The next activation reads through the connection open then.
+  ASSERT_EQ(open(), QString());
+  contacts.ActivateDbComps();
+  ASSERT_TRUE(contacts.Model()->HasQuery()) << contacts.Model()->LastError().toStdString();
+  EXPECT_EQ(contacts.gridMain->model()->rowCount(), TQVGridModel::PageSize);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(MainGridFrame);
 
 } // namespace
