@@ -1,12 +1,38 @@
 #include "QVQueuedCommands.h"
 
+#include "QVCollaboration.h"
 #include "VZUtils.h"
 
 #include <QSet>
 
 #include <exception>
+#include <stdexcept>
 
 TQVQueuedCommandTarget::~TQVQueuedCommandTarget() = default;
+
+namespace {
+
+[[noreturn]] void mailSystemMissing()
+{
+  throw std::runtime_error(TQVCollaboration::NotAvailableText().toStdString());
+}
+
+} // namespace
+
+void TQVMailQueueTarget::OpenTask(const QString &)
+{
+  mailSystemMissing();
+}
+
+void TQVMailQueueTarget::ProcessGWOpenCommand(const QString &, const QString &)
+{
+  mailSystemMissing();
+}
+
+void TQVMailQueueTarget::ImportGWEmailAutoContacts(const QString &, const QString &)
+{
+  mailSystemMissing();
+}
 
 namespace {
 

@@ -18,6 +18,17 @@ public:
   virtual void ImportGWEmailAutoContacts(const QString &aMsgIds, const QString &aOwnerEmail) = 0;
 };
 
+// The target of this program: no mail-system item can be opened or filed
+// here, so each queued command fails with the collaboration subsystem's
+// reason, and the user learns that the commands were not carried out.
+class TQVMailQueueTarget : public TQVQueuedCommandTarget
+{
+public:
+  void OpenTask(const QString &aMsgId) override;
+  void ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMsgId) override;
+  void ImportGWEmailAutoContacts(const QString &aMsgIds, const QString &aOwnerEmail) override;
+};
+
 struct TQVQueueReplay
 {
   // Some queue held entries when the replay began.

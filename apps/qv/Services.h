@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+class TfrmQVMain;
+class TQVDatamod;
+
+// What the lower layers of qv declare and leave to the program to fill:
+// the data module's windows and its hook before a connection closes, the
+// message prompter, the rights of the data filler, the contact windows and
+// pickers the contact utilities and the main window open, the windows of
+// the contact lists and of output, the group windows, and the target of
+// the mail-system commands queued while no database was open. An interface
+// whose subsystem is not part of this program keeps its built-in answer,
+// which tells the user so.
+//
+// The object lives as long as the program; the interfaces go back to their
+// built-in answers when it is freed.
+class TQVProgramServices
+{
+public:
+  // Installs everything that needs neither the data module nor the main
+  // window.
+  TQVProgramServices();
+  ~TQVProgramServices();
+  TQVProgramServices(const TQVProgramServices &) = delete;
+  TQVProgramServices &operator=(const TQVProgramServices &) = delete;
+
+  void InstallDatamod(TQVDatamod &aDatamod);
+  // The main window's hooks, and the lists it keeps per database.
+  void InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDatamod);
+
+private:
+  struct TParts;
+  std::unique_ptr<TParts> f;
+};

@@ -1,0 +1,126 @@
+// The interfaces the libraries leave to qv, as the program fills them: none
+// whose subsystem is part of the program may answer "not available", and
+// those whose subsystem is not still reach the user.
+
+#include "Services.h"
+
+#include "CU.h"
+#include "ContactDisplay.h"
+#include "ContactWindowServices.h"
+#include "CustomMsg.h"
+#include "ListWindowHooks.h"
+#include "MainGridEVFrame.h"
+#include "OutputWindowServices.h"
+#include "QVCollaboration.h"
+#include "QVDBAccess.h"
+#include "QVDataModule.h"
+#include "QVDatamodWindows.h"
+#include "QVDemoDatabase.h"
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
+#include "QVMain.h"
+#include "QVMainState.h"
+#include "QVRegistryHive.h"
+#include "Records.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTableView>
+#include <QTemporaryDir>
+
+bool QVTestPrompterInstalled();
+bool QVTestPrompterIsTheDialog();
+
+namespace {
+
+class QVServices : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fDir.isValid());
+    QVRegistryHives::SetCurrentUser(fHive);
+    QVClearRecords();
+    QVClearMainState();
+    SetCustomMessageHook([this](const QString &, const QString &aMsg, int) {
+      Messages << aMsg;
+      return int(mrOk);
+    });
+    QString error;
+    ASSERT_EQ(TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("demo.sqlite"))),
+              TQVDemoDatabase::drCreated)
+        << error.toStdString();
+    TQVADOConnection con;
+    con.SetProviderType(ptSQLite);
+    con.SetServer(fDir.filePath(QStringLiteral("demo.sqlite")));
+    con.SetConnected(true);
+    auto action = con.ExecuteSQL(QVGridFixture::Name(901, "Anna", "Alder", "Alder, Anna", "Female", 1, 1));
+    ASSERT_TRUE(action->ExecSuccess) << action->ExecErrors.toStdString();
+  }
+  void TearDown() override
+  {
+    SetCustomMessageHook({});
+    QVRegistryHives::SetCurrentUser(nullptr);
+    QVClearMainState();
+    QVClearRecords();
+  }
+
+  QTemporaryDir fDir;
+  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
+  QStringList Messages;
+};
+
+} // namespace
+
+TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
+{
+  {
+    TQVProgramServices services;
+    TQVDatamod datamod;
+    services.InstallDatamod(datamod);
+
+    EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
+    EXPECT_TRUE(QVTestPrompterIsTheDialog());
+    EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
+    EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
+    EXPECT_TRUE(TCU::HasListPicker());
+    EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
+
+    // Mail-system commands queued while no database was open: no mail
+    // system is part of the program, and the user is told so rather than
+    // the commands vanishing.
+    datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
+    TfrmQVMain window(&datamod);
+    services.InstallMainWindow(window, datamod);
+    window.show();
+    ASSERT_TRUE(window.DatabaseOpen());
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages.value(0).contains(QStringLiteral("item-1: ") + TQVCollaboration::NotAvailableText()))
+        << Messages.value(0).toStdString();
+
+    // The main window opens contact windows.
+    TfrmQVMain::OpenContact(901, QString(), -1);
+    QCoreApplication::processEvents();
+    TfrmContactDisplay *contact = TfrmContactDisplay::FindWindow(901);
+    ASSERT_NE(contact, nullptr);
+    EXPECT_TRUE(contact->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The grids let go of a connection before the data module frees it.
+    TfrmMainGridEV grid;
+    grid.SetGridMode(true);
+    grid.SetupGrid(0, 0);
+    grid.ActivateDbComps();
+    ASSERT_TRUE(grid.Model()->HasQuery()) << grid.Model()->LastError().toStdString();
+    EXPECT_NE(datamod.ConnectToDatabase(QStringLiteral("SQLite"), fDir.filePath(QStringLiteral("gone/x.sqlite")),
+                                        QString(), QString(), QString(), false),
+              QString());
+    EXPECT_FALSE(grid.Model()->HasQuery());
+    EXPECT_EQ(grid.gridMain->model()->rowCount(), 0);
+  }
+  // Gone with the program: the built-in answers again.
+  EXPECT_FALSE(QVTestPrompterInstalled());
+  EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
+  EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
+}
