@@ -154,7 +154,7 @@ bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &
 // One criterion line's condition appended to aWhere; false when the line
 // cannot be read.
 bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropertyManager *aPropMan, QString &aFrom,
-               QString &aWhere, int &aLineOption)
+               QString &aWhere, int &aLineOption, QString &aError)
 {
   const int kindIndex = indexIn(kContactKinds, aItems.at(0));
   const QString op = aItems.at(3);
@@ -207,8 +207,11 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
     const int defKey = aItems.at(2).toInt(&okDef);
     TQVTab *tab = okTab && aPropMan ? aPropMan->TabByKey(tabKey) : nullptr;
     TQVPropDef *def = okDef && aPropMan ? aPropMan->PropDefByKey(defKey) : nullptr;
+    // A row whose property is gone would add no condition and so match
+    // every contact; a mass mail would then go to everyone.
     if (!tab || !def) {
-      call = false;
+      aError = TQVSavedFilterSQL::tr("It searches a property that no longer exists.");
+      return false;
     } else {
       const bool opp = tab->TabType() == 4;
       table = (opp ? QStringLiteral("QV_OPP_PROPERTY_") : QStringLiteral("QV_PROPERTY_")) + QString::number(defKey);
@@ -291,6 +294,14 @@ bool TQVSavedFilterSQL::PhoneAddrSQLText(const QString &aSQLData, TADOProviderTy
 bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
                                         TQVPropertyManager *aPropMan, QString &aSQLText)
 {
+  QString reason;
+  return AdvancedSQLText(aSQLData, aProvider, aPropMan, aSQLText, reason);
+}
+
+bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
+                                        TQVPropertyManager *aPropMan, QString &aSQLText, QString &aReason)
+{
+  aReason.clear();
   const QStringList lines = aSQLData.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
   if (lines.isEmpty())
     return false;
@@ -313,7 +324,7 @@ bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderTyp
     if (items.size() != 10)
       return false;
     int lineOption = -1;
-    if (!criterion(items, aProvider, aPropMan, from, where, lineOption))
+    if (!criterion(items, aProvider, aPropMan, from, where, lineOption, aReason))
       return false;
     if (lineOption <= 1)
       rows = qMax(rows, i + 2);
@@ -372,12 +383,13 @@ bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProv
 {
   aError.clear();
   bool ok = false;
+  QString reason;
   switch (aFilter.FilterType()) {
   case qvftPhoneAddr:
     ok = PhoneAddrSQLText(aFilter.SqlData(), aProvider, aSQLText);
     break;
   case qvftAdvanced:
-    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText);
+    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText, reason);
     break;
   case qvftSavedQuickFilter:
     ok = IsQuickFilterText(aFilter.SqlText());
@@ -389,6 +401,8 @@ bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProv
     aSQLText.clear();
     aError = tr("The filter \"%1\" cannot be run: its stored conditions could not be read.")
                  .arg(aFilter.Description());
+    if (!reason.isEmpty())
+      aError += QLatin1Char(' ') + reason;
   }
   return ok;
 }

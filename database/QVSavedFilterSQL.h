@@ -27,9 +27,13 @@ public:
   // The phone/address filter's text from its saved data (14 items).
   static bool PhoneAddrSQLText(const QString &aSQLData, TADOProviderType aProvider, QString &aSQLText);
   // The advanced filter's text from its saved lines; property rows need the
-  // property manager (without one they match nothing).
+  // property manager. A property row whose tab or definition it does not
+  // know (deleted, or keys that are no numbers) refuses the whole filter,
+  // with the reason in aReason.
   static bool AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
                               QString &aSQLText);
+  static bool AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
+                              QString &aSQLText, QString &aReason);
   // True when a quick filter's text holds only contact tables and columns,
   // literals, the builders' keywords and closed parentheses.
   static bool IsQuickFilterText(const QString &aSQLText);

@@ -61,10 +61,16 @@ TEST(QVSavedFilterSQLText, AdvancedDataIsBuiltAgain)
   EXPECT_EQ(s(text), "from QV_CONTACT, QV_HISTORY\r\nwhere CO_KEY = HI_NA_KEY AND \r\n(( ( upper(CO_FNAME) = 'ANN') OR "
                      "\r\n ( HI_TYPE = 16) )\r\n OR ( ( |#|HI_DATE|ctfi_DateBetween|2|3|$|) ))\r\n");
 
-  // A property row whose definition is unknown matches everything.
-  ASSERT_TRUE(TQVSavedFilterSQL::AdvancedSQLText(
-      QStringLiteral("cffi__AllContacts,12,34,\"is equal to =\",,x,0,0,0,clot_End"), ptMSSQL, nullptr, text));
-  EXPECT_EQ(s(text), "from QV_CONTACT\r\nwhere (( (1=1) ))\r\n");
+  // A property row whose tab or definition is unknown, or whose keys are no
+  // numbers, would match every contact: the filter is refused with a reason.
+  for (const char *unresolved : {"cffi__AllContacts,12,34,\"is equal to =\",,x,0,0,0,clot_End",
+                                 "cffi__AllContacts,x12,34,\"is equal to =\",,x,0,0,0,clot_End",
+                                 "cffi__AllContacts,12,1e1,\"is equal to =\",,x,0,0,0,clot_End"}) {
+    SCOPED_TRACE(unresolved);
+    QString reason;
+    EXPECT_FALSE(TQVSavedFilterSQL::AdvancedSQLText(QLatin1String(unresolved), ptMSSQL, nullptr, text, reason));
+    EXPECT_FALSE(reason.isEmpty());
+  }
 
   // Lines that do not read, and rows that leave parentheses open.
   for (const char *bad : {"cffi__AllContacts,cffi__FName,,\"is equal to =\",,Ann,0,0,0",
@@ -175,6 +181,20 @@ TEST_P(QVSavedFilterLive, APublicFilterWithHostileTextRunsItsCriteriaOnly)
   fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 4);
   EXPECT_EQ(emails, QStringList{QStringLiteral("alice@example.com")});
   fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 2);
+  EXPECT_TRUE(emails.isEmpty());
+}
+
+TEST_P(QVSavedFilterLive, AFilterOnADeletedPropertyReachesNobody)
+{
+  // Its property definition (key 99) was deleted after it was saved.
+  StoreFilter(5, qvftAdvanced, QStringLiteral("from QV_CONTACT"),
+              QStringLiteral("cffi__AllContacts,5,99,\"is equal to =\",,Large,0,0,0,clot_End\r\n"));
+  QStringList keys;
+  EXPECT_FALSE(fDatamod->GenerateNAKeyListFromFIKey(keys, 5));
+  EXPECT_TRUE(keys.isEmpty());
+  EXPECT_NE(fDatamod->LastMessage().indexOf(QStringLiteral("no longer exists")), -1) << s(fDatamod->LastMessage());
+  QStringList emails;
+  fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 5);
   EXPECT_TRUE(emails.isEmpty());
 }
 
