@@ -124,8 +124,9 @@ int TQVDatamod::GetCompanyNAKeyFromDisplayName(const QString &aDisplayName)
   // companies.
   int key = -1;
   runLookup(DBConnection(),
-            QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTYPE = 2 AND UPPER(NA_DISPLAYNAME) = ") +
-                SQLQuotedStr(aDisplayName.toUpper()),
+            QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTYPE = 2 AND ") +
+                TQVSQL::CaseFreeCompare(DBConnection() ? DBConnection()->ProviderType() : ptUnknownProvider,
+                                        QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("="), aDisplayName),
             [&](TQVQuery *ds) { key = ds->FieldByName(QStringLiteral("NA_KEY")).AsInteger(); });
   return key;
 }

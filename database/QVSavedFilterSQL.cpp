@@ -345,7 +345,8 @@ bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)
       QStringLiteral("NULL"), QStringLiteral("SELECT"),  QStringLiteral("UPPER"),   QStringLiteral("BETWEEN"),
       QStringLiteral("LEFT"), QStringLiteral("JOIN"),    QStringLiteral("ON"),      QStringLiteral("DISTINCT"),
       QStringLiteral("CAST"), QStringLiteral("AS"),      QStringLiteral("DATETIME"), QStringLiteral("TIMESTAMP"),
-      QStringLiteral("TO_DATE"), QStringLiteral("DATE")};
+      QStringLiteral("TO_DATE"), QStringLiteral("DATE"), QStringLiteral("ESCAPE"), QStringLiteral("COLLATE"),
+      QStringLiteral("UTF8MB4_NOPAD_BIN")};
   static const QRegularExpression table(
       QStringLiteral("^QV_(CONTACT|ADDRESS|PHONE|GROUPS|GROUP_NAME|HISTORY|NOTE|EVENT|NAME_EVENT|NAME_LINK|"
                      "OPPORTUNITIES|OPPORTUNITY_(TEMPLATE|TYPE|STATUS|RULES|HISTORY|EVENT)|PROPERTY_\\d+|"

@@ -359,9 +359,10 @@ void TfrmFTFieldRow::GetSQLText(QString &aFrom, QString &aWhere)
   default:
     return;
   }
-  if (op == QLatin1String("LIKE"))
-    value1.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false);
+  // "*" and "?" are the panel's wildcards; "%" and "_" are searched for as
+  // typed.
+  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false,
+                             op == QLatin1String("LIKE"));
   aWhere += QStringLiteral(" AND ");
 }
 
