@@ -1286,6 +1286,11 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
     return QLatin1Char(' ') + TQVSQL::CaseFreeLike(aProvider, f, pattern, aNot);
   };
   auto groupTest = [&]() {
+    if (aFieldName == QLatin1String("GR_KEY")) {
+      bool ok = false;
+      const int key = aValue1.trimmed().toInt(&ok);
+      return QStringLiteral(" GR_KEY = ") + num(ok ? key : -1);
+    }
     return QLatin1Char(' ') + TQVSQL::CaseFreeCompare(aProvider, QStringLiteral("GR_DESCRIPTION"), QStringLiteral("="),
                                                       aValue1);
   };

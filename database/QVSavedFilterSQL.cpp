@@ -154,7 +154,7 @@ bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &
 // One criterion line's condition appended to aWhere; false when the line
 // cannot be read.
 bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropertyManager *aPropMan, QString &aFrom,
-               QString &aWhere, int &aLineOption, QString &aError)
+               QString &aWhere, int &aLineOption, QString &aError, const TQVSavedFilterSQL::TGroupKeyOf &aGroupKey)
 {
   const int kindIndex = indexIn(kContactKinds, aItems.at(0));
   const QString op = aItems.at(3);
@@ -183,6 +183,10 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
       break;
     case Kind::List:
       v1 = aItems.at(4);
+      if (aGroupKey && column == QLatin1String("GR_DESCRIPTION")) {
+        column = QStringLiteral("GR_KEY");
+        v1 = QString::number(aGroupKey(v1));
+      }
       break;
     case Kind::HistoryKind: {
       const int i = indexIn(kHistoryKinds, aItems.at(4));
@@ -299,7 +303,8 @@ bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderTyp
 }
 
 bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
-                                        TQVPropertyManager *aPropMan, QString &aSQLText, QString &aReason)
+                                        TQVPropertyManager *aPropMan, QString &aSQLText, QString &aReason,
+                                        const TGroupKeyOf &aGroupKey)
 {
   aReason.clear();
   const QStringList lines = aSQLData.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
@@ -324,7 +329,7 @@ bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderTyp
     if (items.size() != 10)
       return false;
     int lineOption = -1;
-    if (!criterion(items, aProvider, aPropMan, from, where, lineOption, aReason))
+    if (!criterion(items, aProvider, aPropMan, from, where, lineOption, aReason, aGroupKey))
       return false;
     if (lineOption <= 1)
       rows = qMax(rows, i + 2);
@@ -380,7 +385,7 @@ bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)
 }
 
 bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
-                                QString &aSQLText, QString &aError)
+                                QString &aSQLText, QString &aError, const TGroupKeyOf &aGroupKey)
 {
   aError.clear();
   bool ok = false;
@@ -390,7 +395,7 @@ bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProv
     ok = PhoneAddrSQLText(aFilter.SqlData(), aProvider, aSQLText);
     break;
   case qvftAdvanced:
-    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText, reason);
+    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText, reason, aGroupKey);
     break;
   case qvftSavedQuickFilter:
     ok = IsQuickFilterText(aFilter.SqlText());

@@ -312,6 +312,11 @@ TEST(QVSQLText, AdvancedFilterConditions)
       {ptMSSQL, "QV_GROUPS", "GR_DESCRIPTION", "Not Member of (not member)", "vip", "", afftString, "from QV_CONTACT",
        " CO_KEY not in ( select VZ_NA_KEY from QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY and  "
        "upper(GR_DESCRIPTION) = upper('vip'))\r\n"},
+      {ptMSSQL, "QV_GROUPS", "GR_KEY", "Member of (member)", "73", "", afftString, "from QV_CONTACT",
+       " CO_KEY in (select CO_KEY from QV_CONTACT, QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY AND CO_KEY = "
+       "VZ_NA_KEY AND  GR_KEY = 73)"},
+      {ptMSSQL, "QV_GROUPS", "GR_KEY", "Not Member of (not member)", "7) or (1=1", "", afftString, "from QV_CONTACT",
+       " CO_KEY not in ( select VZ_NA_KEY from QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY and  GR_KEY = -1)\r\n"},
       {ptMSSQL, "QV_PROPERTY_12", "PV_DATA", "is equal to =", "x", "", afftString, "from QV_CONTACT, QV_PROPERTY_12",
        "QV_PROPERTY_12.PV_NA_KEY = CO_KEY AND \r\n upper(QV_PROPERTY_12.PV_DATA) = upper('x')"},
       {ptMSSQL, "QV_OPPORTUNITY_TEMPLATE", "OT_OPP_CODE", "is equal to =", "lic", "", afftString,
