@@ -28,6 +28,25 @@ QString keyText(const QStringList &aKeys)
   return TQVSQL::CheckedKeys(aKeys).join(QLatin1Char(','));
 }
 
+// The group of a list by its name: the very name first, since a public
+// "OPS" and a user's private "ops" may stand side by side; otherwise the
+// one group whose name differs in letter case only, none when several do.
+TQVGroup *visibleGroupByName(const TQVGroupList &aList, const QString &aName)
+{
+  if (auto *exact = static_cast<TQVGroup *>(aList.ItemByDescription(aName)))
+    return exact;
+  TQVGroup *found = nullptr;
+  for (int i = 0; i < aList.Count(); ++i) {
+    TQVGroup *group = aList.GetGroup(i);
+    if (group && group->Description().compare(aName, Qt::CaseInsensitive) == 0) {
+      if (found)
+        return nullptr;
+      found = group;
+    }
+  }
+  return found;
+}
+
 } // namespace
 
 bool TQVDatamod::rowSecurity()
@@ -124,8 +143,9 @@ int TQVDatamod::GetCompanyNAKeyFromDisplayName(const QString &aDisplayName)
   // companies.
   int key = -1;
   runLookup(DBConnection(),
-            QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTYPE = 2 AND UPPER(NA_DISPLAYNAME) = ") +
-                SQLQuotedStr(aDisplayName.toUpper()),
+            QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTYPE = 2 AND ") +
+                TQVSQL::CaseFreeCompare(DBConnection() ? DBConnection()->ProviderType() : ptUnknownProvider,
+                                        QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("="), aDisplayName),
             [&](TQVQuery *ds) { key = ds->FieldByName(QStringLiteral("NA_KEY")).AsInteger(); });
   return key;
 }
@@ -229,8 +249,19 @@ bool TQVDatamod::FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText
     aError = tr("The filter cannot be run.");
     return false;
   }
+  // Group rows name their group; only the groups this user sees are
+  // candidates, read afresh.
+  auto groupKeyOf = [this](const QString &aName) {
+    if (!fDataFiller)
+      return -1;
+    TQVGroupList groups;
+    fDataFiller->FillGroupList(fDataFiller->UserName(), &groups);
+    const TQVGroup *group = visibleGroupByName(groups, aName);
+    return group ? group->DBKey() : -1;
+  };
   return TQVSavedFilterSQL::SQLText(*aFilter, DBConnection()->ProviderType(),
-                                    fDataFiller ? fDataFiller->PropertyManager() : nullptr, aSQLText, aError);
+                                    fDataFiller ? fDataFiller->PropertyManager() : nullptr, aSQLText, aError,
+                                    groupKeyOf);
 }
 
 void TQVDatamod::GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int aFIKey)
@@ -477,7 +508,7 @@ bool TQVDatamod::DeleteGroup(const QString &aGroupName)
   if (!fDataFiller || !fDataFiller->GroupManager())
     return false;
   TQVGroupList *list = fDataFiller->GroupManager()->GroupList();
-  TQVGroup *group = list->GroupByName(aGroupName);
+  TQVGroup *group = visibleGroupByName(*list, aGroupName);
   if (!group)
     return false;
   // A public group answers with the rights the user holds on it, not with
@@ -496,7 +527,7 @@ bool TQVDatamod::EditGroupName(QString &aGroupName)
   if (!fDataFiller || !fDataFiller->GroupManager())
     return false;
   TQVGroupList *list = fDataFiller->GroupManager()->GroupList();
-  TQVGroup *group = list->GroupByName(aGroupName);
+  TQVGroup *group = visibleGroupByName(*list, aGroupName);
   if (!group)
     return false;
   if (!TQVSecurity::GetModify(group->Rights())) {

@@ -15,6 +15,10 @@
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+// The escape character of every LIKE pattern built here. Not the backslash:
+// PostgreSQL and MariaDB take that as their default escape, so a name with a
+// backslash could never be found.
+const QChar kLikeEscape = QLatin1Char('!');
 
 QString num(qint64 aValue)
 {
@@ -38,6 +42,10 @@ struct SQLRow
   bool AccessJoins;
   PageForm Page;
   HistoryLimit Histories;
+  // Put after the right side of a text comparison so that it compares code
+  // points and nothing else: MariaDB's default collation takes every emoji
+  // for every other, "é" for "e" and "Smith " for "Smith".
+  const char *ExactCollate = "";
 };
 
 constexpr SQLRow kSQLRows[] = {
@@ -49,7 +57,7 @@ constexpr SQLRow kSQLRows[] = {
     {ptJET, false, false, true, PageForm::None, HistoryLimit::None},
     {ptPostgreSQL, true, true, false, PageForm::Limit, HistoryLimit::Limit},
     {ptUnknownProvider, true, true, false, PageForm::Limit, HistoryLimit::None},
-    {ptMySQL, true, true, false, PageForm::Limit, HistoryLimit::None},
+    {ptMySQL, true, true, false, PageForm::Limit, HistoryLimit::None, " COLLATE utf8mb4_nopad_bin"},
     {ptACE, true, true, false, PageForm::None, HistoryLimit::None},
     {ptSQLite, true, true, false, PageForm::Limit, HistoryLimit::None},
 };
@@ -182,6 +190,57 @@ bool TQVSQL::UsesUpperSortColumns(TADOProviderType aProvider)
 QString TQVSQL::UpperText(TADOProviderType aProvider, const QString &aValue)
 {
   return row(aProvider).UpperCompare ? QStringLiteral("upper(") + aValue + QStringLiteral(")") : aValue;
+}
+
+QString TQVSQL::LikePattern(const QString &aText, bool aPanelWildcards)
+{
+  QString out;
+  out.reserve(aText.size() + 4);
+  for (const QChar c : aText) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == kLikeEscape) {
+      out += kLikeEscape;
+      out += c;
+    } else if (aPanelWildcards && c == QLatin1Char('*')) {
+      out += QLatin1Char('%');
+    } else if (aPanelWildcards && c == QLatin1Char('?')) {
+      out += QLatin1Char('_');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+QString TQVSQL::LikeEscapeClause()
+{
+  return QStringLiteral(" ESCAPE '") + kLikeEscape + QLatin1Char('\'');
+}
+
+QString TQVSQL::ExactCollate(TADOProviderType aProvider)
+{
+  return QLatin1String(row(aProvider).ExactCollate);
+}
+
+QString TQVSQL::CaseFreeText(TADOProviderType aProvider, const QString &aValue)
+{
+  // The engine upper-cases both sides with the same function, so that a
+  // letter the program and the engine map differently ("ß") still matches.
+  return row(aProvider).UpperCompare ? QStringLiteral("upper(") + SQLQuotedStr(aValue) + QLatin1Char(')')
+                                     : SQLQuotedStr(aValue);
+}
+
+QString TQVSQL::CaseFreeCompare(TADOProviderType aProvider, const QString &aColumn, const QString &aOperator,
+                                const QString &aValue)
+{
+  return UpperText(aProvider, aColumn) + QLatin1Char(' ') + aOperator + QLatin1Char(' ') +
+         CaseFreeText(aProvider, aValue) + ExactCollate(aProvider);
+}
+
+QString TQVSQL::CaseFreeLike(TADOProviderType aProvider, const QString &aColumn, const QString &aPattern,
+                             bool aNot)
+{
+  return UpperText(aProvider, aColumn) + (aNot ? QStringLiteral(" not like ") : QStringLiteral(" like ")) +
+         CaseFreeText(aProvider, aPattern) + ExactCollate(aProvider) + LikeEscapeClause();
 }
 
 QString TQVSQL::PageClause(TADOProviderType aProvider, int aLimit, int aOffset)
@@ -926,25 +985,24 @@ std::unique_ptr<TFindSQL> TFindSQL::Make(TSearchQuery aKind, const QString &aVal
 
 QString TFindDisplayNameSQL::Condition()
 {
-  return QStringLiteral("NA_DISPLAYNAME = ") + SQLQuotedStr(fValue);
+  return QStringLiteral("NA_DISPLAYNAME = ") + SQLQuotedStr(fValue) + ExactCollate(fProviderType);
 }
 
 QString TFindGenerationalSQL::Condition()
 {
-  return QStringLiteral("NA_GENERATION = ") + SQLQuotedStr(fValue);
+  return QStringLiteral("NA_GENERATION = ") + SQLQuotedStr(fValue) + ExactCollate(fProviderType);
 }
 
 QString TFindPhoneSQL::Condition()
 {
-  return QStringLiteral("PH_NA_KEY = NA_KEY and ") + kCRLF + QStringLiteral("PH_PHONE = ") + SQLQuotedStr(fValue);
+  return QStringLiteral("PH_NA_KEY = NA_KEY and ") + kCRLF + QStringLiteral("PH_PHONE = ") + SQLQuotedStr(fValue) +
+         ExactCollate(fProviderType);
 }
 
 QString TFindEmailSQL::Condition()
 {
-  if (!row(fProviderType).UpperCompare)
-    return QStringLiteral("AD_NA_KEY = NA_KEY and ") + kCRLF + QStringLiteral("AD_EMAIL = ") + SQLQuotedStr(fValue);
-  return QStringLiteral("AD_NA_KEY = NA_KEY and ") + kCRLF + QStringLiteral(" upper(AD_EMAIL) = ") +
-         SQLQuotedStr(fValue.toUpper());
+  return QStringLiteral("AD_NA_KEY = NA_KEY and ") + kCRLF + QLatin1Char(' ') +
+         CaseFreeCompare(fProviderType, QStringLiteral("AD_EMAIL"), QStringLiteral("="), fValue);
 }
 
 QString TFindAddressSQL::Condition()
@@ -1017,32 +1075,23 @@ void TPhoneAddrSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
     else if (aTableName == QLatin1String("QV_PHONE"))
       aWhere += QStringLiteral(" AND CO_KEY = PH_NA_KEY") + kCRLF;
   }
-  const bool access = !row(aProvider).UpperCompare;
   const QString f = aFieldName;
   const QString v = SQLQuotedStr(aValue);
-  const QString u = SQLQuotedStr(aValue.toUpper());
-  auto like = [&](const QString &aPattern) {
-    if (access)
-      aWhere += QStringLiteral(" AND ") + f + QStringLiteral(" like ") + SQLQuotedStr(aPattern) + kCRLF;
-    else
-      aWhere += QStringLiteral(" AND upper(") + f + QStringLiteral(") like ") + SQLQuotedStr(aPattern.toUpper()) + kCRLF;
-  };
+  // The typed text is matched as it stands: "%" and "_" are no wildcards.
+  const QString pattern = TQVSQL::LikePattern(aValue, false);
+  auto add = [&](const QString &aCondition) { aWhere += QStringLiteral(" AND ") + aCondition + kCRLF; };
   if (aOperator == QLatin1String("=")) {
-    aWhere += access ? QStringLiteral(" AND ") + f + QStringLiteral(" = ") + v + kCRLF
-                     : QStringLiteral(" AND upper(") + f + QStringLiteral(") = ") + u + kCRLF;
+    add(TQVSQL::CaseFreeCompare(aProvider, f, QStringLiteral("="), aValue));
   } else if (aOperator == QLatin1String("<>")) {
-    if (aProvider == ptOracle)
-      aWhere += QStringLiteral(" AND upper(") + f + QStringLiteral(") != ") + u + kCRLF;
-    else
-      aWhere += access ? QStringLiteral(" AND ") + f + QStringLiteral(" <> ") + v + kCRLF
-                       : QStringLiteral(" AND upper(") + f + QStringLiteral(") <> ") + u + kCRLF;
+    add(TQVSQL::CaseFreeCompare(aProvider, f, aProvider == ptOracle ? QStringLiteral("!=") : QStringLiteral("<>"),
+                                aValue));
   } else if (aOperator == QLatin1String("<") || aOperator == QLatin1String(">") || aOperator == QLatin1String("<=") ||
              aOperator == QLatin1String(">=")) {
     aWhere += QStringLiteral(" AND ") + f + QLatin1Char(' ') + aOperator + QLatin1Char(' ') + v + kCRLF;
   } else if (aOperator == QLatin1String("[]")) {
-    like(QLatin1Char('%') + aValue + QLatin1Char('%'));
+    add(TQVSQL::CaseFreeLike(aProvider, f, QLatin1Char('%') + pattern + QLatin1Char('%')));
   } else if (aOperator == QLatin1String("|--")) {
-    like(aValue + QLatin1Char('%'));
+    add(TQVSQL::CaseFreeLike(aProvider, f, pattern + QLatin1Char('%')));
   }
 }
 
@@ -1107,12 +1156,13 @@ QString TAdvFilterSQL::Literal(TADOProviderType aProvider, const QString &aValue
   case afftString:
     break;
   }
-  return SQLQuotedStr(aUpper && row(aProvider).UpperCompare ? aValue.toUpper() : aValue);
+  return aUpper ? TQVSQL::CaseFreeText(aProvider, aValue) : SQLQuotedStr(aValue);
 }
 
 void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
                                 const QString &aOperator, const QString &aValue1, const QString &aValue2,
-                                TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent)
+                                TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent,
+                                bool aPanelWildcards)
 {
   if (!QVIsSQLName(aTableName) || !QVIsSQLName(aFieldName))
     return;
@@ -1222,19 +1272,27 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
       v = 0;
     return QString::number(v + 0.9999999, 'f', 7);
   };
-  auto likeCond = [&](const QString &aNot, QString aValue, bool aPercentAround) {
+  // The typed text is matched as it stands; only the search panel's own
+  // wildcards "*" and "?" stand for any text and any one character.
+  auto likeCond = [&](bool aNot, const QString &aValue, bool aPercentAround, bool aPercentAfter) {
+    QString pattern = TQVSQL::LikePattern(aValue, aPanelWildcards);
     if (aPercentAround)
-      aValue = QLatin1Char('%') + aValue + QLatin1Char('%');
-    const QString like = aNot + QStringLiteral("like ");
+      pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    else if (aPercentAfter)
+      pattern += QLatin1Char('%');
     if (isMemoColumn(f))
-      return QLatin1Char(' ') + f + QLatin1Char(' ') + like + Literal(aProvider, aValue, afftString, false);
-    if (access)
-      return QLatin1Char(' ') + f + QLatin1Char(' ') + like + Literal(aProvider, aValue, afftString, true);
-    return QStringLiteral(" upper(") + f + QStringLiteral(") ") + like + Literal(aProvider, aValue, afftString, true);
+      return QLatin1Char(' ') + f + (aNot ? QStringLiteral(" not like ") : QStringLiteral(" like ")) +
+             SQLQuotedStr(pattern) + TQVSQL::LikeEscapeClause();
+    return QLatin1Char(' ') + TQVSQL::CaseFreeLike(aProvider, f, pattern, aNot);
   };
   auto groupTest = [&]() {
-    return access ? QStringLiteral("GR_DESCRIPTION = ") + Literal(aProvider, aValue1, afftString, true)
-                  : QStringLiteral(" upper(GR_DESCRIPTION) = ") + Literal(aProvider, aValue1, afftString, true);
+    if (aFieldName == QLatin1String("GR_KEY")) {
+      bool ok = false;
+      const int key = aValue1.trimmed().toInt(&ok);
+      return QStringLiteral(" GR_KEY = ") + num(ok ? key : -1);
+    }
+    return QLatin1Char(' ') + TQVSQL::CaseFreeCompare(aProvider, QStringLiteral("GR_DESCRIPTION"), QStringLiteral("="),
+                                                      aValue1);
   };
   auto relative = [&](const QString &aCmp) {
     return QStringLiteral(" |#|") + f + QLatin1Char('|') + aCmp + QLatin1Char('|') + wholeNumberText(aValue1) +
@@ -1246,11 +1304,9 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
     cond = QStringLiteral(" (") + f + QStringLiteral(" is null or ") + f + QStringLiteral(" like '')");
   } else if (op == QLatin1String("is equal to =") || op == QLatin1String("is not equal to <>")) {
     const QString o = op == QLatin1String("is equal to =") ? QStringLiteral(" = ") : QStringLiteral(" <> ");
-    if (access)
-      cond = QLatin1Char(' ') + f + o + L(aValue1);
-    else if (aFieldType == afftString)
-      cond = QStringLiteral(" upper(") + f + QLatin1Char(')') + o + L(aValue1);
-    else if (aFieldType == afftNumber)
+    if (aFieldType == afftString)
+      cond = QLatin1Char(' ') + TQVSQL::CaseFreeCompare(aProvider, f, o.trimmed(), aValue1);
+    else if (access || aFieldType == afftNumber)
       cond = QLatin1Char(' ') + f + o + L(aValue1);
   } else if (op == QLatin1String("is on date =")) {
     cond = QLatin1Char(' ') + f + QStringLiteral(" between ") + L(aValue1) + QStringLiteral(" and ") +
@@ -1266,11 +1322,11 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
   } else if (op == QLatin1String("is greater than or equal to >=") || op == QLatin1String("is on or after date >=")) {
     cond = QLatin1Char(' ') + f + QStringLiteral(" >= ") + L(aValue1);
   } else if (op == QLatin1String("contains []")) {
-    cond = likeCond({}, aValue1, aIncludePercent);
+    cond = likeCond(false, aValue1, aIncludePercent, false);
   } else if (op == QLatin1String("does not contain [x]")) {
-    cond = likeCond(QStringLiteral("not "), aValue1, aIncludePercent);
+    cond = likeCond(true, aValue1, aIncludePercent, false);
   } else if (op == QLatin1String("begins with |--")) {
-    cond = likeCond({}, aValue1 + QLatin1Char('%'), false);
+    cond = likeCond(false, aValue1, false, true);
   } else if (op == QLatin1String("is between date (...)")) {
     cond = QLatin1Char(' ') + f + QStringLiteral(" between ") + L(aValue1) + QStringLiteral(" and ") +
            L(endOfDay(aValue2));

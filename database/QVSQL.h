@@ -97,6 +97,25 @@ public:
   // The provider's row limit after an ordered statement.
   static QString PageClause(TADOProviderType aProvider, int aLimit, int aOffset);
 
+  // Typed text as the body of a LIKE pattern that matches exactly that
+  // text: "%", "_" and the escape character are escaped. With
+  // aPanelWildcards the search panel's "*" and "?" become "%" and "_".
+  // Every pattern so made needs LikeEscapeClause after it.
+  static QString LikePattern(const QString &aText, bool aPanelWildcards);
+  static QString LikeEscapeClause();
+  // What follows the right side of a text comparison so that the engine
+  // compares code points only (MariaDB); empty elsewhere.
+  static QString ExactCollate(TADOProviderType aProvider);
+  // A text literal upper-cased by the engine itself, as its columns are.
+  static QString CaseFreeText(TADOProviderType aProvider, const QString &aValue);
+  // "upper(column) <op> upper('value')" with the exact collation: equal
+  // letter case aside, only the very text matches, in every script.
+  static QString CaseFreeCompare(TADOProviderType aProvider, const QString &aColumn, const QString &aOperator,
+                                 const QString &aValue);
+  // The same for a LIKE pattern made by LikePattern, with its escape.
+  static QString CaseFreeLike(TADOProviderType aProvider, const QString &aColumn, const QString &aPattern,
+                              bool aNot = false);
+
 protected:
   void AddError(const QString &aText);
 
@@ -443,10 +462,12 @@ class TAdvFilterSQL
 public:
   static void SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
                           const QString &aOperator, const QString &aValue1, const QString &aValue2,
-                          TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent);
+                          TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent,
+                          bool aPanelWildcards = false);
 
-  // The literal of a value by field type (text quoted, numbers checked,
-  // dates as the provider's date-time literal of a day number).
+  // The literal of a value by field type (text quoted, upper-cased by the
+  // engine with aUpper; numbers checked, dates as the provider's date-time
+  // literal of a day number).
   static QString Literal(TADOProviderType aProvider, const QString &aValue, TAdvFilterFieldType aType,
                          bool aUpper);
 };

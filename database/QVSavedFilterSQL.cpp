@@ -154,7 +154,7 @@ bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &
 // One criterion line's condition appended to aWhere; false when the line
 // cannot be read.
 bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropertyManager *aPropMan, QString &aFrom,
-               QString &aWhere, int &aLineOption)
+               QString &aWhere, int &aLineOption, QString &aError, const TQVSavedFilterSQL::TGroupKeyOf &aGroupKey)
 {
   const int kindIndex = indexIn(kContactKinds, aItems.at(0));
   const QString op = aItems.at(3);
@@ -183,6 +183,10 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
       break;
     case Kind::List:
       v1 = aItems.at(4);
+      if (aGroupKey && column == QLatin1String("GR_DESCRIPTION")) {
+        column = QStringLiteral("GR_KEY");
+        v1 = QString::number(aGroupKey(v1));
+      }
       break;
     case Kind::HistoryKind: {
       const int i = indexIn(kHistoryKinds, aItems.at(4));
@@ -207,8 +211,11 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
     const int defKey = aItems.at(2).toInt(&okDef);
     TQVTab *tab = okTab && aPropMan ? aPropMan->TabByKey(tabKey) : nullptr;
     TQVPropDef *def = okDef && aPropMan ? aPropMan->PropDefByKey(defKey) : nullptr;
+    // A row whose property is gone would add no condition and so match
+    // every contact; a mass mail would then go to everyone.
     if (!tab || !def) {
-      call = false;
+      aError = TQVSavedFilterSQL::tr("It searches a property that no longer exists.");
+      return false;
     } else {
       const bool opp = tab->TabType() == 4;
       table = (opp ? QStringLiteral("QV_OPP_PROPERTY_") : QStringLiteral("QV_PROPERTY_")) + QString::number(defKey);
@@ -291,6 +298,15 @@ bool TQVSavedFilterSQL::PhoneAddrSQLText(const QString &aSQLData, TADOProviderTy
 bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
                                         TQVPropertyManager *aPropMan, QString &aSQLText)
 {
+  QString reason;
+  return AdvancedSQLText(aSQLData, aProvider, aPropMan, aSQLText, reason);
+}
+
+bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider,
+                                        TQVPropertyManager *aPropMan, QString &aSQLText, QString &aReason,
+                                        const TGroupKeyOf &aGroupKey)
+{
+  aReason.clear();
   const QStringList lines = aSQLData.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
   if (lines.isEmpty())
     return false;
@@ -313,7 +329,7 @@ bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderTyp
     if (items.size() != 10)
       return false;
     int lineOption = -1;
-    if (!criterion(items, aProvider, aPropMan, from, where, lineOption))
+    if (!criterion(items, aProvider, aPropMan, from, where, lineOption, aReason, aGroupKey))
       return false;
     if (lineOption <= 1)
       rows = qMax(rows, i + 2);
@@ -334,7 +350,8 @@ bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)
       QStringLiteral("NULL"), QStringLiteral("SELECT"),  QStringLiteral("UPPER"),   QStringLiteral("BETWEEN"),
       QStringLiteral("LEFT"), QStringLiteral("JOIN"),    QStringLiteral("ON"),      QStringLiteral("DISTINCT"),
       QStringLiteral("CAST"), QStringLiteral("AS"),      QStringLiteral("DATETIME"), QStringLiteral("TIMESTAMP"),
-      QStringLiteral("TO_DATE"), QStringLiteral("DATE")};
+      QStringLiteral("TO_DATE"), QStringLiteral("DATE"), QStringLiteral("ESCAPE"), QStringLiteral("COLLATE"),
+      QStringLiteral("UTF8MB4_NOPAD_BIN")};
   static const QRegularExpression table(
       QStringLiteral("^QV_(CONTACT|ADDRESS|PHONE|GROUPS|GROUP_NAME|HISTORY|NOTE|EVENT|NAME_EVENT|NAME_LINK|"
                      "OPPORTUNITIES|OPPORTUNITY_(TEMPLATE|TYPE|STATUS|RULES|HISTORY|EVENT)|PROPERTY_\\d+|"
@@ -368,16 +385,17 @@ bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)
 }
 
 bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
-                                QString &aSQLText, QString &aError)
+                                QString &aSQLText, QString &aError, const TGroupKeyOf &aGroupKey)
 {
   aError.clear();
   bool ok = false;
+  QString reason;
   switch (aFilter.FilterType()) {
   case qvftPhoneAddr:
     ok = PhoneAddrSQLText(aFilter.SqlData(), aProvider, aSQLText);
     break;
   case qvftAdvanced:
-    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText);
+    ok = AdvancedSQLText(aFilter.SqlData(), aProvider, aPropMan, aSQLText, reason, aGroupKey);
     break;
   case qvftSavedQuickFilter:
     ok = IsQuickFilterText(aFilter.SqlText());
@@ -389,6 +407,8 @@ bool TQVSavedFilterSQL::SQLText(const TQVFilter &aFilter, TADOProviderType aProv
     aSQLText.clear();
     aError = tr("The filter \"%1\" cannot be run: its stored conditions could not be read.")
                  .arg(aFilter.Description());
+    if (!reason.isEmpty())
+      aError += QLatin1Char(' ') + reason;
   }
   return ok;
 }

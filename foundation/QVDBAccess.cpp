@@ -3,6 +3,7 @@
 #include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
+#include "internal/QVSQLiteUpper_p.h"
 #include "internal/QVStatementShape_p.h"
 
 #include <QAtomicInt>
@@ -621,6 +622,11 @@ void TQVADOConnection::DoConnect()
       fDB.close();
       return;
     }
+  }
+  if (open.UnicodeUpper && !QVSQLiteUpper::Install(fDB)) {
+    ConnectErrors = QStringLiteral("The database's text functions could not be set up.");
+    fDB.close();
+    return;
   }
   for (const QString &stmt : open.AfterConnectOptional)
     QSqlQuery(fDB).exec(stmt);

@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcrypto++-dev libcurl4-openssl-dev libldap-dev libhunspell-dev hunspell-en-us
+  libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
   postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   xvfb xauth locales
 )

@@ -134,6 +134,46 @@ TEST_P(QVDatamodLists, GroupsAreDeletedAndRenamedOnlyWithTheUsersRightsOnThem)
   EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_KEY = 60")), 1);
 }
 
+TEST_P(QVDatamodLists, GroupsWhoseNamesDifferInCaseOnlyAreKeptApart)
+{
+  // A public "OPS" and anna's private "ops"; a public "VIP" and carl's
+  // private "vip", which anna cannot see.
+  QVTestExec(Con(), {
+      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                     "(70, 'OPS', 'admin', 0, 'g70')"),
+      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                     "(71, 'ops', 'anna', 1, 'g71')"),
+      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                     "(72, 'vip', 'carl', 1, 'g72')"),
+      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                     "(73, 'VIP', 'admin', 0, 'g73')"),
+      QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (70, 70, 1, 'v70')"),
+      QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (71, 71, 2, 'v71')"),
+      QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (72, 72, 4, 'v72')"),
+      QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (73, 73, 6, 'v73')"),
+      QStringLiteral("INSERT INTO QV_FILTER (FI_KEY, FI_DESCRIPTION, FI_TYPE, FI_SQLTEXT, FI_SQLDATA, FI_CREATOR, "
+                     "FI_PRIVATE_FLAG, FI_CONTROL, FI_OUTPUT) VALUES (80, 'Members of VIP', 0, 'from QV_CONTACT', "
+                     "'cffi__AllContacts,cffi_GroupMembership,,\"Member of (member)\",VIP,,0,0,0,clot_End', 'admin', "
+                     "0, 'fi80', 0)"),
+      QStringLiteral("INSERT INTO QV_FILTER (FI_KEY, FI_DESCRIPTION, FI_TYPE, FI_SQLTEXT, FI_SQLDATA, FI_CREATOR, "
+                     "FI_PRIVATE_FLAG, FI_CONTROL, FI_OUTPUT) VALUES (81, 'Members of ops', 0, 'from QV_CONTACT', "
+                     "'cffi__AllContacts,cffi_GroupMembership,,\"Member of (member)\",ops,,0,0,0,clot_End', 'admin', "
+                     "0, 'fi81', 0)"),
+  });
+  TQVDatamod &dm = Open(false);
+
+  QStringList keys;
+  ASSERT_TRUE(dm.GenerateNAKeyListFromFIKey(keys, 80)) << s(dm.LastMessage());
+  EXPECT_EQ(keys, QStringList{QStringLiteral("6")});
+  ASSERT_TRUE(dm.GenerateNAKeyListFromFIKey(keys, 81)) << s(dm.LastMessage());
+  EXPECT_EQ(keys, QStringList{QStringLiteral("2")});
+
+  EXPECT_TRUE(dm.DeleteGroup(QStringLiteral("OPS")));
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_KEY = 70")), 0);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_KEY = 71")), 1);
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUP_NAME where VZ_GR_KEY = 71")), 1);
+}
+
 TEST_P(QVDatamodLists, FiltersAreDeletedAndRenamedOnlyByTheirOwnerOrWithTheAreasRights)
 {
   GroupAndFilterRights(Con());

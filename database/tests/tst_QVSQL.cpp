@@ -208,9 +208,9 @@ TEST(QVSQLText, SearchBuilders)
        "select NA_KEY, NA_DISPLAYNAME from QV_NAME, QV_PHONE where PH_NA_KEY = NA_KEY and \r\nPH_PHONE = '555' order "
        "by NA_DISPLAYNAME"},
       {TFindEmailSQL(QStringLiteral("a@B.c"), ptMSSQL, false, {}, kNoGroups).GetWhereValue(),
-       "where AD_NA_KEY = NA_KEY and \r\n upper(AD_EMAIL) = 'A@B.C'"},
+       "where AD_NA_KEY = NA_KEY and \r\n upper(AD_EMAIL) = upper('a@B.c')"},
       {TFindEmailSQL(QStringLiteral("a@B.c"), ptJET, false, {}, kNoGroups).GetWhereValue(),
-       "where AD_NA_KEY = NA_KEY and \r\nAD_EMAIL = 'a@B.c'"},
+       "where AD_NA_KEY = NA_KEY and \r\n AD_EMAIL = 'a@B.c'"},
       {TFindAddressSQL(QStringLiteral("x"), ptMSSQL, false, {}, kNoGroups).GetWhereValue(),
        "where AD_NA_KEY = NA_KEY and \r\n1 = 0"},
       {TFindCompanyMembersSQL(3, ctPerson).GetSQLValue(),
@@ -243,14 +243,14 @@ TEST(QVSQLText, PhoneAddressConditions)
     const char *Where;
   };
   const Case cases[] = {
-      {ptMSSQL, "=", "o'neil", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) = 'O''NEIL'\r\n"},
+      {ptMSSQL, "=", "o'neil", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) = upper('o''neil')\r\n"},
       {ptJET, "=", "o'neil", " AND CO_KEY = AD_NA_KEY\r\n AND AD_CITY = 'o''neil'\r\n"},
-      {ptOracle, "<>", "x", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) != 'X'\r\n"},
+      {ptOracle, "<>", "x", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) != upper('x')\r\n"},
       {ptJET, "<>", "x", " AND CO_KEY = AD_NA_KEY\r\n AND AD_CITY <> 'x'\r\n"},
       {ptMSSQL, "<=", "m", " AND CO_KEY = AD_NA_KEY\r\n AND AD_CITY <= 'm'\r\n"},
-      {ptMSSQL, "[]", "ab", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) like '%AB%'\r\n"},
-      {ptMSSQL, "|--", "ab", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) like 'AB%'\r\n"},
-      {ptJET, "|--", "ab", " AND CO_KEY = AD_NA_KEY\r\n AND AD_CITY like 'ab%'\r\n"},
+      {ptMSSQL, "[]", "a_b%", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) like upper('%a!_b!%%') ESCAPE '!'\r\n"},
+      {ptMSSQL, "|--", "ab", " AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) like upper('ab%') ESCAPE '!'\r\n"},
+      {ptJET, "|--", "ab", " AND CO_KEY = AD_NA_KEY\r\n AND AD_CITY like 'ab%' ESCAPE '!'\r\n"},
       {ptMSSQL, "??", "ab", " AND CO_KEY = AD_NA_KEY\r\n"},
       {ptMSSQL, "=", "", ""},
   };
@@ -288,17 +288,17 @@ TEST(QVSQLText, AdvancedFilterConditions)
   const QByteArray d1b = d1.toLatin1(), d2b = d2.toLatin1();
   const Case cases[] = {
       {ptMSSQL, "QV_CONTACT", "CO_LNAME", "is equal to =", "o'h", "", afftString, "from QV_CONTACT",
-       " upper(CO_LNAME) = 'O''H'"},
+       " upper(CO_LNAME) = upper('o''h')"},
       {ptJET, "QV_CONTACT", "CO_LNAME", "is not equal to <>", "o'h", "", afftString, "from QV_CONTACT",
        " CO_LNAME <> 'o''h'"},
       {ptMSSQL, "QV_OPPORTUNITIES", "OO_DOLLAR_CLOSED", "is greater than >", "12; drop", "", afftNumber,
        "from QV_CONTACT, QV_OPPORTUNITIES", "CO_KEY = OO_NA_KEY AND \r\n OO_DOLLAR_CLOSED > 0"},
       {ptMSSQL, "QV_NOTE", "NO_NOTE", "contains []", "Fair", "", afftString, "from QV_CONTACT, QV_NOTE, QV_HISTORY",
-       "HI_NO_KEY = NO_KEY AND \r\nCO_KEY = HI_NA_KEY AND \r\n NO_NOTE like '%Fair%'"},
-      {ptMSSQL, "QV_HISTORY", "HI_SUBJECT", "does not contain [x]", "ab", "", afftString,
-       "from QV_CONTACT, QV_HISTORY", "CO_KEY = HI_NA_KEY AND \r\n upper(HI_SUBJECT) not like '%AB%'"},
+       "HI_NO_KEY = NO_KEY AND \r\nCO_KEY = HI_NA_KEY AND \r\n NO_NOTE like '%Fair%' ESCAPE '!'"},
+      {ptMSSQL, "QV_HISTORY", "HI_SUBJECT", "does not contain [x]", "a!b", "", afftString,
+       "from QV_CONTACT, QV_HISTORY", "CO_KEY = HI_NA_KEY AND \r\n upper(HI_SUBJECT) not like upper('%a!!b%') ESCAPE '!'"},
       {ptJET, "QV_HISTORY", "HI_SUBJECT", "begins with |--", "ab", "", afftString, "from QV_CONTACT, QV_HISTORY",
-       "CO_KEY = HI_NA_KEY AND \r\n HI_SUBJECT like 'ab%'"},
+       "CO_KEY = HI_NA_KEY AND \r\n HI_SUBJECT like 'ab%' ESCAPE '!'"},
       {ptMSSQL, "QV_ADDRESS", "AD_CITY", "is blank ()", "", "", afftString,
        "from QV_CONTACT left join QV_ADDRESS on CO_KEY = AD_NA_KEY", " (AD_CITY is null or AD_CITY like '')"},
       {ptMSSQL, "QV_CONTACT", "CO_CREATION_DATE", "is between date (...)", d2b.constData(), d1b.constData(),
@@ -308,15 +308,20 @@ TEST(QVSQLText, AdvancedFilterConditions)
                                                   "|#|EV_BEGIN_DATE|ctfi_DateBetween|1|3|$|"},
       {ptMSSQL, "QV_GROUPS", "GR_DESCRIPTION", "Member of (member)", "vip", "", afftString, "from QV_CONTACT",
        " CO_KEY in (select CO_KEY from QV_CONTACT, QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY AND CO_KEY = "
-       "VZ_NA_KEY AND  upper(GR_DESCRIPTION) = 'VIP')"},
+       "VZ_NA_KEY AND  upper(GR_DESCRIPTION) = upper('vip'))"},
       {ptMSSQL, "QV_GROUPS", "GR_DESCRIPTION", "Not Member of (not member)", "vip", "", afftString, "from QV_CONTACT",
        " CO_KEY not in ( select VZ_NA_KEY from QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY and  "
-       "upper(GR_DESCRIPTION) = 'VIP')\r\n"},
+       "upper(GR_DESCRIPTION) = upper('vip'))\r\n"},
+      {ptMSSQL, "QV_GROUPS", "GR_KEY", "Member of (member)", "73", "", afftString, "from QV_CONTACT",
+       " CO_KEY in (select CO_KEY from QV_CONTACT, QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY AND CO_KEY = "
+       "VZ_NA_KEY AND  GR_KEY = 73)"},
+      {ptMSSQL, "QV_GROUPS", "GR_KEY", "Not Member of (not member)", "7) or (1=1", "", afftString, "from QV_CONTACT",
+       " CO_KEY not in ( select VZ_NA_KEY from QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY and  GR_KEY = -1)\r\n"},
       {ptMSSQL, "QV_PROPERTY_12", "PV_DATA", "is equal to =", "x", "", afftString, "from QV_CONTACT, QV_PROPERTY_12",
-       "QV_PROPERTY_12.PV_NA_KEY = CO_KEY AND \r\n upper(QV_PROPERTY_12.PV_DATA) = 'X'"},
+       "QV_PROPERTY_12.PV_NA_KEY = CO_KEY AND \r\n upper(QV_PROPERTY_12.PV_DATA) = upper('x')"},
       {ptMSSQL, "QV_OPPORTUNITY_TEMPLATE", "OT_OPP_CODE", "is equal to =", "lic", "", afftString,
        "from QV_CONTACT, QV_OPPORTUNITY_TEMPLATE, QV_OPPORTUNITIES, QV_OPPORTUNITY_TYPE",
-       "OY_KEY = OT_OY_KEY AND \r\nOO_OT_KEY = OT_KEY AND \r\nCO_KEY = OO_NA_KEY AND \r\n upper(OT_OPP_CODE) = 'LIC'"},
+       "OY_KEY = OT_OY_KEY AND \r\nOO_OT_KEY = OT_KEY AND \r\nCO_KEY = OO_NA_KEY AND \r\n upper(OT_OPP_CODE) = upper('lic')"},
       {ptMSSQL, "QV_CONTACT", "CO_FNAME", "is equal to =", "", "", afftString, "from QV_CONTACT", ""},
   };
   for (const Case &c : cases) {
@@ -610,6 +615,121 @@ TEST_P(QVSQLLive, FilterConditionsRunOnTheEngine)
                           {});
   EXPECT_EQ(KeySet(pa.GetSQLValue()), (std::set<int>{1}));
 }
+
+// Names that searches have got wrong: wildcard characters, a backslash,
+// letters outside ASCII, characters outside the BMP, trailing blanks.
+class QVSQLSearchTexts : public QVSQLLive
+{
+protected:
+  void SetUp() override
+  {
+    QVSQLLive::SetUp();
+    if (!fCon)
+      return;
+    const std::pair<int, const char16_t *> names[] = {
+        {20, u"100% Pure"}, {21, u"100 Percent"}, {22, u"A_B"},      {23, u"AXB"},
+        {24, u"Back\\slash"}, {25, u"Zoë Ærø"},   {26, u"Пётр"},     {27, u"Straße"},
+        {28, u"😀 Smile"},  {29, u"😎 Smile"},    {30, u"Smith"},    {31, u"Smith "},
+        {32, u"Café"},      {33, u"Cafe"},        {34, u"Strasse"},
+    };
+    QStringList inserts;
+    for (const auto &[key, name] : names)
+      inserts << QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, %2, '2026-01-15 10:00:00', 1, "
+                                "'ctl-%1', 0, 1)")
+                     .arg(key)
+                     .arg(SQLQuotedStr(QString::fromUtf16(name)));
+    QVTestExec(Con(), inserts);
+  }
+
+  // The search panel's display-name row: the typed text with "*" and "?"
+  // as wildcards, matched without regard to letter case.
+  std::set<int> PanelSearch(const QString &aTyped)
+  {
+    QString from = QStringLiteral("from QV_CONTACT"), where;
+    TAdvFilterSQL::SQLGenerate(Provider(), QStringLiteral("QV_CONTACT"), QStringLiteral("CO_DISPLAYNAME"),
+                               QStringLiteral("contains []"), aTyped, {}, afftString, from, where, false, true);
+    TFilterMembershipSQL f(from + QStringLiteral(" where ") + where, mgsoDisplayName, Provider(), qvfoContacts, false,
+                           {}, {});
+    EXPECT_TRUE(f.Errors().isEmpty()) << s(f.Errors());
+    std::set<int> keys = KeySet(f.GetSQLValue());
+    // Only the names of this fixture.
+    for (auto it = keys.begin(); it != keys.end();)
+      it = *it < 20 ? keys.erase(it) : std::next(it);
+    return keys;
+  }
+};
+
+TEST_P(QVSQLSearchTexts, ThePanelFindsWhatWasTyped)
+{
+  struct Case
+  {
+    const char16_t *Typed;
+    std::set<int> Want;
+  };
+  const Case cases[] = {
+      {u"%", {}},
+      {u"_%", {}},
+      {u"100%", {}},
+      {u"100% pure", {20}},
+      {u"100*", {20, 21}},
+      {u"a_b", {22}},
+      {u"A?B", {22, 23}},
+      {u"back\\slash", {24}},
+      {u"BACK\\*", {24}},
+      {u"Zoë Ærø", {25}},
+      {u"zoë ærø", {25}},
+      {u"ZOË ÆRØ", {25}},
+      {u"Пётр", {26}},
+      {u"пётр", {26}},
+      {u"ПЁТР", {26}},
+      {u"Straße", {27}},
+      {u"straße", {27}},
+      {u"STRASSE", {34}},
+      {u"😀 Smile", {28}},
+      {u"😎 smile", {29}},
+      {u"😀*", {28}},
+      {u"Smith", {30}},
+      {u"Smith ", {31}},
+      {u"café", {32}},
+      {u"cafe", {33}},
+      {u"'; delete from QV_NAME --", {}},
+  };
+  for (const Case &c : cases) {
+    const QString typed = QString::fromUtf16(c.Typed);
+    SCOPED_TRACE(s(typed));
+    EXPECT_EQ(PanelSearch(typed), c.Want);
+  }
+  // The same texts through the phone/address form's "contains".
+  QString from = QStringLiteral("from QV_CONTACT"), where = QStringLiteral("where 1=1 ");
+  TPhoneAddrSQL::SQLGenerate(Provider(), QStringLiteral("QV_CONTACT"), QStringLiteral("CO_DISPLAYNAME"),
+                             QStringLiteral("[]"), QStringLiteral("%"), from, where);
+  TFilterMembershipSQL pa(from + QStringLiteral("\r\n") + where, mgsoDisplayName, Provider(), qvfoContacts, false, {},
+                          {});
+  EXPECT_EQ(KeySet(pa.GetSQLValue()), (std::set<int>{20}));
+}
+
+TEST_P(QVSQLSearchTexts, TheExactFindersTakeOnlyTheTypedText)
+{
+  struct Case
+  {
+    const char16_t *Typed;
+    std::set<int> Want;
+  };
+  const Case cases[] = {
+      {u"Smith", {30}},  {u"Smith ", {31}},     {u"😀 Smile", {28}}, {u"😎 Smile", {29}},
+      {u"Cafe", {33}},   {u"Café", {32}},       {u"Straße", {27}},   {u"Back\\slash", {24}},
+      {u"100%", {}},     {u"smith", {}},
+  };
+  for (const Case &c : cases) {
+    const QString typed = QString::fromUtf16(c.Typed);
+    SCOPED_TRACE(s(typed));
+    TFindDisplayNameSQL find(typed, Provider(), false, {}, {});
+    EXPECT_EQ(KeySet(find.GetSQLValue()), c.Want);
+  }
+}
+
+QV_INSTANTIATE_ENGINE_TEST(QVSQLSearchTexts);
 
 TEST_P(QVSQLLive, OpportunityGridAndSubQueries)
 {

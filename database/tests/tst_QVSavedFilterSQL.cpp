@@ -35,7 +35,7 @@ TEST(QVSavedFilterSQLText, PhoneAddressDataIsBuiltAgain)
   ASSERT_TRUE(TQVSavedFilterSQL::PhoneAddrSQLText(phoneAddrData(2, 8, 6, QStringLiteral("Spring, O'Neil")), ptMSSQL,
                                                   text));
   EXPECT_EQ(s(text), "from QV_CONTACT, QV_ADDRESS\r\nwhere 1=1  AND CO_KEY = AD_NA_KEY\r\n AND upper(AD_CITY) like "
-                     "'%SPRING, O''NEIL%'\r\n\r\n AND CO_CONTYPE = 2");
+                     "upper('%Spring, O''Neil%') ESCAPE '!'\r\n\r\n AND CO_CONTYPE = 2");
   ASSERT_TRUE(TQVSavedFilterSQL::PhoneAddrSQLText(phoneAddrData(0, 1, 0, {}), ptMSSQL, text));
   EXPECT_EQ(s(text), "from QV_CONTACT\r\nwhere 1=1 ");
   EXPECT_FALSE(TQVSavedFilterSQL::PhoneAddrSQLText(QStringLiteral("0,1,2"), ptMSSQL, text));
@@ -47,7 +47,7 @@ TEST(QVSavedFilterSQLText, AdvancedDataIsBuiltAgain)
   QString text;
   const QString oneRow = QStringLiteral("cffi__Person,cffi__LName,,\"begins with |--\",,Ab,0,0,0,clot_End\r\n");
   ASSERT_TRUE(TQVSavedFilterSQL::AdvancedSQLText(oneRow, ptMSSQL, nullptr, text));
-  EXPECT_EQ(s(text), "from QV_CONTACT\r\nwhere (( ( CO_CONTYPE = 1 AND \r\n upper(CO_LNAME) like 'AB%') ))\r\n");
+  EXPECT_EQ(s(text), "from QV_CONTACT\r\nwhere (( ( CO_CONTYPE = 1 AND \r\n upper(CO_LNAME) like upper('Ab%') ESCAPE '!') ))\r\n");
 
   // Two groups: (first name Ann or history type Placed Call) and a relative
   // date in a new group; the separator line restores " OR (".
@@ -58,13 +58,19 @@ TEST(QVSavedFilterSQLText, AdvancedDataIsBuiltAgain)
       "cffi__AllContacts,cffi__HistDate,,\"is within <-->\",\"This Week\",,2,0,0,clot_End\r\n"
       "cffi__AllContacts,cffi__FName,,\"is equal to =\",,Ignored,0,0,0,clot_End\r\n");
   ASSERT_TRUE(TQVSavedFilterSQL::AdvancedSQLText(groups, ptMSSQL, nullptr, text));
-  EXPECT_EQ(s(text), "from QV_CONTACT, QV_HISTORY\r\nwhere CO_KEY = HI_NA_KEY AND \r\n(( ( upper(CO_FNAME) = 'ANN') OR "
+  EXPECT_EQ(s(text), "from QV_CONTACT, QV_HISTORY\r\nwhere CO_KEY = HI_NA_KEY AND \r\n(( ( upper(CO_FNAME) = upper('Ann')) OR "
                      "\r\n ( HI_TYPE = 16) )\r\n OR ( ( |#|HI_DATE|ctfi_DateBetween|2|3|$|) ))\r\n");
 
-  // A property row whose definition is unknown matches everything.
-  ASSERT_TRUE(TQVSavedFilterSQL::AdvancedSQLText(
-      QStringLiteral("cffi__AllContacts,12,34,\"is equal to =\",,x,0,0,0,clot_End"), ptMSSQL, nullptr, text));
-  EXPECT_EQ(s(text), "from QV_CONTACT\r\nwhere (( (1=1) ))\r\n");
+  // A property row whose tab or definition is unknown, or whose keys are no
+  // numbers, would match every contact: the filter is refused with a reason.
+  for (const char *unresolved : {"cffi__AllContacts,12,34,\"is equal to =\",,x,0,0,0,clot_End",
+                                 "cffi__AllContacts,x12,34,\"is equal to =\",,x,0,0,0,clot_End",
+                                 "cffi__AllContacts,12,1e1,\"is equal to =\",,x,0,0,0,clot_End"}) {
+    SCOPED_TRACE(unresolved);
+    QString reason;
+    EXPECT_FALSE(TQVSavedFilterSQL::AdvancedSQLText(QLatin1String(unresolved), ptMSSQL, nullptr, text, reason));
+    EXPECT_FALSE(reason.isEmpty());
+  }
 
   // Lines that do not read, and rows that leave parentheses open.
   for (const char *bad : {"cffi__AllContacts,cffi__FName,,\"is equal to =\",,Ann,0,0,0",
@@ -85,7 +91,8 @@ TEST(QVSavedFilterSQLText, QuickFilterTextsAreChecked)
         "GR_KEY AND CO_KEY = VZ_NA_KEY AND  upper(GR_DESCRIPTION) = 'VIP')",
         "from QV_CONTACT, QV_PROPERTY_12 where QV_PROPERTY_12.PV_NA_KEY = CO_KEY AND  |#|QV_PROPERTY_12.PV_DATA|"
         "ctfi_DateAfter|1|0|$|",
-        "from QV_CONTACT where CO_FNAME = 'a; drop table x --'"}) {
+        "from QV_CONTACT where CO_FNAME = 'a; drop table x --'",
+        "from QV_CONTACT where  upper(CO_DISPLAYNAME) like upper('100!%*') COLLATE utf8mb4_nopad_bin ESCAPE '!'"}) {
     SCOPED_TRACE(good);
     EXPECT_TRUE(TQVSavedFilterSQL::IsQuickFilterText(QLatin1String(good)));
   }
@@ -175,6 +182,20 @@ TEST_P(QVSavedFilterLive, APublicFilterWithHostileTextRunsItsCriteriaOnly)
   fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 4);
   EXPECT_EQ(emails, QStringList{QStringLiteral("alice@example.com")});
   fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 2);
+  EXPECT_TRUE(emails.isEmpty());
+}
+
+TEST_P(QVSavedFilterLive, AFilterOnADeletedPropertyReachesNobody)
+{
+  // Its property definition (key 99) was deleted after it was saved.
+  StoreFilter(5, qvftAdvanced, QStringLiteral("from QV_CONTACT"),
+              QStringLiteral("cffi__AllContacts,5,99,\"is equal to =\",,Large,0,0,0,clot_End\r\n"));
+  QStringList keys;
+  EXPECT_FALSE(fDatamod->GenerateNAKeyListFromFIKey(keys, 5));
+  EXPECT_TRUE(keys.isEmpty());
+  EXPECT_NE(fDatamod->LastMessage().indexOf(QStringLiteral("no longer exists")), -1) << s(fDatamod->LastMessage());
+  QStringList emails;
+  fDatamod->GeneratePrimaryEmailListFromFIKey(emails, 5);
   EXPECT_TRUE(emails.isEmpty());
 }
 

@@ -161,6 +161,7 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     open.BeginStatement = QStringLiteral("BEGIN IMMEDIATE");
     open.FailedStatementAbortsTransaction = false;
     open.ReusesPreparedStatements = true;
+    open.UnicodeUpper = true;
     break;
   case Route::FreeTDS: {
     open.Driver = QStringLiteral("QODBC");

@@ -33,6 +33,9 @@ struct TQVDriverOpen
   // its text run afresh (QMYSQL resets a prepared statement before each run, which
   // makes it slower there).
   bool ReusesPreparedStatements = false;
+  // SQLite's own upper() changes A-Z only: the connection gets one that
+  // knows every script, or searches would ignore case in English alone.
+  bool UnicodeUpper = false;
   QString Error;              // set when the provider cannot be opened here
 };
 

@@ -328,6 +328,14 @@ void TfrmFTFieldRow::GetSQLText(QString &aFrom, QString &aWhere)
     column = fFieldName;
     table = TableOfColumn(column);
     op = fOperator;
+    // The group chosen is searched by its key, never by a name that
+    // another user's private group may share.
+    if (column == QLatin1String("GR_DESCRIPTION") && !pedValue->isHidden()) {
+      if (pedValue->currentIndex() < 0 || !pedValue->currentData().isValid())
+        return;
+      column = QStringLiteral("GR_KEY");
+      value1 = QString::number(pedValue->currentData().toInt());
+    }
     break;
   case fmGeneral: {
     column = fFF->FieldName();
@@ -359,9 +367,10 @@ void TfrmFTFieldRow::GetSQLText(QString &aFrom, QString &aWhere)
   default:
     return;
   }
-  if (op == QLatin1String("LIKE"))
-    value1.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false);
+  // "*" and "?" are the panel's wildcards; "%" and "_" are searched for as
+  // typed.
+  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false,
+                             op == QLatin1String("LIKE"));
   aWhere += QStringLiteral(" AND ");
 }
 
@@ -384,11 +393,11 @@ void TfrmFTFieldRow::RefreshGroupList()
   TQVGroupList *groups = fDataFiller->GroupManager()->GroupList();
   groups->Clear();
   fDataFiller->FillGroupList(QVRecords().MailUserName, groups);
-  QStringList names;
-  for (int i = 0; i < groups->Count(); ++i)
-    names << groups->GetGroup(i)->Description();
-  const QString chosen = pedValue->currentText();
+  // Each entry keeps its group's key: a public and a private group may
+  // share a name that differs in letter case only.
+  const QVariant chosen = pedValue->currentData();
   pedValue->clear();
-  pedValue->addItems(names);
-  pedValue->setCurrentIndex(pedValue->findText(chosen));
+  for (int i = 0; i < groups->Count(); ++i)
+    pedValue->addItem(groups->GetGroup(i)->Description(), groups->GetGroup(i)->DBKey());
+  pedValue->setCurrentIndex(chosen.isValid() ? pedValue->findData(chosen) : -1);
 }

@@ -112,6 +112,10 @@ TEST_P(SearchPanelLive, NamesWithApostrophesAndWildcardsAreSearchedAsLiterals)
       {2, "O'Bri?n*", {"O'Brien Ltd"}},
       {1, "O'Br", {}}, // no wildcard: the whole name
       {1, "x' OR '1'='1", {}},
+      // "%" and "_" are no wildcards of the panel: searched as typed.
+      {0, "%", {}},
+      {0, "O'Br%", {}},
+      {0, "O_Brien*", {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -120,7 +124,7 @@ TEST_P(SearchPanelLive, NamesWithApostrophesAndWildcardsAreSearchedAsLiterals)
     EXPECT_EQ(shown(), c.Found) << Grid->FilterSQLText().toStdString();
   }
   search(1, QStringLiteral("O'Br*"));
-  EXPECT_TRUE(Grid->FilterSQLText().contains(QStringLiteral("'O''BR%'"))) << Grid->FilterSQLText().toStdString();
+  EXPECT_TRUE(Grid->FilterSQLText().contains(QStringLiteral("upper('O''Br%')"))) << Grid->FilterSQLText().toStdString();
   EXPECT_EQ(Grid->ContactFilter(), mgcfPerson);
 
   // Only the contact type: its condition alone, the last "AND " dropped.
