@@ -1,5 +1,7 @@
 #include "HelpRouter.h"
 
+#include "WinUtils.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -213,19 +215,40 @@ QString THTMLhelpRouter::TopicForKeyword(const QString &aIndexPage, const QStrin
   return {};
 }
 
-bool THTMLhelpRouter::open(const QString &aFolder, const QString &aPage)
+bool THTMLhelpRouter::open(const QString &aFolder, const QString &aPage, bool aTell)
 {
   // A topic never leaves its help folder.
-  if (!staysInFolder(aPage))
-    return false;
-  return fViewer->OpenPage(aFolder + QLatin1Char('/') + aPage);
+  const bool opened = staysInFolder(aPage) && fViewer->OpenPage(aFolder + QLatin1Char('/') + aPage);
+  if (!opened && aTell)
+    tellNotShown(aFolder, aPage);
+  return opened;
+}
+
+void THTMLhelpRouter::tellNotShown(const QString &aFolder, const QString &aPage)
+{
+  // A help key that does nothing leaves the user guessing: say which page
+  // was wanted and what stood in the way.
+  const QString page = aPage.section(QLatin1Char('#'), 0, 0);
+  const QString path = QDir(aFolder).filePath(page);
+  if (staysInFolder(page) && QFileInfo::exists(path))
+    TWinUtils::ShowMessage(
+        QStringLiteral("The help page \"%1\" could not be shown: no web browser could be started for it.\n"
+                       "Set a default web browser for your desktop, or open the file \"%2\" with one.")
+            .arg(page, QDir::toNativeSeparators(path)));
+  else
+    TWinUtils::ShowMessage(
+        QStringLiteral("The help page \"%1\" was not found in the folder \"%2\".\n"
+                       "The help pages of this program may not be installed.")
+            .arg(page, QDir::toNativeSeparators(aFolder)));
 }
 
 bool THTMLhelpRouter::openKeyword(const QString &aKeyword)
 {
   const QString folder = TopicFolder(helpFile());
   const QString topic = TopicForKeyword(folder + QLatin1Char('/') + kContentsPage, aKeyword);
-  return (!topic.isEmpty() && open(folder, topic)) || open(folder, kContentsPage);
+  // When the keyword's page fails, the contents page is the last try and
+  // the one the user hears about.
+  return (!topic.isEmpty() && open(folder, topic, false)) || open(folder, kContentsPage);
 }
 
 bool THTMLhelpRouter::HelpCommand(int aCommand, const QString &aData, bool &aCallHelp)

@@ -102,7 +102,10 @@ public:
 private:
   bool usable() const;
   QString helpFile() const;
-  bool open(const QString &aFolder, const QString &aPage);
+  // Opens a page of a help folder; when it cannot be shown and aTell is
+  // set, the user is told why (through TWinUtils::ShowMessage).
+  bool open(const QString &aFolder, const QString &aPage, bool aTell = true);
+  void tellNotShown(const QString &aFolder, const QString &aPage);
   bool openKeyword(const QString &aKeyword);
 
   THelpViewer *fViewer;

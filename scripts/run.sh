@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the programs and what they need; the tests are built by test.sh.
+bash scripts/build.sh qv qvsetup vzlrdr
 QV="$(pwd)/build/bin/qv"
 # The first time (an empty list of databases) this creates the demo
 # database in the user's data folder and makes it the one qv opens;

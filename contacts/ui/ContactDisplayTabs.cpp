@@ -1,4 +1,5 @@
 #include "ContactDisplayTabs.h"
+#include "internal/ContactIcons.h"
 
 #include "CU.h"
 #include "ContactCommentsDisplay.h"
@@ -72,6 +73,7 @@ void TfrmContactDisplayTabs::createWidgets()
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
   pcContact->addTab(tsProperties, tr("Properties"));
+  QVSetContactTabIcons(pcContact);
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 

@@ -64,6 +64,12 @@ int TQVPrompterDlg::MessageDlg(const QString &aText, TQVMsgDlgType aType, const 
   if (!buttons)
     buttons = QMessageBox::Ok;
   box.setStandardButtons(buttons);
+  // Return answers OK, else Yes, else Retry, as the desktop's message boxes do.
+  for (const QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry})
+    if (buttons & b) {
+      box.setDefaultButton(b);
+      break;
+    }
   box.exec();
   const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
   for (const ButtonRow &b : kButtons)

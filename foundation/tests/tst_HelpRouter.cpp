@@ -17,7 +17,7 @@ public:
   bool OpenPage(const QString &aPath) override
   {
     Pages << aPath;
-    return true;
+    return Opens;
   }
   bool ShowPopup(int, int, const QString &aText) override
   {
@@ -26,6 +26,7 @@ public:
   }
   QStringList Pages;
   QStringList Popups;
+  bool Opens = true; // false: as if no browser could be started
 };
 
 } // namespace
@@ -95,6 +96,47 @@ TEST_F(HelpRouterTest, RoutedCommands)
   fRouter.SetHelpType(htHTMLhelp);
   EXPECT_TRUE(fRouter.HelpPopup(1, 2, QStringLiteral("tip")));
   EXPECT_EQ(fViewer.Popups, QStringList{QStringLiteral("tip")});
+}
+
+// Help that cannot be shown is never silent: the user hears whether the
+// page is missing or no browser could show it.
+TEST_F(HelpRouterTest, UserIsToldWhenAPageCannotBeShown)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("qv")));
+  QFile page(dir.path() + QStringLiteral("/qv/Contact_Display.htm"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  fRouter.SetHelpfile(dir.path() + QStringLiteral("/qv.chm"));
+  QStringList told;
+  TWinUtils::SetMessageHandler([&told](const QString &aText) { told << aText; });
+
+  EXPECT_TRUE(fRouter.HelpJump(QString(), QStringLiteral("Contact_Display.htm")));
+  EXPECT_TRUE(told.isEmpty());
+
+  fViewer.Opens = false;
+  EXPECT_FALSE(fRouter.HelpJump(QString(), QStringLiteral("Contact_Display.htm")));
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(QStringLiteral("\"Contact_Display.htm\" could not be shown: no web browser")))
+      << told[0].toStdString();
+
+  told.clear();
+  EXPECT_FALSE(fRouter.HelpJump(QString(), QStringLiteral("Missing_Window.htm")));
+  EXPECT_FALSE(fRouter.HelpJump(QString(), QStringLiteral("../../etc/passwd.htm")));
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral("The help page \"Missing_Window.htm\" was not found in the folder")))
+      << told[0].toStdString();
+  EXPECT_TRUE(told[1].contains(QStringLiteral("was not found"))) << told[1].toStdString();
+
+  // A keyword whose page fails falls back to the contents; one message.
+  told.clear();
+  EXPECT_FALSE(fRouter.HelpKeyword(QStringLiteral("Contact Display")));
+  EXPECT_EQ(told.size(), 1);
+  bool callHelp = true;
+  EXPECT_FALSE(fRouter.HelpCommand(THTMLhelpRouter::HELP_CONTENTS, QString(), callHelp));
+  EXPECT_EQ(told.size(), 2);
+  TWinUtils::SetMessageHandler({});
 }
 
 TEST_F(HelpRouterTest, OneRouterPerProgram)

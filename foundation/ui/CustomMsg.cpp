@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -106,6 +110,13 @@ TfrmCustomMsg::TfrmCustomMsg(QWidget *aParent) : QDialog(aParent)
 void TfrmCustomMsg::createWidgets()
 {
   auto *layout = new QVBoxLayout(this);
+  auto *message = new QHBoxLayout;
+  message->setSpacing(12);
+  imgIcon = new QLabel(this);
+  imgIcon->setObjectName(QStringLiteral("imgIcon"));
+  imgIcon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  imgIcon->hide();
+  message->addWidget(imgIcon);
   memoMessage = new QPlainTextEdit(this);
   memoMessage->setObjectName(QStringLiteral("memoMessage"));
   memoMessage->setReadOnly(true);
@@ -113,7 +124,10 @@ void TfrmCustomMsg::createWidgets()
   memoMessage->setFocusPolicy(Qt::NoFocus);
   memoMessage->setBackgroundRole(QPalette::Window);
   memoMessage->viewport()->setAutoFillBackground(false);
-  layout->addWidget(memoMessage);
+  memoMessage->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memoMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  message->addWidget(memoMessage, 1);
+  layout->addLayout(message);
   ceDisplay = new QCheckBox(tr(kDoNotDisplay), this);
   ceDisplay->setObjectName(QStringLiteral("ceDisplay"));
   ceDisplay->hide();
@@ -125,6 +139,7 @@ void TfrmCustomMsg::createWidgets()
   for (size_t i = 0; i < std::size(kButtons); ++i) {
     auto *b = new QPushButton(tr(kButtons[i].caption), this);
     b->setObjectName(QString::fromLatin1(kButtons[i].name));
+    // Only the default button answers Return (set in Setup).
     b->setAutoDefault(false);
     b->hide();
     row->addWidget(b);
@@ -167,14 +182,54 @@ void TfrmCustomMsg::Setup(const QString &aMsg, int aDlgType, int aButtons, bool 
       fShown << fieldsInOrder[i];
     }
   }
-  // The memo is as tall as its lines, the window as wide as the longest.
+  // The standard picture of the kind, as the desktop's own message boxes show it.
+  QStyle::StandardPixmap pixmap = QStyle::SP_CustomBase;
+  switch (aDlgType) {
+  case mtWarning: pixmap = QStyle::SP_MessageBoxWarning; break;
+  case mtError: pixmap = QStyle::SP_MessageBoxCritical; break;
+  case mtInformation: pixmap = QStyle::SP_MessageBoxInformation; break;
+  case mtConfirmation: pixmap = QStyle::SP_MessageBoxQuestion; break;
+  default: break;
+  }
+  if (pixmap != QStyle::SP_CustomBase) {
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    imgIcon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(size, size));
+    imgIcon->show();
+  } else {
+    imgIcon->clear();
+    imgIcon->hide();
+  }
+  for (QPushButton *b : std::as_const(fShown))
+    b->setDefault(false);
+  if (QPushButton *d = DefaultButton())
+    d->setDefault(true);
+
+  // The memo is as wide as the longest line (up to about half the screen,
+  // where lines wrap) and as tall as the wrapped text, so that it never
+  // scrolls and never leaves a gap.
   const QFontMetrics fm(memoMessage->font());
+  const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int maxWidth = std::max(320, screen ? screen->availableGeometry().width() / 2 : 640);
   int width = 0;
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (const QString &l : lines)
+  for (const QString &l : text.split(QLatin1Char('\n')))
     width = std::max(width, fm.horizontalAdvance(l));
-  memoMessage->setMinimumSize(std::min(width + 24, 640), fm.lineSpacing() * int(lines.size()) + 12);
+  // Room for the memo's document margins and the caret column.
+  const int margins = 2 * int(memoMessage->document()->documentMargin()) + memoMessage->contentsMargins().left() +
+                      memoMessage->contentsMargins().right() + 4;
+  const int textWidth = std::min(width, maxWidth);
+  const QRect needed = fm.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+  const int height = std::max(needed.height(), fm.lineSpacing()) + margins;
+  memoMessage->setMinimumSize(std::max(textWidth + margins, 200), height);
+  memoMessage->setMaximumHeight(height);
   adjustSize();
+}
+
+QPushButton *TfrmCustomMsg::DefaultButton() const
+{
+  for (QPushButton *b : {btnOk, btnYes, btnRetry})
+    if (fShown.contains(b))
+      return b;
+  return fShown.isEmpty() ? nullptr : fShown.first();
 }
 
 bool TfrmCustomMsg::DoNotShowAgain() const
@@ -185,8 +240,18 @@ bool TfrmCustomMsg::DoNotShowAgain() const
 void TfrmCustomMsg::showEvent(QShowEvent *aEvent)
 {
   QDialog::showEvent(aEvent);
-  if (!fShown.isEmpty())
-    fShown.first()->setFocus();
+  // The wrapped text is measured by the memo itself once it has its width:
+  // grow it until nothing scrolls.
+  const int line = memoMessage->fontMetrics().lineSpacing();
+  for (int i = 0; i < 5 && memoMessage->verticalScrollBar()->maximum() > 0; ++i) {
+    const int height = memoMessage->height() + memoMessage->verticalScrollBar()->maximum() * line;
+    memoMessage->setMinimumHeight(height);
+    memoMessage->setMaximumHeight(height);
+    adjustSize();
+    QApplication::sendPostedEvents(memoMessage, QEvent::LayoutRequest);
+  }
+  if (QPushButton *d = DefaultButton())
+    d->setFocus();
 }
 
 int CustomMessageDlg(const QString &Msg, int DlgType, int Buttons)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -70,6 +71,11 @@ public:
   QPushButton *btnIgnore = nullptr;
   QPushButton *btnAbort = nullptr;
   QCheckBox *ceDisplay = nullptr;
+  // The desktop's standard picture of the message's kind (none for a
+  // custom caption).
+  QLabel *imgIcon = nullptr;
+  // The button Return answers: OK, else Yes, else Retry, else the first shown.
+  QPushButton *DefaultButton() const;
 
 protected:
   void showEvent(QShowEvent *aEvent) override;

@@ -2,6 +2,7 @@
 
 #include "CustomMsg.h"
 #include "LDAPUserInterface.h"
+#include "QVIcons.h"
 #include "WinUtils.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void QVInitWindows(QApplication &aApp)
 {
   if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     aApp.setStyle(fusion);
+  QVInitIconTheme();
   static TLDAPWidgetUserInterface ldapUI;
   SetLDAPUserInterface(&ldapUI);
 }

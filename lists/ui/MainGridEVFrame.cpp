@@ -12,6 +12,7 @@
 #include "QVGridModel.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVIcons.h"
 #include "QVRegRdr.h"
 #include "Records.h"
 
@@ -24,7 +25,6 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QWheelEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTableView>
@@ -37,51 +37,6 @@ QList<TfrmMainGridEV *> &liveGrids()
 {
   static QList<TfrmMainGridEV *> grids;
   return grids;
-}
-
-// A small image per contact picture value: 0 male, 1 female, 2 company,
-// 3 project, 6 person without gender.
-QPixmap pictureOf(int aPicture)
-{
-  static QHash<int, QPixmap> cache;
-  auto it = cache.find(aPicture);
-  if (it != cache.end())
-    return *it;
-  QColor colour(Qt::gray);
-  QString letter = QStringLiteral("?");
-  switch (aPicture) {
-  case 0:
-    colour = QColor(0x3b, 0x6e, 0xb5), letter = QStringLiteral("M");
-    break;
-  case 1:
-    colour = QColor(0xc0, 0x4f, 0x8a), letter = QStringLiteral("F");
-    break;
-  case 2:
-    colour = QColor(0x4a, 0x8f, 0x3c), letter = QStringLiteral("C");
-    break;
-  case 3:
-    colour = QColor(0xc7, 0x8a, 0x1e), letter = QStringLiteral("P");
-    break;
-  case 6:
-    colour = QColor(0x70, 0x70, 0x70), letter = QStringLiteral("?");
-    break;
-  }
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(colour);
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-  p.setPen(Qt::white);
-  QFont f = p.font();
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
-  p.end();
-  cache.insert(aPicture, pm);
-  return pm;
 }
 
 } // namespace
@@ -107,7 +62,7 @@ public:
   {
     if (aIndex.column() == PictureColumn) {
       if (aRole == Qt::DecorationRole)
-        return pictureOf(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
+        return QVContactKindIcon(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
       if (aRole == Qt::DisplayRole)
         return QVariant();
     }

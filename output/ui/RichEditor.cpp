@@ -2,6 +2,7 @@
 
 #include "QVHunspell.h"
 #include "RichEditorCommands.h"
+#include "QVIcons.h"
 #include "RichTextRTF.h"
 #include "VZFormRegRdr.h"
 
@@ -298,7 +299,7 @@ void TfrmRichEditor::createActions()
   };
   // Without an icon theme the tool bar shows short texts.
   for (const auto &entry : icons) {
-    const QIcon icon = QIcon::fromTheme(entry.Icon);
+    const QIcon icon = QVThemeIcon(entry.Icon);
     if (!icon.isNull())
       entry.Action->setIcon(icon);
     else

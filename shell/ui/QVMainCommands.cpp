@@ -4,6 +4,7 @@
 #include "Bookmarks.h"
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
+#include "QVMainIcons.h"
 #include "ImportReports.h"
 #include "MainGridEVFrame.h"
 #include "QVApp.h"
@@ -437,6 +438,7 @@ void TQVMainCommands::buildToolbars()
       bar->addAction(a);
     }
   }
+  QVApplyMainIcons(fWindow);
 }
 
 void TQVMainCommands::Retranslate()

@@ -144,7 +144,8 @@ TfrmQVOptions::TfrmQVOptions(QWidget *aParent) : QDialog(aParent), fFormRdr(std:
   });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnHelp, &QPushButton::clicked, this, [this] {
-    if (THTMLhelpRouter *router = THTMLhelpRouter::Instance(); router && !fCurrentHelpTopic.isEmpty())
+    // A page without a topic of its own (TAPI) opens the contents.
+    if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
       router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), fCurrentHelpTopic);
   });
 

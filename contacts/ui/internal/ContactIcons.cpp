@@ -1,50 +1,48 @@
 #include "ContactIcons.h"
 
+#include "QVIcons.h"
+
+#include <QHash>
 #include <QPainter>
+#include <QTabWidget>
 #include <QPixmap>
-
-namespace {
-
-QIcon personIcon(const QColor &aColor)
-{
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(aColor.darker(150));
-  p.setBrush(aColor);
-  p.drawEllipse(QRectF(5, 1, 6, 6));
-  p.drawRoundedRect(QRectF(2.5, 8, 11, 7), 3, 3);
-  return QIcon(pixmap);
-}
-
-} // namespace
 
 QIcon QVGenderIcon(TQVGenderType aGender)
 {
+  // The grid's pictures: a neutral person when the gender is not known.
   switch (aGender) {
   case gtMale:
-    return personIcon(QColor(70, 120, 200));
+    return QVContactKindIcon(0);
   case gtFemale:
-    return personIcon(QColor(210, 90, 140));
+    return QVContactKindIcon(1);
   default:
-    return personIcon(QColor(150, 150, 150));
+    return QVContactKindIcon(6);
   }
 }
 
 QIcon QVCompanyIcon()
 {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setPen(QColor(60, 110, 60));
-  p.setBrush(QColor(110, 170, 100));
-  p.drawRect(QRect(2, 3, 8, 12));
-  p.drawRect(QRect(10, 7, 4, 8));
-  p.setPen(Qt::white);
-  for (int y = 5; y < 14; y += 3)
-    p.drawLine(4, y, 7, y);
-  return QIcon(pixmap);
+  return QVContactKindIcon(2);
+}
+
+void QVSetContactTabIcons(QTabWidget *aTabs)
+{
+  static const QHash<QString, QString> kThemeIcons = {
+      {QStringLiteral("Name"), QStringLiteral("avatar-default")},
+      {QStringLiteral("Phone & Address"), QStringLiteral("x-office-address-book")},
+      {QStringLiteral("Groups"), QStringLiteral("system-users")},
+      {QStringLiteral("History"), QStringLiteral("document-open-recent")},
+      {QStringLiteral("Events"), QStringLiteral("x-office-calendar")},
+      {QStringLiteral("Comments"), QStringLiteral("accessories-text-editor")},
+      {QStringLiteral("Opportunity"), QStringLiteral("x-office-spreadsheet")},
+      {QStringLiteral("Members"), QStringLiteral("system-users")},
+      {QStringLiteral("Properties"), QStringLiteral("document-properties")},
+  };
+  for (int i = 0; i < aTabs->count(); ++i) {
+    const QString name = aTabs->widget(i)->property("qvTabName").toString();
+    if (kThemeIcons.contains(name))
+      aTabs->setTabIcon(i, QVThemeIcon(kThemeIcons.value(name)));
+  }
 }
 
 QIcon QVGroupIcon(bool aPrivate)

@@ -1,5 +1,7 @@
 #include "GroupRowImages.h"
 
+#include "QVIcons.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -38,23 +40,6 @@ QIcon draw(int aKind)
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(10, 5, 4, 7), 0, 180 * 16);
     break;
-  case 0:
-    person(painter, QColor(70, 120, 200), 1, 1);
-    break;
-  case 1:
-    person(painter, QColor(220, 110, 160), 1, 1);
-    break;
-  case 2:
-    painter.setBrush(QColor(150, 150, 160));
-    painter.drawRect(QRectF(3, 2, 10, 13));
-    painter.setBrush(QColor(240, 240, 200));
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 2; ++col)
-        painter.drawRect(QRectF(5 + col * 4, 4 + row * 3.5, 2, 2));
-    break;
-  default:
-    person(painter, QColor(150, 150, 150), 1, 1);
-    break;
   }
   return QIcon(pixmap);
 }
@@ -77,5 +62,5 @@ QIcon QVGroupRowImage(int aIndex)
 
 QIcon QVContactRowImage(int aIndex)
 {
-  return cached(aIndex == 0 || aIndex == 1 || aIndex == 2 ? aIndex : 6);
+  return QVContactKindIcon(aIndex == 0 || aIndex == 1 || aIndex == 2 ? aIndex : 6);
 }

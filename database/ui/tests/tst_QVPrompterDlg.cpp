@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -54,6 +55,23 @@ TEST_F(PrompterDlg, ConfirmationIsTrueOnlyForYes)
               QStringLiteral("Do you want to delete the General Features assigned rights for user: \"cn=Ann\""));
     EXPECT_EQ(press.Offered, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_EQ(press.Icon, QMessageBox::Question);
+  }
+}
+
+TEST_F(PrompterDlg, ReturnAnswersTheDefaultButton)
+{
+  const std::pair<QList<int>, int> cases[] = {
+      {{mrYes, mrNo, mrCancel}, mrYes}, {{mrOk, mrCancel}, mrOk}, {{mrAbort, mrRetry, mrIgnore}, mrRetry}};
+  for (const auto &[buttons, expected] : cases) {
+    SCOPED_TRACE(expected);
+    QTimer::singleShot(0, [] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QTest::keyClick(box, Qt::Key_Return);
+      if (QApplication::activeModalWidget() == box)
+        box->reject();
+    });
+    EXPECT_EQ(QVMessageDlg(QStringLiteral("Delete the contact?"), TQVMsgDlgType::mtConfirmation, buttons), expected);
   }
 }
 

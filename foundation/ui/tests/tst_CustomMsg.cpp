@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -70,4 +75,62 @@ TEST(CustomMsg, ShowAgainFollowsTheCheckBoxOfTheModalDialog)
       dlg->reject();
   });
   EXPECT_EQ(CustomMessageDlg(QStringLiteral("Closed otherwise"), mtWarning, mbYes | mbNo), mrCancel);
+}
+
+// Return answers the default button as in the desktop's own message boxes:
+// OK, else Yes, else Retry; and the box carries the picture of its kind.
+TEST(CustomMsg, ReturnAnswersTheDefaultButtonAndTheKindShowsItsIcon)
+{
+  struct Case
+  {
+    int type;
+    int buttons;
+    int result;
+    bool icon;
+  };
+  const Case cases[] = {
+      {mtConfirmation, mbYes | mbNo | mbCancel, mrYes, true},
+      {mtWarning, mbOK | mbCancel, mrOk, true},
+      {mtError, mbAbort | mbRetry | mbIgnore, mrRetry, true},
+      {mtInformation, mbNo | mbCancel, mrNo, true},
+      {mtCustom, mbOK, mrOk, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.buttons);
+    QTimer::singleShot(0, [c]() {
+      auto *dlg = qobject_cast<TfrmCustomMsg *>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->imgIcon->isVisible(), c.icon);
+      EXPECT_EQ(!dlg->imgIcon->pixmap().isNull(), c.icon);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+      // A box that did not answer would hang the test: close it.
+      if (QApplication::activeModalWidget() == dlg)
+        dlg->reject();
+    });
+    EXPECT_EQ(CustomMessageDlg(QStringLiteral("Go on?"), c.type, c.buttons), c.result);
+  }
+}
+
+TEST(CustomMsg, SizedToItsTextWithoutScrolling)
+{
+  const QString shortText = QStringLiteral("Saved.");
+  QString longText;
+  for (int i = 0; i < 40; ++i)
+    longText += QStringLiteral("This contact could not be saved because another user changed it. ");
+  longText += QStringLiteral("\nSecond paragraph.\nThird.");
+  TfrmCustomMsg small, large;
+  small.Setup(shortText, mtInformation, mbOK, false);
+  large.Setup(longText, mtWarning, mbOK | mbCancel, false);
+  small.show();
+  large.show();
+  QApplication::processEvents();
+  EXPECT_LT(small.width(), large.width());
+  EXPECT_LT(small.height(), large.height());
+  EXPECT_LE(large.width(), large.screen()->availableGeometry().width());
+  for (TfrmCustomMsg *dlg : {&small, &large}) {
+    EXPECT_EQ(dlg->memoMessage->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dlg->memoMessage->horizontalScrollBar()->maximum(), 0);
+  }
+  // Short text leaves no tall empty memo either.
+  EXPECT_LT(small.memoMessage->height(), 4 * small.memoMessage->fontMetrics().lineSpacing());
 }

@@ -1,5 +1,6 @@
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
+#include "HelpRouter.h"
 #include "ImportReports.h"
 #include "QVAboutInfo.h"
 #include "QVBookmarks.h"
@@ -149,6 +150,49 @@ TEST_F(QVMainCommandsTest, EveryCommandStandsInAMenuWithItsShortcutAndRunsFromIt
   commands->Command(QStringLiteral("bbAbout"))->trigger();
   EXPECT_EQ(ran, (QStringList{QStringLiteral("bbManageReports"), QStringLiteral("bbAbout")}));
   window->grab().save(QStringLiteral("/tmp/qv-main-commands.png"));
+  window->close();
+}
+
+namespace {
+
+class RecordingHelpViewer : public THelpViewer
+{
+public:
+  bool OpenPage(const QString &aPath) override
+  {
+    Pages << aPath;
+    return true;
+  }
+  bool ShowPopup(int, int, const QString &) override { return false; }
+  QStringList Pages;
+};
+
+} // namespace
+
+TEST_F(QVMainCommandsTest, ToolBarsShowThemeIconsAndF1OpensTheMainWindowsPage)
+{
+  RecordingHelpViewer viewer;
+  THTMLhelpRouter router(&viewer);
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  window->resize(1600, 1000);
+  const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+  ASSERT_FALSE(bars.isEmpty());
+  for (QToolBar *bar : bars) {
+    SCOPED_TRACE(bar->objectName().toStdString());
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    for (QAction *a : bar->actions())
+      if (!a->isSeparator() && a->isVisible())
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+  }
+  for (const char *name : {"bbOpenContact", "bbDeleteContacts", "bbRefresh", "bbOptions", "bbContents"})
+    EXPECT_FALSE(window->Commands()->Command(QString::fromLatin1(name))->icon().isNull()) << name;
+  window->grab().save(QStringLiteral("/tmp/qv-main-toolbars.png"));
+
+  window->Commands()->Command(QStringLiteral("bbContents"))->trigger();
+  ASSERT_EQ(viewer.Pages.size(), 1);
+  EXPECT_TRUE(viewer.Pages[0].endsWith(QStringLiteral("/share/quorvane/help/qv_shell_ui_tests/Quorvane_Main_Screen.htm")))
+      << viewer.Pages[0].toStdString();
   window->close();
 }
 

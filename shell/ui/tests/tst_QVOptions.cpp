@@ -2,9 +2,11 @@
 
 #include "../../../foundation/tests/QVSettingsFixture.h"
 #include "VZFormRegRdr.h"
+#include "HelpRouter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
@@ -86,6 +88,41 @@ TEST_F(QVOptionsDialogTest, NavigationByNameAndHelpTopics)
   dlg.OpenAt(QStringLiteral("No Such Page"), QString());
   EXPECT_EQ(dlg.CurrentMainTab(), QStringLiteral("General"));
   EXPECT_EQ(dlg.CurrentHelpTopic(), QStringLiteral("Security_Quick_Add_Options.htm"));
+  dlg.reject();
+}
+
+namespace {
+
+class RecordingViewer : public THelpViewer
+{
+public:
+  bool OpenPage(const QString &aPath) override
+  {
+    Pages << QFileInfo(aPath).fileName();
+    return true;
+  }
+  bool ShowPopup(int, int, const QString &) override { return false; }
+  QStringList Pages;
+};
+
+} // namespace
+
+TEST_F(QVOptionsDialogTest, HelpOpensThePageOfThePageOnShow)
+{
+  RecordingViewer viewer;
+  THTMLhelpRouter router(&viewer);
+  TfrmQVOptions dlg;
+  QPushButton *help = nullptr;
+  for (QPushButton *b : dlg.findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("&Help"))
+      help = b;
+  ASSERT_NE(help, nullptr);
+  dlg.OpenAt(QStringLiteral("Email"), QString());
+  help->click();
+  // The TAPI page has no topic of its own: the contents, never nothing.
+  dlg.OpenAt(QStringLiteral("TAPI"), QString());
+  help->click();
+  EXPECT_EQ(viewer.Pages, (QStringList{QStringLiteral("Email_Options.htm"), QStringLiteral("index.htm")}));
   dlg.reject();
 }
 
