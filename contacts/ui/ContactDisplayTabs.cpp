@@ -72,6 +72,11 @@ void TfrmContactDisplayTabs::createWidgets()
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
   pcContact->addTab(tsProperties, tr("Properties"));
+  // The page a project window opens at; it has no tab name, so no setting
+  // or caller can reach it.
+  tsNone = new QWidget(pcContact);
+  tsNone->setObjectName(QStringLiteral("tsNone"));
+  pcContact->addTab(tsNone, tr("None"));
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
 
@@ -145,7 +150,7 @@ void TfrmContactDisplayTabs::CreatecontactData(TQVContactType aType)
 QWidget *TfrmContactDisplayTabs::GeTcxTabSheetFromTabDesc(const QString &aTabName) const
 {
   for (int i = 0; i < pcContact->count(); ++i)
-    if (pcContact->widget(i)->property("qvTabName").toString() == aTabName)
+    if (pcContact->widget(i) != tsNone && pcContact->widget(i)->property("qvTabName").toString() == aTabName)
       return pcContact->widget(i);
   return tsName;
 }

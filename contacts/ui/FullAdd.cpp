@@ -126,13 +126,14 @@ void TfrmFullAdd::arrangeTabs()
   // A contact that does not exist yet has no events, history,
   // opportunities or members.
   const QStringList hidden{QStringLiteral("Events"), QStringLiteral("History"), QStringLiteral("Opportunity"),
-                           QStringLiteral("Members"), QStringLiteral("None")};
+                           QStringLiteral("Members")};
   const QStringList order{QStringLiteral("Name"), QStringLiteral("Phone & Address"), QStringLiteral("Properties"),
                           QStringLiteral("Groups"), QStringLiteral("Comments")};
   QTabWidget *pc = frmContDispTabs->pcContact;
   for (int i = 0; i < pc->count(); ++i)
     if (hidden.contains(frmContDispTabs->TabName(pc->widget(i))))
       pc->setTabVisible(i, false);
+  pc->setTabVisible(pc->indexOf(frmContDispTabs->tsNone), false);
   int position = 0;
   for (const QString &name : order) {
     for (int i = 0; i < pc->count(); ++i)
