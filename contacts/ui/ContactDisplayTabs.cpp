@@ -122,6 +122,10 @@ void TfrmContactDisplayTabs::giveParts()
                                  fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
   frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
+  frmContactProperty->SetValueSaved([this] {
+    fRecord.MarkRevised();
+    saveNow();
+  });
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
