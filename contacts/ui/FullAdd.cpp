@@ -38,9 +38,9 @@ bool ShowFullAdd(int aConType)
     return false;
   TfrmFullAdd window;
   window.Prepare(aConType == ctCompany ? ctCompany : aConType == ctProject ? ctProject : ctPerson);
-  window.exec();
-  // A window left for an existing contact wrote nothing.
-  return window.SavedKey() >= 0;
+  // OK also when the user took an existing contact for a duplicate e-mail:
+  // nothing was written, but the add ended as the user chose.
+  return window.exec() == QDialog::Accepted;
 }
 
 TfrmFullAdd::TfrmFullAdd(QWidget *aParent) : QDialog(aParent), fFullAddRegRdr(std::make_unique<TFullAddRegRdr>())
@@ -276,7 +276,7 @@ void TfrmFullAdd::closeEvent(QCloseEvent *aEvent)
   fFullAddRegRdr->SetFormWidth(width());
   fFullAddRegRdr->SetFormTopPosition(y());
   fFullAddRegRdr->SetFormLeftPosition(x());
-  QDialog::done(fSavedKey >= 0 ? QDialog::Accepted : QDialog::Rejected);
+  QDialog::done(fSavedKey >= 0 || fDuplicatePath ? QDialog::Accepted : QDialog::Rejected);
   aEvent->accept();
 }
 
