@@ -204,6 +204,9 @@ TEST_P(ContactDisplayWindow, NameFieldsTypedForAProjectAreStored)
 {
   TfrmContactDisplay *w = openWindow(904);
   ASSERT_NE(w, nullptr);
+  // A project window opens at the empty page; the user picks "Name".
+  EXPECT_EQ(w->Tabs()->pcContact->currentWidget(), w->Tabs()->tsNone);
+  w->Tabs()->pcContact->setCurrentWidget(w->Tabs()->tsName);
   QLineEdit *last = w->Tabs()->frmContactNameDisplay->edtLastName;
   EXPECT_TRUE(last->isVisible());
   last->setText(QStringLiteral("Lead"));
