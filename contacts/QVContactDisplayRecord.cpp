@@ -184,6 +184,26 @@ bool TQVContactDisplayRecord::HasChanges() const
   return false;
 }
 
+void TQVContactDisplayRecord::MarkRevised()
+{
+  if (TQVContactData *c = Contact(); c && c->Revision() < 1)
+    c->SetRevision(1);
+}
+
+bool TQVContactDisplayRecord::phonesChanged() const
+{
+  auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(Contact());
+  if (!withAddresses)
+    return false;
+  const TQVPhoneList *phones = withAddresses->Phones();
+  if (phones->ModifiedItem())
+    return true;
+  for (const TQVPrimary *link : {phones->PPNLink(), phones->PFNLink()})
+    if (link && link->Modified())
+      return true;
+  return false;
+}
+
 TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::save(TQVDBDataFiller *aFiller)
 {
   TQVContactData *c = Contact();
@@ -193,6 +213,8 @@ TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::save(TQVDBDataFill
     fLastError = tr("No database is open.");
     return srFailed;
   }
+  if (phonesChanged())
+    MarkRevised();
   if (!aFiller->SaveItem(c)) {
     fLastError = c->ExecError().isEmpty() ? tr("The contact could not be saved.") : c->ExecError();
     return srFailed;

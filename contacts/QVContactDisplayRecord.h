@@ -62,6 +62,11 @@ public:
   // Anything of the record would be written by a save.
   bool HasChanges() const;
 
+  // A phone or property value changed. Synchronisation picks up contacts
+  // whose revision is above 0, so the revision becomes at least 1; it is
+  // never lowered. Saves of a changed phone do this themselves.
+  void MarkRevised();
+
   // Writes what changed, at once (a committed field of the name tab).
   TSaveResult SaveChanges(TQVDBDataFiller *aFiller);
   // The save on closing: as SaveChanges, with the revision raised by one
@@ -75,6 +80,7 @@ public:
 private:
   void rememberNameValues();
   TSaveResult save(TQVDBDataFiller *aFiller);
+  bool phonesChanged() const;
   QString partErrors() const;
 
   TQVContactType fCurrentConType = ctUnknownConType;

@@ -140,6 +140,12 @@ private:
   void PushGroup();
   void PopGroup();
   void ApplyFont(TState &aState, int aFont);
+  // Puts the cursor into the table cell the reader is at, making the table
+  // or its next row first.
+  void EnterCell();
+  void EndRow();
+  // The table is complete: its merged cells are merged.
+  void CloseTable();
   QTextCodec *CurrentCodec() const;
   QColor ColorAt(int aIndex) const;
 
@@ -174,8 +180,28 @@ private:
   };
   // Open fields, by the depth of their group, with their link targets.
   QList<TField> fFields;
-  // A cell paragraph ended: the next text of the cell is set off by a blank.
-  bool fCellSpace = false;
+  // A cell as its row definition describes it (\cellx ends each).
+  struct TCellDef
+  {
+    bool MergeFirst = false;  // \clmgf
+    bool Merged = false;      // \clmrg
+    bool VMergeFirst = false; // \clvmgf
+    bool VMerged = false;     // \clvmrg
+    int Back = 0;             // \clcbpat
+  };
+  QList<TCellDef> fRowDefs;
+  TCellDef fCellDef;
+  QTextTable *fTable = nullptr;
+  int fTableRow = 0;
+  int fTableCol = 0;
+  bool fCellEntered = false;
+  struct TMerge
+  {
+    int Row, Column, Rows, Columns;
+  };
+  QList<TMerge> fMerges;
+  // Column -> index in fMerges of the vertical merge still open there.
+  QMap<int, int> fOpenVMerges;
   QByteArray fPicHex;
   int fImageNo = 0;
   int fGroupDepth = 0;
@@ -224,13 +250,16 @@ void TRTFReader::Run()
     }
   }
   FlushBytes();
+  CloseTable();
   // A final paragraph mark ends the last paragraph; it opens no empty one.
+  // The paragraph that follows a table is the document's own and stays.
   if (!fParaBegun && fDoc.blockCount() > 1) {
     QTextCursor last(&fDoc);
     last.movePosition(QTextCursor::End);
-    if (last.block().text().isEmpty()) {
+    QTextCursor before(last);
+    before.movePosition(QTextCursor::PreviousCharacter);
+    if (last.block().text().isEmpty() && !before.currentTable())
       last.deletePreviousChar();
-    }
   }
   fCursor.endEditBlock();
 }
@@ -387,8 +416,101 @@ void TRTFReader::HandleText(const QString &aText)
   }
 }
 
+void TRTFReader::EnterCell()
+{
+  if (fCellEntered)
+    return;
+  if (!fTable) {
+    // A table goes below the paragraph before it: the mark that ended that
+    // paragraph opened the empty one the cursor is in, which Qt would keep
+    // in front of the table.
+    if (fCursor.positionInBlock() > 0)
+      fCursor.insertBlock(QTextBlockFormat(), fState.CharFmt);
+    else if (!fParaBegun && fCursor.block().previous().isValid() && fCursor.block().text().isEmpty())
+      fCursor.deletePreviousChar();
+    // The editor's own look for tables.
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(4);
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    fTable = fCursor.insertTable(1, std::max<int>(1, fRowDefs.size()), format);
+    fTableRow = 0;
+    fTableCol = 0;
+    fMerges.clear();
+    fOpenVMerges.clear();
+  }
+  if (fTableRow >= fTable->rows())
+    fTable->appendRows(fTableRow - fTable->rows() + 1);
+  const int columns = std::max<int>(fTableCol + 1, fRowDefs.size());
+  if (columns > fTable->columns())
+    fTable->appendColumns(columns - fTable->columns());
+  fCursor = fTable->cellAt(fTableRow, fTableCol).firstCursorPosition();
+  fCellEntered = true;
+  fParaBegun = false;
+}
+
+void TRTFReader::EndRow()
+{
+  if (!fTable || fTableRow >= fTable->rows())
+    return;
+  for (int c = 0; c < fRowDefs.size() && c < fTable->columns(); ++c) {
+    const TCellDef &def = fRowDefs.at(c);
+    if (def.Back > 0 && ColorAt(def.Back).isValid()) {
+      QTextTableCell cell = fTable->cellAt(fTableRow, c);
+      QTextCharFormat format = cell.format();
+      format.setBackground(ColorAt(def.Back));
+      cell.setFormat(format);
+    }
+    if (def.Merged)
+      continue; // covered by the cell that starts the merge
+    int columns = 1;
+    if (def.MergeFirst)
+      while (c + columns < fRowDefs.size() && fRowDefs.at(c + columns).Merged)
+        ++columns;
+    if (def.VMerged && fOpenVMerges.contains(c)) {
+      ++fMerges[fOpenVMerges.value(c)].Rows;
+      continue;
+    }
+    fOpenVMerges.remove(c);
+    if (def.VMergeFirst) {
+      fOpenVMerges.insert(c, fMerges.size());
+      fMerges.push_back({fTableRow, c, 1, columns});
+    } else if (columns > 1) {
+      fMerges.push_back({fTableRow, c, 1, columns});
+    }
+  }
+  ++fTableRow;
+  fTableCol = 0;
+  fCellEntered = false;
+  // Whatever follows goes below the table, unless it is the next row.
+  fCursor = fTable->lastCursorPosition();
+  fCursor.movePosition(QTextCursor::NextBlock);
+  fParaBegun = false;
+}
+
+void TRTFReader::CloseTable()
+{
+  if (!fTable)
+    return;
+  for (const TMerge &m : std::as_const(fMerges))
+    if ((m.Rows > 1 || m.Columns > 1) && m.Row + m.Rows <= fTable->rows() &&
+        m.Column + m.Columns <= fTable->columns())
+      fTable->mergeCells(m.Row, m.Column, m.Rows, m.Columns);
+  fMerges.clear();
+  fOpenVMerges.clear();
+  fTable = nullptr;
+  fCellEntered = false;
+}
+
 void TRTFReader::BeginParagraph()
 {
+  if (fState.InTable)
+    EnterCell();
+  else if (fTable && !fParaBegun)
+    CloseTable();
   if (fParaBegun)
     return;
   fParaBegun = true;
@@ -444,10 +566,6 @@ void TRTFReader::EndParagraph()
 void TRTFReader::InsertText(const QString &aText)
 {
   BeginParagraph();
-  if (fCellSpace) {
-    fCellSpace = false;
-    fCursor.insertText(QStringLiteral(" "), fState.CharFmt);
-  }
   QTextCharFormat fmt = fState.CharFmt;
   if (fState.InFieldResult && !fFields.isEmpty() && !fFields.back().Href.isEmpty()) {
     fmt.setAnchor(true);
@@ -672,22 +790,37 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
   if (w == "par" || w == "sect") {
     if (dest != TDest::Text)
       return;
-    // Tables show as text: a cell's paragraphs stay on the row's line.
-    if (fState.InTable) {
-      QTextCursor back = fCursor;
-      fCellSpace = back.positionInBlock() > 0;
-      return;
-    }
     EndParagraph();
     return;
   }
   if (w == "intbl") { fState.InTable = true; return; }
+  // Table rows: \trowd starts a row's cell definitions, \cellx ends one.
+  if (w == "trowd") { fRowDefs.clear(); fCellDef = TCellDef(); return; }
+  if (w == "clmgf") { fCellDef.MergeFirst = true; return; }
+  if (w == "clmrg") { fCellDef.Merged = true; return; }
+  if (w == "clvmgf") { fCellDef.VMergeFirst = true; return; }
+  if (w == "clvmrg") { fCellDef.VMerged = true; return; }
+  if (w == "clcbpat") { fCellDef.Back = aParam; return; }
+  if (w == "cellx") { fRowDefs.push_back(fCellDef); fCellDef = TCellDef(); return; }
+  if (w == "cell") {
+    if (dest != TDest::Text)
+      return;
+    EnterCell();
+    ++fTableCol;
+    fCellEntered = false;
+    fParaBegun = false;
+    return;
+  }
+  if (w == "row") {
+    if (dest == TDest::Text)
+      EndRow();
+    return;
+  }
   if (w == "line") { HandleText(QString(QChar::LineSeparator)); return; }
   if (w == "tab") { HandleText(QStringLiteral("\t")); return; }
-  if (w == "cell" || w == "nestcell") { fCellSpace = false; HandleText(QStringLiteral("\t")); return; }
-  if (w == "row" || w == "nestrow") {
-    // The tab after the last cell is dropped; the row is a line of its own.
-    fCellSpace = false;
+  // A table within a cell shows as a line of tab-separated cells there.
+  if (w == "nestcell") { HandleText(QStringLiteral("\t")); return; }
+  if (w == "nestrow") {
     if (dest == TDest::Text) {
       QTextCursor back = fCursor;
       if (back.positionInBlock() > 0) {
@@ -695,7 +828,7 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
         if (back.selectedText() == QLatin1String("\t"))
           back.removeSelectedText();
       }
-      EndParagraph();
+      HandleText(QString(QChar::LineSeparator));
     }
     return;
   }
@@ -1077,12 +1210,51 @@ QString TQVRTF::WriteRTF(const QTextDocument &aDocument)
   return writer.Run();
 }
 
+namespace {
+
+// Paragraphs one a line; a table row one line of its cells, set off by
+// tabs, a cell's paragraphs by blanks.
+void appendPlainText(const QTextFrame *aFrame, QStringList &aLines)
+{
+  for (auto it = aFrame->begin(); !it.atEnd(); ++it) {
+    if (const QTextFrame *child = it.currentFrame()) {
+      if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+        for (int r = 0; r < table->rows(); ++r) {
+          QStringList cells;
+          for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QStringList paragraphs;
+            if (cell.row() == r && cell.column() == c)
+              for (auto p = cell.begin(); !p.atEnd(); ++p)
+                if (p.currentBlock().isValid())
+                  paragraphs << p.currentBlock().text();
+            // Some writers end a cell's last paragraph with a mark too.
+            while (!paragraphs.isEmpty() && paragraphs.last().isEmpty())
+              paragraphs.removeLast();
+            cells << paragraphs.join(u' ');
+          }
+          aLines << cells.join(u'\t');
+        }
+      } else {
+        appendPlainText(child, aLines);
+      }
+      continue;
+    }
+    if (it.currentBlock().isValid())
+      aLines << it.currentBlock().text();
+  }
+}
+
+} // namespace
+
 QString TQVRTF::RTFToPlainText(const QString &aRTF)
 {
   QTextDocument doc;
   ReadRTF(doc, aRTF);
-  QString text = doc.toPlainText();
-  text.replace(QChar::Nbsp, u' ');
+  QStringList lines;
+  appendPlainText(doc.rootFrame(), lines);
+  QString text = lines.join(u'\n');
+  text.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
   return text;
 }
 

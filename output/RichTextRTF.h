@@ -9,7 +9,8 @@ class QTextDocument;
 // What the writer produces reads back to the same text and formatting; RTF
 // from word processors reads as far as a note can show it (fonts, sizes,
 // colours, bold, italic, underline, strike-out, alignment, indents, lists,
-// links, PNG and JPEG pictures; tables become tab-separated lines).
+// links, PNG and JPEG pictures, tables with merged and shaded cells; a
+// table inside a table cell becomes tab-separated lines there).
 class TQVRTF
 {
 public:
@@ -23,7 +24,8 @@ public:
   // The whole document as RTF (7-bit text: letters beyond ASCII are written
   // as Windows-1252 escapes or as \u escapes).
   static QString WriteRTF(const QTextDocument &aDocument);
-  // The RTF text's content as plain text, paragraphs joined by line feeds.
+  // The RTF text's content as plain text, paragraphs joined by line feeds;
+  // a table row is one line of its cells, set off by tabs.
   static QString RTFToPlainText(const QString &aRTF);
 };
 

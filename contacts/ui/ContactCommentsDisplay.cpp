@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +54,14 @@ TfrmContactCommentsDisplay::TfrmContactCommentsDisplay(QWidget *aParent)
   btnPrint = button("btnPrint", tr("Print"), tr("Print"));
   bar->addStretch(1);
   layout->addLayout(bar);
+  lblFull = new QLabel(tr("The comments are full: they hold at most %1 characters. Remove older text to add more.")
+                           .arg(MaxCommentLength),
+                       this);
+  lblFull->setObjectName(QStringLiteral("lblFull"));
+  lblFull->setWordWrap(true);
+  lblFull->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+  lblFull->hide();
+  layout->addWidget(lblFull);
   frmRichEditor = new TfrmRichEditor(this);
   layout->addWidget(frmRichEditor, 1);
   lock(shLocked);
@@ -63,6 +73,8 @@ TfrmContactCommentsDisplay::TfrmContactCommentsDisplay(QWidget *aParent)
   connect(btnRemoveComments, &QToolButton::clicked, this, &TfrmContactCommentsDisplay::RemoveCommentsClick);
   connect(btnSpellCheck, &QToolButton::clicked, this, &TfrmContactCommentsDisplay::SpellCheckClick);
   connect(btnPrint, &QToolButton::clicked, this, &TfrmContactCommentsDisplay::PrintClick);
+  connect(frmRichEditor->rveMessage->document(), &QTextDocument::contentsChange, this,
+          &TfrmContactCommentsDisplay::noteChange);
   connect(frmRichEditor->rveMessage, &QTextEdit::textChanged, this, &TfrmContactCommentsDisplay::keepWithinLimit);
 }
 
@@ -102,6 +114,8 @@ void TfrmContactCommentsDisplay::lock(TShade aShade)
   }
   frmRichEditor->rveMessage->setPalette(palette);
   btnAddComment->setChecked(!fLocked);
+  if (fLocked)
+    lblFull->hide();
 }
 
 QString TfrmContactCommentsDisplay::StampLine(const QString &aUser, const QDateTime &aMoment)
@@ -126,8 +140,13 @@ void TfrmContactCommentsDisplay::AddCommentClick()
     return;
   }
   lock(shEditing);
+  // The stamp goes in whole even where it passes the limit: it says who
+  // wrote what follows. Typing is then refused until older text goes.
+  fKeepingLimit = true;
   frmRichEditor->AddTextToEnd(StampLine(signedInUser(), QDateTime::currentDateTime()) +
                               QStringLiteral("\n\n\n"));
+  fKeepingLimit = false;
+  keepWithinLimit();
   frmRichEditor->MoveCaretToEnd();
   QCoreApplication::processEvents();
   frmRichEditor->rveMessage->setFocus();
@@ -191,21 +210,33 @@ void TfrmContactCommentsDisplay::ClearCommentsInfo()
   frmRichEditor->rveMessage->setFocus();
 }
 
+void TfrmContactCommentsDisplay::noteChange(int aPosition, int, int aAdded)
+{
+  fChangeEnd = aPosition + aAdded;
+}
+
 void TfrmContactCommentsDisplay::keepWithinLimit()
 {
-  if (fLocked || fKeepingLimit)
-    return;
   QTextEdit *edit = frmRichEditor->rveMessage;
-  const int excess = edit->toPlainText().size() - MaxCommentLength;
-  if (excess <= 0)
+  const int length = edit->document()->toPlainText().size();
+  if (fLocked || fKeepingLimit || length <= fLength || length <= MaxCommentLength) {
+    fLength = length;
+    if (!fLocked && !fKeepingLimit)
+      lblFull->setVisible(length >= MaxCommentLength);
     return;
-  // What was just typed or pasted beyond the limit is taken back at the
-  // caret.
+  }
+  // Only what this change added beyond the limit is taken back, from the
+  // end of what was added: older text and the stamp are never touched.
+  const int refused = qMin(length - fLength, length - qMax(int(MaxCommentLength), fLength));
+  const int end = qBound(refused, fChangeEnd, edit->document()->characterCount() - 1);
   fKeepingLimit = true;
-  QTextCursor cursor = edit->textCursor();
-  cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excess);
+  QTextCursor cursor(edit->document());
+  cursor.setPosition(end - refused);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
   edit->setTextCursor(cursor);
   fKeepingLimit = false;
+  fLength = edit->document()->toPlainText().size();
+  lblFull->show();
   QApplication::beep();
 }

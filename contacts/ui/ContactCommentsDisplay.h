@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 class TQVContactData;
 class TfrmRichEditor;
@@ -49,6 +50,8 @@ public:
   QToolButton *btnAddComment = nullptr;
   QToolButton *btnSpellCheck = nullptr;
   QToolButton *btnPrint = nullptr;
+  // Shown while the comments are full and further input is refused.
+  QLabel *lblFull = nullptr;
 
 protected:
   void showEvent(QShowEvent *aEvent) override;
@@ -62,9 +65,13 @@ private:
   };
   void lock(TShade aShade);
   void keepWithinLimit();
+  void noteChange(int aPosition, int aRemoved, int aAdded);
 
   TQVContactData *fContactData = nullptr;
   bool fLocked = true;
   bool fReadOnly = false;
   bool fKeepingLimit = false;
+  // Length of the text before the last change, and where that change ended.
+  int fLength = 0;
+  int fChangeEnd = 0;
 };

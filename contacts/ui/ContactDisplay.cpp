@@ -304,12 +304,20 @@ void TfrmContactDisplay::fillHeader()
 
 void TfrmContactDisplay::arrangeTabs(const QString &aTabName)
 {
-  TQVRegRdr reg;
-  const QString openAt = !aTabName.isEmpty()
-                             ? aTabName
-                             : (fConType == ctCompany ? reg.CDCompDefaultInfoTab() : reg.CDPersDefaultInfoTab());
-  const TDblStrList &tabs = fConType == ctCompany ? reg.CDCompSavedInfoTab() : reg.CDPersSavedInfoTab();
   QTabWidget *pc = frmContDispTabs->pcContact;
+  if (fConType != ctPerson && fConType != ctCompany) {
+    // A project has no tab settings: every page shows in the order of the
+    // design, and the window opens at the empty page until the user picks.
+    for (int i = 0; i < pc->count(); ++i)
+      pc->setTabVisible(i, true);
+    frmContDispTabs->SetActivePage(frmContDispTabs->tsNone);
+    return;
+  }
+  TQVRegRdr reg;
+  const bool company = fConType == ctCompany;
+  const QString openAt = !aTabName.isEmpty() ? aTabName
+                                             : (company ? reg.CDCompDefaultInfoTab() : reg.CDPersDefaultInfoTab());
+  const TDblStrList &tabs = company ? reg.CDCompSavedInfoTab() : reg.CDPersSavedInfoTab();
   QWidget *chosen = frmContDispTabs->tsName;
   int position = 0;
   for (int i = 0; i < tabs.Count(); ++i) {
@@ -329,9 +337,19 @@ void TfrmContactDisplay::arrangeTabs(const QString &aTabName)
     if (name == openAt)
       chosen = tab;
   }
+  // Whatever the stored lists say: a person has no members, and neither
+  // type shows the placeholder page.
+  QList<QWidget *> hidden{frmContDispTabs->tsNone};
+  if (!company)
+    hidden << frmContDispTabs->GeTcxTabSheetFromTabDesc(QStringLiteral("Members"));
+  if (QVRecords().NoCollaborationMode)
+    hidden << frmContDispTabs->tsProperties << frmContDispTabs->GeTcxTabSheetFromTabDesc(QStringLiteral("Events"));
+  for (QWidget *tab : hidden)
+    if (tab != frmContDispTabs->tsName)
+      pc->setTabVisible(pc->indexOf(tab), false);
+  pc->setTabVisible(pc->indexOf(frmContDispTabs->tsName), true);
   if (!pc->isTabVisible(pc->indexOf(chosen)))
     chosen = frmContDispTabs->tsName;
-  pc->setTabVisible(pc->indexOf(frmContDispTabs->tsName), true);
   frmContDispTabs->SetActivePage(chosen);
 }
 

@@ -73,6 +73,11 @@ void TfrmContactDisplayTabs::createWidgets()
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
   pcContact->addTab(tsProperties, tr("Properties"));
+  // The page a project window opens at; it has no tab name, so no setting
+  // or caller can reach it.
+  tsNone = new QWidget(pcContact);
+  tsNone->setObjectName(QStringLiteral("tsNone"));
+  pcContact->addTab(tsNone, tr("None"));
   QVSetContactTabIcons(pcContact);
   connect(pcContact, &QTabWidget::currentChanged, this, &TfrmContactDisplayTabs::pcContactChange);
 }
@@ -119,6 +124,10 @@ void TfrmContactDisplayTabs::giveParts()
                                  fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
   frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
+  frmContactProperty->SetValueSaved([this] {
+    fRecord.MarkRevised();
+    saveNow();
+  });
 }
 
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
@@ -147,7 +156,7 @@ void TfrmContactDisplayTabs::CreatecontactData(TQVContactType aType)
 QWidget *TfrmContactDisplayTabs::GeTcxTabSheetFromTabDesc(const QString &aTabName) const
 {
   for (int i = 0; i < pcContact->count(); ++i)
-    if (pcContact->widget(i)->property("qvTabName").toString() == aTabName)
+    if (pcContact->widget(i) != tsNone && pcContact->widget(i)->property("qvTabName").toString() == aTabName)
       return pcContact->widget(i);
   return tsName;
 }

@@ -96,6 +96,8 @@ public:
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
+  // The empty placeholder page, hidden for persons and companies.
+  QWidget *tsNone = nullptr;
 
 private:
   void createWidgets();

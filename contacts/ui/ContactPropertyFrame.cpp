@@ -356,8 +356,7 @@ void TfrmContactProperty::rowValidated(int aPropDefKey)
 
 void TfrmContactProperty::saveValue(TQVProperty *aProp)
 {
-  // A new contact's values are written with the contact. The contact's
-  // revision is left as it is: it counts name changes, not field values.
+  // A new contact's values are written with the contact.
   if (fQuickAddMode || fReadOnly || !aProp->Modified())
     return;
   TQVDatamod *datamod = QVDatamod();
@@ -369,6 +368,8 @@ void TfrmContactProperty::saveValue(TQVProperty *aProp)
   if (!filler->SaveItem(aProp))
     CustomMessageDlg(tr("The property value could not be saved.") + QStringLiteral("\n\n") + aProp->ExecError(),
                      mtError, mbOK);
+  else if (fValueSaved)
+    fValueSaved();
 }
 
 void TfrmContactProperty::PickLink(int aPropDefKey)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -30,6 +31,9 @@ public:
   ~TfrmContactProperty() override;
 
   void Init(TQVPropertyList *aPropList, TQVContactType aConType);
+  // Called after a value of a stored contact was written, so that the
+  // contact counts as changed.
+  void SetValueSaved(std::function<void()> aValueSaved) { fValueSaved = std::move(aValueSaved); }
   // Builds every page again from the property manager and the values.
   void FillPropertyTabs();
   void SetCDMode();
@@ -59,6 +63,7 @@ public:
   QPushButton *btnRefresh = nullptr;
 
 private:
+  std::function<void()> fValueSaved;
   void createWidgets();
   void addRow(QTableWidget *aGrid, TQVPropDef *aPropDef, int &aDividerPos);
   QWidget *linkEditor(QTableWidget *aGrid, TQVPropDef *aPropDef, bool aModify);

@@ -38,9 +38,9 @@ bool ShowFullAdd(int aConType)
     return false;
   TfrmFullAdd window;
   window.Prepare(aConType == ctCompany ? ctCompany : aConType == ctProject ? ctProject : ctPerson);
-  window.exec();
-  // A window left for an existing contact wrote nothing.
-  return window.SavedKey() >= 0;
+  // OK also when the user took an existing contact for a duplicate e-mail:
+  // nothing was written, but the add ended as the user chose.
+  return window.exec() == QDialog::Accepted;
 }
 
 TfrmFullAdd::TfrmFullAdd(QWidget *aParent) : QDialog(aParent), fFullAddRegRdr(std::make_unique<TFullAddRegRdr>())
@@ -126,13 +126,14 @@ void TfrmFullAdd::arrangeTabs()
   // A contact that does not exist yet has no events, history,
   // opportunities or members.
   const QStringList hidden{QStringLiteral("Events"), QStringLiteral("History"), QStringLiteral("Opportunity"),
-                           QStringLiteral("Members"), QStringLiteral("None")};
+                           QStringLiteral("Members")};
   const QStringList order{QStringLiteral("Name"), QStringLiteral("Phone & Address"), QStringLiteral("Properties"),
                           QStringLiteral("Groups"), QStringLiteral("Comments")};
   QTabWidget *pc = frmContDispTabs->pcContact;
   for (int i = 0; i < pc->count(); ++i)
     if (hidden.contains(frmContDispTabs->TabName(pc->widget(i))))
       pc->setTabVisible(i, false);
+  pc->setTabVisible(pc->indexOf(frmContDispTabs->tsNone), false);
   int position = 0;
   for (const QString &name : order) {
     for (int i = 0; i < pc->count(); ++i)
@@ -275,7 +276,7 @@ void TfrmFullAdd::closeEvent(QCloseEvent *aEvent)
   fFullAddRegRdr->SetFormWidth(width());
   fFullAddRegRdr->SetFormTopPosition(y());
   fFullAddRegRdr->SetFormLeftPosition(x());
-  QDialog::done(fSavedKey >= 0 ? QDialog::Accepted : QDialog::Rejected);
+  QDialog::done(fSavedKey >= 0 || fDuplicatePath ? QDialog::Accepted : QDialog::Rejected);
   aEvent->accept();
 }
 

@@ -397,8 +397,12 @@ TQuickAddInput TfrmQuickAdd::Input() const
   }
   input.DisplayName = edDisplayName->text();
   input.Active = cbxActive->isChecked();
-  // A typed name that is no entry of the list names no company.
-  const int at = ledCompany->findText(ledCompany->currentText(), Qt::MatchFixedString);
+  // A typed name that is no entry of the list names no company. Companies
+  // may share a display name: the entry picked counts, not the first of
+  // that name.
+  int at = ledCompany->currentIndex();
+  if (at < 0 || ledCompany->itemText(at).compare(ledCompany->currentText(), Qt::CaseInsensitive) != 0)
+    at = ledCompany->findText(ledCompany->currentText(), Qt::MatchFixedString);
   bool ok = false;
   const int key = at >= 0 ? ledCompany->itemData(at).toInt(&ok) : -1;
   input.CompanyKey = ok ? key : -1;

@@ -253,7 +253,10 @@ TEST(TQVRTF, NoteFromPandocShowsReadably)
       << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("•\tPrice list for 2027\n")));
   EXPECT_TRUE(text.contains(QStringLiteral("2.\tBook the visit\n")));
-  EXPECT_TRUE(text.contains(QStringLiteral("Item\tQty\nChairs\t12\nDesks\t4\n")));
+  // The table is a table; as plain text its rows are lines of cells.
+  EXPECT_TRUE(RTFToPlainText(ReadFile(QStringLiteral("pandoc-note.rtf")))
+                  .contains(QStringLiteral("Item\tQty\nChairs\t12\nDesks\t4\n")))
+      << RTFToPlainText(ReadFile(QStringLiteral("pandoc-note.rtf"))).toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("Straße, Ærøskøbing, Łódź, Ωmega — “quoted” and our site.")));
   const QString described = Describe(doc);
   EXPECT_TRUE(described.contains(QString::fromUtf8("[Mrs.\u00a0Lindqvist|Helvetica 10 b]"))) << described.toStdString();
@@ -283,7 +286,7 @@ TEST(TQVRTF, NoteFromLibreOfficeShowsReadably)
 {
   QTextDocument doc;
   TQVRTF::ReadRTF(doc, ReadFile(QStringLiteral("libreoffice-note.rtf")));
-  EXPECT_EQ(doc.toPlainText().toStdString(),
+  EXPECT_EQ(RTFToPlainText(ReadFile(QStringLiteral("libreoffice-note.rtf"))).toStdString(),
             QString::fromUtf8("Quarterly review: François agreed to the new terms.\n"
                               "First point\nSecond point\nStep one\nStep two\n"
                               "Product\tPrice\nDesk\t120 €\nEnd.")
@@ -331,12 +334,103 @@ TEST(TQVRTF, RulesAndTablesAreWrittenInTheWordProcessorsForm)
   for (const char *word : {"\\brdrb", "\\trowd", "\\cellx4500", "\\cellx9000", "\\intbl", "\\cell", "\\row",
                            "\\clcbpat1"})
     EXPECT_TRUE(rtf.contains(QLatin1String(word))) << word << "\n" << rtf.toStdString();
-  // Read back, the rule is a rule again and each row a line of its cells
-  // (after the empty paragraph a table always follows).
+  // Read back, the rule is a rule again and the table a table; as plain
+  // text each row is a line of its cells (after the empty paragraph a
+  // table always follows).
   QTextDocument back;
   TQVRTF::ReadRTF(back, rtf);
-  EXPECT_EQ(back.toPlainText().toStdString(),
+  EXPECT_EQ(TQVRTF::RTFToPlainText(rtf).toStdString(),
             QString::fromUtf8("Before\n\n\nProduct\tPrice\nDesk\t120 \xe2\x82\xac\nAfter").toStdString());
   EXPECT_TRUE(back.firstBlock().next().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
   EXPECT_FALSE(back.firstBlock().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+  EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+}
+
+// The cells of the tables a document holds, row by row: "|" between
+// cells, "/" between a cell's paragraphs, "-" for a place another cell
+// covers.
+QStringList tableCells(const QTextDocument &aDoc)
+{
+  QStringList rows;
+  for (auto it = aDoc.rootFrame()->begin(); !it.atEnd(); ++it) {
+    const auto *table = qobject_cast<QTextTable *>(it.currentFrame());
+    if (!table)
+      continue;
+    for (int r = 0; r < table->rows(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.row() != r || cell.column() != c) {
+          cells << QStringLiteral("-");
+          continue;
+        }
+        QStringList paragraphs;
+        for (auto p = cell.begin(); !p.atEnd(); ++p)
+          paragraphs << p.currentBlock().text();
+        cells << paragraphs.join(u'/');
+      }
+      rows << cells.join(u'|');
+    }
+    rows << QStringLiteral("==");
+  }
+  return rows;
+}
+
+TEST(TQVRTF, TablesWrittenReadBackAsTablesWithTheirCellsMergesAndShading)
+{
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  c.insertText(QStringLiteral("Offer"));
+  c.insertBlock();
+  QTextTable *table = c.insertTable(3, 3);
+  table->mergeCells(0, 0, 1, 2); // "Item" over two columns
+  table->mergeCells(1, 2, 2, 1); // the note over two rows
+  const char *cells[] = {"Item", "", "", "Desk", "2", "", "Chair", "4", ""};
+  for (int i = 0; i < 9; ++i)
+    if (*cells[i])
+      table->cellAt(i / 3, i % 3).firstCursorPosition().insertText(QString::fromLatin1(cells[i]));
+  QTextCursor inCell = table->cellAt(1, 2).firstCursorPosition();
+  inCell.insertText(QStringLiteral("oak"));
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  inCell.insertBlock();
+  inCell.insertText(QStringLiteral("by May"), bold);
+  QTextCharFormat shaded = table->cellAt(2, 0).format();
+  shaded.setBackground(QColor(0, 128, 255));
+  table->cellAt(2, 0).setFormat(shaded);
+  c.movePosition(QTextCursor::End);
+  c.insertText(QStringLiteral("Thanks"));
+  // A second table right after the first paragraph.
+  QTextCursor end(&doc);
+  end.movePosition(QTextCursor::End);
+  end.insertBlock();
+  QTextTable *second = end.insertTable(1, 2);
+  second->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+  second->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("b"));
+
+  const QStringList expected{QStringLiteral("Item|-|"), QStringLiteral("Desk|2|oak/by May"),
+                             QStringLiteral("Chair|4|-"), QStringLiteral("=="), QStringLiteral("a|b"),
+                             QStringLiteral("==")};
+  ASSERT_EQ(tableCells(doc), expected);
+  const QString rtf = TQVRTF::WriteRTF(doc);
+  QTextDocument back;
+  TQVRTF::ReadRTF(back, rtf);
+  EXPECT_EQ(tableCells(back), expected) << rtf.toStdString();
+  EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+  // Formatting inside a cell and the cell's shading survive.
+  QTextTable *read = nullptr;
+  for (auto it = back.rootFrame()->begin(); !it.atEnd() && !read; ++it)
+    read = qobject_cast<QTextTable *>(it.currentFrame());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->cellAt(2, 0).format().background().color(), QColor(0, 128, 255));
+  const QTextBlock byMay = read->cellAt(1, 2).lastCursorPosition().block();
+  EXPECT_EQ(byMay.text(), QStringLiteral("by May"));
+  EXPECT_EQ(byMay.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  // Written and read again, nothing changes any more.
+  const QString again = TQVRTF::WriteRTF(back);
+  QTextDocument third;
+  TQVRTF::ReadRTF(third, again);
+  EXPECT_EQ(TQVRTF::WriteRTF(third).toStdString(), again.toStdString());
+  EXPECT_EQ(TQVRTF::RTFToPlainText(rtf).toStdString(), QStringLiteral("Offer\n\nItem\t\t\nDesk\t2\toak by May\nChair\t4\t\nThanks\n"
+                                                        "\na\tb\n").toStdString());
 }

@@ -8,7 +8,11 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -120,6 +124,45 @@ TEST_P(ContactCommentsTab, RemovingAsksFirst)
   EXPECT_TRUE(prompter.Texts.first().startsWith(QStringLiteral("Quorvane is about to delete the comments")));
   EXPECT_TRUE(closeWindow(w));
   EXPECT_TRUE(stored().isEmpty() || stored() == QStringLiteral("<none>"));
+}
+
+TEST_P(ContactCommentsTab, AtTheLimitInputIsRefusedVisiblyAndNothingOlderIsCut)
+{
+  for (const int older : {3990, 3800}) {
+    const QString base = QString(older, QLatin1Char('c'));
+    QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_NAME SET NA_COMMENTS = '%1' WHERE NA_KEY = 901").arg(base)});
+    TfrmContactDisplay *w = nullptr;
+    TfrmContactCommentsDisplay *tab = open(w);
+    ASSERT_NE(tab, nullptr);
+    tab->btnAddComment->click();
+    QTextEdit *edit = tab->frmRichEditor->rveMessage;
+    const QString stamped = tab->frmRichEditor->Text();
+    ASSERT_TRUE(stamped.startsWith(base + QStringLiteral("\n#### User: bob: "))) << older;
+    const int room = TfrmContactCommentsDisplay::MaxCommentLength - stamped.size();
+    EXPECT_EQ(tab->lblFull->isVisible(), room <= 0) << older;
+    if (room > 3) // fill up to three characters short of the limit
+      type(tab, QString(room - 3, QLatin1Char('f')));
+    tab->frmRichEditor->MoveCaretToEnd();
+    QTest::keyClicks(edit, QStringLiteral("abcdef"));
+    QString expected = stamped + QString(qMax(room - 3, 0), QLatin1Char('f'));
+    if (room > 0)
+      expected += QStringLiteral("abc");
+    EXPECT_EQ(tab->frmRichEditor->Text(), expected) << older;
+    EXPECT_TRUE(tab->lblFull->isVisible()) << older;
+    // Room made by removing older text takes new input again.
+    QTextCursor start(edit->document());
+    start.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 60);
+    start.removeSelectedText();
+    tab->frmRichEditor->MoveCaretToEnd();
+    QTest::keyClicks(edit, QStringLiteral("xyz"));
+    expected = expected.mid(60) + QStringLiteral("xyz");
+    EXPECT_EQ(tab->frmRichEditor->Text(), expected) << older;
+    EXPECT_EQ(tab->lblFull->isVisible(), expected.size() >= TfrmContactCommentsDisplay::MaxCommentLength) << older;
+    tab->btnAddComment->click();
+    EXPECT_FALSE(tab->lblFull->isVisible());
+    EXPECT_TRUE(closeWindow(w));
+    EXPECT_EQ(stored(), expected) << older;
+  }
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactCommentsTab);

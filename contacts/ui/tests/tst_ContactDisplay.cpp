@@ -5,6 +5,7 @@
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
 #include "QVContactServices.h"
+#include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "Records.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 
 void RecordContactMessages(QStringList *aMessages);
 
@@ -202,6 +204,9 @@ TEST_P(ContactDisplayWindow, NameFieldsTypedForAProjectAreStored)
 {
   TfrmContactDisplay *w = openWindow(904);
   ASSERT_NE(w, nullptr);
+  // A project window opens at the empty page; the user picks "Name".
+  EXPECT_EQ(w->Tabs()->pcContact->currentWidget(), w->Tabs()->tsNone);
+  w->Tabs()->pcContact->setCurrentWidget(w->Tabs()->tsName);
   QLineEdit *last = w->Tabs()->frmContactNameDisplay->edtLastName;
   EXPECT_TRUE(last->isVisible());
   last->setText(QStringLiteral("Lead"));
@@ -300,6 +305,65 @@ TEST_P(ContactDisplayWindow, TheCaptionPrefixFollowsTheContactLabel)
   // A company word other than "Organization" reads as a contact.
   EXPECT_EQ(TfrmContactDisplay::CaptionPrefix(true, QStringLiteral("Company")), QStringLiteral("CNT: "));
   EXPECT_EQ(TfrmContactDisplay::CaptionPrefix(false, QStringLiteral("Organization")), QString());
+}
+
+// The tabs a window shows, in order, by their captions; the current one
+// is marked with "*".
+QStringList shownTabs(TfrmContactDisplay *aWindow)
+{
+  QTabWidget *pc = aWindow->Tabs()->pcContact;
+  QStringList shown;
+  for (int i = 0; i < pc->count(); ++i)
+    if (pc->isTabVisible(i))
+      shown << pc->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")) +
+                   (pc->currentIndex() == i ? QStringLiteral("*") : QString());
+  return shown;
+}
+
+TEST_P(ContactDisplayWindow, EachContactTypeShowsItsOwnTabs)
+{
+  const QStringList project{QStringLiteral("Name"),     QStringLiteral("Phone & Address"), QStringLiteral("Groups"),
+                            QStringLiteral("History"),  QStringLiteral("Events"),          QStringLiteral("Comments"),
+                            QStringLiteral("Members"),  QStringLiteral("Properties"),      QStringLiteral("None*")};
+  struct Case
+  {
+    int Key;
+    bool NoCollaboration;
+    QStringList Shown;
+  } cases[] = {
+      // The person: the stored list below, less "Members".
+      {901, false, {"Name*", "Comments", "History", "Events", "Properties", "Groups", "Phone & Address"}},
+      {902, false, {"Name*", "Phone & Address", "Properties", "History", "Events", "Members", "Groups"}},
+      {904, false, project},
+      {901, true, {"Name*", "Comments", "History", "Groups", "Phone & Address"}},
+      {902, true, {"Name*", "Phone & Address", "History", "Members", "Groups"}},
+      {904, true, project},
+  };
+  // The person settings show every tab, members included; the company
+  // keeps the built-in list; neither settings nor a requested tab reach a
+  // project.
+  TQVRegRdr reg;
+  TDblStrList everything;
+  for (const char *name : {"Name", "Members", "Comments", "History", "Events", "Properties", "Groups", "Phone & Address"})
+    everything.Add(QLatin1String(name), QStringLiteral("1"));
+  reg.SetCDPersSavedInfoTab(everything);
+  for (const Case &c : cases) {
+    QVRecords().NoCollaborationMode = c.NoCollaboration;
+    TfrmContactDisplay *w = openWindow(c.Key);
+    QVRecords().NoCollaborationMode = false;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shownTabs(w), c.Shown) << c.Key << " without collaboration: " << c.NoCollaboration;
+    closeAll();
+  }
+  // Asked for a tab the type does not show, the window opens at "Name".
+  OpenContact(901, QStringLiteral("Members"), -1);
+  QCoreApplication::processEvents();
+  ASSERT_NE(TfrmContactDisplay::FindWindow(901), nullptr);
+  EXPECT_EQ(shownTabs(TfrmContactDisplay::FindWindow(901)).value(0), QStringLiteral("Name*"));
+  OpenContact(904, QStringLiteral("History"), -1);
+  QCoreApplication::processEvents();
+  ASSERT_NE(TfrmContactDisplay::FindWindow(904), nullptr);
+  EXPECT_EQ(shownTabs(TfrmContactDisplay::FindWindow(904)), project);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactDisplayWindow);

@@ -155,6 +155,22 @@ TEST_P(ContactPATab, EditingAPhoneWritesItAtOnceAndKeepsTheRevision)
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(ContactPATab, EditingAPhoneOfASynchronisedContactMarksItChanged)
+{
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_NAME SET NA_REVISION_NUMBER = 0 WHERE NA_KEY = 901")});
+  TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  QTableWidget *grid = tab(w)->tlPhone;
+  const int work = rowOf(grid, QStringLiteral("Work"));
+  ASSERT_GE(work, 0);
+  grid->item(work, TfrmContactPADisplay::pcPhone)->setText(QStringLiteral("555-0177"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 12")), QStringLiteral("555-0177"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = 901")).toInt(), 1);
+  EXPECT_TRUE(closeWindow(w));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = 901")).toInt(), 1);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(ContactPATab, PhoneDescriptionEditsFollowTheDescriptionRules)
 {
   const struct

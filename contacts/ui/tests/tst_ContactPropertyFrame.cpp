@@ -231,6 +231,21 @@ TEST_P(ContactPropertiesTab, AValueOfEveryViewCodeIsSavedAtOnceAndReadBackLeavin
   EXPECT_EQ(revision(), 5);
 }
 
+TEST_P(ContactPropertiesTab, AValueSavedOnASynchronisedContactMarksItChanged)
+{
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_NAME SET NA_REVISION_NUMBER = 0 WHERE NA_KEY = 901")});
+  TfrmContactProperty *tab = openTab();
+  ASSERT_NE(tab, nullptr);
+  type(tab->EditorOf(Text), QStringLiteral("changed"));
+  EXPECT_EQ(stored(Text).section(QLatin1Char('|'), 0, 0), QStringLiteral("changed"));
+  EXPECT_EQ(revision(), 1);
+  type(tab->EditorOf(Number), QStringLiteral("4"));
+  EXPECT_EQ(revision(), 1);
+  closeWindow();
+  EXPECT_EQ(revision(), 1);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(ContactPropertiesTab, AUserWithoutModifyOnTheContactCanChangeNothing)
 {
   SetContactRightsSource([](int) { return QVRightRead; });

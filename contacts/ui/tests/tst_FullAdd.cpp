@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,48 @@ TEST_P(FullAddWindow, AnExistingContactChosenForAnyEmailStopsTheSave)
   w->btnSave->click();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(named("Ann Lee 3"), 1);
+}
+
+TEST_P(FullAddWindow, ShowFullAddIsTrueWhenAContactWasSavedOrAnExistingOneTaken)
+{
+  struct Case
+  {
+    const char *Name;
+    QList<int> Answers; // to the e-mail duplicate offer
+    bool Save;
+    bool Result;
+    int Written;
+  } cases[] = {
+      {"Ann Lee 4", {mrYes}, true, true, 0}, // the existing contact was picked
+      {"Ann Lee 5", {mrNo}, true, true, 1},
+      {"Ann Lee 6", {}, false, false, 0}, // cancelled, confirmed below
+  };
+  for (const Case &c : cases) {
+    Opened.clear();
+    Prompts.Answers = c.Answers;
+    if (!c.Save)
+      Prompts.Answers << mrYes; // "Are you sure you want to cancel Full Add?"
+    QTimer::singleShot(0, [this, &c] {
+      auto *w = qobject_cast<TfrmFullAdd *>(QApplication::activeModalWidget());
+      if (!w) {
+        ADD_FAILURE() << "no full add window";
+        return;
+      }
+      typeName(w, QLatin1String(c.Name));
+      addEmail(w, QStringLiteral("Home"), QStringLiteral("ann@example.com"));
+      if (c.Save)
+        w->btnSave->click();
+      else
+        w->btnCancel->click();
+      if (w->isVisible()) {
+        ADD_FAILURE() << c.Name << " stayed open";
+        w->reject();
+      }
+    });
+    EXPECT_EQ(ShowFullAdd(ctPerson), c.Result) << c.Name;
+    EXPECT_EQ(named(c.Name), c.Written) << c.Name;
+    EXPECT_EQ(Opened, c.Answers.value(0) == mrYes ? QList<int>{980} : QList<int>{}) << c.Name;
+  }
 }
 
 TEST_P(FullAddWindow, ACompanyNamedLikeAnExistingOneIsQuestioned)

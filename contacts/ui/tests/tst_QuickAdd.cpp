@@ -140,6 +140,24 @@ TEST_P(QuickAddWindow, ADuplicateOfferedAndTakenOpensTheExistingContactAndWrites
   EXPECT_EQ(w->LastSavedNAKey(), first);
 }
 
+TEST_P(QuickAddWindow, ThePickedOneOfTwoCompaniesOfOneNameIsLinked)
+{
+  QVTestExec(NewCon(), {QVGridFixture::Name(970, "", "", "Acme", "", 2, 1),
+                        QVGridFixture::Name(971, "", "", "Acme", "", 2, 1)});
+  for (int company : {971, 970}) {
+    TfrmQuickAdd *w = window();
+    const int at = w->ledCompany->findData(company);
+    ASSERT_GE(at, 0);
+    w->ledCompany->setCurrentIndex(at);
+    typeAnnLee(w);
+    Prompts.Answers = {mrNo, mrNo};
+    QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    const int key = w->LastSavedNAKey();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = %1").arg(key)), company);
+  }
+}
+
 TEST_P(QuickAddWindow, AFailedSaveIsReportedAndTheWindowKeepsItsInput)
 {
   QVTestExec(NewCon(), {QVGridFixture::Name(960, "", "", "Other", "", 1, 1),
