@@ -4,21 +4,10 @@
 #include "QVTextColumns.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
 constexpr TQVPropertyColumns kContactValueColumns{"QV_PDATA", "PD_", "PD_NA_KEY"};
-
-// The locale's short date with a four-digit year: two digits would read
-// back in the wrong century.
-QString shortDateFormat()
-{
-  QString f = QLocale().dateFormat(QLocale::ShortFormat);
-  if (!f.contains(QLatin1String("yyyy")))
-    f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-  return f;
-}
 
 QString shortTimeFormat()
 {
@@ -62,7 +51,7 @@ QString TQVProperty::DateTimeText(TDateTime aValue)
 {
   const QDateTime dt = QVDateTime::ToQDateTime(aValue);
   const QLocale locale;
-  return locale.toString(dt.date(), shortDateFormat()) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(dt.date()) + QLatin1Char(' ') +
          locale.toString(dt.time(), shortTimeFormat());
 }
 
@@ -70,9 +59,9 @@ bool TQVProperty::DateTimeFromText(const QString &aText, TDateTime &aValue)
 {
   const QLocale locale;
   const QString text = aText.trimmed();
-  QDateTime dt = locale.toDateTime(text, shortDateFormat() + QLatin1Char(' ') + shortTimeFormat());
+  QDateTime dt = locale.toDateTime(text, QVDateTime::ShortDateFormat() + QLatin1Char(' ') + shortTimeFormat());
   if (!dt.isValid()) {
-    const QDate d = locale.toDate(text, shortDateFormat());
+    const QDate d = QVDateTime::ReadShortDate(text);
     if (!d.isValid())
       return false;
     dt = QDateTime(d, QTime(0, 0));
