@@ -185,12 +185,19 @@ bool TQVProperty::RefreshAfterSave(TQVQuery *aDS)
     return true; // nothing was written
   const QString dateColumn = column("DATE");
   const QString stampColumn = column("TIMESTAMP");
-  return RefreshColumns(aDS, QString::fromLatin1(Columns().Table), column("KEY"), {dateColumn, stampColumn},
-                        [this, dateColumn, stampColumn](const TQVQuery &q) {
-                          const TQVField date = q.FieldByName(dateColumn);
-                          SetDateValue(date.IsNull() ? 0 : date.AsDateTime());
-                          SetTimeStamp(q.FieldByName(stampColumn).AsDateTime());
-                        });
+  // What is read back is what the row holds: it leaves the value as saved
+  // as it was, or the next confirmation of an unchanged value writes the
+  // row again.
+  const bool modified = Modified();
+  const bool result =
+      RefreshColumns(aDS, QString::fromLatin1(Columns().Table), column("KEY"), {dateColumn, stampColumn},
+                     [this, dateColumn, stampColumn](const TQVQuery &q) {
+                       const TQVField date = q.FieldByName(dateColumn);
+                       SetDateValue(date.IsNull() ? 0 : date.AsDateTime());
+                       SetTimeStamp(q.FieldByName(stampColumn).AsDateTime());
+                     });
+  SetModified(modified);
+  return result;
 }
 
 bool TQVProperty::DeleteFromDB(TQVQuery *aDS)
