@@ -95,8 +95,24 @@ void TQAAddrValues::FillAddress(TQVAddress *aAddress) const
 
 // -- Property rows -------------------------------------------------------------
 
-const QString TQAPropValues::DateMask = QStringLiteral("99/99/9999;_");
-const QString TQAPropValues::DateFormat = QStringLiteral("dd/MM/yyyy");
+QString TQAPropValues::DateMask(const QLocale &aLocale)
+{
+  QString mask;
+  for (const QChar c : QVDateTime::NumericDatePattern(aLocale)) {
+    if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))
+      mask += QLatin1Char('9');
+    else if (QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\").contains(c) || c.isLetterOrNumber())
+      mask += QStringLiteral("\\") + c; // a mask character meant as itself
+    else
+      mask += c;
+  }
+  return mask + QStringLiteral(";_");
+}
+
+QString TQAPropValues::DateHint(const QLocale &aLocale)
+{
+  return QVDateTime::NumericDatePattern(aLocale).toLower();
+}
 
 TQAPropEditor TQAPropValues::EditorOf(int aView)
 {
@@ -126,8 +142,9 @@ void TQAPropValues::SetDefinition(const TQVPropDef &aDef)
 
 bool TQAPropValues::MaskedTextEmpty(const QString &aText)
 {
+  // Whatever separators the locale's mask has.
   for (const QChar c : aText)
-    if (c != QLatin1Char('/') && c != QLatin1Char('_') && !c.isSpace())
+    if (c.isLetterOrNumber())
       return false;
   return true;
 }
@@ -151,8 +168,7 @@ bool TQAPropValues::ParseDate(const QString &aText, TDateTime &aDate)
 {
   QString text = aText;
   text.remove(QLatin1Char('_'));
-  text = text.trimmed();
-  const QDate date = QDate::fromString(text, DateFormat);
+  const QDate date = QVDateTime::ReadShortDate(text);
   if (!date.isValid())
     return false;
   aDate = QVDateTime::FromDate(date);
@@ -191,8 +207,8 @@ bool TQAPropValues::FillProperty(TQVProperty *aProperty, QString &aError) const
     TDateTime date = 0;
     const bool empty = MaskedTextEmpty(text);
     if (!empty && !ParseDate(text, date)) {
-      aError = tr("\"%1\" is not a date. Enter the date of \"%2\" as day/month/year, for example 31/12/2024.")
-                   .arg(text, Name);
+      aError = tr("\"%1\" is not a date. Enter the date of \"%2\" as %3, for example %4.")
+                   .arg(text, Name, DateHint(), QVDateTime::ShortDateText(QDate(2024, 12, 31)));
       return false;
     }
     aProperty->SetPropDefKey(PropDefKey);

@@ -4,6 +4,7 @@
 #include "QVDateTime.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -60,9 +61,11 @@ struct TQAPropValues
   Q_DECLARE_TR_FUNCTIONS(TQAPropValues)
 
 public:
-  // The mask of a date row and the form its text is read in.
-  static const QString DateMask;
-  static const QString DateFormat;
+  // The mask of a date row: two digits for day and month, four for the
+  // year, in the user's locale's order and separators; and the hint
+  // showing that order.
+  static QString DateMask(const QLocale &aLocale = QLocale());
+  static QString DateHint(const QLocale &aLocale = QLocale());
 
   static TQAPropEditor EditorOf(int aView);
 
@@ -84,8 +87,8 @@ public:
   // The text of the masked editor without its literals and blanks is
   // empty.
   static bool MaskedTextEmpty(const QString &aText);
-  // A date typed into the mask, read in the mask's own day/month/year
-  // order whatever the user's locale; false when it is no date.
+  // A date typed into the mask, read in the user's locale's order with a
+  // four- or two-digit year; false when it is no date.
   static bool ParseDate(const QString &aText, TDateTime &aDate);
 
   // Fills the value from the row. False, with the reason in aError and

@@ -41,9 +41,19 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
   aError.clear();
   if (aView == QVPropView::DateField) {
     double date = 0;
-    aProp.SetDateValue(aText.trimmed().isEmpty() || !DateFromText(aText, date) ? 0 : date);
+    if (aText.trimmed().isEmpty() || !DateFromText(aText, date))
+      date = 0;
+    // The day shown and confirmed unchanged keeps the stored value, time
+    // of day included: nothing is written for it.
+    if (date != 0 && aProp.DateValue() != 0 && QVDateTime::DateOf(aProp.DateValue()) == date)
+      return true;
+    aProp.SetDateValue(date);
     return true;
   }
+  // The text shown, confirmed as it is, changes nothing; a number shown
+  // with fewer digits than it holds keeps them.
+  if (aType != ptDate && aText == ValueText(&aProp, aType))
+    return true;
   switch (aType) {
   case ptString:
     aProp.SetStringValue(aText);
@@ -87,15 +97,12 @@ QString TQVPropertyValueText::DateText(double aDate)
 {
   if (aDate == 0)
     return {};
-  return QLocale().toString(QVDateTime::ToQDateTime(aDate).date(), QLocale::ShortFormat);
+  return QVDateTime::ShortDateText(QVDateTime::ToQDateTime(aDate).date());
 }
 
 bool TQVPropertyValueText::DateFromText(const QString &aText, double &aDate)
 {
-  const QString text = aText.trimmed();
-  QDate date = QLocale().toDate(text, QLocale::ShortFormat);
-  if (!date.isValid())
-    date = QDate::fromString(text, Qt::ISODate);
+  const QDate date = QVDateTime::ReadShortDate(aText);
   if (!date.isValid())
     return false;
   aDate = QVDateTime::FromDate(date);

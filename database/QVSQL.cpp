@@ -6,6 +6,7 @@
 #include "QVSecurity.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -1128,6 +1129,21 @@ bool readNumber(const QString &aText, double &aValue)
   return ok && std::isfinite(aValue);
 }
 
+// A number the user typed: in the user's locale first, group separators
+// allowed ("1,000" is a thousand in en_US, "1.000" in de_DE), then in the
+// locale-free form generated values use, then as readNumber does.
+bool readTypedNumber(const QString &aText, double &aValue)
+{
+  bool ok = false;
+  const QString text = aText.trimmed();
+  aValue = QLocale().toDouble(text, &ok);
+  if (!ok)
+    aValue = QLocale::c().toDouble(text, &ok);
+  if (ok && std::isfinite(aValue))
+    return true;
+  return readNumber(aText, aValue);
+}
+
 QString wholeNumberText(const QString &aText)
 {
   bool ok = false;
@@ -1143,7 +1159,7 @@ QString TAdvFilterSQL::Literal(TADOProviderType aProvider, const QString &aValue
   switch (aType) {
   case afftNumber: {
     double v = 0;
-    if (!readNumber(aValue, v))
+    if (!readTypedNumber(aValue, v))
       v = 0;
     return QString::number(v, 'g', 15);
   }

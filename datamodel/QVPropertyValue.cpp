@@ -4,21 +4,10 @@
 #include "QVTextColumns.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
 constexpr TQVPropertyColumns kContactValueColumns{"QV_PDATA", "PD_", "PD_NA_KEY"};
-
-// The locale's short date with a four-digit year: two digits would read
-// back in the wrong century.
-QString shortDateFormat()
-{
-  QString f = QLocale().dateFormat(QLocale::ShortFormat);
-  if (!f.contains(QLatin1String("yyyy")))
-    f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-  return f;
-}
 
 QString shortTimeFormat()
 {
@@ -62,7 +51,7 @@ QString TQVProperty::DateTimeText(TDateTime aValue)
 {
   const QDateTime dt = QVDateTime::ToQDateTime(aValue);
   const QLocale locale;
-  return locale.toString(dt.date(), shortDateFormat()) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(dt.date()) + QLatin1Char(' ') +
          locale.toString(dt.time(), shortTimeFormat());
 }
 
@@ -70,9 +59,9 @@ bool TQVProperty::DateTimeFromText(const QString &aText, TDateTime &aValue)
 {
   const QLocale locale;
   const QString text = aText.trimmed();
-  QDateTime dt = locale.toDateTime(text, shortDateFormat() + QLatin1Char(' ') + shortTimeFormat());
+  QDateTime dt = locale.toDateTime(text, QVDateTime::ShortDateFormat() + QLatin1Char(' ') + shortTimeFormat());
   if (!dt.isValid()) {
-    const QDate d = locale.toDate(text, shortDateFormat());
+    const QDate d = QVDateTime::ReadShortDate(text);
     if (!d.isValid())
       return false;
     dt = QDateTime(d, QTime(0, 0));
@@ -196,12 +185,19 @@ bool TQVProperty::RefreshAfterSave(TQVQuery *aDS)
     return true; // nothing was written
   const QString dateColumn = column("DATE");
   const QString stampColumn = column("TIMESTAMP");
-  return RefreshColumns(aDS, QString::fromLatin1(Columns().Table), column("KEY"), {dateColumn, stampColumn},
-                        [this, dateColumn, stampColumn](const TQVQuery &q) {
-                          const TQVField date = q.FieldByName(dateColumn);
-                          SetDateValue(date.IsNull() ? 0 : date.AsDateTime());
-                          SetTimeStamp(q.FieldByName(stampColumn).AsDateTime());
-                        });
+  // What is read back is what the row holds: it leaves the value as saved
+  // as it was, or the next confirmation of an unchanged value writes the
+  // row again.
+  const bool modified = Modified();
+  const bool result =
+      RefreshColumns(aDS, QString::fromLatin1(Columns().Table), column("KEY"), {dateColumn, stampColumn},
+                     [this, dateColumn, stampColumn](const TQVQuery &q) {
+                       const TQVField date = q.FieldByName(dateColumn);
+                       SetDateValue(date.IsNull() ? 0 : date.AsDateTime());
+                       SetTimeStamp(q.FieldByName(stampColumn).AsDateTime());
+                     });
+  SetModified(modified);
+  return result;
 }
 
 bool TQVProperty::DeleteFromDB(TQVQuery *aDS)

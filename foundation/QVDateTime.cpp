@@ -1,6 +1,9 @@
 #include "QVDateTime.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <functional>
 
 namespace {
 // A function, not a namespace-scope object, so that other files' static
@@ -229,6 +232,156 @@ bool ParseSQLText(const QString &aText, TDateTime &aValue)
   const double frac = static_cast<double>(msecs) / kMSecPerDay;
   aValue = days < 0 ? static_cast<double>(days) - frac : static_cast<double>(days) + frac;
   return true;
+}
+
+} // namespace QVDateTime
+
+namespace QVDateTime {
+
+namespace {
+
+// The pattern with each run of one pattern letter replaced by what aRun
+// gives for it; quoted text stays as it is.
+QString mapRuns(const QString &aFormat, const std::function<QString(QChar, int)> &aRun)
+{
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < aFormat.size();) {
+    const QChar c = aFormat.at(i);
+    if (c == QLatin1Char('\'')) {
+      quoted = !quoted;
+      out += c;
+      ++i;
+      continue;
+    }
+    qsizetype n = 1;
+    while (i + n < aFormat.size() && aFormat.at(i + n) == c)
+      ++n;
+    out += quoted ? aFormat.mid(i, n) : aRun(c, int(n));
+    i += n;
+  }
+  return out;
+}
+
+// Day (a run of one or two d; more spell the weekday), month and year in
+// the order the pattern holds them, and whether it holds nothing but
+// these numbers and separators.
+QString fieldOrder(const QString &aFormat, bool *aNumeric = nullptr)
+{
+  QString order;
+  bool numeric = !aFormat.contains(QLatin1Char('\''));
+  mapRuns(aFormat, [&](QChar c, int n) {
+    const bool day = c == QLatin1Char('d') && n <= 2;
+    if ((day || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
+      order += c;
+    if ((c == QLatin1Char('d') || c == QLatin1Char('M')) && n > 2)
+      numeric = false;
+    else if (c.isLetter() && c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
+      numeric = false;
+    return QString();
+  });
+  if (order.size() != 3)
+    order = QStringLiteral("dMy");
+  if (aNumeric)
+    *aNumeric = numeric;
+  return order;
+}
+
+QDate makeDate(int aYear, qsizetype aYearDigits, int aMonth, int aDay, const QDate &aToday)
+{
+  if (aYearDigits == 2)
+    aYear = WindowedYear(aYear, aToday.year());
+  else if (aYearDigits != 4)
+    return {};
+  return QDate(aYear, aMonth, aDay);
+}
+
+} // namespace
+
+int WindowedYear(int aTwoDigits, int aTodayYear)
+{
+  const int first = aTodayYear - 80;
+  int year = first - first % 100 + aTwoDigits;
+  if (year < first)
+    year += 100;
+  return year;
+}
+
+QString ShortDateFormat(const QLocale &aLocale)
+{
+  return mapRuns(aLocale.dateFormat(QLocale::ShortFormat),
+                 [](QChar c, int n) { return c == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(n, c); });
+}
+
+QString ShortDateText(const QDate &aDate, const QLocale &aLocale)
+{
+  return aDate.isValid() ? aLocale.toString(aDate, ShortDateFormat(aLocale)) : QString();
+}
+
+QString NumericDatePattern(const QLocale &aLocale)
+{
+  bool numeric = false;
+  const QString format = aLocale.dateFormat(QLocale::ShortFormat);
+  const QString order = fieldOrder(format, &numeric);
+  auto field = [](QChar c) {
+    return c == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(2, c);
+  };
+  if (!numeric)
+    return field(order.at(0)) + QLatin1Char('/') + field(order.at(1)) + QLatin1Char('/') + field(order.at(2));
+  return mapRuns(format, [&](QChar c, int n) { return order.contains(c) ? field(c) : QString(n, c); });
+}
+
+QDate ReadShortDate(const QString &aText, const QLocale &aLocale, const QDate &aToday)
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return {};
+  static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+  if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch())
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QString format = aLocale.dateFormat(QLocale::ShortFormat);
+  const QString order = fieldOrder(format);
+  // Three numbers are read in the locale's order whatever parts them, so a
+  // day or month may have one digit or two.
+  static const QRegularExpression numbers(
+      QStringLiteral("^(\\d+)[^\\d\\p{L}]+(\\d+)[^\\d\\p{L}]+(\\d+)[^\\d\\p{L}]*$"));
+  if (const QRegularExpressionMatch m = numbers.match(text); m.hasMatch()) {
+    int day = 0, month = 0, year = 0;
+    qsizetype yearDigits = 0;
+    for (int i = 0; i < 3; ++i) {
+      const QString part = m.captured(i + 1);
+      const QChar field = order.at(i);
+      if (field == QLatin1Char('y')) {
+        year = part.toInt();
+        yearDigits = part.size();
+      } else if (part.size() > 2) {
+        return {};
+      } else if (field == QLatin1Char('d')) {
+        day = part.toInt();
+      } else {
+        month = part.toInt();
+      }
+    }
+    return makeDate(year, yearDigits, month, day, aToday);
+  }
+  // Month or day names are left to the locale's reader, with the day and
+  // month numbers in one or two digits.
+  auto lenient = [&](const char *aYear) {
+    return mapRuns(format, [aYear](QChar c, int n) {
+      if (c == QLatin1Char('y'))
+        return QString::fromLatin1(aYear);
+      if ((c == QLatin1Char('d') || c == QLatin1Char('M')) && n == 2)
+        return QString(c);
+      return QString(n, c);
+    });
+  };
+  const QDate four = aLocale.toDate(text, lenient("yyyy"));
+  if (four.isValid())
+    return four;
+  const QDate two = aLocale.toDate(text, lenient("yy"));
+  if (two.isValid())
+    return makeDate(two.year() % 100, 2, two.month(), two.day(), aToday);
+  return {};
 }
 
 } // namespace QVDateTime

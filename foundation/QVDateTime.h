@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // The one date-time type of the system: whole days since 30 December 1899,
@@ -33,5 +34,27 @@ QString Format(const QString &aPattern, TDateTime aValue);
 // Reads the date-time forms engines return as text ("yyyy-MM-dd HH:mm:ss",
 // with optional fraction or "T", or a date alone). Invalid gives false.
 bool ParseSQLText(const QString &aText, TDateTime &aValue);
+
+// Dates as the user reads and types them: the locale's short date order
+// and separators, the year always in four digits (a two-digit year would
+// read back in another century).
+QString ShortDateFormat(const QLocale &aLocale = QLocale());
+QString ShortDateText(const QDate &aDate, const QLocale &aLocale = QLocale());
+// Reads a date typed in the locale's short order: three numbers with any
+// separators, day and month in one or two digits, the year in four digits
+// or two; "yyyy-MM-dd" and the locale's own short form with month names
+// are read too.
+// A two-digit year is put in the hundred years from 80 years before to
+// 19 years after aToday's year (the default century of the CLDR/ICU and
+// Java date parsers), so "24" is 2024 and "60" 1960 in 2025. An invalid
+// date when the text is none.
+QDate ReadShortDate(const QString &aText, const QLocale &aLocale = QLocale(),
+                    const QDate &aToday = QDate::currentDate());
+// The short date as numbers only, for a fixed-width entry mask: "dd",
+// "MM" and "yyyy" in the locale's order and with its separators; a
+// locale that spells the month gets its order with "/".
+QString NumericDatePattern(const QLocale &aLocale = QLocale());
+// The year of a two-digit year by that window.
+int WindowedYear(int aTwoDigits, int aTodayYear);
 
 } // namespace QVDateTime

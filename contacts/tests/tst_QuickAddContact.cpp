@@ -10,6 +10,7 @@
 #include "QVRegRdr.h"
 #include "QuickAddContact.h"
 #include "Records.h"
+#include "QVTestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST_P(QuickAddContactTest, AFailedSaveWritesNothingAndSaysWhy)
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_PHONE = '555-0101'")), 0);
 }
 
-TEST_P(QuickAddContactTest, ADateIsReadInTheMasksOrderWhateverTheLocale)
+TEST_P(QuickAddContactTest, ADayFirstDateIsStoredAsThatDayUnderAGermanLocale)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES "
                                        "(970, 'Birthday', 3, 4, 'pi970')")});
@@ -269,6 +270,7 @@ TEST(QAFrameValues, BlankRowsAndHiddenParts)
 
 TEST(QAFrameValues, PropertyTextsAreReadAsTheirTypeOrRefused)
 {
+  const TQVLocaleScope scope(QLocale::c()); // day first
   struct
   {
     int Type;
@@ -292,6 +294,54 @@ TEST(QAFrameValues, PropertyTextsAreReadAsTheirTypeOrRefused)
     QString error;
     EXPECT_EQ(row.FillProperty(&value, error), c.Reads);
     EXPECT_EQ(error.isEmpty(), c.Reads);
+  }
+}
+
+// The date row's mask follows the user's locale, and what is typed into
+// it is read in that order with a four- or two-digit year.
+TEST(QAFrameValues, DateRowsFollowTheUsersLocale)
+{
+  struct Case
+  {
+    const char *Mask;
+    const char *Hint;
+    const char *Typed; // 15 March 2024 as typed into the mask
+    const char *TwoDigit;
+    const char *Empty;
+  };
+  const Case cases[] = {{"99/99/9999;_", "dd/mm/yyyy", "15/03/2024", "15/03/24", "//"},
+                        {"99/99/9999;_", "mm/dd/yyyy", "03/15/2024", "03/15/24", "//"},
+                        {"99.99.9999;_", "dd.mm.yyyy", "15.03.2024", "15.03.24", ".."},
+                        {"9999/99/99;_", "yyyy/mm/dd", "2024/03/15", "24/03/15", "//"}};
+  const auto locales = QVTestLocales();
+  for (size_t i = 0; i < locales.size(); ++i) {
+    const Case &c = cases[i];
+    const TQVLocaleScope scope(locales[i]);
+    SCOPED_TRACE(locales[i].name().toStdString());
+    EXPECT_EQ(TQAPropValues::DateMask().toStdString(), c.Mask);
+    EXPECT_EQ(TQAPropValues::DateHint().toStdString(), c.Hint);
+    TQAPropValues row;
+    row.PropDefKey = 5;
+    row.Name = QStringLiteral("Birthday");
+    row.PropType = ptDate;
+    row.View = 4;
+    for (const char *typed : {c.Typed, c.TwoDigit}) {
+      row.Text = QString::fromLatin1(typed);
+      TQVProperty value;
+      QString error;
+      ASSERT_TRUE(row.FillProperty(&value, error)) << typed << ": " << error.toStdString();
+      EXPECT_EQ(QVDateTime::ToQDateTime(value.DateValue()).date(), QDate(2024, 3, 15)) << typed;
+    }
+    row.Text = QString::fromLatin1(c.Empty);
+    EXPECT_TRUE(row.IsBlank());
+    TQVProperty value;
+    QString error;
+    ASSERT_TRUE(row.FillProperty(&value, error));
+    EXPECT_EQ(value.DateValue(), 0);
+    // A refusal names the locale's order.
+    row.Text = QStringLiteral("99/99/9999");
+    EXPECT_FALSE(row.FillProperty(&value, error));
+    EXPECT_NE(error.indexOf(QString::fromLatin1(c.Hint)), -1) << error.toStdString();
   }
 }
 

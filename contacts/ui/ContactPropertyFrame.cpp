@@ -6,6 +6,7 @@
 #include "FormUtilities.h"
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
+#include "QVDateTime.h"
 #include "QVDataModule.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
@@ -214,7 +215,7 @@ void TfrmContactProperty::addRow(QTableWidget *aGrid, TQVPropDef *aPropDef, int 
     edit->setFrame(false);
     edit->setReadOnly(!modify);
     if (view == QVPropView::DateField)
-      edit->setPlaceholderText(QLocale().dateFormat(QLocale::ShortFormat));
+      edit->setPlaceholderText(QVDateTime::ShortDateFormat());
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
       if (edit->isReadOnly())
         return;

@@ -3,6 +3,7 @@
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVDateTime.h"
 #include "QVLogs.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyValue.h"
@@ -45,9 +46,10 @@ void TfrmQAProp::Init(TQVADOConnection *aADOCon, TQVPropDef *aPropDef)
   switch (fValues.Editor()) {
   case qpeMasked:
     if (fValues.View == QVPropView::DateField) {
-      med->setInputMask(TQAPropValues::DateMask);
-      med->setPlaceholderText(tr("dd/mm/yyyy"));
-      med->setToolTip(tr("Day, month and year, for example 31/12/2024"));
+      med->setInputMask(TQAPropValues::DateMask());
+      med->setPlaceholderText(TQAPropValues::DateHint());
+      med->setToolTip(tr("A date as %1, for example %2")
+                          .arg(TQAPropValues::DateHint(), QVDateTime::ShortDateText(QDate(2024, 12, 31))));
     }
     med->show();
     lblDesc->setBuddy(med);

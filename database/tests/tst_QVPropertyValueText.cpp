@@ -1,5 +1,6 @@
 #include "QVPropertyValue.h"
 #include "QVPropertyValueText.h"
+#include "QVTestLocale.h"
 #include "QVUtils.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,62 @@ TEST_F(QVPropertyValueTextTest, RefusedNumbersKeepTheValueAndDatesFallBackToNone
   d.SetModified(false);
   ASSERT_TRUE(TQVPropertyValueText::StoreText(d, ptDate, QVPropView::EditField, QStringLiteral("x"), error));
   EXPECT_FALSE(d.Modified());
+}
+
+// A date and a number as each desktop shows them, typed back in its own
+// forms, and confirmed unchanged.
+TEST(QVPropertyValueTextLocales, DatesAndNumbersShowAndReadInTheUsersLocale)
+{
+  struct Case
+  {
+    QLocale Locale;
+    const char *Date;       // 15 March 2024
+    const char *TwoDigit;   // the same with a two-digit year
+    const char *Number;     // 1234.5
+  };
+  const auto l = QVTestLocales();
+  const Case cases[] = {{l[0], "15 Mar 2024", "15 Mar 24", "1234.5"},
+                        {l[1], "3/15/2024", "3/15/24", "1,234.5"},
+                        {l[2], "15.03.2024", "15.03.24", "1.234,5"},
+                        {l[3], "2024/03/15", "24/3/15", "1,234.5"}};
+  const double march15 = QVDateTime::Encode(2024, 3, 15);
+  for (const Case &c : cases) {
+    const TQVLocaleScope scope(c.Locale);
+    SCOPED_TRACE(c.Locale.name().toStdString());
+    QString error;
+    TQVProperty date;
+    for (const char *typed : {c.Date, c.TwoDigit}) {
+      date.SetDateValue(0);
+      ASSERT_TRUE(TQVPropertyValueText::StoreText(date, ptDate, QVPropView::DateField, QString::fromUtf8(typed),
+                                                  error));
+      EXPECT_EQ(date.DateValue(), march15) << typed;
+    }
+    EXPECT_EQ(TQVPropertyValueText::ValueText(&date, ptDate).toStdString(), c.Date);
+
+    TQVProperty number;
+    ASSERT_TRUE(TQVPropertyValueText::StoreText(number, ptFloat, QVPropView::EditField, QString::fromUtf8(c.Number),
+                                                error))
+        << error.toStdString();
+    EXPECT_DOUBLE_EQ(number.FloatValue(), 1234.5);
+    EXPECT_EQ(TQVPropertyValueText::ValueText(&number, ptFloat).toStdString(), c.Number);
+
+    // Enter on what is shown stores nothing: no other century, and the
+    // time of day and the digits beyond those shown stay.
+    TQVProperty held;
+    const double withTime = QVDateTime::Encode(2025, 3, 15, 10, 30);
+    held.SetDateValue(withTime);
+    held.SetModified(false);
+    ASSERT_TRUE(TQVPropertyValueText::StoreText(held, ptDate, QVPropView::DateField,
+                                                TQVPropertyValueText::ValueText(&held, ptDate), error));
+    EXPECT_EQ(held.DateValue(), withTime);
+    EXPECT_FALSE(held.Modified());
+    held.SetFloatValue(0.1 + 0.2);
+    held.SetModified(false);
+    ASSERT_TRUE(TQVPropertyValueText::StoreText(held, ptFloat, QVPropView::EditField,
+                                                TQVPropertyValueText::ValueText(&held, ptFloat), error));
+    EXPECT_EQ(held.FloatValue(), 0.1 + 0.2);
+    EXPECT_FALSE(held.Modified());
+  }
 }
 
 } // namespace

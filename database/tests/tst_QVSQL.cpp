@@ -1,12 +1,14 @@
 #include "QVContactManager.h"
 #include "QVGridFixture.h"
 #include "QVSQL.h"
+#include "QVTestLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -130,6 +132,30 @@ TEST(QVSQLText, GroupAndFilterViews)
               QStringLiteral(", NL_NA_SUB_KEY from QV_CONTACT, QV_NAME_LINK where NL_NA_SUB_KEY = CO_KEY and "
                              "NL_NA_KEY in (select CO_KEY from QV_CONTACT, QV_ADDRESS where (((CO_KEY = AD_NA_KEY "
                              "AND (a = 1) OR (b = 2))))) ORDER BY NA_DISPLAYNAME_UP")));
+}
+
+// A number typed into an advanced-filter row is read in the user's locale,
+// group separators included, and reaches the SQL text locale-free.
+TEST(QVSQLText, AdvancedFilterNumbersAreReadInTheUsersLocale)
+{
+  const auto l = QVTestLocales();
+  const std::tuple<QLocale, const char *, const char *> cases[] = {
+      {l[0], "1,000", "1000"},     {l[0], "1000.5", "1000.5"},  {l[0], "2,5", "2.5"},
+      {l[0], "abc", "0"},          {l[1], "1,000", "1000"},     {l[1], "1,234.5", "1234.5"},
+      {l[1], "-1,000", "-1000"},   {l[1], " 7 ", "7"},          {l[2], "1.000", "1000"},
+      {l[2], "1,5", "1.5"},        {l[2], "1.234,5", "1234.5"}, {l[2], "2.5", "2.5"},
+      {l[3], "1,000", "1000"},     {l[3], "12.25", "12.25"},
+  };
+  for (const auto &[locale, typed, literal] : cases) {
+    const TQVLocaleScope scope(locale);
+    SCOPED_TRACE(locale.name().toStdString() + " " + typed);
+    QString from = QStringLiteral("from QV_CONTACT"), where;
+    TAdvFilterSQL::SQLGenerate(ptPostgreSQL, QStringLiteral("QV_PROPERTY_12"), QStringLiteral("PV_DATA"),
+                               QStringLiteral("is greater than >"), QString::fromUtf8(typed), {}, afftNumber, from,
+                               where, true);
+    EXPECT_TRUE(where.endsWith(QStringLiteral(" QV_PROPERTY_12.PV_DATA > ") + QLatin1String(literal)))
+        << s(where);
+  }
 }
 
 TEST(QVSQLText, SplitFilterTextIgnoresWhereInLiteralsAndSubqueries)

@@ -1,10 +1,13 @@
 #include "QVContactManager.h"
 #include "QVTestEngines.h"
+#include "QVTestLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -55,6 +58,22 @@ TEST(SQLExponentNumber, FifteenDigitsAndAFourDigitExponent)
   EXPECT_EQ(SQLExponentNumber(41194.5), QStringLiteral("4.11945000000000E+0004"));
   EXPECT_EQ(SQLExponentNumber(0.25), QStringLiteral("2.50000000000000E-0001"));
   EXPECT_EQ(SQLExponentNumber(-2), QStringLiteral("-2.00000000000000E+0000"));
+}
+
+// Under a German desktop, for Qt and the C library alike, the number keeps
+// its decimal point and exponent form.
+TEST(SQLExponentNumber, IsLocaleFreeUnderAGermanDesktop)
+{
+  const std::string savedC = std::setlocale(LC_ALL, nullptr);
+  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  {
+    const TQVLocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SQLExponentNumber(7), QStringLiteral("7.00000000000000E+0000"));
+    EXPECT_EQ(SQLExponentNumber(1234.5), QStringLiteral("1.23450000000000E+0003"));
+    EXPECT_EQ(SQLExponentNumber(-0.000125), QStringLiteral("-1.25000000000000E-0004"));
+  }
+  std::setlocale(LC_ALL, savedC.c_str());
+  EXPECT_TRUE(german) << "the de_DE.UTF-8 locale is not installed";
 }
 
 TEST(SQLCurrentTimestamp, PerProvider)

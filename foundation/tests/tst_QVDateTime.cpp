@@ -1,8 +1,11 @@
 #include "QVDateTime.h"
+#include "QVTestLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,65 @@ TEST(QVDateTime, WholeSecondsIsWhatASecondsLiteralReadsBackAs)
     EXPECT_EQ(QVDateTime::ToQDateTime(whole), QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(),
                                                                         dt.time().second())));
   }
+}
+
+// Dates as the user sees and types them, per desktop. "Today" is fixed,
+// so the two-digit window is that of 2025: 1945 to 2044.
+TEST(QVDateTime, ShortDatesShowFourDigitYearsAndReadBackInTheirCentury)
+{
+  struct Case
+  {
+    QLocale::Language Language;
+    QLocale::Territory Territory;
+    const char *Shown;                          // 15 March 2024
+    std::vector<std::pair<const char *, QDate>> Reads; // an invalid date: refused
+  };
+  const QDate today(2025, 6, 1);
+  const QDate march15(2024, 3, 15);
+  const Case cases[] = {
+      {QLocale::C, QLocale::AnyTerritory, "15 Mar 2024",
+       {{"15 Mar 2024", march15}, {"15 Mar 24", march15}, {"15/3/2024", march15}, {"15/03/24", march15},
+        {"2024-03-15", march15}, {"Mar 15", {}}}},
+      {QLocale::English, QLocale::UnitedStates, "3/15/2024",
+       {{"3/15/24", march15}, {"3/15/2024", march15}, {"03/15/2024", march15}, {"3/15/60", QDate(1960, 3, 15)},
+        {"3/15/44", QDate(2044, 3, 15)}, {"3/15/45", QDate(1945, 3, 15)}, {"2/29/00", QDate(2000, 2, 29)},
+        {"15/3/2024", {}}, {"3/15/224", {}}, {"2024-03-15", march15}, {"", {}}, {"soon", {}}}},
+      {QLocale::German, QLocale::Germany, "15.03.2024",
+       {{"15.03.24", march15}, {"15.3.2024", march15}, {" 15.03.2024 ", march15}, {"31.02.2024", {}},
+        {"3.15.2024", {}}}},
+      {QLocale::Japanese, QLocale::Japan, "2024/03/15",
+       {{"2024/03/15", march15}, {"2024/3/15", march15}, {"24/3/15", march15}, {"99/12/31", QDate(1999, 12, 31)},
+        {"15/3/2024", {}}}},
+  };
+  for (const Case &c : cases) {
+    const TQVLocaleScope scope(QLocale(c.Language, c.Territory));
+    SCOPED_TRACE(QLocale().name().toStdString());
+    EXPECT_EQ(QVDateTime::ShortDateText(march15).toStdString(), c.Shown);
+    for (const auto &[text, want] : c.Reads) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(QVDateTime::ReadShortDate(QString::fromUtf8(text), QLocale(), today), want);
+    }
+    // What is shown reads back as the same day, whatever its century.
+    for (const QDate d : {QDate(1925, 1, 2), QDate(2025, 12, 31), QDate(1899, 12, 30), QDate(2099, 7, 4)})
+      EXPECT_EQ(QVDateTime::ReadShortDate(QVDateTime::ShortDateText(d), QLocale(), today), d) << d.year();
+  }
+}
+
+TEST(QVDateTime, TwoDigitYearsFallEightyYearsBackToNineteenAhead)
+{
+  const std::tuple<int, int, int> cases[] = {{24, 2025, 2024}, {44, 2025, 2044}, {45, 2025, 1945},
+                                             {0, 2025, 2000},  {99, 2025, 1999}, {45, 2026, 2045},
+                                             {20, 2100, 2020}, {19, 2100, 2119}};
+  for (const auto &[digits, year, want] : cases)
+    EXPECT_EQ(QVDateTime::WindowedYear(digits, year), want) << digits << " in " << year;
+}
+
+TEST(QVDateTime, TheNumericPatternFollowsTheLocaleOrder)
+{
+  const char *const want[] = {"dd/MM/yyyy", "MM/dd/yyyy", "dd.MM.yyyy", "yyyy/MM/dd"};
+  const auto locales = QVTestLocales();
+  for (size_t i = 0; i < locales.size(); ++i)
+    EXPECT_EQ(QVDateTime::NumericDatePattern(locales[i]).toStdString(), want[i]) << locales[i].name().toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ExtendedViewText.h"
 #include "QVContactServices.h"
 #include "QVDataModule.h"
+#include "QVDateTime.h"
 #include "QVExecuteEV.h"
 #include "QVPropertyDef.h"
 #include "QVRegRdr.h"
@@ -14,7 +15,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -336,7 +336,7 @@ QWidget *TMainGridEVPanels::editorFor(int aRow)
   auto *edit = new QLineEdit(row.Text);
   edit->setReadOnly(row.ReadOnly);
   if (row.View == QVPropView::DateField)
-    edit->setPlaceholderText(QLocale().dateFormat(QLocale::ShortFormat));
+    edit->setPlaceholderText(QVDateTime::ShortDateFormat());
   connect(edit, &QLineEdit::editingFinished, this, [this, aRow, edit] { commitRow(aRow, edit->text()); });
   return edit;
 }

@@ -5,11 +5,13 @@
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
+#include "QVDateTime.h"
 #include "QVGridFixture.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVRegistryHive.h"
 #include "QVSecurity.h"
+#include "QVTestLocale.h"
 #include "QVUtils.h"
 
 #include <gtest/gtest.h>
@@ -204,7 +206,7 @@ TEST_P(ContactPropertiesTab, AValueOfEveryViewCodeIsSavedAtOnceAndReadBackLeavin
   EXPECT_EQ(shown(tab->EditorOf(Decimal)), QLocale().toString(2.5));
   EXPECT_EQ(shown(tab->EditorOf(Typed)), QStringLiteral("Green"));
   EXPECT_EQ(shown(tab->EditorOf(Fixed)), QStringLiteral("M"));
-  EXPECT_EQ(shown(tab->EditorOf(Day)), metText);
+  EXPECT_EQ(shown(tab->EditorOf(Day)), QVDateTime::ShortDateText(met)); // the year in four digits
   EXPECT_EQ(shown(tab->EditorOf(Person)), QStringLiteral("Baker, Bob"));
   EXPECT_EQ(shown(tab->EditorOf(Company)), QStringLiteral("Acme"));
   EXPECT_EQ(shown(tab->EditorOf(Anyone)), QStringLiteral("Acme"));
@@ -243,6 +245,37 @@ TEST_P(ContactPropertiesTab, AValueSavedOnASynchronisedContactMarksItChanged)
   EXPECT_EQ(revision(), 1);
   closeWindow();
   EXPECT_EQ(revision(), 1);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// An American desktop: the year typed in two digits or four is that of
+// this century, and Enter on the date as shown writes nothing.
+TEST_P(ContactPropertiesTab, DatesKeepTheirCenturyAndAnUnchangedDateIsNotStoredAgain)
+{
+  const TQVLocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+  TfrmContactProperty *tab = openTab();
+  ASSERT_NE(tab, nullptr);
+  auto storedDay = [this] {
+    auto a = NewCon().ExecuteSQL(
+        QStringLiteral("SELECT PD_DATE FROM QV_PDATA WHERE PD_NA_KEY = 901 AND PD_PI_KEY = %1").arg(Day));
+    return a->ExecSuccess && a->DataSet()->First() ? QVDateTime::ToQDateTime(a->DataSet()->Field(0).AsDateTime()).date()
+                                                   : QDate();
+  };
+  type(tab->EditorOf(Day), QStringLiteral("3/15/25"));
+  EXPECT_EQ(storedDay(), QDate(2025, 3, 15));
+  EXPECT_EQ(shown(tab->EditorOf(Day)), QStringLiteral("3/15/25"));
+  tab->btnRefresh->click();
+  EXPECT_EQ(shown(tab->EditorOf(Day)), QStringLiteral("3/15/2025"));
+
+  // A marker the window does not know of survives only when the row is
+  // not written again.
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = 'marker' WHERE PD_PI_KEY = %1").arg(Day)});
+  type(tab->EditorOf(Day), shown(tab->EditorOf(Day)));
+  EXPECT_EQ(stored(Day).section(QLatin1Char('|'), 0, 0), QStringLiteral("marker"));
+  EXPECT_EQ(storedDay(), QDate(2025, 3, 15));
+
+  type(tab->EditorOf(Day), QStringLiteral("3/15/2024"));
+  EXPECT_EQ(storedDay(), QDate(2024, 3, 15));
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -201,7 +201,7 @@ TEST_P(QuickAddWindow, ADateTypedUnderAGermanLocaleIsStoredAsThatDay)
   EXPECT_TRUE(w->fPropRowList->Row(1)->led->isVisible());
   typeAnnLee(w);
   QTest::keyClicks(date->med, QStringLiteral("31122024"));
-  EXPECT_EQ(date->med->text(), QStringLiteral("31/12/2024"));
+  EXPECT_EQ(date->med->text(), QStringLiteral("31.12.2024"));
   w->sbxMain->ensureWidgetVisible(w->cedOpenOpportunity);
   QApplication::processEvents();
   w->grab().save(QStringLiteral("/tmp/qv_quick_add_props.png"));
