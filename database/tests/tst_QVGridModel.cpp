@@ -1,4 +1,5 @@
 #include "QVDataModule.h"
+#include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
@@ -148,6 +149,8 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
 {
   QVGridFixture::FillManyContacts(Provider(), Con(), 1000);
   TQVDatamod datamod;
+  FakeDatamodUI ui;
+  datamod.SetUI(&ui);
   datamod.CreateDataFiller();
   datamod.DataFiller()->SetDBConnection(&Con());
   TQVGridModel model(&Con());
@@ -162,6 +165,9 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
                                                   mgsoDisplayName, qvfoContacts, &model));
   EXPECT_TRUE(datamod.LastMessage().startsWith(QStringLiteral("Error executing filter view SQL: ")));
   EXPECT_EQ(model.rowCount(), TQVGridModel::PageSize);
+  // The database's refusal is shown as an error, not as a notice.
+  EXPECT_EQ(ui.Errors, QStringList{datamod.LastMessage()});
+  EXPECT_TRUE(ui.Notices.isEmpty());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVGridModelLive);
