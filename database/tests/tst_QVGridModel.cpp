@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kContacts = 1000000;
 
+// Keeps how the data module's messages are shown.
+class TMessageKindsUI : public FakeDatamodUI
+{
+public:
+  void ShowMessage(const QString &aText) override { Notices << aText; }
+  void ShowError(const QString &aText) override { Errors << aText; }
+  QStringList Notices; // shown as notices
+  QStringList Errors;  // shown as errors
+};
+
 // A grid over many contacts on every engine.
 class QVGridModelLive : public QVEngineTest
 {
@@ -149,7 +159,7 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
 {
   QVGridFixture::FillManyContacts(Provider(), Con(), 1000);
   TQVDatamod datamod;
-  FakeDatamodUI ui;
+  TMessageKindsUI ui;
   datamod.SetUI(&ui);
   datamod.CreateDataFiller();
   datamod.DataFiller()->SetDBConnection(&Con());
