@@ -71,6 +71,9 @@ public:
                                         QString &aPassword, QString &aDbName);
   // A message box; without windows the text is only kept.
   virtual void ShowMessage(const QString &aText);
+  // A message box for a failure (a statement the database refused); by
+  // default shown as ShowMessage does.
+  virtual void ShowError(const QString &aText);
   // Puts plain text on the system clipboard; without windows nothing.
   virtual void CopyToClipboard(const QString &aText);
 };
@@ -348,6 +351,8 @@ private:
   // database; the filler knows the user's keys.
   bool rowSecurity();
   void tellUser(const QString &aText);
+  // A failure: the user sees it as an error, not as a notice.
+  void tellError(const QString &aText);
   // The current user's directory name, for messages.
   QString currentDN() const;
   // Runs a statement that reads one row; false (logged) when it fails.

@@ -24,6 +24,11 @@ bool TQVDatamodUI::ShowCreateDatabaseDialog(QString &, QString &, QString &, QSt
 
 void TQVDatamodUI::ShowMessage(const QString &) {}
 
+void TQVDatamodUI::ShowError(const QString &aText)
+{
+  ShowMessage(aText);
+}
+
 void TQVDatamodUI::CopyToClipboard(const QString &) {}
 
 // ---------------------------------------------------------------------------
@@ -163,7 +168,7 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
   }
   con->SetConnected(true);
   if (!con->ConnectErrors.isEmpty()) {
-    tellUser(tr("Database creation terminated with the following error message: \"%1\"").arg(con->ConnectErrors));
+    tellError(tr("Database creation terminated with the following error message: \"%1\"").arg(con->ConnectErrors));
     return false;
   }
   if (aTaskLabel) {
@@ -176,7 +181,7 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
     return false;
   const QString result = manager.CreateNewDB(true, aDbName, TQVEncryption::EncodeString(aMDP), aCreateEmpty);
   if (!result.isEmpty()) {
-    tellUser(tr("Database creation terminated with the following error message: \"%1\"").arg(result));
+    tellError(tr("Database creation terminated with the following error message: \"%1\"").arg(result));
     return false;
   }
   if (aTaskLabel)

@@ -62,6 +62,13 @@ void TQVDatamod::tellUser(const QString &aText)
     fUI->ShowMessage(aText);
 }
 
+void TQVDatamod::tellError(const QString &aText)
+{
+  fLastMessage = aText;
+  if (fUI)
+    fUI->ShowError(aText);
+}
+
 bool TQVDatamod::runLookup(TQVADOConnection *aADOCon, const QString &aSQL,
                            const std::function<void(TQVQuery *)> &aRead)
 {
@@ -274,7 +281,7 @@ void TQVDatamod::GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int 
   aEmailList.clear();
   QString text, error;
   if (!FilterSQLTextForRun(filter, text, error)) {
-    tellUser(error);
+    tellError(error);
     return;
   }
   // The filter's own statement, with row security, selects the contacts.
@@ -291,7 +298,7 @@ bool TQVDatamod::runKeyList(const QString &aSQL, const QString &aErrorPrefix, QS
 {
   auto action = DBConnection()->ExecuteSQL(aSQL);
   if (!action->ExecSuccess) {
-    tellUser(aErrorPrefix + action->ExecErrors + kCRLF + kCRLF + aSQL);
+    tellError(aErrorPrefix + action->ExecErrors + kCRLF + kCRLF + aSQL);
     return false;
   }
   aNAKeyList.clear();
@@ -326,7 +333,7 @@ bool TQVDatamod::GenerateNAKeyListFromFIKey(QStringList &aNAKeyList, int FIKey)
   aNAKeyList.clear();
   QString text, error;
   if (!FilterSQLTextForRun(filter, text, error)) {
-    tellUser(error);
+    tellError(error);
     return false;
   }
   TFilterMembershipSQL builder(text, mgsoDisplayName, DBConnection()->ProviderType(), filter->FilterOutput(),
@@ -478,7 +485,7 @@ TQVGroup *TQVDatamod::addGroup(TQVGroupType aType)
   group->SetGroupType(aType);
   group->SetCreator(QVRecords().MailUserName);
   if (!fDataFiller->SaveItem(group))
-    tellUser(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
+    tellError(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
   return group;
 }
 
@@ -585,7 +592,7 @@ bool TQVDatamod::activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, co
                                   aBuilder.GetKeySQLValue(), aBuilder.GetKeyOrderByValue());
   setBusy(false);
   if (!ok)
-    tellUser(aErrorPrefix + aGrid->LastError()); // the grid keeps what it showed
+    tellError(aErrorPrefix + aGrid->LastError()); // the grid keeps what it showed
   return ok;
 }
 
@@ -626,7 +633,7 @@ bool TQVDatamod::ActivateMainGridFilterView(const QString &aFilterSQLText, bool 
                                rowSecurity(), fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
   builder.SetShowInactive(aShowInactive);
   if (!builder.Errors().isEmpty()) {
-    tellUser(tr("Error executing filter view SQL: ") + builder.Errors());
+    tellError(tr("Error executing filter view SQL: ") + builder.Errors());
     return false;
   }
   return activateGrid(builder, aMainGrid, tr("Error executing filter view SQL: "));

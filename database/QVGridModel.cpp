@@ -232,6 +232,19 @@ int TQVGridModel::KeyAt(int aRow) const
   return ok ? key : -1;
 }
 
+int TQVGridModel::FindRow(int aColumn, const QString &aText, int aFrom, bool aForward)
+{
+  const QString field = fFields.value(aColumn);
+  if (aText.isEmpty() || field.isEmpty() || fSQL.isEmpty())
+    return -1;
+  // A failed count leaves the rows read so far to search.
+  CountRows();
+  for (int row = aFrom; row >= 0 && row < fRows; row += aForward ? 1 : -1)
+    if (Value(row, field).toString().startsWith(aText, Qt::CaseInsensitive))
+      return row;
+  return -1;
+}
+
 QVariant TQVGridModel::data(const QModelIndex &aIndex, int aRole) const
 {
   if (!aIndex.isValid() || (aRole != Qt::DisplayRole && aRole != Qt::EditRole))

@@ -54,6 +54,11 @@ public:
   int FieldIndex(const QString &aName) const { return fFields.indexOf(aName.toUpper()); }
   // The key of a row; -1 when the row cannot be read.
   int KeyAt(int aRow) const;
+  // The first row from aFrom on (aForward) or back from it whose value in
+  // aColumn begins with aText, letter case aside; -1 when none does. The
+  // whole result is searched: the rows are counted first, so rows the
+  // view has not fetched yet are found as well.
+  int FindRow(int aColumn, const QString &aText, int aFrom, bool aForward);
   QVariant Value(int aRow, const QString &aField) const;
 
   int rowCount(const QModelIndex &aParent = QModelIndex()) const override;

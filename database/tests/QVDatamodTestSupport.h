@@ -40,6 +40,8 @@ public:
   TQVDBTaskLabel *TaskLabel() override { return nullptr; }
   void CloseProgress() override { ++ProgressClosed; }
   void SetBusy(bool) override {}
+  void ShowMessage(const QString &aText) override { Notices << aText; }
+  void ShowError(const QString &aText) override { Errors << aText; }
 
   FakeLoginUI Login;
   QStringList Typed; // what the user types into the master-password prompt
@@ -48,6 +50,8 @@ public:
   bool WizardFinishes = false;
   QStringList Progress;
   int ProgressClosed = 0;
+  QStringList Notices; // messages shown as notices
+  QStringList Errors;  // messages shown as errors
 };
 
 // A new database on every live engine, made by the creation code, and a

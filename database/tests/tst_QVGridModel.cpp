@@ -1,4 +1,5 @@
 #include "QVDataModule.h"
+#include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
@@ -10,6 +11,16 @@
 namespace {
 
 constexpr int kContacts = 1000000;
+
+// Keeps how the data module's messages are shown.
+class TMessageKindsUI : public FakeDatamodUI
+{
+public:
+  void ShowMessage(const QString &aText) override { Notices << aText; }
+  void ShowError(const QString &aText) override { Errors << aText; }
+  QStringList Notices; // shown as notices
+  QStringList Errors;  // shown as errors
+};
 
 // A grid over many contacts on every engine.
 class QVGridModelLive : public QVEngineTest
@@ -148,6 +159,8 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
 {
   QVGridFixture::FillManyContacts(Provider(), Con(), 1000);
   TQVDatamod datamod;
+  TMessageKindsUI ui;
+  datamod.SetUI(&ui);
   datamod.CreateDataFiller();
   datamod.DataFiller()->SetDBConnection(&Con());
   TQVGridModel model(&Con());
@@ -162,6 +175,9 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
                                                   mgsoDisplayName, qvfoContacts, &model));
   EXPECT_TRUE(datamod.LastMessage().startsWith(QStringLiteral("Error executing filter view SQL: ")));
   EXPECT_EQ(model.rowCount(), TQVGridModel::PageSize);
+  // The database's refusal is shown as an error, not as a notice.
+  EXPECT_EQ(ui.Errors, QStringList{datamod.LastMessage()});
+  EXPECT_TRUE(ui.Notices.isEmpty());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVGridModelLive);

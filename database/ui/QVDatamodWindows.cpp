@@ -103,6 +103,11 @@ void TQVDatamodWindows::ShowMessage(const QString &aText)
   QVMessageDlg(aText, TQVMsgDlgType::mtInformation, {mrOk});
 }
 
+void TQVDatamodWindows::ShowError(const QString &aText)
+{
+  QVMessageDlg(aText, TQVMsgDlgType::mtError, {mrOk});
+}
+
 void TQVDatamodWindows::CopyToClipboard(const QString &aText)
 {
   QApplication::clipboard()->setText(aText);

@@ -22,6 +22,7 @@ public:
   void CloseProgress() override;
   void SetBusy(bool aBusy) override;
   void ShowMessage(const QString &aText) override;
+  void ShowError(const QString &aText) override;
   void CopyToClipboard(const QString &aText) override;
 
 private:

@@ -186,7 +186,10 @@ void TfrmMainGridEV::createWidgets()
   fCaptions = new TMainGridCaptions(this);
   fCaptions->setSourceModel(fModel.get());
   gridMain->setModel(fCaptions);
-  connect(fCaptions, &QAbstractItemModel::modelReset, this, [this] { setupColumns(); });
+  connect(fCaptions, &QAbstractItemModel::modelReset, this, [this] {
+    fSearchText.clear();
+    setupColumns();
+  });
   UseFieldNameDescriptions();
 }
 
@@ -240,6 +243,9 @@ void TfrmMainGridEV::UseFieldNameDescriptions()
                          {QStringLiteral("NA_FNAME"), first},
                          {QStringLiteral("NA_LNAME"), last},
                          {QStringLiteral("NA_PICTURE"), QString()}};
+  // Headers already shown take the new words at once.
+  if (const int columns = fCaptions->columnCount(); columns > 0)
+    Q_EMIT fCaptions->headerDataChanged(Qt::Horizontal, 0, columns - 1);
 }
 
 void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
@@ -540,6 +546,20 @@ int TfrmMainGridEV::NAKey() const
   return fModel->KeyAt(current.row());
 }
 
+int TfrmMainGridEV::SelectedCount() const
+{
+  return int(gridMain->selectionModel()->selectedRows().size());
+}
+
+int TfrmMainGridEV::RecordCount()
+{
+  if (!fModel->HasQuery())
+    return 0;
+  // Counting makes every row addressable, which the paging allows.
+  fModel->CountRows();
+  return fModel->rowCount();
+}
+
 void TfrmMainGridEV::openCurrent()
 {
   if (fOpenContact)
@@ -609,11 +629,80 @@ bool TfrmMainGridEV::wheelMovesSelection(int aDelta)
   return true;
 }
 
+int TfrmMainGridEV::searchColumn() const
+{
+  // The focused column, or the leading name column where the focus is on
+  // the picture or nowhere.
+  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
+  const QModelIndex current = gridMain->currentIndex();
+  if (current.isValid() && current.column() != picture && !gridMain->isColumnHidden(current.column()))
+    return current.column();
+  QHeaderView *header = gridMain->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (logical != picture && !gridMain->isColumnHidden(logical))
+      return logical;
+  }
+  return -1;
+}
+
+bool TfrmMainGridEV::searchFrom(const QString &aText, int aFrom, bool aForward)
+{
+  const int row = fModel->FindRow(fSearchColumn, aText, aFrom, aForward);
+  if (row < 0)
+    return false;
+  const QModelIndex index = fCaptions->index(row, fSearchColumn);
+  const QString kept = fSearchText;
+  gridMain->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+  gridMain->scrollTo(index);
+  fSearchText = kept;
+  return true;
+}
+
+bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
+{
+  const Qt::KeyboardModifiers modifiers = aKey->modifiers() & ~Qt::KeypadModifier;
+  const int current = qMax(0, gridMain->currentIndex().row());
+  if (modifiers == Qt::ControlModifier && (aKey->key() == Qt::Key_Down || aKey->key() == Qt::Key_Up)) {
+    // Without a search text the keys keep their usual meaning.
+    if (fSearchText.isEmpty())
+      return false;
+    const bool down = aKey->key() == Qt::Key_Down;
+    searchFrom(fSearchText, down ? current + 1 : current - 1, down);
+    return true;
+  }
+  if (aKey->key() == Qt::Key_Backspace && !fSearchText.isEmpty()) {
+    fSearchText.chop(1);
+    return true;
+  }
+  if (aKey->key() == Qt::Key_Escape && !fSearchText.isEmpty()) {
+    fSearchText.clear();
+    return true;
+  }
+  const QString typed = aKey->text();
+  if (typed.isEmpty() || (modifiers & ~Qt::ShiftModifier) || !typed.at(0).isPrint())
+    return false;
+  const int column = searchColumn();
+  if (column < 0)
+    return true;
+  if (column != fSearchColumn)
+    fSearchText.clear();
+  fSearchColumn = column;
+  // A letter that matches nothing is not taken, as in a list box.
+  const QString text = fSearchText + typed;
+  if (searchFrom(text, current, true))
+    fSearchText = text;
+  return true;
+}
+
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
   if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Wheel)
     if (wheelMovesSelection(static_cast<QWheelEvent *>(aEvent)->angleDelta().y()))
       return true;
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::MouseButtonPress)
+    fSearchText.clear();
   if (aWatched == gridMain && aEvent->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(aEvent);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -621,6 +710,19 @@ bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
       openCurrent();
       gridMain->viewport()->update();
       return true;
+    }
+    if (searchKey(key))
+      return true;
+    // Any other key moves on its own: the next letter starts a new search.
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+      break;
+    default:
+      fSearchText.clear();
     }
   }
   return QWidget::eventFilter(aWatched, aEvent);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QMenu;
 class QToolButton;
@@ -97,6 +98,10 @@ public:
   void AutoFitColumns();
   // The key of the current row; -1 without a usable result.
   int NAKey() const;
+  // The number of selected rows, and of every row of the result (not only
+  // of those read so far); 0 without a result.
+  int SelectedCount() const;
+  int RecordCount();
   TQVGridModel *Model() const { return fModel.get(); }
 
   // Commands on the listed contacts, for the popup, the action box and
@@ -157,6 +162,12 @@ private:
   void setupColumns();
   void openCurrent();
   bool wheelMovesSelection(int aDelta);
+  // Typing in a column searches it over the whole result; Ctrl+Down and
+  // Ctrl+Up go to the next and previous match. True when the key was a
+  // search key.
+  bool searchKey(QKeyEvent *aKey);
+  bool searchFrom(const QString &aText, int aFrom, bool aForward);
+  int searchColumn() const;
   void setContactFilterValue(TMainGridContactFilter aValue);
 
   TMainGridMode fViewMode = mgmNone;
@@ -173,6 +184,10 @@ private:
   // While a query runs, a moving current row does not refill the panels.
   bool fActivating = false;
   QString fCaption;
+  // The text typed so far and the column it searches; cleared when the
+  // user moves otherwise or a new result comes.
+  QString fSearchText;
+  int fSearchColumn = -1;
   TOpenContact fOpenContact;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   std::unique_ptr<TQVGridModel> fModel;

@@ -3,6 +3,7 @@
 #include "CustomMsg.h"
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
+#include "MainGridEVFrame.h"
 #include "OpenWindowLists.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
@@ -653,11 +654,23 @@ void TfrmQVMain::LoadFieldLabels()
 void TfrmQVMain::ApplyFieldLabels()
 {
   const TQVRecords &records = QVRecords();
+  // The words go into the built-in captions, not into those of the
+  // database opened before, which no longer hold "Person" or "Company".
+  // Without a database's words the built-in ones stay.
+  const auto word = [&records](int aCode, const QString &aBuiltIn) {
+    const QString w = records.DBWord(aCode);
+    return w.isEmpty() ? aBuiltIn : w;
+  };
   if (auto *person = findChild<QAction *>(QStringLiteral("bbNewPersonFullAdd")))
-    person->setText(person->text().replace(QStringLiteral("Person"), records.DBWord(2001)));
+    person->setText(tr("New &Person (Full Add)").replace(QStringLiteral("Person"), word(2001, QStringLiteral("Person"))));
   if (auto *company = findChild<QAction *>(QStringLiteral("bbNewCompanyFullAdd")))
-    company->setText(company->text().replace(QStringLiteral("Company"), records.DBWord(2002)));
-  pcMain->setTabText(vtOpportunities, records.DBWord(2404));
+    company->setText(
+        tr("New &Company (Full Add)").replace(QStringLiteral("Company"), word(2002, QStringLiteral("Company"))));
+  pcMain->setTabText(vtOpportunities, word(2404, pcMain->tabText(vtOpportunities)));
+  // The contact grid names its columns, sort fields and menu items with
+  // the same words.
+  if (auto *grid = findChild<TfrmMainGridEV *>())
+    grid->UseFieldNameDescriptions();
 }
 
 // -- States ------------------------------------------------------------------

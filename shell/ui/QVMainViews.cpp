@@ -16,6 +16,7 @@
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
 #include "QVRegRdr.h"
+#include "QVSecurity.h"
 #include "QVSearchPanels.h"
 #include "Records.h"
 
@@ -28,7 +29,9 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -63,11 +66,21 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
     case cvCallLists:
       counts.Total = frmCallList->RowCount();
       break;
+    case cvContacts:
+      if (fDisplayMode == mfdmQVGrid) {
+        counts.Selected = frmMainGridEV->SelectedCount();
+        counts.Total = frmMainGridEV->RecordCount();
+      }
+      break;
     default:
       break;
     }
     return counts;
   });
+  // The counts follow each new result and each change of the selection.
+  connect(frmMainGridEV, &TfrmMainGridEV::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  connect(frmMainGridEV->gridMain->selectionModel(), &QItemSelectionModel::selectionChanged, fWindow,
+          [this] { fWindow->UpdateStatusBar(); });
   if (TQVMainCommands *commands = fWindow->Commands())
     commands->SetViewCommandHandler([this](const QString &aName) { return runViewCommand(aName); });
   fWindow->setMinimumHeight(335);
@@ -207,6 +220,10 @@ bool TQVMainViews::runViewCommand(const QString &aName)
       frmCallList->AddPrivateCL();
     return true;
   }
+  if (aName == QLatin1String("bbShowItemRights")) {
+    showItemRights();
+    return true;
+  }
   if (aName == QLatin1String("bbSelectDefaultGF")) {
     if (frmMainGridEV->SelectDefaultGF())
       pcMainViewChange(fWindow->pcMain->currentIndex());
@@ -231,8 +248,16 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
   TfrmMainGridEV *grid = frmMainGridEV;
   if (aName == QLatin1String("bbOpenContact"))
     TfrmQVMain::OpenContact(grid->NAKey(), QString(), -1);
-  else if (aName == QLatin1String("bbContactComments"))
+  else if (aName == QLatin1String("bbContactComments") || aName == QLatin1String("bbViewComments"))
     grid->ViewCurrentContactComments();
+  else if (aName == QLatin1String("bbCopyContacts")) {
+    const QStringList keys = grid->SelectedKeys();
+    if (fDatamod && !keys.isEmpty())
+      fDatamod->CopyPartsOfContactToClipBoard(keys);
+  } else if (aName == QLatin1String("bbAddPhone")) {
+    if (grid->NAKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(grid->NAKey()))
+      CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Add a &New Phone Number")), mtInformation, mbOK);
+  }
   else if (aName == QLatin1String("bbDeleteContacts"))
     grid->DeleteSelectedContacts();
   else if (aName == QLatin1String("bbMassEmailSelected"))
@@ -248,6 +273,25 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
   } else
     return false;
   return true;
+}
+
+void TQVMainViews::showItemRights()
+{
+  if (!fDatamod || !fDatamod->DBConnection())
+    return;
+  int key = -1;
+  QString table;
+  if (fDisplayMode == mfdmQVGrid) {
+    key = frmMainGridEV->NAKey();
+    table = QStringLiteral("QV_NAME");
+  } else if (fWindow->pcMain->currentIndex() == vtGroupsFilters && frmGroupFilterList->tlGroups->currentItem()) {
+    key = frmGroupFilterList->SelectedKey();
+    table = QStringLiteral("QV_GROUPS");
+  }
+  if (table.isEmpty() || key < 0)
+    return;
+  const int rights = fDatamod->GetEffectiveRights(fDatamod->DBConnection(), key, table);
+  CustomMessageDlg(TQVSecurity::MakeTextFromRights(rights), mtInformation, mbOK | mbCancel);
 }
 
 bool TQVMainViews::runGroupFilterCommand(const QString &aName)
@@ -357,6 +401,23 @@ void TQVMainViews::pcMainViewChange(int aIndex)
     break;
   default:
     break;
+  }
+  // The commands follow the view now shown, also where the tab was set
+  // without its change signal (a database opening on its stored view).
+  if (TQVMainCommands *commands = fWindow->Commands()) {
+    switch (fDisplayMode) {
+    case mfdmQVGrid:
+      commands->ApplyView(cvContacts);
+      break;
+    case mfdmOPGrid:
+      commands->ApplyView(cvOpportunities);
+      break;
+    case mfdmGF:
+      commands->ApplyView(aIndex == vtCallLists ? cvCallLists : cvGroupsFilters);
+      break;
+    default:
+      break;
+    }
   }
   fWindow->UpdateStatusBar();
 }

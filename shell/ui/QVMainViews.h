@@ -66,6 +66,9 @@ private:
   bool runGroupFilterCommand(const QString &aName);
   bool runCallListCommand(const QString &aName);
   bool runContactGridCommand(const QString &aName);
+  // The user's effective rights on the contact of the grid or on the
+  // focused group or filter.
+  void showItemRights();
 
   TfrmQVMain *fWindow;
   TQVDatamod *fDatamod;

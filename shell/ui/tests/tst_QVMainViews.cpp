@@ -15,6 +15,8 @@
 #include "QVMainState.h"
 #include "QVMainViews.h"
 #include "QVRegistryHive.h"
+#include "QVContactServices.h"
+#include "QVDatamodWindows.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,14 @@
 #include <QTreeWidget>
 #include <QAction>
 #include <QLabel>
+#include <QClipboard>
+#include <QDialog>
+#include <QTimer>
+#include <QHeaderView>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -225,6 +234,238 @@ TEST_F(QVMainViewsTest, TheGroupAndCallListViewsShowTheirTreesAndRunTheirCommand
   EXPECT_EQ(callLists->tlGroups->headerItem()->text(TfrmGroupList::tlcGroupDescription),
             QStringLiteral("Call List Name"));
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  window.close();
+}
+
+// Adds contacts "Zz Search 001" to "Zz Search <n>", which sort after the
+// demo's own, so that most of them lie beyond the first page of the grid.
+void addSearchContacts(TQVDatamod &aDatamod, int aCount)
+{
+  for (int i = 1; i <= aCount; ++i) {
+    const QString sql = QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                       "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, 'Zz Search %2', "
+                                       "'2026-01-01 00:00:00', 1, 'zz%1', 0, 1)")
+                            .arg(70000 + i)
+                            .arg(i, 3, 10, QLatin1Char('0'));
+    auto action = aDatamod.DBConnection()->ExecuteSQL(sql);
+    ASSERT_TRUE(action->ExecSuccess) << action->ExecErrors.toStdString();
+  }
+}
+
+TEST_F(QVMainViewsTest, TheStatusBarCountsTheSelectedRowsAndTheWholeResultOfTheContactViews)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  addSearchContacts(datamod, 250);
+  TfrmMainGridEV *grid = views->Grid();
+  grid->RefreshGrid();
+  QStringList keys;
+  ASSERT_TRUE(grid->AllKeys(keys));
+  ASSERT_GT(keys.size(), TQVGridModel::PageSize + 1);
+  const QString total = QStringLiteral("Total: ") + QString::number(keys.size());
+  EXPECT_EQ(window.sbPanelTotal->text(), total);
+  grid->gridMain->selectionModel()->clearSelection();
+  EXPECT_EQ(window.sbPanelSelected->text(), QStringLiteral("Selected: 0"));
+  for (int row : {0, 2, 5})
+    grid->gridMain->selectionModel()->select(grid->gridMain->model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(window.sbPanelSelected->text(), QStringLiteral("Selected: 3"));
+
+  // The default view without a default lists every contact as well.
+  window.pcMain->setCurrentIndex(1);
+  EXPECT_EQ(views->DisplayMode(), mfdmQVGrid);
+  EXPECT_EQ(window.sbPanelTotal->text(), total);
+  EXPECT_TRUE(window.sbPanelSelected->text().startsWith(QStringLiteral("Selected: ")));
+  window.pcMain->setCurrentIndex(2);
+  EXPECT_TRUE(window.sbPanelSelected->text().isEmpty());
+  window.close();
+}
+
+TEST_F(QVMainViewsTest, TheDatabasesFieldLabelsNameTheGridAndTheMenusOnEveryOpen)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  TfrmMainGridEV *grid = views->Grid();
+  QAction *fullAdd = window.Commands()->Command(QStringLiteral("bbNewPersonFullAdd"));
+  auto header = [grid](const char *aField) {
+    const int column = grid->Model()->FieldIndex(QLatin1String(aField));
+    return grid->gridMain->model()->headerData(column, Qt::Horizontal).toString();
+  };
+  struct Words
+  {
+    const char *Person, *Company, *DisplayName, *LastName;
+  };
+  // The second set must replace the first, not the built-in words.
+  for (const Words &w : {Words{"Individual", "Firm", "Known As", "Surname"},
+                         Words{"Client", "Account", "Called", "Family Name"}}) {
+    const std::pair<int, const char *> options[] = {
+        {2001, w.Person}, {2002, w.Company}, {2106, w.DisplayName}, {2104, w.LastName}};
+    for (const auto &[code, word] : options)
+      for (const QString &sql : {QStringLiteral("DELETE FROM QV_OPTIONS WHERE OP_CODE = %1").arg(code),
+                                 QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES "
+                                                "(%1, 'Label', '%2', %1)")
+                                     .arg(code)
+                                     .arg(QLatin1String(word))})
+        ASSERT_TRUE(datamod.DBConnection()->ExecuteSQL(sql)->ExecSuccess) << sql.toStdString();
+    ASSERT_TRUE(window.OpenRegisteredDatabase(TQVDemoDatabase::DatabaseName()));
+    ASSERT_TRUE(window.UpdateForOpenedDb());
+    EXPECT_EQ(grid->pedSort->itemText(0), QStringLiteral("Sort on ") + QLatin1String(w.DisplayName));
+    EXPECT_EQ(grid->pedSort->itemText(2), QStringLiteral("Sort on ") + QLatin1String(w.LastName));
+    EXPECT_EQ(grid->pedSort->itemText(3), QStringLiteral("Sort on ") + QLatin1String(w.Company));
+    EXPECT_EQ(header("NA_DISPLAYNAME"), QLatin1String(w.DisplayName));
+    EXPECT_EQ(header("NA_ORGANIZATIONNAME"), QLatin1String(w.Company));
+    EXPECT_EQ(grid->pmGrid->findChild<QAction *>(QStringLiteral("pmiNewPerson"))->text(),
+              QStringLiteral("New ") + QLatin1String(w.Person));
+    EXPECT_EQ(fullAdd->text(), QStringLiteral("New &") + QLatin1String(w.Person) + QStringLiteral(" (Full Add)"));
+  }
+  window.close();
+}
+
+TEST_F(QVMainViewsTest, ADatabaseOpeningOnAnotherViewEnablesTheCommandsOfThatView)
+{
+  TQVMainRegRdr().SetMainViewIndex(2);
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  ASSERT_EQ(window.pcMain->currentIndex(), 2);
+  EXPECT_EQ(views->DisplayMode(), mfdmGF);
+  TQVMainCommands *commands = window.Commands();
+  for (const char *off : {"bbDeleteContacts", "bbCopyContacts", "bbOpenContact", "bbNewPersonFullAdd"})
+    EXPECT_FALSE(commands->Command(QLatin1String(off))->isEnabled()) << off;
+  EXPECT_FALSE(commands->Menu(QStringLiteral("bsiBookmarks"))->menuAction()->isEnabled());
+  for (const char *on : {"bbPrintGF", "bbMassEmailGF", "bbEmail"})
+    EXPECT_TRUE(commands->Command(QLatin1String(on))->isEnabled()) << on;
+  window.close();
+}
+
+// Keeps what the main window's commands asked of the other subsystems.
+class TRecordingServices : public TQVContactServices
+{
+public:
+  bool ShowAddNewPhone(int aNAKey) override
+  {
+    PhoneKeys << aNAKey;
+    return true;
+  }
+  QList<int> PhoneKeys;
+};
+
+TEST_F(QVMainViewsTest, CommentsPhoneCopyAndItemRightsRunOnTheGridAndTheTree)
+{
+  TRecordingServices services;
+  TQVContactServices::SetInstance(&services);
+  TQVDatamod datamod;
+  TQVDatamodWindows ui;
+  datamod.SetUI(&ui);
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  addSearchContacts(datamod, 3);
+  TfrmMainGridEV *grid = views->Grid();
+  grid->RefreshGrid();
+  ASSERT_GT(grid->Model()->rowCount(), 2);
+  grid->gridMain->selectRow(0);
+  const int key = grid->NAKey();
+  const QString name = grid->Model()->Value(0, QStringLiteral("NA_DISPLAYNAME")).toString();
+  TQVMainCommands *commands = window.Commands();
+
+  // The comments window comes up for the current contact; it is cancelled.
+  QString commentsCaption;
+  QTimer::singleShot(0, &window, [&commentsCaption] {
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      commentsCaption = dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  commands->Command(QStringLiteral("bbViewComments"))->trigger();
+  EXPECT_EQ(commentsCaption, QStringLiteral("Comments for ") + name);
+  commands->Command(QStringLiteral("bbAddPhone"))->trigger();
+  EXPECT_EQ(services.PhoneKeys, QList<int>{key});
+
+  QApplication::clipboard()->clear();
+  grid->gridMain->selectionModel()->select(grid->gridMain->model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  commands->Command(QStringLiteral("bbCopyContacts"))->trigger();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.contains(name)) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(grid->Model()->Value(1, QStringLiteral("NA_DISPLAYNAME")).toString()))
+      << copied.toStdString();
+
+  commands->Command(QStringLiteral("bbShowItemRights"))->trigger();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Current user's access QV Item is:"))) << Messages.last().toStdString();
+  // On the tree the focused group's rights.
+  ASSERT_TRUE(datamod.DBConnection()
+                  ->ExecuteSQL(QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, "
+                                              "GR_PRIVATE_FLAG, GR_CONTROL) VALUES (9001, 'Golf Players', 'admin', 0, "
+                                              "'g9001')"))
+                  ->ExecSuccess);
+  window.pcMain->setCurrentIndex(2);
+  QTreeWidget *tree = views->GroupFilterTree()->tlGroups;
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  commands->Command(QStringLiteral("bbShowItemRights"))->trigger();
+  ASSERT_EQ(Messages.size(), 2);
+  EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Current user's access QV Item is:"))) << Messages.last().toStdString();
+  window.close();
+  TQVContactServices::SetInstance(nullptr);
+}
+
+TEST_F(QVMainViewsTest, TypingSearchesTheWholeResultAndCtrlArrowsGoToTheNextAndPreviousMatch)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  addSearchContacts(datamod, 250);
+  TfrmMainGridEV *grid = views->Grid();
+  grid->RefreshGrid();
+  QTableView *view = grid->gridMain;
+  const int name = grid->Model()->FieldIndex(QStringLiteral("NA_DISPLAYNAME"));
+  view->setCurrentIndex(view->model()->index(0, name));
+  view->setFocus();
+  auto current = [grid, view] {
+    return grid->Model()->Value(view->currentIndex().row(), QStringLiteral("NA_DISPLAYNAME")).toString();
+  };
+  // "Zz Search 200" lies far beyond the rows the view fetched at first.
+  QTest::keyClicks(view, QStringLiteral("zz search 2"));
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 200"));
+  // A letter that matches nothing is not taken.
+  QTest::keyClicks(view, QStringLiteral("x"));
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 200"));
+  QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 202"));
+  QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 201"));
+  QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 200")) << "no match before the first";
+  // The search goes on from the current row.
+  QTest::keyClicks(view, QStringLiteral("5"));
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 250"));
+  QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 250")) << "no match after the last";
+  EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+  // Another key ends the search: the next letters start anew.
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(view, QStringLiteral("zz search 01"));
+  EXPECT_EQ(current(), QStringLiteral("Zz Search 010"));
   window.close();
 }
 
