@@ -445,7 +445,7 @@ TQVGroup *TQVDatamod::addGroup(TQVGroupType aType)
   TQVGroup *group = list->New();
   group->SetDescription(name);
   group->SetGroupType(aType);
-  group->SetCreator(QVRecords().MailUserName);
+  group->SetCreator(fDataFiller->UserName());
   if (!fDataFiller->SaveItem(group))
     tellUser(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
   return group;

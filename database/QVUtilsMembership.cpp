@@ -381,7 +381,7 @@ QString TQVUtils::GenerateCallListPlaceCallInitialBody(const QString &aContactNa
 {
   const QLocale locale;
   const QDateTime now = QDateTime::currentDateTime();
-  return QVRecords().MailUserName + tr(" called ") + aContactName + QLatin1Char(' ') + tr("from Call List: ") +
+  return QVCreatorName() + tr(" called ") + aContactName + QLatin1Char(' ') + tr("from Call List: ") +
          quoted(aCLName) + tr(" at ") + aPhoneNumber + QLatin1Char(' ') + tr("on ") +
          locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
          locale.toString(now.time(), QLocale::LongFormat);

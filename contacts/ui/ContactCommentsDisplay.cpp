@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolButton>
@@ -19,12 +18,7 @@ namespace {
 
 QString signedInUser()
 {
-  // Without a mail-system login the stamp still names someone: the user
-  // signed in to this computer.
-  if (!QVRecords().MailUserName.isEmpty())
-    return QVRecords().MailUserName;
-  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  return env.value(QStringLiteral("USER"), env.value(QStringLiteral("USERNAME")));
+  return QVCreatorName();
 }
 
 } // namespace

@@ -383,7 +383,7 @@ void TfrmFTFieldRow::RefreshGroupList()
     return;
   TQVGroupList *groups = fDataFiller->GroupManager()->GroupList();
   groups->Clear();
-  fDataFiller->FillGroupList(QVRecords().MailUserName, groups);
+  fDataFiller->FillGroupList(fDataFiller->UserName(), groups);
   QStringList names;
   for (int i = 0; i < groups->Count(); ++i)
     names << groups->GetGroup(i)->Description();
