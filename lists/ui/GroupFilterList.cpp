@@ -390,6 +390,9 @@ void TfrmGroupFilterList::dropContacts(QTreeWidgetItem *aRow, const QList<int> &
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TQVGroupAddResult result = QVAddContactsToGroup(filler, aKeys, key);
   QApplication::restoreOverrideCursor();
+  const QString failed = QVGroupChangeErrorText(result.Failed, result.Errors, aRow->text(tlcGroupName), true);
+  if (!failed.isEmpty())
+    CustomMessageDlg(failed, mtError, mbOK);
   const QString refused = QVGroupAddRefusalText(
       result, datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString(), aRow->text(tlcGroupName));
   if (!refused.isEmpty())
