@@ -361,8 +361,16 @@ void TfrmFTFieldRow::GetSQLText(QString &aFrom, QString &aWhere)
   }
   if (op == QLatin1String("LIKE"))
     value1.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
-  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false);
-  aWhere += QStringLiteral(" AND ");
+  // A row whose condition comes out empty is left out whole, joins and all.
+  const QString from = aFrom;
+  const QString where = aWhere;
+  if (TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere,
+                                 false)) {
+    aWhere += QStringLiteral(" AND ");
+  } else {
+    aFrom = from;
+    aWhere = where;
+  }
 }
 
 void TfrmFTFieldRow::ClearSearchCriteria()
