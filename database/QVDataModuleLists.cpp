@@ -624,6 +624,9 @@ bool TQVDatamod::ActivateMainGridFilterView(const QString &aFilterSQLText, bool 
   TFilterMembershipSQL builder(aFilterSQLText, aSearchOn, DBConnection()->ProviderType(), aFilterOutputType,
                                rowSecurity(), fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
   builder.SetShowInactive(aShowInactive);
+  // The checks run while the statement is built: a refused filter is
+  // told, not shown as an empty grid.
+  builder.GetUnorderedSQLValue();
   if (!builder.Errors().isEmpty()) {
     tellUser(tr("Error executing filter view SQL: ") + builder.Errors());
     return false;

@@ -9,6 +9,7 @@
 #include "QVGroupManager.h"
 #include "QVGroupWindowFixture.h"
 #include "QVOutputServices.h"
+#include "QVRegRdr.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +468,23 @@ TEST_P(SharedNames, RenameAndDeleteActOnTheRowChosen)
   EXPECT_EQ(name("QV_GROUPS", "GR_KEY", "GR_DESCRIPTION", firstGroup), QStringLiteral("Mine"));
   EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", chosenFilter), QString());
   EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", firstFilter), QStringLiteral("Leads"));
+}
+
+// A default filter whose stored conditions the checks refuse is named
+// with the reason, not reported as removed.
+TEST_P(GroupFilterTree, ARefusedDefaultFilterSaysWhy)
+{
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_FILTER SET FI_SQLTEXT = 'from QV_CONTACT; delete from QV_NAME' "
+                                       "WHERE FI_KEY = 301")});
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
+  ASSERT_TRUE(filler);
+  filler->FillFilterList(filler->Filters());
+  TQVRegRdr().SetMSGDefaultGFMode(dgfmFilter);
+  TQVRegRdr().SetMSGDefaultGF(301);
+  TfrmMainGridEV grid;
+  grid.SetupGrid(1, 0);
+  EXPECT_EQ(grid.ViewMode(), mgmMainForm);
+  EXPECT_EQ(Messages, QStringList{"The filter \"Leads\" cannot be run: its stored conditions could not be read."});
 }
 
 QV_INSTANTIATE_ENGINE_TEST(SharedNames);
