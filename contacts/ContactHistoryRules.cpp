@@ -199,14 +199,12 @@ namespace
 {
 
 // The creator part of the rules: a known name for this user, equal to the
-// creator (an entry without a creator passes where aAnyForNoCreator).
-TQVCreatorCheck CreatorRule(const QString &aIdentity, const QString &aCreator, bool aAnyForNoCreator)
+// creator. An entry stored without a creator is nobody's, not everybody's.
+TQVCreatorCheck CreatorRule(const QString &aIdentity, const QString &aCreator)
 {
   if (aIdentity.isEmpty())
     return ccNoIdentity;
-  if (aCreator == aIdentity || (aAnyForNoCreator && aCreator.isEmpty()))
-    return ccAllowed;
-  return ccNotCreator;
+  return aCreator == aIdentity ? ccAllowed : ccNotCreator;
 }
 
 } // namespace
@@ -216,7 +214,7 @@ TQVCreatorCheck TContactHistoryRules::CheckDeleteHistory(TQVDBDataFiller &aFille
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  return CreatorRule(CreatorIdentity(aFiller), aCreator, true);
+  return CreatorRule(CreatorIdentity(aFiller), aCreator);
 }
 
 TQVCreatorCheck TContactHistoryRules::CheckDeleteEvent(TQVDBDataFiller &aFiller, int aContactKey,
@@ -224,7 +222,7 @@ TQVCreatorCheck TContactHistoryRules::CheckDeleteEvent(TQVDBDataFiller &aFiller,
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  return CreatorRule(CreatorIdentity(aFiller), aCreator, false);
+  return CreatorRule(CreatorIdentity(aFiller), aCreator);
 }
 
 TQVCreatorCheck TContactHistoryRules::CheckChangeHistory(TQVDBDataFiller &aFiller, int aContactKey,
@@ -232,7 +230,7 @@ TQVCreatorCheck TContactHistoryRules::CheckChangeHistory(TQVDBDataFiller &aFille
 {
   if (!HasModify(aFiller, aContactKey))
     return ccNoModify;
-  return aNonCreatorModify ? ccAllowed : CreatorRule(CreatorIdentity(aFiller), aCreator, true);
+  return aNonCreatorModify ? ccAllowed : CreatorRule(CreatorIdentity(aFiller), aCreator);
 }
 
 QString TContactHistoryRules::DirectoryName(TQVDBDataFiller &aFiller)

@@ -85,14 +85,14 @@ public:
 
   // -- Who may delete or change -----------------------------------------------
   // The name the system writes as creator for this user: the data filler's
-  // user name. Empty while no mail system is logged in to.
+  // user name (QVCreatorName() unless the filler was given another).
   static QString CreatorIdentity(const TQVDBDataFiller &aFiller);
   // True when the user holds Modify on the contact (QV_NAME) of the key.
   static bool HasModify(TQVDBDataFiller &aFiller, int aContactKey, const QString &aTable = QStringLiteral("QV_NAME"));
-  // Deleting a history entry: Modify on the contact, a known identity, and
-  // the entry's creator empty or equal to it (case-sensitive).
+  // Deleting a history entry: Modify on the contact and the entry's creator
+  // equal to the identity (case-sensitive); an empty creator is nobody's.
   static TQVCreatorCheck CheckDeleteHistory(TQVDBDataFiller &aFiller, int aContactKey, const QString &aCreator);
-  // Deleting an event: Modify, a known identity equal to the creator.
+  // Deleting an event: Modify, and the identity equal to the creator.
   static TQVCreatorCheck CheckDeleteEvent(TQVDBDataFiller &aFiller, int aContactKey, const QString &aCreator);
   // Saving a changed call entry again: Modify, and the user is its creator
   // unless the database lets others change history (option 8001).

@@ -4,6 +4,7 @@
 #include "DataDictionary.h"
 #include "QVLogs.h"
 #include "QVOption.h"
+#include "Records.h"
 #include "WinUtils.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ TQVDB::TQVDB(TQVADOConnection *aADOCon, const QString &aLogFileName) : fADOCon(a
   fLogFileName = QVLogFolder() + aLogFileName;
   fDBLog = std::make_unique<TQVDBLog>(fLogFileName);
   fDB = std::make_unique<TDB>(fADOCon ? fADOCon->ProviderType() : ptUnknownProvider);
-  fDataFiller = std::make_unique<TQVDBDataFiller>(TWinUtils::GetWindowsUserName(), false);
+  fDataFiller = std::make_unique<TQVDBDataFiller>(QVCreatorName(), false);
   fDataFiller->SetDBConnection(fADOCon);
 }
 

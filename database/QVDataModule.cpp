@@ -113,6 +113,7 @@ void TQVDatamod::freeDataFiller()
   fLDAPCon.reset();
   fLDAPOptions.reset();
   fDataFiller.reset();
+  QVRecords().SecuredDirectoryLogin.clear();
 }
 
 std::unique_ptr<TQVDirectoryClient> TQVDatamod::MakeDirectoryClient() const
@@ -123,7 +124,7 @@ std::unique_ptr<TQVDirectoryClient> TQVDatamod::MakeDirectoryClient() const
 void TQVDatamod::CreateDataFiller()
 {
   freeDataFiller();
-  fDataFiller = std::make_unique<TQVDBDataFiller>(QVRecords().MailUserName, !fQvwardenMode);
+  fDataFiller = std::make_unique<TQVDBDataFiller>(QVCreatorName(), !fQvwardenMode);
   fLDAPOptions = std::make_unique<TQVFillerDirectoryOptions>(fDataFiller.get());
   fLDAPCon = std::make_unique<TQVLDAPCon>(MakeDirectoryClient(), fDirectorySettings, fLDAPOptions.get(),
                                           fUI ? fUI->LDAPLoginUI() : nullptr);
@@ -324,6 +325,9 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
     aDenied = true;
     return tr("Access Denied: Quorvane was not able to login to the database.");
   }
+  // The directory login names the user where no mail system does.
+  QVRecords().SecuredDirectoryLogin = fLDAPCon->LDAPDN();
+  fDataFiller->SetUserName(QVCreatorName());
 
   if (aVerifyMDP) {
     // The decoded values live only for the prompt and are wiped afterwards.
@@ -334,6 +338,7 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
     oldMdp.fill(QLatin1Char(' '));
     if (!ok) {
       aDenied = true;
+      QVRecords().SecuredDirectoryLogin.clear();
       return tr("Access Denied: Invalid Master Database Password.");
     }
   }

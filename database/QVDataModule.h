@@ -257,11 +257,17 @@ public:
   // reason was shown); nullptr when the user cancelled or was refused.
   TQVGroup *AddPrivateGroup();
   TQVGroup *AddPublicGroup();
-  // Group and saved-filter management with the current user's rights.
+  // Group and saved-filter management with the current user's rights. The
+  // name forms act on the first entry of the name; the key forms on the
+  // entry itself, which is what a chosen row means (names may repeat).
   bool DeleteGroup(const QString &aGroupName);
+  bool DeleteGroupByKey(int aGroupKey);
   bool EditGroupName(QString &aGroupName);
+  bool EditGroupNameByKey(int aGroupKey, QString &aGroupName);
   bool DeleteFilter(const QString &aFilterName);
+  bool DeleteFilterByKey(int aFilterKey);
   bool EditFilterName(QString &aFilterName);
+  bool EditFilterNameByKey(int aFilterKey, QString &aFilterName);
   // The main grid, a group view and a filter view: the grid's model gets
   // the statement with the user's row security and reads its first page.
   // The main grid is queried again only when the model has no statement,

@@ -438,11 +438,13 @@ int filterRights(TQVDBDataFiller *aFiller, const TQVFilter *aFilter)
 
 // The rename flow shared by groups and filters: prompt with the current
 // name, refuse a name another entry has (case ignored), save the list.
+// The entry itself is found by its place, never by its name, which
+// another entry may share.
 bool renameListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, const QStringList &aNames,
                     QString &aName, bool (*aPrompt)(QString &), void (*aDuplicate)(const QString &))
 {
-  const int index = aNames.indexOf(aItem->Description());
-  if (index < 0)
+  const int index = aList->IndexOf(aItem);
+  if (index < 0 || index >= aNames.size())
     return false;
   QString name = aName;
   if (aPrompt(name)) {
@@ -483,7 +485,7 @@ TQVGroup *TQVDatamod::addGroup(TQVGroupType aType)
   TQVGroup *group = list->New();
   group->SetDescription(name);
   group->SetGroupType(aType);
-  group->SetCreator(QVRecords().MailUserName);
+  group->SetCreator(fDataFiller->UserName());
   if (!fDataFiller->SaveItem(group))
     tellError(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
   return group;
@@ -512,35 +514,50 @@ TQVGroup *TQVDatamod::AddPublicGroup()
 
 bool TQVDatamod::DeleteGroup(const QString &aGroupName)
 {
+  TQVGroupManager *manager = fDataFiller ? fDataFiller->GroupManager() : nullptr;
+  TQVGroup *group = manager ? visibleGroupByName(*manager->GroupList(), aGroupName) : nullptr;
+  return group && DeleteGroupByKey(group->DBKey());
+}
+
+bool TQVDatamod::DeleteGroupByKey(int aGroupKey)
+{
   if (!fDataFiller || !fDataFiller->GroupManager())
     return false;
   TQVGroupList *list = fDataFiller->GroupManager()->GroupList();
-  TQVGroup *group = visibleGroupByName(*list, aGroupName);
+  TQVGroup *group = list->GroupByKey(aGroupKey);
   if (!group)
     return false;
+  const QString name = group->Description();
   // A public group answers with the rights the user holds on it, not with
   // rights fixed for everybody.
   if (!TQVSecurity::GetDelete(group->Rights())) {
     tellUser(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to delete this Group.")
-                 .arg(currentDN(), aGroupName));
+                 .arg(currentDN(), name));
     return false;
   }
-  return deleteListItem(fDataFiller.get(), group, list, aGroupName, &TCU::ConfirmGroupDeletion);
+  return deleteListItem(fDataFiller.get(), group, list, name, &TCU::ConfirmGroupDeletion);
 }
 
 bool TQVDatamod::EditGroupName(QString &aGroupName)
 {
+  TQVGroupManager *manager = fDataFiller ? fDataFiller->GroupManager() : nullptr;
+  TQVGroup *group = manager ? visibleGroupByName(*manager->GroupList(), aGroupName) : nullptr;
+  return group && EditGroupNameByKey(group->DBKey(), aGroupName);
+}
+
+bool TQVDatamod::EditGroupNameByKey(int aGroupKey, QString &aGroupName)
+{
   if (!fDataFiller || !fDataFiller->GroupManager())
     return false;
   TQVGroupList *list = fDataFiller->GroupManager()->GroupList();
-  TQVGroup *group = visibleGroupByName(*list, aGroupName);
+  TQVGroup *group = list->GroupByKey(aGroupKey);
   if (!group)
     return false;
   if (!TQVSecurity::GetModify(group->Rights())) {
     tellUser(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to modify this Group.")
-                 .arg(currentDN(), aGroupName));
+                 .arg(currentDN(), group->Description()));
     return false;
   }
   return renameListItem(fDataFiller.get(), group, list, list->GroupDescriptions(), aGroupName, &TCU::GetNewGroupName,
@@ -549,33 +566,46 @@ bool TQVDatamod::EditGroupName(QString &aGroupName)
 
 bool TQVDatamod::DeleteFilter(const QString &aFilterName)
 {
-  if (!fDataFiller)
-    return false;
-  TQVFilterList *list = fDataFiller->Filters();
-  TQVFilter *filter = list->FilterByName(aFilterName);
-  if (!filter)
-    return false;
-  if (!TQVSecurity::GetDelete(filterRights(fDataFiller.get(), filter))) {
-    tellUser(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact your "
-                "Quorvane Administrator to obtain access to delete this Filter.")
-                 .arg(currentDN(), aFilterName));
-    return false;
-  }
-  return deleteListItem(fDataFiller.get(), filter, list, aFilterName, &TCU::ConfirmFilterDeletion);
+  TQVFilter *filter = fDataFiller ? fDataFiller->Filters()->FilterByName(aFilterName) : nullptr;
+  return filter && DeleteFilterByKey(filter->DBKey());
 }
 
-bool TQVDatamod::EditFilterName(QString &aFilterName)
+bool TQVDatamod::DeleteFilterByKey(int aFilterKey)
 {
   if (!fDataFiller)
     return false;
   TQVFilterList *list = fDataFiller->Filters();
-  TQVFilter *filter = list->FilterByName(aFilterName);
+  TQVFilter *filter = list->FilterByKey(aFilterKey);
+  if (!filter)
+    return false;
+  const QString name = filter->Description();
+  if (!TQVSecurity::GetDelete(filterRights(fDataFiller.get(), filter))) {
+    tellUser(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact your "
+                "Quorvane Administrator to obtain access to delete this Filter.")
+                 .arg(currentDN(), name));
+    return false;
+  }
+  return deleteListItem(fDataFiller.get(), filter, list, name, &TCU::ConfirmFilterDeletion);
+}
+
+bool TQVDatamod::EditFilterName(QString &aFilterName)
+{
+  TQVFilter *filter = fDataFiller ? fDataFiller->Filters()->FilterByName(aFilterName) : nullptr;
+  return filter && EditFilterNameByKey(filter->DBKey(), aFilterName);
+}
+
+bool TQVDatamod::EditFilterNameByKey(int aFilterKey, QString &aFilterName)
+{
+  if (!fDataFiller)
+    return false;
+  TQVFilterList *list = fDataFiller->Filters();
+  TQVFilter *filter = list->FilterByKey(aFilterKey);
   if (!filter)
     return false;
   if (!TQVSecurity::GetModify(filterRights(fDataFiller.get(), filter))) {
     tellUser(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
                 "Quorvane Administrator to obtain access to modify this Filter.")
-                 .arg(currentDN(), aFilterName));
+                 .arg(currentDN(), filter->Description()));
     return false;
   }
   return renameListItem(fDataFiller.get(), filter, list, list->FilterDescList(), aFilterName, &TCU::GetNewFilterName,
@@ -632,6 +662,9 @@ bool TQVDatamod::ActivateMainGridFilterView(const QString &aFilterSQLText, bool 
   TFilterMembershipSQL builder(aFilterSQLText, aSearchOn, DBConnection()->ProviderType(), aFilterOutputType,
                                rowSecurity(), fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
   builder.SetShowInactive(aShowInactive);
+  // The checks run while the statement is built: a refused filter is
+  // told, not shown as an empty grid.
+  builder.GetUnorderedSQLValue();
   if (!builder.Errors().isEmpty()) {
     tellError(tr("Error executing filter view SQL: ") + builder.Errors());
     return false;

@@ -1175,13 +1175,13 @@ QString TAdvFilterSQL::Literal(TADOProviderType aProvider, const QString &aValue
   return aUpper ? TQVSQL::CaseFreeText(aProvider, aValue) : SQLQuotedStr(aValue);
 }
 
-void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
+bool TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
                                 const QString &aOperator, const QString &aValue1, const QString &aValue2,
                                 TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent,
                                 bool aPanelWildcards)
 {
   if (!QVIsSQLName(aTableName) || !QVIsSQLName(aFieldName))
-    return;
+    return false;
   const QString &op = aOperator;
   // 1. Range guard.
   if (op == QLatin1String("is between date (...)") || op == QLatin1String("<-->")) {
@@ -1189,12 +1189,12 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
     const bool ok = !aValue1.isEmpty() && !aValue2.isEmpty() && readNumber(aValue1, a) && readNumber(aValue2, b);
     if (!(ok && a <= b)) {
       aWhere += QStringLiteral(" 1=1 ");
-      return;
+      return true;
     }
   }
   // 2.
   if (aValue1.isEmpty() && op != QLatin1String("is blank ()"))
-    return;
+    return false;
 
   // 3. Joins.
   const QString t = aTableName;
@@ -1368,4 +1368,5 @@ void TAdvFilterSQL::SQLGenerate(TADOProviderType aProvider, const QString &aTabl
            groupTest() + QLatin1Char(')') + kCRLF;
   }
   aWhere += cond;
+  return !cond.isEmpty();
 }

@@ -460,7 +460,9 @@ public:
 class TAdvFilterSQL
 {
 public:
-  static void SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
+  // True when a condition was appended to aWhere; a row without one may
+  // still have added its joins.
+  static bool SQLGenerate(TADOProviderType aProvider, const QString &aTableName, const QString &aFieldName,
                           const QString &aOperator, const QString &aValue1, const QString &aValue2,
                           TAdvFilterFieldType aFieldType, QString &aFrom, QString &aWhere, bool aIncludePercent,
                           bool aPanelWildcards = false);

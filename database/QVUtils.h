@@ -102,19 +102,23 @@ public:
   // Statement failures go to the SQL log and refusals to the security log;
   // callers that must tell the user say so below.
 
+  // aError, where given, receives the database's error text when a
+  // statement failed, and is empty after success and after a refusal.
+
   // Adds the membership row unless it is there already; no rights test.
   // False when the lookup or the save failed.
   static bool AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
-                                          int aGroupKey);
+                                          int aGroupKey, QString *aError = nullptr);
   // Adds the contact when the user may modify it; a private group needs no
   // right. False for a group not in the group manager's list and when
   // refused.
-  static bool AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey);
+  static bool AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey,
+                                QString *aError = nullptr);
   static void AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
                                 TQVGroup *aGroup);
   // The same rights rule; false when refused or when the delete failed.
   static bool RemoveContactFromGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
-                                     int aGRKey);
+                                     int aGRKey, QString *aError = nullptr);
 
   // A new contact joins groups only where the user holds the group's Write
   // right. Every listed key of a group in the manager's list is joined or

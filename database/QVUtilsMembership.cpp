@@ -75,24 +75,40 @@ void addReadCondition(TQVDBDataFiller *aDataFiller, QString &aSQL, const QString
 
 // Runs a statement that reads rows; the result, or nullptr with the failure
 // in the SQL log.
-std::unique_ptr<TQVDBAction> runLogged(TQVADOConnection *aADOCon, const QString &aSQL)
+const char *const kNotOpen = "The database connection is not open.";
+
+void setError(QString *aError, const QString &aText)
 {
-  if (!aADOCon)
+  if (aError)
+    *aError = aText;
+}
+
+std::unique_ptr<TQVDBAction> runLogged(TQVADOConnection *aADOCon, const QString &aSQL, QString *aError = nullptr)
+{
+  if (!aADOCon) {
+    setError(aError, QString::fromLatin1(kNotOpen));
     return nullptr;
+  }
   auto action = aADOCon->ExecuteSQL(aSQL);
   if (!action->ExecSuccess || !action->DataSet()) {
     TQVSQLLog::Log(aSQL, action->ExecErrors);
+    setError(aError, action->ExecErrors);
     return nullptr;
   }
   return action;
 }
 
-bool runNoRows(TQVADOConnection *aADOCon, const QString &aSQL)
+bool runNoRows(TQVADOConnection *aADOCon, const QString &aSQL, QString *aError = nullptr)
 {
   QString error;
   if (aADOCon && aADOCon->ExecuteSQL(aSQL, error) && error.isEmpty())
     return true;
-  TQVSQLLog::Log(aSQL, aADOCon ? error : QStringLiteral("The database connection is not open."));
+  if (!aADOCon)
+    error = QString::fromLatin1(kNotOpen);
+  else if (error.isEmpty())
+    error = QStringLiteral("The statement failed without a message.");
+  TQVSQLLog::Log(aSQL, error);
+  setError(aError, error);
   return false;
 }
 
@@ -134,13 +150,16 @@ TQVCallList *addCallList(TQVDBDataFiller *aDataFiller, TQVGroupType aType)
 // Groups
 
 bool TQVUtils::AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
-                                           int aGroupKey)
+                                           int aGroupKey, QString *aError)
 {
-  if (!aDataFiller)
+  setError(aError, QString());
+  if (!aDataFiller) {
+    setError(aError, QString::fromLatin1(kNotOpen));
     return false;
+  }
   const QString sql = QStringLiteral("SELECT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + num(aGroupKey) +
                       QStringLiteral(" AND ") + QStringLiteral("VZ_NA_KEY") + QStringLiteral(" = ") + num(aNAKey);
-  auto action = runLogged(aADOCon, sql);
+  auto action = runLogged(aADOCon, sql, aError);
   if (!action)
     return false;
   if (!action->DataSet()->IsEmpty())
@@ -151,11 +170,14 @@ bool TQVUtils::AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataF
   if (aDataFiller->SaveItem(&link))
     return true;
   TQVSQLLog::Log(QStringLiteral("INSERT into QV_GROUP_NAME"), link.ExecError());
+  setError(aError, link.ExecError());
   return false;
 }
 
-bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey)
+bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey,
+                                 QString *aError)
 {
+  setError(aError, QString());
   TQVGroupList *groups = groupsOf(aDataFiller);
   TQVGroup *group = groups ? groups->GroupByKey(aGroupKey) : nullptr;
   if (!group)
@@ -166,7 +188,7 @@ bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDa
                QStringLiteral("Tried to add contact to Group (") + num(aGroupKey) + QLatin1Char(')'), aNAKey, rights);
     return false;
   }
-  return AddContactToGroupNoSecurity(aADOCon, aDataFiller, aNAKey, aGroupKey);
+  return AddContactToGroupNoSecurity(aADOCon, aDataFiller, aNAKey, aGroupKey, aError);
 }
 
 void TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
@@ -177,10 +199,13 @@ void TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDa
 }
 
 bool TQVUtils::RemoveContactFromGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
-                                      int aGRKey)
+                                      int aGRKey, QString *aError)
 {
-  if (!aDataFiller)
+  setError(aError, QString());
+  if (!aDataFiller) {
+    setError(aError, QString::fromLatin1(kNotOpen));
     return false;
+  }
   TQVGroupList *groups = groupsOf(aDataFiller);
   int rights = -1;
   if (!mayChangeMembership(aDataFiller, groups ? groups->GroupByKey(aGRKey) : nullptr, aNAKey, rights)) {
@@ -191,7 +216,8 @@ bool TQVUtils::RemoveContactFromGroup(TQVADOConnection *aADOCon, TQVDBDataFiller
   }
   return runNoRows(aADOCon, QStringLiteral("delete from QV_GROUP_NAME where VZ_GR_KEY = ") + num(aGRKey) +
                                 QStringLiteral(" and ") + QStringLiteral("VZ_NA_KEY") + QStringLiteral(" = ") +
-                                num(aNAKey));
+                                num(aNAKey),
+                   aError);
 }
 
 bool TQVUtils::MayAddContactsToGroup(const TQVGroup *aGroup)
@@ -381,7 +407,7 @@ QString TQVUtils::GenerateCallListPlaceCallInitialBody(const QString &aContactNa
 {
   const QLocale locale;
   const QDateTime now = QDateTime::currentDateTime();
-  return QVRecords().MailUserName + tr(" called ") + aContactName + QLatin1Char(' ') + tr("from Call List: ") +
+  return QVCreatorName() + tr(" called ") + aContactName + QLatin1Char(' ') + tr("from Call List: ") +
          quoted(aCLName) + tr(" at ") + aPhoneNumber + QLatin1Char(' ') + tr("on ") +
          locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
          locale.toString(now.time(), QLocale::LongFormat);

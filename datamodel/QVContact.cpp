@@ -267,7 +267,7 @@ TQVHistory *TQVContactData::AddNote(const QString &aSubject, const QString &aTex
   note->SetHistType(htNote);
   note->SetSubject(aSubject);
   note->HistNote()->SetNote(aText);
-  note->SetCreator(QVRecords().MailUserName);
+  note->SetCreator(QVCreatorName());
   return note;
 }
 
@@ -279,7 +279,7 @@ void TQVContactData::AddCreationNote()
   // note.
   if (fCreationNote && Histories()->IndexOf(fCreationNote) >= 0 && fCreationNote->DBKey() <= 0)
     return;
-  const QString user = QVRecords().MailUserName;
+  const QString user = QVCreatorName();
   fCreationNote = AddNote(QStringLiteral("Contact Creation"),
                           QStringLiteral("\"%1\" created \"%2\".").arg(user, fDisplayName));
 }
@@ -400,7 +400,7 @@ void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompa
   TQVCompanyData *current = Company();
   if (current->GuidKey() == aNewCompany.GuidKey())
     return;
-  const QString user = QVRecords().MailUserName;
+  const QString user = QVCreatorName();
   const QString text =
       current->DisplayName().isEmpty()
           ? QStringLiteral("\"%1\" set the associated company for this contact to \"%2\".")

@@ -19,6 +19,7 @@
 #include "QVPropertyManager.h"
 #include "QVLogs.h"
 #include "QVRowSecurity.h"
+#include "Records.h"
 #include "VZUtils.h"
 #include "internal/QVFillerRows_p.h"
 
@@ -137,7 +138,8 @@ constexpr int kRDM = 1 | 4 | 8;
 // Construction and members
 
 TQVDBDataFiller::TQVDBDataFiller(const QString &aUserName, bool aCheckSecurity)
-    : fCheckSecurity(aCheckSecurity), fUserName(aUserName), fRights(QVMakeFillerRights())
+    : fCheckSecurity(aCheckSecurity), fUserName(aUserName.isEmpty() ? QVCreatorName() : aUserName),
+      fRights(QVMakeFillerRights())
 {
 }
 
@@ -281,6 +283,24 @@ L *cachedList(TQVDBDataFiller *aFiller, std::unique_ptr<L> &aList, R (TQVDBDataF
 TQVFilterList *TQVDBDataFiller::Filters()
 {
   return cachedList(this, fFilters, &TQVDBDataFiller::FillFilterList);
+}
+
+void TQVDBDataFiller::SetUserName(const QString &aValue)
+{
+  const QString name = aValue.isEmpty() ? QVCreatorName() : aValue;
+  if (name == fUserName)
+    return;
+  fUserName = name;
+  if (fGroupManager) {
+    fGroupManager->CreatorName = name;
+    fGroupManager->LoadFromFiller(this);
+  }
+  if (fCallListManager) {
+    fCallListManager->CreatorName = name;
+    fCallListManager->LoadFromFiller(this);
+  }
+  if (fFilters)
+    FillFilterList(fFilters.get());
 }
 
 TQVGroupManager *TQVDBDataFiller::GroupManager()

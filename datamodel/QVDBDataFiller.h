@@ -315,8 +315,12 @@ public:
   // rights on an unsecured database and for records without a key.
   void ApplyListRights(const QString &aTableName, TQVRightsMask aAreaRights, TQVList *aList);
 
+  // The creator name of this filler's user: lists private groups, call
+  // lists and filters. An empty name given stands for QVCreatorName(), so
+  // it is never empty.
   const QString &UserName() const { return fUserName; }
-  void SetUserName(const QString &aValue) { fUserName = aValue; }
+  // Lists already read for another user are read again for this one.
+  void SetUserName(const QString &aValue);
 
 private:
   TQVQuery *InternalDS();

@@ -1,5 +1,9 @@
 #include "Records.h"
 
+#include "WinUtils.h"
+
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -27,6 +31,22 @@ void TQVRecords::SetDBWord(int aOptionCode, const QString &aWord)
   const int i = wordIndex(aOptionCode);
   if (i >= 0)
     DBWords[size_t(i)] = aWord;
+}
+
+QString QVCreatorIdentity(const QString &aMailLogin, const QString &aDirectoryLogin, const QString &aAccountName)
+{
+  for (const QString *name : {&aMailLogin, &aDirectoryLogin, &aAccountName})
+    if (!name->trimmed().isEmpty())
+      return *name;
+  return QString();
+}
+
+QString QVCreatorName()
+{
+  const TQVRecords &r = QVRecords();
+  const QString name = QVCreatorIdentity(r.MailUserName, r.SecuredDirectoryLogin, TWinUtils::GetWindowsUserName());
+  // An account the system cannot name still has its number.
+  return name.isEmpty() ? QStringLiteral("uid %1").arg(qulonglong(geteuid())) : name;
 }
 
 TQVRecords &QVRecords()

@@ -20,9 +20,12 @@ struct TQVRecords
   // Entry name of the open database in the list of registered databases;
   // settings kept per database are filed under it.
   QString CurrentDBName;
-  // User name of the current mail-system login: the creator of new
-  // records. Empty until the mail system is logged in to.
+  // User name of the current mail-system login. Empty until the mail
+  // system is logged in to; QVCreatorName() falls back from it.
   QString MailUserName;
+  // The directory login of the open secured database; empty while no
+  // secured database is open.
+  QString SecuredDirectoryLogin;
   // True exactly while the program runs without mail-system collaboration.
   bool NoCollaborationMode = false;
 
@@ -48,6 +51,14 @@ struct TQVRecords
   // Ignored for a code outside the table.
   void SetDBWord(int aOptionCode, const QString &aWord);
 };
+
+// The first of the three that is not blank: the mail-system login, the
+// directory login of a secured database, the operating-system account.
+QString QVCreatorIdentity(const QString &aMailLogin, const QString &aDirectoryLogin, const QString &aAccountName);
+// Who the current user is, as written into and compared with every creator
+// column: never empty, so that what one user makes private stays private
+// and what they make stays theirs to change.
+QString QVCreatorName();
 
 // The one set of program-wide values.
 TQVRecords &QVRecords();

@@ -9,12 +9,33 @@ TQVGroupAddResult QVAddContactsToGroup(TQVDBDataFiller *aDataFiller, const QList
   if (!aDataFiller)
     return result;
   for (int key : aNAKeys) {
-    if (TQVUtils::AddContactToGroup(aDataFiller->DBConnection(), aDataFiller, key, aGRKey))
+    QString error;
+    if (TQVUtils::AddContactToGroup(aDataFiller->DBConnection(), aDataFiller, key, aGRKey, &error)) {
       ++result.Added;
-    else
+    } else if (!error.isEmpty()) {
+      ++result.Failed;
+      result.Errors << error;
+    } else {
       ++result.Refused;
+    }
   }
   return result;
+}
+
+QString QVGroupChangeErrorText(int aFailed, const QStringList &aErrors, const QString &aGroupName, bool aAdding)
+{
+  if (aFailed <= 0)
+    return QString();
+  QStringList errors = aErrors;
+  errors.removeDuplicates();
+  const QString text =
+      aAdding ? QCoreApplication::translate("QVGroupDrop",
+                                            "%1 of the contacts could not be added to the \"%2\" group, because the "
+                                            "database reported an error:")
+              : QCoreApplication::translate("QVGroupDrop",
+                                            "%1 of the contacts could not be removed from the \"%2\" group, because "
+                                            "the database reported an error:");
+  return text.arg(QString::number(aFailed), aGroupName) + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n'));
 }
 
 QString QVGroupAddRefusalText(const TQVGroupAddResult &aResult, const QString &aUserName, const QString &aGroupName)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TQVDBDataFiller;
 
@@ -13,6 +14,9 @@ struct TQVGroupAddResult
   // Contacts the membership helper refused (the user may not modify them;
   // each refusal is in the security log).
   int Refused = 0;
+  // Contacts whose statement failed, and the database's error texts.
+  int Failed = 0;
+  QStringList Errors;
 };
 
 // Adds each contact to the group through the membership helper, in the
@@ -22,3 +26,8 @@ TQVGroupAddResult QVAddContactsToGroup(TQVDBDataFiller *aDataFiller, const QList
 // What the user is told when contacts were not added; empty when every
 // contact was. aUserName is the directory name of the current user.
 QString QVGroupAddRefusalText(const TQVGroupAddResult &aResult, const QString &aUserName, const QString &aGroupName);
+
+// What the user is told when the database failed while contacts were added
+// to (aAdding) or removed from a group; empty without failures. Each
+// distinct error text is given once.
+QString QVGroupChangeErrorText(int aFailed, const QStringList &aErrors, const QString &aGroupName, bool aAdding);

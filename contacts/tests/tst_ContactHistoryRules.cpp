@@ -13,6 +13,7 @@
 #include "QVPrompts.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -428,7 +429,7 @@ TEST_P(QVHistoryNoteTest, DeletingIsForTheCreatorWithModifyAndAKnownName)
   const TCase cases[] = {
       {"bert", false, ccNotCreator}, // another user
       {"Anna", false, ccNotCreator}, // names compare case-sensitively
-      {"", false, ccNoIdentity},     // no mail-system login
+      {"", false, ccNotCreator},     // no mail-system login: the account's name
       {"anna", true, ccNoModify},    // no Modify on the contact
   };
   Secured(true);
@@ -443,11 +444,9 @@ TEST_P(QVHistoryNoteTest, DeletingIsForTheCreatorWithModifyAndAKnownName)
     EXPECT_EQ(fPrompts.Prompter.Texts.at(0), TContactHistoryRules::RefusalText(*fFiller, c.Check, false));
     EXPECT_EQ(HistoryRows(QStringLiteral("Mine")), 1);
   }
-  // An empty creator does not match an empty name.
+  // Without a mail-system login the user still has a name.
   fFiller->SetUserName(QString());
-  fRights->ReadOnly.clear();
-  EXPECT_EQ(TContactHistoryRules::CheckDeleteEvent(*fFiller, fContactKey, QString()), ccNoIdentity);
-  EXPECT_EQ(TContactHistoryRules::CheckDeleteHistory(*fFiller, fContactKey, QString()), ccNoIdentity);
+  EXPECT_FALSE(TContactHistoryRules::CreatorIdentity(*fFiller).isEmpty());
 
   // The creator answers Yes and the row is gone.
   Secured(false);
@@ -455,6 +454,70 @@ TEST_P(QVHistoryNoteTest, DeletingIsForTheCreatorWithModifyAndAKnownName)
   fPrompts.Prompter.Answers = {mrYes};
   EXPECT_TRUE(TContactHistoryRules::RemoveHistory(*fFiller, list, guid, QStringLiteral("Mine")));
   EXPECT_EQ(HistoryRows(QStringLiteral("Mine")), 0);
+}
+
+// What a user makes without a mail-system login is theirs to delete, as the
+// program's filler (made for the empty mail user) writes and checks it.
+TEST_P(QVHistoryNoteTest, OwnEntriesMadeWithoutAMailLoginCanBeDeleted)
+{
+  QVRecords().MailUserName.clear();
+  fFiller->SetUserName(QString());
+  std::unique_ptr<TQVContactData> contact = Load();
+  ASSERT_TRUE(contact);
+  THistoryNoteEntries entries(*fFiller, fDialog, false);
+  fDialog.Inputs << Note(QStringLiteral("Mine"));
+  ASSERT_TRUE(entries.ShowHistoryNoteForList(*contact->Histories()));
+  contact = Load();
+  TQVHistory *mine = BySubject(*contact, QStringLiteral("Mine"));
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->Creator(), QVCreatorName());
+  fPrompts.Prompter.Answers = {mrYes};
+  EXPECT_TRUE(TContactHistoryRules::RemoveHistory(*fFiller, *contact->Histories(), mine->GuidKey(),
+                                                  QStringLiteral("Mine")));
+  EXPECT_EQ(HistoryRows(QStringLiteral("Mine")), 0);
+
+  TQVEvent *event = contact->Events()->New();
+  event->SetEventType(1);
+  event->SetSubject(QStringLiteral("Visit"));
+  event->SetCreator(TContactHistoryRules::CreatorIdentity(*fFiller));
+  ASSERT_TRUE(fFiller->SaveItem(contact->Events())) << contact->Events()->ExecError().toStdString();
+  std::unique_ptr<TQVContactData> stored = fFiller->FillContactDataByKey(fContactKey, foEvent, 0, 0);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->Events()->Count(), 1);
+  EXPECT_EQ(TContactHistoryRules::CheckDeleteEvent(*fFiller, fContactKey, stored->Events()->GetEvent(0)->Creator()),
+            ccAllowed);
+}
+
+// A row stored without a creator is nobody's: no user may delete or change
+// it (unless the database lets anyone change history).
+TEST_P(QVHistoryNoteTest, AnEntryWithoutACreatorIsNobodys)
+{
+  for (const char *user : {"anna", "bert", ""}) {
+    SCOPED_TRACE(user);
+    fFiller->SetUserName(QString::fromLatin1(user));
+    EXPECT_EQ(TContactHistoryRules::CheckDeleteHistory(*fFiller, fContactKey, QString()), ccNotCreator);
+    EXPECT_EQ(TContactHistoryRules::CheckDeleteEvent(*fFiller, fContactKey, QString()), ccNotCreator);
+    EXPECT_EQ(TContactHistoryRules::CheckChangeHistory(*fFiller, fContactKey, QString(), false), ccNotCreator);
+    EXPECT_EQ(TContactHistoryRules::CheckChangeHistory(*fFiller, fContactKey, QString(), true), ccAllowed);
+  }
+  // A stored entry without a creator opens read-only and is not deleted.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_LENGTH, NO_CONTROL) VALUES "
+                                    "(900, 'x', 0, 0, 'no900')"),
+                     QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
+                                    "HI_SUBJECT, HI_CREATOR, HI_CONTROL) VALUES (900, %1, 900, 3, "
+                                    "'2026-01-15 10:00:00', 'Unowned', '', 'hi900')")
+                         .arg(fContactKey)});
+  std::unique_ptr<TQVContactData> contact = Load();
+  ASSERT_TRUE(contact);
+  TQVHistory *unowned = BySubject(*contact, QStringLiteral("Unowned"));
+  ASSERT_TRUE(unowned);
+  THistoryNoteEntries entries(*fFiller, fDialog, false);
+  EXPECT_FALSE(entries.OpenHistoryNote(*unowned));
+  ASSERT_EQ(fDialog.Setups.size(), 1);
+  EXPECT_TRUE(fDialog.Setups.at(0).ReadOnly);
+  EXPECT_FALSE(TContactHistoryRules::RemoveHistory(*fFiller, *contact->Histories(), unowned->GuidKey(),
+                                                   QStringLiteral("Unowned")));
+  EXPECT_EQ(HistoryRows(QStringLiteral("Unowned")), 1);
 }
 
 TEST_P(QVHistoryNoteTest, ChangingACallEntryNeedsModifyAndTheCreator)

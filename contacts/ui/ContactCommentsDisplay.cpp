@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,12 +20,7 @@ namespace {
 
 QString signedInUser()
 {
-  // Without a mail-system login the stamp still names someone: the user
-  // signed in to this computer.
-  if (!QVRecords().MailUserName.isEmpty())
-    return QVRecords().MailUserName;
-  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  return env.value(QStringLiteral("USER"), env.value(QStringLiteral("USERNAME")));
+  return QVCreatorName();
 }
 
 } // namespace

@@ -229,7 +229,7 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   TQVDatamod *datamod = QVDatamod();
   const bool newContact = fRecord.QuickAddMode();
   const auto result =
-      fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVRecords().MailUserName);
+      fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVCreatorName());
   if (newContact && result == TQVContactDisplayRecord::srSaved) {
     if (fQASecrGroupKey >= 0)
       frmContactGroupsDisplay->fGroupKeyList << QString::number(fQASecrGroupKey);

@@ -267,7 +267,7 @@ void TfrmGroupSelection::DeleteGroup()
   const QString key = focusedKey();
   if (!datamod || key.isEmpty())
     return;
-  if (!datamod->DeleteGroup(focusedDescription()))
+  if (!datamod->DeleteGroupByKey(key.toInt()))
     return;
   fEdit.Forget(key);
   const int row = RowOfKey(key);
@@ -282,7 +282,7 @@ void TfrmGroupSelection::EditGroupName()
   if (!datamod || !current.isValid())
     return;
   QString name = focusedDescription();
-  if (!datamod->EditGroupName(name))
+  if (!datamod->EditGroupNameByKey(focusedKey().toInt(), name))
     return;
   QStandardItem *item = fModel->item(current.row(), colDescription);
   item->setText(name);

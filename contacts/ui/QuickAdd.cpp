@@ -442,7 +442,7 @@ bool TfrmQuickAdd::SaveContact()
     fQASecrGRKey = -1;
   int key = -1;
   QString error;
-  if (!TQuickAddContact::Save(fDataFiller, input, fQASecrGRKey, QVRecords().MailUserName, key, error)) {
+  if (!TQuickAddContact::Save(fDataFiller, input, fQASecrGRKey, QVCreatorName(), key, error)) {
     // The page keeps everything typed, so the user can correct and save
     // again.
     QVMessageDlg(tr("The contact could not be saved.") + QStringLiteral("\n\n") + error, TQVMsgDlgType::mtError,

@@ -2,6 +2,8 @@
 #include "QVDataModule.h"
 #include "QVExecuteSubSQL.h"
 #include "QVFilter.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
 #include "QVGridFixture.h"
 #include "QVPrompts.h"
 #include "Records.h"
@@ -230,6 +232,53 @@ TEST_P(QVDatamodLists, NewGroupsArePrivateForAnyoneAndPublicOnlyWithTheWriteRigh
   ASSERT_NE(pub, nullptr);
   EXPECT_EQ(pub->GroupType(), qvgtGroupPublic);
   EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Everyone''s' and GR_PRIVATE_FLAG = 0")), 1);
+}
+
+// Without a mail-system login what a user makes private is still theirs:
+// the maker's account names it, and another user (here known by the
+// directory login of the secured database) does not see it.
+TEST_P(QVDatamodLists, PrivateGroupsAndFiltersMadeWithoutAMailLoginStayPrivate)
+{
+  QVRecords().MailUserName.clear();
+  TQVDatamod &maker = Open(false);
+  const QString makerName = maker.DataFiller()->UserName();
+  EXPECT_EQ(makerName, QVCreatorName());
+  ASSERT_FALSE(makerName.isEmpty());
+  Prompts.Names = {QStringLiteral("Mine")};
+  TQVGroup *mine = maker.AddPrivateGroup();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->Creator(), makerName);
+  StoreFilter(5, "My filter", makerName.toUtf8().constData(), 1);
+  // Rows stored before without a creator are nobody's.
+  StoreFilter(6, "Unowned filter", "", 1);
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                    "GR_CONTROL) VALUES (900, 'Unowned', '', 1, 'gr900')")});
+
+  auto listed = [](TQVDBDataFiller *aFiller) {
+    QStringList names;
+    TQVGroupList *groups = aFiller->GroupManager()->GroupList();
+    aFiller->GroupManager()->LoadFromFiller(aFiller);
+    for (int i = 0; i < groups->Count(); ++i)
+      names << groups->GetGroup(i)->Description();
+    TQVFilterList *filters = aFiller->Filters();
+    aFiller->FillFilterList(filters);
+    for (int i = 0; i < filters->Count(); ++i)
+      names << filters->GetFilter(i)->Description();
+    return names;
+  };
+  const QStringList makers = listed(maker.DataFiller());
+  EXPECT_TRUE(makers.contains(QStringLiteral("Mine"))) << s(makers.join(u','));
+  EXPECT_TRUE(makers.contains(QStringLiteral("My filter"))) << s(makers.join(u','));
+  EXPECT_FALSE(makers.contains(QStringLiteral("Unowned")));
+  EXPECT_FALSE(makers.contains(QStringLiteral("Unowned filter")));
+
+  TQVDatamod &other = Open(false);
+  QVRecords().SecuredDirectoryLogin = QStringLiteral("cn=Bert,o=Acme");
+  other.DataFiller()->SetUserName(QString());
+  EXPECT_EQ(other.DataFiller()->UserName(), QStringLiteral("cn=Bert,o=Acme"));
+  const QStringList others = listed(other.DataFiller());
+  for (const char *name : {"Mine", "My filter", "Unowned", "Unowned filter"})
+    EXPECT_FALSE(others.contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_P(QVDatamodLists, CompanyMembersSubCompaniesAndEmailRunners)

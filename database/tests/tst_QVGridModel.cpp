@@ -180,6 +180,28 @@ TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
   EXPECT_TRUE(ui.Notices.isEmpty());
 }
 
+// A filter text the checks refuse is not run and the user is told why; the
+// grid is not left empty without a word.
+TEST_P(QVGridModelLive, ARefusedFilterSaysWhy)
+{
+  QVGridFixture::FillManyContacts(Provider(), Con(), 10);
+  TQVDatamod datamod;
+  datamod.CreateDataFiller();
+  datamod.DataFiller()->SetDBConnection(&Con());
+  TQVGridModel model(&Con());
+  for (const char *text : {"from QV_CONTACT where CO_KEY > 0; delete from QV_NAME",
+                           "from QV_CONTACT where (CO_KEY > 0", "from QV_CONTACT where CO_KEY > 0 -- x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(datamod.ActivateMainGridFilterView(QString::fromLatin1(text), true, mgsoDisplayName, qvfoContacts,
+                                                    &model));
+    EXPECT_EQ(datamod.LastMessage(), QStringLiteral("Error executing filter view SQL: The filter's condition is not "
+                                                    "a closed condition and was not run."));
+  }
+  EXPECT_TRUE(datamod.ActivateMainGridFilterView(QStringLiteral("from QV_CONTACT where CO_KEY > 0"), true,
+                                                 mgsoDisplayName, qvfoContacts, &model));
+  EXPECT_GT(model.rowCount(), 0);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVGridModelLive);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Records.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ TEST(Records, ClearingGoesBackToTheStartingState)
   TQVRecords &r = QVRecords();
   r.CurrentDBName = QStringLiteral("Sales");
   r.MailUserName = QStringLiteral("ann");
+  r.SecuredDirectoryLogin = QStringLiteral("cn=ann,o=acme");
   r.NoCollaborationMode = true;
   r.DirectoryLoginDN = QStringLiteral("cn=ann,o=acme");
   r.DirectoryLoginPassword = QStringLiteral("secret");
@@ -39,6 +41,7 @@ TEST(Records, ClearingGoesBackToTheStartingState)
   QVClearRecords();
   EXPECT_TRUE(QVRecords().CurrentDBName.isEmpty());
   EXPECT_TRUE(QVRecords().MailUserName.isEmpty());
+  EXPECT_TRUE(QVRecords().SecuredDirectoryLogin.isEmpty());
   EXPECT_FALSE(QVRecords().NoCollaborationMode);
   EXPECT_TRUE(QVRecords().DirectoryLoginDN.isEmpty());
   EXPECT_TRUE(QVRecords().DirectoryLoginPassword.isEmpty());
@@ -46,6 +49,42 @@ TEST(Records, ClearingGoesBackToTheStartingState)
   EXPECT_TRUE(QVRecords().DBWord(2001).isEmpty());
   EXPECT_FALSE(QVRecords().ContactCaptionPrefix);
   EXPECT_EQ(copy, QStringLiteral("secret"));
+}
+
+// The creator identity falls back from the mail-system login to the
+// directory login of a secured database to the operating-system account.
+TEST(Records, CreatorIdentityFallsBackInOrder)
+{
+  struct Case
+  {
+    const char *Mail, *Directory, *Account, *Expected;
+  };
+  const Case cases[] = {
+      {"ann", "cn=Ann,o=Acme", "ann_os", "ann"},
+      {"", "cn=Ann,o=Acme", "ann_os", "cn=Ann,o=Acme"},
+      {"  ", "cn=Ann,o=Acme", "ann_os", "cn=Ann,o=Acme"},
+      {"", "", "ann_os", "ann_os"},
+      {"ann", "", "", "ann"},
+      {"", " ", "ann_os", "ann_os"},
+      {"", "", "", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(QVCreatorIdentity(QString::fromUtf8(c.Mail), QString::fromUtf8(c.Directory),
+                                QString::fromUtf8(c.Account)),
+              QString::fromUtf8(c.Expected))
+        << c.Mail << "|" << c.Directory << "|" << c.Account;
+}
+
+TEST(Records, CreatorNameIsNeverEmpty)
+{
+  QVClearRecords();
+  EXPECT_FALSE(QVCreatorName().isEmpty());
+  EXPECT_EQ(QVCreatorName(), TWinUtils::GetWindowsUserName());
+  QVRecords().SecuredDirectoryLogin = QStringLiteral("cn=Ann,o=Acme");
+  EXPECT_EQ(QVCreatorName(), QStringLiteral("cn=Ann,o=Acme"));
+  QVRecords().MailUserName = QStringLiteral("Ann Lee");
+  EXPECT_EQ(QVCreatorName(), QStringLiteral("Ann Lee"));
+  QVClearRecords();
 }
 
 } // namespace

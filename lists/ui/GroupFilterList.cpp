@@ -254,11 +254,12 @@ void TfrmGroupFilterList::EditGroupFilterName()
   if (!datamod || !row)
     return;
   QString name = row->text(tlcGroupName);
+  const int key = QVTreeRowKey(row);
   bool renamed = false;
   if (IsSelectedNodeAGroup())
-    renamed = datamod->EditGroupName(name);
+    renamed = datamod->EditGroupNameByKey(key, name);
   else if (IsSelectedNodeAFilter())
-    renamed = datamod->EditFilterName(name);
+    renamed = datamod->EditFilterNameByKey(key, name);
   if (renamed)
     row->setText(tlcGroupName, name);
 }
@@ -357,18 +358,18 @@ void TfrmGroupFilterList::DeleteGroupFilter()
   TQVDatamod *datamod = QVDatamod();
   if (!datamod)
     return;
-  // Names and kinds first: each deletion asks, and the rows stay until the
+  // Keys and kinds first: each deletion asks, and the rows stay until the
   // tree is filled again.
-  QList<QPair<int, QString>> chosen;
+  QList<QPair<int, int>> chosen;
   for (const QModelIndex &index : tlGroups->selectionModel()->selectedRows()) {
     const QTreeWidgetItem *row = tlGroups->itemFromIndex(index);
-    chosen << qMakePair(kindOf(row), row->text(tlcGroupName));
+    chosen << qMakePair(kindOf(row), QVTreeRowKey(row));
   }
-  for (const auto &[kind, name] : chosen) {
+  for (const auto &[kind, key] : chosen) {
     if (kind == kPrivateGroup || kind == kPublicGroup)
-      datamod->DeleteGroup(name);
+      datamod->DeleteGroupByKey(key);
     else if (kind == kPrivateFilter || kind == kPublicFilter)
-      datamod->DeleteFilter(name);
+      datamod->DeleteFilterByKey(key);
   }
   FillGroupFilterList();
 }
@@ -390,6 +391,9 @@ void TfrmGroupFilterList::dropContacts(QTreeWidgetItem *aRow, const QList<int> &
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TQVGroupAddResult result = QVAddContactsToGroup(filler, aKeys, key);
   QApplication::restoreOverrideCursor();
+  const QString failed = QVGroupChangeErrorText(result.Failed, result.Errors, aRow->text(tlcGroupName), true);
+  if (!failed.isEmpty())
+    CustomMessageDlg(failed, mtError, mbOK);
   const QString refused = QVGroupAddRefusalText(
       result, datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString(), aRow->text(tlcGroupName));
   if (!refused.isEmpty())

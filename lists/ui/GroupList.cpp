@@ -120,11 +120,11 @@ void TfrmGroupList::RefreshList()
       if (filler->CallListManager() && filler->CallListManager()->CallList() == calls)
         filler->CallListManager()->LoadFromFiller(filler);
       else
-        filler->FillCallListList(QVRecords().MailUserName, calls);
+        filler->FillCallListList(filler->UserName(), calls);
     } else if (filler->GroupManager() && filler->GroupManager()->GroupList() == fGroupList) {
       filler->GroupManager()->LoadFromFiller(filler);
     } else {
-      filler->FillGroupList(QVRecords().MailUserName, fGroupList);
+      filler->FillGroupList(filler->UserName(), fGroupList);
     }
   }
   FillTree();

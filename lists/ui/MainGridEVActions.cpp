@@ -323,7 +323,7 @@ void TfrmMainGridEV::RunAction(int aIndex)
     filter->SetDescription(description);
     filter->SetPrivateFlag(visibleToAll ? QVFilterPublic : QVFilterPrivate);
     filter->SetFilterType(qvftSavedQuickFilter);
-    filter->SetCreator(QVRecords().MailUserName);
+    filter->SetCreator(dataFiller->UserName());
     filter->SetSqlText(fFilterSQLText);
     filter->SetSqlData(QStringLiteral("empty"));
     if (!dataFiller->SaveItem(filter))
@@ -539,7 +539,7 @@ void TfrmMainGridEV::CreateOpportunity()
     tellNotAvailable(tr("Create Opportunity"));
   if (picked != qprOK)
     return;
-  if (TQVUtils::CreateOpp(filler(), numbers(keys), templates, QVRecords().MailUserName,
+  if (TQVUtils::CreateOpp(filler(), numbers(keys), templates, QVCreatorName(),
                           QVMainState().CurrentUserEmail) < 0 &&
       !keys.isEmpty() && !templates.isEmpty()) {
     CustomMessageDlg(tr("The opportunities could not be created."), mtError, mbOK);

@@ -313,6 +313,10 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
       fCaption = product + filter->Description();
       fFilterSQLText = sql;
       fFilterOutput = filter->FilterOutput();
+    } else if (filter) {
+      // The filter is there but its conditions were refused: say why.
+      fViewMode = mgmMainForm;
+      CustomMessageDlg(error, mtError, mbOK);
     } else {
       fViewMode = mgmMainForm;
       CustomMessageDlg(tr("The default Filter that you selected has been removed.  You can ") +

@@ -368,10 +368,17 @@ void TfrmFTFieldRow::GetSQLText(QString &aFrom, QString &aWhere)
     return;
   }
   // "*" and "?" are the panel's wildcards; "%" and "_" are searched for as
-  // typed.
-  TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere, false,
-                             op == QLatin1String("LIKE"));
-  aWhere += QStringLiteral(" AND ");
+  // typed. A row whose condition comes out empty is left out whole, joins
+  // and all.
+  const QString from = aFrom;
+  const QString where = aWhere;
+  if (TAdvFilterSQL::SQLGenerate(provider(), table, column, OperatorText(op), value1, value2, kind, aFrom, aWhere,
+                                 false, op == QLatin1String("LIKE"))) {
+    aWhere += QStringLiteral(" AND ");
+  } else {
+    aFrom = from;
+    aWhere = where;
+  }
 }
 
 void TfrmFTFieldRow::ClearSearchCriteria()
@@ -392,7 +399,7 @@ void TfrmFTFieldRow::RefreshGroupList()
     return;
   TQVGroupList *groups = fDataFiller->GroupManager()->GroupList();
   groups->Clear();
-  fDataFiller->FillGroupList(QVRecords().MailUserName, groups);
+  fDataFiller->FillGroupList(fDataFiller->UserName(), groups);
   // Each entry keeps its group's key: a public and a private group may
   // share a name that differs in letter case only.
   const QVariant chosen = pedValue->currentData();

@@ -350,6 +350,9 @@ void TfrmGroupView::AddContacts(const QList<int> &aNAKeys)
     TFinally finally{this};
     result = QVAddContactsToGroup(QVListWindows::DataFiller(), aNAKeys, fGRKey);
   }
+  const QString failed = QVGroupChangeErrorText(result.Failed, result.Errors, g->Description(), true);
+  if (!failed.isEmpty())
+    CustomMessageDlg(failed, mtError, mbOK);
   const QString refused = QVGroupAddRefusalText(result, QVListWindows::CurrentDN(), g->Description());
   if (!refused.isEmpty())
     CustomMessageDlg(refused, mtWarning, mbOK);
@@ -381,6 +384,20 @@ void TfrmGroupView::RemoveFromGroupClick()
     return;
   const QModelIndexList rows = frmMainGridEV->gridMain->selectionModel()->selectedRows();
   int refused = 0;
+  int failed = 0;
+  QStringList errors;
+  // A failed statement is the database's fault, not a missing right.
+  auto remove = [&](int aKey) {
+    QString error;
+    if (TQVUtils::RemoveContactFromGroup(filler->DBConnection(), filler, aKey, fGRKey, &error))
+      return;
+    if (error.isEmpty()) {
+      ++refused;
+    } else {
+      ++failed;
+      errors << error;
+    }
+  };
   if (rows.size() <= 1) {
     const int key = frmMainGridEV->NAKey();
     const int row = frmMainGridEV->gridMain->currentIndex().row();
@@ -389,8 +406,7 @@ void TfrmGroupView::RemoveFromGroupClick()
     if (!TCU::ConfirmRemoveContactFromGroup(g->Description(),
                                             model->Value(row, QStringLiteral("NA_DISPLAYNAME")).toString()))
       return;
-    if (!TQVUtils::RemoveContactFromGroup(filler->DBConnection(), filler, key, fGRKey))
-      ++refused;
+    remove(key);
   } else {
     if (CustomMessageDlg(tr("There are %1 contacts selected to be removed from the \"%2\" group.  Would you like to "
                             "continue?")
@@ -403,12 +419,14 @@ void TfrmGroupView::RemoveFromGroupClick()
     frmMainGridEV->gridMain->setEnabled(false);
     ShowBusyAnimation(aviDeleteFile);
     for (int key : keys)
-      if (key > 0 && !TQVUtils::RemoveContactFromGroup(filler->DBConnection(), filler, key, fGRKey))
-        ++refused;
+      if (key > 0)
+        remove(key);
     HideBusyAnimation();
     frmMainGridEV->gridMain->setEnabled(true);
   }
   RefreshGrid();
+  if (failed > 0)
+    CustomMessageDlg(QVGroupChangeErrorText(failed, errors, g->Description(), false), mtError, mbOK);
   if (refused > 0)
     CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify %2 of the contacts selected, "
                         "so they were not removed from the \"%3\" group.  Please contact your Quorvane "

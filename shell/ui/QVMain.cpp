@@ -476,7 +476,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
     // commands read this when they are built.
     state.MassFaxAvailable = options->OptionByCode(3007)->BooleanValue();
     if (filler)
-      filler->SetUserName(records.MailUserName);
+      filler->SetUserName(QVCreatorName());
     LoadFieldLabels();
     state.ViewTabs = QVLoadViewTabOptions(*options);
     applyViewTabOptions();

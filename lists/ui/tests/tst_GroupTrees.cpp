@@ -9,6 +9,7 @@
 #include "QVGroupManager.h"
 #include "QVGroupWindowFixture.h"
 #include "QVOutputServices.h"
+#include "QVRegRdr.h"
 
 #include <gtest/gtest.h>
 
@@ -391,5 +392,101 @@ TEST_P(GroupPickers, EnterOnACallListOpensItsWindowOrBringsItForward)
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupPickers);
+
+// A group and a filter that share their names with another entry: the
+// tree's rename and delete act on the row chosen, not on the first entry
+// of the name.
+using SharedNames = QVGroupWindowTest;
+
+TEST_P(SharedNames, RenameAndDeleteActOnTheRowChosen)
+{
+  QVTestExec(NewCon(),
+             {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL, "
+                             "GR_TIMESTAMP) VALUES (204, 'Mine', 'admin', 0, 'g204', '2026-02-02 08:00:00')"),
+              QStringLiteral("INSERT INTO QV_FILTER (FI_KEY, FI_DESCRIPTION, FI_TYPE, FI_SQLTEXT, FI_SQLDATA, "
+                             "FI_CREATOR, FI_PRIVATE_FLAG, FI_CONTROL, FI_OUTPUT, FI_TIMESTAMP) VALUES (302, 'Leads', "
+                             "2, '', '', 'admin', 0, 'f2', 0, '2026-01-21 12:00:00')")});
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
+  ASSERT_TRUE(filler);
+  filler->GroupManager()->LoadFromFiller(filler);
+  filler->FillFilterList(filler->Filters());
+  // The entries a lookup by name would hit first are not the ones chosen.
+  const int firstGroup = filler->GroupManager()->GroupList()->GroupByName(QStringLiteral("Mine"))->DBKey();
+  const int firstFilter = filler->Filters()->FilterByName(QStringLiteral("Leads"))->DBKey();
+  const int chosenGroup = firstGroup == 203 ? 204 : 203;
+  const int chosenFilter = firstFilter == 301 ? 302 : 301;
+
+  TfrmGroupFilterList frame;
+  frame.FillGroupFilterList();
+  QTreeWidget *tree = frame.tlGroups;
+  auto rowOfKey = [&frame, tree](int aKey) -> QTreeWidgetItem * {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      tree->setCurrentItem(tree->topLevelItem(i));
+      if (frame.SelectedKey() == aKey)
+        return tree->topLevelItem(i);
+    }
+    return nullptr;
+  };
+  auto name = [this](const char *aTable, const char *aKeyColumn, const char *aNameColumn, int aKey) {
+    auto rows = NewCon().ExecuteSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                        .arg(QLatin1String(aNameColumn), QLatin1String(aTable),
+                                             QLatin1String(aKeyColumn))
+                                        .arg(aKey));
+    return rows->ExecSuccess && rows->DataSet()->First() ? rows->DataSet()->Field(0).AsString() : QString();
+  };
+
+  NamingPrompter naming;
+  naming.DefaultAnswer = mrYes;
+  naming.Names = {QStringLiteral("Board"), QStringLiteral("Hot Leads")};
+  QTreeWidgetItem *group = rowOfKey(chosenGroup);
+  ASSERT_TRUE(group);
+  frame.EditGroupFilterName();
+  EXPECT_EQ(group->text(TfrmGroupFilterList::tlcGroupName), QStringLiteral("Board"));
+  QTreeWidgetItem *filter = rowOfKey(chosenFilter);
+  ASSERT_TRUE(filter);
+  frame.EditGroupFilterName();
+  EXPECT_EQ(name("QV_GROUPS", "GR_KEY", "GR_DESCRIPTION", chosenGroup), QStringLiteral("Board"));
+  EXPECT_EQ(name("QV_GROUPS", "GR_KEY", "GR_DESCRIPTION", firstGroup), QStringLiteral("Mine"));
+  EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", chosenFilter), QStringLiteral("Hot Leads"));
+  EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", firstFilter), QStringLiteral("Leads"));
+
+  // The names are shared again before the rows are deleted.
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_GROUPS SET GR_DESCRIPTION = 'Mine' WHERE GR_KEY = %1").arg(chosenGroup),
+                        QStringLiteral("UPDATE QV_FILTER SET FI_DESCRIPTION = 'Leads' WHERE FI_KEY = %1")
+                            .arg(chosenFilter)});
+  filler->GroupManager()->LoadFromFiller(filler);
+  filler->FillFilterList(filler->Filters());
+  frame.FillGroupFilterList();
+  group = rowOfKey(chosenGroup);
+  filter = rowOfKey(chosenFilter);
+  ASSERT_TRUE(group && filter);
+  tree->clearSelection();
+  group->setSelected(true);
+  filter->setSelected(true);
+  frame.DeleteGroupFilter();
+  EXPECT_EQ(name("QV_GROUPS", "GR_KEY", "GR_DESCRIPTION", chosenGroup), QString());
+  EXPECT_EQ(name("QV_GROUPS", "GR_KEY", "GR_DESCRIPTION", firstGroup), QStringLiteral("Mine"));
+  EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", chosenFilter), QString());
+  EXPECT_EQ(name("QV_FILTER", "FI_KEY", "FI_DESCRIPTION", firstFilter), QStringLiteral("Leads"));
+}
+
+// A default filter whose stored conditions the checks refuse is named
+// with the reason, not reported as removed.
+TEST_P(GroupFilterTree, ARefusedDefaultFilterSaysWhy)
+{
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_FILTER SET FI_SQLTEXT = 'from QV_CONTACT; delete from QV_NAME' "
+                                       "WHERE FI_KEY = 301")});
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
+  ASSERT_TRUE(filler);
+  filler->FillFilterList(filler->Filters());
+  TQVRegRdr().SetMSGDefaultGFMode(dgfmFilter);
+  TQVRegRdr().SetMSGDefaultGF(301);
+  TfrmMainGridEV grid;
+  grid.SetupGrid(1, 0);
+  EXPECT_EQ(grid.ViewMode(), mgmMainForm);
+  EXPECT_EQ(Messages, QStringList{"The filter \"Leads\" cannot be run: its stored conditions could not be read."});
+}
+
+QV_INSTANTIATE_ENGINE_TEST(SharedNames);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -116,6 +117,62 @@ TEST_P(GroupView, RemovesTheSelectedMembersAfterAskingOnce)
   EXPECT_EQ(Members(202), QList<int>{});
   EXPECT_EQ(Members(201), QList<int>{101});
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Group \"Partners\" Contains 0 Contact"));
+}
+
+// A statement that fails while members are added or removed is reported
+// with the database's error, never as a missing right.
+TEST_P(GroupView, FailedStatementsAreReportedAsErrorsNotAsMissingRights)
+{
+  TfrmGroupView *sales = open(201);
+  ASSERT_EQ(sales->Grid()->Model()->rowCount(), 1);
+  // The database refuses every change of membership with its own text.
+  QStringList refuse;
+  for (const char *when : {"INSERT", "DELETE"}) {
+    const QString name = QStringLiteral("TR_LOCK_%1").arg(QLatin1String(when));
+    switch (GetParam()) {
+    case QVTestEngine::SQLite:
+      refuse << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON QV_GROUP_NAME BEGIN SELECT RAISE(ABORT, "
+                               "'membership is locked'); END")
+                    .arg(name, QLatin1String(when));
+      break;
+    case QVTestEngine::PostgreSQL:
+      refuse << QStringLiteral("CREATE OR REPLACE FUNCTION qv_lock_membership() RETURNS trigger AS $$ BEGIN RAISE "
+                               "EXCEPTION 'membership is locked'; END $$ LANGUAGE plpgsql")
+             << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON QV_GROUP_NAME FOR EACH ROW EXECUTE FUNCTION "
+                               "qv_lock_membership()")
+                    .arg(name, QLatin1String(when));
+      break;
+    case QVTestEngine::MariaDB:
+      refuse << QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON QV_GROUP_NAME FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                               "SET MESSAGE_TEXT = 'membership is locked'")
+                    .arg(name, QLatin1String(when));
+      break;
+    }
+  }
+  QVTestExec(NewCon(), refuse);
+  ASSERT_FALSE(HasFailure());
+
+  QTableView *grid = sales->Grid()->gridMain;
+  grid->setCurrentIndex(sales->Grid()->Model()->index(0, 0));
+  grid->selectRow(0);
+  Messages.clear();
+  sales->RemoveFromGroupClick();
+  std::unique_ptr<QMimeData> ben(QVNewContactKeysMimeData({102}));
+  drop(sales, ben.get());
+
+  const QString joined = Messages.join(QStringLiteral("\n--\n"));
+  for (const char *start : {"1 of the contacts could not be removed from the \"Sales\" group, because the database "
+                            "reported an error:\n\n",
+                            "1 of the contacts could not be added to the \"Sales\" group, because the database "
+                            "reported an error:\n\n"}) {
+    const auto hit = std::find_if(Messages.begin(), Messages.end(),
+                                  [start](const QString &aText) { return aText.startsWith(QLatin1String(start)); });
+    ASSERT_NE(hit, Messages.end()) << start << "\n" << joined.toStdString();
+    // The database's own text follows.
+    EXPECT_TRUE(hit->contains(QStringLiteral("membership is locked"))) << joined.toStdString();
+  }
+  EXPECT_FALSE(joined.contains(QStringLiteral("has not been given access"))) << joined.toStdString();
+  EXPECT_EQ(Members(201), QList<int>{101});
 }
 
 TEST_P(GroupView, OneWindowPerGroupFromTheTreesAndEachLeavesOnlyItsOwnEntry)

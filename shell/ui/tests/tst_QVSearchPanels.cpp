@@ -235,6 +235,33 @@ TEST_P(SearchPanelLive, TemplateRowsSearchTheirFieldsAndPropertiesWithTheirOpera
   EXPECT_EQ(Panel->fQVFRList->Count(), 0);
 }
 
+// A template row whose condition comes out empty (a date compared with
+// "is equal to") is left out, not turned into a dangling AND.
+TEST_P(SearchPanelLive, ARowWithoutAConditionIsLeftOut)
+{
+  QVTestExec(NewCon(),
+             {QStringLiteral("INSERT INTO QV_FILTER_TEMPLATE (FT_KEY, FT_NAME) VALUES (1, 'Dated')"),
+              QStringLiteral("INSERT INTO QV_FILTER_DETAIL (FD_KEY, FD_FT_KEY, FD_FF_KEY, FD_OPERATOR) VALUES (1, 1, 5, "
+                             "'EQ')")});
+  TQVMainRegRdr().SetQVLastFT(QStringLiteral("Sales"), 1);
+  Panel->FillTemplateBox();
+  ASSERT_EQ(Panel->fQVFRList->Count(), 1);
+  TfrmFTFieldRow *created = Panel->fQVFRList->Row(0);
+  ASSERT_FALSE(created->dedValue1->isHidden());
+  created->dedValue1->setDate(QDate(2026, 1, 15));
+
+  QString from = QStringLiteral("from QV_CONTACT");
+  QString where = QStringLiteral(" CO_CONTYPE = 2 AND ");
+  created->GetSQLText(from, where);
+  EXPECT_EQ(from, QStringLiteral("from QV_CONTACT"));
+  EXPECT_EQ(where, QStringLiteral(" CO_CONTYPE = 2 AND "));
+
+  Panel->frmContactFilter->SetContactFilterIndex(2);
+  Panel->SearchContacts();
+  EXPECT_EQ(shown(), QStringList{"O'Brien Ltd"}) << Grid->FilterSQLText().toStdString();
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_P(SearchPanelLive, ClearSearchKeepsTheDefaultGroupOnItsTab)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_PRIVATE_FLAG, GR_CONTROL) "
