@@ -241,7 +241,11 @@ bool TQVDatamod::isOutdated(TQVADOConnection *aADOCon)
 {
   if (!IsTablePresent(aADOCon, QStringLiteral("select count(*) from QV_EMAILTEMPLATE")))
     return true;
-  return !reportFieldPresent(aADOCon);
+  if (!reportFieldPresent(aADOCon))
+    return true;
+  // An upgrade killed before its last step leaves the tables above in place
+  // but the stamp or later objects (the rights view) missing.
+  return !QVUpgradeFinished(aADOCon);
 }
 
 // ---------------------------------------------------------------------------
@@ -293,7 +297,9 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
       result = runUpgrades();
     if (fUI)
       fUI->CloseProgress();
-  } else if (isOutdated(con)) {
+  } else if (result.isEmpty() && isOutdated(con)) {
+    // An earlier refusal (an older design, a failed login) says more than
+    // this one and stands.
     con->ConnectErrors = tr("This version of Quorvane can not connect to this database, because it has not been "
                             "updated to the latest database design.  Please contact your system administrator to "
                             "upgrade this database.");

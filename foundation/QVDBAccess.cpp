@@ -642,17 +642,26 @@ void TQVADOConnection::CheckMinimumVersion()
   const QLocale locale = QLocale::c();
   fQVSchemaVersion = locale.toString(fQVSchemaMajorVersion, 'g', 15) + QLatin1Char('.') +
                      locale.toString(fQVSchemaMinorVersion, 'g', 15);
-  double major = 0, minor = 0;
-  TVZApp::RetrieveVersionInfo(QString(), major, minor);
-  const bool newer = fQVSchemaMajorVersion > major ||
-                     (fQVSchemaMajorVersion == major && fQVSchemaMinorVersion > minor);
-  if (newer) {
-    ConnectErrors = QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(major, 'f', 1) +
-                    QLatin1Char('.') + locale.toString(minor, 'f', 3) +
-                    QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
-                    locale.toString(fQVSchemaMajorVersion, 'f', 1) + QLatin1Char('.') +
-                    locale.toString(fQVSchemaMinorVersion, 'f', 3);
-  }
+  if (QVNewerDesign(fQVSchemaMajorVersion, fQVSchemaMinorVersion))
+    ConnectErrors = QVNewerDesignText(fQVSchemaMajorVersion, fQVSchemaMinorVersion);
+}
+
+bool QVNewerDesign(double aMajor, double aMinor)
+{
+  // Stamps pass through single-precision columns on some engines.
+  constexpr double eps = 1e-6;
+  if (aMajor > kQVDesignMajor + eps)
+    return true;
+  return std::fabs(aMajor - kQVDesignMajor) <= eps && aMinor > kQVDesignMinor + eps;
+}
+
+QString QVNewerDesignText(double aMajor, double aMinor)
+{
+  const QLocale locale = QLocale::c();
+  return QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(kQVDesignMajor, 'f', 1) +
+         QLatin1Char('.') + locale.toString(kQVDesignMinor, 'f', 3) +
+         QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
+         locale.toString(aMajor, 'f', 1) + QLatin1Char('.') + locale.toString(aMinor, 'f', 3);
 }
 
 std::unique_ptr<TQVQuery> TQVADOConnection::MakeQuery()

@@ -1,4 +1,5 @@
 #include "QVDBDataFiller.h"
+#include "QVDBUpgradeSteps.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
 #include "QVDatamodTestSupport.h"
@@ -146,6 +147,74 @@ TEST_P(QVDatamodOpen, TheAdministratorAsksBeforeItUpgradesAndNoLeavesTheDatabase
   Prompts.Texts.clear();
   EXPECT_EQ(open(), QString());
   EXPECT_TRUE(Prompts.Texts.isEmpty());
+}
+
+// A newer program stamped 9.3; its design has no history-note field row,
+// which this program's last step would write (and stamp 9.2) if it ran.
+TEST_P(QVDatamodOpen, ANewerDesignIsRefusedAndLeftAsItIs)
+{
+  QVTestExec(NewCon(), {QStringLiteral("update QV_UTIL set UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3"),
+                        deleteNoteField()});
+  const QString refused = QStringLiteral("Version mismatch -- Quorvane version: 9.0.2.000 is attempting to connect "
+                                         "to a database created by Quorvane version 9.0.3.000");
+  auto unchanged = [this] {
+    double major = 0, minor = 0;
+    QVStampedVersion(&NewCon(), major, minor);
+    EXPECT_EQ(std::make_pair(major, minor), std::make_pair(9.0, 3.0));
+    EXPECT_EQ(NewCon().ExecuteScalarSQL(QStringLiteral("select count(*) from ") + ReportTableNames().Field +
+                                        QStringLiteral(" where FE_FIELDNAME = 'NO_NOTE'")),
+              0);
+  };
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    if (administrator)
+      Module->SetQvwardenMode();
+    Prompts.Answers = {mrYes};
+    EXPECT_EQ(open(), refused);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(Prompts.Texts.isEmpty());
+    unchanged();
+  }
+  // The public runner refuses it too.
+  EXPECT_EQ(QVRunUpgradeSteps(&NewCon(), nullptr, nullptr, [] { return true; }), refused);
+  unchanged();
+}
+
+// An upgrade killed after the tables users check for were in place: the
+// stamp not yet written, or the rights view not yet made again.
+TEST_P(QVDatamodOpen, UsersAreRefusedUntilAnInterruptedUpgradeHasFinished)
+{
+  ASSERT_EQ(open(), QString());
+  struct Case
+  {
+    const char *Name;
+    QStringList Damage;
+  };
+  const QString oldView = QStringLiteral(
+      "create view QV_NAME_SECURITY as select SE_LD_KEY, SE_QV_KEY, SE_RIGHTS from QV_SECURITY where SE_QV_TABLE = "
+      "'QV_NAME' union all select SE_LD_KEY, NA_KEY, SE_RIGHTS from QV_SECURITY, QV_NAME where SE_QV_TABLE = "
+      "'QV_NAME' AND SE_LD_KEY = -1");
+  const Case cases[] = {
+      {"stamp of the step before", {QStringLiteral("update QV_UTIL set UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 0")}},
+      {"rights view", {QStringLiteral("drop view QV_NAME_SECURITY"), oldView}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QVTestExec(NewCon(), c.Damage);
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+    EXPECT_EQ(open(), kRefused);
+    EXPECT_FALSE(isOpen());
+    // The administrator finishes the upgrade; then users get in.
+    Module->SetQvwardenMode();
+    Prompts.Answers = {mrYes};
+    EXPECT_EQ(open(), QString());
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+    EXPECT_EQ(open(), QString());
+  }
 }
 
 TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
