@@ -267,6 +267,20 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   cs->SetPassword(Password);
   cs->SetDBName(DbName);
 
+  // A file that is not this system's database is refused before the
+  // connection touches it: connecting would make a missing file, write a
+  // header into an empty one, or switch another program's database to
+  // write-ahead logging.
+  if (provider == ptSQLite) {
+    setBusy(true);
+    const QString problem = QVSQLiteFileProblem(Server);
+    setBusy(false);
+    if (!problem.isEmpty()) {
+      con->ConnectErrors = problem;
+      return problem;
+    }
+  }
+
   setBusy(true);
   con->SetConnected(true);
   setBusy(false);
@@ -348,13 +362,37 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
   return {};
 }
 
+bool TQVDatamod::holdsNoTables(TQVADOConnection * aADOCon)
+{
+  QString sql;
+  switch (aADOCon->ProviderType()) {
+  case ptPostgreSQL:
+    sql = QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()");
+    break;
+  case ptMySQL:
+    sql = QStringLiteral("select count(*) from information_schema.tables where table_schema = database()");
+    break;
+  case ptSQLite:
+    sql = QStringLiteral("select count(*) from sqlite_master");
+    break;
+  default:
+    return false;
+  }
+  auto action = aADOCon->ExecuteSQL(sql);
+  return action->ExecSuccess && action->DataSet() && action->DataSet()->First() &&
+         action->DataSet()->Field(0).AsInteger() == 0;
+}
+
 QString TQVDatamod::oldDesignPath(TQVADOConnection *aADOCon)
 {
   // Neither design's information table: no database of this system, and
   // converting it would write tables into someone else's database.
   QString oldName;
-  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); }))
+  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); })) {
+    if (holdsNoTables(aADOCon))
+      return tr("The database \"%1\" is empty: it holds no tables.").arg(aADOCon->DatabaseName());
     return tr("The database you are trying to open is not a Quorvane database.");
+  }
   const QString refused = tr("Database, \"%1\" is a Quorvane 6.0 database and must be updated before using with "
                              "this version of Quorvane.")
                               .arg(oldName);

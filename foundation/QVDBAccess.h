@@ -188,6 +188,12 @@ bool QVNewerDesign(double aMajor, double aMinor);
 // The refusal for such a database.
 QString QVNewerDesignText(double aMajor, double aMinor);
 
+// Why an existing SQLite file cannot be opened as a database of this system
+// (missing, empty, not a database, damaged, locked by another program,
+// read-only, another program's database); empty when it can. Looks at the
+// file read-only and changes nothing, so a refused file stays as it was.
+QString QVSQLiteFileProblem(const QString &aFileName);
+
 // The five report tables, named for the provider of the last connect.
 struct TQVReportTableNames
 {
