@@ -67,7 +67,7 @@ std::vector<TQVUpgradeStepRow> makeSteps()
   rows.push_back({5, QStringLiteral("UpdateContactView"), QStringLiteral("select CO_CONTROL from QV_CONTACT where CO_KEY = 0"),
                   QStringLiteral("DBCreate.vzl"), -1, 0, {}, false, [](const TQVUpgradeStepRun &r) {
                     return rebuildContactView(r);
-                  }});
+                  }, {}, false});
   rows.push_back({6, QStringLiteral("TQVDBAddOpp"), QStringLiteral("select OY_KEY from QV_OPPORTUNITY_TYPE"),
                   QStringLiteral("DBAddOpp.vzl"), 7.2, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddOpp>(r, QStringLiteral("DBAddOpp.vzl"), true, [&r](TQVDBAddOpp &s) {
@@ -113,8 +113,8 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                       return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
                     });
                   }});
-  rows.push_back({12, QStringLiteral("TQVDBQV902RB_FIELD"), QString(), QStringLiteral("DBEmailTemplate.vzl"), 9, 2,
-                  {}, true, [](const TQVUpgradeStepRun &r) {
+  rows.push_back({12, QStringLiteral("TQVDBQV902RB_FIELD"), QString(), QStringLiteral("DBEmailTemplate.vzl"),
+                  kQVDesignMajor, kQVDesignMinor, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBQV902RB_FIELD>(r, QStringLiteral("DBEmailTemplate.vzl"), true,
                                                        [&r](TQVDBQV902RB_FIELD &s) {
                                                          return s.UpdateDB(r.NewDB, r.UseProgressBarScreen);
@@ -206,9 +206,29 @@ bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon)
   return false;
 }
 
+bool QVUpgradeFinished(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon || !aADOCon->Connected())
+    return false;
+  double major = 0, minor = 0;
+  QVStampedVersion(aADOCon, major, minor);
+  if (below(major, minor, kQVDesignMajor, kQVDesignMinor))
+    return false;
+  for (const TQVUpgradeStepRow &row : QVUpgradeSteps())
+    if (row.RequiredForUsers && QVUpgradeStepDue(row, aADOCon))
+      return false;
+  return true;
+}
+
 QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
                           const std::function<bool()> &aConfirm)
 {
+  // A newer program's design is not ours to change: the steps would stamp
+  // it down to this program's level and leave its own objects behind.
+  double stampMajor = 0, stampMinor = 0;
+  QVStampedVersion(aADOCon, stampMajor, stampMinor);
+  if (QVNewerDesign(stampMajor, stampMinor))
+    return QVNewerDesignText(stampMajor, stampMinor);
   bool confirmed = false;
   for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
     if (!QVUpgradeStepDue(row, aADOCon))

@@ -46,6 +46,10 @@ struct TQVUpgradeStepRow
   std::function<QString(const TQVUpgradeStepRun &)> Run;
   // In place of the probe: whether the step is due on the database.
   std::function<bool(TQVADOConnection *)> Due = {};
+  // Users are refused while the step is due. The contact view is made
+  // again on every administrator's open whatever its state (MariaDB's view
+  // never answers the probe), so it does not count.
+  bool RequiredForUsers = true;
 };
 
 // The steps in their fixed order.
@@ -59,9 +63,16 @@ void QVStampedVersion(TQVADOConnection *aADOCon, double &aMajor, double &aMinor)
 // the step's or the step's last row is missing.
 bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon);
 
+// Every step has run to its end and the stamp is the newest design's: the
+// database may be opened by users. False while an upgrade is unfinished
+// (a run killed before its last step leaves a stamp below the newest or a
+// step still due).
+bool QVUpgradeFinished(TQVADOConnection *aADOCon);
+
 // Runs every due step in order on an existing database. aConfirm is asked
 // once, before the first step runs and while no transaction is open; a No
 // skips the step and asks again at the next one. The first step that fails
 // stops the run; its text is the result. Empty when everything is current.
+// A database stamped by a newer program is refused and left as it is.
 QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
                           const std::function<bool()> &aConfirm);

@@ -242,7 +242,11 @@ bool TQVDatamod::isOutdated(TQVADOConnection *aADOCon)
 {
   if (!IsTablePresent(aADOCon, QStringLiteral("select count(*) from QV_EMAILTEMPLATE")))
     return true;
-  return !reportFieldPresent(aADOCon);
+  if (!reportFieldPresent(aADOCon))
+    return true;
+  // An upgrade killed before its last step leaves the tables above in place
+  // but the stamp or later objects (the rights view) missing.
+  return !QVUpgradeFinished(aADOCon);
 }
 
 // ---------------------------------------------------------------------------
@@ -263,6 +267,20 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   cs->SetUserName(UserName);
   cs->SetPassword(Password);
   cs->SetDBName(DbName);
+
+  // A file that is not this system's database is refused before the
+  // connection touches it: connecting would make a missing file, write a
+  // header into an empty one, or switch another program's database to
+  // write-ahead logging.
+  if (provider == ptSQLite) {
+    setBusy(true);
+    const QString problem = QVSQLiteFileProblem(Server);
+    setBusy(false);
+    if (!problem.isEmpty()) {
+      con->ConnectErrors = problem;
+      return problem;
+    }
+  }
 
   setBusy(true);
   con->SetConnected(true);
@@ -294,7 +312,9 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
       result = runUpgrades();
     if (fUI)
       fUI->CloseProgress();
-  } else if (isOutdated(con)) {
+  } else if (result.isEmpty() && isOutdated(con)) {
+    // An earlier refusal (an older design, a failed login) says more than
+    // this one and stands.
     con->ConnectErrors = tr("This version of Quorvane can not connect to this database, because it has not been "
                             "updated to the latest database design.  Please contact your system administrator to "
                             "upgrade this database.");
@@ -347,13 +367,37 @@ QString TQVDatamod::secureLogin(const QString &aStoredMDP, const QString &aDBNam
   return {};
 }
 
+bool TQVDatamod::holdsNoTables(TQVADOConnection * aADOCon)
+{
+  QString sql;
+  switch (aADOCon->ProviderType()) {
+  case ptPostgreSQL:
+    sql = QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()");
+    break;
+  case ptMySQL:
+    sql = QStringLiteral("select count(*) from information_schema.tables where table_schema = database()");
+    break;
+  case ptSQLite:
+    sql = QStringLiteral("select count(*) from sqlite_master");
+    break;
+  default:
+    return false;
+  }
+  auto action = aADOCon->ExecuteSQL(sql);
+  return action->ExecSuccess && action->DataSet() && action->DataSet()->First() &&
+         action->DataSet()->Field(0).AsInteger() == 0;
+}
+
 QString TQVDatamod::oldDesignPath(TQVADOConnection *aADOCon)
 {
   // Neither design's information table: no database of this system, and
   // converting it would write tables into someone else's database.
   QString oldName;
-  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); }))
+  if (!readFirstRow(aADOCon, kOldNameSQL, [&oldName](TQVQuery *aDS) { oldName = nameText(aDS); })) {
+    if (holdsNoTables(aADOCon))
+      return tr("The database \"%1\" is empty: it holds no tables.").arg(aADOCon->DatabaseName());
     return tr("The database you are trying to open is not a Quorvane database.");
+  }
   const QString refused = tr("Database, \"%1\" is a Quorvane 6.0 database and must be updated before using with "
                              "this version of Quorvane.")
                               .arg(oldName);

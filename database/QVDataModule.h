@@ -345,6 +345,8 @@ public:
 
 private:
   QString secureLogin(const QString &aStoredMDP, const QString &aDBName, bool aVerifyMDP, bool &aDenied);
+  // The database has no tables at all (an empty server database).
+  static bool holdsNoTables(TQVADOConnection *aADOCon);
   QString oldDesignPath(TQVADOConnection *aADOCon);
   QString runUpgrades();
   bool isOutdated(TQVADOConnection *aADOCon);

@@ -7,6 +7,8 @@
 #include "internal/QVStatementShape_p.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -630,6 +632,14 @@ void TQVADOConnection::DoConnect()
   }
   for (const QString &stmt : open.AfterConnectOptional)
     QSqlQuery(fDB).exec(stmt);
+  if (!open.AfterConnectOwnDatabase.isEmpty()) {
+    QSqlQuery own(fDB);
+    if (own.exec(open.OwnDatabaseSQL) && own.next() && own.value(0).toInt() == 1) {
+      own.finish();
+      for (const QString &stmt : open.AfterConnectOwnDatabase)
+        QSqlQuery(fDB).exec(stmt);
+    }
+  }
   if (ConnectErrors.isEmpty())
     CheckMinimumVersion();
 }
@@ -648,17 +658,89 @@ void TQVADOConnection::CheckMinimumVersion()
   const QLocale locale = QLocale::c();
   fQVSchemaVersion = locale.toString(fQVSchemaMajorVersion, 'g', 15) + QLatin1Char('.') +
                      locale.toString(fQVSchemaMinorVersion, 'g', 15);
-  double major = 0, minor = 0;
-  TVZApp::RetrieveVersionInfo(QString(), major, minor);
-  const bool newer = fQVSchemaMajorVersion > major ||
-                     (fQVSchemaMajorVersion == major && fQVSchemaMinorVersion > minor);
-  if (newer) {
-    ConnectErrors = QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(major, 'f', 1) +
-                    QLatin1Char('.') + locale.toString(minor, 'f', 3) +
-                    QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
-                    locale.toString(fQVSchemaMajorVersion, 'f', 1) + QLatin1Char('.') +
-                    locale.toString(fQVSchemaMinorVersion, 'f', 3);
+  if (QVNewerDesign(fQVSchemaMajorVersion, fQVSchemaMinorVersion))
+    ConnectErrors = QVNewerDesignText(fQVSchemaMajorVersion, fQVSchemaMinorVersion);
+}
+
+bool QVNewerDesign(double aMajor, double aMinor)
+{
+  // Stamps pass through single-precision columns on some engines.
+  constexpr double eps = 1e-6;
+  if (aMajor > kQVDesignMajor + eps)
+    return true;
+  return std::fabs(aMajor - kQVDesignMajor) <= eps && aMinor > kQVDesignMinor + eps;
+}
+
+QString QVNewerDesignText(double aMajor, double aMinor)
+{
+  const QLocale locale = QLocale::c();
+  return QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(kQVDesignMajor, 'f', 1) +
+         QLatin1Char('.') + locale.toString(kQVDesignMinor, 'f', 3) +
+         QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
+         locale.toString(aMajor, 'f', 1) + QLatin1Char('.') + locale.toString(aMinor, 'f', 3);
+}
+
+QString QVSQLiteFileProblem(const QString &aFileName)
+{
+  const QFileInfo info(aFileName);
+  if (!info.exists())
+    return QStringLiteral("The database file \"%1\" does not exist.").arg(aFileName);
+  if (!info.isFile())
+    return QStringLiteral("\"%1\" is not a database file.").arg(aFileName);
+  QFile file(aFileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return QStringLiteral("The database file \"%1\" cannot be read: %2").arg(aFileName, file.errorString());
+  const QByteArray header = file.read(16);
+  file.close();
+  if (info.size() == 0)
+    return QStringLiteral("The database file \"%1\" is empty: it holds no database.").arg(aFileName);
+  if (header != QByteArray("SQLite format 3", 16))
+    return QStringLiteral("The file \"%1\" is not a database file, or it is damaged.").arg(aFileName);
+  // The write bits too: the administrator's account passes every access
+  // test, yet a file marked read-only is not to be written.
+  constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (!info.isWritable() || !(info.permissions() & anyWrite) || !QFileInfo(info.absolutePath()).isWritable())
+    return QStringLiteral("The database file \"%1\" is read-only: Quorvane must be able to write to the file and "
+                          "its folder.")
+        .arg(aFileName);
+
+  // A read-only look at the catalogue: the engine's own word for a damaged
+  // or locked file, and whether the tables are this system's.
+  static QAtomicInt seq;
+  const QString name = QStringLiteral("qv_sqlite_probe_%1").arg(seq.fetchAndAddRelaxed(1) + 1);
+  QString problem;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(aFileName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+      problem = QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(aFileName, errorText(db.lastError()));
+    } else {
+      QSqlQuery q(db);
+      if (!q.exec(QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type = 'table'"))) {
+        const QString error = errorText(q.lastError());
+        const QString lower = error.toLower();
+        if (lower.contains(QLatin1String("locked")) || lower.contains(QLatin1String("busy")))
+          problem = QStringLiteral("The database file \"%1\" is locked by another program.").arg(aFileName);
+        else
+          problem = QStringLiteral("The database file \"%1\" is damaged: %2").arg(aFileName, error);
+      } else {
+        bool any = false, ours = false;
+        while (q.next()) {
+          any = true;
+          const QString table = q.value(0).toString();
+          ours = ours || table == QLatin1String("QV_UTIL") || table == QLatin1String("UTIL");
+        }
+        if (!any)
+          problem = QStringLiteral("The database file \"%1\" is empty: it holds no tables.").arg(aFileName);
+        else if (!ours)
+          problem = QStringLiteral("The database you are trying to open is not a Quorvane database.");
+      }
+    }
+    db.close();
   }
+  QSqlDatabase::removeDatabase(name);
+  return problem;
 }
 
 std::unique_ptr<TQVQuery> TQVADOConnection::MakeQuery()

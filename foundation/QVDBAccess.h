@@ -175,6 +175,25 @@ private:
   std::unique_ptr<TQVQuery> fDataSet;
 };
 
+// The newest database design this program knows, in the form the upgrade
+// steps stamp into QV_UTIL (UT_MINVER_MAJOR, UT_MINVER_MINOR). The program's
+// own file version counts differently (9.2 against a stamp of 9 and 2), so
+// stamps are compared with this pair, never with the file version.
+constexpr double kQVDesignMajor = 9;
+constexpr double kQVDesignMinor = 2;
+
+// The stamp names a design newer than kQVDesignMajor/kQVDesignMinor: a
+// newer program made or upgraded the database.
+bool QVNewerDesign(double aMajor, double aMinor);
+// The refusal for such a database.
+QString QVNewerDesignText(double aMajor, double aMinor);
+
+// Why an existing SQLite file cannot be opened as a database of this system
+// (missing, empty, not a database, damaged, locked by another program,
+// read-only, another program's database); empty when it can. Looks at the
+// file read-only and changes nothing, so a refused file stays as it was.
+QString QVSQLiteFileProblem(const QString &aFileName);
+
 // The five report tables, named for the provider of the last connect.
 struct TQVReportTableNames
 {

@@ -58,6 +58,11 @@ void TQVRegRdr::openAbs(const QString &aKey)
   OpenKey(QVRegKey::Root + QLatin1Char('\\') + aKey, true);
 }
 
+void TQVRegRdr::openRead(const QString &aKey)
+{
+  OpenKey(QVRegKey::Root + QLatin1Char('\\') + aKey, false);
+}
+
 QString TQVRegRdr::perDBKey(const QString &aKey) const
 {
   return below(aKey, QVRecords().CurrentDBName);
@@ -73,7 +78,7 @@ QString TQVRegRdr::dbDataKey(const QString &aEntry) const
 
 const QStringList &TQVRegRdr::DBList()
 {
-  openAbs(QVRegKey::DBList);
+  openRead(QVRegKey::DBList);
   GetValueNames(fDBList);
   fDBList.removeAll(QString());
   return fDBList;
@@ -81,7 +86,7 @@ const QStringList &TQVRegRdr::DBList()
 
 QString TQVRegRdr::readDBValue(const QString &aEntry, const QString &aName)
 {
-  openAbs(dbDataKey(aEntry));
+  openRead(dbDataKey(aEntry));
   return ReadStringDef(aName, QString());
 }
 
@@ -633,7 +638,7 @@ void TQVRegRdr::GetCAEDefaultPhoneDescsDefault(QStringList &aList)
 #define QV_REG_OPTION_DEF_Bool(Name, Key, Value, Default)                                                    \
   bool TQVRegRdr::Name()                                                                                     \
   {                                                                                                          \
-    openAbs(QVRegKey::Key);                                                                                  \
+    openRead(QVRegKey::Key);                                                                                 \
     return ReadBoolDef(QVRegValue::Value, Default);                                                          \
   }                                                                                                          \
   void TQVRegRdr::Set##Name(bool aValue)                                                                     \
@@ -644,7 +649,7 @@ void TQVRegRdr::GetCAEDefaultPhoneDescsDefault(QStringList &aList)
 #define QV_REG_OPTION_DEF_Int(Name, Key, Value, Default)                                                     \
   int TQVRegRdr::Name()                                                                                      \
   {                                                                                                          \
-    openAbs(QVRegKey::Key);                                                                                  \
+    openRead(QVRegKey::Key);                                                                                 \
     return ReadIntegerDef(QVRegValue::Value, Default);                                                       \
   }                                                                                                          \
   void TQVRegRdr::Set##Name(int aValue)                                                                      \
@@ -655,7 +660,7 @@ void TQVRegRdr::GetCAEDefaultPhoneDescsDefault(QStringList &aList)
 #define QV_REG_OPTION_DEF_StrRead(Name, Key, Value, Default)                                                 \
   QString TQVRegRdr::Name()                                                                                  \
   {                                                                                                          \
-    openAbs(QVRegKey::Key);                                                                                  \
+    openRead(QVRegKey::Key);                                                                                 \
     return ReadStringDef(QVRegValue::Value, Default);                                                        \
   }
 #define QV_REG_OPTION_DEF_Str(Name, Key, Value, Default)                                                     \

@@ -242,6 +242,9 @@ public:
 
 private:
   void openAbs(const QString &aKey);
+  // Opens a key for reading only: a missing key is not made, so reading a
+  // setting never writes the settings file.
+  void openRead(const QString &aKey);
   QString perDBKey(const QString &aKey) const;
   QString dbDataKey(const QString &aEntry) const;
   QString readDBValue(const QString &aEntry, const QString &aName);

@@ -261,10 +261,10 @@ TLDAPS::TLDAPS(TLDAPSettingsStore *aStore, QObject *aParent)
   fPollTimer->setInterval(20);
   connect(fPollTimer, &QTimer::timeout, this, &TLDAPS::poll);
   installDefaultHandlers();
-  if (!LoadFromRegistry()) {
-    SaveToRegistry();
-    LoadFromRegistry();
-  }
+  // Missing settings read as the defaults; they are written only when the
+  // user saves the directory settings, so that merely making a client (as
+  // every opening of a database does) never writes the settings file.
+  LoadFromRegistry();
   fLDAPConnectedOK = false;
   fSSLNotAcceptedFirstTime = false;
 }

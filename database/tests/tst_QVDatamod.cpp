@@ -1,6 +1,9 @@
 #include "QVDBDataFiller.h"
+#include "QVDBUpgradeSteps.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
+#include "QVRegRdr.h"
+#include "QVRegistryHive.h"
 #include "QVDatamodTestSupport.h"
 #include "QVLDAPConFakes.h"
 #include "QVSecurity.h"
@@ -12,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -148,6 +156,74 @@ TEST_P(QVDatamodOpen, TheAdministratorAsksBeforeItUpgradesAndNoLeavesTheDatabase
   EXPECT_TRUE(Prompts.Texts.isEmpty());
 }
 
+// A newer program stamped 9.3; its design has no history-note field row,
+// which this program's last step would write (and stamp 9.2) if it ran.
+TEST_P(QVDatamodOpen, ANewerDesignIsRefusedAndLeftAsItIs)
+{
+  QVTestExec(NewCon(), {QStringLiteral("update QV_UTIL set UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3"),
+                        deleteNoteField()});
+  const QString refused = QStringLiteral("Version mismatch -- Quorvane version: 9.0.2.000 is attempting to connect "
+                                         "to a database created by Quorvane version 9.0.3.000");
+  auto unchanged = [this] {
+    double major = 0, minor = 0;
+    QVStampedVersion(&NewCon(), major, minor);
+    EXPECT_EQ(std::make_pair(major, minor), std::make_pair(9.0, 3.0));
+    EXPECT_EQ(NewCon().ExecuteScalarSQL(QStringLiteral("select count(*) from ") + ReportTableNames().Field +
+                                        QStringLiteral(" where FE_FIELDNAME = 'NO_NOTE'")),
+              0);
+  };
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    if (administrator)
+      Module->SetQvwardenMode();
+    Prompts.Answers = {mrYes};
+    EXPECT_EQ(open(), refused);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(Prompts.Texts.isEmpty());
+    unchanged();
+  }
+  // The public runner refuses it too.
+  EXPECT_EQ(QVRunUpgradeSteps(&NewCon(), nullptr, nullptr, [] { return true; }), refused);
+  unchanged();
+}
+
+// An upgrade killed after the tables users check for were in place: the
+// stamp not yet written, or the rights view not yet made again.
+TEST_P(QVDatamodOpen, UsersAreRefusedUntilAnInterruptedUpgradeHasFinished)
+{
+  ASSERT_EQ(open(), QString());
+  struct Case
+  {
+    const char *Name;
+    QStringList Damage;
+  };
+  const QString oldView = QStringLiteral(
+      "create view QV_NAME_SECURITY as select SE_LD_KEY, SE_QV_KEY, SE_RIGHTS from QV_SECURITY where SE_QV_TABLE = "
+      "'QV_NAME' union all select SE_LD_KEY, NA_KEY, SE_RIGHTS from QV_SECURITY, QV_NAME where SE_QV_TABLE = "
+      "'QV_NAME' AND SE_LD_KEY = -1");
+  const Case cases[] = {
+      {"stamp of the step before", {QStringLiteral("update QV_UTIL set UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 0")}},
+      {"rights view", {QStringLiteral("drop view QV_NAME_SECURITY"), oldView}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QVTestExec(NewCon(), c.Damage);
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+    EXPECT_EQ(open(), kRefused);
+    EXPECT_FALSE(isOpen());
+    // The administrator finishes the upgrade; then users get in.
+    Module->SetQvwardenMode();
+    Prompts.Answers = {mrYes};
+    EXPECT_EQ(open(), QString());
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+    EXPECT_EQ(open(), QString());
+  }
+}
+
 TEST_P(QVDatamodOpen, AnOlderDesignIsConvertedOnlyByTheAdministrator)
 {
   QVTestExec(NewCon(), {QStringLiteral("drop table QV_UTIL")});
@@ -227,6 +303,164 @@ TEST_P(QVDatamodOpen, TheAdministratorMustTypeTheMasterPassword)
   // The administrator works without row security.
   EXPECT_FALSE(Module->DataFiller()->Security());
   EXPECT_TRUE(Module->DBConnection()->Security());
+}
+
+// A database without any table on the server: said so, not called outdated.
+TEST_P(QVDatamodOpen, AnEmptyServerDatabaseIsCalledEmpty)
+{
+  if (GetParam() == QVTestEngine::SQLite)
+    GTEST_SKIP() << "an empty SQLite file is refused before connecting";
+  const QVTestDatabase empty = QVTestNewDatabase(GetParam());
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    if (administrator)
+      Module->SetQvwardenMode();
+    EXPECT_EQ(Module->ConnectToDatabase(TQVDatamod::ProviderTypeToString(empty.Provider), empty.Server,
+                                        empty.UserName, empty.Password, empty.DBName, false),
+              QStringLiteral("The database \"%1\" is empty: it holds no tables.").arg(empty.DBName));
+    EXPECT_TRUE(Prompts.Texts.isEmpty());
+  }
+}
+
+// SQLite files that are no database of this system: each is named for what
+// is wrong with it, and the refused file is left byte for byte as it was.
+class QVDatamodSQLiteFiles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(fDir.isValid());
+    // The settings live in a file here, so that a write to it shows.
+    fSettingsFile = fDir.filePath(QStringLiteral("settings.reg"));
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(fSettingsFile));
+    {
+      TQVRegRdr settings;
+      settings.SetQVCaption(QStringLiteral("x")); // an unrelated setting, so that the file exists
+    }
+    fSettings = readAll(fSettingsFile);
+    ASSERT_FALSE(fSettings.isEmpty());
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+  }
+  void TearDown() override
+  {
+    Module.reset();
+    QVRegistryHives::SetCurrentUser(nullptr);
+  }
+
+  static QByteArray readAll(const QString &aFile)
+  {
+    QFile f(aFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QString path(const char *aName) { return fDir.filePath(QString::fromLatin1(aName)); }
+  // A SQLite file in rollback-journal mode with the given statements run.
+  void makeSQLite(const QString &aFile, const QStringList &aStatements)
+  {
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_make"));
+      db.setDatabaseName(aFile);
+      ASSERT_TRUE(db.open());
+      for (const QString &stmt : aStatements)
+        ASSERT_TRUE(QSqlQuery(db).exec(stmt)) << stmt.toStdString();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst_make"));
+  }
+  QString open(const QString &aFile, bool aAdministrator)
+  {
+    Module = std::make_unique<TQVDatamod>();
+    Module->SetUI(&UI);
+    Module->SetDirectorySettings(&Settings);
+    if (aAdministrator)
+      Module->SetQvwardenMode();
+    return Module->ConnectToDatabase(QStringLiteral("SQLite"), aFile, QString(), QString(), QString(), false);
+  }
+
+  QTemporaryDir fDir;
+  QString fSettingsFile;
+  QByteArray fSettings;
+  FakeDatamodUI UI;
+  FakeSettings Settings;
+  TScriptedPrompter Prompts;
+  std::unique_ptr<TQVDatamod> Module;
+};
+
+TEST_F(QVDatamodSQLiteFiles, EachRefusedFileIsNamedForWhatIsWrongAndLeftAsItWas)
+{
+  const QString missing = path("missing.sqlite");
+  const QString empty = path("empty.sqlite");
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString text = path("notes.sqlite");
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("Just some notes, not a database.\n").repeated(200));
+  }
+  const QString damaged = path("damaged.sqlite");
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("SQLite format 3", 16) + QByteArray(4080, '\x7f'));
+  }
+  const QString foreign = path("foreign.sqlite");
+  makeSQLite(foreign, {QStringLiteral("create table RECIPES (ID integer, NAME text)"),
+                       QStringLiteral("insert into RECIPES values (1, 'Soup')")});
+  const QString readOnly = path("readonly.sqlite");
+  makeSQLite(readOnly, {QStringLiteral("create table QV_UTIL (UT_NAME text)")});
+  QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  const QString emptyDB = path("nothing.sqlite");
+  makeSQLite(emptyDB, {QStringLiteral("create table T (X integer)"), QStringLiteral("drop table T")});
+
+  struct Case
+  {
+    QString File;
+    QString Text;
+  };
+  const Case cases[] = {
+      {missing, QStringLiteral("The database file \"%1\" does not exist.").arg(missing)},
+      {empty, QStringLiteral("The database file \"%1\" is empty: it holds no database.").arg(empty)},
+      {text, QStringLiteral("The file \"%1\" is not a database file, or it is damaged.").arg(text)},
+      {damaged, QStringLiteral("The database file \"%1\" is damaged: ").arg(damaged)},
+      {foreign, QStringLiteral("The database you are trying to open is not a Quorvane database.")},
+      {readOnly, QStringLiteral("The database file \"%1\" is read-only: Quorvane must be able to write to the file "
+                                "and its folder.")
+                     .arg(readOnly)},
+      {emptyDB, QStringLiteral("The database file \"%1\" is empty: it holds no tables.").arg(emptyDB)},
+  };
+  for (const Case &c : cases) {
+    for (bool administrator : {false, true}) {
+      SCOPED_TRACE(c.File.toStdString() + (administrator ? " administrator" : " user"));
+      const QByteArray before = readAll(c.File);
+      const QString result = open(c.File, administrator);
+      EXPECT_TRUE(result.startsWith(c.Text)) << result.toStdString();
+      EXPECT_FALSE(Module->DBConnection()->Connected());
+      EXPECT_EQ(readAll(c.File), before);
+      EXPECT_FALSE(QFileInfo::exists(c.File + QStringLiteral("-wal")));
+      EXPECT_TRUE(Prompts.Texts.isEmpty());
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(missing));
+  // Opening, failed or not, reads the settings and writes nothing.
+  EXPECT_EQ(readAll(fSettingsFile).toStdString(), fSettings.toStdString());
+}
+
+TEST_F(QVDatamodSQLiteFiles, AFileHeldByAnotherProgramIsReportedAsLocked)
+{
+  const QString file = path("held.sqlite");
+  makeSQLite(file, {QStringLiteral("create table QV_UTIL (UT_NAME text)")});
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tst_other"));
+    other.setDatabaseName(file);
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_EQ(open(file, false), QStringLiteral("The database file \"%1\" is locked by another program.").arg(file));
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("tst_other"));
 }
 
 TEST(QVDatamodProviderTexts, EveryWrittenTextReadsBackAsItsProvider)

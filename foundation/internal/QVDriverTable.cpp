@@ -153,8 +153,11 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // costs one append instead of two synchronised journal writes. With
     // synchronous NORMAL a committed save survives a crash of the program;
     // a power loss may lose the last commits, never half of one.
-    open.AfterConnectOptional << QStringLiteral("PRAGMA journal_mode = WAL")
-                              << QStringLiteral("PRAGMA synchronous = NORMAL");
+    open.AfterConnectOptional << QStringLiteral("PRAGMA synchronous = NORMAL");
+    open.AfterConnectOwnDatabase << QStringLiteral("PRAGMA journal_mode = WAL");
+    open.OwnDatabaseSQL = QStringLiteral(
+        "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM sqlite_master) OR EXISTS (SELECT 1 FROM sqlite_master WHERE "
+        "type = 'table' AND upper(name) IN ('QV_UTIL', 'UTIL')) THEN 1 ELSE 0 END");
     // A writer takes the write lock when its transaction begins, so a second
     // writer waits for the busy time-out there instead of failing when its
     // deferred transaction tries to upgrade its lock.

@@ -23,6 +23,11 @@ struct TQVDriverOpen
   // Session settings that speed an engine up but whose failure (a read-only
   // file, say) must not keep the database from opening.
   QStringList AfterConnectOptional;
+  // Settings that change the file itself (SQLite's journal mode), made only
+  // when OwnDatabaseSQL answers 1: on a database of this system or on a new,
+  // empty one, never on another program's database that is being refused.
+  QStringList AfterConnectOwnDatabase;
+  QString OwnDatabaseSQL;
   // The statement that opens a transaction; empty for the driver's own.
   QString BeginStatement;
   // Whether a failed statement may spoil the rest of its transaction, so

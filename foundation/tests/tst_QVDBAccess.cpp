@@ -290,24 +290,42 @@ TEST_P(WrapperLive, NestedTransactionsCommitOnceAndRollBackWhole)
 
 TEST_P(WrapperLive, MinimumVersionCheck)
 {
+  // The program's file version counts differently from the design stamps:
+  // 9.2 is the program, 9 and 2 the newest design it knows.
   double major = 0, minor = 0;
   TVZApp::RetrieveVersionInfo(QString(), major, minor);
   ASSERT_DOUBLE_EQ(major, 9.2);
   ASSERT_DOUBLE_EQ(minor, 0.0);
 
   QVTestExec(Con(), {QStringLiteral("CREATE TABLE QV_UTIL (UT_MINVER_MAJOR FLOAT, UT_MINVER_MINOR FLOAT)"),
-                     QStringLiteral("INSERT INTO QV_UTIL VALUES (9.2, 0)")});
+                     QStringLiteral("INSERT INTO QV_UTIL VALUES (9, 2)")});
   {
     auto con = QVTestConnect(GetParam());
     EXPECT_TRUE(con->ConnectErrors.isEmpty()) << con->ConnectErrors.toStdString();
-    EXPECT_DOUBLE_EQ(con->QVSchemaMajorVersion(), 9.2);
-    EXPECT_EQ(con->QVSchemaVersion(), QStringLiteral("9.2.0"));
+    EXPECT_DOUBLE_EQ(con->QVSchemaMajorVersion(), 9);
+    EXPECT_EQ(con->QVSchemaVersion(), QStringLiteral("9.2"));
   }
-  QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 0.5")});
+  // Older designs pass; the upgrade is the administrator's business.
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET UT_MINVER_MAJOR = 7.2, UT_MINVER_MINOR = 1")});
+  EXPECT_TRUE(QVTestConnect(GetParam())->ConnectErrors.isEmpty());
+
+  // A newer program's stamps, by minor and by major.
+  struct
   {
+    const char *Set;
+    const char *Text;
+  } const newer[] = {
+      {"UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3", "9.0.3.000"},
+      {"UT_MINVER_MAJOR = 10, UT_MINVER_MINOR = 0", "10.0.0.000"},
+      {"UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 0", "9.2.0.000"},
+  };
+  for (const auto &c : newer) {
+    SCOPED_TRACE(c.Set);
+    QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET ") + QString::fromLatin1(c.Set)});
     auto con = QVTestConnect(GetParam());
-    EXPECT_EQ(con->ConnectErrors, QStringLiteral("Version mismatch -- Quorvane version: 9.2.0.000 is attempting "
-                                                 "to connect to a database created by Quorvane version 9.2.0.500"));
+    EXPECT_EQ(con->ConnectErrors, QStringLiteral("Version mismatch -- Quorvane version: 9.0.2.000 is attempting "
+                                                 "to connect to a database created by Quorvane version ") +
+                                      QString::fromLatin1(c.Text));
     EXPECT_TRUE(con->Connected()); // the caller closes it
   }
 }

@@ -136,10 +136,9 @@ TEST_F(QVRegRdrTest, EveryOptionReadsItsDefaultFromAnEmptyProfileAndStoresUnderI
     const QVariant read = o->Get(settings);
     EXPECT_EQ(read.toString(), c.Default.toString());
     EXPECT_EQ(read.typeId(), c.Default.typeId());
-    // The read leaves the key but no value behind.
+    // Reading writes nothing: no value, and no key where there was none.
     const TQVRegKey *k = key(c.Key);
-    ASSERT_NE(k, nullptr);
-    EXPECT_EQ(k->Value(c.ValueName), nullptr);
+    EXPECT_TRUE(k == nullptr || k->Value(c.ValueName) == nullptr);
 
     if (c.ReadOnly) {
       store(c.Key, TQVRegValue::FromString(c.ValueName, "Stored"));
@@ -182,15 +181,14 @@ TEST_F(QVRegRdrTest, TheConnectionWrapperTakesItsTimeOutFromTheSettings)
 // ---------------------------------------------------------------------------
 // Database list
 
-TEST_F(QVRegRdrTest, ReadingAnUnknownEntryGivesEmptyTextAndLeavesOnlyItsKey)
+TEST_F(QVRegRdrTest, ReadingAnUnknownEntryGivesEmptyTextAndWritesNothing)
 {
   TQVRegRdr settings;
   EXPECT_EQ(settings.GetDBServer("Nowhere"), "");
   EXPECT_EQ(settings.GetDBPassword("Nowhere"), "");
-  const TQVRegKey *k = key("Paths\\DB Data\\Nowhere");
-  ASSERT_NE(k, nullptr);
-  EXPECT_TRUE(k->Values().empty());
+  EXPECT_EQ(key("Paths\\DB Data\\Nowhere"), nullptr);
   EXPECT_TRUE(settings.DBList().isEmpty());
+  EXPECT_EQ(key("Paths\\DB List"), nullptr);
 }
 
 TEST_F(QVRegRdrTest, RegisteringADatabaseWritesTheListEntryAndFiveValues)

@@ -88,18 +88,19 @@ protected:
   TLDAPMemorySettingsStore fStore;
 };
 
-TEST_F(TLDAPSOffline, FirstUseWritesDefaultsAndPortSelectsSSL)
+TEST_F(TLDAPSOffline, FirstUseReadsDefaultsWithoutWritingAndPortSelectsSSL)
 {
   TLDAPS client;
-  ASSERT_TRUE(fStore.HasSettings);
-  EXPECT_EQ(fStore.Settings.LDAPPort, 389);
-  EXPECT_EQ(fStore.Settings.SSLCertStore.toStdString(), "MY");
+  EXPECT_FALSE(fStore.HasSettings);
+  EXPECT_EQ(client.Settings().LDAPPort, 389);
+  EXPECT_EQ(client.Settings().SSLCertStore.toStdString(), "MY");
   EXPECT_EQ(client.SSLStartMode(), sslNone);
   client.SetPort(636);
   EXPECT_EQ(client.SSLStartMode(), sslAutomatic);
   client.SetPort(389);
   EXPECT_EQ(client.SSLStartMode(), sslNone);
 
+  fStore.HasSettings = true;
   fStore.Settings.LDAPPort = 636;
   TLDAPS second;
   EXPECT_EQ(second.SSLStartMode(), sslAutomatic);
