@@ -19,16 +19,14 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUPS"), QStringLiteral("QV_GROUP_NAME")}));
-    // The table as a database made before the key has it.
+    // The table alone (MariaDB lets a foreign key lean on the key, which
+    // could then not be dropped), as a database made before the key has
+    // it.
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME")}));
     const QString drop = Provider() == ptMySQL
                              ? QStringLiteral("DROP INDEX UQ_GROUP_NAME_MEMBER ON QV_GROUP_NAME")
                              : QStringLiteral("DROP INDEX UQ_GROUP_NAME_MEMBER");
     QVTestExec(Con(), {drop});
-    for (int key : {1, 2})
-      QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
-                                        "GR_CONTROL) VALUES (%1, 'Group %1', 'alice', 0, 'G%1')")
-                             .arg(key)});
   }
 
   void AddMembership(int aKey, int aGroup, int aContact)
