@@ -7,6 +7,7 @@
 #include "QVDBAddRO.h"
 #include "QVDBAddSecurity.h"
 #include "QVDBEmailTemplate.h"
+#include "QVDBGroupMemberKey.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
 #include "QVDBOppStatus.h"
@@ -136,6 +137,16 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                     return text && !text->isEmpty() &&
                            TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
                   }});
+  // Each membership once: repeats that two writers stored are folded, then
+  // the key on group and contact keeps it so. A new database gets the key
+  // with its other objects.
+  rows.push_back({14, QStringLiteral("TQVDBGroupMemberKey"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {},
+                  true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBGroupMemberKey>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                        [&r](TQVDBGroupMemberKey &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBGroupMemberKey::Due(aCon); }});
   return rows;
 }
 

@@ -169,6 +169,13 @@ bool TQVUtils::AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataF
   link.SetGroupKey(aGroupKey);
   if (aDataFiller->SaveItem(&link))
     return true;
+  // Another user may have added the same membership since it was looked
+  // up: the database keeps each membership once and refuses this one, and
+  // the contact is in the group as asked. The connection that wrote is the
+  // one asked.
+  action = runLogged(aDataFiller->DBConnection(), sql);
+  if (action && !action->DataSet()->IsEmpty())
+    return true;
   TQVSQLLog::Log(QStringLiteral("INSERT into QV_GROUP_NAME"), link.ExecError());
   setError(aError, link.ExecError());
   return false;

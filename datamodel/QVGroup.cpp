@@ -18,6 +18,22 @@ std::function<void(const TQVQuery &)> stampReader(TQVItem &aItem, const char *aC
   return [&aItem, column](const TQVQuery &aDS) { aItem.SetTimeStamp(aDS.FieldByName(column).AsDateTime()); };
 }
 
+// Whether the row of the key is no longer there (another user removed it);
+// false also when the table cannot be asked.
+bool rowGone(TQVQuery *aDS, const QString &aTable, const QString &aKeyField, int aKey)
+{
+  if (!aDS)
+    return false;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ") + aTable + QStringLiteral(" WHERE ") + aKeyField +
+              QStringLiteral(" = ") + num(aKey));
+  const bool gone = aDS->Open() && aDS->First() && aDS->FieldByName(QStringLiteral("N")).AsInteger() == 0;
+  aDS->Close();
+  aDS->SetSQL(QString());
+  return gone;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -131,7 +147,18 @@ QString TQVGroupNameLink::MakeSQL(TQVQuery *aDS)
 bool TQVGroupNameLink::RefreshAfterSave(TQVQuery *aDS)
 {
   return RefreshColumns(aDS, QStringLiteral("QV_GROUP_NAME"), QStringLiteral("VZ_KEY"),
-                        {QStringLiteral("VZ_TIMESTAMP")}, stampReader(*this, "VZ_TIMESTAMP"));
+                        {QStringLiteral("VZ_TIMESTAMP")}, stampReader(*this, "VZ_TIMESTAMP")) ||
+         WrittenThenRemoved(aDS, QStringLiteral("QV_GROUP_NAME"), QStringLiteral("VZ_KEY"));
+}
+
+bool TQVGroupNameLink::WrittenThenRemoved(TQVQuery *aDS, const QString &aTable, const QString &aKeyField)
+{
+  // The membership was written; another user took it away before its time
+  // stamp could be read. The save did what it was asked, and says so.
+  if (!rowGone(aDS, aTable, aKeyField, fDBKey))
+    return false;
+  fExecError.clear();
+  return true;
 }
 
 bool TQVGroupNameLink::DeleteFromDB(TQVQuery *aDS)
@@ -173,7 +200,8 @@ QString TQVCallListName::MakeSQL(TQVQuery *aDS)
 bool TQVCallListName::RefreshAfterSave(TQVQuery *aDS)
 {
   return RefreshColumns(aDS, QStringLiteral("QV_CALLLIST_NAME"), QStringLiteral("CL_KEY"),
-                        {QStringLiteral("CL_TIMESTAMP")}, stampReader(*this, "CL_TIMESTAMP"));
+                        {QStringLiteral("CL_TIMESTAMP")}, stampReader(*this, "CL_TIMESTAMP")) ||
+         WrittenThenRemoved(aDS, QStringLiteral("QV_CALLLIST_NAME"), QStringLiteral("CL_KEY"));
 }
 
 bool TQVCallListName::DeleteFromDB(TQVQuery *aDS)

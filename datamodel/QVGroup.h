@@ -76,6 +76,10 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
 
 protected:
+  // After a save whose row cannot be read back: true (and no error) when
+  // the row is gone, removed by another user after it was written.
+  bool WrittenThenRemoved(TQVQuery *aDS, const QString &aTable, const QString &aKeyField);
+
   int fGroupKey = 0;
   int fNameKey = 0;
 };

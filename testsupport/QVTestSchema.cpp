@@ -1,5 +1,6 @@
 #include "QVTestSchema.h"
 
+#include "QVDBGroupMemberKey.h"
 #include "QVDBManager.h"
 #include "QVRowSecurity.h"
 #include "QVTextColumns.h"
@@ -352,6 +353,11 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
   }
   for (int i = 0; i < model->Indexes()->Count(); ++i)
     statements << model->Indexes()->Items(i)->GenerateSQL();
+  // The membership key is made by its upgrade step, also in a new
+  // database.
+  for (int i = 0; i < model->Tables()->Count(); ++i)
+    if (bareName(model->Tables()->Items(i)->TableName()) == QLatin1String("QV_GROUP_NAME"))
+      statements << TQVDBGroupMemberKey::CreateKeySQL();
   return statements;
 }
 

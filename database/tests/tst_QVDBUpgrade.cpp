@@ -329,7 +329,9 @@ constexpr Obj kKeysNotOnMySQL[] = {
     {"QV_TYPES", "PK_TYPES", true},
 };
 
-constexpr const char *kIndexes[][2] = {{"QV_RB_FOLDER", "IX_QV_RB_FOLDER"}, {"QV_RB_ITEM", "IX_QV_RB_ITEM"}};
+constexpr const char *kIndexes[][2] = {{"QV_RB_FOLDER", "IX_QV_RB_FOLDER"},
+                                       {"QV_RB_ITEM", "IX_QV_RB_ITEM"},
+                                       {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"}};
 
 void ExpectCurrentSchema(TQVADOConnection *aCon)
 {
@@ -533,6 +535,10 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   ASSERT_TRUE(QVUpgradeStepDue(Row(13), fDB.get()));
   ASSERT_EQ(RunRow(13).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(13), fDB.get()));
+  // The 7.0 design has no key on a membership's group and contact.
+  ASSERT_TRUE(QVUpgradeStepDue(Row(14), fDB.get()));
+  ASSERT_EQ(RunRow(14).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(14), fDB.get()));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -862,7 +868,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 13u);
+  ASSERT_EQ(rows.size(), 14u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -13,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -178,7 +185,10 @@ TEST_P(QVUtilsMembershipLive, ChangingMembershipNeedsModifyOnTheContactUnlessThe
     EXPECT_EQ(members(c.Group, 11), c.Allowed ? 1 : 0);
     EXPECT_EQ(securityLog().contains(QStringLiteral("Tried to add contact to Group (%1)").arg(c.Group)), !c.Allowed);
 
-    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+    // The membership is there for the removal, whether the add made it or
+    // not (each membership is stored once).
+    QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_GROUP_NAME"),
+                       QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
                                       "(50, %1, 11, 'M50')")
                            .arg(c.Group)});
     EXPECT_EQ(TQVUtils::RemoveContactFromGroup(&Con(), fFiller.get(), 11, c.Group), c.Allowed);
@@ -356,6 +366,114 @@ TEST_P(QVUtilsMembershipLive, AResultListsItsContactKeysFromCoKeyBeforeNaKey)
   EXPECT_EQ(pairs.GetItem(2, 2), QStringLiteral("7"));
 }
 
+// The look-up of an add misses the membership another user stored
+// meanwhile: here it asks a second database whose table is still empty,
+// while the insert goes where the membership already is.
+TEST_P(QVUtilsMembershipLive, AMembershipAnotherUserAddedSinceTheLookUpIsKeptOnceAndTheAddSucceeds)
+{
+  const std::unique_ptr<TQVADOConnection> before = QVTestConnect(QVTestNewDatabase(GetParam()));
+  ASSERT_TRUE(before && before->Connected());
+  ASSERT_TRUE(QVTestCreateTables(*before, {QStringLiteral("QV_GROUPS"), QStringLiteral("QV_GROUP_NAME")}));
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                    "(7, 1, 11, 'other')")});
+  EXPECT_TRUE(TQVUtils::AddContactToGroupNoSecurity(before.get(), fFiller.get(), 11, 1));
+  EXPECT_EQ(members(1, 11), 1);
+  // A membership that is not stored after a failed insert is a failure.
+  QVTestDropTables(Con(), {QStringLiteral("QV_GROUP_NAME")});
+  EXPECT_FALSE(TQVUtils::AddContactToGroupNoSecurity(before.get(), fFiller.get(), 12, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Two programs adding the same memberships at once
+
+constexpr int kMembershipWriters = 2;
+constexpr int kContactsPerWriter = 150;
+
+QString env(const char *aName)
+{
+  return QString::fromLocal8Bit(qgetenv(aName));
+}
+
+// One writer process of the test below: every contact joins the shared
+// group 1 (as the other writer's do) and the writer's own group, in the
+// same order in every writer. Run on its own, it has nothing to do.
+TEST(QVMembershipWriter, AddsItsMemberships)
+{
+  if (env("QV_MEMBER_WRITER").isEmpty())
+    GTEST_SKIP() << "started only by the concurrent-membership test";
+  TQVADOConnection con;
+  con.SetProviderType(static_cast<TADOProviderType>(env("QV_MEMBER_PROVIDER").toInt()));
+  con.SetServer(env("QV_MEMBER_SERVER"));
+  con.SetDatabaseName(env("QV_MEMBER_DB"));
+  con.SetUserName(env("QV_MEMBER_USER"));
+  con.SetPassword(env("QV_MEMBER_PASSWORD"));
+  con.SetConnected(true);
+  ASSERT_TRUE(con.Connected()) << con.ConnectErrors.toStdString();
+  TQVDBDataFiller filler(QStringLiteral("writer"), false);
+  filler.SetDBConnection(&con);
+  const int ownGroup = 2 + env("QV_MEMBER_WRITER").toInt();
+  const qint64 startAt = env("QV_MEMBER_START_AT").toLongLong();
+  while (QDateTime::currentMSecsSinceEpoch() < startAt)
+    QThread::msleep(5);
+  for (int i = 0; i < kContactsPerWriter; ++i) {
+    ASSERT_TRUE(TQVUtils::AddContactToGroupNoSecurity(&con, &filler, 1000 + i, 1)) << "shared " << i;
+    ASSERT_TRUE(TQVUtils::AddContactToGroupNoSecurity(&con, &filler, 1000 + i, ownGroup)) << "own " << i;
+  }
+}
+
+class QVMembershipWritersTest : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUPS"), QStringLiteral("QV_GROUP_NAME")}));
+    for (int key = 1; key <= 1 + kMembershipWriters; ++key)
+      QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                        "GR_CONTROL) VALUES (%1, 'Group %1', 'alice', 0, 'G%1')")
+                             .arg(key)});
+  }
+  int Scalar(const QString &aSQL) { return Con().ExecuteScalarSQL(aSQL); }
+};
+
+TEST_P(QVMembershipWritersTest, TwoProgramsAddingTheSameMembershipsAtOnceStoreEachOnceAndBothSucceed)
+{
+  const QVTestDatabase db = QVTestDatabaseFor(GetParam());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QV_MEMBER_PROVIDER"), QString::number(int(db.Provider)));
+  environment.insert(QStringLiteral("QV_MEMBER_SERVER"), db.Server);
+  environment.insert(QStringLiteral("QV_MEMBER_DB"), db.DBName);
+  environment.insert(QStringLiteral("QV_MEMBER_USER"), db.UserName);
+  environment.insert(QStringLiteral("QV_MEMBER_PASSWORD"), db.Password);
+  environment.insert(QStringLiteral("QV_MEMBER_START_AT"), QString::number(QDateTime::currentMSecsSinceEpoch() + 1500));
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (int w = 0; w < kMembershipWriters; ++w) {
+    auto p = std::make_unique<QProcess>();
+    environment.insert(QStringLiteral("QV_MEMBER_WRITER"), QString::number(w));
+    p->setProcessEnvironment(environment);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=QVMembershipWriter.AddsItsMemberships")});
+    ASSERT_TRUE(p->waitForStarted()) << p->errorString().toStdString();
+    writers.push_back(std::move(p));
+  }
+  for (int w = 0; w < kMembershipWriters; ++w) {
+    QProcess &p = *writers[static_cast<size_t>(w)];
+    ASSERT_TRUE(p.waitForFinished(300000)) << "writer " << w << " did not finish";
+    const QByteArray output = p.readAll();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << "writer " << w << ":\n" << output.toStdString();
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 1")), kContactsPerWriter)
+      << "each shared membership once";
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME")),
+            (1 + kMembershipWriters) * kContactsPerWriter);
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT VZ_KEY) FROM QV_GROUP_NAME")),
+            (1 + kMembershipWriters) * kContactsPerWriter);
+}
+
 TEST(QVUtilsMembership, CallTextsNameTheCallListInQuotes)
 {
   EXPECT_EQ(TQVUtils::GenerateCallListPlaceCallSubject(QStringLiteral("Renewal"), QStringLiteral("Q3")),
@@ -366,5 +484,6 @@ TEST(QVUtilsMembership, CallTextsNameTheCallListInQuotes)
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVUtilsMembershipLive);
+QV_INSTANTIATE_ENGINE_TEST(QVMembershipWritersTest);
 
 } // namespace

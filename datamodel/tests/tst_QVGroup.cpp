@@ -293,6 +293,63 @@ TEST_P(QVGroupEngineTest, DeletingTakesMembersAndRightsRowsAndAFreedKeyComesBack
   }
 }
 
+// A membership whose row another user removes as soon as it was written:
+// the removal comes from a second connection between the write and the
+// reading back of the time stamp.
+template <class Link>
+class TRemovedAtOnce : public Link
+{
+public:
+  TRemovedAtOnce(TQVADOConnection &aOther, const char *aTable, const char *aKeyField)
+      : fOther(aOther), fTable(aTable), fKeyField(aKeyField)
+  {
+  }
+  bool RefreshAfterSave(TQVQuery *aDS) override
+  {
+    QVTestExec(fOther, {QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                            .arg(QLatin1String(fTable), QLatin1String(fKeyField))
+                            .arg(this->DBKey())});
+    return Link::RefreshAfterSave(aDS);
+  }
+
+private:
+  TQVADOConnection &fOther;
+  const char *fTable;
+  const char *fKeyField;
+};
+
+TEST_P(QVGroupEngineTest, AMembershipWrittenAndRemovedAtOnceByAnotherUserWasSaved)
+{
+  TQVGroup group;
+  group.SetDescription(QStringLiteral("Press"));
+  ASSERT_TRUE(group.SaveToDB(Q()));
+  const std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+
+  TRemovedAtOnce<TQVGroupNameLink> link(*other, "QV_GROUP_NAME", "VZ_KEY");
+  link.SetGroupKey(group.DBKey());
+  link.SetNameKey(40);
+  EXPECT_TRUE(link.SaveToDB(Q())) << link.ExecError().toStdString();
+  EXPECT_EQ(link.ExecError(), QString());
+  EXPECT_EQ(link.DBKey(), 1) << "the row was written under its key";
+  EXPECT_FALSE(link.Modified());
+
+  TRemovedAtOnce<TQVCallListName> member(*other, "QV_CALLLIST_NAME", "CL_KEY");
+  member.SetGroupKey(group.DBKey());
+  member.SetNameKey(40);
+  EXPECT_TRUE(member.SaveToDB(Q())) << member.ExecError().toStdString();
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_GROUP_NAME")) + Count(Con(), QStringLiteral("QV_CALLLIST_NAME")), 0);
+
+  // A row that cannot be read back for another reason is still a failure.
+  TQVGroupNameLink lost;
+  lost.SetGroupKey(group.DBKey());
+  lost.SetNameKey(41);
+  ASSERT_TRUE(lost.SaveToDB(Q()));
+  QVTestDropTables(Con(), {QStringLiteral("QV_GROUP_NAME")});
+  EXPECT_FALSE(lost.RefreshAfterSave(Q()));
+  EXPECT_NE(lost.ExecError(), QString());
+}
+
 TEST_P(QVGroupEngineTest, AFailedDeletionLeavesGroupMembersAndRightsTogether)
 {
   TQVGroup group;

@@ -39,6 +39,8 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString kBarManager = QStringLiteral("bmGroupView");
@@ -152,7 +154,7 @@ void TfrmGroupView::createActions()
   lblCurrentGroup->setBuddy(pedGroups);
   tbGroup->addWidget(pedGroups);
   tbGroup->addAction(command("bbRefresh"));
-  connect(pedGroups, &QComboBox::textActivated, this, &TfrmGroupView::groupBoxChanged);
+  connect(pedGroups, &QComboBox::activated, this, &TfrmGroupView::groupBoxChanged);
 
   tbCommands = addToolBar(tr("Commands"));
   tbCommands->setObjectName(QStringLiteral("tbCommands"));
@@ -200,14 +202,22 @@ void TfrmGroupView::Bind(int aGRKey)
     const QSignalBlocker block(pedGroups);
     pedGroups->clear();
     if (TQVGroupList *groups = groupList()) {
-      QStringList names = groups->GroupDescriptions();
-      names.sort(Qt::CaseInsensitive);
-      pedGroups->addItems(names);
+      // Each item carries its group's key: a public and a private group
+      // may have names that differ only in case.
+      QList<TQVGroup *> sorted;
+      for (int i = 0; i < groups->Count(); ++i)
+        if (TQVGroup *g = groups->GetGroup(i))
+          sorted << g;
+      std::stable_sort(sorted.begin(), sorted.end(), [](const TQVGroup *aLeft, const TQVGroup *aRight) {
+        return QString::compare(aLeft->Description(), aRight->Description(), Qt::CaseInsensitive) < 0;
+      });
+      for (const TQVGroup *g : sorted)
+        pedGroups->addItem(g->Description(), g->DBKey());
     }
   }
   if (TQVGroup *g = group()) {
     const QSignalBlocker block(pedGroups);
-    pedGroups->setCurrentText(g->Description());
+    pedGroups->setCurrentIndex(pedGroups->findData(g->DBKey()));
     command("bbPrivate")->setChecked(g->GroupType() == qvgtGroupPrivate);
   } else {
     pedGroups->setCurrentIndex(-1);
@@ -274,10 +284,12 @@ void TfrmGroupView::closeEvent(QCloseEvent *aEvent)
   QMainWindow::closeEvent(aEvent);
 }
 
-void TfrmGroupView::groupBoxChanged(const QString &aName)
+void TfrmGroupView::groupBoxChanged(int aIndex)
 {
   TQVGroupList *groups = groupList();
-  TQVGroup *chosen = groups ? groups->GroupByName(aName) : nullptr;
+  bool isKey = false;
+  const int key = pedGroups->itemData(aIndex).toInt(&isKey);
+  TQVGroup *chosen = groups && isKey ? groups->GroupByKey(key) : nullptr;
   if (!chosen)
     return;
   leaveRegistry();

@@ -74,7 +74,7 @@ private:
   void createWidgets();
   void createActions();
   QAction *command(const char *aName) const;
-  void groupBoxChanged(const QString &aName);
+  void groupBoxChanged(int aIndex);
   void enterInRegistry(int aGRKey);
   void leaveRegistry();
   TQVGroup *group() const;

@@ -3,7 +3,10 @@
 #include "MainGridEVFrame.h"
 #include "OpenWindowLists.h"
 #include "QVContactDragData.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
 #include "QVGridModel.h"
+#include "QVGroupManager.h"
 #include "QVGroupWindowFixture.h"
 #include "QVOptions.h"
 
@@ -192,11 +195,47 @@ TEST_P(GroupView, OneWindowPerGroupFromTheTreesAndEachLeavesOnlyItsOwnEntry)
   EXPECT_EQ(list->Window(list->FindGroup(201)), first.data());
   // Switching the group moves the window's entry to the new key.
   auto *window = static_cast<TfrmGroupView *>(first.data());
-  window->pedGroups->setCurrentText(QStringLiteral("Partners"));
-  Q_EMIT window->pedGroups->textActivated(QStringLiteral("Partners"));
+  const int partners = window->pedGroups->findData(202);
+  window->pedGroups->setCurrentIndex(partners);
+  Q_EMIT window->pedGroups->activated(partners);
   EXPECT_EQ(list->FindGroup(201), -1);
   EXPECT_EQ(list->FindGroup(202), 0);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Group \"Partners\" Contains 0 Contact"));
+}
+
+// A public and a private group whose names differ only in case are two
+// groups: the box switches to the one picked.
+TEST_P(GroupView, TheGroupBoxSwitchesToThePickedGroupAmongNamesThatDifferOnlyInCase)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (204, 'VIP', 'admin', 0, 'g204')"),
+                        QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                       "GR_CONTROL) VALUES (205, 'vip', 'tester', 1, 'g205')"),
+                        QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                       "(2, 205, 102, 'v2')")});
+  TQVDBDataFiller *filler = Module->DataFiller();
+  ASSERT_TRUE(filler->GroupManager()->LoadFromFiller(filler));
+  TGlbGroupList *list = QVOpenWindowLists().GroupList;
+  TfrmGroupView *window = open(201);
+  QAction *priv = window->findChild<QAction *>(QStringLiteral("bbPrivate"));
+  ASSERT_TRUE(priv);
+  struct Case
+  {
+    int Key;
+    bool Private;
+    const char *Caption;
+  } cases[] = {{205, true, "Group \"vip\" Contains 1 Contact"}, {204, false, "Group \"VIP\" Contains 0 Contact"},
+               {205, true, "Group \"vip\" Contains 1 Contact"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Key);
+    const int index = window->pedGroups->findData(c.Key);
+    ASSERT_GE(index, 0);
+    window->pedGroups->setCurrentIndex(index);
+    Q_EMIT window->pedGroups->activated(index);
+    EXPECT_EQ(list->FindGroup(c.Key), 0);
+    EXPECT_EQ(priv->isChecked(), c.Private);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.Caption));
+  }
 }
 
 TEST_P(GroupView, AGroupThatIsGoneIsReportedAndShowsNothing)
