@@ -723,6 +723,10 @@ bool TQVDBManager::CreateSampleCompany()
   TQVCompanyData company;
   company.SetDisplayName(tr("Vezmund Sample Company"));
   company.SetActive(true);
+  // Stamped like every contact a user makes: the windows show and compare
+  // creator and revision.
+  company.SetCreator(fDataFiller->UserName());
+  company.SetRevision(1);
   struct PhoneSeed
   {
     QString Description, AreaCode, Number;
@@ -752,6 +756,9 @@ bool TQVDBManager::CreateSampleCompany()
   office->SetEmail(QStringLiteral("info@example.com"));
   office->SetUrl(QStringLiteral("www.example.com"));
   company.Addresses()->SetPrimAddress(office);
+  // The office address holds the company's mail as well, so it is the
+  // primary e-mail too.
+  company.Addresses()->SetPrimEmail(office);
   if (fDataFiller->SaveItem(&company))
     return true;
   Fail(QStringLiteral("QV_NAME"), company.ExecError());

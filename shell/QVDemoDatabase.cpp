@@ -1,5 +1,7 @@
 #include "QVDemoDatabase.h"
 
+#include "QVDemoContent.h"
+
 #include "QVDBAccess.h"
 #include "QVDBManager.h"
 #include "QVDataModule.h"
@@ -27,6 +29,20 @@ QString nameTextOf(const QString &aFile)
   if (!action->ExecSuccess || !ds || !ds->First())
     return QString();
   return ds->Field(0).AsString() + QLatin1Char(' ') + ds->Field(1).AsString();
+}
+
+// The sales team's world, on a connection of its own to the new file.
+QString fillContent(const QString &aFile)
+{
+  TQVADOConnection con;
+  con.SetProviderType(ptSQLite);
+  con.SetServer(aFile);
+  con.SetConnected(true);
+  if (!con.Connected())
+    return con.ConnectErrors;
+  const QString error = TQVDemoContent::Fill(con);
+  con.Close();
+  return error;
 }
 
 } // namespace
@@ -71,6 +87,8 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
       // the creation did not finish, whatever it reported.
       if (error.isEmpty() && nameTextOf(aFile) != DatabaseName())
         error = tr("the new database holds no name: its creation stopped after the base schema.");
+      if (error.isEmpty())
+        error = fillContent(aFile);
       if (!error.isEmpty()) {
         for (const char *suffix : {"", "-wal", "-shm"})
           QFile::remove(aFile + QLatin1String(suffix));

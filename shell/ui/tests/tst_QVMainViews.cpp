@@ -15,6 +15,7 @@
 #include "QVMainState.h"
 #include "QVMainViews.h"
 #include "QVRegistryHive.h"
+#include "QVContactManager.h"
 #include "QVContactServices.h"
 #include "QVDatamodWindows.h"
 #include "Records.h"
@@ -210,8 +211,15 @@ TEST_F(QVMainViewsTest, TheGroupAndCallListViewsShowTheirTreesAndRunTheirCommand
         "INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES (9003, "
         "'Spring Calls', 'admin', 2, 'g9003')"})
     ASSERT_TRUE(datamod.DBConnection()->ExecuteSQL(QLatin1String(sql))->ExecSuccess) << sql;
-  const int groupsAndFilters = count("SELECT (SELECT COUNT(*) FROM QV_GROUPS WHERE GR_PRIVATE_FLAG = 0) + "
-                                     "(SELECT COUNT(*) FROM QV_FILTER WHERE FI_PRIVATE_FLAG = 0)");
+  // The public ones, and the private ones of the user the demo was made for.
+  const QString creator = SQLQuotedStr(QVCreatorName());
+  const int groupsAndFilters =
+      count(QStringLiteral("SELECT (SELECT COUNT(*) FROM QV_GROUPS WHERE GR_PRIVATE_FLAG = 0 OR "
+                           "(GR_PRIVATE_FLAG = 1 AND GR_CREATOR = %1)) + "
+                           "(SELECT COUNT(*) FROM QV_FILTER WHERE FI_PRIVATE_FLAG = 0 OR FI_CREATOR = %1)")
+                .arg(creator)
+                .toLatin1()
+                .constData());
 
   window.pcMain->setCurrentIndex(2);
   TfrmGroupFilterList *tree = views->GroupFilterTree();
