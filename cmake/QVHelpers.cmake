@@ -13,11 +13,17 @@ function(qv_add_subsystem name)
   target_compile_definitions(qv_${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
-# qv_add_tests(<target-name> LINKS ... [GUI]) globs tests/tst_*.cpp of the
-# current folder. GUI test programs get an offscreen QApplication; discovery
-# runs at test time so that no display is needed while building.
+# qv_add_tests(<target-name> LINKS ... [GUI] [DESKTOP]) globs tests/tst_*.cpp
+# of the current folder. GUI test programs get an offscreen QApplication;
+# DESKTOP gives it a 1600 by 1000 screen with window frames, where windows of
+# a desktop's size must fit. Discovery runs at test time so that no display
+# is needed while building.
 function(qv_add_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;DESKTOP" "" "LINKS" ${ARGN})
+  set(_platform "offscreen")
+  if(ARG_DESKTOP)
+    set(_platform "offscreen:configfile=${PROJECT_SOURCE_DIR}/testsupport/offscreen-desktop.json")
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tst_*.cpp)
   if(NOT _tests)
     return()
@@ -32,6 +38,6 @@ function(qv_add_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -192,6 +192,7 @@ inline const QString FormHeight = QStringLiteral("Form Height");
 inline const QString FormWidth = QStringLiteral("Form Width");
 inline const QString FormTopPosition = QStringLiteral("Form Top Position");
 inline const QString FormLeftPosition = QStringLiteral("Form Left Position");
+inline const QString FormGeometry = QStringLiteral("Form Geometry");
 inline const QString AutoPrompt = QStringLiteral("Auto Prompt");
 inline const QString HistoryPanelHeight = QStringLiteral("History Panel Height");
 inline const QString DisplayedEventType = QStringLiteral("Displayed Event Type");

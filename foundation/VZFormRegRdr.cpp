@@ -122,6 +122,31 @@ void TVZFormRegRdr::SetFormLeftPosition(int aValue)
   writeInt(QVRegValue::FormLeftPosition, aValue);
 }
 
+QByteArray TVZFormRegRdr::FormGeometry()
+{
+  openForm();
+  if (!ValueExists(QVRegValue::FormGeometry))
+    return {};
+  try {
+    return ReadBinaryData(QVRegValue::FormGeometry);
+  } catch (const ERegistryException &) {
+    // A value of another type is no geometry; the numbers still place the window.
+    return {};
+  }
+}
+
+void TVZFormRegRdr::SetFormGeometry(const QByteArray &aValue)
+{
+  openForm();
+  WriteBinaryData(QVRegValue::FormGeometry, aValue);
+}
+
+bool TVZFormRegRdr::HasStoredSize()
+{
+  openForm();
+  return ValueExists(QVRegValue::FormWidth) || ValueExists(QVRegValue::FormGeometry);
+}
+
 int TContactEventsDisplayRegRdr::DisplayedEventType()
 {
   openForm();

@@ -3,13 +3,14 @@
 #include "QVSettingsNames.h"
 #include "VZRegistry.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <functional>
 
 // Base of the per-form settings readers: a form's height, width, top and
 // left position under its own key below "Options\Forms", with defaults that
-// centre the window on the screen. Geometry stays plain numbers here; the
-// windows apply them.
+// centre the window on the screen, and the window's own geometry state
+// beside them. The windows apply them (QVRestoreFormGeometry).
 class TVZFormRegRdr : public TVZRegistry
 {
 public:
@@ -23,6 +24,13 @@ public:
   void SetFormTopPosition(int aValue);
   int FormLeftPosition();
   void SetFormLeftPosition(int aValue);
+  // The window's own geometry state (placement, size, maximized) as the
+  // toolkit saves it; empty when none was stored. The four numbers above
+  // are kept beside it for readers of the older format.
+  QByteArray FormGeometry();
+  void SetFormGeometry(const QByteArray &aValue);
+  // Whether a size was ever stored for the form.
+  bool HasStoredSize();
 
   const QString &FormRegPath() const { return fFormRegPath; }
   int DefaultFormHeight() const { return fDefaultFormHeight; }

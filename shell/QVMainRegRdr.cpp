@@ -24,6 +24,24 @@ QV_MAIN_INT(OPEVPhoneHeight, OPEVPhoneHeight, 72)
 QV_MAIN_INT(OPEVPropertyHeight, OPEVPropertyHeight, 105)
 QV_MAIN_INT(OPEVHistoryHeight, OPEVHistoryHeight, 105)
 
+QByteArray TQVMainRegRdr::MainGridLayout()
+{
+  openForm();
+  try {
+    if (ValueExists(QVShellReg::MainGridLayout))
+      return ReadBinaryData(QVShellReg::MainGridLayout);
+  } catch (const ERegistryException &) {
+    // Not a layout: the columns fit themselves as without one.
+  }
+  return {};
+}
+
+void TQVMainRegRdr::SetMainGridLayout(const QByteArray &aValue)
+{
+  openForm();
+  WriteBinaryData(QVShellReg::MainGridLayout, aValue);
+}
+
 int TQVMainRegRdr::SearchOn()
 {
   const int value = readInt(QVShellReg::SearchOn, 1);

@@ -37,6 +37,10 @@ public:
   void SetOPEVPropertyHeight(int aValue);
   int OPEVHistoryHeight();
   void SetOPEVHistoryHeight(int aValue);
+  // The contact grid's column layout as its header saved it; empty while
+  // the user has not sized the columns.
+  QByteArray MainGridLayout();
+  void SetMainGridLayout(const QByteArray &aValue);
   int GetQVLastFT(const QString &aDbName);
   void SetQVLastFT(const QString &aDbName, int aValue);
   int GetOPLastFT(const QString &aDbName);

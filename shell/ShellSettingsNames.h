@@ -18,6 +18,7 @@ inline const QString MainViewIndex = QStringLiteral("Main View Index");
 inline const QString ContactFilter = QStringLiteral("Contact Filter");
 inline const QString SearchOn = QStringLiteral("Search on");
 inline const QString MainGridWidth = QStringLiteral("Main Grid Width");
+inline const QString MainGridLayout = QStringLiteral("Main Grid Layout");
 inline const QString QVEVPhoneHeight = QStringLiteral("QV EV Phone Height");
 inline const QString QVEVAddressHeight = QStringLiteral("QV EV Address Height");
 inline const QString QVEVPropertyHeight = QStringLiteral("QV EV Property Height");

@@ -5,6 +5,7 @@
 #include "ContactDisplayTabs.h"
 #include "ContactNameDisplay.h"
 #include "CustomMsg.h"
+#include "FormGeometry.h"
 #include "OpenWindowLists.h"
 #include "HelpRouter.h"
 #include "QVCollaboration.h"
@@ -407,14 +408,21 @@ void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
     if (TContactList *list = QVOpenWindowLists().ContactList)
       if (list->FindContact(fNaKey) < 0)
         list->AddContact(fNaKey, this);
+    // Client coordinates throughout: a frame position read back and applied
+    // to the client let the window creep by the title bar at every opening.
     TContactDisplayRegRdr reg;
-    const int width = reg.FormWidth(), height = reg.FormHeight();
-    resize(width, height);
-    const QSize screen = TVZFormRegRdr::ScreenSize();
-    const TContactWindowPlace place =
-        QVContactWindowPlace(OpenCount(), reg.FormLeftPosition(), reg.FormTopPosition(), width, height,
-                             lastDeactivated().x(), lastDeactivated().y(), screen.width(), screen.height());
-    move(place.Left, place.Top);
+    const bool restored = QVRestoreFormGeometry(reg, this);
+    const int openCount = OpenCount();
+    if (openCount >= 2 || !restored) {
+      // The toolkit keeps a restored window on the screen itself; the older
+      // numbers and further windows follow the window-placement rule.
+      const QSize screen = TVZFormRegRdr::ScreenSize();
+      const QRect now = geometry();
+      const TContactWindowPlace place =
+          QVContactWindowPlace(openCount, now.left(), now.top(), now.width(), now.height(), lastDeactivated().x(),
+                               lastDeactivated().y(), screen.width(), screen.height());
+      setGeometry(QRect(QPoint(place.Left, place.Top), now.size()));
+    }
     setWindowTitle(CaptionPrefix(QVRecords().ContactCaptionPrefix, lblContactCaption->text()) + windowTitle());
     frmContDispTabs->pcContact->setFocus();
   }
@@ -457,10 +465,7 @@ void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
     return;
   }
   TContactDisplayRegRdr reg;
-  reg.SetFormHeight(height());
-  reg.SetFormWidth(width());
-  reg.SetFormTopPosition(y());
-  reg.SetFormLeftPosition(x());
+  QVStoreFormGeometry(reg, this);
   if (TContactList *list = QVOpenWindowLists().ContactList)
     list->RemoveContactByKey(fNaKey);
   openWindows().remove(fNaKey);
@@ -471,5 +476,5 @@ void TfrmContactDisplay::changeEvent(QEvent *aEvent)
 {
   QWidget::changeEvent(aEvent);
   if (aEvent->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
-    lastDeactivated() = pos();
+    lastDeactivated() = geometry().topLeft();
 }

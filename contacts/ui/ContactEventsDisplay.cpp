@@ -87,10 +87,15 @@ void TfrmContactEventsDisplay::createWidgets()
   pedEventFilter->addItems(TContactHistoryRules::EventFilterItems());
   QVAddLabelled(bar, tr("&From"), dedFrom);
   QVAddLabelled(bar, tr("&To"), dedTo);
-  QVAddLabelled(bar, tr("&Date Filter"), pedDateFilter);
-  QVAddLabelled(bar, tr("&Event Filter"), pedEventFilter);
   bar->addStretch(1);
   lay->addLayout(bar);
+  // The filters on a row of their own: on one row with the buttons they
+  // made the contact window wider than its usual size.
+  auto *filters = new QHBoxLayout;
+  QVAddLabelled(filters, tr("&Date Filter"), pedDateFilter);
+  QVAddLabelled(filters, tr("&Event Filter"), pedEventFilter);
+  filters->addStretch(1);
+  lay->addLayout(filters);
 
   splEvents = new QSplitter(Qt::Vertical, this);
   splEvents->setObjectName(QStringLiteral("splEvents"));

@@ -103,10 +103,15 @@ void TfrmContactHistoryDisplay::createWidgets()
   pedContactOpp->setMinimumContentsLength(16);
   QVAddLabelled(bar, tr("&From"), dedFrom);
   QVAddLabelled(bar, tr("&To"), dedTo);
-  QVAddLabelled(bar, tr("History T&ype"), pedHistFilter);
-  QVAddLabelled(bar, tr("History &Source"), pedContactOpp);
   bar->addStretch(1);
   lay->addLayout(bar);
+  // The filters on a row of their own: on one row with the buttons they
+  // made the contact window wider than its usual size.
+  auto *filters = new QHBoxLayout;
+  QVAddLabelled(filters, tr("History T&ype"), pedHistFilter);
+  QVAddLabelled(filters, tr("History &Source"), pedContactOpp);
+  filters->addStretch(1);
+  lay->addLayout(filters);
 
   splHistory = new QSplitter(Qt::Vertical, this);
   splHistory->setObjectName(QStringLiteral("splHistory"));

@@ -1,5 +1,6 @@
 #include "GroupSelection.h"
 
+#include "FormGeometry.h"
 #include "GroupView.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -39,8 +40,7 @@ TfrmGroupSelection::TfrmGroupSelection(TQVGroupManager *aGroupMan, QWidget *aPar
   setWindowTitle(tr("Group Selection"));
   createWidgets();
   connectSignals();
-  resize(GroupSelectionRegRdr.FormWidth(), GroupSelectionRegRdr.FormHeight());
-  move(GroupSelectionRegRdr.FormLeftPosition(), GroupSelectionRegRdr.FormTopPosition());
+  QVRestoreFormGeometry(GroupSelectionRegRdr, this);
   restoreLayout();
 }
 
@@ -338,10 +338,7 @@ void TfrmGroupSelection::restoreLayout()
 
 void TfrmGroupSelection::storeLayout()
 {
-  GroupSelectionRegRdr.SetFormLeftPosition(x());
-  GroupSelectionRegRdr.SetFormTopPosition(y());
-  GroupSelectionRegRdr.SetFormHeight(height());
-  GroupSelectionRegRdr.SetFormWidth(width());
+  QVStoreFormGeometry(GroupSelectionRegRdr, this);
   QVStoreTreeLayout(GroupSelectionRegRdr, kLayoutValue, tlGroups);
 }
 

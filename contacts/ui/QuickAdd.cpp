@@ -1,5 +1,6 @@
 #include "QuickAdd.h"
 
+#include "FormGeometry.h"
 #include "CU.h"
 #include "FormUtilities.h"
 #include "QAAddrFrame.h"
@@ -484,8 +485,7 @@ void TfrmQuickAdd::showEvent(QShowEvent *aEvent)
   if (property("qvShown").toBool())
     return;
   setProperty("qvShown", true);
-  resize(fQuickAddRegRdr->FormWidth(), fQuickAddRegRdr->FormHeight());
-  move(fQuickAddRegRdr->FormLeftPosition(), fQuickAddRegRdr->FormTopPosition());
+  QVRestoreFormGeometry(*fQuickAddRegRdr, this);
   cedOpenOpportunity->setChecked(fQVRegRdr->QAOppYes());
   edDisplayName->setFocus();
 }
@@ -523,8 +523,5 @@ void TfrmQuickAdd::storePlace()
   if (fPlaceStored || !property("qvShown").toBool())
     return;
   fPlaceStored = true;
-  fQuickAddRegRdr->SetFormWidth(width());
-  fQuickAddRegRdr->SetFormHeight(height());
-  fQuickAddRegRdr->SetFormLeftPosition(x());
-  fQuickAddRegRdr->SetFormTopPosition(y());
+  QVStoreFormGeometry(*fQuickAddRegRdr, this);
 }

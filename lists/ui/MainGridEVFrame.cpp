@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -186,9 +187,19 @@ void TfrmMainGridEV::createWidgets()
   fCaptions = new TMainGridCaptions(this);
   fCaptions->setSourceModel(fModel.get());
   gridMain->setModel(fCaptions);
+  // A new result resets the header; the user's widths are taken before and
+  // given back after.
+  connect(fCaptions, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    if (fUserColumnWidths && gridMain->horizontalHeader()->count() > 0)
+      fColumnLayout = gridMain->horizontalHeader()->saveState();
+  });
   connect(fCaptions, &QAbstractItemModel::modelReset, this, [this] {
     fSearchText.clear();
     setupColumns();
+  });
+  connect(gridMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int aNewSize) {
+    if (fSizingColumns == 0 && !fActivating && aNewSize > 0)
+      fUserColumnWidths = true;
   });
   UseFieldNameDescriptions();
 }
@@ -497,6 +508,11 @@ void TfrmMainGridEV::SetMultiSelectModeByReg()
 void TfrmMainGridEV::setupColumns()
 {
   QHeaderView *header = gridMain->horizontalHeader();
+  const QScopedValueRollback sizing(fSizingColumns, fSizingColumns + 1);
+  // The sort field decides which columns show and where; the user's layout
+  // gives their widths.
+  if (fUserColumnWidths && !fColumnLayout.isEmpty() && header->count() > 0)
+    header->restoreState(fColumnLayout);
   const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
   fCaptions->PictureColumn = picture;
   if (fModel->columnCount() == 0)
@@ -522,8 +538,27 @@ void TfrmMainGridEV::setupColumns()
   }
 }
 
+QByteArray TfrmMainGridEV::ColumnLayout() const
+{
+  if (!fUserColumnWidths)
+    return {};
+  QHeaderView *header = gridMain->horizontalHeader();
+  return header->count() > 0 ? header->saveState() : fColumnLayout;
+}
+
+void TfrmMainGridEV::SetColumnLayout(const QByteArray &aLayout)
+{
+  fColumnLayout = aLayout;
+  fUserColumnWidths = !aLayout.isEmpty();
+  if (fUserColumnWidths && fModel && fModel->columnCount() > 0)
+    setupColumns();
+}
+
 void TfrmMainGridEV::AutoFitColumns()
 {
+  if (fUserColumnWidths)
+    return;
+  const QScopedValueRollback sizing(fSizingColumns, fSizingColumns + 1);
   const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
   int fixed = 0, flexible = 0;
   for (int c = 0; c < fModel->columnCount(); ++c) {

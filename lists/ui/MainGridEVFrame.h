@@ -95,7 +95,14 @@ public:
   int EVWidth() const;
   void SetEVWidth(int aWidth);
   void UseFieldNameDescriptions();
+  // Shares the width among the name columns while the user has not sized
+  // them; once sized (or given a layout), the user's widths stay.
   void AutoFitColumns();
+  // The column layout the user made, as the header saves it; empty while
+  // the columns fit themselves. A layout given here is applied to every
+  // result from now on.
+  QByteArray ColumnLayout() const;
+  void SetColumnLayout(const QByteArray &aLayout);
   // The key of the current row; -1 without a usable result.
   int NAKey() const;
   // The number of selected rows, and of every row of the result (not only
@@ -183,6 +190,11 @@ private:
   bool fRefresh = false;
   // While a query runs, a moving current row does not refill the panels.
   bool fActivating = false;
+  // The user's column layout, kept across results (a new result resets the
+  // header); fSizingColumns marks the grid's own sizing.
+  QByteArray fColumnLayout;
+  bool fUserColumnWidths = false;
+  int fSizingColumns = 0;
   QString fCaption;
   // The text typed so far and the column it searches; cleared when the
   // user moves otherwise or a new result comes.

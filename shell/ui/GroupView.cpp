@@ -1,5 +1,6 @@
 #include "GroupView.h"
 
+#include "FormGeometry.h"
 #include "Animate.h"
 #include "CU.h"
 #include "ContactDrop.h"
@@ -252,8 +253,7 @@ void TfrmGroupView::showEvent(QShowEvent *aEvent)
   UpdateCommands();
   if (frmMainGridEV->isVisible())
     frmMainGridEV->gridMain->setFocus();
-  resize(GroupViewRegRdr->FormWidth(), GroupViewRegRdr->FormHeight());
-  move(GroupViewRegRdr->FormLeftPosition(), GroupViewRegRdr->FormTopPosition());
+  QVRestoreFormGeometry(*GroupViewRegRdr, this);
 }
 
 QString TfrmGroupView::barLayoutKey() const
@@ -268,10 +268,7 @@ void TfrmGroupView::closeEvent(QCloseEvent *aEvent)
     fClosed = true;
     leaveRegistry();
     if (isVisible()) {
-      GroupViewRegRdr->SetFormLeftPosition(x());
-      GroupViewRegRdr->SetFormTopPosition(y());
-      GroupViewRegRdr->SetFormHeight(height());
-      GroupViewRegRdr->SetFormWidth(width());
+      QVStoreFormGeometry(*GroupViewRegRdr, this);
     }
     try {
       TVZRegistry reg;

@@ -321,7 +321,10 @@ void TfrmQVMain::changeEvent(QEvent *aEvent)
 
 void TfrmQVMain::FormActivate()
 {
-  if (!fQVJustOpened)
+  // Before the main window is on the screen and active, raising the
+  // reopened windows would leave them behind it once it maps; its first
+  // activation brings them forward instead.
+  if (!fQVJustOpened || !isActiveWindow())
     return;
   fQVJustOpened = false;
   TQVOpenWindowLists &lists = QVOpenWindowLists();

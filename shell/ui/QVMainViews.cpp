@@ -1,6 +1,7 @@
 #include "QVMainViews.h"
 
 #include "CustomMsg.h"
+#include "FormGeometry.h"
 #include "GroupFilterList.h"
 #include "GroupList.h"
 #include "ListWindowHooks.h"
@@ -439,15 +440,8 @@ void TQVMainViews::RestoreView()
   }
   frmMainGridEV->SetEVModeByReg();
   frmMainGridEV->SetMultiSelectModeByReg();
-  const int width = fRegRdr->FormWidth(), height = fRegRdr->FormHeight();
-  int left = fRegRdr->FormLeftPosition(), top = fRegRdr->FormTopPosition();
-  fWindow->resize(width, qMax(height, 335));
-  if (const QScreen *screen = fWindow->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (left < area.left() || top < area.top() || left + width > area.right() + 1 || top + height > area.bottom() + 1)
-      left = area.left(), top = area.top();
-  }
-  fWindow->move(left, top);
+  restorePlacement();
+  frmMainGridEV->SetColumnLayout(fRegRdr->MainGridLayout());
   const int searchOn = fRegRdr->SearchOn();
   frmMainGridEV->SetSearchOn(TMainGridSearchOn(searchOn));
   frmMainGridEV->SetPrevSearchOn(mgsoNone);
@@ -478,6 +472,26 @@ void TQVMainViews::RestoreView()
       frmMainGridEV->pnlExtended->SetPanelHeight(panel, height);
 }
 
+void TQVMainViews::restorePlacement()
+{
+  if (!fRegRdr->HasStoredSize()) {
+    fWindow->setGeometry(QVFirstWindowGeometry(fWindow->screen()));
+    return;
+  }
+  if (QVRestoreFormGeometry(*fRegRdr, fWindow))
+    return;
+  // The older numbers: a window that would not lie wholly in the available
+  // area opens in its top left corner.
+  const int width = fRegRdr->FormWidth(), height = qMax(fRegRdr->FormHeight(), 335);
+  QRect placed(fRegRdr->FormLeftPosition(), fRegRdr->FormTopPosition(), width, height);
+  if (const QScreen *screen = fWindow->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (!area.contains(placed))
+      placed.moveTopLeft(area.topLeft());
+  }
+  fWindow->setGeometry(placed);
+}
+
 void TQVMainViews::RestoreViewForOpenedDb()
 {
   // The call-list tree shows the new database's call lists.
@@ -501,11 +515,9 @@ void TQVMainViews::RestoreViewForOpenedDb()
 void TQVMainViews::SaveView()
 {
   if (fWindow->isVisible()) {
-    const QRect frame = fWindow->geometry();
-    fRegRdr->SetFormLeftPosition(frame.left());
-    fRegRdr->SetFormTopPosition(frame.top());
-    fRegRdr->SetFormHeight(frame.height());
-    fRegRdr->SetFormWidth(frame.width());
+    QVStoreFormGeometry(*fRegRdr, fWindow);
+    if (const QByteArray columns = frmMainGridEV->ColumnLayout(); !columns.isEmpty())
+      fRegRdr->SetMainGridLayout(columns);
   }
   fRegRdr->SetMainViewIndex(fWindow->pcMain->currentIndex());
   fRegRdr->SetContactFilterIndex(fContactFilterIndex);

@@ -55,6 +55,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  // The window's placement: stored, or three quarters of the screen.
+  void restorePlacement();
   void contactDisplayMode(int aTabIndex);
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();

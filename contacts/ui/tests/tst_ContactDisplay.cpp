@@ -1,4 +1,5 @@
 #include "ContactDisplay.h"
+#include "ContactDisplayRegRdr.h"
 #include "ContactDisplayTabs.h"
 #include "ContactNameDisplay.h"
 #include "QVDatamodTestSupport.h"
@@ -364,6 +365,43 @@ TEST_P(ContactDisplayWindow, EachContactTypeShowsItsOwnTabs)
   QCoreApplication::processEvents();
   ASSERT_NE(TfrmContactDisplay::FindWindow(904), nullptr);
   EXPECT_EQ(shownTabs(TfrmContactDisplay::FindWindow(904)), project);
+}
+
+TEST_P(ContactDisplayWindow, AWindowOpenedAndClosedFiveTimesStandsWhereItWasPut)
+{
+  TfrmContactDisplay *window = openWindow();
+  ASSERT_NE(window, nullptr);
+  // Client coordinates: the frame the platform draws lies around them.
+  const QRect put(QPoint(60, 45), window->minimumSizeHint().expandedTo(QSize(640, 480)) + QSize(30, 20));
+  window->setGeometry(put);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window->geometry(), put);
+  ASSERT_TRUE(window->close());
+  closeAll();
+  for (int round = 1; round <= 5; ++round) {
+    window = openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), put) << "opening " << round;
+    ASSERT_TRUE(window->close());
+    closeAll();
+  }
+  // The numbers older readers use are kept beside the geometry state.
+  TContactDisplayRegRdr reg;
+  EXPECT_EQ(QRect(reg.FormLeftPosition(), reg.FormTopPosition(), reg.FormWidth(), reg.FormHeight()), put);
+}
+
+TEST_P(ContactDisplayWindow, SettingsWithOnlyTheFourNumbersStillPlaceTheWindow)
+{
+  {
+    TContactDisplayRegRdr reg;
+    reg.SetFormLeftPosition(30);
+    reg.SetFormTopPosition(20);
+    reg.SetFormWidth(820);
+    reg.SetFormHeight(760);
+  }
+  TfrmContactDisplay *window = openWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->geometry(), QRect(30, 20, 820, 760));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactDisplayWindow);

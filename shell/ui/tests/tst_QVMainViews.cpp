@@ -4,6 +4,7 @@
 #include "QVMainCommands.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
+#include "OpenWindowLists.h"
 #include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "QVDataModule.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QScreen>
 #include <QAction>
 #include <QLabel>
 #include <QClipboard>
@@ -475,6 +477,133 @@ TEST_F(QVMainViewsTest, TypingSearchesTheWholeResultAndCtrlArrowsGoToTheNextAndP
   QTest::keyClicks(view, QStringLiteral("zz search 01"));
   EXPECT_EQ(current(), QStringLiteral("Zz Search 010"));
   window.close();
+}
+
+} // namespace
+
+namespace {
+
+class MainWindowPlacementTest : public QVMainViewsTest
+{
+protected:
+  // A main window on the demo database as the program builds it.
+  struct Run
+  {
+    TQVDatamod Datamod;
+    TfrmQVMain Window{&Datamod};
+    TQVMainViews *Views = new TQVMainViews(&Window, &Datamod);
+    Run()
+    {
+      Window.show();
+      QCoreApplication::processEvents();
+    }
+  };
+};
+
+TEST_F(MainWindowPlacementTest, TheFirstWindowTakesThreeQuartersOfTheScreenAndLaterOnesWhereItWasLeft)
+{
+  QRect first, put;
+  {
+    Run run;
+    const QRect area = run.Window.screen()->availableGeometry();
+    first = run.Window.geometry();
+    EXPECT_EQ(first.size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+    EXPECT_EQ(first.center(), area.center());
+    put = QRect(area.topLeft() + QPoint(40, 30), first.size() - QSize(20, 10));
+    run.Window.setGeometry(put);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(run.Window.geometry(), put);
+    run.Window.close();
+  }
+  for (int round = 1; round <= 3; ++round) {
+    Run run;
+    EXPECT_EQ(run.Window.geometry(), put) << "start " << round;
+    run.Window.close();
+  }
+}
+
+TEST_F(MainWindowPlacementTest, TheFourNumbersOfOlderSettingsPlaceTheWindow)
+{
+  QRect area;
+  {
+    Run run;
+    area = run.Window.screen()->availableGeometry();
+    run.Window.close();
+  }
+  fHive = std::make_shared<TQVMemoryHive>();
+  QVRegistryHives::SetCurrentUser(fHive);
+  const QRect stored(area.topLeft() + QPoint(20, 10), QSize(area.width() * 4 / 5, area.height() * 4 / 5));
+  {
+    TQVMainRegRdr reg;
+    reg.SetFormLeftPosition(stored.left());
+    reg.SetFormTopPosition(stored.top());
+    reg.SetFormWidth(stored.width());
+    reg.SetFormHeight(stored.height());
+  }
+  Run run;
+  EXPECT_EQ(run.Window.geometry(), stored);
+}
+
+TEST_F(MainWindowPlacementTest, ColumnWidthsTheUserSetSurviveARestart)
+{
+  int display = -1, company = -1;
+  {
+    Run run;
+    TfrmMainGridEV *grid = run.Views->Grid();
+    ASSERT_TRUE(grid->Model()->HasQuery()) << grid->Model()->LastError().toStdString();
+    display = grid->Model()->FieldIndex(QStringLiteral("NA_DISPLAYNAME"));
+    company = grid->Model()->FieldIndex(QStringLiteral("NA_ORGANIZATIONNAME"));
+    ASSERT_GE(display, 0);
+    ASSERT_GE(company, 0);
+    // As a drag on the header's divider does it.
+    grid->gridMain->horizontalHeader()->resizeSection(display, 333);
+    grid->gridMain->horizontalHeader()->resizeSection(company, 121);
+    grid->RefreshGrid(); // a new result keeps them
+    EXPECT_EQ(grid->gridMain->columnWidth(display), 333);
+    run.Window.close();
+  }
+  Run run;
+  TfrmMainGridEV *grid = run.Views->Grid();
+  ASSERT_TRUE(grid->Model()->HasQuery());
+  EXPECT_EQ(grid->gridMain->columnWidth(display), 333);
+  EXPECT_EQ(grid->gridMain->columnWidth(company), 121);
+  EXPECT_FALSE(grid->gridMain->isColumnHidden(company));
+  // Resizing the window no longer shares the width out again.
+  run.Window.resize(run.Window.size() + QSize(60, 0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid->gridMain->columnWidth(display), 333);
+}
+
+TEST_F(MainWindowPlacementTest, ReopenedContactWindowsComeUpInFrontOfTheMainWindow)
+{
+  QString dbName;
+  int key = -1;
+  {
+    Run run;
+    dbName = QVRecords().CurrentDBName;
+    key = run.Views->Grid()->Model()->KeyAt(0);
+    run.Window.close();
+  }
+  ASSERT_FALSE(dbName.isEmpty());
+  ASSERT_GE(key, 0);
+  QVRecords().CurrentDBName = dbName;
+  TQVRegRdr().SetReOpenContacts({QString::number(key)});
+  std::vector<std::unique_ptr<QWidget>> opened;
+  TfrmQVMain::SetOpenContact([&opened](int aKey, const QString &, int) {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("contact %1").arg(aKey));
+    QVOpenWindowLists().ContactList->AddContact(aKey, window.get());
+    window->show();
+    opened.push_back(std::move(window));
+  });
+  {
+    Run run;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QApplication::activeWindow(), opened.front().get());
+    TfrmQVMain::SetOpenContact({});
+    run.Window.close();
+  }
 }
 
 } // namespace
