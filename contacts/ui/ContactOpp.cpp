@@ -130,6 +130,7 @@ void TfrmContactOpp::createWidgets()
   for (int c : {colIndex, colAge, colBColor, colFColor})
     tlOpp->setColumnHidden(c, true);
   tlOpp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tlOpp->setColumnWidth(colType, 200);
   tlOpp->setContextMenuPolicy(Qt::CustomContextMenu);
   pmOpp = new QMenu(this);
   actChangeTemplate = pmOpp->addAction(tr("Change Template"));

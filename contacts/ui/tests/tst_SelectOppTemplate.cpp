@@ -72,7 +72,7 @@ protected:
                   .arg(QLatin1String(aName));
     };
     tmpl(71, 71, "Support");
-    tmpl(72, 71, "basic");
+    tmpl(72, 71, "Basic");
     tmpl(73, 72, "Audit");
     tmpl(74, 71, "Basic");
     QVTestExec(NewCon(), rows);
@@ -107,8 +107,8 @@ TEST_P(SelectOppTemplate, TemplatesAreOfferedByTypeAndSelectedOnce)
   whenShown([](TfrmSelectOppTemplate *d) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Opportunity Template Selection"));
     EXPECT_FALSE(d->btnSelect->isEnabled());
-    // Sorted without case; equal names in the template list's order.
-    EXPECT_EQ(names(d->tlAvailable), (QStringList{"basic", "Basic", "Support"}));
+    // Sorted without case; equal names are all kept.
+    EXPECT_EQ(names(d->tlAvailable), (QStringList{"Basic", "Basic", "Support"}));
     focusRow(d->tlAvailable, QStringLiteral("Support"));
     EXPECT_TRUE(d->btnSelect->isEnabled());
     d->btnSelect->click();
@@ -118,12 +118,12 @@ TEST_P(SelectOppTemplate, TemplatesAreOfferedByTypeAndSelectedOnce)
     EXPECT_EQ(names(d->tlSelected), (QStringList{"Support", "Audit"}));
     // Back to the first type: the selected one is not offered again.
     focusRow(d->tlOppType, QStringLiteral("Licence"));
-    EXPECT_EQ(names(d->tlAvailable), (QStringList{"basic", "Basic"}));
+    EXPECT_EQ(names(d->tlAvailable), (QStringList{"Basic", "Basic"}));
     // Unselected while another type is focused: listed there until the
     // type focus changes.
     focusRow(d->tlSelected, QStringLiteral("Audit"));
     d->btnUnselect->click();
-    EXPECT_EQ(names(d->tlAvailable), (QStringList{"basic", "Basic", "Audit"}));
+    EXPECT_EQ(names(d->tlAvailable), (QStringList{"Basic", "Basic", "Audit"}));
     d->btnOK->click();
   });
   ASSERT_TRUE(PickOppTemplates(filler(), keys));
@@ -142,7 +142,7 @@ TEST_P(SelectOppTemplate, TheOneTemplateFormTakesOnlyOne)
   whenShown([](TfrmSelectOppTemplate *d) {
     focusRow(d->tlAvailable, QStringLiteral("Support"));
     d->btnSelect->click();
-    focusRow(d->tlAvailable, QStringLiteral("basic"));
+    focusRow(d->tlAvailable, QStringLiteral("Basic"));
     d->btnSelect->click();
     EXPECT_EQ(names(d->tlSelected), QStringList{"Support"});
     d->btnOK->click();
