@@ -19,17 +19,30 @@ QString TQVPropertyValueText::ValueText(TQVProperty *aProp, TQVPropType aType)
 {
   if (!aProp)
     return {};
+  // A number still held as text shows as that number, or as the text when
+  // it is none; showing never changes the record, so nothing is written
+  // unless the user changes the value.
   switch (aType) {
   case ptString:
     return aProp->StringValue();
-  case ptInteger:
-    TQVUtils::CheckIntegerValue(aProp);
+  case ptInteger: {
+    if (aProp->IntegerValue() == -1 && !aProp->StringValue().isEmpty()) {
+      bool ok = false;
+      const int value = aProp->StringValue().trimmed().toInt(&ok);
+      return ok ? QString::number(value) : aProp->StringValue();
+    }
     return aProp->IntegerValue() == -1 ? QString() : QString::number(aProp->IntegerValue());
+  }
   case ptDate:
     return DateText(aProp->DateValue());
-  case ptFloat:
-    TQVUtils::CheckFloatValue(aProp);
+  case ptFloat: {
+    if (aProp->FloatValue() == -1.0 && !aProp->StringValue().isEmpty()) {
+      bool ok = false;
+      const double value = QLocale().toDouble(aProp->StringValue().trimmed(), &ok);
+      return ok ? QLocale().toString(value, 'g', 15) : aProp->StringValue();
+    }
     return aProp->FloatValue() == -1.0 ? QString() : QLocale().toString(aProp->FloatValue(), 'g', 15);
+  }
   default:
     return {};
   }
@@ -39,10 +52,14 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
                                      QString &aError)
 {
   aError.clear();
-  if (aView == QVPropView::DateField) {
+  // A date row, and a date definition on a text row, store a typed date;
+  // a text that is no date is refused and the stored date stays.
+  if (aView == QVPropView::DateField || aType == ptDate) {
     double date = 0;
-    if (aText.trimmed().isEmpty() || !DateFromText(aText, date))
-      date = 0;
+    if (!aText.trimmed().isEmpty() && !DateFromText(aText, date)) {
+      aError = invalidValue(aText, QStringLiteral("'%1' is not a valid date").arg(aText));
+      return false;
+    }
     // The day shown and confirmed unchanged keeps the stored value, time
     // of day included: nothing is written for it.
     if (date != 0 && aProp.DateValue() != 0 && QVDateTime::DateOf(aProp.DateValue()) == date)
@@ -52,7 +69,7 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
   }
   // The text shown, confirmed as it is, changes nothing; a number shown
   // with fewer digits than it holds keeps them.
-  if (aType != ptDate && aText == ValueText(&aProp, aType))
+  if (aText == ValueText(&aProp, aType))
     return true;
   switch (aType) {
   case ptString:
@@ -71,6 +88,7 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
       return false;
     }
     aProp.SetIntegerValue(value);
+    aProp.SetStringValue(QString()); // the typed field holds it now
     return true;
   }
   case ptFloat: {
@@ -86,10 +104,11 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
       return false;
     }
     aProp.SetFloatValue(value);
+    aProp.SetStringValue(QString());
     return true;
   }
   default:
-    return true; // a date definition on a text row stores nothing
+    return true;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "ContactHistoryDisplay.h"
 #include "ContactMembersDisplay.h"
 #include "ContactNameDisplay.h"
+#include "ContactOpp.h"
 #include "ContactPADisplay.h"
 #include "ContactPropertyFrame.h"
 #include "QVDataModule.h"
@@ -66,6 +67,9 @@ void TfrmContactDisplayTabs::createWidgets()
   frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
   frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
   pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
+  frmContactOpp = new TfrmContactOpp(pcContact);
+  frmContactOpp->setProperty("qvTabName", QStringLiteral("Opportunity"));
+  pcContact->addTab(frmContactOpp, QVRecords().DBWordOr(2404, "Opportunities"));
   frmContactMembersDisplay = new TfrmContactMembersDisplay(pcContact);
   frmContactMembersDisplay->setProperty("qvTabName", QStringLiteral("Members"));
   pcContact->addTab(frmContactMembersDisplay, tr("Members"));
@@ -124,14 +128,20 @@ void TfrmContactDisplayTabs::giveParts()
                                  fRecord.QuickAddMode() || !contact ? QString() : contact->DisplayName());
   frmContactEventsDisplay->Init(fRecord.ConType(), fRecord.Person(), fRecord.Project(), fRecord.Company());
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
+  // A project, and a new contact, have no opportunities here.
+  const bool opps = contact && !fRecord.QuickAddMode() && fRecord.ConType() != ctProject;
+  TQVDatamod *datamod = QVDatamod();
+  frmContactOpp->Init(datamod ? datamod->DataFiller() : nullptr, fRecord.ConType(), fOppKey,
+                      contact ? contact->DisplayName() : QString(), opps ? contact->Opportunities() : nullptr);
   frmContactProperty->SetValueSaved([this] {
     fRecord.MarkRevised();
     saveNow();
   });
 }
 
-bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int)
+bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int aOppKey)
 {
+  fOppKey = aOppKey;
   TQVDatamod *datamod = QVDatamod();
   int months = 36;
   {
@@ -186,6 +196,8 @@ void TfrmContactDisplayTabs::pcContactChange(int)
     frmContactHistoryDisplay->FillTreeList();
   else if (pcContact->currentWidget() == frmContactEventsDisplay)
     frmContactEventsDisplay->FillFormWithEventInfo();
+  else if (pcContact->currentWidget() == frmContactOpp)
+    frmContactOpp->FillTreeList();
   else if (pcContact->currentWidget() == tsProperties && !fPropertiesFilled) {
     fPropertiesFilled = true;
     frmContactProperty->FillPropertyTabs();
@@ -200,6 +212,7 @@ void TfrmContactDisplayTabs::SetReadOnlyMode()
   frmContactCommentsDisplay->SetReadOnlyMode();
   frmContactMembersDisplay->SetReadOnlyMode();
   frmContactProperty->SetReadOnlyMode();
+  frmContactOpp->SetReadOnlyMode();
 }
 
 void TfrmContactDisplayTabs::DropInput()

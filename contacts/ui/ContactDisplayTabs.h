@@ -16,6 +16,7 @@ class TfrmContactHistoryDisplay;
 class TfrmContactMembersDisplay;
 class TfrmContactNameDisplay;
 class TfrmContactPADisplay;
+class TfrmContactOpp;
 class TfrmContactProperty;
 
 // The page control of a contact: holds the one contact record, gives each
@@ -94,6 +95,7 @@ public:
   TfrmContactMembersDisplay *frmContactMembersDisplay = nullptr;
   TfrmContactHistoryDisplay *frmContactHistoryDisplay = nullptr;
   TfrmContactEventsDisplay *frmContactEventsDisplay = nullptr;
+  TfrmContactOpp *frmContactOpp = nullptr;
   TfrmContactProperty *frmContactProperty = nullptr;
   QWidget *tsProperties = nullptr;
   // The empty placeholder page, hidden for persons and companies.
@@ -108,4 +110,5 @@ private:
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;
   bool fPropertiesFilled = false;
+  int fOppKey = -1;
 };

@@ -8,6 +8,7 @@
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
 #include "QuickAdd.h"
+#include "SelectOppTemplate.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
 {
@@ -43,4 +44,16 @@ bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
     return true;
   ::ShowGroupSelection(filler->GroupManager(), aNAKey);
   return true;
+}
+
+TQVPickResult TQVContactWindowServices::PickOppTemplates(QList<int> &aOTKeys)
+{
+  TQVDatamod *datamod = QVDatamod();
+  QStringList keys;
+  if (!::PickOppTemplates(datamod ? datamod->DataFiller() : nullptr, keys))
+    return qprCancel;
+  aOTKeys.clear();
+  for (const QString &key : keys)
+    aOTKeys << key.toInt();
+  return qprOK;
 }

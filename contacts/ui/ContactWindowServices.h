@@ -12,4 +12,5 @@ public:
   bool DisplayAddNewEmail(int aNAKey) override;
   bool ShowContactSummary(int aNAKey) override;
   bool ShowGroupSelection(int aNAKey) override;
+  TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override;
 };

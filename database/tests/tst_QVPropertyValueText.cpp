@@ -1,3 +1,4 @@
+#include "QVDateTime.h"
 #include "QVPropertyValue.h"
 #include "QVPropertyValueText.h"
 #include "QVTestLocale.h"
@@ -67,7 +68,7 @@ TEST_F(QVPropertyValueTextTest, ClearedNumbersShowEmptyNotMinusOne)
   EXPECT_EQ(TQVPropertyValueText::ValueText(nullptr, ptString), QString());
 }
 
-TEST_F(QVPropertyValueTextTest, RefusedNumbersKeepTheValueAndDatesFallBackToNone)
+TEST_F(QVPropertyValueTextTest, RefusedNumbersAndDatesKeepTheStoredValue)
 {
   TQVProperty p;
   p.SetIntegerValue(8);
@@ -84,15 +85,50 @@ TEST_F(QVPropertyValueTextTest, RefusedNumbersKeepTheValueAndDatesFallBackToNone
   double back = 0;
   ASSERT_TRUE(TQVPropertyValueText::DateFromText(TQVPropertyValueText::ValueText(&p, ptDate), back));
   EXPECT_EQ(back, p.DateValue());
-  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptDate, QVPropView::DateField, QStringLiteral("not a date"), error));
+  const double stored = p.DateValue();
+  EXPECT_FALSE(TQVPropertyValueText::StoreText(p, ptDate, QVPropView::DateField, QStringLiteral("not a date"), error));
+  EXPECT_EQ(error, QStringLiteral("\"not a date\" is not a valid value for this property field.  Error: 'not a date' "
+                                  "is not a valid date"));
+  EXPECT_EQ(p.DateValue(), stored);
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(p, ptDate, QVPropView::DateField, QString(), error));
   EXPECT_EQ(p.DateValue(), 0);
-  EXPECT_EQ(TQVPropertyValueText::ValueText(&p, ptDate), QString());
 
-  // A date definition on a text row stores nothing.
+  // A date definition on a text row stores a typed date and refuses the rest.
   TQVProperty d;
   d.SetModified(false);
-  ASSERT_TRUE(TQVPropertyValueText::StoreText(d, ptDate, QVPropView::EditField, QStringLiteral("x"), error));
+  EXPECT_FALSE(TQVPropertyValueText::StoreText(d, ptDate, QVPropView::EditField, QStringLiteral("x"), error));
   EXPECT_FALSE(d.Modified());
+  ASSERT_TRUE(TQVPropertyValueText::StoreText(d, ptDate, QVPropView::EditField, QStringLiteral("2024-02-29"), error));
+  EXPECT_EQ(d.DateValue(), QVDateTime::Encode(2024, 2, 29));
+}
+
+// A number kept as text shows converted but is written only once the user
+// changes it; one that does not convert shows and stays as it is.
+TEST_F(QVPropertyValueTextTest, NumbersHeldAsTextChangeOnlyWhenEdited)
+{
+  struct Case
+  {
+    TQVPropType Type;
+    const char *Text;
+    const char *Shown;
+  };
+  const Case cases[] = {{ptInteger, "42", "42"}, {ptInteger, "4x2", "4x2"}, {ptFloat, "2.5", "2.5"},
+                        {ptFloat, "2,5x", "2,5x"}};
+  for (const Case &c : cases) {
+    TQVProperty p;
+    p.SetStringValue(QString::fromLatin1(c.Text));
+    p.SetModified(false);
+    EXPECT_EQ(TQVPropertyValueText::ValueText(&p, c.Type), QString::fromLatin1(c.Shown)) << c.Text;
+    QString error;
+    // Leaving the row with what it shows writes nothing.
+    ASSERT_TRUE(TQVPropertyValueText::StoreText(p, c.Type, QVPropView::EditField, QString::fromLatin1(c.Shown), error));
+    EXPECT_FALSE(p.Modified()) << c.Text;
+    EXPECT_EQ(p.StringValue(), QString::fromLatin1(c.Text));
+    ASSERT_TRUE(TQVPropertyValueText::StoreText(p, c.Type, QVPropView::EditField, QStringLiteral("43"), error));
+    EXPECT_TRUE(p.Modified());
+    EXPECT_EQ(c.Type == ptInteger ? double(p.IntegerValue()) : p.FloatValue(), 43.0) << c.Text;
+    EXPECT_TRUE(p.StringValue().isEmpty()) << c.Text;
+  }
 }
 
 // A date and a number as each desktop shows them, typed back in its own

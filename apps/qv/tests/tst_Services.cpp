@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include <QCoreApplication>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -106,6 +109,15 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     ASSERT_NE(contact, nullptr);
     EXPECT_TRUE(contact->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The grid's "Create Opportunity" has its template choice.
+    QTimer::singleShot(0, [] {
+      if (QWidget *dialog = QApplication::activeModalWidget())
+        dialog->close();
+    });
+    QList<int> templates{7};
+    EXPECT_EQ(TQVContactServices::Instance().PickOppTemplates(templates), qprCancel);
+    EXPECT_EQ(templates, QList<int>{7});
 
     // The grids let go of a connection before the data module frees it.
     TfrmMainGridEV grid;

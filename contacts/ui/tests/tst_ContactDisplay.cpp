@@ -325,19 +325,21 @@ TEST_P(ContactDisplayWindow, EachContactTypeShowsItsOwnTabs)
 {
   const QStringList project{QStringLiteral("Name"),     QStringLiteral("Phone & Address"), QStringLiteral("Groups"),
                             QStringLiteral("History"),  QStringLiteral("Events"),          QStringLiteral("Comments"),
-                            QStringLiteral("Members"),  QStringLiteral("Properties"),      QStringLiteral("None*")};
+                            QStringLiteral("Opportunities"), QStringLiteral("Members"), QStringLiteral("Properties"),
+                            QStringLiteral("None*")};
   struct Case
   {
     int Key;
     bool NoCollaboration;
     QStringList Shown;
   } cases[] = {
-      // The person: the stored list below, less "Members".
-      {901, false, {"Name*", "Comments", "History", "Events", "Properties", "Groups", "Phone & Address"}},
-      {902, false, {"Name*", "Phone & Address", "Properties", "History", "Events", "Members", "Groups"}},
+      // The person: the stored list below, less "Members"; the opportunity
+      // tab it does not name keeps its place after them.
+      {901, false, {"Name*", "Comments", "History", "Events", "Properties", "Groups", "Phone & Address", "Opportunities"}},
+      {902, false, {"Name*", "Phone & Address", "Properties", "History", "Events", "Opportunities", "Members", "Groups"}},
       {904, false, project},
-      {901, true, {"Name*", "Comments", "History", "Groups", "Phone & Address"}},
-      {902, true, {"Name*", "Phone & Address", "History", "Members", "Groups"}},
+      {901, true, {"Name*", "Comments", "History", "Groups", "Phone & Address", "Opportunities"}},
+      {902, true, {"Name*", "Phone & Address", "History", "Opportunities", "Members", "Groups"}},
       {904, true, project},
   };
   // The person settings show every tab, members included; the company
