@@ -54,20 +54,33 @@ bool TQVRegistry::OpenKey(const QString &aKey, bool aCanCreate)
 {
   const QStringList path = resolve(aKey);
   CloseKey();
-  if (!fHive || path.size() > kQVRegMaxKeyDepth)
+  const QString pathText = path.join(QLatin1Char('\\'));
+  if (!fHive) {
+    fOpenError = QStringLiteral("this registry root is not kept here");
     return false;
+  }
+  if (path.size() > kQVRegMaxKeyDepth) {
+    fOpenError = QStringLiteral("the key %1 is more than %2 levels deep").arg(pathText).arg(kQVRegMaxKeyDepth);
+    return false;
+  }
   bool exists = false;
-  if (!fHive->Read([&](const TQVRegKey &aRoot) { exists = aRoot.Find(path) != nullptr; }))
+  if (!fHive->Read([&](const TQVRegKey &aRoot) { exists = aRoot.Find(path) != nullptr; })) {
+    fOpenError = fHive->LastError();
     return false;
+  }
   if (!exists) {
-    if (!aCanCreate || fHive->IsReadOnly())
+    if (!aCanCreate || fHive->IsReadOnly()) {
+      fOpenError = QStringLiteral("the key %1 does not exist").arg(pathText);
       return false;
+    }
     if (!fHive->Change([&](TQVRegKey &aRoot) {
           bool created = false;
           aRoot.FindOrCreate(path, &created);
           return created;
-        }))
+        })) {
+      fOpenError = fHive->LastError();
       return false;
+    }
   }
   fPath = path;
   fKeyOpen = true;
@@ -85,6 +98,7 @@ bool TQVRegistry::OpenKeyReadOnly(const QString &aKey)
 
 void TQVRegistry::CloseKey()
 {
+  fOpenError.clear();
   fKeyOpen = false;
   fReadOnly = false;
   fPath.clear();
@@ -139,14 +153,24 @@ std::optional<TQVRegValue> TQVRegistry::readValue(const QString &aName)
 
 void TQVRegistry::writeValue(const TQVRegValue &aValue)
 {
+  // The message carries the cause (the settings file and what is wrong
+  // with it): the user has to mend the file, not the program.
+  const auto fail = [&](const QString &aCause) {
+    throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(aValue.Name, aCause));
+  };
+  if (!fKeyOpen)
+    fail(fOpenError.isEmpty() ? QStringLiteral("no key is open") : fOpenError);
+  if (fReadOnly)
+    fail(QStringLiteral("the key %1 is open for reading only").arg(CurrentPath()));
   bool keyFound = false;
-  const bool ok = fHive && fKeyOpen && !fReadOnly && fHive->Change([&](TQVRegKey &aRoot) {
-    TQVRegKey *k = aRoot.Find(fPath);
-    keyFound = k != nullptr;
-    return k && k->SetValue(aValue);
-  });
-  if (!ok || !keyFound)
-    throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(aValue.Name));
+  if (!fHive->Change([&](TQVRegKey &aRoot) {
+        TQVRegKey *k = aRoot.Find(fPath);
+        keyFound = k != nullptr;
+        return k && k->SetValue(aValue);
+      }))
+    fail(fHive->LastError());
+  if (!keyFound)
+    fail(QStringLiteral("the key %1 no longer exists").arg(CurrentPath()));
 }
 
 bool TQVRegistry::ValueExists(const QString &aName)

@@ -101,4 +101,6 @@ private:
   QStringList fPath;
   bool fKeyOpen = false;
   bool fReadOnly = false;
+  // Why the last OpenKey failed; a write without an open key names it.
+  QString fOpenError;
 };

@@ -132,7 +132,11 @@ bool TQVFileHive::refresh()
   }
   std::vector<TQVRegFileSection> sections;
   QString why;
-  if (!QVRegFile::Parse(QVRegFile::Decode(bytes), sections, why)) {
+  const QString text = QVRegFile::Decode(bytes);
+  // An empty file holds no settings yet (a program may have made it
+  // before writing anything): it reads as an empty tree, and the next
+  // change writes it whole.
+  if (!text.trimmed().isEmpty() && !QVRegFile::Parse(text, sections, why)) {
     fError = QStringLiteral("The settings file %1 is damaged (%2); it is left as it is.").arg(fFileName, why);
     return false;
   }
@@ -209,7 +213,11 @@ bool TQVFileHive::Change(const std::function<bool(TQVRegKey &)> &aWork)
   }
   QLockFile fileLock(fFileName + QStringLiteral(".lock"));
   if (!fileLock.tryLock(kLockWaitMs)) {
-    fError = QStringLiteral("The settings file %1 stays locked by another program.").arg(fFileName);
+    if (fileLock.error() == QLockFile::LockFailedError)
+      fError = QStringLiteral("The settings file %1 stays locked by another program.").arg(fFileName);
+    else
+      fError = QStringLiteral("The settings file %1 cannot be changed: its folder %2 cannot be written.")
+                   .arg(fFileName, folder);
     return false;
   }
   if (!refresh())
@@ -217,6 +225,14 @@ bool TQVFileHive::Change(const std::function<bool(TQVRegKey &)> &aWork)
   TQVRegKey copy = fRoot;
   if (!aWork(copy))
     return true;
+  // A file marked read-only is not replaced, even by an account that could
+  // replace it: whoever marked it meant it to stay as it is.
+  const QFileInfo info(fFileName);
+  constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+  if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite))) {
+    fError = QStringLiteral("The settings file %1 is read-only.").arg(fFileName);
+    return false;
+  }
   if (!save(copy)) {
     fLoadedOnce = false; // read the file again on the next access
     return false;

@@ -568,3 +568,81 @@ TEST_F(RegistryStore, HexDataCutInsideAByteIsRefused)
 }
 
 } // namespace
+
+// A write that cannot be stored names the settings file and what is wrong
+// with it; an empty file is an empty store, not a damaged one.
+TEST_F(RegistryStore, AFailedWriteNamesTheSettingsFileAndTheCause)
+{
+  const QByteArray valid = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Q]\r\n"
+                           "\"Kept\"=\"yes\"\r\n";
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Content;
+    bool ReadOnly;
+    const char *Cause;
+  };
+  const TCase cases[] = {
+      {"damaged", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software]\r\n\"A\"=dword:zz\r\n",
+       false, "damaged"},
+      {"not a settings file", "just some notes\n", false, "damaged"},
+      {"read-only", valid, true, "read-only"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(fFile);
+    QFile f(fFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.Content);
+    f.close();
+    if (c.ReadOnly) {
+      ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    fHive = std::make_shared<TQVFileHive>(fFile);
+    QVRegistryHives::SetCurrentUser(fHive);
+
+    TQVRegistry reg;
+    reg.OpenKey("\\Software\\Q", true);
+    try {
+      reg.WriteString("Added", "x");
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const ERegistryException &e) {
+      const std::string message = e.Message().toStdString();
+      EXPECT_NE(message.find("Failed to set data for 'Added'"), std::string::npos) << message;
+      EXPECT_NE(message.find(fFile.toStdString()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.Cause), std::string::npos) << message;
+    }
+    EXPECT_EQ(fileBytes(fFile), c.Content);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+}
+
+TEST_F(RegistryStore, AnEmptySettingsFileReadsAsAnEmptyStoreAndTakesWrites)
+{
+  for (const QByteArray &content : {QByteArray(), QByteArray("\r\n  \n"), QByteArray("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(content.toHex().toStdString());
+    QFile::remove(fFile);
+    QFile f(fFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    fHive = std::make_shared<TQVFileHive>(fFile);
+    QVRegistryHives::SetCurrentUser(fHive);
+
+    EXPECT_TRUE(fHive->Read([](const TQVRegKey &aRoot) { EXPECT_TRUE(aRoot.SubKeyNames().isEmpty()); }))
+        << fHive->LastError().toStdString();
+    TQVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Q\\DB List", true)) << fHive->LastError().toStdString();
+    QStringList names{"stale"};
+    reg.GetValueNames(names);
+    EXPECT_TRUE(names.isEmpty());
+    reg.WriteString("Demo", "");
+    QStringList stored;
+    TQVFileHive again(fFile);
+    EXPECT_TRUE(again.Read([&](const TQVRegKey &aRoot) {
+      if (const TQVRegKey *k = aRoot.Find({"Software", "Q", "DB List"}))
+        stored = k->ValueNames();
+    })) << again.LastError().toStdString();
+    EXPECT_EQ(stored, QStringList{"Demo"});
+  }
+}
