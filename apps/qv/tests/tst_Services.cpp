@@ -19,6 +19,7 @@
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVMain.h"
+#include "QVMainWindowFixture.h"
 #include "QVMainState.h"
 #include "QVRegistryHive.h"
 #include "Records.h"
@@ -37,23 +38,13 @@ bool QVTestPrompterIsTheDialog();
 
 namespace {
 
-class QVServices : public ::testing::Test
+class QVServices : public QVMainWindowFixture
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(fDir.isValid());
-    QVRegistryHives::SetCurrentUser(fHive);
-    QVClearRecords();
-    QVClearMainState();
-    SetCustomMessageHook([this](const QString &, const QString &aMsg, int) {
-      Messages << aMsg;
-      return int(mrOk);
-    });
-    QString error;
-    ASSERT_EQ(TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("demo.sqlite"))),
-              TQVDemoDatabase::drCreated)
-        << error.toStdString();
+    QVMainWindowFixture::SetUp();
+    ASSERT_TRUE(MakeDemoDatabase());
     TQVADOConnection con;
     con.SetProviderType(ptSQLite);
     con.SetServer(fDir.filePath(QStringLiteral("demo.sqlite")));
@@ -61,17 +52,6 @@ protected:
     auto action = con.ExecuteSQL(QVGridFixture::Name(901, "Anna", "Alder", "Alder, Anna", "Female", 1, 1));
     ASSERT_TRUE(action->ExecSuccess) << action->ExecErrors.toStdString();
   }
-  void TearDown() override
-  {
-    SetCustomMessageHook({});
-    QVRegistryHives::SetCurrentUser(nullptr);
-    QVClearMainState();
-    QVClearRecords();
-  }
-
-  QTemporaryDir fDir;
-  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
-  QStringList Messages;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "QVDemoDatabase.h"
 #include "QVGridFixture.h"
 #include "QVMain.h"
+#include "QVMainWindowFixture.h"
 #include "QVMainState.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
@@ -28,23 +29,13 @@ namespace {
 
 const int kKey = 901;
 
-class DatabaseSwitch : public ::testing::Test
+class DatabaseSwitch : public QVMainWindowFixture
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(fDir.isValid());
-    QVRegistryHives::SetCurrentUser(fHive);
-    QVClearRecords();
-    QVClearMainState();
-    SetCustomMessageHook([this](const QString &, const QString &aMsg, int aButtons) {
-      Messages << aMsg;
-      if (aButtons & mbNo)
-        return int(DropInput ? mrYes : mrNo);
-      return int(mrOk);
-    });
-    QString error;
-    ASSERT_EQ(TQVDemoDatabase::SetUp(error, fileA()), TQVDemoDatabase::drCreated) << error.toStdString();
+    QVMainWindowFixture::SetUp();
+    ASSERT_TRUE(MakeDemoDatabase(fileA()));
     ASSERT_TRUE(QFile::copy(fileA(), fileB()));
     exec(fileA(), {QVGridFixture::Name(kKey, "Anna", "Alder", "Alder, Anna", "Female", 1, 1)});
     exec(fileB(), {QVGridFixture::Name(kKey, "Bruno", "Birch", "Birch, Bruno", "Male", 1, 1),
@@ -58,10 +49,13 @@ protected:
       if (auto *contact = qobject_cast<TfrmContactDisplay *>(w))
         contact->CloseWithoutSaving();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetCustomMessageHook({});
-    QVRegistryHives::SetCurrentUser(nullptr);
-    QVClearMainState();
-    QVClearRecords();
+    QVMainWindowFixture::TearDown();
+  }
+  int Answer(int aButtons) override
+  {
+    if (aButtons & mbNo)
+      return int(DropInput ? mrYes : mrNo);
+    return int(mrOk);
   }
 
   QString fileA() const { return fDir.filePath(QStringLiteral("a.sqlite")); }
@@ -117,10 +111,7 @@ protected:
     return fDatamod.DBConnection() ? fDatamod.DBConnection()->Server() : QString();
   }
 
-  QTemporaryDir fDir;
-  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
   TQVDatamod fDatamod;
-  QStringList Messages;
   QString NameB;
   bool DropInput = false;
 };

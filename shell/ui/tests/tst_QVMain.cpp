@@ -1,4 +1,5 @@
 #include "QVMain.h"
+#include "QVMainWindowFixture.h"
 
 #include "CustomMsg.h"
 #include "GetDBConnInfo.h"
@@ -46,37 +47,14 @@ public:
   QStringList Opened;
 };
 
-class QVMainWindow : public ::testing::Test
+class QVMainWindow : public QVMainWindowFixture
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(fDir.isValid());
-    QVRegistryHives::SetCurrentUser(fHive);
-    QVClearRecords();
-    QVClearMainState();
-    SetCustomMessageHook([this](const QString &, const QString &aMsg, int) {
-      Messages << aMsg;
-      return int(mrOk);
-    });
-  }
-  void TearDown() override
-  {
-    SetCustomMessageHook({});
-    QVRegistryHives::SetCurrentUser(nullptr);
-    QVClearMainState();
-    QVClearRecords();
-  }
-
-  // The demo database in the test's folder, registered and last connected.
   bool makeDatabase()
   {
-    QString error;
-    if (TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("demo.sqlite"))) != TQVDemoDatabase::drCreated) {
-      ADD_FAILURE() << error.toStdString();
-      return false;
-    }
-    return true;
+    const ::testing::AssertionResult made = MakeDemoDatabase();
+    EXPECT_TRUE(made);
+    return bool(made);
   }
 
   static QStringList enabledFileCommands(TfrmQVMain &aWindow)
@@ -104,10 +82,6 @@ protected:
       dialog->btnOK->click();
     });
   }
-
-  QTemporaryDir fDir;
-  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
-  QStringList Messages;
 };
 
 } // namespace

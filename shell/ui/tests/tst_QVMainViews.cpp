@@ -11,6 +11,7 @@
 #include "QVDemoDatabase.h"
 #include "QVGridModel.h"
 #include "QVMain.h"
+#include "QVMainWindowFixture.h"
 #include "QVMainCommands.h"
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
@@ -43,34 +44,14 @@
 
 namespace {
 
-class QVMainViewsTest : public ::testing::Test
+class QVMainViewsTest : public QVMainWindowFixture
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(fDir.isValid());
-    QVRegistryHives::SetCurrentUser(fHive);
-    QVClearRecords();
-    QVClearMainState();
-    SetCustomMessageHook([this](const QString &, const QString &aMsg, int) {
-      Messages << aMsg;
-      return int(mrOk);
-    });
-    QString error;
-    ASSERT_EQ(TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("demo.sqlite"))), TQVDemoDatabase::drCreated)
-        << error.toStdString();
+    QVMainWindowFixture::SetUp();
+    ASSERT_TRUE(MakeDemoDatabase());
   }
-  void TearDown() override
-  {
-    SetCustomMessageHook({});
-    QVRegistryHives::SetCurrentUser(nullptr);
-    QVClearMainState();
-    QVClearRecords();
-  }
-
-  QTemporaryDir fDir;
-  std::shared_ptr<TQVMemoryHive> fHive = std::make_shared<TQVMemoryHive>();
-  QStringList Messages;
 };
 
 TEST_F(QVMainViewsTest, TheContactViewListsTheContactsAndTheLayoutIsRemembered)
