@@ -1,3 +1,4 @@
+#include "QVRecordingHelpViewer.h"
 #include "ContactWindowFixture.h"
 #include "HelpRouter.h"
 
@@ -9,17 +10,6 @@
 
 namespace {
 
-class RecordingHelpViewer : public THelpViewer
-{
-public:
-  bool OpenPage(const QString &aPath) override
-  {
-    Pages << QFileInfo(aPath).fileName();
-    return true;
-  }
-  bool ShowPopup(int, int, const QString &) override { return false; }
-  QStringList Pages;
-};
 
 class ContactWindowLook : public ContactWindowTest
 {
@@ -36,7 +26,7 @@ protected:
 
 TEST_P(ContactWindowLook, TabsCarryThemeIconsAndF1OpensTheContactWindowsPage)
 {
-  RecordingHelpViewer viewer;
+  QVRecordingHelpViewer viewer;
   THTMLhelpRouter router(&viewer);
   for (const int key : {901, 902}) {
     SCOPED_TRACE(key);

@@ -1,3 +1,4 @@
+#include "QVRecordingHelpViewer.h"
 #include "CU.h"
 #include "ContactDisplayTabs.h"
 #include "ContactNameDisplay.h"
@@ -103,6 +104,20 @@ TEST_P(FullAddWindow, APersonIsWrittenOnceOnSaveAsANewContact)
   EXPECT_EQ(named("Bea Moss"), 1);
   EXPECT_EQ(count(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = ") + k), 1);
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_CREATOR = 'ann.user' AND NA_KEY = ") + k), 1);
+}
+
+TEST_P(FullAddWindow, HelpOpensTheAddWindowsOwnPage)
+{
+  QVRecordingHelpViewer viewer;
+  THTMLhelpRouter router(&viewer);
+  TfrmFullAdd *w = window(ctPerson);
+  QPushButton *help = nullptr;
+  for (QPushButton *b : w->findChildren<QPushButton *>())
+    if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Help"))
+      help = b;
+  ASSERT_NE(help, nullptr);
+  help->click();
+  EXPECT_EQ(viewer.Pages, QStringList{QStringLiteral("Quick_Add.htm")});
 }
 
 TEST_P(FullAddWindow, CancelOnAnEmptyFormClosesWithoutAQuestionAndAFilledOneAsks)

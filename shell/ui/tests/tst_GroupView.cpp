@@ -1,3 +1,4 @@
+#include "QVRecordingHelpViewer.h"
 #include "GroupView.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
@@ -272,6 +273,20 @@ TEST_P(GroupView, TheOptionsDialogNamesGroupsAndFiltersThroughThePickers)
   EXPECT_EQ(hooks.DefaultGFName(dgfmGroup, 203), QStringLiteral("Mine"));
   EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 301), QStringLiteral("Leads"));
   EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 201), QString());
+}
+
+TEST_P(GroupView, F1OpensTheGroupWindowsOwnPage)
+{
+  QVRecordingHelpViewer viewer;
+  THTMLhelpRouter router(&viewer);
+  TfrmGroupView *window = open(201);
+  QAction *contents = nullptr;
+  for (QAction *a : window->findChildren<QAction *>())
+    if (a->shortcut() == QKeySequence(Qt::Key_F1))
+      contents = a;
+  ASSERT_NE(contents, nullptr);
+  contents->trigger();
+  EXPECT_EQ(viewer.Pages, QStringList{QStringLiteral("Groups and Filters.htm")});
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupView);

@@ -1,3 +1,4 @@
+#include "QVRecordingHelpViewer.h"
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
 #include "HelpRouter.h"
@@ -153,25 +154,10 @@ TEST_F(QVMainCommandsTest, EveryCommandStandsInAMenuWithItsShortcutAndRunsFromIt
   window->close();
 }
 
-namespace {
-
-class RecordingHelpViewer : public THelpViewer
-{
-public:
-  bool OpenPage(const QString &aPath) override
-  {
-    Pages << aPath;
-    return true;
-  }
-  bool ShowPopup(int, int, const QString &) override { return false; }
-  QStringList Pages;
-};
-
-} // namespace
 
 TEST_F(QVMainCommandsTest, ToolBarsShowThemeIconsAndF1OpensTheMainWindowsPage)
 {
-  RecordingHelpViewer viewer;
+  QVRecordingHelpViewer viewer;
   THTMLhelpRouter router(&viewer);
   TQVDatamod datamod;
   auto window = openWindow(datamod);
@@ -190,9 +176,9 @@ TEST_F(QVMainCommandsTest, ToolBarsShowThemeIconsAndF1OpensTheMainWindowsPage)
   window->grab().save(QStringLiteral("/tmp/qv-main-toolbars.png"));
 
   window->Commands()->Command(QStringLiteral("bbContents"))->trigger();
-  ASSERT_EQ(viewer.Pages.size(), 1);
-  EXPECT_TRUE(viewer.Pages[0].endsWith(QStringLiteral("/share/quorvane/help/qv_shell_ui_tests/Quorvane_Main_Screen.htm")))
-      << viewer.Pages[0].toStdString();
+  ASSERT_EQ(viewer.Paths.size(), 1);
+  EXPECT_TRUE(viewer.Paths[0].endsWith(QStringLiteral("/share/quorvane/help/qv_shell_ui_tests/Quorvane_Main_Screen.htm")))
+      << viewer.Paths[0].toStdString();
   window->close();
 }
 

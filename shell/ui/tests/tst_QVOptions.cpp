@@ -1,3 +1,4 @@
+#include "QVRecordingHelpViewer.h"
 #include "QVOptions.h"
 
 #include "../../../foundation/tests/QVSettingsFixture.h"
@@ -91,25 +92,10 @@ TEST_F(QVOptionsDialogTest, NavigationByNameAndHelpTopics)
   dlg.reject();
 }
 
-namespace {
-
-class RecordingViewer : public THelpViewer
-{
-public:
-  bool OpenPage(const QString &aPath) override
-  {
-    Pages << QFileInfo(aPath).fileName();
-    return true;
-  }
-  bool ShowPopup(int, int, const QString &) override { return false; }
-  QStringList Pages;
-};
-
-} // namespace
 
 TEST_F(QVOptionsDialogTest, HelpOpensThePageOfThePageOnShow)
 {
-  RecordingViewer viewer;
+  QVRecordingHelpViewer viewer;
   THTMLhelpRouter router(&viewer);
   TfrmQVOptions dlg;
   QPushButton *help = nullptr;
