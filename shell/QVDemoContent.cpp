@@ -561,3 +561,15 @@ QString TQVDemoContent::Fill(TQVADOConnection &aCon, const QDate &aToday)
   }
   return error.isEmpty() ? QString() : tr("The demo content could not be written: %1").arg(error);
 }
+
+int TQVDemoContent::DefaultGroupKey(TQVADOConnection &aCon)
+{
+  TQVDBDataFiller filler(QVCreatorName(), false);
+  filler.SetDBConnection(&aCon);
+  TQVGroupList groups;
+  filler.FillGroupList(QVCreatorName(), &groups);
+  for (int i = 0; i < groups.Count(); ++i)
+    if (groups.GetGroup(i)->Description() == tr("Key Accounts"))
+      return groups.GetGroup(i)->DBKey();
+  return -1;
+}

@@ -27,4 +27,8 @@ public:
   // transaction. Empty on success, else what failed (and nothing of the
   // content is kept).
   static QString Fill(TQVADOConnection &aCon, const QDate &aToday = QDate::currentDate());
+
+  // The key of the public group a newcomer's "Default Group/Filter" view
+  // shows, once Fill has run; -1 before.
+  static int DefaultGroupKey(TQVADOConnection &aCon);
 };

@@ -7,6 +7,7 @@
 #include "QVDataModule.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
+#include "Records.h"
 #include "VZRegistry.h"
 
 #include <QAtomicInt>
@@ -42,7 +43,7 @@ QString nameTextOf(const QString &aFile)
 }
 
 // The sales team's world, on a connection of its own to the new file.
-QString fillContent(const QString &aFile)
+QString fillContent(const QString &aFile, int &aDefaultGroup)
 {
   TQVADOConnection con;
   con.SetProviderType(ptSQLite);
@@ -51,8 +52,25 @@ QString fillContent(const QString &aFile)
   if (!con.Connected())
     return con.ConnectErrors;
   const QString error = TQVDemoContent::Fill(con);
+  if (error.isEmpty())
+    aDefaultGroup = TQVDemoContent::DefaultGroupKey(con);
   con.Close();
   return error;
+}
+
+// A newcomer's "Default Group/Filter" view shows the demo's key accounts;
+// the setting belongs to this user and this database only.
+void setDefaultGroup(TQVRegRdr &aReg, const QString &aDatabase, int aGroupKey)
+{
+  if (aGroupKey < 0)
+    return;
+  const QString current = QVRecords().CurrentDBName;
+  QVRecords().CurrentDBName = aDatabase;
+  if (aReg.MSGDefaultGFMode() == dgfmNone) {
+    aReg.SetMSGDefaultGFMode(dgfmGroup);
+    aReg.SetMSGDefaultGF(aGroupKey);
+  }
+  QVRecords().CurrentDBName = current;
 }
 
 // The journal files SQLite keeps beside a database file.
@@ -195,6 +213,7 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
       return drFailed;
     }
 
+    int defaultGroup = -1;
     const QString folder = QFileInfo(aFile).absolutePath();
     if (!QDir().mkpath(folder)) {
       aError = tr("The folder \"%1\" for the demo database cannot be created.").arg(folder);
@@ -260,7 +279,7 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
       if (error.isEmpty() && nameTextOf(building) != DatabaseName())
         error = tr("the new database holds no name: its creation stopped after the base schema.");
       if (error.isEmpty())
-        error = fillContent(building);
+        error = fillContent(building, defaultGroup);
       if (error.isEmpty() && QFileInfo::exists(building + QStringLiteral("-wal")))
         error = tr("the new database is still open.");
       // The rename never replaces a file: one that turned up meanwhile is
@@ -278,6 +297,8 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
     const QString provider = TQVDatamod::ProviderTypeToString(ptSQLite);
     reg.AddConnectedDb(DatabaseName(), provider, aFile, QString(), QString(), QString());
     reg.SetLastConnectedDb(DatabaseName());
+    if (result == drCreated)
+      setDefaultGroup(reg, DatabaseName(), defaultGroup);
     return result;
   } catch (const ERegistryException &e) {
     aError = tr("The demo database could not be registered: %1").arg(e.Message());

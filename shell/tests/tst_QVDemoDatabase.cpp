@@ -89,6 +89,45 @@ TEST_F(QVDemoDatabaseTest, RunTwiceRegistersTheDemoDatabaseOnceAndItOpens)
   EXPECT_EQ(datamod.GetDatabaseName(datamod.DBConnection()).toStdString(), TQVDemoDatabase::DatabaseName().toStdString());
 }
 
+// A newcomer's "Default Group/Filter" view has the key accounts in it; a
+// choice the user made is never replaced.
+TEST_F(QVDemoDatabaseTest, TheDefaultGroupViewShowsTheDemosKeyAccounts)
+{
+  QString error;
+  ASSERT_EQ(TQVDemoDatabase::SetUp(error, file()), TQVDemoDatabase::drCreated) << error.toStdString();
+  QVRecords().CurrentDBName = TQVDemoDatabase::DatabaseName();
+  TQVRegRdr reg;
+  EXPECT_EQ(reg.MSGDefaultGFMode(), dgfmGroup);
+  const int key = reg.MSGDefaultGF();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_default_group"));
+  db.setDatabaseName(file());
+  ASSERT_TRUE(db.open());
+  {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT GR_DESCRIPTION, (SELECT count(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = "
+                                      "GR_KEY) FROM QV_GROUPS WHERE GR_KEY = %1")
+                           .arg(key)));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Key Accounts"));
+    EXPECT_GT(q.value(1).toInt(), 0);
+  }
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("demo_default_group"));
+
+  // A choice the user already made for that database stays.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  reg.SetMSGDefaultGFMode(dgfmFilter);
+  reg.SetMSGDefaultGF(7);
+  QVRecords().CurrentDBName.clear();
+  ASSERT_EQ(TQVDemoDatabase::SetUp(error, fDir.filePath(QStringLiteral("other/QuorvaneDemo.sqlite"))),
+            TQVDemoDatabase::drCreated)
+      << error.toStdString();
+  QVRecords().CurrentDBName = TQVDemoDatabase::DatabaseName();
+  EXPECT_EQ(reg.MSGDefaultGFMode(), dgfmFilter);
+  EXPECT_EQ(reg.MSGDefaultGF(), 7);
+}
+
 TEST_F(QVDemoDatabaseTest, AnEmptiedListGetsTheExistingDemoFileBack)
 {
   QString error;

@@ -266,10 +266,17 @@ TEST_F(QVMainViewsTest, TheStatusBarCountsTheSelectedRowsAndTheWholeResultOfTheC
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
   EXPECT_EQ(window.sbPanelSelected->text(), QStringLiteral("Selected: 3"));
 
-  // The default view without a default lists every contact as well.
+  // The default view counts the members of the default group the demo
+  // database gives a newcomer.
+  const int group = TQVRegRdr().MSGDefaultGF();
+  auto members = datamod.DBConnection()->ExecuteSQL(
+      QStringLiteral("SELECT count(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = %1").arg(group));
+  ASSERT_TRUE(members->ExecSuccess && members->DataSet()->First());
+  const int memberCount = members->DataSet()->Field(0).AsInteger();
+  ASSERT_GT(memberCount, 0);
   window.pcMain->setCurrentIndex(1);
   EXPECT_EQ(views->DisplayMode(), mfdmQVGrid);
-  EXPECT_EQ(window.sbPanelTotal->text(), total);
+  EXPECT_EQ(window.sbPanelTotal->text(), QStringLiteral("Total: ") + QString::number(memberCount));
   EXPECT_TRUE(window.sbPanelSelected->text().startsWith(QStringLiteral("Selected: ")));
   window.pcMain->setCurrentIndex(2);
   EXPECT_TRUE(window.sbPanelSelected->text().isEmpty());
