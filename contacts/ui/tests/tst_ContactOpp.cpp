@@ -387,6 +387,10 @@ TEST_P(ContactOppTab, ThePropertyPagesOfTheTemplateWriteOnTheOpportunity)
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_PDATA WHERE RD_OO_KEY <> 951")),
             QStringLiteral("0"));
 
+  if (GetParam() == QVTestEngine::SQLite) {
+    QDir().mkpath(QStringLiteral("/tmp/shots34"));
+    TfrmContactDisplay::FindWindow(901)->grab().save(QStringLiteral("/tmp/shots34/properties.png"));
+  }
   // Read again, the values show on the page.
   closeWindow(901);
   tab = oppTab(901, 951);
@@ -398,9 +402,10 @@ TEST_P(ContactOppTab, AReadOnlyUsersPropertyPageWritesNothing)
 {
   addDealTab();
   QVSetContactPicker(&Picker);
+  SetContactRightsSource([](int) { return QVRightRead; });
   TfrmContactOpp *tab = oppTab(901, 951);
   ASSERT_NE(tab, nullptr);
-  tab->SetReadOnlyMode();
+  EXPECT_TRUE(tab->ReadOnly());
   TQVPropertyRows *rows = tab->PropertyRows();
   ASSERT_EQ(tab->pcProps->count(), 1);
   EXPECT_EQ(rows->CaptionOf(81), QStringLiteral("Remark {READ ONLY}"));
@@ -450,6 +455,10 @@ TEST_P(ContactOppTab, TheHistoryShowsTypeAndRichTextSortsAndOpensItsNotes)
   tab->tlHistory->setCurrentItem(tab->tlHistory->topLevelItem(0));
   tab->OpenHistoryEntry();
   EXPECT_EQ(Notes.Subjects, QStringList{"beta"});
+  if (GetParam() == QVTestEngine::SQLite) {
+    QDir().mkpath(QStringLiteral("/tmp/shots34"));
+    TfrmContactDisplay::FindWindow(901)->grab().save(QStringLiteral("/tmp/shots34/history.png"));
+  }
 }
 
 TEST_P(ContactOppTab, OnlyTheCreatorWithModifyRemovesAHistoryEntry)
