@@ -105,6 +105,10 @@ void TQVOppStatus::Assign(const TQVItem &aItem)
   if (auto other = dynamic_cast<const TQVOppStatus *>(&aItem)) {
     SetStatusType(other->fType);
     SetActive(other->fActive);
+    // The colour rule belongs to the status: a copy without it would
+    // never colour an opportunity that stood too long.
+    if (other->fRule)
+      SetRule(other->fRule.get());
   }
 }
 

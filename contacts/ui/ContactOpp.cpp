@@ -1,6 +1,8 @@
 #include "ContactOpp.h"
+#include "internal/ContactTabLists.h"
 #include "internal/TreeLayout.h"
 
+#include "CU.h"
 #include "ContactHistoryRules.h"
 #include "ContactOppRules.h"
 #include "HistoryNote.h"
@@ -16,8 +18,10 @@
 #include "QVOption.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
+#include "PropertyRows.h"
 #include "QVUtils.h"
 #include "Records.h"
+#include "RichEditor.h"
 #include "SelectOppTemplate.h"
 
 #include <QApplication>
@@ -35,7 +39,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -214,6 +217,7 @@ void TfrmContactOpp::createWidgets()
   pcProps = new QTabWidget(left);
   pcProps->setObjectName(QStringLiteral("pcProps"));
   leftLayout->addWidget(pcProps, 1);
+  fPropRows = new TQVPropertyRows(pcProps, this);
 
   splNote = new QSplitter(Qt::Vertical, splDetail);
   pcHistEvent = new QTabWidget(splNote);
@@ -225,6 +229,8 @@ void TfrmContactOpp::createWidgets()
   tlHistory->setHeaderLabels({QString(), tr("History"), tr("Subject"), tr("Event"), tr("Creator")});
   tlHistory->setColumnHidden(0, true);
   tlHistory->setRootIsDecorated(false);
+  tlHistory->setSortingEnabled(true);
+  tlHistory->setColumnWidth(1, 150);
   tlEvents = new QTreeWidget;
   tlEvents->setObjectName(QStringLiteral("tlEvents"));
   tlEvents->setColumnCount(5);
@@ -233,9 +239,9 @@ void TfrmContactOpp::createWidgets()
   tlEvents->setRootIsDecorated(false);
   pcHistEvent->addTab(tlHistory, tr("History"));
   pcHistEvent->addTab(tlEvents, tr("Event"));
-  reNote = new QTextEdit(splNote);
+  reNote = new TfrmRichEditor(splNote);
   reNote->setObjectName(QStringLiteral("reNote"));
-  reNote->setReadOnly(true);
+  reNote->SetReadOnly(true);
 
   connect(sbtnAddOpp, &QToolButton::clicked, this, &TfrmContactOpp::AddOpp);
   connect(sbtnDeleteOpp, &QToolButton::clicked, this, &TfrmContactOpp::DeleteOpp);
@@ -281,6 +287,7 @@ void TfrmContactOpp::createWidgets()
       fillHistory();
   });
   connect(tlHistory, &QTreeWidget::currentItemChanged, this, &TfrmContactOpp::showNote);
+  connect(tlHistory, &QTreeWidget::itemDoubleClicked, this, &TfrmContactOpp::OpenHistoryEntry);
   connect(tlEvents, &QTreeWidget::currentItemChanged, this, &TfrmContactOpp::showNote);
 }
 
@@ -350,6 +357,9 @@ void TfrmContactOpp::SetReadOnlyMode()
   sbtnDeleteHistory->setEnabled(false);
   for (QToolButton *b : fNotAvailableButtons)
     b->setEnabled(false);
+  fPropRows->SetReadOnly(true);
+  if (pcProps->count() > 0)
+    buildPropertyPages(FocusedOpp());
 }
 
 bool TfrmContactOpp::mayWrite() const
@@ -567,7 +577,7 @@ void TfrmContactOpp::clearDetail()
 {
   tlHistory->clear();
   tlEvents->clear();
-  reNote->clear();
+  reNote->SetText(QString());
   lblTypeStatus->setText(tr("Type - Status"));
   if (fUseMetaFields) {
     const QSignalBlocker b(pedStatus);
@@ -576,11 +586,7 @@ void TfrmContactOpp::clearDetail()
     dedESTDate->clear();
     pedStatus->setCurrentIndex(-1);
   }
-  while (pcProps->count() > 0) {
-    QWidget *page = pcProps->widget(0);
-    pcProps->removeTab(0);
-    delete page;
-  }
+  fPropRows->Clear();
 }
 
 void TfrmContactOpp::showOpp(TQVOpp *aOpp)
@@ -598,6 +604,24 @@ void TfrmContactOpp::showOpp(TQVOpp *aOpp)
     fillEvents();
   else
     fillHistory();
+  buildPropertyPages(aOpp);
+}
+
+void TfrmContactOpp::buildPropertyPages(TQVOpp *aOpp)
+{
+  fPropRows->Clear();
+  TQVOppManager *man = fFiller ? fFiller->OpportunityManager() : nullptr;
+  TQVOppTemplate *tmpl =
+      man && aOpp ? man->OppTemplateList()->OppTemplateByKey(aOpp->OppTemplateKey()) : nullptr;
+  if (!tmpl)
+    return;
+  {
+    TBusyCursor busy;
+    fFiller->FillOppPropertyList(aOpp->DBKey(), aOpp->Properties());
+  }
+  fPropRows->SetValues(aOpp->Properties(), aOpp->DBKey());
+  fPropRows->SetReadOnly(fReadOnly);
+  fPropRows->Build(tmpl->PropertyTabList());
 }
 
 bool TfrmContactOpp::saveOpp(TQVOpp *aOpp)
@@ -777,29 +801,32 @@ void TfrmContactOpp::StatusPicked(const QString &aName)
 void TfrmContactOpp::fillHistory()
 {
   tlHistory->clear();
-  reNote->clear();
+  reNote->SetText(QString());
   TQVOpp *opp = FocusedOpp();
   if (!opp || !fFiller)
     return;
   TQVOppHistoryList *list = opp->Histories();
   fFiller->FillOppHistoryList(opp->DBKey(), list);
   tlHistory->setSortingEnabled(false);
+  static const QSet<int> dateColumns{1};
+  const QLocale locale;
   for (int i = 0; i < list->Count(); ++i) {
     TQVOppHistory *h = list->GetOppHist(i);
+    int image = -1;
+    QString event;
+    TCU::GetImageIndexAndDesc(h, fDisplayName, image, event);
     const QDateTime when = QVDateTime::ToQDateTime(h->Date());
-    auto *item = new QTreeWidgetItem(tlHistory, {QString::number(h->DBKey()),
-                                                 QVDateTime::ShortDateText(when.date()) + QLatin1Char(' ') +
-                                                     QLocale().toString(when.time(), QLocale::ShortFormat),
-                                                 h->Subject(), QString::number(int(h->HistType())), h->Creator()});
-    item->setData(1, Qt::UserRole, h->Date());
+    auto *item = new TQVTabListItem(tlHistory,
+                                    {QString::number(h->DBKey()),
+                                     locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                         locale.toString(when.time(), QLocale::ShortFormat),
+                                     h->Subject(), event, h->Creator()},
+                                    dateColumns);
+    if (image >= 0 && image < QVHistoryTypeImages().size())
+      item->setIcon(1, QVHistoryTypeImages().at(image));
   }
+  tlHistory->setSortingEnabled(true);
   tlHistory->sortItems(1, Qt::DescendingOrder);
-  // The text column sorts by its date value.
-  QList<QTreeWidgetItem *> items = tlHistory->invisibleRootItem()->takeChildren();
-  std::sort(items.begin(), items.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-    return a->data(1, Qt::UserRole).toDouble() > b->data(1, Qt::UserRole).toDouble();
-  });
-  tlHistory->addTopLevelItems(items);
   if (tlHistory->topLevelItemCount() > 0)
     tlHistory->setCurrentItem(tlHistory->topLevelItem(0));
 }
@@ -807,7 +834,7 @@ void TfrmContactOpp::fillHistory()
 void TfrmContactOpp::fillEvents()
 {
   tlEvents->clear();
-  reNote->clear();
+  reNote->SetText(QString());
   TQVOpp *opp = FocusedOpp();
   if (!opp || !fFiller)
     return;
@@ -835,24 +862,46 @@ void TfrmContactOpp::fillEvents()
 
 void TfrmContactOpp::showNote()
 {
-  reNote->clear();
+  reNote->SetText(QString());
   TQVOpp *opp = FocusedOpp();
   if (!opp)
     return;
   if (pcHistEvent->currentWidget() == tlEvents) {
     if (QTreeWidgetItem *item = tlEvents->currentItem())
       if (TQVOppEvent *e = opp->Events()->OppEventByKey(item->text(0).toInt()))
-        reNote->setPlainText(e->BodyText());
+        reNote->SetText(e->BodyText());
     return;
   }
   if (QTreeWidgetItem *item = tlHistory->currentItem())
     if (TQVOppHistory *h = opp->Histories()->OppHistoryByKey(item->text(0).toInt())) {
-      const QString note = h->HistNote()->Note();
-      if (note.startsWith(QStringLiteral("{\\rtf")))
-        reNote->setPlainText(note);
-      else
-        reNote->setPlainText(note);
+      reNote->AddTextOrRTF(h->HistNote()->Note());
     }
+}
+
+void TfrmContactOpp::OpenHistoryEntry()
+{
+  TQVOpp *opp = FocusedOpp();
+  QTreeWidgetItem *item = tlHistory->currentItem();
+  TQVOppHistory *h = opp && item ? opp->Histories()->OppHistoryByKey(item->text(0).toInt()) : nullptr;
+  if (!h)
+    return;
+  switch (h->HistType()) {
+  case htNote:
+    // The dialog applies the creator rule and saves the entry itself.
+    OpenOppHistoryNote(*h);
+    break;
+  case htAppointmentScheduled:
+  case htTaskScheduled:
+    tellNotAvailable(tr("Open Event"));
+    break;
+  case htIncomingCall:
+  case htOutgoingCall:
+    tellNotAvailable(tr("Phone Call"));
+    break;
+  default:
+    break;
+  }
+  showNote();
 }
 
 void TfrmContactOpp::AddHistoryNote()

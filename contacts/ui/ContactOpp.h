@@ -18,7 +18,6 @@ class QMenu;
 class QSplitter;
 class QTableWidget;
 class QTabWidget;
-class QTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -26,6 +25,8 @@ class TQVContactData;
 class TQVDBDataFiller;
 class TQVOpp;
 class TQVOppList;
+class TQVPropertyRows;
+class TfrmRichEditor;
 
 // The opportunity tab's remembered pane sizes and check box.
 class TContactOppFrameRegRdr : public TVZFormRegRdr
@@ -100,6 +101,9 @@ public:
   void AddHistoryNote();
   void RemoveHistory();
   void CopyAccountNumber();
+  // Double click on a history row: a note opens in the note dialog (which
+  // saves it itself); other kinds need the mail system or the call form.
+  void OpenHistoryEntry();
   // The main fields, as their editors hand them over.
   void AmountEntered(bool aClosed, const QString &aText);
   void DateEntered(const QString &aText);
@@ -135,11 +139,13 @@ public:
   QTabWidget *pcHistEvent = nullptr;
   QTreeWidget *tlHistory = nullptr;
   QTreeWidget *tlEvents = nullptr;
-  QTextEdit *reNote = nullptr;
+  TfrmRichEditor *reNote = nullptr;
   QToolButton *sbtnAddHistNote = nullptr;
   QToolButton *sbtnRefreshHistory = nullptr;
   QToolButton *sbtnDeleteHistory = nullptr;
   QList<QToolButton *> fNotAvailableButtons;
+  // The focused opportunity's property pages (in pcProps).
+  TQVPropertyRows *PropertyRows() const { return fPropRows; }
   QSplitter *splMain = nullptr;
   QSplitter *splDetail = nullptr;
   QSplitter *splNote = nullptr;
@@ -155,6 +161,7 @@ private:
   TQVOppList *listOf(const QTreeWidgetItem *aItem) const;
   bool saveOpp(TQVOpp *aOpp);
   void updateFocusedRow(TQVOpp *aOpp);
+  void buildPropertyPages(TQVOpp *aOpp);
   void fillHistory();
   void fillEvents();
   void showNote();
@@ -163,6 +170,7 @@ private:
   void tellNotAvailable(const QString &aWhat);
   void saveSettings();
 
+  TQVPropertyRows *fPropRows = nullptr;
   TQVDBDataFiller *fFiller = nullptr;
   TQVContactType fConType = ctUnknownConType;
   int fOppKeyToFocus = -1;

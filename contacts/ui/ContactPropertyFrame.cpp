@@ -1,79 +1,16 @@
 #include "ContactPropertyFrame.h"
 
-#include "ContactDisplay.h"
-#include "ContactHistoryRules.h"
-#include "CustomMsg.h"
-#include "FormUtilities.h"
-#include "QVContactPicker.h"
+#include "PropertyRows.h"
 #include "QVDBDataFiller.h"
-#include "QVDateTime.h"
 #include "QVDataModule.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVPropertyValue.h"
-#include "QVPropertyValueText.h"
-#include "QVSecurity.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const char *const kKeyProperty = "qvPropDefKey";
-const char *const kViewProperty = "qvPropView";
-
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-bool isRowView(int aView)
-{
-  return aView == QVPropView::EditField || aView == QVPropView::DropDownEditable ||
-         aView == QVPropView::DropDownReadOnly || aView == QVPropView::DateField || QVPropView::IsLinked(aView);
-}
-
-QString textOf(QWidget *aEditor)
-{
-  if (auto *edit = qobject_cast<QLineEdit *>(aEditor))
-    return edit->text();
-  if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-    return combo->currentText();
-  return {};
-}
-
-void setTextOf(QWidget *aEditor, const QString &aText)
-{
-  if (auto *edit = qobject_cast<QLineEdit *>(aEditor)) {
-    edit->setText(aText);
-    edit->setCursorPosition(0);
-  } else if (auto *combo = qobject_cast<QComboBox *>(aEditor)) {
-    if (combo->isEditable()) {
-      combo->setCurrentText(aText);
-    } else {
-      int index = combo->findText(aText);
-      // A stored value no longer among the items is still shown as it is.
-      if (index < 0 && !aText.isEmpty()) {
-        combo->addItem(aText);
-        index = combo->count() - 1;
-      }
-      combo->setCurrentIndex(index);
-    }
-  }
-}
-
-} // namespace
 
 TfrmContactProperty::TfrmContactProperty(QWidget *aParent) : QWidget(aParent)
 {
@@ -97,6 +34,7 @@ void TfrmContactProperty::createWidgets()
   btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
   buttons->addWidget(btnRefresh);
   layout->addLayout(buttons);
+  fRows = new TQVPropertyRows(pcTabs, this);
   connect(btnRefresh, &QPushButton::clicked, this, &TfrmContactProperty::FillPropertyTabs);
 }
 
@@ -104,347 +42,69 @@ void TfrmContactProperty::Init(TQVPropertyList *aPropList, TQVContactType aConTy
 {
   PropList = aPropList;
   ConType = aConType;
+  // The contact's key is known only once a new contact is saved: the
+  // list's owner is asked at each save.
+  fRows->SetValues(aPropList, -1);
+}
+
+void TfrmContactProperty::SetValueSaved(std::function<void()> aValueSaved)
+{
+  fRows->SetValueSaved(std::move(aValueSaved));
 }
 
 void TfrmContactProperty::SetCDMode()
 {
-  fQuickAddMode = false;
+  fRows->SetDeferSave(false);
 }
 
 void TfrmContactProperty::SetQAMode()
 {
-  fQuickAddMode = true;
+  fRows->SetDeferSave(true);
 }
 
 void TfrmContactProperty::SetReadOnlyMode()
 {
   fReadOnly = true;
+  fRows->SetReadOnly(true);
   if (pcTabs->count() > 0)
     FillPropertyTabs();
 }
 
-TQVPropertyManager *TfrmContactProperty::propMan() const
+void TfrmContactProperty::FillPropertyTabs()
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-  return filler ? filler->PropertyManager() : nullptr;
-}
-
-int TfrmContactProperty::ownerKey() const
-{
-  return PropList ? PropList->OwnerDBKey() : -1;
-}
-
-void TfrmContactProperty::FillPropertyTabs()
-{
-  TBusyCursor busy;
-  fFilling = true;
-  while (pcTabs->count() > 0) {
-    QWidget *page = pcTabs->widget(0);
-    pcTabs->removeTab(0);
-    delete page;
-  }
-  TQVPropertyManager *man = propMan();
-  TQVTabList *tabs = man ? man->Tabs() : nullptr;
-  for (int i = 0; tabs && i < tabs->Count(); ++i) {
-    TQVTab *tab = tabs->GetTab(i);
-    if (tab->TabType() != ConType)
-      continue;
-    auto *grid = new QTableWidget(0, 2);
-    grid->setObjectName(QStringLiteral("cpfInspector"));
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->horizontalHeader()->hide();
-    grid->verticalHeader()->hide();
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    pcTabs->addTab(grid, tab->Description());
-    pcTabs->setCurrentWidget(grid);
-    int dividerPos = 0;
-    TQVPropDefsList *defs = tab->PropertyDefs();
-    for (int j = 0; defs && j < defs->Count(); ++j)
-      addRow(grid, defs->GetPropDef(j), dividerPos);
-    grid->setColumnWidth(0, dividerPos + 20);
-  }
-  if (pcTabs->count() > 0)
-    pcTabs->setCurrentIndex(0);
-  fFilling = false;
-}
-
-void TfrmContactProperty::addRow(QTableWidget *aGrid, TQVPropDef *aPropDef, int &aDividerPos)
-{
-  const int view = aPropDef->View();
-  if (!isRowView(view))
-    return;
-  TQVDatamod *datamod = QVDatamod();
-  const int rights =
-      datamod ? datamod->GetEffectiveRights(datamod->DBConnection(), aPropDef->DBKey(), QStringLiteral("QV_PID")) : 0;
-  // The contact's own Modify right counts as much as the field's.
-  const bool modify = TQVSecurity::GetModify(rights) && !fReadOnly;
-  QString caption = aPropDef->Description();
-  if (!modify)
-    caption += QStringLiteral(" ") + tr("{READ ONLY}");
-  const int row = aGrid->rowCount();
-  aGrid->insertRow(row);
-  auto *captionItem = new QTableWidgetItem(caption);
-  captionItem->setFlags(Qt::ItemIsEnabled);
-  captionItem->setData(Qt::UserRole, aPropDef->DBKey());
-  aGrid->setItem(row, 0, captionItem);
-
-  const int key = aPropDef->DBKey();
-  QWidget *editor = nullptr;
-  if (QVPropView::IsLinked(view)) {
-    editor = linkEditor(aGrid, aPropDef, modify);
-  } else if (view == QVPropView::DropDownEditable || view == QVPropView::DropDownReadOnly) {
-    auto *combo = new QComboBox(aGrid);
-    combo->setEditable(view == QVPropView::DropDownEditable);
-    combo->addItems(aPropDef->List().split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts));
-    combo->setEnabled(modify);
-    connect(combo, &QComboBox::activated, this, [this, combo, key] {
-      rowChanged(key, combo->currentText());
-      rowValidated(key);
-    });
-    if (QLineEdit *edit = combo->lineEdit())
-      connect(edit, &QLineEdit::editingFinished, this, [this, combo, key] {
-        rowChanged(key, combo->currentText());
-        rowValidated(key);
-      });
-    editor = combo;
-  } else {
-    auto *edit = new QLineEdit(aGrid);
-    edit->setFrame(false);
-    edit->setReadOnly(!modify);
-    if (view == QVPropView::DateField)
-      edit->setPlaceholderText(QVDateTime::ShortDateFormat());
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] {
-      if (edit->isReadOnly())
-        return;
-      rowChanged(key, edit->text());
-      rowValidated(key);
-    });
-    editor = edit;
-  }
-  editor->setProperty(kKeyProperty, key);
-  editor->setProperty(kViewProperty, view);
-  aGrid->setCellWidget(row, 1, editor);
-  showValue(key);
-  aDividerPos = qMax(aDividerPos, TFormUtilities::GetPixelWidthFromString(caption, font()));
-}
-
-QWidget *TfrmContactProperty::linkEditor(QTableWidget *aGrid, TQVPropDef *aPropDef, bool aModify)
-{
-  const int key = aPropDef->DBKey();
-  auto *holder = new QWidget(aGrid);
-  auto *h = new QHBoxLayout(holder);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(1);
-  auto *box = new QLineEdit(holder);
-  box->setObjectName(QStringLiteral("edtLink"));
-  box->setFrame(false);
-  box->setReadOnly(true);
-  h->addWidget(box, 1);
-  auto button = [&](const char *aName, QStyle::StandardPixmap aIcon, const QString &aTip) {
-    auto *b = new QToolButton(holder);
-    b->setObjectName(QLatin1String(aName));
-    b->setIcon(style()->standardIcon(aIcon));
-    b->setToolTip(aTip);
-    b->setAutoRaise(true);
-    h->addWidget(b);
-    return b;
-  };
-  const bool companies = aPropDef->View() == QVPropView::LinkedOrganizations;
-  QToolButton *pick = button("btnPick", companies ? QStyle::SP_DirHomeIcon : QStyle::SP_FileDialogContentsView,
-                             companies ? tr("Select an organization") : tr("Select a contact"));
-  QToolButton *open = button("btnOpen", QStyle::SP_DialogOpenButton, tr("Open the linked contact"));
-  QToolButton *remove = button("btnRemove", QStyle::SP_DialogDiscardButton, tr("Remove the link"));
-  pick->setVisible(aModify);
-  remove->setVisible(aModify);
-  connect(pick, &QToolButton::clicked, this, [this, key] { PickLink(key); });
-  connect(open, &QToolButton::clicked, this, [this, key] { OpenLink(key); });
-  connect(remove, &QToolButton::clicked, this, [this, key] { RemoveLink(key); });
-  holder->setFocusProxy(box);
-  return holder;
+  TQVPropertyManager *man = filler ? filler->PropertyManager() : nullptr;
+  const TQVContactType type = ConType;
+  fRows->Build(man ? man->Tabs() : nullptr, [type](TQVTab *aTab) { return aTab->TabType() == type; });
 }
 
 QWidget *TfrmContactProperty::EditorOf(int aPropDefKey) const
 {
-  for (int p = 0; p < pcTabs->count(); ++p) {
-    auto *grid = qobject_cast<QTableWidget *>(pcTabs->widget(p));
-    for (int r = 0; grid && r < grid->rowCount(); ++r) {
-      QWidget *editor = grid->cellWidget(r, 1);
-      if (editor && editor->property(kKeyProperty).toInt() == aPropDefKey) {
-        if (QVPropView::IsLinked(editor->property(kViewProperty).toInt()))
-          return editor->findChild<QLineEdit *>(QStringLiteral("edtLink"));
-        return editor;
-      }
-    }
-  }
-  return nullptr;
+  return fRows->EditorOf(aPropDefKey);
 }
 
 QString TfrmContactProperty::CaptionOf(int aPropDefKey) const
 {
-  for (int p = 0; p < pcTabs->count(); ++p) {
-    auto *grid = qobject_cast<QTableWidget *>(pcTabs->widget(p));
-    for (int r = 0; grid && r < grid->rowCount(); ++r)
-      if (grid->item(r, 0) && grid->item(r, 0)->data(Qt::UserRole).toInt() == aPropDefKey)
-        return grid->item(r, 0)->text();
-  }
-  return {};
-}
-
-void TfrmContactProperty::showValue(int aPropDefKey)
-{
-  QWidget *editor = EditorOf(aPropDefKey);
-  TQVPropertyManager *man = propMan();
-  TQVPropDef *def = man ? man->PropDefByKey(aPropDefKey) : nullptr;
-  if (!editor || !def)
-    return;
-  TQVProperty *prop = valueOf(aPropDefKey, false);
-  if (QVPropView::IsLinked(def->View())) {
-    const int linked = prop ? prop->IntegerValue() : -1;
-    TQVDatamod *datamod = QVDatamod();
-    setTextOf(editor, linked > 0 && datamod ? datamod->GetContactDisplayNameFromKey(linked) : QString());
-    return;
-  }
-  const QSignalBlocker block(editor);
-  setTextOf(editor, TQVPropertyValueText::ValueText(prop, def->PropType()));
-}
-
-TQVProperty *TfrmContactProperty::valueOf(int aPropDefKey, bool aCreate)
-{
-  if (!PropList)
-    return nullptr;
-  TQVProperty *prop = PropList->PropertyByPropDefKey(aPropDefKey);
-  if (!prop && aCreate) {
-    prop = PropList->New();
-    prop->SetPropDefKey(aPropDefKey);
-    if (TQVPropertyManager *man = propMan())
-      prop->SetPropDef(man->PropDefByKey(aPropDefKey));
-    if (ownerKey() > 0)
-      prop->SetNameKey(ownerKey());
-  }
-  return prop;
-}
-
-void TfrmContactProperty::rowChanged(int aPropDefKey, const QString &aText)
-{
-  if (fFilling || fReadOnly)
-    return;
-  TQVPropertyManager *man = propMan();
-  TQVPropDef *def = man ? man->PropDefByKey(aPropDefKey) : nullptr;
-  if (!def)
-    return;
-  TQVProperty *existing = valueOf(aPropDefKey, false);
-  // Nothing typed into a field without a value: no empty record is made.
-  if (!existing && aText.isEmpty())
-    return;
-  TQVProperty *prop = valueOf(aPropDefKey, true);
-  QString error;
-  if (!TQVPropertyValueText::StoreText(*prop, def->PropType(), def->View(), aText, error)) {
-    CustomMessageDlg(error, mtError, mbOK);
-    showValue(aPropDefKey); // the stored value stays, and shows again
-  }
-}
-
-void TfrmContactProperty::rowValidated(int aPropDefKey)
-{
-  if (fFilling || fReadOnly)
-    return;
-  if (TQVProperty *prop = valueOf(aPropDefKey, false))
-    saveValue(prop);
-}
-
-void TfrmContactProperty::saveValue(TQVProperty *aProp)
-{
-  // A new contact's values are written with the contact.
-  if (fQuickAddMode || fReadOnly || !aProp->Modified())
-    return;
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-  if (!filler)
-    return;
-  if (ownerKey() > 0)
-    aProp->SetNameKey(ownerKey());
-  if (!filler->SaveItem(aProp))
-    CustomMessageDlg(tr("The property value could not be saved.") + QStringLiteral("\n\n") + aProp->ExecError(),
-                     mtError, mbOK);
-  else if (fValueSaved)
-    fValueSaved();
+  return fRows->CaptionOf(aPropDefKey);
 }
 
 void TfrmContactProperty::PickLink(int aPropDefKey)
 {
-  if (fReadOnly)
-    return;
-  TQVPropertyManager *man = propMan();
-  TQVPropDef *def = man ? man->PropDefByKey(aPropDefKey) : nullptr;
-  if (!def)
-    return;
-  const int kind = def->View() == QVPropView::LinkedPersons         ? pckPersons
-                   : def->View() == QVPropView::LinkedOrganizations ? pckCompanies
-                                                                    : pckAllContacts;
-  int chosen = -1;
-  if (!PickContact(chosen, kind, false) || chosen < 0)
-    return;
-  // Only a contact the user may read can be linked: the link would show
-  // its name to everybody who sees this contact.
-  if (!TQVSecurity::GetRead(ContactRights(chosen))) {
-    TQVDatamod *datamod = QVDatamod();
-    const QString dn = datamod && datamod->DataFiller() ? TContactHistoryRules::DirectoryName(*datamod->DataFiller())
-                                                         : QString();
-    CustomMessageDlg(tr("The current user, \"%1\" has not been given access to read this contact.  Please contact "
-                        "your Quorvane Administrator to obtain access to read this contact.")
-                         .arg(dn),
-                     mtInformation, mbOK);
-    return;
-  }
-  TQVProperty *prop = valueOf(aPropDefKey, true);
-  prop->SetIntegerValue(chosen);
-  saveValue(prop);
-  showValue(aPropDefKey);
+  fRows->PickLink(aPropDefKey);
 }
 
 void TfrmContactProperty::OpenLink(int aPropDefKey)
 {
-  TQVProperty *prop = valueOf(aPropDefKey, false);
-  if (prop && prop->IntegerValue() > 0)
-    OpenContact(prop->IntegerValue(), QString(), -1);
+  fRows->OpenLink(aPropDefKey);
 }
 
 void TfrmContactProperty::RemoveLink(int aPropDefKey)
 {
-  if (fReadOnly)
-    return;
-  if (CustomMessageDlg(tr("Quorvane is about to remove the Kinlet from the current contact.  Are you sure you "
-                          "want to continue?"),
-                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
-    return;
-  TQVProperty *prop = valueOf(aPropDefKey, false);
-  if (!prop)
-    return;
-  prop->SetIntegerValue(-1);
-  saveValue(prop);
-  showValue(aPropDefKey);
+  fRows->RemoveLink(aPropDefKey);
 }
 
 void TfrmContactProperty::UpdatePropertyFieldValue(TQVTab *aTab, TQVPropDef *aPropDef, TQVProperty *aProp)
 {
-  if (!aTab || !aPropDef || !aProp || !isRowView(aPropDef->View()))
-    return;
-  for (int p = 0; p < pcTabs->count(); ++p) {
-    if (pcTabs->tabText(p) != aTab->Description())
-      continue;
-    auto *grid = qobject_cast<QTableWidget *>(pcTabs->widget(p));
-    for (int r = 0; grid && r < grid->rowCount(); ++r) {
-      QTableWidgetItem *caption = grid->item(r, 0);
-      QWidget *editor = grid->cellWidget(r, 1);
-      if (!caption || !editor || caption->text() != aPropDef->Description())
-        continue;
-      if (QVPropView::IsLinked(editor->property(kViewProperty).toInt()))
-        editor = editor->findChild<QLineEdit *>(QStringLiteral("edtLink"));
-      const QSignalBlocker block(editor);
-      setTextOf(editor, aProp->BaseValue());
-    }
-  }
+  fRows->UpdatePropertyFieldValue(aTab, aPropDef, aProp);
 }

@@ -17,6 +17,7 @@ class TQVPropDef;
 class TQVPropertyList;
 class TQVPropertyManager;
 class TQVTab;
+class TQVPropertyRows;
 
 // The "Properties" tab: one page per property tab of the contact's type,
 // each a two-column grid with one row per property field. In
@@ -33,7 +34,7 @@ public:
   void Init(TQVPropertyList *aPropList, TQVContactType aConType);
   // Called after a value of a stored contact was written, so that the
   // contact counts as changed.
-  void SetValueSaved(std::function<void()> aValueSaved) { fValueSaved = std::move(aValueSaved); }
+  void SetValueSaved(std::function<void()> aValueSaved);
   // Builds every page again from the property manager and the values.
   void FillPropertyTabs();
   void SetCDMode();
@@ -63,23 +64,10 @@ public:
   QPushButton *btnRefresh = nullptr;
 
 private:
-  std::function<void()> fValueSaved;
   void createWidgets();
-  void addRow(QTableWidget *aGrid, TQVPropDef *aPropDef, int &aDividerPos);
-  QWidget *linkEditor(QTableWidget *aGrid, TQVPropDef *aPropDef, bool aModify);
-  TQVPropertyManager *propMan() const;
-  // The row's value changed: it goes into the value record.
-  void rowChanged(int aPropDefKey, const QString &aText);
-  // The row was left: the value record is written.
-  void rowValidated(int aPropDefKey);
-  TQVProperty *valueOf(int aPropDefKey, bool aCreate);
-  void saveValue(TQVProperty *aProp);
-  void showValue(int aPropDefKey);
-  int ownerKey() const;
 
+  TQVPropertyRows *fRows = nullptr;
   TQVPropertyList *PropList = nullptr;
   TQVContactType ConType = ctUnknownConType;
-  bool fQuickAddMode = false;
   bool fReadOnly = false;
-  bool fFilling = false;
 };

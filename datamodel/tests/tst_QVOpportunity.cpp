@@ -10,6 +10,20 @@ using namespace QVRowReader;
 
 namespace {
 
+TEST(QVOpp, TheOpportunitysStatusKeepsItsColourRule)
+{
+  TQVOppStatus open;
+  open.SetName(QStringLiteral("Open"));
+  open.Rule()->SetAge(3);
+  open.Rule()->SetBackgroundColor(0x0000FF);
+  open.Rule()->SetForegroundColor(0xFFFFFF);
+  TQVOpp opp;
+  opp.SetOppStatus(&open);
+  EXPECT_EQ(opp.OppStatus()->Rule()->Age(), 3);
+  EXPECT_EQ(opp.OppStatus()->Rule()->BackgroundColor(), TColor(0x0000FF));
+  EXPECT_EQ(opp.OppStatus()->Rule()->ForegroundColor(), TColor(0xFFFFFF));
+}
+
 TEST(QVOpp, ChoosingTheStatusItAlreadyHasChangesNothing)
 {
   TQVOppStatus won;

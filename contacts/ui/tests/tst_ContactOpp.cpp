@@ -3,8 +3,15 @@
 
 #include "ContactDisplay.h"
 #include "ContactDisplayTabs.h"
+#include "CU.h"
 #include "ContactOpp.h"
 #include "HistoryNote.h"
+#include "PropertyRows.h"
+#include "QVContactPicker.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
+#include "QVSecurity.h"
+#include "RichEditor.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -15,8 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -44,12 +56,30 @@ public:
     if (!Save)
       return false;
     THistoryNoteValues v;
-    v.Subject = aSetup.Subject;
-    v.Note = QStringLiteral("why");
+    v.Subject = Subject.isEmpty() ? aSetup.Subject : Subject;
+    v.Note = Note;
     return aSave(v);
   }
   bool Save = true;
+  QString Subject;
+  QString Note = QStringLiteral("why");
   QStringList Subjects;
+};
+
+// Hands out the key it was given.
+class TFakePicker : public IQVContactPicker
+{
+public:
+  bool PickContact(int &aContactKey, int, bool) override
+  {
+    ++Calls;
+    if (Key < 0)
+      return false;
+    aContactKey = Key;
+    return true;
+  }
+  int Key = -1;
+  int Calls = 0;
 };
 
 class ContactOppTab : public QVDatamodEngineTest
@@ -108,6 +138,8 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RecordContactMessages(nullptr);
     QVSetHistoryNoteDialog(nullptr);
+    QVSetContactPicker(nullptr);
+    SetContactRightsSource({});
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
   }
@@ -129,7 +161,56 @@ protected:
     aTab->StatusPicked(aName);
   }
 
+  void closeWindow(int aKey)
+  {
+    if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(aKey))
+      EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Template 71 gets the opportunity tab "Deal" with a text, an integer
+  // and a person link field.
+  void addDealTab()
+  {
+    QVTestExec(NewCon(),
+               {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL, PT_ORDER) VALUES (81, "
+                               "'Deal', 4, 'T81', 1)"),
+                QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (81, "
+                               "'Remark', 1, 1, 'D81')"),
+                QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (82, "
+                               "'Seats', 2, 1, 'D82')"),
+                QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (83, "
+                               "'Sponsor', 2, 31, 'D83')"),
+                QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES "
+                               "(81, 81, 81, 'L81', 1)"),
+                QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES "
+                               "(82, 81, 82, 'L82', 2)"),
+                QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL, PP_ORDER) VALUES "
+                               "(83, 81, 83, 'L83', 3)"),
+                QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, PL_ORDER) "
+                               "VALUES (81, 71, 81, 1)")});
+  }
+  // The stored text and integer of opportunity 951's value of a field,
+  // "|"-joined; empty when no row.
+  QString storedValue(int aPropDefKey)
+  {
+    auto a = NewCon().ExecuteSQL(QStringLiteral("SELECT RD_VARCHAR, RD_INT FROM QV_OPPORTUNITY_PDATA WHERE RD_OO_KEY "
+                                                "= 951 AND RD_PI_KEY = %1")
+                                     .arg(aPropDefKey));
+    EXPECT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
+    if (!a->ExecSuccess || !a->DataSet()->First())
+      return {};
+    return a->DataSet()->Field(0).AsString() + QLatin1Char('|') + a->DataSet()->Field(1).AsString();
+  }
+  static void type(QWidget *aEditor, const QString &aText)
+  {
+    auto *edit = qobject_cast<QLineEdit *>(aEditor);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(aText);
+    Q_EMIT edit->editingFinished();
+  }
+
   TNoteDialog Notes;
+  TFakePicker Picker;
   QStringList WindowMessages;
 };
 
@@ -269,6 +350,224 @@ TEST_P(ContactOppTab, ACompanyShowsItsHeadersAndAMemberExpandsToItsOpportunities
   QDir().mkpath(dir);
   if (GetParam() == QVTestEngine::SQLite)
     TfrmContactDisplay::FindWindow(902)->grab().save(dir + QStringLiteral("/company.png"));
+}
+
+TEST_P(ContactOppTab, ThePropertyPagesOfTheTemplateWriteOnTheOpportunity)
+{
+  addDealTab();
+  QVSetContactPicker(&Picker);
+  // Bob (903) is hidden from this user.
+  SetContactRightsSource([](int aKey) { return aKey == 903 ? 0 : QVRightRead | QVRightModify; });
+  TfrmContactOpp *tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(tab->pcProps->count(), 1);
+  EXPECT_EQ(tab->pcProps->tabText(0), QStringLiteral("Deal"));
+  TQVPropertyRows *rows = tab->PropertyRows();
+  EXPECT_EQ(rows->CaptionOf(81), QStringLiteral("Remark"));
+
+  type(rows->EditorOf(81), QStringLiteral("Big one"));
+  type(rows->EditorOf(82), QStringLiteral("12"));
+  EXPECT_EQ(storedValue(81).section(QLatin1Char('|'), 0, 0), QStringLiteral("Big one"));
+  EXPECT_EQ(storedValue(82).section(QLatin1Char('|'), 1), QStringLiteral("12"));
+  // Not a number: said, nothing stored, the stored value shown again.
+  type(rows->EditorOf(82), QStringLiteral("4x2"));
+  ASSERT_FALSE(WindowMessages.isEmpty());
+  EXPECT_TRUE(WindowMessages.last().contains(QStringLiteral("is not a valid value")));
+  EXPECT_EQ(storedValue(82).section(QLatin1Char('|'), 1), QStringLiteral("12"));
+  EXPECT_EQ(static_cast<QLineEdit *>(rows->EditorOf(82))->text(), QStringLiteral("12"));
+  // Only a contact the user may read can be linked.
+  Picker.Key = 903;
+  rows->PickLink(83);
+  EXPECT_EQ(storedValue(83), QString());
+  Picker.Key = 902;
+  rows->PickLink(83);
+  EXPECT_EQ(storedValue(83).section(QLatin1Char('|'), 1), QStringLiteral("902"));
+  EXPECT_EQ(static_cast<QLineEdit *>(rows->EditorOf(83))->text(), QStringLiteral("Acme"));
+  // Nothing landed on the other opportunity of the same template.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_PDATA WHERE RD_OO_KEY <> 951")),
+            QStringLiteral("0"));
+
+  if (GetParam() == QVTestEngine::SQLite) {
+    QDir().mkpath(QStringLiteral("/tmp/shots34"));
+    TfrmContactDisplay::FindWindow(901)->grab().save(QStringLiteral("/tmp/shots34/properties.png"));
+  }
+  // Read again, the values show on the page.
+  closeWindow(901);
+  tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(static_cast<QLineEdit *>(tab->PropertyRows()->EditorOf(81))->text(), QStringLiteral("Big one"));
+}
+
+TEST_P(ContactOppTab, AReadOnlyUsersPropertyPageWritesNothing)
+{
+  addDealTab();
+  QVSetContactPicker(&Picker);
+  SetContactRightsSource([](int) { return QVRightRead; });
+  TfrmContactOpp *tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->ReadOnly());
+  TQVPropertyRows *rows = tab->PropertyRows();
+  ASSERT_EQ(tab->pcProps->count(), 1);
+  EXPECT_EQ(rows->CaptionOf(81), QStringLiteral("Remark {READ ONLY}"));
+  auto *remark = qobject_cast<QLineEdit *>(rows->EditorOf(81));
+  ASSERT_NE(remark, nullptr);
+  EXPECT_TRUE(remark->isReadOnly());
+  EXPECT_TRUE(rows->EditorOf(83)->parentWidget()->findChild<QToolButton *>(QStringLiteral("btnPick"))->isHidden());
+  // Even an edit or a pick that reaches the page writes nothing.
+  type(rows->EditorOf(81), QStringLiteral("Hacked"));
+  type(rows->EditorOf(82), QStringLiteral("7"));
+  Picker.Key = 902;
+  rows->PickLink(83);
+  EXPECT_EQ(Picker.Calls, 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_PDATA")), QStringLiteral("0"));
+}
+
+TEST_P(ContactOppTab, TheHistoryShowsTypeAndRichTextSortsAndOpensItsNotes)
+{
+  TfrmContactOpp *tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  Notes.Subject = QStringLiteral("beta");
+  Notes.Note = QStringLiteral("{\\rtf1\\ansi {\\b Bold} words}");
+  tab->AddHistoryNote();
+  Notes.Subject = QStringLiteral("Alpha");
+  tab->AddHistoryNote();
+  ASSERT_EQ(tab->tlHistory->topLevelItemCount(), 2);
+  QTreeWidgetItem *first = tab->tlHistory->topLevelItem(0);
+  int image = -1;
+  QString event;
+  TCU::GetImageIndexAndDesc(htNote, QString(), first->text(4), image, event);
+  EXPECT_EQ(first->text(3), event);
+  EXPECT_FALSE(event.isEmpty());
+  EXPECT_FALSE(first->icon(1).isNull());
+  // The note shows as its text, not as RTF source.
+  tab->tlHistory->setCurrentItem(first);
+  EXPECT_EQ(tab->reNote->Text().trimmed(), QStringLiteral("Bold words"));
+
+  // Sorting by a column: text case-sensitively ("A" before "b").
+  tab->tlHistory->sortByColumn(2, Qt::AscendingOrder);
+  EXPECT_EQ(tab->tlHistory->topLevelItem(0)->text(2), QStringLiteral("Alpha"));
+  tab->tlHistory->sortByColumn(2, Qt::DescendingOrder);
+  EXPECT_EQ(tab->tlHistory->topLevelItem(0)->text(2), QStringLiteral("beta"));
+
+  // A double click opens the note in the note dialog.
+  Notes.Subjects.clear();
+  Notes.Save = false;
+  tab->tlHistory->setCurrentItem(tab->tlHistory->topLevelItem(0));
+  tab->OpenHistoryEntry();
+  EXPECT_EQ(Notes.Subjects, QStringList{"beta"});
+  if (GetParam() == QVTestEngine::SQLite) {
+    QDir().mkpath(QStringLiteral("/tmp/shots34"));
+    TfrmContactDisplay::FindWindow(901)->grab().save(QStringLiteral("/tmp/shots34/history.png"));
+  }
+}
+
+TEST_P(ContactOppTab, OnlyTheCreatorWithModifyRemovesAHistoryEntry)
+{
+  TfrmContactOpp *tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  tab->AddHistoryNote();
+  const QString count = QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_HISTORY WHERE OH_OO_KEY = 951");
+  ASSERT_EQ(scalar(count), QStringLiteral("1"));
+  // Another creator, then none: refused, nothing removed.
+  for (const char *creator : {"bert", ""}) {
+    SCOPED_TRACE(creator);
+    QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_OPPORTUNITY_HISTORY SET OH_CREATOR = '%1'")
+                              .arg(QLatin1String(creator))});
+    tab->sbtnRefreshHistory->click();
+    ASSERT_EQ(tab->tlHistory->topLevelItemCount(), 1);
+    tab->tlHistory->setCurrentItem(tab->tlHistory->topLevelItem(0));
+    Prompts.Texts.clear();
+    Prompts.Answers = {mrYes};
+    tab->RemoveHistory();
+    EXPECT_EQ(scalar(count), QStringLiteral("1"));
+    ASSERT_EQ(Prompts.Texts.size(), 1);
+    EXPECT_FALSE(Prompts.Texts[0].startsWith(QStringLiteral("Do you want to delete")));
+  }
+  // Its own entry, with Modify on the contact: removed after the question.
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_OPPORTUNITY_HISTORY SET OH_CREATOR = 'anna'")});
+  tab->sbtnRefreshHistory->click();
+  tab->tlHistory->setCurrentItem(tab->tlHistory->topLevelItem(0));
+  Prompts.Texts.clear();
+  Prompts.Answers = {mrYes};
+  tab->RemoveHistory();
+  EXPECT_EQ(Prompts.Texts, QStringList{"Do you want to delete the \"\" history?"});
+  EXPECT_EQ(scalar(count), QStringLiteral("0"));
+  EXPECT_EQ(tab->tlHistory->topLevelItemCount(), 0);
+}
+
+TEST_P(ContactOppTab, RowsWhoseStatusStoodTooLongAreColoured)
+{
+  // Open for three days: red on red becomes white text; Bob's opportunity
+  // changed three days ago, Alice's two.
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_OPPORTUNITY_RULES (OR_KEY, OR_OS_KEY, OR_BCOLOR, OR_FCOLOR, "
+                                       "OR_AGE, OR_CONTROL) VALUES (71, 71, 'FF0000', 'FF0000', 3, 'r71')")});
+  TfrmContactOpp *bob = oppTab(903, 952);
+  ASSERT_NE(bob, nullptr);
+  QTreeWidgetItem *row = bob->RowOfOpp(952);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->background(TfrmContactOpp::colType).color(), QColor(Qt::red));
+  EXPECT_EQ(row->foreground(TfrmContactOpp::colStatus).color(), QColor(Qt::white));
+  TfrmContactOpp *alice = oppTab(901, 951);
+  ASSERT_NE(alice, nullptr);
+  row = alice->RowOfOpp(951);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->background(TfrmContactOpp::colType).style(), Qt::NoBrush);
+  QColor back, text;
+  EXPECT_FALSE(alice->RowColours(row, back, text));
+}
+
+TEST_P(ContactOppTab, WithoutTheMetaFieldsCompletedOnesAreListedAndReadOnlyStillHoldsTheButtons)
+{
+  // 951 is lost: completed.
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_OPPORTUNITIES SET OO_OS_KEY = 73, OO_STATUS = 'Lost' WHERE OO_KEY = "
+                                       "951")});
+  TContactOppFrameRegRdr().SetShowCompleted(false);
+  TfrmContactOpp *tab = oppTab(901);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->RowOfOpp(951), nullptr);
+  closeWindow(901);
+
+  Module->DataFiller()->OptionManager()->OptionByCode(6300)->SetBooleanValue(false);
+  tab = oppTab(901);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_NE(tab->RowOfOpp(951), nullptr);
+  EXPECT_TRUE(tab->cedShowCompleted->isHidden());
+  EXPECT_TRUE(tab->vgMain->isHidden());
+  tab->SetReadOnlyMode();
+  for (QToolButton *b : tab->fNotAvailableButtons)
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  for (QToolButton *b : {tab->sbtnAddHistNote, tab->sbtnDeleteHistory, tab->sbtnAddOpp, tab->sbtnDeleteOpp})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_P(ContactOppTab, TheLayoutAndSettingsComeBackInTheNextWindow)
+{
+  TfrmContactOpp *tab = oppTab(901);
+  ASSERT_NE(tab, nullptr);
+  tab->tlOpp->setColumnWidth(TfrmContactOpp::colTemplate, 177);
+  tab->tlOpp->header()->moveSection(tab->tlOpp->header()->visualIndex(TfrmContactOpp::colID), 0);
+  tab->cedShowCompleted->setChecked(false);
+  tab->splDetail->setSizes({280, 500});
+  tab->splNote->setSizes({300, 140});
+  tab->splMain->setSizes({160, 400});
+  const int width = tab->splDetail->sizes().value(0);
+  const int noteHeight = tab->splNote->sizes().value(1);
+  const int gridHeight = tab->splMain->sizes().value(0);
+  closeWindow(901);
+  TContactOppFrameRegRdr reg;
+  EXPECT_FALSE(reg.ShowCompleted());
+  EXPECT_EQ(reg.PropertyWidth(), width);
+  EXPECT_EQ(reg.RichEditHeight(), noteHeight);
+  EXPECT_EQ(reg.GridHeight(), gridHeight);
+
+  tab = oppTab(901);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_FALSE(tab->cedShowCompleted->isChecked());
+  EXPECT_EQ(tab->tlOpp->columnWidth(TfrmContactOpp::colTemplate), 177);
+  EXPECT_EQ(tab->tlOpp->header()->visualIndex(TfrmContactOpp::colID), 0);
+  // The working columns stay hidden whatever was stored.
+  EXPECT_TRUE(tab->tlOpp->isColumnHidden(TfrmContactOpp::colIndex));
+  EXPECT_TRUE(tab->tlOpp->isColumnHidden(TfrmContactOpp::colBColor));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactOppTab);
