@@ -1,4 +1,5 @@
 #include "ContactOpp.h"
+#include "QVIcons.h"
 #include "internal/ContactTabLists.h"
 #include "internal/TreeLayout.h"
 
@@ -156,17 +157,25 @@ void TfrmContactOpp::createWidgets()
   for (QToolButton *b : {sbtnAddHistNote, sbtnRefreshHistory, sbtnDeleteHistory})
     header->addWidget(b);
   // Mail, calls and the calendar are not part of this program yet.
-  const QList<std::pair<const char *, QString>> later{
-      {"sbtnSendEmail", tr("Send Email")},
-      {"sbtnOpenOrigEmail", tr("Open Original Email")},
-      {"sbtnPlaceCall", tr("Placed a Phone Call")},
-      {"sBtnReceiveCall", tr("Receive a Phone Call")},
-      {"sbtnScheduleAppt", tr("Schedule an Appointment")},
-      {"sbtnScheduleTask", tr("Schedule a Task")},
-      {"sbtnAssignAppt", tr("Assign an Appointment")},
-      {"sbtnAssignTask", tr("Assign a Task")}};
-  for (const auto &[name, hint] : later) {
+  struct TLater
+  {
+    const char *Name;
+    QString Hint;
+    const char *Icon; // of the desktop's theme
+  };
+  const QList<TLater> later{{"sbtnSendEmail", tr("Send Email"), "mail-send"},
+                            {"sbtnOpenOrigEmail", tr("Open Original Email"), "mail-read"},
+                            {"sbtnPlaceCall", tr("Placed a Phone Call"), "call-start"},
+                            {"sBtnReceiveCall", tr("Receive a Phone Call"), "call-stop"},
+                            {"sbtnScheduleAppt", tr("Schedule an Appointment"), "appointment-new"},
+                            {"sbtnScheduleTask", tr("Schedule a Task"), "task-due"},
+                            {"sbtnAssignAppt", tr("Assign an Appointment"), "appointment-soon"},
+                            {"sbtnAssignTask", tr("Assign a Task"), "mail-forward"}};
+  for (const auto &[name, hint, icon] : later) {
     QToolButton *b = newButton(detail, name, QStyle::SP_MessageBoxInformation, hint);
+    const QIcon themed = QVThemeIcon(QLatin1String(icon));
+    if (!themed.isNull())
+      b->setIcon(themed);
     header->addWidget(b);
     fNotAvailableButtons << b;
     const QString what = hint;
