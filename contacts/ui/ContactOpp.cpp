@@ -1,4 +1,5 @@
 #include "ContactOpp.h"
+#include "QVBusyCursor.h"
 #include "QVIcons.h"
 #include "internal/ContactTabLists.h"
 #include "internal/TreeLayout.h"
@@ -48,13 +49,6 @@ namespace {
 
 const int kKindRole = Qt::UserRole + 1;
 
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QString dateText(TDateTime aValue)
 {
   return aValue <= 0 ? QString() : QVDateTime::ShortDateText(QVDateTime::ToQDateTime(aValue).date());
@@ -66,16 +60,6 @@ QColor toQColor(TColor aColor, bool aBackground)
   if ((c & 0xFF000000u) != 0)
     return QApplication::palette().color(aBackground ? QPalette::Highlight : QPalette::HighlightedText);
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-QToolButton *newButton(QWidget *aParent, const char *aName, QStyle::StandardPixmap aIcon, const QString &aHint)
-{
-  auto *b = new QToolButton(aParent);
-  b->setObjectName(QLatin1String(aName));
-  b->setIcon(aParent->style()->standardIcon(aIcon));
-  b->setToolTip(aHint);
-  b->setAutoRaise(true);
-  return b;
 }
 
 } // namespace
@@ -97,9 +81,9 @@ void TfrmContactOpp::createWidgets()
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   auto *bar = new QHBoxLayout;
-  sbtnAddOpp = newButton(this, "sbtnAddOpp", QStyle::SP_FileDialogNewFolder, tr("Add Opportunity"));
-  sbtnDeleteOpp = newButton(this, "sbtnDeleteOpp", QStyle::SP_TrashIcon, tr("Delete Opportunity"));
-  sbtnRefresh = newButton(this, "sbtnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
+  sbtnAddOpp = QVTabButton(this, "sbtnAddOpp", QStyle::SP_FileDialogNewFolder, tr("Add Opportunity"));
+  sbtnDeleteOpp = QVTabButton(this, "sbtnDeleteOpp", QStyle::SP_TrashIcon, tr("Delete Opportunity"));
+  sbtnRefresh = QVTabButton(this, "sbtnRefresh", QStyle::SP_BrowserReload, tr("Refresh"));
   bar->addWidget(sbtnAddOpp);
   bar->addWidget(sbtnDeleteOpp);
   bar->addWidget(sbtnRefresh);
@@ -149,11 +133,11 @@ void TfrmContactOpp::createWidgets()
   lblTypeStatus = new QLabel(tr("Type - Status"), detail);
   lblTypeStatus->setObjectName(QStringLiteral("lblTypeStatus"));
   header->addWidget(lblTypeStatus, 1);
-  sbtnAddHistNote = newButton(detail, "sbtnAddHistNote", QStyle::SP_FileDialogDetailedView, tr("Add History Note"));
+  sbtnAddHistNote = QVTabButton(detail, "sbtnAddHistNote", QStyle::SP_FileDialogDetailedView, tr("Add History Note"));
   sbtnRefreshHistory =
-      newButton(detail, "sbtnRefreshHistory", QStyle::SP_BrowserReload, tr("Refresh Opportunity History"));
+      QVTabButton(detail, "sbtnRefreshHistory", QStyle::SP_BrowserReload, tr("Refresh Opportunity History"));
   sbtnDeleteHistory =
-      newButton(detail, "sbtnDeleteHistory", QStyle::SP_TrashIcon, tr("Remove Selected Opportunity History"));
+      QVTabButton(detail, "sbtnDeleteHistory", QStyle::SP_TrashIcon, tr("Remove Selected Opportunity History"));
   for (QToolButton *b : {sbtnAddHistNote, sbtnRefreshHistory, sbtnDeleteHistory})
     header->addWidget(b);
   // Mail, calls and the calendar are not part of this program yet.
@@ -172,7 +156,7 @@ void TfrmContactOpp::createWidgets()
                             {"sbtnAssignAppt", tr("Assign an Appointment"), "appointment-soon"},
                             {"sbtnAssignTask", tr("Assign a Task"), "mail-forward"}};
   for (const auto &[name, hint, icon] : later) {
-    QToolButton *b = newButton(detail, name, QStyle::SP_MessageBoxInformation, hint);
+    QToolButton *b = QVTabButton(detail, name, QStyle::SP_MessageBoxInformation, hint);
     const QIcon themed = QVThemeIcon(QLatin1String(icon));
     if (!themed.isNull())
       b->setIcon(themed);
@@ -451,7 +435,7 @@ void TfrmContactOpp::addOppRows(TQVOppList *aList, QTreeWidgetItem *aParent)
 
 void TfrmContactOpp::FillTreeList()
 {
-  TBusyCursor busy;
+  TQVBusyCursor busy;
   fLoaded.clear();
   int focusKey = -1;
   if (fOppKeyToFocus >= 0) {
@@ -536,7 +520,7 @@ void TfrmContactOpp::expandNode(QTreeWidgetItem *aItem)
 {
   if (fFilling || !aItem || !aItem->parent() || isOppRow(aItem) || aItem == fContactNode || !fFiller)
     return;
-  TBusyCursor busy;
+  TQVBusyCursor busy;
   const bool filling = fFilling;
   fFilling = true;
   qDeleteAll(aItem->takeChildren());
@@ -625,7 +609,7 @@ void TfrmContactOpp::buildPropertyPages(TQVOpp *aOpp)
   if (!tmpl)
     return;
   {
-    TBusyCursor busy;
+    TQVBusyCursor busy;
     fFiller->FillOppPropertyList(aOpp->DBKey(), aOpp->Properties());
   }
   fPropRows->SetValues(aOpp->Properties(), aOpp->DBKey());
@@ -663,7 +647,7 @@ void TfrmContactOpp::Reload()
   if (!fFiller || !fOppList)
     return;
   {
-    TBusyCursor busy;
+    TQVBusyCursor busy;
     fFiller->FillOppList(fOppList->OwnerDBKey(), fOppList);
   }
   FillTreeList();
@@ -847,7 +831,7 @@ void TfrmContactOpp::fillEvents()
   TQVOpp *opp = FocusedOpp();
   if (!opp || !fFiller)
     return;
-  TBusyCursor busy;
+  TQVBusyCursor busy;
   TQVOppEventList *list = opp->Events();
   fFiller->FillOppEventList(opp->DBKey(), list);
   QList<QTreeWidgetItem *> items;

@@ -1,4 +1,5 @@
 #include "PropertyRows.h"
+#include "QVBusyCursor.h"
 
 #include "ContactDisplay.h"
 #include "ContactHistoryRules.h"
@@ -30,13 +31,6 @@ namespace {
 
 const char *const kKeyProperty = "qvPropDefKey";
 const char *const kViewProperty = "qvPropView";
-
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString textOf(QWidget *aEditor)
 {
@@ -115,7 +109,7 @@ void TQVPropertyRows::Clear()
 
 void TQVPropertyRows::Build(TQVTabList *aTabs, const std::function<bool(TQVTab *)> &aAccept)
 {
-  TBusyCursor busy;
+  TQVBusyCursor busy;
   fFilling = true;
   Clear();
   for (int i = 0; aTabs && i < aTabs->Count(); ++i) {

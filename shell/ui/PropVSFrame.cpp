@@ -1,4 +1,5 @@
 #include "PropVSFrame.h"
+#include "QVBusyCursor.h"
 
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
@@ -21,13 +22,6 @@ const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 // The check text a row holds; the tree shows it as a check box.
 constexpr int CheckTextRole = Qt::UserRole + 1;
-
-class TBusyCursor
-{
-public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -134,7 +128,7 @@ void TfrmPropVSFrame::SetSearchMode(int aMode)
 
 void TfrmPropVSFrame::rebuild()
 {
-  TBusyCursor busy;
+  TQVBusyCursor busy;
   if (SearchMode() == 1)
     buildByTab();
   else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVBusyCursor.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QList>
@@ -32,14 +34,6 @@ private:
 
 // The open database's data filler; nullptr while none is open.
 TQVDBDataFiller *QVTabDataFiller();
-
-// The hourglass for the length of a fill, restored however the fill ends.
-class TQVBusyCursor
-{
-public:
-  TQVBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TQVBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // The controls of the tabs' tool rows: an icon button with its hint, a
 // date field with a calendar, and a caption before a field.
