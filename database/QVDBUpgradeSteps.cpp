@@ -13,9 +13,35 @@
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
+
+bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
+{
+  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
+}
+
+bool below(double aMajor, double aMinor, double aStepMajor, double aStepMinor);
+
+// The first three steps stamp nothing, and their probe answers as soon as
+// their first table is made; on MariaDB a run stopped inside one keeps
+// that table. Below the stamp of the fourth step, which runs only after
+// them, each is due until the last of its work is there as well.
+template <class Step>
+bool unstampedStepDue(TQVADOConnection *aADOCon, const char *aProbe, const char *aLogName)
+{
+  if (!probeRuns(aADOCon, QString::fromLatin1(aProbe)))
+    return true;
+  double major = 0, minor = 0;
+  QVStampedVersion(aADOCon, major, minor);
+  if (!below(major, minor, 7, 1))
+    return false;
+  Step step(aADOCon, nullptr, nullptr, QString::fromLatin1(aLogName));
+  return !step.Finished();
+}
 
 template <class Step>
 QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCreateEmpty,
@@ -44,16 +70,26 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                   QStringLiteral("DBAddAppLauncher.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddAppLauncher>(r, QStringLiteral("DBAddAppLauncher.vzl"), false,
                                                        [](TQVDBAddAppLauncher &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddAppLauncher>(c, "select * from QV_APP_LAUNCHER",
+                                                                 "DBAddAppLauncher.vzl");
                   }});
   rows.push_back({2, QStringLiteral("TQVDBAddRO"), QStringLiteral("select * from QV_OPTIONS"),
                   QStringLiteral("DBAddRO.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddRO>(r, QStringLiteral("DBAddRO.vzl"), true,
                                                [&r](TQVDBAddRO &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddRO>(c, "select * from QV_OPTIONS", "DBAddRO.vzl");
                   }});
   rows.push_back({3, QStringLiteral("TQVDBAddDDCSA"), QStringLiteral("select * from QV_FILTER_FIELD"),
                   QStringLiteral("DBAddDDCSA.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddDDCSA>(r, QStringLiteral("DBAddDDCSA.vzl"), true,
                                                   [&r](TQVDBAddDDCSA &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddDDCSA>(c, "select * from QV_FILTER_FIELD", "DBAddDDCSA.vzl");
                   }});
   rows.push_back({4, QStringLiteral("TQVDBModNLPrim"), QStringLiteral("select NL_CONTROL from QV_NAME_LINK"),
                   QStringLiteral("DBAddBasicObjects.vzl"), 7, 1, {}, true, [](const TQVUpgradeStepRun &r) {
@@ -139,10 +175,6 @@ std::vector<TQVUpgradeStepRow> makeSteps()
   return rows;
 }
 
-bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
-{
-  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
-}
 
 // The report-field probe: exactly one row of the history note field.
 bool reportFieldPresent(TQVADOConnection *aADOCon)
@@ -230,6 +262,20 @@ QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgress
   if (QVNewerDesign(stampMajor, stampMinor))
     return QVNewerDesignText(stampMajor, stampMinor);
   bool confirmed = false;
+  // A conversion of the oldest design that stopped halfway leaves its rows
+  // in the old tables: the steps would work on empty ones and then fail on
+  // their keys. It is finished first.
+  if (TQVDBAddSecurity::ConversionUnfinished(aADOCon)) {
+    if (aConfirm && !aConfirm())
+      return QCoreApplication::translate("QVUpgradeSteps",
+                                         "The conversion of this database from the Quorvane 6.0 design was not "
+                                         "finished.  It must be finished before the database can be used.");
+    confirmed = true;
+    TQVDBAddSecurity step(aADOCon, aProgressBar, aTaskLabel, QString(), QStringLiteral("DBUpdate.vzl"));
+    const QString result = step.ResumeConversion();
+    if (!result.isEmpty())
+      return result;
+  }
   for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
     if (!QVUpgradeStepDue(row, aADOCon))
       continue;
