@@ -97,6 +97,22 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                    [&r](TQVDBModNLPrim &s) {
                                                      return s.UpdateDB(r.UseProgressBarScreen);
                                                    });
+                  },
+                  // The step adds its columns, the stamp's among them, and
+                  // writes the stamp last: any of them missing, or no stamp,
+                  // is a run of its own that stopped.
+                  [](TQVADOConnection *c) {
+                    if (!probeRuns(c, QStringLiteral("select NL_CONTROL from QV_NAME_LINK")))
+                      return true;
+                    TQVSchemaInfo info(c);
+                    for (const auto &[table, column] :
+                         {std::pair{"QV_NAME_LINK", "NL_TIMESTAMP"}, {"QV_UTIL", "UT_MINVER_MAJOR"},
+                          {"QV_UTIL", "UT_MINVER_MINOR"}})
+                      if (!info.ColumnExists(QString::fromLatin1(table), QString::fromLatin1(column)).value_or(true))
+                        return true;
+                    double major = 0, minor = 0;
+                    QVStampedVersion(c, major, minor);
+                    return below(major, minor, 7, 1);
                   }});
   // The contact view of the current design; not a step of its own when a
   // database is created (the creation makes the view).
@@ -166,11 +182,17 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                     return step.RebuildSecurityView();
                   },
                   [](TQVADOConnection *aCon) {
-                    const std::optional<QString> text =
-                        TQVSchemaInfo(aCon).ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
-                    // A database without the view is the security step's to secure.
-                    return text && !text->isEmpty() &&
-                           TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                    TQVSchemaInfo info(aCon);
+                    const std::optional<QString> text = info.ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
+                    if (!text)
+                      return false;
+                    // Without the rights tables the database is the security
+                    // step's to secure; with them, a view dropped by a run
+                    // that stopped before making it again is made now.
+                    if (text->isEmpty())
+                      return info.TableExists(QStringLiteral("QV_SECURITY")).value_or(false) &&
+                             TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                    return TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
                   }});
   return rows;
 }

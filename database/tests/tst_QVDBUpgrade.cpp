@@ -809,7 +809,28 @@ QStringList Snapshot(TQVADOConnection *aCon)
 class QVDBKillPoints : public QVDBOlderDesign
 {
 protected:
-  using Upgrade = std::function<QString(TQVADOConnection *)>;
+  // An upgrade; given aStepEnded it runs the steps one by one as the
+  // runner does and calls it after each, so that the step boundaries are
+  // known.
+  using Upgrade = std::function<QString(TQVADOConnection *, const std::function<void()> *aStepEnded)>;
+
+  static QString RunSteps(TQVADOConnection *aCon, const std::function<void()> *aStepEnded)
+  {
+    if (!aStepEnded)
+      return QVRunUpgradeSteps(aCon, nullptr, nullptr, [] { return true; });
+    for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
+      if (!QVUpgradeStepDue(row, aCon))
+        continue;
+      TQVUpgradeStepRun run;
+      run.ADOCon = aCon;
+      run.UseProgressBarScreen = true;
+      const QString result = row.Run(run);
+      if (!result.isEmpty())
+        return result;
+      (*aStepEnded)();
+    }
+    return {};
+  }
 
   // A database of the design, upgraded by aUpgrade; aHook sees every
   // statement that changes something.
@@ -823,13 +844,13 @@ protected:
   }
 
   // The statements of an uninterrupted upgrade, with the index after which
-  // each step of the table ended; then the kill points: the step
-  // boundaries, the first statement of each step and points spread inside
-  // each step.
+  // each step ended; then the kill points: every step boundary, the first
+  // statement of each step and aInside points spread inside each step.
   void RunKillPoints(const char *const *aBegin, const char *const *aEnd, const Upgrade &aUpgrade, int aInside)
   {
     int total = 0;
-    std::vector<int> bounds;
+    std::vector<int> bounds{0};
+    const std::function<void()> stepEnded = [&] { bounds.push_back(total); };
     QStringList reference;
     {
       auto con = Fresh(aBegin, aEnd);
@@ -838,7 +859,7 @@ protected:
         ++total;
         return false;
       });
-      ASSERT_EQ(aUpgrade(con.get()).toStdString(), "");
+      ASSERT_EQ(aUpgrade(con.get(), &stepEnded).toStdString(), "");
       con->SetKillHook({});
       reference = Snapshot(con.get());
       double major = 0, minor = 0;
@@ -846,11 +867,17 @@ protected:
       ASSERT_EQ(std::make_pair(major, minor), std::make_pair(9.0, 2.0));
     }
     ASSERT_GT(total, 0);
+    ASSERT_EQ(bounds.back(), total);
     std::set<int> points;
-    const int step = std::max(1, total / aInside);
-    for (int n = 1; n <= total; n += step)
-      points.insert(n);
-    points.insert(total);
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+      const int from = bounds[i - 1], to = bounds[i];
+      if (to == from)
+        continue;
+      points.insert(from + 1);
+      points.insert(to);
+      for (int k = 1; k <= aInside; ++k)
+        points.insert(from + 1 + (to - from - 1) * k / (aInside + 1));
+    }
     // Every kill point runs; the ones whose next run falls short are listed
     // together.
     QStringList problems;
@@ -864,14 +891,14 @@ protected:
         last = aStatement;
         return ++seen == n;
       });
-      const QString first = aUpgrade(con.get());
+      const QString first = aUpgrade(con.get(), nullptr);
       ASSERT_TRUE(con->Killed()) << n;
       const QString where = QStringLiteral("after statement %1 of %2 (%3): ").arg(n).arg(total).arg(last.left(120));
       if (first.isEmpty())
         problems << where + QStringLiteral("the killed run reported success");
       // The next run, on a connection of its own.
       con = QVTestConnect(db);
-      const QString second = aUpgrade(con.get());
+      const QString second = aUpgrade(con.get(), nullptr);
       if (!second.isEmpty()) {
         problems << where + QStringLiteral("the next run failed: ") + second.left(400);
         continue;
@@ -902,9 +929,7 @@ protected:
 
 TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun)
 {
-  RunKillPoints(std::begin(kDesign70), std::end(kDesign70),
-                [](TQVADOConnection *aCon) { return QVRunUpgradeSteps(aCon, nullptr, nullptr, [] { return true; }); },
-                40);
+  RunKillPoints(std::begin(kDesign70), std::end(kDesign70), &RunSteps, 3);
 }
 
 // The administrator's open of the oldest design: the conversion when the
@@ -912,16 +937,18 @@ TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun)
 TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun)
 {
   RunKillPoints(std::begin(kDesign60), std::end(kDesign60),
-                [](TQVADOConnection *aCon) {
+                [](TQVADOConnection *aCon, const std::function<void()> *aStepEnded) {
                   if (!aCon->ExecuteSQL(QStringLiteral("select UT_MDP from QV_UTIL"))->ExecSuccess) {
                     TQVDBAddSecurity step(aCon, nullptr, nullptr, QString(), QStringLiteral("tst_DBUpdate.vzl"));
                     const QString result = step.UpdateDB(QStringLiteral("Old 2001-01-01 10:00:00 AM"));
                     if (!result.isEmpty())
                       return result;
+                    if (aStepEnded)
+                      (*aStepEnded)();
                   }
-                  return QVRunUpgradeSteps(aCon, nullptr, nullptr, [] { return true; });
+                  return RunSteps(aCon, aStepEnded);
                 },
-                40);
+                8);
 }
 
 // ---------------------------------------------------------------------------
