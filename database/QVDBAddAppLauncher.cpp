@@ -24,6 +24,13 @@ void TQVDBAddAppLauncher::DropKeys()
   DropKey(QStringLiteral("QV_APP_LAUNCHER"), QStringLiteral("PK_APP_LAUNCHER"), true);
 }
 
+bool TQVDBAddAppLauncher::Finished()
+{
+  DefineTables();
+  DefineKeys();
+  return ModelPresent() && ColumnWidened(QStringLiteral("QV_PHONE"), QStringLiteral("PH_AREACODE"), 10);
+}
+
 QString TQVDBAddAppLauncher::UpdateDB()
 {
   BeginStep();

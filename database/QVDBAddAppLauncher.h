@@ -13,6 +13,8 @@ public:
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB();
+  // The step's work is all on the database, the widened column included.
+  bool Finished();
 
   void DefineTables();
   void DefineKeys(bool aForeign = true);

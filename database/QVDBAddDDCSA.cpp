@@ -99,6 +99,14 @@ void TQVDBAddDDCSA::DropKeys()
   DropKeyTable(kPrimaryKeys, kForeignKeys);
 }
 
+bool TQVDBAddDDCSA::Finished()
+{
+  DefineTables();
+  DefineKeys(true);
+  return ModelPresent() && ColumnWidened(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_EMAIL"), 254) &&
+         AnyRow(QStringLiteral("select count(*) from QV_FILTER_FIELD"));
+}
+
 QString TQVDBAddDDCSA::UpdateDB(bool aNewDB)
 {
   fNewDB = aNewDB;

@@ -15,6 +15,9 @@ public:
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB(bool aNewDB);
+  // The step's work is all on the database, its filter fields included
+  // (written together).
+  bool Finished();
 
   void DefineTables();
   void DefineKeys(bool aForeign);

@@ -423,6 +423,27 @@ void TQVDBAddRO::WriteDataDictionary()
   WriteDictionary(kDictTables, kDictFields, kDictJoins);
 }
 
+bool TQVDBAddRO::Finished()
+{
+  DefineTables();
+  DefineViews();
+  DefineKeys();
+  DefineIndex(QStringLiteral("IX_QV_RB_FOLDER"), ReportTableNames().Folder, QStringLiteral("FO_PARENTID"));
+  DefineIndex(QStringLiteral("IX_QV_RB_ITEM"), ReportTableNames().Item, QStringLiteral("IT_FOLDERID"));
+  if (!ModelPresent())
+    return false;
+  if (ProviderType() == ptMySQL &&
+      !AnyRow(QStringLiteral("select count(*) from information_schema.columns where table_schema = database() and "
+                             "table_name = 'QV_RB_FOLDER' and column_name = 'FO_FOLDERID' and extra like "
+                             "'%auto_increment%'")))
+    return false;
+  const TQVDictJoin &last = kDictJoins[std::size(kDictJoins) - 1];
+  return AnyRow(QStringLiteral("select count(*) from QV_TYPES")) &&
+         AnyRow(QStringLiteral("select count(*) from ") + ReportTableNames().Join +
+                QStringLiteral(" where JO_TABLENAME1 = ") + SQLQuotedStr(QString::fromLatin1(last.Table1)) +
+                QStringLiteral(" and JO_TABLENAME2 = ") + SQLQuotedStr(QString::fromLatin1(last.Table2)));
+}
+
 QString TQVDBAddRO::UpdateDB(bool aNewDB)
 {
   fNewDB = aNewDB;

@@ -16,6 +16,10 @@ public:
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB(bool aNewDB);
+  // The step's work is all on the database: tables, views, keys, indexes,
+  // the numbering of the report tables, the types and the report
+  // dictionary (written together, so the last row stands for them all).
+  bool Finished();
 
   void DefineTables();
   void DefineKeys(bool aForeign = true);

@@ -105,6 +105,41 @@ QString TQVDBAddSecurity::RebuildSecurityView()
                        "for more information."));
 }
 
+bool TQVDBAddSecurity::ConversionUnfinished(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon || !aADOCon->Connected())
+    return false;
+  // Both designs' information tables, and no stamp yet: the conversion
+  // began and did not reach its end. Probed by catalogue where it is known,
+  // so that no failed statement spoils a caller's transaction.
+  TQVSchemaInfo info(aADOCon);
+  auto has = [&](const QString &aTable) {
+    if (auto known = info.TableExists(aTable))
+      return *known;
+    return aADOCon->ExecuteSQL(QStringLiteral("select count(*) from ") + aTable)->ExecSuccess;
+  };
+  if (!has(QStringLiteral("UTIL")) || !has(QStringLiteral("QV_UTIL")))
+    return false;
+  auto a = aADOCon->ExecuteSQL(QStringLiteral("select UT_MINVER_MAJOR from QV_UTIL"));
+  if (!a->ExecSuccess || !a->DataSet())
+    return true;
+  return !a->DataSet()->First() || a->DataSet()->Field(0).AsFloat() <= 0;
+}
+
+QString TQVDBAddSecurity::ResumeConversion()
+{
+  // The name the first run was given is the old design's, and the master
+  // password is the one it stored (none when it stopped before storing it).
+  QString name;
+  auto old = fADOCon->ExecuteSQL(QStringLiteral("select UT_NAME, UT_TIMESTAMP from UTIL"));
+  if (old->ExecSuccess && old->DataSet() && old->DataSet()->First())
+    name = old->DataSet()->Field(0).AsString() + QLatin1Char(' ') + old->DataSet()->Field(1).AsString();
+  auto util = fADOCon->ExecuteSQL(QStringLiteral("select UT_MDP from QV_UTIL"));
+  if (util->ExecSuccess && util->DataSet() && util->DataSet()->First())
+    fMDP = util->DataSet()->Field(0).AsString();
+  return UpdateDB(name);
+}
+
 bool TQVDBAddSecurity::SecurityViewOutdated(TADOProviderType aProvider, const QString &aDefinition)
 {
   if (aProvider == ptPervasive || aProvider == ptJET)
@@ -323,6 +358,15 @@ QString TQVDBAddSecurity::UpdateDB(const QString &aDBName)
 
   SetTask(tr("Change Existing Tables"));
   WidenFields();
+  // The old tables stay behind, so their presence cannot tell a finished
+  // conversion from one stopped halfway (MariaDB keeps every table made
+  // before the stop): the conversion's stamp, written last, does.
+  if (!fErrorFlag) {
+    AddColumn(QStringLiteral("QV_UTIL"), QStringLiteral("UT_MINVER_MAJOR"), ftFloat);
+    AddColumn(QStringLiteral("QV_UTIL"), QStringLiteral("UT_MINVER_MINOR"), ftFloat);
+  }
+  if (!fErrorFlag)
+    SetMinVersion(kConvertedMajor, kConvertedMinor);
   return FinishStep(tr("Converting the database to the current design was unsuccessful.  Please check "
                        "appropriate log files for more information."));
 }

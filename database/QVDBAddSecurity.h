@@ -16,6 +16,16 @@ public:
 
   // Converts an unprefixed database and secures it; empty on success.
   QString UpdateDB(const QString &aDBName);
+  // The level a converted database is stamped with; later steps stamp
+  // higher.
+  static constexpr double kConvertedMajor = 6;
+  static constexpr double kConvertedMinor = 1;
+  // The conversion of the oldest design began on the database and did not
+  // finish (a run killed or failed halfway).
+  static bool ConversionUnfinished(TQVADOConnection *aADOCon);
+  // Runs the conversion again on such a database, with the name and master
+  // password the first run stored.
+  QString ResumeConversion();
   // Stores a new encoded master password in QV_UTIL.
   void SecureDB(const QString &aMDP);
 

@@ -1,6 +1,7 @@
 #include "QVDBManager.h"
 
 #include "QVGridIndex.h"
+#include "QVSchemaInfo.h"
 
 #include "QVContact.h"
 #include "QVContactManager.h"
@@ -401,13 +402,22 @@ bool TQVDBManager::HasSortColumns()
 void TQVDBManager::CreateGridIndex()
 {
   const TADOProviderType p = ProviderType();
+  const bool live = fRunType != rtFile && fADOCon && fADOCon->Connected();
   // A generated sort column is added once; an older database gets it when
-  // its contact view is made again.
-  if (QVGridIndex::UsesGeneratedColumn(p) && fRunType != rtFile &&
-      FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn()))
-    return;
-  for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p))
+  // its contact view is made again. Each piece is made only when missing:
+  // a run stopped between them keeps the ones made (MariaDB commits each).
+  for (const QString &sql : QVGridIndex::CreateStatements(p) + QVGridIndex::LinkIndexStatements(p)) {
+    if (live) {
+      const QStringList words = sql.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (sql.startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive) &&
+          FieldExists(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn()))
+        continue;
+      if (sql.startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive) && words.size() > 4 &&
+          TQVSchemaInfo(fADOCon).IndexExists(words.at(4), words.at(2)).value_or(false))
+        continue;
+    }
     RunStatement(sql);
+  }
 }
 
 // ---------------------------------------------------------------------------

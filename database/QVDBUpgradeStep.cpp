@@ -154,6 +154,10 @@ bool TQVDBUpgradeStep::EndData()
 
 QString TQVDBUpgradeStep::FinishStep(const QString &aFailureText)
 {
+  // A statement whose failure the step may pass over (dropping what may
+  // not be there) can be the one the connection was lost on.
+  if (!fErrorFlag && fADOCon && fADOCon->Killed())
+    Fail(QString(), tr("The connection to the database was lost."));
   // The stamp is the last statement, so a database is never marked at a
   // level whose work is not all there.
   if (!fErrorFlag && VersionMajor() >= 0) {
@@ -319,6 +323,41 @@ void TQVDBUpgradeStep::RunModelConstraints()
       Run(sql);
   }
   constraints->Clear();
+}
+
+bool TQVDBUpgradeStep::ModelPresent()
+{
+  bool present = Live();
+  TQVSchemaInfo info = Catalog();
+  TDBTableList *tables = fDB->Tables();
+  for (int i = 0; i < tables->Count() && present; ++i)
+    present = info.TableExists(tables->Items(i)->TableName()).value_or(true);
+  TDBViewList *views = fDB->Views();
+  for (int i = 0; i < views->Count() && present; ++i)
+    present = info.ViewExists(views->Items(i)->ViewName()).value_or(true);
+  TDBConstraintList *constraints = fDB->Constraints();
+  if (!rowOf(ProviderType()).KeysInTableText)
+    for (int i = 0; i < constraints->Count() && present; ++i) {
+      const TDBConstraint *c = constraints->Items(i);
+      present = info.ConstraintExists(c->TableName(), c->ConstraintName(), c->ConstraintType() == dbctPrimary)
+                    .value_or(true);
+    }
+  TDBIndexList *indexes = fDB->Indexes();
+  for (int i = 0; i < indexes->Count() && present; ++i)
+    present = info.IndexExists(indexes->Items(i)->IndexTable(), indexes->Items(i)->IndexName()).value_or(true);
+  tables->Clear();
+  views->Clear();
+  constraints->Clear();
+  indexes->Clear();
+  return present;
+}
+
+bool TQVDBUpgradeStep::ColumnWidened(const QString &aTableName, const QString &aColumn, int aSize)
+{
+  if (WidenColumnSQL(ProviderType(), aTableName, aColumn, aSize, true).isEmpty())
+    return true;
+  const std::optional<int> length = Catalog().ColumnLength(aTableName, aColumn);
+  return !length || *length == 0 || *length >= aSize;
 }
 
 bool TQVDBUpgradeStep::AddColumn(const QString &aTableName, const QString &aColumn, TFieldType aType, int aSize,

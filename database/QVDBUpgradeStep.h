@@ -123,6 +123,12 @@ protected:
   void RunModel();
   // Runs only the model's keys (missing ones) and empties that list.
   void RunModelConstraints();
+  // Every table, view, key and index of the model is on the database (what
+  // the catalogue cannot tell counts as there). The lists are emptied.
+  bool ModelPresent();
+  // The text column is as wide as a step widens it, or the engine keeps no
+  // width a step could change.
+  bool ColumnWidened(const QString &aTableName, const QString &aColumn, int aSize);
 
   // Adds a column when it is missing. aRefTable/aRefField make it a foreign
   // key in the same statement on SQLite, which cannot add one later.

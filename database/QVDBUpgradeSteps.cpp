@@ -14,9 +14,35 @@
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
+
+bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
+{
+  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
+}
+
+bool below(double aMajor, double aMinor, double aStepMajor, double aStepMinor);
+
+// The first three steps stamp nothing, and their probe answers as soon as
+// their first table is made; on MariaDB a run stopped inside one keeps
+// that table. Below the stamp of the fourth step, which runs only after
+// them, each is due until the last of its work is there as well.
+template <class Step>
+bool unstampedStepDue(TQVADOConnection *aADOCon, const char *aProbe, const char *aLogName)
+{
+  if (!probeRuns(aADOCon, QString::fromLatin1(aProbe)))
+    return true;
+  double major = 0, minor = 0;
+  QVStampedVersion(aADOCon, major, minor);
+  if (!below(major, minor, 7, 1))
+    return false;
+  Step step(aADOCon, nullptr, nullptr, QString::fromLatin1(aLogName));
+  return !step.Finished();
+}
 
 template <class Step>
 QString runStep(const TQVUpgradeStepRun &aRun, const QString &aLogName, bool aCreateEmpty,
@@ -45,16 +71,26 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                   QStringLiteral("DBAddAppLauncher.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddAppLauncher>(r, QStringLiteral("DBAddAppLauncher.vzl"), false,
                                                        [](TQVDBAddAppLauncher &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddAppLauncher>(c, "select * from QV_APP_LAUNCHER",
+                                                                 "DBAddAppLauncher.vzl");
                   }});
   rows.push_back({2, QStringLiteral("TQVDBAddRO"), QStringLiteral("select * from QV_OPTIONS"),
                   QStringLiteral("DBAddRO.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddRO>(r, QStringLiteral("DBAddRO.vzl"), true,
                                                [&r](TQVDBAddRO &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddRO>(c, "select * from QV_OPTIONS", "DBAddRO.vzl");
                   }});
   rows.push_back({3, QStringLiteral("TQVDBAddDDCSA"), QStringLiteral("select * from QV_FILTER_FIELD"),
                   QStringLiteral("DBAddDDCSA.vzl"), -1, 0, {}, true, [](const TQVUpgradeStepRun &r) {
                     return runStep<TQVDBAddDDCSA>(r, QStringLiteral("DBAddDDCSA.vzl"), true,
                                                   [&r](TQVDBAddDDCSA &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *c) {
+                    return unstampedStepDue<TQVDBAddDDCSA>(c, "select * from QV_FILTER_FIELD", "DBAddDDCSA.vzl");
                   }});
   rows.push_back({4, QStringLiteral("TQVDBModNLPrim"), QStringLiteral("select NL_CONTROL from QV_NAME_LINK"),
                   QStringLiteral("DBAddBasicObjects.vzl"), 7, 1, {}, true, [](const TQVUpgradeStepRun &r) {
@@ -62,6 +98,22 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                    [&r](TQVDBModNLPrim &s) {
                                                      return s.UpdateDB(r.UseProgressBarScreen);
                                                    });
+                  },
+                  // The step adds its columns, the stamp's among them, and
+                  // writes the stamp last: any of them missing, or no stamp,
+                  // is a run of its own that stopped.
+                  [](TQVADOConnection *c) {
+                    if (!probeRuns(c, QStringLiteral("select NL_CONTROL from QV_NAME_LINK")))
+                      return true;
+                    TQVSchemaInfo info(c);
+                    for (const auto &[table, column] :
+                         {std::pair{"QV_NAME_LINK", "NL_TIMESTAMP"}, {"QV_UTIL", "UT_MINVER_MAJOR"},
+                          {"QV_UTIL", "UT_MINVER_MINOR"}})
+                      if (!info.ColumnExists(QString::fromLatin1(table), QString::fromLatin1(column)).value_or(true))
+                        return true;
+                    double major = 0, minor = 0;
+                    QVStampedVersion(c, major, minor);
+                    return below(major, minor, 7, 1);
                   }});
   // The contact view of the current design; not a step of its own when a
   // database is created (the creation makes the view).
@@ -131,11 +183,17 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                     return step.RebuildSecurityView();
                   },
                   [](TQVADOConnection *aCon) {
-                    const std::optional<QString> text =
-                        TQVSchemaInfo(aCon).ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
-                    // A database without the view is the security step's to secure.
-                    return text && !text->isEmpty() &&
-                           TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                    TQVSchemaInfo info(aCon);
+                    const std::optional<QString> text = info.ViewDefinition(QStringLiteral("QV_NAME_SECURITY"));
+                    if (!text)
+                      return false;
+                    // Without the rights tables the database is the security
+                    // step's to secure; with them, a view dropped by a run
+                    // that stopped before making it again is made now.
+                    if (text->isEmpty())
+                      return info.TableExists(QStringLiteral("QV_SECURITY")).value_or(false) &&
+                             TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
+                    return TQVDBAddSecurity::SecurityViewOutdated(aCon->ProviderType(), *text);
                   }});
   // Each membership once: repeats that two writers stored are folded, then
   // the key on group and contact keeps it so. A new database gets the key
@@ -150,10 +208,6 @@ std::vector<TQVUpgradeStepRow> makeSteps()
   return rows;
 }
 
-bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
-{
-  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
-}
 
 // The report-field probe: exactly one row of the history note field.
 bool reportFieldPresent(TQVADOConnection *aADOCon)
@@ -241,6 +295,20 @@ QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgress
   if (QVNewerDesign(stampMajor, stampMinor))
     return QVNewerDesignText(stampMajor, stampMinor);
   bool confirmed = false;
+  // A conversion of the oldest design that stopped halfway leaves its rows
+  // in the old tables: the steps would work on empty ones and then fail on
+  // their keys. It is finished first.
+  if (TQVDBAddSecurity::ConversionUnfinished(aADOCon)) {
+    if (aConfirm && !aConfirm())
+      return QCoreApplication::translate("QVUpgradeSteps",
+                                         "The conversion of this database from the Quorvane 6.0 design was not "
+                                         "finished.  It must be finished before the database can be used.");
+    confirmed = true;
+    TQVDBAddSecurity step(aADOCon, aProgressBar, aTaskLabel, QString(), QStringLiteral("DBUpdate.vzl"));
+    const QString result = step.ResumeConversion();
+    if (!result.isEmpty())
+      return result;
+  }
   for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
     if (!QVUpgradeStepDue(row, aADOCon))
       continue;

@@ -299,6 +299,10 @@ bool TQVQuery::run(bool aWithRows)
     fLastError = QStringLiteral("The database connection is not open.");
     return false;
   }
+  if (fConnection->Killed()) {
+    fLastError = QStringLiteral("The program was stopped.");
+    return false;
+  }
   fConnection->CountStatement();
   if (resetsKeys(fSQL)) {
     fConnection->ClearKeyHints();
@@ -345,6 +349,10 @@ bool TQVQuery::run(bool aWithRows)
   fRowsAffected = q.numRowsAffected();
   if (cached && !aWithRows)
     cached->finish();
+  if (!aWithRows && fConnection->killedAfter(fSQL)) {
+    fLastError = QStringLiteral("The program was stopped.");
+    return false;
+  }
   if (aWithRows) {
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
@@ -810,9 +818,28 @@ QString TQVADOConnection::FindFieldByField(const QString &TableName, const QStri
   return ds->Field(0).AsString();
 }
 
+bool TQVADOConnection::killedAfter(const QString &aStatement)
+{
+  if (!fKillHook || fKilled)
+    return fKilled;
+  const QString head = aStatement.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+  if (head == QLatin1String("SAVEPOINT") || head == QLatin1String("RELEASE") ||
+      aStatement.trimmed().startsWith(QLatin1String("ROLLBACK TO"), Qt::CaseInsensitive))
+    return false;
+  if (!fKillHook(aStatement))
+    return false;
+  // A dead client's transaction is rolled back by the engine.
+  if (fTransLevel > 0)
+    endTransaction(false);
+  fTransLevel = 0;
+  fRollbackOnly = false;
+  fKilled = true;
+  return true;
+}
+
 bool TQVADOConnection::BeginTrans()
 {
-  if (!Connected())
+  if (!Connected() || fKilled)
     return false;
   if (fTransLevel == 0) {
     ++fStatementCount;

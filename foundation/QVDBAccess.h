@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -275,6 +276,15 @@ public:
   void SetTransactionMoment(double aValue);
   void SetTransactionConflict(bool aValue) { fTransConflict = aValue; }
 
+  // For tests of interrupted schema work: called after every statement
+  // that changed something (savepoints aside) has run; answering true makes
+  // the connection act as its process killed at that moment would. The
+  // engine rolls back the open transaction, keeps what was already
+  // committed (on MariaDB every table definition), and nothing more runs on
+  // this connection: the statement and every later one fail.
+  void SetKillHook(std::function<bool(const QString &aStatement)> aHook) { fKillHook = std::move(aHook); }
+  bool Killed() const { return fKilled; }
+
   // Statements sent to the engine on this connection so far (transaction
   // control and savepoints included).
   quint64 StatementCount() const { return fStatementCount; }
@@ -313,7 +323,10 @@ protected:
   void CheckMinimumVersion();
 
 private:
+  friend class TQVQuery;
   bool endTransaction(bool aCommit);
+  // The statement just run is a kill point of the hook.
+  bool killedAfter(const QString &aStatement);
 
   std::unique_ptr<TQVDBConnectString> fDBConStr;
   bool fSecurity = false;
@@ -338,6 +351,8 @@ private:
   double fTransMoment = 0;
   quint64 fTransMomentSerial = 0;
   QElapsedTimer fClockOffsetTimer;
+  std::function<bool(const QString &)> fKillHook;
+  bool fKilled = false;
 };
 
 // The "SQL Query Timeout" setting in seconds.

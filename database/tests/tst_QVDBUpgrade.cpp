@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <functional>
+#include <set>
+
 namespace {
 
 QString L(const char *aText)
@@ -751,6 +754,210 @@ TEST_P(QVDBOlderDesign, AConversionThatCannotMakeItsKeysFailsAndASecondRunComple
 }
 
 // ---------------------------------------------------------------------------
+// Kill points: an upgrade stopped after any statement, as a killed program
+// stops, and the next run completes it to the same schema and rows as an
+// upgrade that was never stopped.
+
+// Tables, views, columns with their types and widths, keys and indexes, and
+// the rows of every table, as lines that compare between two databases.
+QStringList Snapshot(TQVADOConnection *aCon)
+{
+  QStringList lines;
+  auto rows = [&](const QString &aSQL, const QString &aTag) {
+    auto a = aCon->ExecuteSQL(aSQL);
+    EXPECT_TRUE(a->ExecSuccess) << aSQL.toStdString() << " " << a->ExecErrors.toStdString();
+    if (!a->ExecSuccess || !a->DataSet())
+      return;
+    TQVQuery *ds = a->DataSet();
+    for (bool more = ds->First(); more; more = ds->Next()) {
+      QStringList parts;
+      for (int i = 0; i < ds->FieldCount(); ++i)
+        parts << ds->Field(i).AsString().toLower();
+      lines << aTag + QLatin1Char(' ') + parts.join(QLatin1Char(' '));
+    }
+  };
+  const QString schema = aCon->ProviderType() == ptPostgreSQL ? QStringLiteral("current_schema()")
+                                                              : QStringLiteral("database()");
+  const QString where = QStringLiteral(" where table_schema = ") + schema;
+  rows(QStringLiteral("select table_name, table_type from information_schema.tables") + where, QStringLiteral("T"));
+  rows(QStringLiteral("select table_name, column_name, data_type, coalesce(character_maximum_length, 0), "
+                      "is_nullable from information_schema.columns") +
+           where,
+       QStringLiteral("C"));
+  // PostgreSQL names its not-null checks by object number.
+  rows(QStringLiteral("select table_name, constraint_name, constraint_type from information_schema.table_constraints") +
+           where + QStringLiteral(" and constraint_type <> 'CHECK'"),
+       QStringLiteral("K"));
+  if (aCon->ProviderType() == ptPostgreSQL)
+    rows(QStringLiteral("select tablename, indexname from pg_indexes where schemaname = current_schema()"),
+         QStringLiteral("I"));
+  else
+    rows(QStringLiteral("select distinct table_name, index_name, non_unique from information_schema.statistics") +
+             where,
+         QStringLiteral("I"));
+  QStringList tables;
+  auto a = aCon->ExecuteSQL(QStringLiteral("select table_name from information_schema.tables") + where +
+                            QStringLiteral(" and table_type = 'BASE TABLE'"));
+  if (a->ExecSuccess && a->DataSet())
+    for (bool more = a->DataSet()->First(); more; more = a->DataSet()->Next())
+      tables << a->DataSet()->Field(0).AsString();
+  for (const QString &t : tables) {
+    const QString name = t.startsWith(QLatin1String("qv_rb_"), Qt::CaseInsensitive) &&
+                                 aCon->ProviderType() == ptPostgreSQL
+                             ? QLatin1Char('"') + t + QLatin1Char('"')
+                             : t;
+    lines << QStringLiteral("R %1 %2").arg(t.toLower()).arg(aCon->ExecuteScalarSQL(QStringLiteral("select count(*) from ") + name));
+  }
+  lines.sort();
+  return lines;
+}
+
+class QVDBKillPoints : public QVDBOlderDesign
+{
+protected:
+  // An upgrade; given aStepEnded it runs the steps one by one as the
+  // runner does and calls it after each, so that the step boundaries are
+  // known.
+  using Upgrade = std::function<QString(TQVADOConnection *, const std::function<void()> *aStepEnded)>;
+
+  static QString RunSteps(TQVADOConnection *aCon, const std::function<void()> *aStepEnded)
+  {
+    if (!aStepEnded)
+      return QVRunUpgradeSteps(aCon, nullptr, nullptr, [] { return true; });
+    for (const TQVUpgradeStepRow &row : QVUpgradeSteps()) {
+      if (!QVUpgradeStepDue(row, aCon))
+        continue;
+      TQVUpgradeStepRun run;
+      run.ADOCon = aCon;
+      run.UseProgressBarScreen = true;
+      const QString result = row.Run(run);
+      if (!result.isEmpty())
+        return result;
+      (*aStepEnded)();
+    }
+    return {};
+  }
+
+  // A database of the design, upgraded by aUpgrade; aHook sees every
+  // statement that changes something.
+  std::unique_ptr<TQVADOConnection> Fresh(const char *const *aBegin, const char *const *aEnd)
+  {
+    fLastDB = QVTestNewDatabase(GetParam());
+    auto con = QVTestConnect(fLastDB);
+    EXPECT_TRUE(con->Connected()) << con->ConnectErrors.toStdString();
+    QVTestExec(*con, design(Provider(), aBegin, aEnd));
+    return con;
+  }
+
+  // The statements of an uninterrupted upgrade, with the index after which
+  // each step ended; then the kill points: every step boundary, the first
+  // statement of each step and aInside points spread inside each step.
+  void RunKillPoints(const char *const *aBegin, const char *const *aEnd, const Upgrade &aUpgrade, int aInside)
+  {
+    int total = 0;
+    std::vector<int> bounds{0};
+    const std::function<void()> stepEnded = [&] { bounds.push_back(total); };
+    QStringList reference;
+    {
+      auto con = Fresh(aBegin, aEnd);
+      ASSERT_FALSE(HasFailure());
+      con->SetKillHook([&total](const QString &) {
+        ++total;
+        return false;
+      });
+      ASSERT_EQ(aUpgrade(con.get(), &stepEnded).toStdString(), "");
+      con->SetKillHook({});
+      reference = Snapshot(con.get());
+      double major = 0, minor = 0;
+      QVStampedVersion(con.get(), major, minor);
+      ASSERT_EQ(std::make_pair(major, minor), std::make_pair(9.0, 2.0));
+    }
+    ASSERT_GT(total, 0);
+    ASSERT_EQ(bounds.back(), total);
+    std::set<int> points;
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+      const int from = bounds[i - 1], to = bounds[i];
+      if (to == from)
+        continue;
+      points.insert(from + 1);
+      points.insert(to);
+      for (int k = 1; k <= aInside; ++k)
+        points.insert(from + 1 + (to - from - 1) * k / (aInside + 1));
+    }
+    // Every kill point runs; the ones whose next run falls short are listed
+    // together.
+    QStringList problems;
+    for (int n : points) {
+      auto con = Fresh(aBegin, aEnd);
+      ASSERT_FALSE(HasFatalFailure());
+      const QVTestDatabase db = fLastDB;
+      int seen = 0;
+      QString last;
+      con->SetKillHook([&seen, &last, n](const QString &aStatement) {
+        last = aStatement;
+        return ++seen == n;
+      });
+      const QString first = aUpgrade(con.get(), nullptr);
+      ASSERT_TRUE(con->Killed()) << n;
+      const QString where = QStringLiteral("after statement %1 of %2 (%3): ").arg(n).arg(total).arg(last.left(120));
+      if (first.isEmpty())
+        problems << where + QStringLiteral("the killed run reported success");
+      // The next run, on a connection of its own.
+      con = QVTestConnect(db);
+      const QString second = aUpgrade(con.get(), nullptr);
+      if (!second.isEmpty()) {
+        problems << where + QStringLiteral("the next run failed: ") + second.left(400);
+        continue;
+      }
+      double major = 0, minor = 0;
+      QVStampedVersion(con.get(), major, minor);
+      if (major != 9 || minor != 2 || !QVUpgradeFinished(con.get()))
+        problems << where + QStringLiteral("not finished, stamped %1 %2").arg(major).arg(minor);
+      const QStringList now = Snapshot(con.get());
+      if (now != reference) {
+        QStringList missing, extra;
+        for (const QString &l : reference)
+          if (!now.contains(l))
+            missing << l;
+        for (const QString &l : now)
+          if (!reference.contains(l))
+            extra << l;
+        problems << where + QStringLiteral("missing: ") + missing.join(QStringLiteral("; ")) +
+                        QStringLiteral(" extra: ") + extra.join(QStringLiteral("; "));
+      }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " of " << points.size() << " kill points:\n"
+                                    << problems.join(QStringLiteral("\n")).toStdString();
+  }
+
+  QVTestDatabase fLastDB;
+};
+
+TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun)
+{
+  RunKillPoints(std::begin(kDesign70), std::end(kDesign70), &RunSteps, 3);
+}
+
+// The administrator's open of the oldest design: the conversion when the
+// database has no information table of the current design, then the steps.
+TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun)
+{
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60),
+                [](TQVADOConnection *aCon, const std::function<void()> *aStepEnded) {
+                  if (!aCon->ExecuteSQL(QStringLiteral("select UT_MDP from QV_UTIL"))->ExecSuccess) {
+                    TQVDBAddSecurity step(aCon, nullptr, nullptr, QString(), QStringLiteral("tst_DBUpdate.vzl"));
+                    const QString result = step.UpdateDB(QStringLiteral("Old 2001-01-01 10:00:00 AM"));
+                    if (!result.isEmpty())
+                      return result;
+                    if (aStepEnded)
+                      (*aStepEnded)();
+                  }
+                  return RunSteps(aCon, aStepEnded);
+                },
+                8);
+}
+
+// ---------------------------------------------------------------------------
 // Default reports
 
 TEST_P(QVDBUpgradeTest, DefaultReportsComeFromTheDataFileOrTheStepGoesOnWithout)
@@ -884,6 +1091,7 @@ TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 
 QV_INSTANTIATE_ENGINE_TEST(QVDBUpgradeTest);
 QV_INSTANTIATE_ENGINE_TEST(QVDBOlderDesign);
+QV_INSTANTIATE_ENGINE_TEST(QVDBKillPoints);
 
 } // namespace
 
