@@ -179,6 +179,8 @@ cd "$ROOT/build"
 # timing tests (two program instances, a killed first instance) can lose a
 # race on a loaded machine. A real fault fails both runs.
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
-ctest --output-on-failure --timeout 300 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
+# The interrupted-upgrade tests upgrade a server database dozens of times and
+# take minutes on a busy machine, hence the long time-out.
+ctest --output-on-failure --timeout 900 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
 rc=$?
 exit $rc
