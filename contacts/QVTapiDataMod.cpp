@@ -1,5 +1,7 @@
 #include "QVTapiDataMod.h"
 
+#include "QVPrompts.h"
+
 void TQVTapi::GetCallerInformation(QString &aAreaCode, QString &aLocalPrefix, QString &aLongPrefix) const
 {
   aAreaCode = fSettings.AreaCode;
@@ -48,4 +50,17 @@ QString TQVTapi::NotEnabledText()
 QString TQVTapi::NoDeviceText()
 {
   return tr("No TAPI device has been selected.");
+}
+
+bool TQVTapi::IsTAPIEnabled() const
+{
+  if (!fSettings.Enabled) {
+    QVMessageDlg(NotEnabledText(), TQVMsgDlgType::mtInformation, {mrOk, mrCancel});
+    return false;
+  }
+  if (fSettings.Device.isEmpty()) {
+    QVMessageDlg(NoDeviceText(), TQVMsgDlgType::mtError, {mrOk, mrCancel});
+    return false;
+  }
+  return true;
 }

@@ -23,6 +23,9 @@ public:
   explicit TQVTapi(const TQVTapiSettings &aSettings) : fSettings(aSettings) {}
 
   const TQVTapiSettings &Settings() const { return fSettings; }
+  // Dialling is switched on and a device chosen; otherwise the reason is
+  // shown and nothing may be dialled.
+  bool IsTAPIEnabled() const;
   void GetCallerInformation(QString &aAreaCode, QString &aLocalPrefix, QString &aLongPrefix) const;
 
   // Same area code (exact text, two empty codes are equal): local prefix and

@@ -113,6 +113,31 @@ public:
   TScriptedPrompter Prompter;
 };
 
+TEST(TQVTapi, DiallingNeedsTheSwitchAndADevice)
+{
+  struct TCase
+  {
+    bool Enabled;
+    const char *Device;
+    bool Allowed;
+    QString Message;
+  };
+  const TCase cases[] = {
+      {false, "Modem 1", false, TQVTapi::NotEnabledText()},
+      {true, "", false, TQVTapi::NoDeviceText()},
+      {true, "Modem 1", true, QString()},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Device);
+    TPrompterScope prompts;
+    TQVTapiSettings s;
+    s.Enabled = c.Enabled;
+    s.Device = QString::fromLatin1(c.Device);
+    EXPECT_EQ(TQVTapi(s).IsTAPIEnabled(), c.Allowed);
+    EXPECT_EQ(prompts.Prompter.Texts, c.Message.isEmpty() ? QStringList{} : QStringList{c.Message});
+  }
+}
+
 // Read only on the contacts listed, full rights elsewhere.
 class TFakeRights : public IQVFillerRights
 {
