@@ -1,8 +1,10 @@
+#include "QVContact.h"
 #include "QVContactManager.h"
 #include "QVContactMerge.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
+#include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -112,6 +114,20 @@ protected:
     in.MayDelete = [](int) { return true; };
     return in;
   }
+  // The base as the wizard leaves it: a new first name and merge contact
+  // 2's phone copied in.
+  void copyIntoBase(TQVContactMergeInput &aInput)
+  {
+    fBase = fFiller->FillPersonDataByKey(1, foPhone, 0, 0);
+    auto merge = fFiller->FillPersonDataByKey(2, foPhone, 0, 0);
+    ASSERT_TRUE(fBase && merge);
+    ASSERT_EQ(merge->Phones()->Count(), 1);
+    fBase->SetFirstName(QStringLiteral("Merged"));
+    TQVPhone *phone = fBase->Phones()->New();
+    phone->Assign(*merge->Phones()->GetPhone(0));
+    phone->SetDBKey(-1);
+    aInput.BaseRecord = fBase.get();
+  }
   int count(const QString &aSQL) { return Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM ") + aSQL); }
   // Every row of every table, as text, for comparing before and after.
   QString snapshot()
@@ -137,12 +153,14 @@ protected:
   }
   bool WithInvoices = true;
   std::unique_ptr<TQVDBDataFiller> fFiller;
+  std::unique_ptr<TQVPersonData> fBase;
 };
 
 TEST_P(ContactMergeRun, TheBaseHoldsEveryEntryOnceAndTheMergeContactsAreGone)
 {
   QStringList tasks;
   TQVContactMergeInput in = input();
+  copyIntoBase(in);
   in.Progress = [&](const QString &aTask, int, int) {
     if (tasks.isEmpty() || tasks.last() != aTask)
       tasks << aTask;
@@ -172,7 +190,10 @@ TEST_P(ContactMergeRun, TheBaseHoldsEveryEntryOnceAndTheMergeContactsAreGone)
   EXPECT_EQ(count(QStringLiteral("QV_GROUP_NAME WHERE VZ_NA_KEY = 1 AND VZ_GR_KEY = 1")), 1);
   // The merge contacts and what stayed with them are gone.
   EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY IN (2, 3)")), 0);
-  EXPECT_EQ(count(QStringLiteral("QV_PHONE")), 0);
+  // The copied phone is the base's own row; 2's went with it.
+  EXPECT_EQ(count(QStringLiteral("QV_PHONE")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_PHONE WHERE PH_NA_KEY = 1 AND PH_PHONE = '555'")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY = 1 AND NA_FNAME = 'Merged'")), 1);
   EXPECT_EQ(count(QStringLiteral("QV_NAME_LINK")), 0);
   EXPECT_EQ(count(QStringLiteral("QV_GROUP_NAME WHERE VZ_NA_KEY IN (2, 3)")), 0);
   EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY IN (1, 4)")), 2);
@@ -203,6 +224,7 @@ TEST_P(ContactMergeRun, AFailureAtTheLastDeletionLeavesEveryRowAsItWas)
 
   bool completed = false;
   TQVContactMergeInput in = input();
+  copyIntoBase(in);
   in.Progress = [&](const QString &aTask, int, int) {
     if (aTask == QStringLiteral("Contact merge process is complete."))
       completed = true;
