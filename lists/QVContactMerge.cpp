@@ -52,6 +52,77 @@ bool exec(TQVADOConnection *aCon, const QString &aSQL, QString &aError)
 
 } // namespace
 
+int TQVMergeCandidate::Total() const
+{
+  int total = 0;
+  for (int count : Counts)
+    total += count;
+  return total;
+}
+
+QString TQVContactMerge::TooManyContactsText(int aCount)
+{
+  return QStringLiteral("You haved selected ") + QString::number(aCount) +
+         QStringLiteral(" contacts to merge.  ") +
+         QStringLiteral("The Contact Merge Wizard only allows merging up to 10 contacts at a time.  ") +
+         QStringLiteral("Please select 10 or fewer contacts to merge.");
+}
+
+bool TQVContactMerge::LoadCandidate(TQVADOConnection *aCon, int aKey, TQVMergeCandidate &aCandidate)
+{
+  if (!aCon || aKey <= 0)
+    return false;
+  const QString key = keyText(aKey);
+  {
+    auto action = aCon->ExecuteSQL(
+        QStringLiteral("SELECT CO_KEY, CO_DISPLAYNAME, CO_OR_DISPLAYNAME, CO_CONTYPE, (case when CO_CONTYPE<> 1 then "
+                       "CO_CONTYPE else case when CO_GENDER = 'Female' then 1  when CO_GENDER = 'Male' then 0  else 6 "
+                       "end end) as NA_PICTURE FROM QV_CONTACT WHERE CO_KEY = ") +
+        key);
+    TQVQuery *ds = action->DataSet();
+    if (!action->ExecSuccess || !ds || !ds->First() || ds->Eof())
+      return false;
+    aCandidate.Key = aKey;
+    aCandidate.DisplayName = ds->FieldByName(QStringLiteral("CO_DISPLAYNAME")).AsString();
+    aCandidate.OrgName = ds->FieldByName(QStringLiteral("CO_OR_DISPLAYNAME")).AsString();
+    aCandidate.ConType = ds->FieldByName(QStringLiteral("CO_CONTYPE")).AsInteger();
+    aCandidate.Picture = ds->FieldByName(QStringLiteral("NA_PICTURE")).AsInteger();
+  }
+  static const struct
+  {
+    const char *Table, *Field;
+  } children[] = {{"QV_ADDRESS", "AD_NA_KEY"},       {"QV_PHONE", "PH_NA_KEY"},   {"QV_HISTORY", "HI_NA_KEY"},
+                  {"QV_NAME_EVENT", "NE_NA_KEY"},    {"QV_OPPORTUNITIES", "OO_NA_KEY"},
+                  {"QV_GROUP_NAME", "VZ_NA_KEY"},    {"QV_NAME_LINK", "NL_NA_KEY"}, {"QV_PDATA", "PD_NA_KEY"}};
+  aCandidate.Counts.clear();
+  for (const auto &child : children) {
+    const QString field = QLatin1String(child.Field);
+    auto action = aCon->ExecuteSQL(QStringLiteral("SELECT COUNT(") + field + QStringLiteral(") AS NUM ") +
+                                   QStringLiteral("FROM ") + QLatin1String(child.Table) + QStringLiteral(" WHERE ") +
+                                   field + QStringLiteral(" = ") + key);
+    TQVQuery *ds = action->DataSet();
+    aCandidate.Counts << ((action->ExecSuccess && ds && ds->First() && !ds->Eof()) ? ds->Field(0).AsInteger() : 0);
+  }
+  return true;
+}
+
+int TQVContactMerge::ChooseBase(const QList<TQVMergeCandidate> &aCandidates)
+{
+  int best = -1;
+  for (qsizetype i = 0; i < aCandidates.size(); ++i)
+    if (best < 0 || aCandidates.at(i).Total() > aCandidates.at(best).Total())
+      best = int(i);
+  return best;
+}
+
+bool TQVContactMerge::SameType(const QList<TQVMergeCandidate> &aCandidates)
+{
+  for (const TQVMergeCandidate &candidate : aCandidates)
+    if (candidate.ConType != aCandidates.first().ConType)
+      return false;
+  return true;
+}
+
 bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMergeInput &aInput, QString &aError)
 {
   aError.clear();

@@ -96,6 +96,7 @@ protected:
       rows << QStringLiteral("INSERT INTO QV_IV_LICENSE_HEADER (ILH_KEY, ILH_NA_KEY, ILH_CONTROL) VALUES (1, 2, 'I1')")
            << QStringLiteral("INSERT INTO QV_IV_INVOICE (IIN_KEY, IIN_NA_KEY, IIN_CONTROL) VALUES (1, 3, 'V1')");
     QVTestExec(Con(), rows);
+    ASSERT_TRUE(QVTestCreateContactView(Con()));
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("alice"), false);
     fFiller->SetDBConnection(&Con());
   }
@@ -257,6 +258,55 @@ TEST_P(ContactMergeRun, MissingRightsAreRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(error.contains(QLatin1String(c.Says))) << error.toStdString();
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+TEST_P(ContactMergeRun, TheContactWithTheMostChildRowsIsTheBaseAndTheEarlierWinsATie)
+{
+  // With three addresses more for 3 and a group for 1, persons 2 and 3
+  // hold 7 child rows each and 1 holds 3.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_RO, AD_CONTROL) "
+                                    "VALUES (1, 3, 'Home', 0, 'A1')"),
+                     QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_RO, AD_CONTROL) "
+                                    "VALUES (2, 3, 'Work', 0, 'A2')"),
+                     QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_RO, AD_CONTROL) "
+                                    "VALUES (3, 3, 'Other', 0, 'A3')"),
+                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (2, "
+                                    "1, 1, 'V2')"),
+                     QStringLiteral("UPDATE QV_NAME SET NA_GENDER = 'Female' WHERE NA_KEY = 2")});
+  QList<TQVMergeCandidate> rows;
+  for (int key : {1, 2, 3}) {
+    TQVMergeCandidate row;
+    ASSERT_TRUE(TQVContactMerge::LoadCandidate(&Con(), key, row)) << key;
+    rows << row;
+  }
+  // Addr, Phn, Hist, Event, Opps, Groups, Members, Properties.
+  EXPECT_EQ(rows[0].Counts, (QList<int>{0, 0, 1, 1, 0, 1, 0, 0}));
+  EXPECT_EQ(rows[1].Counts, (QList<int>{0, 1, 3, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(rows[2].Counts, (QList<int>{3, 0, 2, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(rows[0].Total(), 3);
+  EXPECT_EQ(rows[1].Total(), 7);
+  EXPECT_EQ(rows[2].Total(), 7);
+  EXPECT_EQ(rows[1].Picture, 1);
+  EXPECT_EQ(rows[0].Picture, 6);
+  EXPECT_EQ(TQVContactMerge::ChooseBase(rows), 1);
+  EXPECT_TRUE(TQVContactMerge::SameType(rows));
+  // Removing the base chooses anew among the rest.
+  rows.removeAt(1);
+  EXPECT_EQ(TQVContactMerge::ChooseBase(rows), 1);
+  EXPECT_EQ(rows[1].Key, 3);
+
+  TQVMergeCandidate missing;
+  EXPECT_FALSE(TQVContactMerge::LoadCandidate(&Con(), 99, missing));
+  EXPECT_FALSE(TQVContactMerge::LoadCandidate(&Con(), 0, missing));
+  rows[0].ConType = 2;
+  EXPECT_FALSE(TQVContactMerge::SameType(rows));
+}
+
+TEST(ContactMergeLimit, ElevenContactsAreRefusedWithTheirCount)
+{
+  EXPECT_EQ(TQVContactMerge::TooManyContactsText(11),
+            QStringLiteral("You haved selected 11 contacts to merge.  The Contact Merge Wizard only allows merging up "
+                           "to 10 contacts at a time.  Please select 10 or fewer contacts to merge."));
 }
 
 // A created database has no invoice tables: the merge skips them.
