@@ -883,8 +883,12 @@ bool TQVDBDataFiller::DeleteContactRows(int aKey)
                      k + QStringLiteral(")")) ||
       !DeleteRowsWhere(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_NA_KEY"), k))
     return false;
+  // A note can be filed for several contacts: it goes only when no
+  // history entry uses it any more.
   for (const QString &chunk : keyChunks(notes))
-    if (!ExecNoRecords(QStringLiteral("Delete from QV_NOTE where NO_KEY in (") + chunk + QStringLiteral(")")))
+    if (!ExecNoRecords(QStringLiteral("Delete from QV_NOTE where NO_KEY in (") + chunk +
+                       QStringLiteral(") and NO_KEY not in (select HI_NO_KEY from QV_HISTORY where HI_NO_KEY in (") +
+                       chunk + QStringLiteral("))")))
       return false;
 
   // Links to and from companies, then the contact and its rights rows.

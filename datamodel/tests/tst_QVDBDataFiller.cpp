@@ -267,6 +267,19 @@ TEST_P(FillerDelete, RemovesEveryRowOfTheContactAndKeepsSharedEventsForOthers)
   EXPECT_EQ(Count(Con(), QStringLiteral("QV_NAME")), 2);
 }
 
+TEST_P(FillerDelete, ANoteFiledForAnotherContactTooOutlivesTheDeletion)
+{
+  // One entry filed for Carl and Eve: Eve's history shares Carl's note.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
+                                    "HI_SUBJECT, HI_CONTROL) VALUES (90, 32, 1, 1, ") +
+                         SQLCurrentTimestamp(Provider()) + QStringLiteral(", 'Shared', 'H90')")});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(fFiller->DeleteContact(30, QStringLiteral("Carl")));
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_HISTORY"), QStringLiteral("HI_NA_KEY = 30")), 0);
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY = 1")), 1);
+  EXPECT_EQ(Count(Con(), QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY = 90 AND HI_NO_KEY = 1")), 1);
+}
+
 TEST_P(FillerDelete, AFailureHalfwayLeavesEveryRow)
 {
   // The history step fails: the table is gone.

@@ -1,0 +1,274 @@
+#include "QVContactMerge.h"
+
+#include "CU.h"
+#include "QVContact.h"
+#include "QVDBAccess.h"
+#include "QVDBDataFiller.h"
+#include "QVSchemaInfo.h"
+#include "QVUtils.h"
+
+#include <QStringList>
+
+namespace {
+
+QString keyText(int aKey)
+{
+  return QString::number(aKey);
+}
+
+// The non-null keys of one column of a statement's rows.
+bool keysOf(TQVADOConnection *aCon, const QString &aSQL, QList<int> &aKeys, QString &aError)
+{
+  auto action = aCon->ExecuteSQL(aSQL);
+  TQVQuery *ds = action->DataSet();
+  if (!action->ExecSuccess || !ds) {
+    aError = action->ExecErrors;
+    return false;
+  }
+  for (ds->First(); !ds->Eof(); ds->Next())
+    if (!ds->Field(0).IsNull() && ds->Field(0).AsInteger() > 0)
+      aKeys << ds->Field(0).AsInteger();
+  return true;
+}
+
+// "and COLUMN not in (...)" for the keys, in pieces the engines accept.
+QString notInKeys(const QString &aColumn, const QList<int> &aKeys)
+{
+  QString result;
+  for (qsizetype i = 0; i < aKeys.size(); i += 500) {
+    QStringList part;
+    for (qsizetype j = i; j < qMin(aKeys.size(), i + 500); ++j)
+      part << keyText(aKeys.at(j));
+    result += QStringLiteral(" AND ") + aColumn + QStringLiteral(" NOT IN (") + part.join(QLatin1Char(',')) +
+              QStringLiteral(")");
+  }
+  return result;
+}
+
+bool exec(TQVADOConnection *aCon, const QString &aSQL, QString &aError)
+{
+  return aCon->ExecuteSQL(aSQL, aError);
+}
+
+} // namespace
+
+int TQVMergeCandidate::Total() const
+{
+  int total = 0;
+  for (int count : Counts)
+    total += count;
+  return total;
+}
+
+QString TQVContactMerge::TooManyContactsText(int aCount)
+{
+  return QStringLiteral("You haved selected ") + QString::number(aCount) +
+         QStringLiteral(" contacts to merge.  ") +
+         QStringLiteral("The Contact Merge Wizard only allows merging up to 10 contacts at a time.  ") +
+         QStringLiteral("Please select 10 or fewer contacts to merge.");
+}
+
+bool TQVContactMerge::LoadCandidate(TQVADOConnection *aCon, int aKey, TQVMergeCandidate &aCandidate)
+{
+  if (!aCon || aKey <= 0)
+    return false;
+  const QString key = keyText(aKey);
+  {
+    auto action = aCon->ExecuteSQL(
+        QStringLiteral("SELECT CO_KEY, CO_DISPLAYNAME, CO_OR_DISPLAYNAME, CO_CONTYPE, (case when CO_CONTYPE<> 1 then "
+                       "CO_CONTYPE else case when CO_GENDER = 'Female' then 1  when CO_GENDER = 'Male' then 0  else 6 "
+                       "end end) as NA_PICTURE FROM QV_CONTACT WHERE CO_KEY = ") +
+        key);
+    TQVQuery *ds = action->DataSet();
+    if (!action->ExecSuccess || !ds || !ds->First() || ds->Eof())
+      return false;
+    aCandidate.Key = aKey;
+    aCandidate.DisplayName = ds->FieldByName(QStringLiteral("CO_DISPLAYNAME")).AsString();
+    aCandidate.OrgName = ds->FieldByName(QStringLiteral("CO_OR_DISPLAYNAME")).AsString();
+    aCandidate.ConType = ds->FieldByName(QStringLiteral("CO_CONTYPE")).AsInteger();
+    aCandidate.Picture = ds->FieldByName(QStringLiteral("NA_PICTURE")).AsInteger();
+  }
+  static const struct
+  {
+    const char *Table, *Field;
+  } children[] = {{"QV_ADDRESS", "AD_NA_KEY"},       {"QV_PHONE", "PH_NA_KEY"},   {"QV_HISTORY", "HI_NA_KEY"},
+                  {"QV_NAME_EVENT", "NE_NA_KEY"},    {"QV_OPPORTUNITIES", "OO_NA_KEY"},
+                  {"QV_GROUP_NAME", "VZ_NA_KEY"},    {"QV_NAME_LINK", "NL_NA_KEY"}, {"QV_PDATA", "PD_NA_KEY"}};
+  aCandidate.Counts.clear();
+  for (const auto &child : children) {
+    const QString field = QLatin1String(child.Field);
+    auto action = aCon->ExecuteSQL(QStringLiteral("SELECT COUNT(") + field + QStringLiteral(") AS NUM ") +
+                                   QStringLiteral("FROM ") + QLatin1String(child.Table) + QStringLiteral(" WHERE ") +
+                                   field + QStringLiteral(" = ") + key);
+    TQVQuery *ds = action->DataSet();
+    aCandidate.Counts << ((action->ExecSuccess && ds && ds->First() && !ds->Eof()) ? ds->Field(0).AsInteger() : 0);
+  }
+  return true;
+}
+
+int TQVContactMerge::ChooseBase(const QList<TQVMergeCandidate> &aCandidates)
+{
+  int best = -1;
+  for (qsizetype i = 0; i < aCandidates.size(); ++i)
+    if (best < 0 || aCandidates.at(i).Total() > aCandidates.at(best).Total())
+      best = int(i);
+  return best;
+}
+
+bool TQVContactMerge::SameType(const QList<TQVMergeCandidate> &aCandidates)
+{
+  for (const TQVMergeCandidate &candidate : aCandidates)
+    if (candidate.ConType != aCandidates.first().ConType)
+      return false;
+  return true;
+}
+
+bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMergeInput &aInput, QString &aError)
+{
+  aError.clear();
+  TQVADOConnection *con = aDataFiller ? aDataFiller->DBConnection() : nullptr;
+  if (!con || aInput.BaseKey <= 0) {
+    aError = QStringLiteral("Base contact has not been selected.");
+    return false;
+  }
+  QList<int> merges;
+  for (int key : aInput.MergeKeys)
+    if (key > 0 && key != aInput.BaseKey && !merges.contains(key))
+      merges << key;
+
+  // Rights first, so that a refusal writes nothing.
+  if (!aInput.MayModify || !aInput.MayModify(aInput.BaseKey)) {
+    aError = QStringLiteral("The current user has not been given access to modify the base contact.");
+    return false;
+  }
+  QStringList refused;
+  for (int key : merges)
+    if (!aInput.MayDelete || !aInput.MayDelete(key))
+      refused << (aInput.DisplayName ? aInput.DisplayName(key) : keyText(key));
+  if (!refused.isEmpty()) {
+    aError = QStringLiteral("The current user lacks delete rights to these contacts: ") +
+             refused.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return false;
+  }
+
+  auto progress = [&](const QString &aTask, int aTaskPct, int aOverall) {
+    if (aInput.Progress)
+      aInput.Progress(aTask, aTaskPct, aOverall);
+  };
+  auto percent = [&](qsizetype aIndex) { return merges.isEmpty() ? 100 : int(aIndex * 100 / merges.size()); };
+
+  if (!con->BeginTrans()) {
+    aError = QStringLiteral("The database did not accept a new transaction.");
+    return false;
+  }
+  QString step;
+  QString err;
+  const QString base = keyText(aInput.BaseKey);
+  const bool ok = [&]() -> bool {
+    step = QStringLiteral("saving the base contact");
+    if (aInput.BaseRecord && !aDataFiller->SaveItem(aInput.BaseRecord))
+      return false;
+    step = QStringLiteral("adding the base contact to its groups");
+    for (int group : aInput.GroupKeys)
+      if (group >= 0 && !TQVUtils::AddContactToGroupNoSecurity(con, aDataFiller, aInput.BaseKey, group, &err))
+        return false;
+    // Members the user may not modify are skipped, as when linking by hand.
+    step = QStringLiteral("linking the members to the base contact");
+    for (int member : aInput.MemberKeys)
+      if (member >= 0)
+        TCU::MakeContactMemberofCompany(aDataFiller, aInput.BaseKey, member);
+
+    // Histories and events change their owner. An entry whose note the base
+    // already has, and a merge contact's own creation note, stay with the
+    // merge contact and go with it.
+    progress(QStringLiteral("Adding merge contact histories to base contact"), 0, 0);
+    step = QStringLiteral("adding the merge contact histories to the base contact");
+    for (qsizetype i = 0; i < merges.size(); ++i) {
+      QList<int> notes;
+      if (!keysOf(con, QStringLiteral("SELECT HI_NO_KEY FROM QV_HISTORY WHERE HI_NA_KEY = ") + base, notes, err))
+        return false;
+      if (!exec(con,
+                QStringLiteral("UPDATE QV_HISTORY SET HI_NA_KEY = ") + base + QStringLiteral(" WHERE HI_NA_KEY = ") +
+                    keyText(merges.at(i)) +
+                    QStringLiteral(" AND NOT (HI_TYPE = 3 AND COALESCE(HI_SUBJECT, '') = 'Contact Creation')") +
+                    QStringLiteral(" AND (HI_NO_KEY IS NULL") +
+                    (notes.isEmpty() ? QStringLiteral(" OR 1 = 1")
+                                     : QStringLiteral(" OR (1 = 1") + notInKeys(QStringLiteral("HI_NO_KEY"), notes) +
+                                           QLatin1Char(')')) +
+                    QLatin1Char(')'),
+                err))
+        return false;
+      progress(QStringLiteral("Adding merge contact histories to base contact"), percent(i), 0);
+    }
+    progress(QStringLiteral("Adding merge contact histories to base contact"), 100, 20);
+
+    step = QStringLiteral("adding the merge contact events to the base contact");
+    for (qsizetype i = 0; i < merges.size(); ++i) {
+      QList<int> events;
+      if (!keysOf(con, QStringLiteral("SELECT NE_EV_KEY FROM QV_NAME_EVENT WHERE NE_NA_KEY = ") + base, events, err))
+        return false;
+      if (!exec(con,
+                QStringLiteral("UPDATE QV_NAME_EVENT SET NE_NA_KEY = ") + base + QStringLiteral(" WHERE NE_NA_KEY = ") +
+                    keyText(merges.at(i)) + notInKeys(QStringLiteral("NE_EV_KEY"), events),
+                err))
+        return false;
+      progress(QStringLiteral("Adding merge contact events to base contact"), percent(i), 20);
+    }
+    progress(QStringLiteral("Adding merge contact events to base contact"), 100, 40);
+
+    // Opportunities, then the two invoice tables where the database has them.
+    const TQVSchemaInfo schema(con);
+    const struct
+    {
+      const char *Table, *Column;
+      bool Optional;
+      int Overall;
+    } moves[] = {{"QV_OPPORTUNITIES", "OO_NA_KEY", false, 60},
+                 {"QV_IV_LICENSE_HEADER", "ILH_NA_KEY", true, 80},
+                 {"QV_IV_INVOICE", "IIN_NA_KEY", true, 100}};
+    progress(QStringLiteral("Adding merge contact opportunities to base contact"), 0, 40);
+    for (const auto &move : moves) {
+      const QString table = QLatin1String(move.Table);
+      step = QStringLiteral("moving the rows of ") + table + QStringLiteral(" to the base contact");
+      if (move.Optional) {
+        const std::optional<bool> exists = schema.TableExists(table);
+        if (!exists.has_value()) {
+          err = QStringLiteral("The database's tables could not be read.");
+          return false;
+        }
+        if (!*exists)
+          continue;
+      }
+      for (int key : merges)
+        if (!exec(con,
+                  QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QLatin1String(move.Column) +
+                      QStringLiteral(" = ") + base + QStringLiteral(" WHERE ") + QLatin1String(move.Column) +
+                      QStringLiteral(" = ") + keyText(key),
+                  err))
+          return false;
+      progress(QStringLiteral("Adding merge contact opportunities to base contact"), 0, move.Overall);
+    }
+
+    step = QStringLiteral("removing the merge contacts");
+    for (qsizetype i = 0; i < merges.size(); ++i) {
+      if (!aDataFiller->DeleteContact(merges.at(i)))
+        return false;
+      progress(QStringLiteral("Removing merge contacts"), percent(i + 1), 100);
+    }
+    return true;
+  }();
+
+  if (!ok) {
+    con->RollbackTrans();
+    aError = QStringLiteral("The contacts were not merged: the step ") + step +
+             QStringLiteral(" failed, and nothing was changed.") + (err.isEmpty() ? QString() : QLatin1Char(' ') + err);
+    return false;
+  }
+  if (!con->CommitTrans()) {
+    aError = QStringLiteral("The contacts were not merged: the database did not commit the merge, and nothing was "
+                            "changed.");
+    return false;
+  }
+  progress(QStringLiteral("Contact merge process is complete."), 100, 100);
+  return true;
+}

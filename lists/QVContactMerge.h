@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TQVADOConnection;
+class TQVDBDataFiller;
+class TQVContactData;
+
+// What the merge wizard hands to the run: the surviving contact, the ones
+// folded into it and the memberships chosen on its pages.
+struct TQVContactMergeInput
+{
+  int BaseKey = -1;
+  // The base record with everything copied into it on the pages; saved
+  // first when given.
+  TQVContactData *BaseRecord = nullptr;
+  QList<int> MergeKeys;
+  QList<int> GroupKeys;
+  QList<int> MemberKeys;
+  // The user's rights; without them the run asks nobody and refuses.
+  std::function<bool(int aKey)> MayModify;
+  std::function<bool(int aKey)> MayDelete;
+  // Display names for the refusal text; the key when not given.
+  std::function<QString(int aKey)> DisplayName;
+  // Task text, task percent, overall percent.
+  std::function<void(const QString &, int, int)> Progress;
+};
+
+// One row of the wizard's base-contact list.
+struct TQVMergeCandidate
+{
+  int Key = -1;
+  QString DisplayName;
+  QString OrgName;
+  int ConType = 0;
+  int Picture = 0;
+  // Addresses, phones, histories, events, opportunities, groups, members
+  // and property values, in the list's column order.
+  QList<int> Counts;
+  int Total() const;
+};
+
+class TQVContactMerge
+{
+public:
+  static constexpr int MaxContacts = 10;
+  // The refusal when more contacts are chosen than can be merged at once.
+  static QString TooManyContactsText(int aCount);
+  // Reads the row of one contact with its child-row counts (a count that
+  // fails counts 0); false for a key below 1 or a contact that is not there.
+  static bool LoadCandidate(TQVADOConnection *aCon, int aKey, TQVMergeCandidate &aCandidate);
+  // The contact with the most child rows; on equal totals the earlier one.
+  // -1 for an empty list.
+  static int ChooseBase(const QList<TQVMergeCandidate> &aCandidates);
+  // All of the contact type of the first.
+  static bool SameType(const QList<TQVMergeCandidate> &aCandidates);
+
+  // Folds the merge contacts into the base in one transaction: the base is
+  // saved, the memberships written, histories, events, opportunities,
+  // licence headers and invoices moved and the merge contacts deleted. On
+  // any failure everything is rolled back and aError says which step
+  // failed; a refusal for lack of rights writes nothing.
+  static bool RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMergeInput &aInput, QString &aError);
+};
