@@ -3,6 +3,7 @@
 // rights rules, and notes stored through the data filler on every engine.
 
 #include "ContactHistoryRules.h"
+#include "QVFakeFillerRights.h"
 #include "HistoryNoteEntries.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -53,30 +54,6 @@ public:
   TScriptedPrompter Prompter;
 };
 
-// Rights of a secured database: Read only on the contacts and
-// opportunities listed, full rights elsewhere.
-class TFakeRights : public IQVFillerRights
-{
-public:
-  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
-  {
-    aKey = QStringLiteral("1");
-    aGroups.clear();
-  }
-  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
-  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=reader,o=test"); }
-  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
-  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
-  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return 15; }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &aTable, int aKey, const QString &,
-                 const QStringList &) override
-  {
-    return ReadOnly.contains(aTable + QString::number(aKey)) ? 1 : 15;
-  }
-  void Refresh() override {}
-  void ShowMessage(const QString &) override {}
-  QStringList ReadOnly;
-};
 
 // The dialog as a user fills it: "Save" pressed once per answer, until a
 // save succeeds or the answers run out (then "Cancel").
@@ -318,7 +295,8 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), kTables));
-    auto rights = std::make_unique<TFakeRights>();
+    auto rights = std::make_unique<TFakeFillerRights>();
+    rights->DN = QStringLiteral("cn=reader,o=test");
     fRights = rights.get();
     QVSetFillerRightsFactory([&rights]() -> std::unique_ptr<IQVFillerRights> { return std::move(rights); });
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("anna"), true);
@@ -377,7 +355,7 @@ protected:
   void Secured(bool aOn) { Con().SetSecurity(aOn); }
 
   std::unique_ptr<TQVDBDataFiller> fFiller;
-  TFakeRights *fRights = nullptr;
+  TFakeFillerRights *fRights = nullptr;
   int fContactKey = -1;
   TPrompterScope fPrompts;
   TFakeNoteDialog fDialog;
@@ -436,7 +414,7 @@ TEST_P(QVHistoryNoteTest, DeletingIsForTheCreatorWithModifyAndAKnownName)
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.User);
     fFiller->SetUserName(QString::fromLatin1(c.User));
-    fRights->ReadOnly = c.ReadOnly ? QStringList{QStringLiteral("QV_NAME%1").arg(fContactKey)} : QStringList{};
+    fRights->ReadOnlyRows = c.ReadOnly ? QStringList{QStringLiteral("QV_NAME%1").arg(fContactKey)} : QStringList{};
     EXPECT_EQ(TContactHistoryRules::CheckDeleteHistory(*fFiller, fContactKey, QStringLiteral("anna")), c.Check);
     fPrompts.Prompter.Texts.clear();
     EXPECT_FALSE(TContactHistoryRules::RemoveHistory(*fFiller, list, guid, QStringLiteral("Mine")));
@@ -528,7 +506,7 @@ TEST_P(QVHistoryNoteTest, ChangingACallEntryNeedsModifyAndTheCreator)
   EXPECT_EQ(TContactHistoryRules::CheckChangeHistory(*fFiller, fContactKey, QStringLiteral("bert"), false),
             ccNotCreator);
   EXPECT_EQ(TContactHistoryRules::CheckChangeHistory(*fFiller, fContactKey, QStringLiteral("bert"), true), ccAllowed);
-  fRights->ReadOnly = {QStringLiteral("QV_NAME%1").arg(fContactKey)};
+  fRights->ReadOnlyRows = {QStringLiteral("QV_NAME%1").arg(fContactKey)};
   EXPECT_EQ(TContactHistoryRules::CheckChangeHistory(*fFiller, fContactKey, QStringLiteral("anna"), true), ccNoModify);
 }
 
@@ -559,7 +537,7 @@ TEST_P(QVHistoryNoteTest, OpportunityEntryPointsApplyTheOpportunityRights)
 {
   THistoryNoteEntries entries(*fFiller, fDialog, false);
   Secured(true);
-  fRights->ReadOnly = {QStringLiteral("QV_OPPORTUNITIES40")};
+  fRights->ReadOnlyRows = {QStringLiteral("QV_OPPORTUNITIES40")};
   fDialog.Inputs << Note(QStringLiteral("Status"));
   EXPECT_FALSE(entries.AddOppHistoryNote(40, QStringLiteral("Status")));
   EXPECT_TRUE(fDialog.Setups.isEmpty());

@@ -3,6 +3,7 @@
 // contact and opportunity history on every engine.
 
 #include "ContactHistoryRules.h"
+#include "QVFakeFillerRights.h"
 #include "PlaceReceiveCallCore.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -138,29 +139,6 @@ TEST(TQVTapi, DiallingNeedsTheSwitchAndADevice)
   }
 }
 
-// Read only on the contacts listed, full rights elsewhere.
-class TFakeRights : public IQVFillerRights
-{
-public:
-  void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &aKey, QStringList &aGroups) override
-  {
-    aKey = QStringLiteral("1");
-    aGroups.clear();
-  }
-  TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
-  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=caller,o=test"); }
-  TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
-  TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
-  int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return 15; }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &aTable, int aKey, const QString &,
-                 const QStringList &) override
-  {
-    return ReadOnly.contains(aTable + QString::number(aKey)) ? 1 : 15;
-  }
-  void Refresh() override {}
-  void ShowMessage(const QString &) override {}
-  QStringList ReadOnly;
-};
 
 const QStringList kTables{QStringLiteral("QV_NAME"),          QStringLiteral("QV_NAME_LINK"),
                           QStringLiteral("QV_PHONE"),         QStringLiteral("QV_ADDRESS"),
@@ -180,7 +158,7 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), kTables));
-    auto rights = std::make_unique<TFakeRights>();
+    auto rights = std::make_unique<TFakeFillerRights>();
     fRights = rights.get();
     QVSetFillerRightsFactory([&rights]() -> std::unique_ptr<IQVFillerRights> { return std::move(rights); });
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("anna"), true);
@@ -227,7 +205,7 @@ protected:
   }
 
   std::unique_ptr<TQVDBDataFiller> fFiller;
-  TFakeRights *fRights = nullptr;
+  TFakeFillerRights *fRights = nullptr;
   int fContactKey = -1;
   int fCalleeKey = -1;
   TPrompterScope fPrompts;
@@ -309,7 +287,7 @@ TEST_P(QVPlaceCallTest, ARefusedOrFailedSaveStoresNothingAndKeepsTheText)
 
   // Without Modify on the contact nothing opens.
   Con().SetSecurity(true);
-  fRights->ReadOnly = {QStringLiteral("QV_NAME%1").arg(fContactKey)};
+  fRights->ReadOnlyRows = {QStringLiteral("QV_NAME%1").arg(fContactKey)};
   TPlaceReceiveCall refused(*fFiller, fClock);
   EXPECT_FALSE(refused.SetupContact(prctPlace, fContactKey, QString(), QString(), QString()));
   ASSERT_FALSE(fPrompts.Prompter.Texts.isEmpty());
@@ -345,7 +323,7 @@ TEST_P(QVPlaceCallTest, AnOpportunityCallIsStoredThereAndWithTheCallee)
   Con().SetSecurity(true);
   for (int readOnly : {fContactKey, fCalleeKey}) {
     SCOPED_TRACE(readOnly);
-    fRights->ReadOnly = {QStringLiteral("QV_NAME%1").arg(readOnly)};
+    fRights->ReadOnlyRows = {QStringLiteral("QV_NAME%1").arg(readOnly)};
     TPlaceReceiveCall refused(*fFiller, fClock);
     EXPECT_FALSE(refused.SetupOpp(prctReceive, fContactKey, 40, fCalleeKey, QString(), QString(), QString(),
                                   QString(), QString()));

@@ -7,8 +7,9 @@
 #include <QStringList>
 
 // The rights of a secured database as a test sets them: full rights on
-// every contact but those listed as read-only, and the right to create
-// contacts while CanCreate is set. The user is "cn=clerk,o=test", key 1.
+// every contact but those listed as read-only (by key, or by table and key
+// as "QV_NAME12" in ReadOnlyRows), and the right to create contacts while
+// CanCreate is set. The user is DN ("cn=clerk,o=test" unless set), key 1.
 class TFakeFillerRights : public IQVFillerRights
 {
 public:
@@ -18,18 +19,20 @@ public:
     aGroups.clear();
   }
   TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
-  QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=clerk,o=test"); }
+  QString LDAPDN(TQVLDAPCon *) override { return DN; }
   TQVRootAccess *RootAccess(TQVADOConnection *) override { return nullptr; }
   TQVRootER *RootER(TQVADOConnection *, const QString &) override { return nullptr; }
   int AreaRights(TQVADOConnection *, const QString &, TQVRightsArea) override { return CanCreate ? 15 : 1; }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &, int aKey, const QString &,
+  int ItemRights(TQVADOConnection *, const QString &, const QString &aTable, int aKey, const QString &,
                  const QStringList &) override
   {
-    return ReadOnly.contains(aKey) ? 1 : 15;
+    return ReadOnly.contains(aKey) || ReadOnlyRows.contains(aTable + QString::number(aKey)) ? 1 : 15;
   }
   void Refresh() override {}
   void ShowMessage(const QString &) override {}
 
   QList<int> ReadOnly;
+  QStringList ReadOnlyRows;
   bool CanCreate = true;
+  QString DN = QStringLiteral("cn=clerk,o=test");
 };
