@@ -83,6 +83,9 @@ void TfrmSelectOppTemplate::createWidgets()
   btnUnselect->setArrowType(Qt::LeftArrow);
   btnSelect->setEnabled(false);
   btnUnselect->setEnabled(false);
+  // Tool buttons are skipped by Tab unless told otherwise.
+  btnSelect->setFocusPolicy(Qt::StrongFocus);
+  btnUnselect->setFocusPolicy(Qt::StrongFocus);
   arrows->addWidget(btnSelect);
   arrows->addWidget(btnUnselect);
   arrows->addStretch(1);
@@ -105,8 +108,9 @@ void TfrmSelectOppTemplate::createWidgets()
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnSelect, &QToolButton::clicked, this, &TfrmSelectOppTemplate::SelectTemplate);
   connect(btnUnselect, &QToolButton::clicked, this, &TfrmSelectOppTemplate::UnselectTemplate);
-  connect(tlAvailable, &QTreeWidget::itemDoubleClicked, this, &TfrmSelectOppTemplate::SelectTemplate);
-  connect(tlSelected, &QTreeWidget::itemDoubleClicked, this, &TfrmSelectOppTemplate::UnselectTemplate);
+  // Activation is a double click, or Enter on the focused entry.
+  connect(tlAvailable, &QTreeWidget::itemActivated, this, &TfrmSelectOppTemplate::SelectTemplate);
+  connect(tlSelected, &QTreeWidget::itemActivated, this, &TfrmSelectOppTemplate::UnselectTemplate);
   connect(tlOppType, &QTreeWidget::currentItemChanged, this, &TfrmSelectOppTemplate::typeFocused);
   connect(tlAvailable, &QTreeWidget::currentItemChanged, this, &TfrmSelectOppTemplate::updateArrows);
   connect(tlSelected, &QTreeWidget::currentItemChanged, this, &TfrmSelectOppTemplate::updateArrows);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
@@ -132,6 +134,30 @@ TEST_P(SelectOppTemplate, TemplatesAreOfferedByTypeAndSelectedOnce)
   // Cancel keeps the caller's list.
   whenShown([](TfrmSelectOppTemplate *d) { d->btnCancel->click(); });
   EXPECT_FALSE(PickOppTemplates(filler(), keys));
+  EXPECT_EQ(keys, QStringList{"71"});
+}
+
+// Without a mouse: Enter on an entry moves it, and Tab reaches the arrows.
+TEST_P(SelectOppTemplate, TheKeyboardSelectsAndUnselects)
+{
+  addSetup();
+  QStringList keys;
+  whenShown([](TfrmSelectOppTemplate *d) {
+    focusRow(d->tlAvailable, QStringLiteral("Support"));
+    d->tlAvailable->setFocus();
+    QTest::keyClick(d->tlAvailable, Qt::Key_Return);
+    EXPECT_EQ(names(d->tlSelected), QStringList{"Support"});
+    focusRow(d->tlSelected, QStringLiteral("Support"));
+    d->tlSelected->setFocus();
+    QTest::keyClick(d->tlSelected, Qt::Key_Return);
+    EXPECT_TRUE(names(d->tlSelected).isEmpty());
+    EXPECT_EQ(d->btnSelect->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    EXPECT_EQ(d->btnUnselect->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    focusRow(d->tlAvailable, QStringLiteral("Support"));
+    QTest::keyClick(d->tlAvailable, Qt::Key_Return);
+    d->btnOK->click();
+  });
+  ASSERT_TRUE(PickOppTemplates(filler(), keys));
   EXPECT_EQ(keys, QStringList{"71"});
 }
 
