@@ -446,6 +446,7 @@ private:
     const int mineKey = addGroup(prospects, TQVDemoContent::tr("My Prospects"), qvgtGroupPrivate);
     TQVCallList calls;
     const int callKey = addGroup(calls, TQVDemoContent::tr("Follow-up Calls"), qvgtContactCLPublic);
+    KeyAccountsKey = keyKey;
     if (keyKey < 0 || newsKey < 0 || mineKey < 0 || callKey < 0)
       return false;
     for (int c = 0; c < int(aCompanies.size()); ++c) {
@@ -544,32 +545,26 @@ private:
   QHash<QString, int> fNextNumber;
   int fAccounts = 0;
   QString fError;
+
+public:
+  int KeyAccountsKey = -1;
 };
 
 } // namespace
 
-QString TQVDemoContent::Fill(TQVADOConnection &aCon, const QDate &aToday)
+QString TQVDemoContent::Fill(TQVADOConnection &aCon, const QDate &aToday, int *aDefaultGroup)
 {
   if (!aCon.BeginTrans())
     return tr("The demo content could not be written: the database did not accept a transaction.");
-  QString error = TDemoBuilder(aCon, aToday).Build();
+  TDemoBuilder builder(aCon, aToday);
+  QString error = builder.Build();
   if (error.isEmpty()) {
     if (!aCon.CommitTrans())
       error = tr("the database did not commit the demo content.");
   } else {
     aCon.RollbackTrans();
   }
+  if (error.isEmpty() && aDefaultGroup)
+    *aDefaultGroup = builder.KeyAccountsKey;
   return error.isEmpty() ? QString() : tr("The demo content could not be written: %1").arg(error);
-}
-
-int TQVDemoContent::DefaultGroupKey(TQVADOConnection &aCon)
-{
-  TQVDBDataFiller filler(QVCreatorName(), false);
-  filler.SetDBConnection(&aCon);
-  TQVGroupList groups;
-  filler.FillGroupList(QVCreatorName(), &groups);
-  for (int i = 0; i < groups.Count(); ++i)
-    if (groups.GetGroup(i)->Description() == tr("Key Accounts"))
-      return groups.GetGroup(i)->DBKey();
-  return -1;
 }

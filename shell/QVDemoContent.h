@@ -26,9 +26,8 @@ public:
   // Fills the freshly created database the connection is open on, in one
   // transaction. Empty on success, else what failed (and nothing of the
   // content is kept).
-  static QString Fill(TQVADOConnection &aCon, const QDate &aToday = QDate::currentDate());
-
-  // The key of the public group a newcomer's "Default Group/Filter" view
-  // shows, once Fill has run; -1 before.
-  static int DefaultGroupKey(TQVADOConnection &aCon);
+  // aDefaultGroup, where given, receives the key of the public group a
+  // newcomer's "Default Group/Filter" view shows.
+  static QString Fill(TQVADOConnection &aCon, const QDate &aToday = QDate::currentDate(),
+                      int *aDefaultGroup = nullptr);
 };

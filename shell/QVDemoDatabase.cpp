@@ -51,9 +51,7 @@ QString fillContent(const QString &aFile, int &aDefaultGroup)
   con.SetConnected(true);
   if (!con.Connected())
     return con.ConnectErrors;
-  const QString error = TQVDemoContent::Fill(con);
-  if (error.isEmpty())
-    aDefaultGroup = TQVDemoContent::DefaultGroupKey(con);
+  const QString error = TQVDemoContent::Fill(con, QDate::currentDate(), &aDefaultGroup);
   con.Close();
   return error;
 }
