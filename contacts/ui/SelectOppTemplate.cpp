@@ -83,9 +83,6 @@ void TfrmSelectOppTemplate::createWidgets()
   btnUnselect->setArrowType(Qt::LeftArrow);
   btnSelect->setEnabled(false);
   btnUnselect->setEnabled(false);
-  // Tool buttons are skipped by Tab unless told otherwise.
-  btnSelect->setFocusPolicy(Qt::StrongFocus);
-  btnUnselect->setFocusPolicy(Qt::StrongFocus);
   arrows->addWidget(btnSelect);
   arrows->addWidget(btnUnselect);
   arrows->addStretch(1);

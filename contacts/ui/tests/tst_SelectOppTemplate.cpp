@@ -137,7 +137,7 @@ TEST_P(SelectOppTemplate, TemplatesAreOfferedByTypeAndSelectedOnce)
   EXPECT_EQ(keys, QStringList{"71"});
 }
 
-// Without a mouse: Enter on an entry moves it, and Tab reaches the arrows.
+// Without a mouse: Enter on an entry moves it.
 TEST_P(SelectOppTemplate, TheKeyboardSelectsAndUnselects)
 {
   addSetup();
@@ -151,8 +151,6 @@ TEST_P(SelectOppTemplate, TheKeyboardSelectsAndUnselects)
     d->tlSelected->setFocus();
     QTest::keyClick(d->tlSelected, Qt::Key_Return);
     EXPECT_TRUE(names(d->tlSelected).isEmpty());
-    EXPECT_EQ(d->btnSelect->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    EXPECT_EQ(d->btnUnselect->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     focusRow(d->tlAvailable, QStringLiteral("Support"));
     QTest::keyClick(d->tlAvailable, Qt::Key_Return);
     d->btnOK->click();
