@@ -38,6 +38,11 @@ bool TQVContactServices::DisplayAddNewEmail(int) { return false; }
 TQVPickResult TQVContactServices::SelectContactPhoneWithDesc(int, QString &) { return qprNotAvailable; }
 bool TQVContactServices::ShowPlaceReceiveCall(int, TPlaceReceiveCallType, const QString &) { return false; }
 bool TQVContactServices::DialContact(int, const QString &, const QString &, const QString &) { return false; }
+TQVPickResult TQVContactServices::ShowPlaceReceiveCallForCallList(int, const QString &, const QString &,
+                                                                  const QString &, const QString &, int &, QString &)
+{
+  return qprNotAvailable;
+}
 bool TQVContactServices::ShowContactSummary(int) { return false; }
 bool TQVContactServices::ShowContactMerge(const QStringList &, TQVDBDataFiller *) { return false; }
 bool TQVContactServices::AddContactToGroup(int aNAKey, int aGRKey)

@@ -46,6 +46,11 @@ public:
   virtual TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText);
   virtual bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText);
   virtual bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
+  // The call form for a member of a call list, with the chosen result as
+  // its subject; on a saved call the new history's key and subject.
+  virtual TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCLName,
+                                                        const QString &aDisplayName, const QString &aResult,
+                                                        const QString &aPhone, int &aHIKey, QString &aSubject);
   virtual bool ShowContactSummary(int aNAKey);
   virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
 

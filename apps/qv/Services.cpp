@@ -21,6 +21,7 @@
 #include "QVPrompterDlg.h"
 #include "QVQueuedCommands.h"
 #include "QuickAdd.h"
+#include "QuickView.h"
 
 #include <QObject>
 
@@ -30,6 +31,7 @@ struct TQVProgramServices::TParts
   TQVContactWindowServices ContactServices;
   TQVOutputWindowServices OutputServices;
   TQVMailQueueTarget QueuedCommands;
+  TQVQuickViewPicker ContactPicker;
   std::unique_ptr<TQVDatamodWindows> DatamodWindows;
   // The dialling codes and the states live as long as the main window;
   // each database brings its own states.
@@ -43,6 +45,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVSetPrompter(&f->Prompter);
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
+  QVSetContactPicker(&f->ContactPicker);
   TfrmQVMain::SetOpenContact(&OpenContact);
   QVInstallGroupWindows();
   TCU::SetContactOpener(&OpenContact);
@@ -68,6 +71,8 @@ TQVProgramServices::~TQVProgramServices()
   }
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
+  if (QVContactPicker() == &f->ContactPicker)
+    QVSetContactPicker(nullptr);
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
 }

@@ -364,12 +364,15 @@ void TfrmContactMembersDisplay::AddContacts(bool aSubOrgs)
 {
   if (fReadOnly || fCompanyNAKey < 0)
     return;
-  int picked = -1;
-  if (!PickContact(picked, aSubOrgs ? pckCompanies : pckPersons, true))
+  QStringList picked;
+  if (!PickContacts(picked, aSubOrgs ? pckCompanies : pckPersons, true))
     return;
   QStringList noRights;
-  if (picked >= 0 && picked != fCompanyNAKey && !TCU::MakeContactMemberofCompany(filler(), fCompanyNAKey, picked))
-    noRights << QString::number(picked);
+  for (const QString &text : picked) {
+    const int key = text.toInt();
+    if (key >= 0 && key != fCompanyNAKey && !TCU::MakeContactMemberofCompany(filler(), fCompanyNAKey, key))
+      noRights << text;
+  }
   reportNoRights(noRights);
   aSubOrgs ? FillSubOrgs() : FillMembers();
 }

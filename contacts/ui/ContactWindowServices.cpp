@@ -8,6 +8,7 @@
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
 #include "QuickAdd.h"
+#include "QuickFilterSave.h"
 #include "SelectOppTemplate.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
@@ -56,4 +57,17 @@ TQVPickResult TQVContactWindowServices::PickOppTemplates(QList<int> &aOTKeys)
   for (const QString &key : keys)
     aOTKeys << key.toInt();
   return qprOK;
+}
+
+TQVPickResult TQVContactWindowServices::ShowQuickFilterSaveAsGroup(int &aGRKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  return ::ShowQuickFilterSaveAsGroup(filler ? filler->GroupManager() : nullptr, aGRKey) ? qprOK : qprCancel;
+}
+
+TQVPickResult TQVContactWindowServices::ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                                                    bool &aVisibleToAll)
+{
+  return ::ShowQuickFilterSaveAsFilter(aTaken, aDescription, aVisibleToAll) ? qprOK : qprCancel;
 }

@@ -13,4 +13,7 @@ public:
   bool ShowContactSummary(int aNAKey) override;
   bool ShowGroupSelection(int aNAKey) override;
   TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override;
+  TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey) override;
+  TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                            bool &aVisibleToAll) override;
 };

@@ -15,6 +15,7 @@
 #include "QVGridModel.h"
 #include "QVLDAPCon.h"
 #include "QVMainState.h"
+#include "QVOppCreation.h"
 #include "QVOutputServices.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
@@ -120,6 +121,11 @@ struct TDisabledWhile
 void TfrmMainGridEV::SetRightsSource(TRightsSource aSource)
 {
   rightsSource() = std::move(aSource);
+}
+
+int TfrmMainGridEV::ContactRights(int aNAKey)
+{
+  return contactRights(aNAKey);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,10 +420,16 @@ void TfrmMainGridEV::AddSelectedContactsToGroup()
     return;
   auto add = [group](int aKey) { return TQVContactServices::Instance().AddContactToGroup(aKey, group); };
   const QStringList keys = SelectedKeys();
+  bool refused = false;
   if (keys.size() <= 1)
-    add(NAKey());
+    refused = !add(NAKey());
   else
-    addWithProgress(tr("Adding selected contacts to group"), false, keys, add);
+    refused = addWithProgress(tr("Adding selected contacts to group"), false, keys, add);
+  // The helper refuses contacts the user may not modify; the user hears of it.
+  if (refused)
+    CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
+                         tr("you did not have the rights to do so for those contacts."),
+                     mtWarning, mbOK);
 }
 
 void TfrmMainGridEV::AddSelectedContactsToCL()
@@ -537,15 +549,16 @@ void TfrmMainGridEV::CreateOpportunity()
   const TQVPickResult picked = TQVContactServices::Instance().PickOppTemplates(templates);
   if (picked == qprNotAvailable)
     tellNotAvailable(tr("Create Opportunity"));
-  if (picked != qprOK)
+  TQVDBDataFiller *dataFiller = filler();
+  if (picked != qprOK || !dataFiller)
     return;
-  if (TQVUtils::CreateOpp(filler(), numbers(keys), templates, QVCreatorName(),
-                          QVMainState().CurrentUserEmail) < 0 &&
-      !keys.isEmpty() && !templates.isEmpty()) {
-    CustomMessageDlg(tr("The opportunities could not be created."), mtError, mbOK);
-    return;
-  }
-  CustomMessageDlg(tr("Opportunities have been created"), mtInformation, mbOK);
+  // An opportunity changes its contact: only those the user may modify.
+  const TQVOppCreationResult result =
+      TQVOppCreation::Create(*dataFiller, numbers(keys), templates, QVCreatorName(), QVMainState().CurrentUserEmail,
+                             [](int aKey) { return TQVSecurity::GetModify(contactRights(aKey)); });
+  const QString text = TQVOppCreation::ResultText(result);
+  if (!text.isEmpty())
+    CustomMessageDlg(text, result.Failed || !result.Refused.isEmpty() ? mtWarning : mtInformation, mbOK);
 }
 
 void TfrmMainGridEV::MergeContacts()

@@ -42,6 +42,8 @@ public:
   // module's. Tests and tools put their own in place; empty restores it.
   using TRightsSource = std::function<int(int aNAKey)>;
   static void SetRightsSource(TRightsSource aSource);
+  // The user's effective rights on a contact from that source.
+  static int ContactRights(int aNAKey);
 
   explicit TfrmMainGridEV(QWidget *aParent = nullptr);
   ~TfrmMainGridEV() override;

@@ -6,6 +6,7 @@
 #include "ContactDrop.h"
 #include "CustomMsg.h"
 #include "GroupPickers.h"
+#include "CallListView.h"
 #include "HelpRouter.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
@@ -376,12 +377,17 @@ void TfrmGroupView::AddToGroupClick()
     CustomMessageDlg(QVListWindows::NotAvailableText(), mtInformation, mbOK);
     return;
   }
-  int key = -1;
+  QStringList picked;
   // Anybody may add to a private group; a public one takes only contacts
   // the user may change.
-  if (!PickContact(key, pckAllContacts, g->GroupType() != qvgtGroupPrivate) || key <= 0)
+  if (!PickContacts(picked, pckAllContacts, g->GroupType() != qvgtGroupPrivate))
     return;
-  AddContacts({key});
+  QList<int> keys;
+  for (const QString &text : picked)
+    if (text.toInt() > 0)
+      keys << text.toInt();
+  if (!keys.isEmpty())
+    AddContacts(keys);
 }
 
 void TfrmGroupView::RemoveFromGroupClick()
@@ -604,6 +610,35 @@ void QVInstallGroupWindows()
   hooks.FrontGroupView = [](int aGRKey) {
     TGlbGroupList *list = QVOpenWindowLists().GroupList;
     const int index = list ? list->FindGroup(aGRKey) : -1;
+    if (index < 0 || !list->Window(index))
+      return false;
+    TQVWindowList::BringToFront(list->Window(index));
+    return true;
+  };
+  hooks.OpenCallListView = [](int aCLKey) {
+    TfrmCallList *window = ShowCallList(QVListWindows::DataFiller(), aCLKey);
+    // The window's own entry follows the list it shows.
+    auto enter = [window](int aKey) {
+      if (TGlbCallList *list = QVOpenWindowLists().CallList)
+        list->AddCallList(aKey, window);
+    };
+    auto leave = [window] {
+      if (TGlbCallList *list = QVOpenWindowLists().CallList) {
+        const int index = list->IndexOfWindow(window);
+        if (index >= 0)
+          list->RemoveCallListByIndex(index);
+      }
+    };
+    enter(window->GRKey());
+    QObject::connect(window, &TfrmCallList::CallListChanged, window, [enter, leave](int, int aNewKey) {
+      leave();
+      enter(aNewKey);
+    });
+    QObject::connect(window, &TfrmCallList::WindowClosing, leave);
+  };
+  hooks.FrontCallListView = [](int aCLKey) {
+    TGlbCallList *list = QVOpenWindowLists().CallList;
+    const int index = list ? list->FindCallList(aCLKey) : -1;
     if (index < 0 || !list->Window(index))
       return false;
     TQVWindowList::BringToFront(list->Window(index));

@@ -7,6 +7,7 @@
 #include "CU.h"
 #include "ContactDisplay.h"
 #include "ContactWindowServices.h"
+#include "QuickView.h"
 #include "CustomMsg.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
@@ -68,7 +69,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(TCU::HasListPicker());
+    EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
+    EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
 
     // Mail-system commands queued while no database was open: no mail
     // system is part of the program, and the user is told so rather than
@@ -115,4 +118,5 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
+  EXPECT_EQ(QVContactPicker(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "QVFilter.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
+#include "QVOppManager.h"
 #include "QVRegistryHive.h"
 #include "QVSecurity.h"
 
@@ -51,6 +52,11 @@ public:
   {
     Merged << aNAKeys;
     return true;
+  }
+  TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override
+  {
+    aOTKeys = {71};
+    return qprOK;
   }
   QList<int> Added, Refused;
   int StopAfter = -1;
@@ -234,6 +240,25 @@ TEST_P(GridActions, DeletingGoesOnPastARefusedContact)
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("The current user, ")));
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_KEY = 902")), 1);
+}
+
+TEST_P(GridActions, OpportunitiesAreMadeOnlyForContactsTheUserMayModify)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (71, 'Test type')"),
+                        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (71, "
+                                       "71, 'T-71')")});
+  Module->DataFiller()->OpportunityManager()->RefreshLists();
+  TfrmMainGridEV::SetRightsSource([](int aKey) { return aKey == 902 ? QVRightRead : QVFullItemRights; });
+  TfrmMainGridEV frame;
+  showQuickFilter(frame);
+  Messages.clear();
+  frame.RunAction(4);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_OT_KEY = 71")), 2);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = 902")), 0);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("Opportunities have been created")))
+      << Messages.first().toStdString();
+  EXPECT_TRUE(Messages.first().contains(QStringLiteral("Baker, Bob"))) << Messages.first().toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GridActions);

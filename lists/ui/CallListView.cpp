@@ -1,0 +1,719 @@
+#include "CallListView.h"
+
+#include "Animate.h"
+#include "CU.h"
+#include "ContactDrop.h"
+#include "CustomMsg.h"
+#include "FormGeometry.h"
+#include "GroupPickers.h"
+#include "HelpRouter.h"
+#include "ListWindowHooks.h"
+#include "ProgressBarScreen.h"
+#include "QVCollaboration.h"
+#include "QVContactPicker.h"
+#include "QVContactServices.h"
+#include "QVDBDataFiller.h"
+#include "QVGroup.h"
+#include "QVMainState.h"
+#include "QVOppCreation.h"
+#include "QVOutputServices.h"
+#include "QVUtils.h"
+#include "Records.h"
+#include "RichTextRTF.h"
+#include "VZFormRegRdr.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+enum TColumn { colPicture = 0, colName = 1, colCompany = 2, colPhone = 3, colResult = 4 };
+
+void tellNotAvailable(const QString &aCaption)
+{
+  CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+}
+
+void tellOutputNotAvailable(bool aRan)
+{
+  if (!aRan)
+    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+}
+
+void tellMailNotAvailable(bool aRan)
+{
+  if (!aRan)
+    CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
+}
+
+// The "Call Result" cell: a drop-down of the results with none chosen; a
+// choice records the call once the editor has closed.
+class TCallResultDelegate : public QStyledItemDelegate
+{
+public:
+  TCallResultDelegate(TfrmCallList *aWindow) : QStyledItemDelegate(aWindow), fWindow(aWindow) {}
+
+  QWidget *createEditor(QWidget *aParent, const QStyleOptionViewItem &, const QModelIndex &) const override
+  {
+    auto *combo = new QComboBox(aParent);
+    combo->setObjectName(QStringLiteral("lbResults"));
+    combo->addItems(TCallListCore::ResultItems());
+    combo->setCurrentIndex(-1);
+    combo->setPlaceholderText(QString());
+    auto *self = const_cast<TCallResultDelegate *>(this);
+    connect(combo, &QComboBox::activated, combo, [self, combo](int aItem) {
+      Q_EMIT self->commitData(combo);
+      Q_EMIT self->closeEditor(combo);
+      QPointer<TfrmCallList> window = self->fWindow;
+      QTimer::singleShot(0, window, [window, aItem] {
+        if (window)
+          window->RecordResult(aItem);
+      });
+    });
+    QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
+    return combo;
+  }
+  void setEditorData(QWidget *, const QModelIndex &) const override {}
+  // The stored result stays until the call is recorded.
+  void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+private:
+  TfrmCallList *fWindow;
+};
+
+} // namespace
+
+TfrmCallList::TfrmCallList(TQVDBDataFiller *aDataFiller, QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), fDataFiller(aDataFiller), fCLViewRegRdr(std::make_unique<TCLViewRegRdr>())
+{
+  setObjectName(QStringLiteral("frmCallListView"));
+  setWindowTitle(tr("Call List"));
+  createWidgets();
+  createActions();
+}
+
+TfrmCallList::~TfrmCallList()
+{
+  Q_EMIT WindowClosing();
+}
+
+void TfrmCallList::createWidgets()
+{
+  splitter = new QSplitter(Qt::Vertical, this);
+  tlCL = new QTreeWidget(splitter);
+  tlCL->setObjectName(QStringLiteral("tlCL"));
+  tlCL->setRootIsDecorated(false);
+  tlCL->setUniformRowHeights(true);
+  tlCL->setAllColumnsShowFocus(true);
+  tlCL->setSelectionMode(QAbstractItemView::SingleSelection);
+  tlCL->setColumnCount(5);
+  tlCL->setItemDelegateForColumn(colResult, new TCallResultDelegate(this));
+  tlCL->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                        QAbstractItemView::EditKeyPressed);
+  tlCL->header()->setStretchLastSection(true);
+  tlCL->setAcceptDrops(true);
+  tlCL->viewport()->setAcceptDrops(true);
+  tlCL->viewport()->installEventFilter(this);
+  tlCL->installEventFilter(this);
+  tlCL->setContextMenuPolicy(Qt::CustomContextMenu);
+  frmHistory = new QTextEdit(splitter);
+  frmHistory->setObjectName(QStringLiteral("frmHistory"));
+  frmHistory->setReadOnly(true);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  setCentralWidget(splitter);
+  connect(tlCL, &QTreeWidget::currentItemChanged, this, [this] {
+    if (!fFilling)
+      focusChanged();
+  });
+}
+
+void TfrmCallList::createActions()
+{
+  auto add = [this](QMenu *aMenu, const char *aName, const QString &aCaption, const QKeySequence &aKey,
+                    auto aSlot) {
+    QAction *a = aMenu->addAction(aCaption, this, aSlot);
+    a->setObjectName(QLatin1String(aName));
+    if (!aKey.isEmpty())
+      a->setShortcut(aKey);
+    return a;
+  };
+  QMenu *file = menuBar()->addMenu(tr("&File"));
+  add(file, "bbNewPublicCallList", tr("New &Public Call List"), {}, [this] { NewCallList(true); });
+  add(file, "bbNewPrivateCallList", tr("New Private Call &List"), {}, [this] { NewCallList(false); });
+  QAction *addTo = add(file, "bbAddToCallList", tr("&Add To Call List"), {}, [this] { AddToCallList(); });
+  QAction *remove =
+      add(file, "bbRemoveFromCallList", tr("&Remove From Call List"), {}, [this] { RemoveFromCallList(); });
+  add(file, "bbExportContacts", tr("&Export Contacts"), {}, [this] {
+    tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(allKeys()));
+  });
+  add(file, "bbExportCSV", tr("&Export Call List to CSV"), {}, [this] { ExportCallListToCSV(); });
+  bbPrivate = add(file, "bbPrivate", tr("Pri&vate"), {}, [this] { TogglePrivate(); });
+  bbPrivate->setCheckable(true);
+  file->addSeparator();
+  QAction *closeAction = add(file, "bbClose", tr("&Close"), {}, [this] { close(); });
+
+  QMenu *view = menuBar()->addMenu(tr("&View"));
+  QAction *refresh = add(view, "bbRefresh", tr("&Refresh"), QKeySequence(Qt::Key_F5), [this] { RefreshClick(); });
+
+  QMenu *reports = menuBar()->addMenu(tr("R&eports"));
+  add(reports, "bbReportSelected", tr("&Selected Contact"), {}, [this] {
+    if (FocusedKey() >= 0)
+      tellOutputNotAvailable(TQVOutputServices::Instance().ShowReportsForKeyList(
+          fDataFiller, QString::number(FocusedKey()), klContacts));
+  });
+  add(reports, "bbReportCallList", tr("&Call List"), {}, [this] {
+    tellOutputNotAvailable(
+        TQVOutputServices::Instance().ShowReportsForKeyList(fDataFiller, allKeys().join(QLatin1Char(',')), klContacts));
+  });
+  add(reports, "bbDocumentMerge", tr("&Document Merge Utility"), QKeySequence(QStringLiteral("Ctrl+Alt+M")), [this] {
+    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(allKeys(), callListName()));
+  });
+
+  QMenu *email = menuBar()->addMenu(tr("&Email"));
+  add(email, "bbEmailSelected", tr("&Selected Contact"), {}, [this] {
+    if (FocusedKey() >= 0)
+      tellMailNotAvailable(TQVEmail::DoQVMailContact(FocusedKey(), 0, -1));
+  });
+  add(email, "bbEmailCallList", tr("&Call List"), {}, [this] {
+    QStringList addresses;
+    TQVUtils::GeneratePrimaryEmailListFromCallListKey(fDataFiller, addresses, fGRKey);
+    tellMailNotAvailable(TQVEmail::DoQVMailList(addresses, -1));
+  });
+  add(email, "bbMassEmail", tr("&Mass Emailer"), QKeySequence(Qt::Key_F8), [this] {
+    if (!fRows.isEmpty())
+      tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForCallList(fGRKey, fDataFiller));
+  });
+
+  QMenu *tools = menuBar()->addMenu(tr("&Tools"));
+  add(tools, "bbCopyCallList", tr("&Copy Call List to Call List"), QKeySequence(QStringLiteral("Ctrl+G")),
+      [this] { CopyCallList(); });
+  add(tools, "bbResetCallList", tr("&Reset Call List"), {}, [this] { ResetCallList(); });
+
+  QMenu *options = menuBar()->addMenu(tr("&Options"));
+  bbAutoPrompt = add(options, "bbAutoPrompt", tr("Auto Prompt for Blank Phone Number"), {}, [] {});
+  bbAutoPrompt->setCheckable(true);
+
+  QMenu *help = menuBar()->addMenu(tr("&Help"));
+  add(help, "bbContents", tr("&Contents"), QKeySequence(Qt::Key_F1), [] {
+    if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
+      router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Call_Lists.htm"));
+  });
+
+  tbCallList = addToolBar(QStringLiteral("CallList"));
+  tbCallList->setObjectName(QStringLiteral("CallList"));
+  tbCallList->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tbCallList->addAction(bbAutoPrompt);
+  bmBottom = new QToolBar(this);
+  bmBottom->setObjectName(QStringLiteral("bmCL"));
+  bmBottom->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addToolBar(Qt::BottomToolBarArea, bmBottom);
+  for (QAction *a : {addTo, remove, refresh, closeAction})
+    bmBottom->addAction(a);
+
+  // The list's popup acts on the focused member.
+  auto *popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("pmCL"));
+  add(popup, "pmiOpenContact", tr("Open Contact"), {}, [this] {
+    if (FocusedKey() >= 0)
+      TCU::OpenContact(FocusedKey(), QStringLiteral("History"), -1);
+  });
+  add(popup, "pmiDialPhone", tr("Dial Phone"), {}, [this] {
+    const int row = FocusedRow();
+    if (row < 0)
+      return;
+    const TCallListRow &r = fRows.at(row);
+    if (!TQVContactServices::Instance().DialContact(r.NAKey, r.CountryCode, r.AreaCode, r.Phone))
+      tellNotAvailable(tr("Dial Phone"));
+  });
+  add(popup, "pmiAddPhone", tr("Add Phone"), {}, [this] {
+    if (FocusedKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(FocusedKey()))
+      tellNotAvailable(tr("Add Phone"));
+  });
+  add(popup, "pmiSelectPhone", tr("Select Phone"), {}, [this] {
+    if (FocusedRow() >= 0)
+      promptForPhone(FocusedRow());
+  });
+  popup->addSeparator();
+  add(popup, "pmiAddToGroup", tr("Add Contact to Group"), {}, [this] { AddContactToGroup(); });
+  add(popup, "pmiAddToCallList", tr("Add Contact to Call List"), {}, [this] { AddContactToCallList(); });
+  popup->addSeparator();
+  add(popup, "pmiCreateOpp", tr("Create Opportunity for Contact"), {}, [this] { CreateOpportunity(false); });
+  add(popup, "pmiCreateOrgOpp", tr("Create Opportunity for associated Organization"), {},
+      [this] { CreateOpportunity(true); });
+  popup->addSeparator();
+  add(popup, "pmiRemove", tr("Remove Contact from Call List"), {}, [this] { RemoveFromCallList(); });
+  connect(tlCL, &QWidget::customContextMenuRequested, this,
+          [this, popup](const QPoint &aAt) { popup->popup(tlCL->viewport()->mapToGlobal(aAt)); });
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void TfrmCallList::SetGRKey(int aGRKey)
+{
+  const int old = fGRKey;
+  fGRKey = aGRKey;
+  LoadCallList();
+  updatePrivate();
+  if (old != aGRKey)
+    Q_EMIT CallListChanged(old, aGRKey);
+}
+
+QString TfrmCallList::callListName()
+{
+  TQVCallList *list = fDataFiller ? TCallListCore::CallList(*fDataFiller, fGRKey) : nullptr;
+  return list ? list->Description() : QString();
+}
+
+bool TfrmCallList::listExists()
+{
+  return fDataFiller && fGRKey > 0 && TCallListCore::CallList(*fDataFiller, fGRKey);
+}
+
+bool TfrmCallList::LoadCallList()
+{
+  if (!fDataFiller) {
+    CustomMessageDlg(tr("Form has not been properly initialized: missing DataFiller"), mtError, mbOK);
+    return false;
+  }
+  QList<TCallListRow> rows;
+  QString error;
+  if (!TCallListCore::LoadMembers(*fDataFiller, fGRKey, rows, error))
+    return false;
+  ++fLoadCount;
+  fRows = rows;
+  fillTree();
+  if (listExists())
+    setWindowTitle(TCallListCore::Caption(callListName(), int(fRows.size())));
+  return true;
+}
+
+void TfrmCallList::fillTree()
+{
+  const QString person = QVRecords().DBWordOr(2001, "Person");
+  const QString company = QVRecords().DBWordOr(2002, "Organization");
+  tlCL->setHeaderLabels({QStringLiteral(" "), person, company, tr("Phone Number"), tr("Call Result")});
+  fFilling = true;
+  tlCL->clear();
+  QList<QTreeWidgetItem *> items;
+  for (const TCallListRow &r : fRows) {
+    auto *item = new QTreeWidgetItem;
+    item->setData(colPicture, Qt::UserRole, r.ConType);
+    item->setIcon(colPicture, QIcon());
+    item->setText(colName, r.DisplayName);
+    item->setText(colCompany, r.OrgName);
+    item->setText(colPhone, TCallListCore::PhoneText(r));
+    item->setText(colResult, r.Result);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    items << item;
+  }
+  tlCL->addTopLevelItems(items);
+  fFilling = false;
+  tlCL->resizeColumnToContents(colPicture);
+  fHistoryKey = -2;
+  focusChanged();
+}
+
+void TfrmCallList::StartPosition()
+{
+  const int row = TCallListCore::StartRow(fRows);
+  if (row < 0) {
+    showHistory(-1);
+    return;
+  }
+  FocusRow(row);
+}
+
+void TfrmCallList::RefreshClick()
+{
+  LoadCallList();
+  StartPosition();
+}
+
+int TfrmCallList::FocusedRow() const
+{
+  QTreeWidgetItem *item = tlCL->currentItem();
+  const int row = item ? tlCL->indexOfTopLevelItem(item) : -1;
+  return row >= 0 && row < fRows.size() ? row : -1;
+}
+
+int TfrmCallList::FocusedKey() const
+{
+  const int row = FocusedRow();
+  return row < 0 ? -1 : fRows.at(row).NAKey;
+}
+
+void TfrmCallList::FocusRow(int aRow)
+{
+  if (aRow < 0 || aRow >= tlCL->topLevelItemCount())
+    return;
+  QTreeWidgetItem *item = tlCL->topLevelItem(aRow);
+  tlCL->setCurrentItem(item, colResult);
+  item->setSelected(true);
+  tlCL->scrollToItem(item);
+}
+
+void TfrmCallList::focusChanged()
+{
+  const int row = FocusedRow();
+  showHistory(row < 0 ? -1 : fRows.at(row).NAKey);
+  if (row >= 0 && fRows.at(row).Phone.isEmpty() && bbAutoPrompt->isChecked() && !fDragging && isVisible())
+    promptForPhone(row);
+}
+
+void TfrmCallList::showHistory(int aNAKey)
+{
+  if (aNAKey == fHistoryKey)
+    return;
+  fHistoryKey = aNAKey;
+  frmHistory->clear();
+  QList<TCallListHistory> histories;
+  if (!fDataFiller || aNAKey < 0 || !TCallListCore::LoadHistories(*fDataFiller, aNAKey, histories))
+    return;
+  QTextCursor cursor(frmHistory->document());
+  for (const TCallListHistory &h : histories) {
+    cursor.insertText(TCallListCore::HistoryHeading(h) + QStringLiteral("\n\n"));
+    if (TQVRTF::IsRTFText(h.Note)) {
+      QTextDocument note;
+      TQVRTF::ReadRTF(note, h.Note);
+      cursor.insertFragment(QTextDocumentFragment(&note));
+    } else {
+      cursor.insertText(h.Note);
+    }
+    cursor.insertText(QStringLiteral("\n") + QString(104, QLatin1Char('-')) + QStringLiteral("\n"));
+  }
+  frmHistory->moveCursor(QTextCursor::Start);
+}
+
+void TfrmCallList::promptForPhone(int aRow)
+{
+  QString phone;
+  // Without the phone choice in this program the row stays as it is.
+  if (TQVContactServices::Instance().SelectContactPhoneWithDesc(fRows.at(aRow).NAKey, phone) == qprOK)
+    if (QTreeWidgetItem *item = tlCL->topLevelItem(aRow))
+      item->setText(colPhone, phone);
+}
+
+void TfrmCallList::updatePrivate()
+{
+  TQVCallList *list = fDataFiller ? TCallListCore::CallList(*fDataFiller, fGRKey) : nullptr;
+  bbPrivate->setChecked(list && list->GroupType() == qvgtContactCLPrivate);
+}
+
+QStringList TfrmCallList::allKeys() const
+{
+  QStringList keys;
+  for (const TCallListRow &r : fRows)
+    if (r.NAKey >= 0)
+      keys << QString::number(r.NAKey);
+  return keys;
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+void TfrmCallList::RecordResult(int aItem)
+{
+  const int row = FocusedRow();
+  if (!fDataFiller || row < 0 || aItem < 0 || aItem > 3)
+    return;
+  const TCallListRow r = fRows.at(row);
+  const QString name = callListName();
+  const QString phone = TCallListCore::PhoneText(r);
+  QString error;
+  if (aItem == 0 || aItem == 3) {
+    int history = -1;
+    QString subject;
+    const TQVPickResult done = TQVContactServices::Instance().ShowPlaceReceiveCallForCallList(
+        r.NAKey, name, r.DisplayName, TCallListCore::ResultItems().at(aItem), phone, history, subject);
+    if (done == qprNotAvailable)
+      tellNotAvailable(TCallListCore::ResultItems().at(aItem));
+    if (done == qprOK && history > 0 && !TCallListCore::StoreHistoryKey(*fDataFiller, r, fGRKey, history, error))
+      CustomMessageDlg(tr("The call result could not be kept on the call list.") + QLatin1Char('\n') + error, mtError,
+                       mbOK);
+  } else {
+    switch (TCallListCore::RecordDirect(*fDataFiller, r, fGRKey, name, aItem, error)) {
+    case clrStored:
+      break;
+    case clrRefused:
+      CustomMessageDlg(error, mtWarning, mbOK);
+      break;
+    case clrFailed:
+      CustomMessageDlg(tr("The call result could not be saved.") + QLatin1Char('\n') + error, mtError, mbOK);
+      break;
+    }
+  }
+  LoadCallList();
+  // The user works down the list.
+  FocusRow(qMin(row + 1, int(fRows.size()) - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool TfrmCallList::mayChange()
+{
+  if (!listExists()) {
+    CustomMessageDlg(tr("This call list is no longer available, it may have been deleted"), mtError, mbOK);
+    return false;
+  }
+  if (TCallListCore::MayChange(*fDataFiller, fGRKey))
+    return true;
+  CustomMessageDlg(TCallListCore::NoModifyText(*fDataFiller, callListName()), mtWarning, mbOK);
+  return false;
+}
+
+void TfrmCallList::NewCallList(bool aPublic)
+{
+  TQVCallList *list =
+      aPublic ? TQVUtils::AddPublicCallList(fDataFiller) : TQVUtils::AddPrivateCallList(fDataFiller);
+  if (list)
+    SetGRKey(list->DBKey());
+  StartPosition();
+}
+
+void TfrmCallList::AddToCallList()
+{
+  if (!listExists()) {
+    CustomMessageDlg(tr("This call list is no longer available, it may have been deleted"), mtError, mbOK);
+    return;
+  }
+  QStringList keys;
+  if (!QVContactPicker()) {
+    CustomMessageDlg(QVListWindows::NotAvailableText(), mtInformation, mbOK);
+    return;
+  }
+  if (!PickContacts(keys, pckAllContacts, true) || keys.isEmpty())
+    return;
+  QList<int> numbers;
+  for (const QString &k : keys)
+    numbers << k.toInt();
+  AddContacts(numbers);
+}
+
+void TfrmCallList::AddContacts(const QList<int> &aNAKeys)
+{
+  if (aNAKeys.isEmpty() || !fDataFiller)
+    return;
+  ShowBusyAnimation(aviNone);
+  for (const int key : aNAKeys)
+    TQVUtils::AddContactToCallListNoSecurity(fDataFiller, key, fGRKey);
+  const int key = FocusedKey();
+  LoadCallList();
+  for (int i = 0; i < fRows.size(); ++i)
+    if (fRows.at(i).NAKey == key)
+      FocusRow(i);
+  HideBusyAnimation();
+}
+
+void TfrmCallList::RemoveFromCallList()
+{
+  const int row = FocusedRow();
+  if (!mayChange() || row < 0)
+    return;
+  const TCallListRow r = fRows.at(row);
+  if (!TCU::ConfirmRemoveContactFromCallList(callListName(), r.DisplayName))
+    return;
+  if (!TQVUtils::RemoveContactFromCallList(fDataFiller, r.NAKey, fGRKey))
+    CustomMessageDlg(tr("\"%1\" could not be removed from the call list.").arg(r.DisplayName), mtError, mbOK);
+  LoadCallList();
+  FocusRow(qMin(row, int(fRows.size()) - 1));
+}
+
+void TfrmCallList::ResetCallList()
+{
+  if (CustomMessageDlg(tr("Resetting a call list will clear all the Call Results and allow you ") +
+                           tr("to start this call list over.  Are you sure you want to reset this call list?"),
+                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes ||
+      fGRKey < 0 || !mayChange())
+    return;
+  QString error;
+  if (!TCallListCore::Reset(*fDataFiller, fGRKey, error)) {
+    CustomMessageDlg(tr("Unable to reset call list: ") + error, mtError, mbOK);
+    return;
+  }
+  LoadCallList();
+  StartPosition();
+}
+
+void TfrmCallList::CopyCallList()
+{
+  int target = -1;
+  QString name;
+  if (!ShowCallListPicker(fDataFiller,
+                          target, name,
+                          tr("Please select a destination call list to copy all of the contacts ") +
+                              tr("from the current call list.")) ||
+      target < 0)
+    return;
+  const QStringList keys = allKeys();
+  ShowProgressBarScreen(tr("Copy Call List to Call List"), 0, 0, 0, 0, true, true);
+  for (int i = 0; i < keys.size(); ++i) {
+    if (ProgressBarStopRequested())
+      break;
+    TQVUtils::AddContactToCallListNoSecurity(fDataFiller, keys.at(i).toInt(), target);
+    SetProgressBarPosition(int(qint64(i) * 100 / keys.size()));
+  }
+  CloseProgressBarScreen();
+}
+
+void TfrmCallList::TogglePrivate()
+{
+  TQVCallList *list = fDataFiller && fGRKey > 0 ? TCallListCore::CallList(*fDataFiller, fGRKey) : nullptr;
+  if (!list)
+    CustomMessageDlg(tr("Could not locate call list from unique call list ID: ") + QString::number(fGRKey), mtError,
+                     mbOK);
+  else
+    TQVUtils::TogglePublicPrivateGroup(fDataFiller, list);
+  updatePrivate();
+}
+
+void TfrmCallList::ExportCallListToCSV(const QString &aFileName)
+{
+  QString file = aFileName;
+  if (file.isEmpty())
+    file = QFileDialog::getSaveFileName(this, tr("Export Call List to CSV"), QString(),
+                                        tr("CSV File (*.csv)") + QStringLiteral(";;") + tr("All Files (*)"));
+  if (file.isEmpty())
+    return;
+  QStringList header;
+  for (int c = colName; c <= colResult; ++c)
+    header << tlCL->headerItem()->text(c);
+  QString error;
+  if (!TCallListCore::WriteCSV(file, header, fRows, error))
+    CustomMessageDlg(tr("The call list could not be written to \"%1\".").arg(file) + QLatin1Char('\n') + error,
+                     mtError, mbOK);
+}
+
+void TfrmCallList::CreateOpportunity(bool aForOrganization)
+{
+  const int row = FocusedRow();
+  if (row < 0 || !fDataFiller)
+    return;
+  const TCallListRow r = fRows.at(row);
+  int key = r.NAKey;
+  if (aForOrganization) {
+    if (r.OrgKey < 0) {
+      CustomMessageDlg(tr("Contact ") + QLatin1Char('"') + r.DisplayName + QLatin1Char('"') +
+                           tr(" does not have an associated ") + tr("organization."),
+                       mtError, mbOK);
+      return;
+    }
+    key = r.OrgKey;
+  }
+  QList<int> templates;
+  const TQVPickResult picked = TQVContactServices::Instance().PickOppTemplates(templates);
+  if (picked == qprNotAvailable)
+    tellNotAvailable(tr("Create Opportunity for Contact"));
+  if (picked != qprOK || templates.isEmpty())
+    return;
+  const TQVOppCreationResult result = TQVOppCreation::Create(*fDataFiller, {key}, templates, QVCreatorName(),
+                                                             QVMainState().CurrentUserEmail);
+  const QString text = TQVOppCreation::ResultText(result);
+  if (!text.isEmpty())
+    CustomMessageDlg(text, result.Failed || !result.Refused.isEmpty() ? mtWarning : mtInformation, mbOK);
+}
+
+void TfrmCallList::AddContactToGroup()
+{
+  const int key = FocusedKey();
+  int group = -1;
+  if (key < 0 || !SelectGroup(group, tr("Please select a group")))
+    return;
+  if (!TQVContactServices::Instance().AddContactToGroup(key, group))
+    CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
+                         tr("you did not have the rights to do so for those contacts."),
+                     mtWarning, mbOK);
+}
+
+void TfrmCallList::AddContactToCallList()
+{
+  const int key = FocusedKey();
+  int target = -1;
+  QString name;
+  if (key < 0 || !ShowCallListPicker(fDataFiller, target, name, tr("Please select a Call List")))
+    return;
+  TQVUtils::AddContactToCallListNoSecurity(fDataFiller, key, target);
+  if (target == fGRKey)
+    LoadCallList();
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+void TfrmCallList::showEvent(QShowEvent *aEvent)
+{
+  if (!fShown) {
+    fShown = true;
+    QVRestoreFormGeometry(*fCLViewRegRdr, this);
+    bbAutoPrompt->setChecked(fCLViewRegRdr->AutoPromptBlankPhone());
+    const int history = fCLViewRegRdr->HistoryHeight();
+    splitter->setSizes({qMax(100, height() - history), history});
+    StartPosition();
+  }
+  QMainWindow::showEvent(aEvent);
+}
+
+void TfrmCallList::closeEvent(QCloseEvent *aEvent)
+{
+  QVStoreFormGeometry(*fCLViewRegRdr, this);
+  fCLViewRegRdr->SetAutoPromptBlankPhone(bbAutoPrompt->isChecked());
+  fCLViewRegRdr->SetHistoryHeight(frmHistory->height());
+  QMainWindow::closeEvent(aEvent);
+}
+
+bool TfrmCallList::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aWatched == tlCL->viewport()) {
+    if (aEvent->type() == QEvent::DragLeave) {
+      fDragging = false;
+      return false;
+    }
+    // Keys come only from what the drag carries; a drag from this list
+    // itself adds nobody.
+    const bool handled = QVHandleContactDragEvent(
+        aEvent,
+        [this](const QPoint &, const QObject *aSource, bool) {
+          fDragging = true;
+          return aSource != tlCL && aSource != tlCL->viewport() && listExists();
+        },
+        [this](const QPoint &, const QList<int> &aKeys) {
+          AddContacts(aKeys);
+          fDragging = false;
+        });
+    if (handled && aEvent->type() == QEvent::Drop)
+      fDragging = false;
+    return handled;
+  }
+  return QMainWindow::eventFilter(aWatched, aEvent);
+}
+
+TfrmCallList *ShowCallList(TQVDBDataFiller *aDataFiller, int aCLKey)
+{
+  ShowBusyAnimation(aviNone);
+  struct TFinally
+  {
+    ~TFinally() { HideBusyAnimation(); }
+  } finally;
+  auto *window = new TfrmCallList(aDataFiller);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->SetGRKey(aCLKey);
+  window->show();
+  return window;
+}
