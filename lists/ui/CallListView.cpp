@@ -14,6 +14,7 @@
 #include "QVContactServices.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
+#include "QVIcons.h"
 #include "QVMainState.h"
 #include "QVOppCreation.h"
 #include "QVOutputServices.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -315,7 +317,7 @@ void TfrmCallList::fillTree()
   for (const TCallListRow &r : fRows) {
     auto *item = new QTreeWidgetItem;
     item->setData(colPicture, Qt::UserRole, r.ConType);
-    item->setIcon(colPicture, QIcon());
+    item->setIcon(colPicture, QVContactKindIcon(r.ConType));
     item->setText(colName, r.DisplayName);
     item->setText(colCompany, r.OrgName);
     item->setText(colPhone, TCallListCore::PhoneText(r));
@@ -700,6 +702,14 @@ bool TfrmCallList::eventFilter(QObject *aWatched, QEvent *aEvent)
     if (handled && aEvent->type() == QEvent::Drop)
       fDragging = false;
     return handled;
+  }
+  // Enter opens the result list of the focused member, as a click does.
+  if (aWatched == tlCL && aEvent->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(aEvent)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && tlCL->currentItem()) {
+      tlCL->editItem(tlCL->currentItem(), colResult);
+      return true;
+    }
   }
   return QMainWindow::eventFilter(aWatched, aEvent);
 }

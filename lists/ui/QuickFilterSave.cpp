@@ -50,6 +50,7 @@ TfrmQuickFilterSave::TfrmQuickFilterSave(QWidget *aParent) : QDialog(aParent)
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons, 4, 0, 1, 2);
   layout->setColumnStretch(0, 1);
+  layout->setRowStretch(5, 1);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnSelectGroup, &QPushButton::clicked, this, &TfrmQuickFilterSave::selectGroupClick);
@@ -69,6 +70,7 @@ void TfrmQuickFilterSave::SetupGroupMode(TQVGroupManager *aGroupMan)
   edDesc->setReadOnly(true);
   cedPublic->hide();
   btnSelectGroup->setFocus();
+  resize(width(), minimumSizeHint().height());
 }
 
 void TfrmQuickFilterSave::SetupFilterMode(const QStringList *aFilterList)
