@@ -133,6 +133,7 @@ void TfrmWizard::createWidgets()
   tvCategories = new QTreeWidget(split);
   tvCategories->setObjectName(QStringLiteral("tvCategories"));
   tvCategories->setHeaderHidden(true);
+  tvCategories->setRootIsDecorated(false);
   pcFields = new QStackedWidget(split);
   frmGeneral = new TfrmEFGeneralFrame(pcFields);
   frmPhone = new TfrmEFPhoneFrame(pcFields);
