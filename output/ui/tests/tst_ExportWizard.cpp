@@ -201,6 +201,37 @@ TEST_F(ExportWizard, HistoryModeStartsOnTheFilePageWithOnlyHistory)
   EXPECT_TRUE(QFile::exists(fDir.filePath(QStringLiteral("h.xml"))));
 }
 
+TEST_F(ExportWizard, PropertyMarksLoadOnlyFromATemplateOfThisDatabase)
+{
+  QVTestExec(*fCon, {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (5, 'Extra', 1, "
+                                    "'t5')"),
+                     QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (7, "
+                                    "'Size', 1, 1, 'p7')"),
+                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_ORDER, PP_CONTROL) VALUES "
+                                    "(1, 5, 7, 1, 'pp1')")});
+  fFiller->Refresh();
+  for (const char *db : {"Other", "Sales"}) {
+    SCOPED_TRACE(db);
+    const QString path = fDir.filePath(QStringLiteral("%1.etf").arg(QLatin1String(db)));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[Person Properties]\r\n5:7=1\r\n[DataBase]\r\nDBName=") + db + "\r\n");
+    f.close();
+    TQVExportRegRdr reg;
+    reg.GetTemplatesFromReg();
+    ASSERT_TRUE(reg.AddTemplatesToReg(path));
+    auto w = Wizard(emContacts);
+    QList<QTreeWidgetItem *> rows = w->tlTemplates->findItems(QString::fromLatin1(db), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    w->tlTemplates->setCurrentItem(rows.first());
+    w->NextClick();
+    ASSERT_EQ(w->frmPropTabs->tlPersonProps->topLevelItemCount(), 1);
+    QTreeWidgetItem *size = w->frmPropTabs->tlPersonProps->topLevelItem(0)->child(0);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->checkState(0), qstrcmp(db, "Sales") == 0 ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
 TEST_F(ExportWizard, DeletingAsksFirstAndNeverTouchesTheDefault)
 {
   const QString mine = QVExportTemplates::TemplatePath(QStringLiteral("Mine"));
