@@ -247,8 +247,11 @@ TEST(BenchExport, ContactsAgainstSetBasedReads)
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   for (QVTestEngine engine : QVAllTestEngines()) {
     const Figures f = measure(engine);
-    std::printf("export engine=%s product_s=%.2f bare_s=%.2f ratio=%.2f\n", QVTestEngineName(engine).c_str(),
-                f.Product, f.Bare, f.Bare > 0 ? f.Product / f.Bare : 0.0);
+    // Figures without the desktop's decimal comma, for the scripts that
+    // read them.
+    auto num = [](double aValue) { return QString::number(aValue, 'f', 2).toStdString(); };
+    std::printf("export engine=%s product_s=%s bare_s=%s ratio=%s\n", QVTestEngineName(engine).c_str(),
+                num(f.Product).c_str(), num(f.Bare).c_str(), num(f.Bare > 0 ? f.Product / f.Bare : 0.0).c_str());
     std::fflush(stdout);
   }
 }
