@@ -318,6 +318,58 @@ QString ShortDateText(const QDate &aDate, const QLocale &aLocale)
   return aDate.isValid() ? aLocale.toString(aDate, ShortDateFormat(aLocale)) : QString();
 }
 
+QString LongTimeFormat(const QLocale &aLocale)
+{
+  // Qt's long form ends in the zone ("t"), which a wall-clock value does
+  // not have and which no reader could take back.
+  QString format = aLocale.timeFormat(QLocale::LongFormat);
+  static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+  format.replace(zone, QStringLiteral(" "));
+  return format.trimmed();
+}
+
+QString DateTimeText(TDateTime aValue, const QLocale &aLocale)
+{
+  const QDateTime dt = ToQDateTime(aValue);
+  if (!dt.isValid())
+    return QString();
+  QString text = ShortDateText(dt.date(), aLocale);
+  if (dt.time() != QTime(0, 0))
+    text += QLatin1Char(' ') + aLocale.toString(dt.time(), LongTimeFormat(aLocale));
+  return text;
+}
+
+bool ReadDateTimeText(const QString &aText, TDateTime &aValue, const QLocale &aLocale)
+{
+  const QString text = aText.trimmed();
+  auto readTime = [&aLocale](const QString &aTime) {
+    QTime time = aLocale.toTime(aTime, LongTimeFormat(aLocale));
+    if (!time.isValid())
+      time = QTime::fromString(aTime, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+      time = QTime::fromString(aTime, QStringLiteral("HH:mm:ss.zzz"));
+    return time;
+  };
+  // A short date may hold blanks itself ("4 Mar 2026"), so every blank is
+  // tried as the border, the date alone first.
+  if (const QDate date = ReadShortDate(text, aLocale); date.isValid()) {
+    aValue = FromQDateTime(QDateTime(date, QTime(0, 0)));
+    return true;
+  }
+  for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0;
+       blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+    const QDate date = ReadShortDate(text.left(blank), aLocale);
+    if (!date.isValid())
+      continue;
+    const QTime time = readTime(text.mid(blank + 1).trimmed());
+    if (time.isValid()) {
+      aValue = FromQDateTime(QDateTime(date, time));
+      return true;
+    }
+  }
+  return false;
+}
+
 QString NumericDatePattern(const QLocale &aLocale)
 {
   bool numeric = false;

@@ -50,6 +50,14 @@ QString ShortDateText(const QDate &aDate, const QLocale &aLocale = QLocale());
 // date when the text is none.
 QDate ReadShortDate(const QString &aText, const QLocale &aLocale = QLocale(),
                     const QDate &aToday = QDate::currentDate());
+// A moment as the user reads it and as the history file carries it: the
+// short date (four-digit year), a blank and the long time without any
+// time-zone name; midnight gives the date alone. ReadDateTimeText takes
+// that form back (and the date alone, and "yyyy-MM-dd HH:mm:ss"); false
+// when the text is neither.
+QString LongTimeFormat(const QLocale &aLocale = QLocale());
+QString DateTimeText(TDateTime aValue, const QLocale &aLocale = QLocale());
+bool ReadDateTimeText(const QString &aText, TDateTime &aValue, const QLocale &aLocale = QLocale());
 // The short date as numbers only, for a fixed-width entry mask: "dd",
 // "MM" and "yyyy" in the locale's order and with its separators; a
 // locale that spells the month gets its order with "/".

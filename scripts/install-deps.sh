@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
   postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
+  # xmllint: the history export tests check their files are well-formed
+  libxml2-utils
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme

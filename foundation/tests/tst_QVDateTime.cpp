@@ -207,3 +207,28 @@ TEST(QVDateTime, TheNumericPatternFollowsTheLocaleOrder)
 }
 
 } // namespace
+
+TEST(QVDateTimeText, ReadsBackWhatItWritesInEveryLocaleWithoutZoneAndMidnightAsDateAlone)
+{
+  const TDateTime afternoon = QVDateTime::Encode(2026, 3, 4, 17, 5, 9);
+  const TDateTime midnight = QVDateTime::Encode(1999, 12, 31);
+  for (const QLocale &locale : QVTestLocales()) {
+    SCOPED_TRACE(locale.name().toStdString());
+    const QString text = QVDateTime::DateTimeText(afternoon, locale);
+    EXPECT_TRUE(text.contains(QStringLiteral("2026"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('+')) || text.contains(QStringLiteral("UTC")) ||
+                 text.contains(QStringLiteral("MEZ")) || text.contains(QStringLiteral("CET")))
+        << text.toStdString();
+    TDateTime back = 0;
+    ASSERT_TRUE(QVDateTime::ReadDateTimeText(text, back, locale)) << text.toStdString();
+    EXPECT_DOUBLE_EQ(back, afternoon);
+
+    const QString dateOnly = QVDateTime::DateTimeText(midnight, locale);
+    EXPECT_EQ(dateOnly, QVDateTime::ShortDateText(QDate(1999, 12, 31), locale));
+    ASSERT_TRUE(QVDateTime::ReadDateTimeText(dateOnly, back, locale));
+    EXPECT_DOUBLE_EQ(back, midnight);
+  }
+  TDateTime unused = 0;
+  EXPECT_FALSE(QVDateTime::ReadDateTimeText(QStringLiteral("soon"), unused));
+  EXPECT_FALSE(QVDateTime::ReadDateTimeText(QStringLiteral("2026-03-04 late"), unused));
+}

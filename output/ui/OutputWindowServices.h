@@ -8,4 +8,8 @@ class TQVOutputWindowServices : public TQVOutputServices
 {
 public:
   bool ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF) override;
+  // The export wizard on the open database; false while none is open.
+  bool ShowExportWizardForContacts(const QStringList &aNAKeys) override;
+  bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override;
+  bool ShowExportWizardForHistories(const QStringList &aNAKeys) override;
 };

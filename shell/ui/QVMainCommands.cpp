@@ -62,7 +62,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbEditDbList", T("&Edit Database List"), "", "bsiFile", false, ckItem, false, K, nullptr},
   {"bsiReopenDatabase", T("&Reopen Database"), "", "bsiFile", false, ckMenu, false, K, nullptr},
   {"bbCurrentDBInfo", T("Current Database &Information"), "Ctrl+I", "bsiFile", false, ckItem, true, K, &M::CurrentDatabaseInfoClick},
-  {"bbExport", T("&Export"), "", "bsiFile", false, ckItem, false, K, &M::NotAvailable},
+  {"bbExport", T("&Export"), "", "bsiFile", false, ckItem, false, K, &M::ExportClick},
   {"bsiQuickAdd", T("&Quick Add"), "", "bsiFile", true, ckMenu, true, K, nullptr},
   {"bbQuickAddPerson", T("New &Person"), "Ctrl+A", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddPersonClick},
   {"bbQuickAddCompany", T("New &Company"), "Ctrl+W", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddCompanyClick},
@@ -553,6 +553,17 @@ void TQVMainCommands::FullAddPersonClick()
 void TQVMainCommands::FullAddCompanyClick()
 {
   addContact(fullAdd(), 2);
+}
+
+void TQVMainCommands::ExportClick()
+{
+  // The contact grid exports its contacts; the other views have no export
+  // of their own here.
+  auto *grid = fWindow->findChild<TfrmMainGridEV *>();
+  if (grid && grid->isVisible())
+    grid->ExportContacts();
+  else
+    NotAvailable();
 }
 
 void TQVMainCommands::CurrentDatabaseInfoClick()

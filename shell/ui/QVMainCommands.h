@@ -133,6 +133,7 @@ public:
   void AddNoteClick();
   void FullAddPersonClick();
   void FullAddCompanyClick();
+  void ExportClick();
   void CurrentDatabaseInfoClick();
   void AddBookmarkClick();
   void OpenBookmarksClick();
