@@ -11,6 +11,7 @@
 #include "GroupView.h"
 #include "HistoryNote.h"
 #include "MainGridEVFrame.h"
+#include "OppGridEV.h"
 #include "OutputWindowServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
@@ -55,6 +56,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
+  TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
+  TfrmOppGridEV::SetOpenContact(&OpenContact);
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
 }
@@ -68,6 +71,8 @@ TQVProgramServices::~TQVProgramServices()
   }
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
+  TQVOppGridView::SetFactory({});
+  TfrmOppGridEV::SetOpenContact({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "CustomMsg.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
+#include "OppGridEV.h"
 #include "OutputWindowServices.h"
 #include "QVCollaboration.h"
 #include "QVDBAccess.h"
@@ -68,6 +69,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(TCU::HasListPicker());
+    {
+      std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
+      EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
+    }
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
 
     // Mail-system commands queued while no database was open: no mail
