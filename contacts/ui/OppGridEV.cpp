@@ -208,6 +208,7 @@ void TfrmOppGridEV::createWidgets()
   pedAction->setToolTip(tr("Select an Action and click on Go to peform Action"));
   pedAction->addItem(tr("Mass Update"));
   pedAction->setCurrentIndex(-1);
+  pedAction->setPlaceholderText(tr("Select an Action"));
   sbtnGo = new QToolButton(this);
   sbtnGo->setObjectName(QStringLiteral("sbtnGo"));
   sbtnGo->setText(tr("&Go"));
@@ -223,6 +224,7 @@ void TfrmOppGridEV::createWidgets()
   splMain->setChildrenCollapsible(false);
   layout->addWidget(splMain, 1);
 
+  gridOpp = new QTableView(splMain);
   pnlEVLeft = new QSplitter(Qt::Vertical, splMain);
   pnlEVLeft->setObjectName(QStringLiteral("pnlEVLeft"));
   pnlEVLeft->setChildrenCollapsible(false);
@@ -256,7 +258,6 @@ void TfrmOppGridEV::createWidgets()
   reHistory->setObjectName(QStringLiteral("reHistory"));
   reHistory->setReadOnly(true);
 
-  gridOpp = new QTableView(splMain);
   gridOpp->setObjectName(QStringLiteral("gridOpp"));
   gridOpp->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridOpp->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -269,8 +270,8 @@ void TfrmOppGridEV::createWidgets()
   gridOpp->setModel(fRows);
   gridOpp->installEventFilter(this);
   gridOpp->viewport()->installEventFilter(this);
-  splMain->setStretchFactor(1, 1);
-  splMain->setSizes({260, 700});
+  splMain->setStretchFactor(0, 1);
+  splMain->setSizes({700, 260});
 
   connect(pedSort, &QComboBox::activated, this, &TfrmOppGridEV::pedSortChange);
   connect(cedShowCompleted, &QCheckBox::toggled, this, [this] {
@@ -473,7 +474,7 @@ void TfrmOppGridEV::setupColumns()
   for (const char *field : {"CO_DISPLAYNAME", "CO_OR_DISPLAYNAME", "OY_NAME", "OT_OPP_CODE"}) {
     const int logical = fModel->FieldIndex(QLatin1String(field));
     if (logical >= 0)
-      gridOpp->setColumnWidth(logical, 160);
+      gridOpp->setColumnWidth(logical, 150);
   }
 }
 
