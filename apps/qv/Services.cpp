@@ -12,6 +12,7 @@
 #include "HistoryNote.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
+#include "OppMassUpdate.h"
 #include "OutputWindowServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
@@ -58,6 +59,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
   TfrmOppGridEV::SetOpenContact(&OpenContact);
+  TfrmOppGridEV::SetMassUpdate(&ShowOppMassUpdate);
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
 }
@@ -73,6 +75,7 @@ TQVProgramServices::~TQVProgramServices()
   TQVContactServices::SetInstance(nullptr);
   TQVOppGridView::SetFactory({});
   TfrmOppGridEV::SetOpenContact({});
+  TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
 }

@@ -13,4 +13,6 @@ public:
   bool ShowContactSummary(int aNAKey) override;
   bool ShowGroupSelection(int aNAKey) override;
   TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override;
+  bool ImportOpportunityData(int aNAKey) override;
+  bool CreateOppImportTemplate() override;
 };
