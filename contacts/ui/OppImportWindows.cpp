@@ -210,6 +210,8 @@ void TfrmOppImportWizard::createWidgets()
   linkButtons->addStretch(1);
   mapLayout->addLayout(linkButtons, 1, 1, 2, 1);
   mapLayout->addWidget(tvDestFields, 1, 2, 2, 1);
+  mapLayout->setRowStretch(1, 1);
+  mapLayout->setRowStretch(2, 1);
   mapLayout->setColumnStretch(0, 1);
   mapLayout->setColumnStretch(2, 2);
   pcWizard->addWidget(mappings);
