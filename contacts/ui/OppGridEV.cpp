@@ -234,6 +234,8 @@ void TfrmOppGridEV::createWidgets()
   vgDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
   vgDetails->horizontalHeader()->hide();
   vgDetails->horizontalHeader()->setStretchLastSection(true);
+  vgDetails->setWordWrap(false);
+  vgDetails->verticalHeader()->setDefaultSectionSize(vgDetails->fontMetrics().height() + 4);
   for (int i = 0; i < int(std::size(kDetails)); ++i)
     vgDetails->setVerticalHeaderItem(i, new QTableWidgetItem(tr(kDetails[i].Caption)));
   fPropModel = new QStandardItemModel(this);
@@ -474,7 +476,7 @@ void TfrmOppGridEV::setupColumns()
   for (const char *field : {"CO_DISPLAYNAME", "CO_OR_DISPLAYNAME", "OY_NAME", "OT_OPP_CODE"}) {
     const int logical = fModel->FieldIndex(QLatin1String(field));
     if (logical >= 0)
-      gridOpp->setColumnWidth(logical, 150);
+      gridOpp->setColumnWidth(logical, 120);
   }
 }
 

@@ -57,8 +57,8 @@ public:
   void SetEIEmail(const QString &aEmails) override { fEIEmail = aEmails; }
   const QString &EIEmail() const { return fEIEmail; }
   void SetExtendedViewVisible(bool aVisible) override;
-  void InitEV();
-  void ActivateEVComps();
+  void InitEV() override;
+  void ActivateEVComps() override;
 
   int OOKey() const override;
   int NAKey() const override;

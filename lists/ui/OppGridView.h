@@ -48,6 +48,10 @@ public:
   virtual void SetEIEmail(const QString &aEmails) = 0;
 
   virtual void SetExtendedViewVisible(bool aVisible) = 0;
+  // Lays the extended view out again from the settings (after the options
+  // dialog) and fills it for the current row.
+  virtual void InitEV() = 0;
+  virtual void ActivateEVComps() = 0;
 
   // Keys of the current row; -1 without a usable result.
   virtual int OOKey() const = 0;

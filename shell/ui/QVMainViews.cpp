@@ -131,6 +131,13 @@ void TQVMainViews::wireCommands()
   };
   after("bbExtendedView", [grid] { grid->SetEVModeByReg(); });
   after("bbMultiSelect", [grid] { grid->SetMultiSelectModeByReg(); });
+  // The options may have changed the opportunity details shown.
+  after("bbOptions", [this] {
+    if (frmOppGridEV && fDisplayMode == mfdmOPGrid) {
+      frmOppGridEV->InitEV();
+      frmOppGridEV->ActivateEVComps();
+    }
+  });
   const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
   for (int i = 0; i < 4; ++i)
     after(sorts[i], inContactView([grid, i] { grid->pedSort->setCurrentIndex(i); }));
