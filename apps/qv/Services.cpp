@@ -11,6 +11,8 @@
 #include "GroupView.h"
 #include "HistoryNote.h"
 #include "MainGridEVFrame.h"
+#include "OppGridEV.h"
+#include "OppMassUpdate.h"
 #include "OutputWindowServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
@@ -58,6 +60,9 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
+  TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
+  TfrmOppGridEV::SetOpenContact(&OpenContact);
+  TfrmOppGridEV::SetMassUpdate(&ShowOppMassUpdate);
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
 }
@@ -73,6 +78,9 @@ TQVProgramServices::~TQVProgramServices()
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
+  TQVOppGridView::SetFactory({});
+  TfrmOppGridEV::SetOpenContact({});
+  TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
 }

@@ -3,7 +3,11 @@
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
 #include "ContactSummary.h"
+#include "ContactDisplay.h"
+#include "ContactDisplayTabs.h"
+#include "ContactOpp.h"
 #include "GroupSelection.h"
+#include "OppImportWindows.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
@@ -70,4 +74,27 @@ TQVPickResult TQVContactWindowServices::ShowQuickFilterSaveAsFilter(const QStrin
                                                                     bool &aVisibleToAll)
 {
   return ::ShowQuickFilterSaveAsFilter(aTaken, aDescription, aVisibleToAll) ? qprOK : qprCancel;
+}
+
+bool TQVContactWindowServices::ImportOpportunityData(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  if (!filler)
+    return true;
+  // The new opportunities are written by the wizard; the contact's open
+  // window shows them.
+  if (ShowOppImportWizard(*filler, aNAKey))
+    if (TfrmContactDisplay *window = TfrmContactDisplay::FindWindow(aNAKey))
+      if (window->Tabs() && window->Tabs()->frmContactOpp)
+        window->Tabs()->frmContactOpp->Reload();
+  return true;
+}
+
+bool TQVContactWindowServices::CreateOppImportTemplate()
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr)
+    ShowOppImportTemplate(*filler);
+  return true;
 }

@@ -16,4 +16,6 @@ public:
   TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey) override;
   TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
                                             bool &aVisibleToAll) override;
+  bool ImportOpportunityData(int aNAKey) override;
+  bool CreateOppImportTemplate() override;
 };

@@ -292,6 +292,31 @@ bool withEntries(TCall aCall)
 
 } // namespace
 
+bool AskHistoryNoteValues(const QString &aSubject, THistoryNoteValues &aValues)
+{
+  return withEntries([&](THistoryNoteEntries &) {
+    TQVDatamod *datamod = QVDatamod();
+    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+    QStringList subjects;
+    bool showDate = false;
+    if (TQVOptionManager *options = filler ? filler->OptionManager() : nullptr) {
+      if (TQVOptionList *list = options->OptionsByCode(8002))
+        for (int i = 0; i < list->Count(); ++i)
+          subjects << list->GetOption(i)->OptionValue();
+      if (TQVOption *option = options->OptionByCode(8003))
+        showDate = option->BooleanValue();
+    }
+    TQVHistoryNoteDialog window(subjects, showDate);
+    IQVHistoryNoteDialog &dialog = dialogInPlace() ? *dialogInPlace() : window;
+    THistoryNoteSetup setup;
+    setup.Subject = aSubject;
+    return dialog.Execute(setup, [&aValues](const THistoryNoteValues &aTyped) {
+      aValues = aTyped;
+      return true;
+    });
+  });
+}
+
 void QVSetHistoryNoteDialog(IQVHistoryNoteDialog *aDialog)
 {
   dialogInPlace() = aDialog;

@@ -98,5 +98,8 @@ bool AddOppHistoryNoteToKeys(const QStringList &aOppKeys, const QString &aSubjec
 bool ShowOppHistoryNote(TQVOppHistory &aHistory, const QString &aSubject);
 bool OpenHistoryNote(TQVHistory &aHistory);
 bool OpenOppHistoryNote(TQVOppHistory &aHistory);
+// Asks for a note without storing it (the caller writes it with its own
+// changes); true on "Save" with the values.
+bool AskHistoryNoteValues(const QString &aSubject, THistoryNoteValues &aValues);
 // Puts another dialog in place of the window (tests); nullptr restores it.
 void QVSetHistoryNoteDialog(IQVHistoryNoteDialog *aDialog);

@@ -109,9 +109,14 @@ void TQVPropertyRows::Clear()
 
 void TQVPropertyRows::Build(TQVTabList *aTabs, const std::function<bool(TQVTab *)> &aAccept)
 {
+  Clear();
+  Append(aTabs, aAccept);
+}
+
+void TQVPropertyRows::Append(TQVTabList *aTabs, const std::function<bool(TQVTab *)> &aAccept)
+{
   TQVBusyCursor busy;
   fFilling = true;
-  Clear();
   for (int i = 0; aTabs && i < aTabs->Count(); ++i) {
     TQVTab *tab = aTabs->GetTab(i);
     if (aAccept && !aAccept(tab))

@@ -44,6 +44,9 @@ public:
   // Builds one page per tab of aTabs that aAccept takes (all without it),
   // in list order; the first page becomes the current one.
   void Build(TQVTabList *aTabs, const std::function<bool(TQVTab *)> &aAccept = {});
+  // Adds the pages after those already there (another row set's, on a
+  // shared page control) instead of replacing them.
+  void Append(TQVTabList *aTabs, const std::function<bool(TQVTab *)> &aAccept = {});
 
   // The editor of a field on the pages built; nullptr when none. Link rows
   // give their box; their buttons are its siblings "btnPick", "btnOpen"

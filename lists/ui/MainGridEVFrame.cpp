@@ -4,6 +4,7 @@
 #include "GroupPickers.h"
 #include "MainGridColumns.h"
 #include "MainGridEVPanels.h"
+#include "OppGridView.h"
 #include "QVContactDragData.h"
 #include "QVContactServices.h"
 #include "QVExecuteEV.h"
@@ -420,6 +421,7 @@ void TfrmMainGridEV::ReleaseAllConnections()
 {
   for (TfrmMainGridEV *grid : std::as_const(liveGrids()))
     grid->ReleaseConnection();
+  TQVOppGridView::ReleaseAll();
 }
 
 void TfrmMainGridEV::SearchOnDisplayName()

@@ -222,10 +222,15 @@ int currentContactKey()
   return currentKey() ? currentKey()() : -1;
 }
 
-// The opportunity grid supplies its current key when it is built.
+TQVMainCommands::TCurrentKey &currentOppKeyFunction()
+{
+  static TQVMainCommands::TCurrentKey function;
+  return function;
+}
+
 int currentOppKey()
 {
-  return -1;
+  return currentOppKeyFunction() ? currentOppKeyFunction()() : -1;
 }
 
 } // namespace
@@ -333,6 +338,11 @@ void TQVMainCommands::DatabaseOpened()
 void TQVMainCommands::SetCurrentContactKey(TCurrentKey aKey)
 {
   currentKey() = std::move(aKey);
+}
+
+void TQVMainCommands::SetCurrentOppKey(TCurrentKey aKey)
+{
+  currentOppKeyFunction() = std::move(aKey);
 }
 
 QAction *TQVMainCommands::Command(const QString &aName) const

@@ -108,6 +108,9 @@ public:
   // installed by the contact grid.
   using TCurrentKey = std::function<int()>;
   static void SetCurrentContactKey(TCurrentKey aKey);
+  // The key of the current opportunity of the opportunity grid, -1 when
+  // none; installed by the main window's views.
+  static void SetCurrentOppKey(TCurrentKey aKey);
   // The views that stand beside the contact grid (the group and filter
   // tree, the call-list tree) run the commands that act on what they show;
   // the handler answers true when it ran the named command.

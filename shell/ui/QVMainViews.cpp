@@ -7,6 +7,7 @@
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
+#include "OppGridView.h"
 #include "QVContactServices.h"
 #include "QVDataModule.h"
 #include "QVMainCommands.h"
@@ -57,7 +58,13 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   callListPage->layout()->addWidget(frmCallList);
   connect(frmGroupFilterList, &TfrmGroupFilterList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
   connect(frmCallList, &TfrmGroupList::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
-  showNotAvailable(vtOpportunities);
+  frmOppGridEV = TQVOppGridView::Create(fWindow->pcMain->widget(vtOpportunities));
+  if (frmOppGridEV) {
+    frmOppGridEV->hide();
+    connect(frmOppGridEV, &TQVOppGridView::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  } else {
+    showNotAvailable(vtOpportunities);
+  }
   TQVMainCommands::SetCountsProvider([this](TQVCommandView aView) {
     TQVViewCounts counts;
     switch (aView) {
@@ -66,6 +73,12 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
       break;
     case cvCallLists:
       counts.Total = frmCallList->RowCount();
+      break;
+    case cvOpportunities:
+      if (fDisplayMode == mfdmOPGrid && frmOppGridEV) {
+        counts.Selected = frmOppGridEV->SelectedCount();
+        counts.Total = frmOppGridEV->RecordCount();
+      }
       break;
     case cvContacts:
       if (fDisplayMode == mfdmQVGrid) {
@@ -95,6 +108,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 TQVMainViews::~TQVMainViews()
 {
   TQVMainCommands::SetCurrentContactKey({});
+  TQVMainCommands::SetCurrentOppKey({});
 }
 
 void TQVMainViews::wireCommands()
@@ -117,10 +131,23 @@ void TQVMainViews::wireCommands()
   };
   after("bbExtendedView", [grid] { grid->SetEVModeByReg(); });
   after("bbMultiSelect", [grid] { grid->SetMultiSelectModeByReg(); });
+  // The options may have changed the opportunity details shown.
+  after("bbOptions", [this] {
+    if (frmOppGridEV && fDisplayMode == mfdmOPGrid) {
+      frmOppGridEV->InitEV();
+      frmOppGridEV->ActivateEVComps();
+    }
+  });
   const char *sorts[] = {"bbSortDisplayName", "bbSortFirstName", "bbSortLastName", "bbSortCompany"};
   for (int i = 0; i < 4; ++i)
     after(sorts[i], inContactView([grid, i] { grid->pedSort->setCurrentIndex(i); }));
-  TQVMainCommands::SetCurrentContactKey([this] { return fDisplayMode == mfdmQVGrid ? frmMainGridEV->NAKey() : -1; });
+  TQVMainCommands::SetCurrentContactKey([this] {
+    if (fDisplayMode == mfdmOPGrid)
+      return frmOppGridEV ? frmOppGridEV->NAKey() : -1;
+    return fDisplayMode == mfdmQVGrid ? frmMainGridEV->NAKey() : -1;
+  });
+  TQVMainCommands::SetCurrentOppKey(
+      [this] { return fDisplayMode == mfdmOPGrid && frmOppGridEV ? frmOppGridEV->OOKey() : -1; });
 }
 
 void TQVMainViews::showNotAvailable(int aTabIndex)
@@ -235,8 +262,12 @@ bool TQVMainViews::runViewCommand(const QString &aName)
     return runGroupFilterCommand(aName);
   case vtCallLists:
     return runCallListCommand(aName);
+  case vtOpportunities:
+    return fDisplayMode == mfdmOPGrid && runOppGridCommand(aName);
   case vtContacts:
   case vtDefaultGF:
+    if (fDisplayMode == mfdmOPGrid)
+      return runOppGridCommand(aName);
     return fDisplayMode == mfdmQVGrid && runContactGridCommand(aName);
   default:
     return false;
@@ -346,6 +377,46 @@ void TQVMainViews::opportunityDisplayMode()
   frmMainGridEV->SetGridMode(false);
 }
 
+bool TQVMainViews::runOppGridCommand(const QString &aName)
+{
+  TQVOppGridView *grid = frmOppGridEV;
+  if (!grid)
+    return false;
+  const auto notAvailable = [](const QString &aCaption) {
+    CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+  };
+  if (aName == QLatin1String("bbRefresh"))
+    grid->RefreshGrid();
+  else if (aName == QLatin1String("bbExport"))
+    grid->ExportOpps();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    grid->DMUOpps();
+  else if (aName == QLatin1String("bbReportSelected"))
+    grid->PrintSelectedOpportunities();
+  else if (aName == QLatin1String("bbOpenContact"))
+    grid->OpenOpportunity();
+  else if (aName == QLatin1String("bbEmail"))
+    grid->EmailOpportunity();
+  else if (aName == QLatin1String("bbScheduleTask"))
+    grid->ScheduleTask();
+  else if (aName == QLatin1String("bbScheduleAppt"))
+    grid->ScheduleAppt();
+  else if (aName == QLatin1String("bbAssignTask"))
+    grid->AssignTask();
+  else if (aName == QLatin1String("bbAssignAppt"))
+    grid->AssignAppt();
+  else if (aName == QLatin1String("bbPlaceCall"))
+    notAvailable(tr("&Place a Call"));
+  else if (aName == QLatin1String("bbReceiveCall"))
+    notAvailable(tr("&Receive a Call"));
+  else if (aName == QLatin1String("bbAddPhone")) {
+    if (grid->NAKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(grid->NAKey()))
+      notAvailable(tr("Add a &New Phone Number"));
+  } else
+    return false;
+  return true;
+}
+
 void TQVMainViews::pcMainViewChange(int aIndex)
 {
   if (fWindow->signalsBlocked() || !fWindow->DatabaseOpen())
@@ -368,10 +439,18 @@ void TQVMainViews::pcMainViewChange(int aIndex)
       if (!filter)
         break;
       if (filter->FilterOutput() == qvfoOpps) {
-        // The opportunity grid is not part of this program yet; the view
-        // shows its caption and the note.
         fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
         opportunityDisplayMode();
+        if (frmOppGridEV) {
+          // Built again from its stored criteria, as every saved filter runs.
+          QString sql, error;
+          if (fDatamod->FilterSQLTextForRun(filter, sql, error)) {
+            fOppGridOnDefaultFilter = true;
+            frmOppGridEV->RunFilterSQLText(sql);
+          } else {
+            CustomMessageDlg(error, mtError, mbOK);
+          }
+        }
         break;
       }
       fWindow->SetCaption(kProduct + tr(" (Filter) - ") + filter->Description());
@@ -395,6 +474,12 @@ void TQVMainViews::pcMainViewChange(int aIndex)
   case 3:
     fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
     opportunityDisplayMode();
+    if (frmOppGridEV) {
+      if (std::exchange(fOppGridOnDefaultFilter, false))
+        frmOppGridEV->RunQuickFilter(QString(), QString());
+      else
+        frmOppGridEV->ActivateDBComps();
+    }
     break;
   case 4:
     fWindow->SetCaption(kProduct + tr(" - Call Lists"));
@@ -497,6 +582,11 @@ void TQVMainViews::RestoreViewForOpenedDb()
   // The call-list tree shows the new database's call lists.
   if (TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr)
     frmCallList->InitFrame(filler->CallListManager()->CallList());
+  if (frmOppGridEV) {
+    frmOppGridEV->Init();
+    frmOppGridEV->FreeDBActions();
+    fOppGridOnDefaultFilter = false;
+  }
   fContactFilterIndex = fRegRdr->ContactFilterIndex();
   if (fContactFilterIndex < 0 || fContactFilterIndex > 2)
     fContactFilterIndex = 0;

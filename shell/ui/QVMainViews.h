@@ -16,6 +16,7 @@ class TfrmGroupFilterList;
 class TfrmGroupList;
 class TfrmMainGridEV;
 class TfrmQVMain;
+class TQVOppGridView;
 
 // What the main window shows.
 enum TMFDisplayMode { mfdmNone = 0, mfdmQVGrid = 1, mfdmGF = 2, mfdmOPGrid = 3 };
@@ -35,6 +36,8 @@ public:
   TfrmMainGridEV *Grid() const { return frmMainGridEV; }
   TfrmGroupFilterList *GroupFilterTree() const { return frmGroupFilterList; }
   TfrmGroupList *CallListTree() const { return frmCallList; }
+  // The opportunity grid; nullptr where the program installed none.
+  TQVOppGridView *OppGrid() const { return frmOppGridEV; }
   TMFDisplayMode DisplayMode() const { return fDisplayMode; }
   int ContactFilterIndex() const { return fContactFilterIndex; }
   // The contact-type choice of the search panel.
@@ -60,6 +63,7 @@ private:
   void contactDisplayMode(int aTabIndex);
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
+  bool runOppGridCommand(const QString &aName);
   void showNotAvailable(int aTabIndex);
   void hideAllForms();
   void wireCommands();
@@ -77,6 +81,9 @@ private:
   TfrmMainGridEV *frmMainGridEV = nullptr;
   TfrmGroupFilterList *frmGroupFilterList = nullptr;
   TfrmGroupList *frmCallList = nullptr;
+  TQVOppGridView *frmOppGridEV = nullptr;
+  // The opportunity grid last ran the default filter of the second tab.
+  bool fOppGridOnDefaultFilter = false;
   std::unique_ptr<TQVMainRegRdr> fRegRdr;
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;

@@ -15,6 +15,7 @@
 #include "QVMainRegRdr.h"
 #include "QVMainViews.h"
 #include "QVOppManager.h"
+#include "OppGridView.h"
 #include "QVPropertyDef.h"
 #include "QVRegRdr.h"
 #include "Records.h"
@@ -373,10 +374,12 @@ TQVSearchPanels::TQVSearchPanels(TfrmQVMain *aWindow, TQVMainViews *aViews)
   fContactPanel->fDefaultGFTabActive = [aWindow] { return aWindow->pcMain->currentIndex() == 1; };
   fContactPanel->fSearched = [aWindow] { aWindow->UpdateStatusBar(); };
   fContactPanel->fContactFilterChanged = [aViews](int aIndex) { aViews->SetContactFilterIndex(aIndex); };
-  // The opportunity grid is not part of this program yet: its panel is
-  // made and filled but not shown.
   fOppPanel = new TQVOppSearchPanel(aWindow);
   fOppPanel->hide();
+  fOppPanel->fRunSearch = [aViews](const QString &aFrom, const QString &aWhere) {
+    if (TQVOppGridView *grid = aViews->OppGrid())
+      grid->RunQuickFilter(aFrom, aWhere);
+  };
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVSearchPanels::viewChanged);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVSearchPanels::databaseOpened);
   fWindow->installEventFilter(this);
@@ -426,9 +429,45 @@ void TQVSearchPanels::placeBesideGrid()
   grid->show();
 }
 
+void TQVSearchPanels::placeBesideOppGrid(int aIndex)
+{
+  TQVOppGridView *grid = fViews->OppGrid();
+  if (!grid)
+    return;
+  QWidget *page = fWindow->pcMain->widget(aIndex);
+  QSplitter *&split = fOppSplitters[aIndex];
+  if (!split) {
+    split = new QSplitter(Qt::Horizontal, page);
+    split->setObjectName(QStringLiteral("splOppSearch"));
+    split->setChildrenCollapsible(false);
+    page->layout()->addWidget(split);
+  }
+  split->insertWidget(0, fOppPanel);
+  split->insertWidget(1, grid);
+  split->setStretchFactor(1, 1);
+  if (split->property("qvSized").isNull()) {
+    split->setSizes({260, qMax(300, page->width() - 260)});
+    split->setProperty("qvSized", true);
+  }
+  split->show();
+  fOppPanel->show();
+  grid->show();
+}
+
 void TQVSearchPanels::viewChanged(int aIndex)
 {
-  if (!fWindow->DatabaseOpen() || (aIndex != 0 && aIndex != 1))
+  if (!fWindow->DatabaseOpen())
+    return;
+  const bool oppView = fViews->DisplayMode() == mfdmOPGrid && (aIndex == 1 || aIndex == 3);
+  if (fSplitters[1])
+    fSplitters[1]->setVisible(!(oppView && aIndex == 1));
+  if (fOppSplitters[1])
+    fOppSplitters[1]->setVisible(oppView && aIndex == 1);
+  if (oppView) {
+    placeBesideOppGrid(aIndex);
+    return;
+  }
+  if (aIndex != 0 && aIndex != 1)
     return;
   placeBesideGrid();
   TfrmMainGridEV *grid = fViews->Grid();

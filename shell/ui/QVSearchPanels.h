@@ -121,6 +121,8 @@ private:
   void viewChanged(int aIndex);
   void databaseOpened();
   void placeBesideGrid();
+  // The opportunity panel beside the opportunity grid on that page.
+  void placeBesideOppGrid(int aIndex);
   void saveTemplates();
 
   TfrmQVMain *fWindow;
@@ -128,4 +130,6 @@ private:
   TQVContactSearchPanel *fContactPanel = nullptr;
   TQVOppSearchPanel *fOppPanel = nullptr;
   QSplitter *fSplitters[2] = {};
+  // Pages 1 (a default opportunity filter) and 3.
+  QSplitter *fOppSplitters[4] = {};
 };

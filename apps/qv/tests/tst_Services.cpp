@@ -11,6 +11,7 @@
 #include "CustomMsg.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
+#include "OppGridEV.h"
 #include "OutputWindowServices.h"
 #include "QVCollaboration.h"
 #include "QVDBAccess.h"
@@ -70,6 +71,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(TCU::HasListPicker());
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
+    {
+      std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
+      EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
+    }
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
 

@@ -1,0 +1,140 @@
+// The opportunity grid frame, the mass update window and the import
+// wizard, offscreen on every engine: what reaches the database when a user
+// works them.
+
+#include "ContactWindowFixture.h"
+#include "OppGridEV.h"
+#include "OppImportWindows.h"
+#include "OppMassUpdate.h"
+#include "PropertyRows.h"
+#include "QVGridModel.h"
+#include "QVOppFixture.h"
+#include "QVOpportunity.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace
+{
+
+QString fixture(const char *aName)
+{
+  return QDir(QStringLiteral(QV_SHEETS_TEST_DATA)).filePath(QString::fromUtf8(aName));
+}
+
+class OppGridWindows : public QVOppEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVOppEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+    ScriptContactMessages(&Messages, &Answers);
+  }
+  void TearDown() override
+  {
+    ScriptContactMessages(nullptr, nullptr);
+    QVRegistryHives::SetCurrentUser(nullptr);
+    QVOppEngineTest::TearDown();
+  }
+  static QStringList keys(TfrmOppGridEV &aGrid)
+  {
+    QStringList out;
+    aGrid.Model()->CountRows();
+    for (int r = 0; r < aGrid.Model()->rowCount(); ++r)
+      out << aGrid.Model()->Value(r, QStringLiteral("OO_KEY")).toString();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  QStringList Messages;
+  QList<int> Answers;
+};
+
+} // namespace
+
+TEST_P(OppGridWindows, TheGridListsSortsAndNarrowsWithoutNeedlessQueries)
+{
+  TfrmOppGridEV grid;
+  grid.Init();
+  grid.cedShowCompleted->setChecked(false);
+  grid.ActivateDBComps();
+  EXPECT_EQ(keys(grid), (QStringList{"951", "952", "953", "955"}));
+  const int runs = grid.QueriesRun();
+  // The same sort item twice: one query.
+  grid.pedSort->setCurrentIndex(2);
+  Q_EMIT grid.pedSort->activated(2);
+  Q_EMIT grid.pedSort->activated(2);
+  EXPECT_EQ(grid.QueriesRun(), runs + 1);
+  grid.cedShowCompleted->setChecked(true);
+  EXPECT_EQ(keys(grid), (QStringList{"951", "952", "953", "954", "955"}));
+  // An address nobody has lists every opportunity and drops the narrowing.
+  grid.SetEIEmail(QStringLiteral("j_smith@x.com"));
+  grid.RefreshGrid();
+  EXPECT_EQ(keys(grid).size(), 5);
+  EXPECT_TRUE(grid.EIEmail().isEmpty());
+  grid.SetEIEmail(QStringLiteral("o'hara@x.com"));
+  grid.RefreshGrid();
+  EXPECT_EQ(keys(grid), (QStringList{"951", "954"}));
+  // A filter's text runs as given, and one that is not closed lists nothing.
+  grid.RunFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY = 904"));
+  EXPECT_EQ(keys(grid), QStringList{"953"});
+  grid.RunFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY = 904) or (1 = 1"));
+  EXPECT_EQ(keys(grid), QStringList{});
+}
+
+TEST_P(OppGridWindows, TheMassUpdateWindowWritesAPageValueToEveryOpportunityOfItsTemplate)
+{
+  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  ASSERT_EQ(window.pcProps->count(), 1);
+  EXPECT_EQ(window.pcProps->tabText(0), QStringLiteral("Deal"));
+  auto *rows = window.findChild<TQVPropertyRows *>();
+  ASSERT_NE(rows, nullptr);
+  auto *seats = qobject_cast<QLineEdit *>(rows->EditorOf(82));
+  ASSERT_NE(seats, nullptr);
+  seats->setText(QStringLiteral("5"));
+  Q_EMIT seats->editingFinished();
+  window.edtDiscussed->setText(QStringLiteral("7,5"));
+  Q_EMIT window.edtDiscussed->editingFinished();
+  window.Update();
+  EXPECT_EQ(Messages.value(0), QStringLiteral("Properties were updated")) << Messages.join('\n').toStdString();
+  for (int key : {951, 952}) {
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT RD_INT FROM QV_OPPORTUNITY_PDATA WHERE RD_PI_KEY = 82 AND RD_OO_KEY = %1")
+                         .arg(key)),
+              QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(
+        Scalar(QStringLiteral("SELECT OO_DOLLAR_DISCUSSED FROM QV_OPPORTUNITIES WHERE OO_KEY = %1").arg(key))
+            .toDouble(),
+        7.5);
+  }
+}
+
+TEST_P(OppGridWindows, TheWizardReadsAnUpperCaseWorkbookNameAsAWorkbookAndImportsItsRows)
+{
+  TfrmOppImportWizard wizard(*Module->DataFiller(), 904);
+  wizard.cbSourceType->setCurrentIndex(1); // CSV
+  wizard.SetSourcePath(fixture("DATA.XLSX"));
+  EXPECT_EQ(wizard.cbSourceType->currentIndex(), 0);
+  wizard.Next();
+  ASSERT_EQ(wizard.pcWizard->currentIndex(), 1) << Messages.join('\n').toStdString();
+  EXPECT_EQ(wizard.Maps().Count(), 8);
+  wizard.Next();
+  ASSERT_EQ(wizard.pcWizard->currentIndex(), 2);
+  wizard.Next();
+  EXPECT_TRUE(wizard.Imported()) << wizard.Result().Error.toStdString();
+  EXPECT_EQ(wizard.Result().Created, 3);
+  EXPECT_EQ(wizard.Result().SkippedUnknownTemplate, 1);
+  EXPECT_FALSE(wizard.btnClose->isHidden());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = 904")),
+            QStringLiteral("4"));
+}
+
+QV_INSTANTIATE_ENGINE_TEST(OppGridWindows);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What a source file is read as: a comma-separated text file or a
+// workbook (.xls or .xlsx, told apart by the file's content).
+enum TQVSheetKind { skCSV = 0, skExcel = 1 };
+
+// One table of a spreadsheet or CSV file, read whole: the first row names
+// the columns, every later row is a record. A cell is a QString (text),
+// a double (number), a QDateTime (a date or time, by the workbook's cell
+// format) or null (empty). CSV cells are always text.
+class TQVSheetFile
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVSheetFile)
+
+public:
+  TQVSheetFile();
+  ~TQVSheetFile();
+  TQVSheetFile(const TQVSheetFile &) = delete;
+  TQVSheetFile &operator=(const TQVSheetFile &) = delete;
+
+  // True for a name ending in ".xls" or ".xlsx", letter case aside.
+  static bool IsWorkbookPath(const QString &aPath);
+
+  // Opens the file at that path (nothing else is looked up or run). A CSV
+  // file is read at once; a workbook gives its sheet names. False with the
+  // reason in LastError().
+  bool Open(const QString &aPath, TQVSheetKind aKind);
+  void Close();
+  bool IsOpen() const { return fOpen; }
+  TQVSheetKind Kind() const { return fKind; }
+
+  // The sheets of a workbook; a CSV file has one, named after the file.
+  const QStringList &SheetNames() const { return fSheetNames; }
+  // Reads one sheet (a CSV file: 0). False with the reason in LastError().
+  bool ReadSheet(int aIndex);
+  // The first line of a CSV file as it stands (empty for a workbook).
+  const QString &FirstLine() const { return fFirstLine; }
+
+  // The column names of the sheet read, and its records.
+  const QStringList &Fields() const { return fFields; }
+  int RowCount() const { return int(fRows.size()); }
+  const QVariantList &Row(int aIndex) const { return fRows.at(aIndex); }
+  // A cell as text: numbers without group marks in the C form, dates as
+  // "yyyy-MM-dd" (with " hh:mm:ss" when they have a time).
+  static QString CellText(const QVariant &aCell);
+
+  const QString &LastError() const { return fLastError; }
+
+  // The CSV reader itself: fields of RFC 4180 records (quotes doubled,
+  // line breaks inside quotes), CR LF, LF or CR between records; a blank
+  // last line is no record. The bytes are UTF-8 (with or without a
+  // byte-order mark) where they read as UTF-8, else Windows-1252.
+  static QString DecodeText(const QByteArray &aBytes);
+  static QList<QStringList> ParseCSV(const QString &aText);
+  // One record in RFC 4180 form: a field with a comma, quote or line break
+  // is quoted, quotes doubled.
+  static QString CSVLine(const QStringList &aFields);
+
+private:
+  bool readXls(int aIndex);
+  bool readXlsx(int aIndex);
+  bool openXlsx();
+  void takeTable(QList<QVariantList> &&aRows);
+
+  bool fOpen = false;
+  TQVSheetKind fKind = skCSV;
+  bool fXlsx = false;
+  QString fPath;
+  QStringList fSheetNames;
+  QStringList fXlsxSheetPaths;
+  QString fFirstLine;
+  QStringList fFields;
+  QList<QVariantList> fRows;
+  QList<QStringList> fCSVRows;
+  QString fLastError;
+};

@@ -1,0 +1,113 @@
+// The sheet reader: one data set as CSV, .xlsx and .xls reads as the same
+// table; CSV records and encodings; what a workbook's cells become.
+
+#include "QVSheetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+
+namespace
+{
+
+QString fixture(const char *aName)
+{
+  return QDir(QStringLiteral(QV_SHEETS_TEST_DATA)).filePath(QString::fromUtf8(aName));
+}
+
+// The table as text, one line per row, cells joined by "|".
+QStringList table(const TQVSheetFile &aFile)
+{
+  QStringList out{aFile.Fields().join(QLatin1Char('|'))};
+  for (int i = 0; i < aFile.RowCount(); ++i) {
+    QStringList cells;
+    for (const QVariant &cell : aFile.Row(i))
+      cells << TQVSheetFile::CellText(cell);
+    out << cells.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(QVSheetFile, OneDataSetReadsAlikeFromCSVAndBothWorkbookFormats)
+{
+  const QStringList expected{
+      QString::fromUtf8("Opportunity Template|Opportunity Status|Amount Discussed|Amount Closed|Estimated "
+                        "Completion Date|Remark|Seats|Sponsor, lead"),
+      QString::fromUtf8("LIC|Open|1200.5|0|2027-03-15|Kick-off, phase 1|12|"),
+      QString::fromUtf8("SUP|Won|300|300|2027-01-31|Says \"yes\"||"),
+      QString::fromUtf8("NOPE|Open|5|||unknown template||"),
+      QString::fromUtf8("LIC|||||Grüße € 5|3|")};
+  struct TCase
+  {
+    const char *File;
+    TQVSheetKind Kind;
+    QStringList Sheets;
+  };
+  const TCase cases[] = {{"opps.csv", skCSV, {"opps.csv"}},
+                         {"opps.xlsx", skExcel, {"Opportunities", "Notes"}},
+                         {"opps.xls", skExcel, {"Opportunities", "Notes", "More"}},
+                         {"DATA.XLSX", skExcel, {"Data"}}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.File);
+    TQVSheetFile file;
+    ASSERT_TRUE(file.Open(fixture(c.File), c.Kind)) << file.LastError().toStdString();
+    EXPECT_EQ(file.SheetNames(), c.Sheets);
+    ASSERT_TRUE(file.ReadSheet(0)) << file.LastError().toStdString();
+    EXPECT_EQ(table(file), expected);
+    if (c.Kind == skExcel) {
+      // Dates by the cell's format, numbers as numbers.
+      EXPECT_EQ(file.Row(0).at(4).typeId(), QMetaType::QDateTime);
+      EXPECT_EQ(file.Row(0).at(2).typeId(), QMetaType::Double);
+    }
+  }
+}
+
+TEST(QVSheetFile, CSVRecordsFollowTheRulesOfTheFormat)
+{
+  struct TCase
+  {
+    const char *Text;
+    QList<QStringList> Records;
+  };
+  const TCase cases[] = {
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+      {"\"x,y\",\"say \"\"hi\"\"\"\r\n", {{"x,y", "say \"hi\""}}},
+      {"\"two\r\nlines\",z\n", {{"two\r\nlines", "z"}}},
+      {"a,,\n\nb\n", {{"a", "", ""}, {"b"}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(TQVSheetFile::ParseCSV(QString::fromUtf8(c.Text)), c.Records);
+  }
+  const QStringList fields{"plain", "with, comma", "with \"quote\"", "two\nlines"};
+  EXPECT_EQ(TQVSheetFile::ParseCSV(TQVSheetFile::CSVLine(fields)), QList<QStringList>{fields});
+}
+
+TEST(QVSheetFile, TextIsUTF8WithOrWithoutAMarkElseWindows1252)
+{
+  EXPECT_EQ(TQVSheetFile::DecodeText(QByteArray("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F\x65")), QString::fromUtf8("Grüße"));
+  EXPECT_EQ(TQVSheetFile::DecodeText(QByteArray("Gr\xC3\xBC\xC3\x9F\x65")), QString::fromUtf8("Grüße"));
+  EXPECT_EQ(TQVSheetFile::DecodeText(QByteArray("Gr\xFC\xDF\x65 \x80")), QString::fromUtf8("Grüße €"));
+  TQVSheetFile file;
+  ASSERT_TRUE(file.Open(fixture("ansi.csv"), skCSV));
+  EXPECT_EQ(file.FirstLine(), QStringLiteral("Name,Note"));
+  ASSERT_TRUE(file.ReadSheet(0));
+  EXPECT_EQ(table(file), (QStringList{"Name|Note", QString::fromUtf8("Grüße|two\r\nlines"),
+                                      QString::fromUtf8("Café|€ 5")}));
+}
+
+TEST(QVSheetFile, AFileThatIsNoWorkbookOrNotThereIsNamed)
+{
+  TQVSheetFile file;
+  EXPECT_FALSE(file.Open(fixture("opps.csv"), skExcel));
+  EXPECT_TRUE(file.LastError().contains(QStringLiteral("opps.csv")));
+  EXPECT_FALSE(file.Open(fixture("missing.csv"), skCSV));
+  EXPECT_TRUE(file.LastError().contains(QStringLiteral("missing.csv")));
+  EXPECT_TRUE(TQVSheetFile::IsWorkbookPath(QStringLiteral("/x/DATA.XLSX")));
+  EXPECT_TRUE(TQVSheetFile::IsWorkbookPath(QStringLiteral("a.Xls")));
+  EXPECT_FALSE(TQVSheetFile::IsWorkbookPath(QStringLiteral("a.xlsx.csv")));
+}
