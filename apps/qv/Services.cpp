@@ -5,6 +5,7 @@
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
 #include "DisplaySelectList.h"
+#include "FilterView.h"
 #include "FullAdd.h"
 #include "GroupPickers.h"
 #include "GroupSelection.h"
@@ -45,6 +46,9 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVOutputServices::SetInstance(&f->OutputServices);
   TfrmQVMain::SetOpenContact(&OpenContact);
   QVInstallGroupWindows();
+  // The opportunity grid frame, once it is part of the program, is given to
+  // the filter windows with QVSetOppFilterFrameFactory.
+  QVInstallFilterWindows();
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);

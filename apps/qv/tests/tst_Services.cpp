@@ -69,6 +69,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(TCU::HasListPicker());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
+    const TQVListWindowHooks &hooks = QVListWindowHooks();
+    EXPECT_TRUE(hooks.ShowFilterViewByKey && hooks.FrontFilterView && hooks.ShowPhoneAddrFilter &&
+                hooks.ShowNewAdvFilter && hooks.ShowFilterViewForNewFilter && hooks.ShowFilterViewForFilter);
 
     // Mail-system commands queued while no database was open: no mail
     // system is part of the program, and the user is told so rather than
