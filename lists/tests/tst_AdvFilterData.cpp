@@ -2,6 +2,7 @@
 #include "QVAdvFilterItems.h"
 #include "QVGridFixture.h"
 #include "QVSavedFilterSQL.h"
+#include "QVUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,19 @@ TEST_P(AdvFilterStored, TooLongOrRefusedSavesLeaveNothing)
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(list->Count(), saved);
   EXPECT_FALSE(list->FilterByName(QStringLiteral("Lost")));
+}
+
+TEST_P(AdvFilterStored, MemberMailOfAFilterReachesOnlyReadableContacts)
+{
+  // Acme's member is Bob; Bob is readable only without row security.
+  const QString acme = QStringLiteral("from QV_CONTACT\r\nwhere (( ( CO_KEY = 3) ))\r\n");
+  QStringList keys;
+  ASSERT_TRUE(TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(fDatamod->DataFiller(), keys, acme));
+  EXPECT_EQ(keys, QStringList{QStringLiteral("2")});
+  QVGridFixture::OpenAsUser(*fDatamod, Con(), true);
+  fDatamod->DataFiller()->SetSecurity(true);
+  ASSERT_TRUE(TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(fDatamod->DataFiller(), keys, acme));
+  EXPECT_TRUE(keys.isEmpty()) << s(keys.join(QLatin1Char(',')));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(AdvFilterStored);

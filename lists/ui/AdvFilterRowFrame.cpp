@@ -59,7 +59,6 @@ TfrmAdvFilterRow::TfrmAdvFilterRow(QWidget *aOwner) : QWidget(aOwner)
     PropMan = DataFiller->PropertyManager();
     GroupMan = DataFiller->GroupManager();
   }
-  setMinimumWidth(767);
   auto *grid = new QGridLayout(this);
   grid->setContentsMargins(4, 2, 4, 2);
   grid->setVerticalSpacing(1);
@@ -92,6 +91,11 @@ TfrmAdvFilterRow::TfrmAdvFilterRow(QWidget *aOwner) : QWidget(aOwner)
   lblOperator->setBuddy(pedOperator);
   lblEnd->setBuddy(pedEnd);
 
+  pedContactFilter->setMinimumWidth(110);
+  pedLevel2->setMinimumWidth(150);
+  pedOperator->setMinimumWidth(150);
+  edValue->setMinimumWidth(140);
+  pedEnd->setMinimumWidth(110);
   auto *level = new QHBoxLayout;
   level->setSpacing(4);
   level->addWidget(pedLevel2, 1);

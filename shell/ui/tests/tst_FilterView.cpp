@@ -6,6 +6,8 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVFakeFillerRights.h"
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
 #include "QVGroupWindowFixture.h"
 
 #include <QAction>
@@ -161,6 +163,26 @@ TEST_P(FilterView, ANewFilterIsUntitledAndOpportunitiesSayTheyAreNotAvailable)
   Messages.clear();
   view->command("bbPrivate")->trigger();
   EXPECT_EQ(Messages, QStringList{QStringLiteral("The current filter has not been saved.")});
+}
+
+TEST_P(FilterView, AFilterOverAMillionContactsShowsItsFirstScreenFromOnePage)
+{
+  // The new database's own sample contacts make way for the numbered ones.
+  for (const char *table : {"QV_PRIMARY", "QV_PHONE", "QV_ADDRESS", "QV_EMAIL", "QV_HISTORY", "QV_NAME_EVENT",
+                            "QV_GROUP_NAME", "QV_PDATA", "QV_OPPORTUNITIES", "QV_NAME_LINK", "QV_NAME"})
+    NewCon().ExecuteSQL(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+  QVGridFixture::FillManyContacts(DB.Provider, NewCon(), GetParam() == QVTestEngine::SQLite ? 1000000 : 20000);
+  QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_FILTER SET FI_SQLDATA = ") +
+                        SQLQuotedStr(QStringLiteral("cffi__Person,cffi__DisplayName,,\"begins with |--\",,"
+                                                    "\"Contact 1\",0,0,0,clot_End\r\n")) +
+                        QStringLiteral(" WHERE FI_KEY = 302")});
+  Module->DataFiller()->Filters()->Refresh();
+  ShowFilterViewByKey(302);
+  TfrmFilterView *view = window(302);
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->frmMainGridEV->Model());
+  EXPECT_EQ(view->frmMainGridEV->Model()->PagesRead(), 1);
+  EXPECT_GT(view->frmMainGridEV->Model()->rowCount(), 0);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(FilterView);
