@@ -214,6 +214,12 @@ public:
   // The statement text a saved filter runs: built again from its stored
   // criteria, never the text another user stored (see TQVSavedFilterSQL).
   bool FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText, QString &aError);
+  // The same for an editor's saved data not stored yet, so that a filter
+  // runs alike before and after it is saved.
+  bool FilterSQLTextFromData(TQVFilterType aType, const QString &aSQLData, QString &aSQLText, QString &aError);
+  // The rights of the current user on a saved filter: full on a private
+  // filter of the user's own, else the filter area's rights.
+  bool CanModifyFilter(const TQVFilter *aFilter);
   bool FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgInfoField, const QString &aGWMsgID);
   TQVCSResult FindTargetContacts(const QString &aEmailAddress, const QString &aDisplayName,
                                  TDblStrList *aContactList, bool aClearList);

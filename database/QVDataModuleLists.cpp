@@ -271,6 +271,16 @@ bool TQVDatamod::FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText
                                     groupKeyOf);
 }
 
+bool TQVDatamod::FilterSQLTextFromData(TQVFilterType aType, const QString &aSQLData, QString &aSQLText,
+                                       QString &aError)
+{
+  TQVFilter filter;
+  filter.SetDescription(tr("Untitled"));
+  filter.SetFilterType(aType);
+  filter.SetSqlData(aSQLData);
+  return FilterSQLTextForRun(&filter, aSQLText, aError);
+}
+
 void TQVDatamod::GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int aFIKey)
 {
   if (aFIKey < 0 || !fDataFiller)
@@ -586,6 +596,11 @@ bool TQVDatamod::DeleteFilterByKey(int aFilterKey)
     return false;
   }
   return deleteListItem(fDataFiller.get(), filter, list, name, &TCU::ConfirmFilterDeletion);
+}
+
+bool TQVDatamod::CanModifyFilter(const TQVFilter *aFilter)
+{
+  return aFilter && fDataFiller && TQVSecurity::GetModify(filterRights(fDataFiller.get(), aFilter));
 }
 
 bool TQVDatamod::EditFilterName(QString &aFilterName)

@@ -285,3 +285,28 @@ void TQVGridModel::fetchMore(const QModelIndex &aParent)
   if (added < PageSize)
     fComplete = true;
 }
+
+bool TQVGridModel::AllKeys(const QStringList &aColumns, QStringList &aKeys) const
+{
+  aKeys.clear();
+  if (!fADOCon || !HasQuery())
+    return true;
+  auto action = fADOCon->ExecuteSQL(fSQL + (fOrderBy.isEmpty() ? QString() : QLatin1Char(' ') + fOrderBy));
+  TQVQuery *ds = action->ExecSuccess ? action->DataSet() : nullptr;
+  if (!ds) {
+    fLastError = action->ExecErrors;
+    return false;
+  }
+  QString column;
+  for (const QString &c : aColumns)
+    if (ds->HasField(c)) {
+      column = c;
+      break;
+    }
+  if (column.isEmpty())
+    return false;
+  for (bool row = ds->First(); row && !ds->Eof(); ds->Next())
+    if (!ds->FieldByName(column).IsNull())
+      aKeys << QString::number(ds->FieldByName(column).AsInteger());
+  return true;
+}

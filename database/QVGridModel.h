@@ -60,6 +60,10 @@ public:
   // view has not fetched yet are found as well.
   int FindRow(int aColumn, const QString &aText, int aFrom, bool aForward);
   QVariant Value(int aRow, const QString &aField) const;
+  // Every row's key in the result's order, from the first of aColumns the
+  // statement has, by one read of that column rather than a walk over the
+  // pages. True with an empty list when no query is set.
+  bool AllKeys(const QStringList &aColumns, QStringList &aKeys) const;
 
   int rowCount(const QModelIndex &aParent = QModelIndex()) const override;
   int columnCount(const QModelIndex &aParent = QModelIndex()) const override;

@@ -2,6 +2,7 @@
 
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
+#include "QVAdvFilterItems.h"
 #include "QVSQL.h"
 #include "internal/QVCommaText_p.h"
 
@@ -33,107 +34,11 @@ const char *const kPhoneAddrOperators[] = {"=", "<>", "<", "<=", ">", ">=", "[]"
 // ---------------------------------------------------------------------------
 // Advanced filter
 
-enum class Kind { Text, Number, Date, HistoryKind, EventKind, List };
+using Kind = TQVAdvItemKind;
 
-struct SearchItem
+int indexIn(const QStringList &aList, const QString &aText)
 {
-  const char *Key;
-  const char *Table;
-  const char *Column;
-  Kind ValueKind;
-};
-
-constexpr SearchItem kSearchItems[] = {
-    {"cffi__Salutation", "QV_CONTACT", "CO_SALUTATION", Kind::Text},
-    {"cffi__FName", "QV_CONTACT", "CO_FNAME", Kind::Text},
-    {"cffi__MName", "QV_CONTACT", "CO_MNAME", Kind::Text},
-    {"cffi__LName", "QV_CONTACT", "CO_LNAME", Kind::Text},
-    {"cffi__GenQual", "QV_CONTACT", "CO_GENERATION", Kind::Text},
-    {"cffi__Gender", "QV_CONTACT", "CO_GENDER", Kind::Text},
-    {"cffi__DisplayName", "QV_CONTACT", "CO_DISPLAYNAME", Kind::Text},
-    {"cffi__CompanyName", "QV_CONTACT", "CO_OR_DISPLAYNAME", Kind::Text},
-    {"cffi__CreationDate", "QV_CONTACT", "CO_CREATION_DATE", Kind::Date},
-    {"cffi__Comments", "QV_CONTACT", "CO_COMMENTS", Kind::Text},
-    {"cffi__HistType", "QV_HISTORY", "HI_TYPE", Kind::HistoryKind},
-    {"cffi__HistDate", "QV_HISTORY", "HI_DATE", Kind::Date},
-    {"cffi__HistSubject", "QV_HISTORY", "HI_SUBJECT", Kind::Text},
-    {"cffi__HistCreator", "QV_HISTORY", "HI_CREATOR", Kind::Text},
-    {"cffi__HistNote", "QV_NOTE", "NO_NOTE", Kind::Text},
-    {"cffi__EventType", "QV_EVENT", "EV_TYPE", Kind::EventKind},
-    {"cffi__EventBeginDate", "QV_EVENT", "EV_BEGIN_DATE", Kind::Date},
-    {"cffi__Event", "QV_EVENT", "EV_END_DATE", Kind::Date},
-    {"cffi_EventSubject", "QV_EVENT", "EV_SUBJECT", Kind::Text},
-    {"cffi_EventMemo", "QV_EVENT", "EV_MEMO", Kind::Text},
-    {"cffi_Phone", "QV_EVENT", "EV_PHONE", Kind::Text},
-    {"cffi_EventLocation", "QV_EVENT", "EV_LOCATION", Kind::Text},
-    {"cffi_PhoneDesc", "QV_PHONE", "PH_DESCRIPTION", Kind::Text},
-    {"cffi_PhoneCountryCode", "QV_PHONE", "PH_COUNTRYCODE", Kind::Text},
-    {"cffi_PhoneAreaCode", "QV_PHONE", "PH_AREACODE", Kind::Text},
-    {"cffi_PhoneNum", "QV_PHONE", "PH_PHONE", Kind::Text},
-    {"cffi_PhoneExtn", "QV_PHONE", "PH_EXTENSION", Kind::Text},
-    {"cffi_AddrDesc", "QV_ADDRESS", "AD_DESCRIPTION", Kind::Text},
-    {"cffi_AddrAddr", "QV_ADDRESS", "AD_ADDR", Kind::Text},
-    {"cffi_AddrCity", "QV_ADDRESS", "AD_CITY", Kind::Text},
-    {"cffi_AddrState", "QV_ADDRESS", "AD_STATE", Kind::Text},
-    {"cffi_AddrZip", "QV_ADDRESS", "AD_ZIP", Kind::Text},
-    {"cffi_AddrCountry", "QV_ADDRESS", "AD_COUNTRY", Kind::Text},
-    {"cffi_AddrEmail", "QV_ADDRESS", "AD_EMAIL", Kind::Text},
-    {"cffi_AddrURL", "QV_ADDRESS", "AD_URL", Kind::Text},
-    {"cffi_GroupMembership", "QV_GROUPS", "GR_DESCRIPTION", Kind::List},
-    {"cffi_OppTemplate", "QV_OPPORTUNITY_TEMPLATE", "OT_OPP_CODE", Kind::List},
-    {"cffi_OppType", "QV_OPPORTUNITY_TYPE", "OY_NAME", Kind::List},
-    {"cffi_OppStatus", "QV_OPPORTUNITY_STATUS", "OS_DESCRIPTION", Kind::List},
-    {"cffi_OppStatusChanged", "QV_OPPORTUNITIES", "OO_STATUS_CHANGED", Kind::Date},
-    {"cffi_OppSubmittedBy", "QV_OPPORTUNITIES", "OO_SUBMITTED_BY", Kind::Text},
-    {"cffi_OppCreatedDate", "QV_OPPORTUNITIES", "OO_CREATED_DATE", Kind::Date},
-    {"cffi_OppModifiedDate", "QV_OPPORTUNITIES", "OO_MODIFIED_DATE", Kind::Date},
-    {"cffi_OppAmountDiscussed", "QV_OPPORTUNITIES", "OO_DOLLAR_DISCUSSED", Kind::Number},
-    {"cffi_OppAmountClosed", "QV_OPPORTUNITIES", "OO_DOLLAR_CLOSED", Kind::Number},
-    {"cffi_OppEstCompDate", "QV_OPPORTUNITIES", "OO_EST_DATE", Kind::Date},
-    {"cffi_OppHistType", "QV_OPPORTUNITY_HISTORY", "OH_TYPE", Kind::HistoryKind},
-    {"cffi_OppHistCreatedDate", "QV_OPPORTUNITY_HISTORY", "OH_DATE", Kind::Date},
-    {"cffi_OppHistSubject", "QV_OPPORTUNITY_HISTORY", "OH_SUBJECT", Kind::Text},
-    {"cffi_OppHistNote", "QV_OPPORTUNITY_HISTORY", "NO_NOTE", Kind::Text},
-    {"cffi_OppHistCreator", "QV_OPPORTUNITY_HISTORY", "OH_CREATOR", Kind::Text},
-    {"cffi_OppEventType", "QV_OPPORTUNITY_EVENT", "OE_TYPE", Kind::EventKind},
-    {"cffi_OppEventBeginDate", "QV_OPPORTUNITY_EVENT", "OE_BEGIN_DATE", Kind::Date},
-    {"cffi_OppEventEndDate", "QV_OPPORTUNITY_EVENT", "OE_END_DATE", Kind::Date},
-    {"cffi_OppEventSubject", "QV_OPPORTUNITY_EVENT", "OE_SUBJECT", Kind::Text},
-    {"cffi_OppEventMemo", "QV_OPPORTUNITY_EVENT", "OE_MEMO", Kind::Text},
-    {"cffi_OppEventPhone", "QV_OPPORTUNITY_EVENT", "OE_PHONE", Kind::Text},
-    {"cffi_OppEventLocation", "QV_OPPORTUNITY_EVENT", "OE_LOCATION", Kind::Text},
-};
-
-const char *const kContactKinds[] = {"cffi__AllContacts", "cffi__Person", "cffi__Company", "cffi__Project"};
-const char *const kDateOperators[] = {"is equal to date =",  "is before <",        "is before or on <=",
-                                      "is after >",          "is on or after >=",  "is within <-->",
-                                      "is on date =",        "is before date <",   "is before or on date <=",
-                                      "is after date >",     "is on or after date >=", "is between date (...)",
-                                      "is blank ()"};
-const char *const kPeriods[] = {"Today", "Yesterday", "Tomorrow", "This Week", "This Month", "This Year"};
-const char *const kHistoryKinds[] = {"Email Sent",  "Email Received", "While You Were Out",
-                                     "Received Call", "Placed Call",  "History Note"};
-constexpr int kHistoryTypes[] = {1, 2, 17, 15, 16, 3};
-const char *const kEventKinds[] = {"Scheduled Tasks",        "Scheduled Call Backs", "Scheduled Appointments",
-                                   "Assigned Tasks",         "Assigned Call Backs",  "Assigned Appointments",
-                                   "Notes & Reminders"};
-constexpr int kEventTypes[] = {1, 15, 11, 4, 16, 12, 3};
-
-template <size_t N>
-int indexIn(const char *const (&aList)[N], const QString &aText)
-{
-  for (size_t i = 0; i < N; ++i)
-    if (aText == QLatin1String(aList[i]))
-      return int(i);
-  return -1;
-}
-
-const SearchItem *searchItem(const QString &aKey)
-{
-  for (const SearchItem &item : kSearchItems)
-    if (aKey == QLatin1String(item.Key))
-      return &item;
-  return nullptr;
+  return int(aList.indexOf(aText));
 }
 
 // The two values the builder gets for a date row, by operator index.
@@ -143,7 +48,7 @@ bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &
     return false;
   if (aOpIndex <= 5) {
     aV1 = aItems.at(6);
-    aV2 = QString::number(indexIn(kPeriods, aItems.at(4)));
+    aV2 = QString::number(indexIn(QVAdvFilterItems::Periods(), aItems.at(4)));
   } else if (aOpIndex <= 11) {
     aV1 = aItems.at(7);
     aV2 = aItems.at(8);
@@ -156,8 +61,9 @@ bool dateValues(const QStringList &aItems, int aOpIndex, QString &aV1, QString &
 bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropertyManager *aPropMan, QString &aFrom,
                QString &aWhere, int &aLineOption, QString &aError, const TQVSavedFilterSQL::TGroupKeyOf &aGroupKey)
 {
-  const int kindIndex = indexIn(kContactKinds, aItems.at(0));
+  const int kindIndex = indexIn(QVAdvFilterItems::ContactKindKeys(), aItems.at(0));
   const QString op = aItems.at(3);
+  // And, Or, NewGroup, End as 0 to 3.
   aLineOption = QStringList{QStringLiteral("clot_And"), QStringLiteral("clot_Or"), QStringLiteral("clot_NewGroup"),
                             QStringLiteral("clot_End")}
                     .indexOf(aItems.at(9));
@@ -170,18 +76,22 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
   QString table, column, v1, v2;
   TAdvFilterFieldType type = afftString;
   bool call = true;
-  if (const SearchItem *item = searchItem(aItems.at(1))) {
+  if (const TQVAdvFilterItem *item = QVAdvFilterItems::ByKey(aItems.at(1))) {
     table = QLatin1String(item->Table);
     column = QLatin1String(item->Column);
-    switch (item->ValueKind) {
+    switch (item->Kind) {
     case Kind::Text:
+    case Kind::TextBlank:
       v1 = aItems.at(5);
       break;
     case Kind::Number:
       v1 = aItems.at(5);
       type = afftNumber;
       break;
-    case Kind::List:
+    case Kind::Group:
+    case Kind::OppTemplate:
+    case Kind::OppType:
+    case Kind::OppStatus:
       v1 = aItems.at(4);
       if (aGroupKey && column == QLatin1String("GR_DESCRIPTION")) {
         column = QStringLiteral("GR_KEY");
@@ -189,20 +99,19 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
       }
       break;
     case Kind::HistoryKind: {
-      const int i = indexIn(kHistoryKinds, aItems.at(4));
-      v1 = QString::number(i < 0 ? 0 : kHistoryTypes[i]);
+      v1 = QString::number(QVAdvFilterItems::HistoryType(indexIn(QVAdvFilterItems::HistoryKinds(), aItems.at(4))));
       type = afftNumber;
       break;
     }
     case Kind::EventKind: {
-      const int i = indexIn(kEventKinds, aItems.at(4));
-      v1 = QString::number(i < 0 ? 0 : kEventTypes[i]);
+      v1 = QString::number(QVAdvFilterItems::EventType(indexIn(QVAdvFilterItems::EventKinds(), aItems.at(4))));
       type = afftNumber;
       break;
     }
     case Kind::Date:
+    case Kind::DateBlank:
       type = afftDate;
-      call = dateValues(aItems, indexIn(kDateOperators, op), v1, v2);
+      call = dateValues(aItems, indexIn(QVAdvFilterItems::DateOperatorsWithBlank(), op), v1, v2);
       break;
     }
   } else {
@@ -243,7 +152,7 @@ bool criterion(const QStringList &aItems, TADOProviderType aProvider, TQVPropert
         break;
       case ptDate:
         type = afftDate;
-        call = dateValues(aItems, indexIn(kDateOperators, op), v1, v2);
+        call = dateValues(aItems, indexIn(QVAdvFilterItems::DateOperatorsWithBlank(), op), v1, v2);
         break;
       default:
         call = false;
@@ -316,28 +225,41 @@ bool TQVSavedFilterSQL::AdvancedSQLText(const QString &aSQLData, TADOProviderTyp
   // lines beyond the rows so made are not part of the filter.
   int rows = 1;
   for (int i = 0; i < lines.size() && i < rows; ++i) {
-    const QStringList items = QVCommaText::Split(lines.at(i));
-    if (items.size() == 2 && items.at(0) == QLatin1String("NewGroup")) {
-      if (items.at(1) == QLatin1String("And (must be both)"))
-        where += QStringLiteral(" AND (");
-      else if (items.at(1) == QLatin1String("Or (may be either)"))
-        where += QStringLiteral(" OR (");
-      else
-        return false;
-      continue;
-    }
-    if (items.size() != 10)
-      return false;
     int lineOption = -1;
-    if (!criterion(items, aProvider, aPropMan, from, where, lineOption, aReason, aGroupKey))
+    if (!AdvancedLineSQL(lines.at(i), aProvider, aPropMan, from, where, lineOption, aReason, aGroupKey))
       return false;
-    if (lineOption <= 1)
+    if (lineOption == 0 || lineOption == 1)
       rows = qMax(rows, i + 2);
-    else if (lineOption == 2)
+    else if (lineOption == 4)
       rows = qMax(rows, i + 3);
   }
   aSQLText = from + kCRLF + QStringLiteral("where ") + where;
   return TQVSQL::IsClosedText(where);
+}
+
+bool TQVSavedFilterSQL::AdvancedLineSQL(const QString &aLine, TADOProviderType aProvider,
+                                        TQVPropertyManager *aPropMan, QString &aFrom, QString &aWhere,
+                                        int &aLineOption, QString &aReason, const TGroupKeyOf &aGroupKey)
+{
+  aLineOption = -1;
+  const QStringList items = QVCommaText::Split(aLine);
+  if (items.size() == 2 && items.at(0) == QLatin1String("NewGroup")) {
+    if (items.at(1) == QLatin1String("And (must be both)"))
+      aWhere += QStringLiteral(" AND (");
+    else if (items.at(1) == QLatin1String("Or (may be either)"))
+      aWhere += QStringLiteral(" OR (");
+    else
+      return false;
+    return true;
+  }
+  if (items.size() != 10)
+    return false;
+  int option = -1;
+  if (!criterion(items, aProvider, aPropMan, aFrom, aWhere, option, aReason, aGroupKey))
+    return false;
+  static const int indexes[] = {0, 1, 4, 5};
+  aLineOption = indexes[option];
+  return true;
 }
 
 bool TQVSavedFilterSQL::IsQuickFilterText(const QString &aSQLText)

@@ -41,6 +41,15 @@ public:
                               QString &aSQLText);
   static bool AdvancedSQLText(const QString &aSQLData, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
                               QString &aSQLText, QString &aReason, const TGroupKeyOf &aGroupKey = {});
+  // One saved line of an advanced filter (a criterion or a group
+  // separator) appended to the FROM and WHERE texts; the editor's rows make
+  // their text through this too, so a filter runs the same when it is made
+  // and when it is reopened. aLineOption is the line option index of a
+  // criterion (0 And, 1 Or, 4 NewGroup, 5 End), -1 for a separator. False
+  // when the line does not read.
+  static bool AdvancedLineSQL(const QString &aLine, TADOProviderType aProvider, TQVPropertyManager *aPropMan,
+                              QString &aFrom, QString &aWhere, int &aLineOption, QString &aReason,
+                              const TGroupKeyOf &aGroupKey = {});
   // True when a quick filter's text holds only contact tables and columns,
   // literals, the builders' keywords and closed parentheses.
   static bool IsQuickFilterText(const QString &aSQLText);

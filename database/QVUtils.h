@@ -160,6 +160,12 @@ public:
                                                        int aGRKey);
   static bool GenerateRoleNAKeyListFromGRKey(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList, int aGRKey,
                                              int aPIKey);
+  // The same for the companies a filter text lists (contacts output),
+  // read with the user's row security.
+  static bool GenerateCompanyMembersNAKeyListFromFilter(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                                        const QString &aFilterSQLText);
+  static bool GenerateRoleNAKeyListFromFilter(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                              const QString &aFilterSQLText, int aPIKey);
   // The keys of a result: CO_KEY when it has that field, else NA_KEY.
   static void GenerateNAKeyListFromAction(QStringList &aNAKeyList, TQVDBAction *aAction);
   static void GenerateOOKeyListFromAction(QStringList &aOOKeyList, TQVDBAction *aAction);

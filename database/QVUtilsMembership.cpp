@@ -499,6 +499,58 @@ bool TQVUtils::GenerateRoleNAKeyListFromGRKey(TQVDBDataFiller *aDataFiller, QStr
   return true;
 }
 
+namespace {
+
+// The companies a filter lists, with the user's row security.
+QString filterCompaniesSQL(TQVDBDataFiller *aDataFiller, const QString &aFilterSQLText)
+{
+  QString from, condition;
+  TFilterMembershipSQL::SplitFilterText(aFilterSQLText, from, condition);
+  if (condition.trimmed().isEmpty())
+    condition = QStringLiteral("1=1");
+  TFilterMembershipSQL builder(from + QStringLiteral(" where (") + condition + QStringLiteral(") and CO_CONTYPE = 2"),
+                               mgsoNone,
+                               aDataFiller->DBConnection()->ProviderType(), qvfoContacts, rowSecurity(aDataFiller),
+                               aDataFiller->cuLDKey(), aDataFiller->cuGroupLDKeys());
+  builder.SetShowInactive(true);
+  return QStringLiteral("select CO_KEY ") + builder.GetFromValue() + QLatin1Char(' ') + builder.GetWhereValue();
+}
+
+bool keysOf(TQVDBDataFiller *aDataFiller, const QString &aSQL, QStringList &aNAKeyList)
+{
+  auto action = runLogged(aDataFiller->DBConnection(), aSQL);
+  if (!action)
+    return false;
+  TQVUtils::GenerateNAKeyListFromAction(aNAKeyList, action.get());
+  return true;
+}
+
+} // namespace
+
+bool TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                                         const QString &aFilterSQLText)
+{
+  if (!aDataFiller || !aDataFiller->DBConnection())
+    return false;
+  QString sql = QStringLiteral("select NL_NA_SUB_KEY as NA_KEY from QV_NAME_LINK where NL_NA_KEY in (") +
+                filterCompaniesSQL(aDataFiller, aFilterSQLText) + QStringLiteral(")");
+  // The mail reaches only members the user may read.
+  addReadCondition(aDataFiller, sql, QStringLiteral("NL_NA_SUB_KEY"));
+  return keysOf(aDataFiller, sql, aNAKeyList);
+}
+
+bool TQVUtils::GenerateRoleNAKeyListFromFilter(TQVDBDataFiller *aDataFiller, QStringList &aNAKeyList,
+                                               const QString &aFilterSQLText, int aPIKey)
+{
+  if (!aDataFiller || !aDataFiller->DBConnection())
+    return false;
+  QString sql = QStringLiteral("select CO_KEY from QV_PDATA, QV_CONTACT where PD_PI_KEY = ") + num(aPIKey) +
+                QStringLiteral(" and PD_INT = CO_KEY and CO_OR_KEY in (") +
+                filterCompaniesSQL(aDataFiller, aFilterSQLText) + QStringLiteral(")");
+  addReadCondition(aDataFiller, sql, QStringLiteral("CO_KEY"));
+  return keysOf(aDataFiller, sql, aNAKeyList);
+}
+
 void TQVUtils::GenerateNAKeyListFromAction(QStringList &aNAKeyList, TQVDBAction *aAction)
 {
   if (!aAction || !aAction->ExecSuccess || !aAction->DataSet())

@@ -5,6 +5,7 @@
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
 #include "DisplaySelectList.h"
+#include "FilterView.h"
 #include "FullAdd.h"
 #include "GroupPickers.h"
 #include "GroupSelection.h"
@@ -17,6 +18,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
+#include "QVGridModel.h"
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
@@ -26,6 +28,35 @@
 #include "QuickView.h"
 
 #include <QObject>
+
+namespace
+{
+// The filter result window's opportunities output is the opportunity grid
+// frame, run on the filter's own FROM and WHERE texts.
+class TOppFilterFrame : public IQVOppFilterFrame
+{
+public:
+  explicit TOppFilterFrame(QWidget *aParent) : fFrame(new TfrmOppGridEV(aParent)) {}
+  QWidget *Widget() override { return fFrame; }
+  void SetFilterSQL(const QString &aFrom, const QString &aWhere) override { fFrame->RunQuickFilter(aFrom, aWhere); }
+  void ActivateDBComps() override { fFrame->ActivateDBComps(); }
+  int RecordCount() override { return fFrame->RecordCount(); }
+  int OOKey() override { return fFrame->OOKey(); }
+  QStringList AllKeys() override
+  {
+    QStringList keys;
+    if (fFrame->Model())
+      fFrame->Model()->AllKeys({QStringLiteral("OO_KEY")}, keys);
+    return keys;
+  }
+  QString LastSQLText() override { return fFrame->Model() ? fFrame->Model()->SQL() : QString(); }
+  void ExportOpps() override { fFrame->ExportOpps(); }
+  void PrintSelectedOpportunities() override { fFrame->PrintSelectedOpportunities(); }
+
+private:
+  TfrmOppGridEV *fFrame; // owned by its parent widget
+};
+} // namespace
 
 struct TQVProgramServices::TParts
 {
@@ -50,6 +81,10 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVSetContactPicker(&f->ContactPicker);
   TfrmQVMain::SetOpenContact(&OpenContact);
   QVInstallGroupWindows();
+  QVInstallFilterWindows();
+  QVSetOppFilterFrameFactory([](QWidget *aParent) -> std::unique_ptr<IQVOppFilterFrame> {
+    return std::make_unique<TOppFilterFrame>(aParent);
+  });
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
@@ -79,6 +114,7 @@ TQVProgramServices::~TQVProgramServices()
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
   TQVOppGridView::SetFactory({});
+  QVSetOppFilterFrameFactory({});
   TfrmOppGridEV::SetOpenContact({});
   TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)

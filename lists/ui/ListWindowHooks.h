@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVFilter.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -24,6 +26,13 @@ struct TQVListWindowHooks
   std::function<bool(int aCLKey)> FrontCallListView;
   std::function<void()> ShowPhoneAddrFilter;
   std::function<void()> ShowNewAdvFilter;
+  // The filter result window, for the filter editors' results.
+  std::function<void(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                     TQVFilterOutput aOutput, TQVFilterType aType)>
+      ShowFilterViewForNewFilter;
+  std::function<void(int aFIKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                     TQVFilterType aType, const QString &aSQLEnglish)>
+      ShowFilterViewForFilter;
 };
 TQVListWindowHooks &QVListWindowHooks();
 

@@ -157,22 +157,9 @@ QStringList TfrmMainGridEV::SelectedKeys() const
 bool TfrmMainGridEV::AllKeys(QStringList &aKeys)
 {
   aKeys.clear();
-  TQVADOConnection *con = connection();
-  if (!con || !fModel->HasQuery())
+  if (!connection())
     return true;
-  // One read of the key column in the grid's order, rather than walking
-  // every page of the grid.
-  auto action = con->ExecuteSQL(fModel->SQL() + (fModel->OrderBy().isEmpty() ? QString() : QLatin1Char(' ') + fModel->OrderBy()));
-  if (!action->ExecSuccess || !action->DataSet())
-    return false;
-  TQVQuery *ds = action->DataSet();
-  const QString column = ds->HasField(QStringLiteral("CO_KEY")) ? QStringLiteral("CO_KEY") : QStringLiteral("NA_KEY");
-  if (!ds->HasField(column))
-    return false;
-  for (bool row = ds->First(); row && !ds->Eof(); ds->Next())
-    if (!ds->FieldByName(column).IsNull())
-      aKeys << QString::number(ds->FieldByName(column).AsInteger());
-  return true;
+  return fModel->AllKeys({QStringLiteral("CO_KEY"), QStringLiteral("NA_KEY")}, aKeys);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "QVMainCommands.h"
 
+#include "ListWindowHooks.h"
+
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
 #include "GetDBConnInfo.h"
@@ -93,8 +95,8 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbRefresh", T("&Refresh"), "F5", "bsiView", true, ckItem, true, REFRESH, &M::NotAvailable},
 
   {"bsiFilters", T("F&ilters"), "", "", false, ckMenu, true, K, nullptr},
-  {"bbNewPhoneAddrFilter", T("New &Phone/Address Filter"), "Ctrl+Alt+P", "bsiFilters", false, ckItem, true, K, &M::NotAvailable},
-  {"bbNewAdvFilter", T("New &Advanced Filter"), "Ctrl+Q", "bsiFilters", false, ckItem, true, K, &M::NotAvailable},
+  {"bbNewPhoneAddrFilter", T("New &Phone/Address Filter"), "Ctrl+Alt+P", "bsiFilters", false, ckItem, true, K, &M::NewPhoneAddrFilterClick},
+  {"bbNewAdvFilter", T("New &Advanced Filter"), "Ctrl+Q", "bsiFilters", false, ckItem, true, K, &M::NewAdvFilterClick},
   {"bbSelectDefaultGF", T("&Select Default Group / Filter"), "", "bsiFilters", true, ckItem, true, K, &M::NotAvailable},
 
   {"bsiGroups", T("&Groups"), "", "", false, ckMenu, true, K, nullptr},
@@ -503,6 +505,16 @@ void TQVMainCommands::NotAvailable()
   const QString what = fTriggered ? plainCaption(fTriggered->text()) : QString();
   QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(what), TQVMsgDlgType::mtInformation,
                {mrOk});
+}
+
+void TQVMainCommands::NewPhoneAddrFilterClick()
+{
+  QVListWindows::Run(QVListWindowHooks().ShowPhoneAddrFilter);
+}
+
+void TQVMainCommands::NewAdvFilterClick()
+{
+  QVListWindows::Run(QVListWindowHooks().ShowNewAdvFilter);
 }
 
 void TQVMainCommands::SetQuickAdd(TAddContact aQuickAdd)

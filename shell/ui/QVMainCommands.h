@@ -130,6 +130,8 @@ public:
 
   // Handlers
   void NotAvailable();
+  void NewPhoneAddrFilterClick();
+  void NewAdvFilterClick();
   void QuickAddPersonClick();
   void QuickAddCompanyClick();
   // "Add a Note to Contact's History" for the current contact of the grid.

@@ -77,6 +77,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     }
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
+    const TQVListWindowHooks &hooks = QVListWindowHooks();
+    EXPECT_TRUE(hooks.ShowFilterViewByKey && hooks.FrontFilterView && hooks.ShowPhoneAddrFilter &&
+                hooks.ShowNewAdvFilter && hooks.ShowFilterViewForNewFilter && hooks.ShowFilterViewForFilter);
+    EXPECT_TRUE(QVOppFilterFrameInstalled());
 
     // Mail-system commands queued while no database was open: no mail
     // system is part of the program, and the user is told so rather than

@@ -1,0 +1,156 @@
+// A saved filter's first screen in the filter result window, at a million
+// contacts: the statement built from the filter's saved data, read through
+// the data module into the grid model with row security, against the bare
+// statement of the same condition and order with LIMIT 100 through the same
+// driver in the same run. Three filters: city contains, last name begins
+// with, group member. Run by hand:
+//   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_FilterView -V
+// Without QV_RUN_BENCH it skips itself, so test runs pass over it.
+
+#include "AdvFilterData.h"
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
+#include "QVSQL.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kContacts = 1000000;
+constexpr int kRuns = 7;
+
+double medianMs(const std::function<void()> &aWork)
+{
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    QElapsedTimer t;
+    t.start();
+    aWork();
+    ms.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+struct Case
+{
+  const char *Name;
+  QString Data;        // the filter's saved line
+  QString BareFrom;    // the same condition on the tables alone
+  QString BareWhere;
+};
+
+TAdvFilterLine line(const char *aItem, const char *aOp, const QString &aValue, bool aList = false)
+{
+  TAdvFilterLine l;
+  l.ItemKey = QLatin1String(aItem);
+  l.Operator = QLatin1String(aOp);
+  (aList ? l.ListValue : l.TextValue) = aValue;
+  return l;
+}
+
+void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
+{
+  if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  else if (aProvider == ptPostgreSQL)
+    QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
+  const QString city = TQVDBDataFiller::SQLConcat(
+      aProvider, {QStringLiteral("'Town'"), QStringLiteral("CAST(NA_KEY % 1000 AS CHAR(8))"), QStringLiteral("'ville'")});
+  constexpr int kSlice = 50000;
+  // One contact in a hundred lives in a "…ville".
+  for (int from = 0; from < kContacts; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_CITY, AD_RO, "
+                                     "AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Home', case when NA_KEY % 100 = 0 then ") +
+                          city +
+                          QStringLiteral(" else 'Springfield' end, 0, 'a' FROM QV_NAME WHERE NA_KEY > %1 AND NA_KEY "
+                                         "<= %2")
+                              .arg(from)
+                              .arg(from + kSlice)});
+  QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME"),
+                    QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                   "GR_CONTROL) VALUES (70, 'Bench', 'bench', 0, 'g70')"),
+                    QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) SELECT NA_KEY, "
+                                   "70, NA_KEY, 'v' FROM QV_NAME WHERE NA_KEY % 50 = 0"),
+                    QStringLiteral("CREATE INDEX QV_ADDRESS_NA ON QV_ADDRESS (AD_NA_KEY)"),
+                    aProvider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_ADDRESS, QV_GROUP_NAME")
+                                         : QStringLiteral("ANALYZE")});
+}
+
+struct Figure
+{
+  const char *Name;
+  double Product = 0, Bare = 0;
+};
+
+std::vector<Figure> measure(QVTestEngine aEngine)
+{
+  std::vector<Figure> out;
+  auto con = QVTestConnect(aEngine);
+  if (!con)
+    return out;
+  const TADOProviderType provider = QVTestEngineProvider(aEngine);
+  if (!QVGridFixture::CreateSchema(provider, *con))
+    return out;
+  QVGridFixture::FillManyContacts(provider, *con, kContacts);
+  fillAddressesAndGroup(provider, *con);
+  TQVDatamod datamod;
+  QVGridFixture::OpenAsUser(datamod, *con);
+
+  const QString order = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
+                                                                   : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+  const Case cases[] = {
+      {"city contains", line("cffi_AddrCity", "contains []", QStringLiteral("ville")).ToLine(),
+       QStringLiteral("QV_NAME, QV_ADDRESS"),
+       QStringLiteral("NA_KEY = AD_NA_KEY AND UPPER(AD_CITY) LIKE '%VILLE%'")},
+      {"last name begins with", line("cffi__LName", "begins with |--", QStringLiteral("Contact 12")).ToLine(),
+       QStringLiteral("QV_NAME"), QStringLiteral("UPPER(NA_LNAME) LIKE 'CONTACT 12%'")},
+      {"group member", line("cffi_GroupMembership", "Member of (member)", QStringLiteral("Bench"), true).ToLine(),
+       QStringLiteral("QV_NAME"),
+       QStringLiteral("NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 70)")},
+  };
+  for (const Case &c : cases) {
+    Figure f{c.Name};
+    QString text, error;
+    EXPECT_TRUE(datamod.FilterSQLTextFromData(qvftAdvanced, c.Data + QStringLiteral("\r\n"), text, error))
+        << error.toStdString();
+    auto bare = [&] {
+      auto q = con->MakeQuery();
+      q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME FROM ") + c.BareFrom + QStringLiteral(" WHERE ") +
+                c.BareWhere + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", NA_KEY") +
+                TQVSQL::PageClause(provider, 100, 0));
+      EXPECT_TRUE(q->Open()) << q->LastError().toStdString();
+    };
+    bare();
+    f.Bare = medianMs(bare);
+    f.Product = medianMs([&] {
+      TQVGridModel model(con.get());
+      EXPECT_TRUE(datamod.ActivateMainGridFilterView(text, true, mgsoDisplayName, qvfoContacts, &model));
+      benchmark::DoNotOptimize(model.rowCount());
+    });
+    out.push_back(f);
+  }
+  QVGridFixture::DropSchema(*con);
+  return out;
+}
+
+} // namespace
+
+TEST(BenchFilterView, FirstScreenOfThreeFiltersAgainstTheBareStatement)
+{
+  if (!std::getenv("QV_RUN_BENCH"))
+    GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
+  for (QVTestEngine engine : QVAllTestEngines())
+    for (const Figure &f : measure(engine))
+      std::printf("filterview engine=%s filter=\"%s\" product_s=%.4f bare_s=%.4f ratio=%.2f\n",
+                  QVTestEngineName(engine).c_str(), f.Name, f.Product / 1000, f.Bare / 1000,
+                  f.Bare > 0 ? f.Product / f.Bare : 0.0);
+}

@@ -1,0 +1,893 @@
+#include "FilterView.h"
+
+#include "AdvFilter.h"
+#include "AdvFilterData.h"
+#include "CustomMsg.h"
+#include "FilterSaveAs.h"
+#include "FormGeometry.h"
+#include "HelpRouter.h"
+#include "ListWindowHooks.h"
+#include "MainGridEVFrame.h"
+#include "OpenWindowLists.h"
+#include "PhoneAddrFilter.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVGridModel.h"
+#include "QVMain.h"
+#include "QVMainState.h"
+#include "QVOutputServices.h"
+#include "QVSQL.h"
+#include "QVSettingsNames.h"
+#include "QVUtils.h"
+#include "Records.h"
+#include "SelLP.h"
+#include "ShellSettingsNames.h"
+#include "VZFormRegRdr.h"
+#include "VZRegistry.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBarManager = QStringLiteral("bmFilterView");
+
+TQVOppFilterFrameFactory &oppFactory()
+{
+  static TQVOppFilterFrameFactory factory;
+  return factory;
+}
+
+struct TCommandDef
+{
+  const char *Name;
+  const char *Caption;
+  const char *Shortcut;
+  const char *Menu;
+  bool GroupStart;
+  void (TfrmFilterView::*Handler)();
+};
+
+#define T(x) QT_TRANSLATE_NOOP("TfrmFilterView", x)
+// clang-format off
+const TCommandDef kCommands[] = {
+  {"bbNewPhoneAddrFilter", T("New &Phone/Address Filter"), "Ctrl+Alt+P", "&New Filter", false, nullptr},
+  {"bbNewAdvFilter", T("New &Advanced Filter"), "Ctrl+Q", "&New Filter", false, nullptr},
+  {"bbEditFilter", T("Edit &Filter"), "", "&File", true, &TfrmFilterView::EditFilterClick},
+  {"bbSave", T("&Save"), "", "&Save Filter", false, nullptr},
+  {"bbSaveAs", T("Save &As"), "", "&Save Filter", false, nullptr},
+  {"bbPrivate", T("P&rivate"), "", "&File", true, &TfrmFilterView::PrivateClick},
+  {"bbDeleteFilter", T("&Delete Filter"), "", "&File", false, &TfrmFilterView::DeleteFilterClick},
+  {"bbExport", T("&Export"), "", "&File", true, &TfrmFilterView::ExportClick},
+  {"bbClose", T("&Close"), "", "&File", true, &TfrmFilterView::CloseClick},
+  {"bbRefresh", T("&Refresh"), "F5", "&View", false, &TfrmFilterView::RefreshClick},
+  {"bbOutputContacts", T("&Contacts"), "", "Filter &Output", false, nullptr},
+  {"bbOutputOpps", T("&Opportunities"), "", "Filter &Output", false, nullptr},
+  {"bbOutputMembers", T("&Members"), "", "Filter &Output", false, nullptr},
+  {"bbShowSQL", T("Show SQL Text"), "F9", "&View", true, &TfrmFilterView::ShowSQLTextClick},
+  {"bbEmailSelected", T("&Selected Contact(s)"), "", "&Email", false, &TfrmFilterView::EmailSelectedClick},
+  {"bbEmailFilter", T("&Entire Filter"), "", "&Email", false, &TfrmFilterView::EmailFilterClick},
+  {"bbMassEmailFilter", T("Mass Email Entire Filter"), "F8", "&Email", true, &TfrmFilterView::MassEmailFilterClick},
+  {"bbMassEmailMembers", T("Mass Email Members"), "", "&Email", false, &TfrmFilterView::MassEmailMembersClick},
+  {"bbMassEmailRole", T("Mass Email Role"), "", "", false, &TfrmFilterView::MassEmailRoleClick},
+  {"bbMassFaxFilter", T("Mass Fax Entire Filter"), "", "&Email", true, &TfrmFilterView::MassFaxFilterClick},
+  {"bbReportSelected", T("&Selected Contacts / Opportunities"), "", "R&eports", false, &TfrmFilterView::ReportSelectedClick},
+  {"bbReportFilter", T("&Entire Filter"), "", "R&eports", false, &TfrmFilterView::ReportFilterClick},
+  {"bbDocumentMerge", T("&Document Merge Utility"), "Ctrl+Alt+M", "R&eports", true, &TfrmFilterView::DocumentMergeClick},
+  {"bbCopyGroupToGroup", T("&Copy Group To Group"), "Ctrl+G", "&Tools", false, &TfrmFilterView::CopyGroupToGroupClick},
+  {"bbCopyToCallList", T("Copy To Call &List"), "Ctrl+H", "&Tools", false, &TfrmFilterView::CopyToCallListClick},
+  {"bbContents", T("&Contents"), "F1", "&Help", false, &TfrmFilterView::ContentsClick},
+};
+// clang-format on
+#undef T
+
+TQVDBDataFiller *filler()
+{
+  return QVListWindows::DataFiller();
+}
+
+} // namespace
+
+void QVSetOppFilterFrameFactory(TQVOppFilterFrameFactory aFactory)
+{
+  oppFactory() = std::move(aFactory);
+}
+
+bool QVOppFilterFrameInstalled()
+{
+  return bool(oppFactory());
+}
+
+TfrmFilterView::TfrmFilterView(QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>())
+{
+  setObjectName(QStringLiteral("frmFilterView"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Filter"));
+  createWidgets();
+  createActions();
+}
+
+TfrmFilterView::~TfrmFilterView()
+{
+  leaveRegistry();
+}
+
+void TfrmFilterView::createWidgets()
+{
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  fStack = new QStackedWidget(central);
+  frmMainGridEV = new TfrmMainGridEV(fStack);
+  frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
+  fStack->addWidget(frmMainGridEV);
+  if (oppFactory())
+    fOppFrame = oppFactory()(fStack);
+  lblOppNotAvailable = new QLabel(fStack);
+  lblOppNotAvailable->setAlignment(Qt::AlignCenter);
+  lblOppNotAvailable->setWordWrap(true);
+  lblOppNotAvailable->setText(tr("Showing %1 is not available in this version of Quorvane.")
+                                  .arg(QVRecords().DBWordOr(2404, "Opportunities")));
+  fStack->addWidget(fOppFrame ? fOppFrame->Widget() : static_cast<QWidget *>(lblOppNotAvailable));
+  layout->addWidget(fStack, 1);
+  auto *bottom = new QHBoxLayout;
+  btnClose = new QPushButton(tr("&Close"), central);
+  bottom->addStretch(1);
+  bottom->addWidget(btnClose);
+  bottom->setContentsMargins(6, 4, 6, 6);
+  layout->addLayout(bottom);
+  setCentralWidget(central);
+  connect(btnClose, &QPushButton::clicked, this, &TfrmFilterView::CloseClick);
+  connect(frmMainGridEV, &TfrmMainGridEV::RowsChanged, this, &TfrmFilterView::updateCommands);
+  connect(frmMainGridEV->gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TfrmFilterView::updateCommands);
+  statusBar()->installEventFilter(this);
+}
+
+void TfrmFilterView::createActions()
+{
+  QMap<QString, QMenu *> menus;
+  for (const char *name : {"&File", "&View", "&Email", "R&eports", "&Tools", "&Help"})
+    menus.insert(QLatin1String(name), menuBar()->addMenu(tr(name)));
+  QMenu *newMenu = new QMenu(tr("&New Filter"), this);
+  QMenu *saveMenu = new QMenu(tr("&Save Filter"), this);
+  QMenu *outputMenu = new QMenu(tr("Filter &Output"), this);
+  menus.insert(QStringLiteral("&New Filter"), newMenu);
+  menus.insert(QStringLiteral("&Save Filter"), saveMenu);
+  menus.insert(QStringLiteral("Filter &Output"), outputMenu);
+  menus.value(QStringLiteral("&File"))->addMenu(newMenu);
+  menus.value(QStringLiteral("&File"))->addMenu(saveMenu);
+  menus.value(QStringLiteral("&View"))->addMenu(outputMenu);
+  for (const TCommandDef &def : kCommands) {
+    auto *action = new QAction(tr(def.Caption), this);
+    action->setObjectName(QLatin1String(def.Name));
+    action->setShortcut(QKeySequence(QLatin1String(def.Shortcut)));
+    addAction(action);
+    if (QMenu *menu = menus.value(QLatin1String(def.Menu))) {
+      if (def.GroupStart)
+        menu->addSeparator();
+      menu->addAction(action);
+    }
+    if (def.Handler)
+      connect(action, &QAction::triggered, this, def.Handler);
+  }
+  connect(command("bbNewPhoneAddrFilter"), &QAction::triggered, this, [] { ShowPhoneAddrFilter(); });
+  connect(command("bbNewAdvFilter"), &QAction::triggered, this, [] { ShowNewAdvFilter(); });
+  connect(command("bbSave"), &QAction::triggered, this, [this] { SaveClick(); });
+  connect(command("bbSaveAs"), &QAction::triggered, this, [this] { SaveAsClick(); });
+  command("bbPrivate")->setCheckable(true);
+  command("bbOutputOpps")->setText(tr("&") + QVRecords().DBWordOr(2404, "Opportunities"));
+  auto *outputs = new QActionGroup(this);
+  int i = 0;
+  for (const char *name : {"bbOutputContacts", "bbOutputOpps", "bbOutputMembers"}) {
+    QAction *a = command(name);
+    a->setCheckable(true);
+    outputs->addAction(a);
+    const TQVFilterOutput output = TQVFilterOutput(i++);
+    connect(a, &QAction::triggered, this, [this, output] { SwitchOutput(output); });
+  }
+
+  QToolBar *bar = addToolBar(tr("Filter"));
+  bar->setObjectName(QStringLiteral("tbFilter"));
+  bar->addAction(command("bbEditFilter"));
+  bar->addAction(command("bbRefresh"));
+  bar->addSeparator();
+  for (const char *name : {"bbOutputContacts", "bbOutputOpps", "bbOutputMembers"})
+    bar->addAction(command(name));
+  bar->addSeparator();
+  auto *label = new QLabel(tr("Current Filter"), this);
+  bar->addWidget(label);
+  bcFilters = new QComboBox(this);
+  bcFilters->setObjectName(QStringLiteral("bcFilters"));
+  bcFilters->setMinimumContentsLength(24);
+  bcFilters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  label->setBuddy(bcFilters);
+  bar->addWidget(bcFilters);
+  connect(bcFilters, &QComboBox::activated, this, [this](int) { SwitchToFilter(bcFilters->currentText()); });
+}
+
+QAction *TfrmFilterView::command(const char *aName) const
+{
+  return findChild<QAction *>(QLatin1String(aName));
+}
+
+QWidget *TfrmFilterView::OppFrameWidget() const
+{
+  return fOppFrame ? fOppFrame->Widget() : lblOppNotAvailable;
+}
+
+TQVFilter *TfrmFilterView::filter() const
+{
+  TQVDBDataFiller *f = filler();
+  return f && fFIKey > 0 ? f->Filters()->FilterByKey(fFIKey) : nullptr;
+}
+
+void TfrmFilterView::fillFilterBox()
+{
+  const QSignalBlocker block(bcFilters);
+  bcFilters->clear();
+  if (TQVDBDataFiller *f = filler()) {
+    QStringList names = f->Filters()->FilterDescList();
+    names.sort(Qt::CaseInsensitive);
+    bcFilters->addItems(names);
+  }
+}
+
+void TfrmFilterView::moveRegistry(int aNewKey)
+{
+  leaveRegistry();
+  if (TGlbFilterList *list = QVOpenWindowLists().FilterList)
+    list->AddFilter(aNewKey, this);
+}
+
+void TfrmFilterView::leaveRegistry()
+{
+  if (TGlbFilterList *list = QVOpenWindowLists().FilterList) {
+    const int index = list->IndexOfWindow(this);
+    if (index >= 0)
+      list->RemoveFilterByIndex(index);
+  }
+}
+
+void TfrmFilterView::takeFilter(const TQVFilter &aFilter)
+{
+  fFIKey = aFilter.DBKey();
+  fFilterType = aFilter.FilterType();
+  fFilterOutput = aFilter.FilterOutput();
+  fPrivateFlag = aFilter.PrivateFlag();
+  fSQLData = aFilter.SqlData();
+  fSQLEnglish = aFilter.English();
+  // A saved filter runs what its criteria build, never its stored text.
+  QString text, error;
+  TQVDatamod *datamod = QVDatamod();
+  if (datamod && datamod->FilterSQLTextForRun(&aFilter, text, error)) {
+    fSQLText = text;
+  } else {
+    fSQLText.clear();
+    if (!error.isEmpty())
+      CustomMessageDlg(error, mtError, mbOK);
+  }
+}
+
+bool TfrmFilterView::BindByKey(int aFilterKey)
+{
+  fillFilterBox();
+  TQVDBDataFiller *f = filler();
+  TQVFilter *found = f ? f->Filters()->FilterByKey(aFilterKey) : nullptr;
+  if (!found) {
+    CustomMessageDlg(tr("This filter appears to be invalid or has been deleted.  You should refresh the filter list "
+                        "or reopen Quorvane."),
+                     mtError, mbOK | mbCancel);
+    return false;
+  }
+  takeFilter(*found);
+  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
+  setOutputButtons();
+  {
+    const QSignalBlocker block(bcFilters);
+    bcFilters->setCurrentIndex(bcFilters->findText(found->Description()));
+  }
+  return true;
+}
+
+bool TfrmFilterView::BindForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData,
+                                   TQVFilterOutput aOutput, TQVFilterType aType, const QString &aSQLEnglish)
+{
+  fillFilterBox();
+  TQVDBDataFiller *f = filler();
+  TQVFilter *found = f ? f->Filters()->FilterByKey(aFilterKey) : nullptr;
+  if (!found) {
+    CustomMessageDlg(tr("This filter appears to be invalid or has been deleted.  You should refresh the filter list "
+                        "or reopen Quorvane."),
+                     mtError, mbOK | mbCancel);
+    return false;
+  }
+  fModified = true;
+  fFIKey = aFilterKey;
+  fFilterType = aType;
+  fFilterOutput = aOutput;
+  fSQLText = aSQLText;
+  fSQLData = aSQLData;
+  fSQLEnglish = aSQLEnglish;
+  fPrivateFlag = found->PrivateFlag();
+  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
+  setOutputButtons();
+  const QSignalBlocker block(bcFilters);
+  bcFilters->setCurrentIndex(bcFilters->findText(found->Description()));
+  return true;
+}
+
+void TfrmFilterView::BindForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                      TQVFilterOutput aOutput, TQVFilterType aType)
+{
+  fillFilterBox();
+  fFIKey = -1;
+  fModified = false;
+  fSQLText = aSQLText;
+  fSQLData = aSQLData;
+  fSQLEnglish = aSQLEnglish;
+  fFilterOutput = aOutput;
+  fFilterType = aType;
+  fPrivateFlag = QVFilterPublic;
+  command("bbPrivate")->setChecked(false);
+  setOutputButtons();
+  const QSignalBlocker block(bcFilters);
+  bcFilters->setEditable(true);
+  bcFilters->setEditText(tr("Untitled"));
+  bcFilters->lineEdit()->setReadOnly(true);
+}
+
+void TfrmFilterView::setOutputButtons()
+{
+  command("bbOutputContacts")->setChecked(fFilterOutput == qvfoContacts);
+  command("bbOutputOpps")->setChecked(fFilterOutput == qvfoOpps);
+  command("bbOutputMembers")->setChecked(fFilterOutput == qvfoMembers);
+  command("bbMassEmailMembers")->setVisible(fFilterOutput == qvfoContacts);
+  command("bbMassEmailRole")->setVisible(fFilterOutput == qvfoContacts);
+}
+
+bool TfrmFilterView::contactsShown() const
+{
+  return fFilterOutput != qvfoOpps;
+}
+
+void TfrmFilterView::setupFrames()
+{
+  if (contactsShown()) {
+    fStack->setCurrentWidget(frmMainGridEV);
+    frmMainGridEV->SetFilterSQLText(fSQLText);
+    frmMainGridEV->SetFilterOutput(fFilterOutput);
+    frmMainGridEV->SetViewMode(mgmFilterView);
+    frmMainGridEV->SetGridMode(true);
+    frmMainGridEV->SearchOnDisplayName();
+    frmMainGridEV->SetContactSort(0);
+    return;
+  }
+  fStack->setCurrentWidget(OppFrameWidget());
+  if (fOppFrame) {
+    QString from, condition;
+    TFilterMembershipSQL::SplitFilterText(fSQLText, from, condition);
+    TQVDatamod *datamod = QVDatamod();
+    const TADOProviderType provider =
+        datamod && datamod->DBConnection() ? datamod->DBConnection()->ProviderType() : ptUnknownProvider;
+    fOppFrame->SetFilterSQL(from, QStringLiteral("WHERE ") + TFilterMembershipSQL::CheckAndChangeReplacedDates(
+                                                                 condition, provider, QVDateTime::Now()));
+  }
+}
+
+void TfrmFilterView::runQuery()
+{
+  if (fSQLText.isEmpty())
+    return;
+  if (contactsShown())
+    frmMainGridEV->ActivateDbComps();
+  else if (fOppFrame)
+    fOppFrame->ActivateDBComps();
+}
+
+bool TfrmFilterView::hasRows()
+{
+  if (contactsShown()) {
+    TQVGridModel *model = frmMainGridEV->Model();
+    return model && model->HasQuery() && model->rowCount() > 0;
+  }
+  return fOppFrame && fOppFrame->RecordCount() > 0;
+}
+
+int TfrmFilterView::ResultCount()
+{
+  if (contactsShown()) {
+    TQVGridModel *model = frmMainGridEV->Model();
+    if (!model || !model->HasQuery())
+      return 0;
+    // The count runs once; the first screen does not wait for it.
+    return frmMainGridEV->RecordCount();
+  }
+  return fOppFrame ? fOppFrame->RecordCount() : 0;
+}
+
+void TfrmFilterView::updateCommands()
+{
+  const int key = contactsShown() ? frmMainGridEV->NAKey() : (fOppFrame ? fOppFrame->OOKey() : -1);
+  const bool rows = hasRows() && key > 0;
+  for (const char *name : {"bbReportSelected", "bbReportFilter", "bbDocumentMerge", "bbEmailSelected", "bbEmailFilter",
+                           "bbCopyGroupToGroup"})
+    command(name)->setEnabled(rows);
+  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
+  updateCaption();
+}
+
+void TfrmFilterView::updateCaption()
+{
+  setWindowTitle(tr("Filter \"%1\" contains %2 contacts").arg(bcFilters->currentText()).arg(ResultCount()));
+}
+
+void TfrmFilterView::showEvent(QShowEvent *aEvent)
+{
+  QMainWindow::showEvent(aEvent);
+  if (fShown)
+    return;
+  fShown = true;
+  command("bbMassFaxFilter")->setVisible(QVMainState().MassFaxAvailable);
+  moveRegistry(fFIKey);
+  QVRestoreFormGeometry(*fFilterViewRegRdr, this);
+  {
+    TVZRegistry reg;
+    if (reg.OpenKeyReadOnly(barLayoutKey()) && reg.ValueExists(QVShellReg::BarLayout))
+      restoreState(reg.ReadBinaryData(QVShellReg::BarLayout));
+  }
+  frmMainGridEV->SetEVModeByReg();
+  setupFrames();
+  runQuery();
+  updateCommands();
+  if (contactsShown())
+    frmMainGridEV->gridMain->setFocus();
+}
+
+QString TfrmFilterView::barLayoutKey() const
+{
+  return QVRegKey::Root + QLatin1Char('\\') + QVRegKey::OptionsForms + QLatin1Char('\\') + QVRegKey::frmFilterView +
+         QLatin1Char('\\') + kBarManager;
+}
+
+void TfrmFilterView::closeEvent(QCloseEvent *aEvent)
+{
+  if (!fClosed) {
+    fClosed = true;
+    leaveRegistry();
+    if (isVisible())
+      QVStoreFormGeometry(*fFilterViewRegRdr, this);
+    try {
+      TVZRegistry reg;
+      if (reg.OpenKey(barLayoutKey(), true))
+        reg.WriteBinaryData(QVShellReg::BarLayout, saveState());
+    } catch (const ERegistryException &e) {
+      qWarning("The layout of the filter window's bars could not be saved: %s", qUtf8Printable(e.Message()));
+    }
+  }
+  QMainWindow::closeEvent(aEvent);
+}
+
+bool TfrmFilterView::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aWatched == statusBar() && aEvent->type() == QEvent::MouseButtonPress) {
+    auto *m = static_cast<QMouseEvent *>(aEvent);
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+    if (m->button() == Qt::RightButton && (m->modifiers() & all) == all) {
+      ShowSQLTextClick();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(aWatched, aEvent);
+}
+
+// -- Commands -----------------------------------------------------------------------
+
+void TfrmFilterView::RefreshClick()
+{
+  if (contactsShown())
+    frmMainGridEV->RefreshGrid();
+  else if (fOppFrame)
+    fOppFrame->ActivateDBComps();
+  updateCommands();
+}
+
+void TfrmFilterView::ShowSQLTextClick()
+{
+  QString text;
+  if (contactsShown()) {
+    if (TQVGridModel *model = frmMainGridEV->Model(); model && model->HasQuery())
+      text = model->SQL();
+  } else if (fOppFrame) {
+    text = fOppFrame->LastSQLText();
+  }
+  if (!text.isEmpty())
+    CustomMessageDlg(text, mtInformation, mbOK);
+}
+
+void TfrmFilterView::SwitchOutput(TQVFilterOutput aOutput)
+{
+  fFilterOutput = aOutput;
+  setOutputButtons();
+  setupFrames();
+  runQuery();
+  updateCommands();
+}
+
+void TfrmFilterView::SwitchToFilter(const QString &aName)
+{
+  TQVDBDataFiller *f = filler();
+  TQVFilter *found = f ? f->Filters()->FilterByName(aName) : nullptr;
+  if (!found)
+    return;
+  bcFilters->setEditable(false);
+  {
+    const QSignalBlocker block(bcFilters);
+    bcFilters->setCurrentIndex(bcFilters->findText(found->Description()));
+  }
+  takeFilter(*found);
+  fModified = false;
+  moveRegistry(fFIKey);
+  setOutputButtons();
+  setupFrames();
+  runQuery();
+  updateCommands();
+}
+
+void TfrmFilterView::EditFilterClick()
+{
+  switch (fFilterType) {
+  case qvftAdvanced:
+    if (fFIKey > 0)
+      ShowAdvFilterByKey(fFIKey);
+    else
+      ShowAdvFilterWithData(fSQLData, fFilterOutput);
+    break;
+  case qvftPhoneAddr:
+    if (fFIKey > 0)
+      ShowPhoneAddrFilterByKey(fFIKey);
+    else
+      ShowPhoneAddrFilterWithData(fSQLData);
+    break;
+  case qvftSavedQuickFilter:
+    CustomMessageDlg(tr("This filter was created by saving a Quick Filter.  These types of ") +
+                         tr("filters can not be edited."),
+                     mtInformation, mbOK);
+    return;
+  }
+  close();
+}
+
+bool TfrmFilterView::mayModify(TQVFilter *aFilter)
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (datamod && datamod->CanModifyFilter(aFilter))
+    return true;
+  CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
+                      "Quorvane Administrator to obtain access to modify this Filter.")
+                       .arg(QVListWindows::CurrentDN(), aFilter ? aFilter->Description() : QString()),
+                   mtInformation, mbOK);
+  return false;
+}
+
+bool TfrmFilterView::SaveClick()
+{
+  if (fFIKey <= 0)
+    return SaveAsClick();
+  TQVFilter *f = filter();
+  if (!f)
+    return false;
+  // Saving over a filter needs the rights that renaming it needs.
+  if (!mayModify(f))
+    return false;
+  const int oldPrivate = f->PrivateFlag();
+  f->SetPrivateFlag(fPrivateFlag);
+  QString error;
+  if (!TQVFilterStore::SaveExisting(filler(), f, fSQLText, fSQLData, fSQLEnglish, fFilterType, fFilterOutput,
+                                    error)) {
+    f->SetPrivateFlag(oldPrivate);
+    CustomMessageDlg(tr("Unable to save filter, ") + QLatin1Char('"') + f->Description() + QStringLiteral("\": ") +
+                         error,
+                     mtError, mbOK | mbCancel);
+    return false;
+  }
+  fModified = false;
+  updateCaption();
+  return true;
+}
+
+bool TfrmFilterView::SaveAsClick()
+{
+  QString error, name;
+  int key = fFIKey;
+  if (!ShowFilterSaveAs(filler(), fSQLText, fSQLData, error, key, name, fFilterOutput, fFilterType, fSQLEnglish)) {
+    if (!error.isEmpty())
+      CustomMessageDlg(tr("Unable to save filter, ") + QLatin1Char('"') + name + QStringLiteral("\": ") + error,
+                       mtError, mbOK | mbCancel);
+    return false;
+  }
+  fFIKey = key;
+  moveRegistry(fFIKey);
+  fModified = false;
+  if (TQVFilter *f = filter())
+    fPrivateFlag = f->PrivateFlag();
+  fillFilterBox();
+  bcFilters->setEditable(false);
+  {
+    const QSignalBlocker block(bcFilters);
+    bcFilters->setCurrentIndex(bcFilters->findText(name));
+  }
+  updateCommands();
+  return true;
+}
+
+void TfrmFilterView::PrivateClick()
+{
+  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
+  if (fFIKey < 1) {
+    CustomMessageDlg(tr("The current filter has not been saved."), mtError, mbOK | mbCancel);
+    return;
+  }
+  TQVFilter *f = filter();
+  if (!f) {
+    CustomMessageDlg(tr("Could not locate filter from unique filter ID: ") + QString::number(fFIKey), mtError,
+                     mbOK | mbCancel);
+    return;
+  }
+  // Changing who sees a filter needs the rights that renaming it needs.
+  if (!mayModify(f))
+    return;
+  TQVDBDataFiller *fl = filler();
+  const bool toPrivate = fPrivateFlag != QVFilterPrivate;
+  if (toPrivate && !TQVFilterStore::CanBePrivate(fl)) {
+    CustomMessageDlg(tr("A private filter needs a known user name; this filter stays public."), mtInformation, mbOK);
+    return;
+  }
+  const QString d = QLatin1Char('"') + f->Description() + QLatin1Char('"');
+  QString text;
+  if (!toPrivate)
+    text = tr("Changing a private filter to be a public filter, will make it ") +
+           tr("so that all users can see that filter.  Are you sure you want to ") + tr("change the private filter ") +
+           d + tr(" to be a public filter?");
+  else if (f->Creator() != fl->UserName())
+    text = tr("You are not the creator of the ") + d + tr(" public filter.  ") +
+           tr("If you change it to be a private filter, only the creator will ") +
+           tr("be able to see it.  Are you sure you want to change the ") + d + tr(" public filter to be a private filter?");
+  else
+    text = tr("Do you want to change the public filter ") + d + tr(" to be a private filter?");
+  if (CustomMessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  fPrivateFlag = toPrivate ? QVFilterPrivate : QVFilterPublic;
+  fModified = true;
+  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
+}
+
+void TfrmFilterView::DeleteFilterClick()
+{
+  TQVDatamod *datamod = QVDatamod();
+  if (fFIKey <= 0 || !datamod)
+    return;
+  const QString name = bcFilters->currentText();
+  if (!datamod->DeleteFilterByKey(fFIKey))
+    return;
+  const int index = bcFilters->findText(name);
+  if (index >= 0)
+    bcFilters->removeItem(index);
+  fModified = false;
+  close();
+}
+
+void TfrmFilterView::CloseClick()
+{
+  if (fModified) {
+    const int answer = CustomMessageDlg(
+        tr("Filer \"%1\" has been modified.  Do you wish to save your changes?").arg(bcFilters->currentText()),
+        mtConfirmation, mbYes | mbNo | mbCancel);
+    // Cancel keeps the window and its changes.
+    if (answer == mrCancel)
+      return;
+    if (answer == mrYes && !SaveClick())
+      return;
+  }
+  close();
+}
+
+void TfrmFilterView::ExportClick()
+{
+  if (contactsShown())
+    frmMainGridEV->ExportContacts();
+  else if (fOppFrame)
+    fOppFrame->ExportOpps();
+}
+
+void TfrmFilterView::ReportSelectedClick()
+{
+  if (!contactsShown()) {
+    if (fOppFrame && fOppFrame->RecordCount() > 0)
+      fOppFrame->PrintSelectedOpportunities();
+    else if (fOppFrame)
+      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(
+          filler(), QString::number(fOppFrame->OOKey()), klOpps));
+    return;
+  }
+  if (hasRows())
+    frmMainGridEV->PrintSelectedContacts();
+  else
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(
+        filler(), QString::number(frmMainGridEV->NAKey()), klContacts));
+}
+
+void TfrmFilterView::ReportFilterClick()
+{
+  QStringList keys;
+  if (!contactsShown()) {
+    if (fOppFrame)
+      keys = fOppFrame->AllKeys();
+    if (!keys.isEmpty())
+      QVListWindows::TellIfNotRun(
+          TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
+    return;
+  }
+  if (frmMainGridEV->AllKeys(keys) && !keys.isEmpty())
+    QVListWindows::TellIfNotRun(
+        TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klContacts));
+}
+
+void TfrmFilterView::DocumentMergeClick()
+{
+  QStringList keys;
+  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
+    QVListWindows::TellIfNotRun(
+        TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, bcFilters->currentText()));
+}
+
+void TfrmFilterView::EmailSelectedClick()
+{
+  if (contactsShown() && hasRows())
+    frmMainGridEV->EmailSelectedContacts();
+}
+
+void TfrmFilterView::EmailFilterClick()
+{
+  if (contactsShown() && hasRows())
+    CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
+}
+
+void TfrmFilterView::MassEmailFilterClick()
+{
+  QStringList keys;
+  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), false));
+}
+
+void TfrmFilterView::MassFaxFilterClick()
+{
+  QStringList keys;
+  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), true));
+}
+
+void TfrmFilterView::MassEmailMembersClick()
+{
+  QStringList keys;
+  TQVDBDataFiller *f = filler();
+  if (f && !fSQLText.isEmpty() && TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(f, keys, fSQLText))
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, f, false));
+}
+
+void TfrmFilterView::MassEmailRoleClick()
+{
+  TQVDBDataFiller *f = filler();
+  int propKey = -1;
+  if (!f || fSQLText.isEmpty() ||
+      !TfrmSelLP::SelectLinkedPropertyField(
+          f, tr("Please select the linked property field which represents the role you ") + tr("wish to email"),
+          propKey, this) ||
+      propKey < 0)
+    return;
+  QStringList keys;
+  if (TQVUtils::GenerateRoleNAKeyListFromFilter(f, keys, fSQLText, propKey))
+    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, f, false));
+}
+
+void TfrmFilterView::CopyGroupToGroupClick()
+{
+  if (!contactsShown()) {
+    CustomMessageDlg(tr("This filter is currently set to display ") + QVRecords().DBWordOr(2404, "Opportunities") +
+                         QLatin1Char(' ') + tr("which cannot be copied to a group."),
+                     mtInformation, mbOK);
+    return;
+  }
+  frmMainGridEV->CopyGroupToGroup();
+}
+
+void TfrmFilterView::CopyToCallListClick()
+{
+  if (!contactsShown()) {
+    CustomMessageDlg(tr("This filter is currently set to display ") + QVRecords().DBWordOr(2404, "Opportunities") +
+                         QLatin1Char(' ') + tr("which cannot be copied to a Call List."),
+                     mtInformation, mbOK);
+    return;
+  }
+  frmMainGridEV->CopyGroupToCallList();
+}
+
+void TfrmFilterView::ContentsClick()
+{
+  if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
+    router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Groups and Filters.htm"));
+}
+
+// -- Entry points ---------------------------------------------------------------------
+
+void ShowFilterViewByKey(int aFilterKey)
+{
+  auto *window = new TfrmFilterView;
+  if (!window->BindByKey(aFilterKey)) {
+    delete window;
+    return;
+  }
+  window->show();
+}
+
+void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                             TQVFilterType aFilterType, const QString &aSQLEnglish)
+{
+  auto *window = new TfrmFilterView;
+  if (!window->BindForFilter(aFilterKey, aSQLText, aSQLData, aOutput, aFilterType, aSQLEnglish)) {
+    delete window;
+    return;
+  }
+  window->show();
+}
+
+void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                TQVFilterOutput aOutput, TQVFilterType aFilterType)
+{
+  auto *window = new TfrmFilterView;
+  window->BindForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aFilterType);
+  window->show();
+}
+
+bool FrontFilterView(int aFilterKey)
+{
+  TGlbFilterList *list = QVOpenWindowLists().FilterList;
+  const int index = list ? list->FindFilter(aFilterKey) : -1;
+  if (index < 0 || !list->Window(index))
+    return false;
+  TQVWindowList::BringToFront(list->Window(index));
+  return true;
+}
+
+void QVInstallFilterWindows()
+{
+  TQVListWindowHooks &hooks = QVListWindowHooks();
+  hooks.ShowFilterViewByKey = [](int aKey) { ShowFilterViewByKey(aKey); };
+  hooks.FrontFilterView = [](int aKey) { return FrontFilterView(aKey); };
+  hooks.ShowPhoneAddrFilter = [] { ShowPhoneAddrFilter(); };
+  hooks.ShowNewAdvFilter = [] { ShowNewAdvFilter(); };
+  hooks.ShowFilterViewForNewFilter = [](const QString &aText, const QString &aData, const QString &aEnglish,
+                                        TQVFilterOutput aOutput, TQVFilterType aType) {
+    ShowFilterViewForNewFilter(aText, aData, aEnglish, aOutput, aType);
+  };
+  hooks.ShowFilterViewForFilter = [](int aKey, const QString &aText, const QString &aData, TQVFilterOutput aOutput,
+                                     TQVFilterType aType, const QString &aEnglish) {
+    ShowFilterViewForFilter(aKey, aText, aData, aOutput, aType, aEnglish);
+  };
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "QVFilter.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class TFilterViewRegRdr;
+class TQVFilter;
+class TfrmMainGridEV;
+
+// What the result window needs of the opportunity grid frame. The frame
+// lives with the opportunity windows; the program installs a factory for
+// it, and until then the opportunities output says it is not available.
+class IQVOppFilterFrame
+{
+public:
+  virtual ~IQVOppFilterFrame() = default;
+  virtual QWidget *Widget() = 0;
+  // The filter's FROM text and its WHERE text (from "WHERE" on) with the
+  // relative dates already turned into conditions for today.
+  virtual void SetFilterSQL(const QString &aFrom, const QString &aWhere) = 0;
+  virtual void ActivateDBComps() = 0;
+  virtual int RecordCount() = 0;
+  // The current opportunity's key; -1 without one.
+  virtual int OOKey() = 0;
+  // Every opportunity key of the result, in order.
+  virtual QStringList AllKeys() = 0;
+  // The statement it last ran; empty when none.
+  virtual QString LastSQLText() = 0;
+  virtual void ExportOpps() = 0;
+  virtual void PrintSelectedOpportunities() = 0;
+};
+using TQVOppFilterFrameFactory = std::function<std::unique_ptr<IQVOppFilterFrame>(QWidget *aParent)>;
+void QVSetOppFilterFrameFactory(TQVOppFilterFrameFactory aFactory);
+bool QVOppFilterFrameInstalled();
+
+// Shows what a filter returns and is where filters are saved.
+class TfrmFilterView : public QMainWindow
+{
+  Q_OBJECT
+
+public:
+  explicit TfrmFilterView(QWidget *aParent = nullptr);
+  ~TfrmFilterView() override;
+
+  // Binding; false (nothing to show) when the key is not a filter.
+  bool BindByKey(int aFilterKey);
+  bool BindForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                     TQVFilterType aType, const QString &aSQLEnglish);
+  void BindForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                        TQVFilterOutput aOutput, TQVFilterType aType);
+
+  QAction *command(const char *aName) const;
+  int FIKey() const { return fFIKey; }
+  bool Modified() const { return fModified; }
+  TQVFilterOutput FilterOutput() const { return fFilterOutput; }
+  const QString &SQLText() const { return fSQLText; }
+  int ResultCount();
+
+  // Commands.
+  void EditFilterClick();
+  bool SaveClick();
+  bool SaveAsClick();
+  void PrivateClick();
+  void DeleteFilterClick();
+  void RefreshClick();
+  void ShowSQLTextClick();
+  void SwitchOutput(TQVFilterOutput aOutput);
+  void SwitchToFilter(const QString &aName);
+  void CloseClick();
+  void ExportClick();
+  void ReportSelectedClick();
+  void ReportFilterClick();
+  void DocumentMergeClick();
+  void EmailSelectedClick();
+  void EmailFilterClick();
+  void MassEmailFilterClick();
+  void MassFaxFilterClick();
+  void MassEmailMembersClick();
+  void MassEmailRoleClick();
+  void CopyGroupToGroupClick();
+  void CopyToCallListClick();
+  void ContentsClick();
+
+  TfrmMainGridEV *frmMainGridEV;
+  QWidget *OppFrameWidget() const;
+  QLabel *lblOppNotAvailable;
+  QComboBox *bcFilters;
+  QPushButton *btnClose;
+
+protected:
+  void showEvent(QShowEvent *aEvent) override;
+  void closeEvent(QCloseEvent *aEvent) override;
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+  void createWidgets();
+  void createActions();
+  void fillFilterBox();
+  void takeFilter(const TQVFilter &aFilter);
+  void setupFrames();
+  void runQuery();
+  void updateCommands();
+  void updateCaption();
+  void setOutputButtons();
+  void moveRegistry(int aNewKey);
+  void leaveRegistry();
+  bool hasRows();
+  bool contactsShown() const;
+  TQVFilter *filter() const;
+  bool mayModify(TQVFilter *aFilter);
+  QString barLayoutKey() const;
+
+  int fFIKey = -1;
+  TQVFilterType fFilterType = qvftAdvanced;
+  TQVFilterOutput fFilterOutput = qvfoContacts;
+  QString fSQLText, fSQLData, fSQLEnglish;
+  bool fModified = false;
+  bool fShown = false;
+  bool fClosed = false;
+  int fPrivateFlag = QVFilterPublic;
+  QStackedWidget *fStack;
+  std::unique_ptr<IQVOppFilterFrame> fOppFrame;
+  std::unique_ptr<TFilterViewRegRdr> fFilterViewRegRdr;
+};
+
+void ShowFilterViewByKey(int aFilterKey);
+void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                             TQVFilterType aFilterType, const QString &aSQLEnglish);
+void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                TQVFilterOutput aOutput, TQVFilterType aFilterType);
+// Brings an open result window of the key to the front; false when none.
+bool FrontFilterView(int aFilterKey);
+
+// Installs the filter windows' entry points for the trees and the menus.
+void QVInstallFilterWindows();
