@@ -9,6 +9,7 @@
 #include "ContactWindowServices.h"
 #include "QuickView.h"
 #include "CustomMsg.h"
+#include "FilterView.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
