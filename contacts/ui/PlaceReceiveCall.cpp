@@ -166,6 +166,9 @@ void TfrmPlaceReceiveCall::createWidgets()
   if (fCall->TimerRunning())
     timer->start();
 
+  // Another user's call is shown, not changed.
+  if (fCall->ReadOnly())
+    frmCall->SetReadOnly(true);
   if (fCall->SubjectLocked() || fCall->ReadOnly()) {
     pedSubject->setEnabled(!fCall->SubjectLocked());
     pedSubject->lineEdit()->setReadOnly(true);
