@@ -371,6 +371,9 @@ void TfrmContactPADisplay::showEvent(QShowEvent *aEvent)
   fShownOnce = true;
   applyCaptions();
   restoreLayout();
+  // Outlook has no call backs to assign.
+  const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  actAssignCallback->setVisible(!(collaboration && collaboration->Mode() == cmOL));
   tlPhone->setFocus();
 }
 

@@ -124,6 +124,11 @@ TfrmPlaceReceiveCall::TfrmPlaceReceiveCall(std::unique_ptr<TPlaceReceiveCall> aC
   }
   showTimerState();
   TimerTick();
+  // The user types the subject first, or the note when it is given.
+  if (pedSubject->isEnabled() && !pedSubject->lineEdit()->isReadOnly())
+    pedSubject->setFocus();
+  else
+    frmCall->setFocus();
 }
 
 TfrmPlaceReceiveCall::~TfrmPlaceReceiveCall() = default;
