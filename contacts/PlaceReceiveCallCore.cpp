@@ -6,6 +6,7 @@
 #include "QVItem.h"
 #include "QVOpportunity.h"
 #include "QVPrompts.h"
+#include "QVUtils.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -112,6 +113,22 @@ bool TPlaceReceiveCall::SetupOpp(TPRCallType aCallType, int aNAKey, int aOOKey, 
   return true;
 }
 
+bool TPlaceReceiveCall::SetupCallList(int aNAKey, const QString &aCLName, const QString &aDisplayName,
+                                      const QString &aResult, const QString &aPhone)
+{
+  if (!CheckModify(aNAKey))
+    return false;
+  fHistType = phtQV;
+  fCallType = prctPlace;
+  fNAKey = aNAKey;
+  fSubjectLocked = true;
+  fCallListResult = aResult;
+  fSubject = TQVUtils::GenerateCallListPlaceCallSubject(aResult, aCLName);
+  fNote = TQVUtils::GenerateCallListPlaceCallInitialBody(aDisplayName, aPhone, aCLName) + QStringLiteral("\nNotes:");
+  fStartTime = Now();
+  return true;
+}
+
 void TPlaceReceiveCall::SetupStored(TQVHistory &aHistory, bool aOpp, int aNAKey, bool aNonCreatorModify)
 {
   fStored = &aHistory;
@@ -134,8 +151,15 @@ QList<TPROutcome> TPlaceReceiveCall::Outcomes() const
 {
   if (fStored)
     return {proSave};
-  if (fCallType == prctPlace)
-    return {proSuccess, proLeftMessage, proBusySignal, proNoAnswer};
+  if (fCallType == prctPlace) {
+    const QList<TPROutcome> all{proSuccess, proLeftMessage, proBusySignal, proNoAnswer};
+    if (!fSubjectLocked)
+      return all;
+    for (TPROutcome o : all)
+      if (!fCallListResult.isEmpty() && OutcomeCaption(o).remove(QLatin1Char('&')).contains(fCallListResult))
+        return {o};
+    return {proSuccess};
+  }
   return {proCompletedCall};
 }
 
@@ -217,7 +241,7 @@ bool TPlaceReceiveCall::Save(TPROutcome aOutcome, const QString &aSubject, const
     aError = ReadOnlyNoticeText();
     return false;
   }
-  const QString subject = SubjectFor(aOutcome, aSubject, !fStored);
+  const QString subject = SubjectFor(aOutcome, fSubjectLocked ? fSubject : aSubject, !fStored && !fSubjectLocked);
   if (subject.trimmed().isEmpty()) {
     aError = SubjectRequiredText();
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVCallType.h"
 #include "QVDateTime.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,6 @@
 class TQVDBDataFiller;
 class TQVHistory;
 class TQVOppHistory;
-
-enum TPRCallType
-{
-  prctPlace = 0,
-  prctReceive = 1,
-};
 
 enum TPRHistType
 {
@@ -60,6 +55,11 @@ public:
   bool SetupOpp(TPRCallType aCallType, int aNAKey, int aOOKey, int aCalleeNAKey, const QString &aOppDesc,
                 const QString &aCalleeName, const QString &aUserName, const QString &aContactName,
                 const QString &aPhone);
+  // A call placed from a call list: the subject is made of the chosen
+  // result text (aResult, e.g. "Success") and the list's name and cannot be
+  // changed; only the outcome named by aResult is offered.
+  bool SetupCallList(int aNAKey, const QString &aCLName, const QString &aDisplayName, const QString &aResult,
+                     const QString &aPhone);
   // A stored call (type 15 or 16) of a contact or an opportunity (aOpp),
   // not owned; read-only unless the user may change it (aNonCreatorModify:
   // database option 8001).
@@ -79,6 +79,9 @@ public:
   const QString &Subject() const { return fSubject; }
   bool Stored() const { return fStored != nullptr; }
   bool ReadOnly() const { return fReadOnly; }
+  // The subject is given by the caller (a call list) and stays as it is.
+  bool SubjectLocked() const { return fSubjectLocked; }
+  int NAKey() const { return fNAKey; }
   static QString ReadOnlyNoticeText();
 
   // -- Timer ------------------------------------------------------------------
@@ -121,6 +124,8 @@ private:
   QString fNote;
   QString fSubject;
   bool fReadOnly = false;
+  bool fSubjectLocked = false;
+  QString fCallListResult;
   TQVHistory *fStored = nullptr;
 
   TDateTime fStartTime = 0;

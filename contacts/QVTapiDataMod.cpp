@@ -1,12 +1,47 @@
 #include "QVTapiDataMod.h"
 
+#include "CU.h"
+#include "QVDialler.h"
 #include "QVPrompts.h"
+#include "QVRegRdr.h"
+
+namespace
+{
+TQVTapi *gInstance = nullptr;
+}
+
+TQVTapiSettings TQVTapiSettings::FromRegRdr(TQVRegRdr &aRegRdr)
+{
+  TQVTapiSettings s;
+  s.Enabled = aRegRdr.TAPIEnable();
+  s.Device = aRegRdr.TAPIDevice();
+  s.AreaCode = aRegRdr.TAPIAreaCode();
+  s.LocalPrefix = aRegRdr.TAPILocalOutsideAccess();
+  s.LongPrefix = aRegRdr.TAPILongOutsideAccess();
+  return s;
+}
+
+TQVTapi *TQVTapi::Instance()
+{
+  return gInstance;
+}
+
+void TQVTapi::SetInstance(TQVTapi *aTapi)
+{
+  gInstance = aTapi;
+}
+
+QStringList TQVTapi::DeviceNames() const
+{
+  return fDialler ? fDialler->Devices() : QStringList();
+}
 
 void TQVTapi::GetCallerInformation(QString &aAreaCode, QString &aLocalPrefix, QString &aLongPrefix) const
 {
-  aAreaCode = fSettings.AreaCode;
-  aLocalPrefix = fSettings.LocalPrefix;
-  aLongPrefix = fSettings.LongPrefix;
+  const TQVTapiSettings s = Settings();
+  aAreaCode = s.AreaCode;
+  aLocalPrefix = s.LocalPrefix;
+  aLongPrefix = s.LongPrefix;
 }
 
 QString TQVTapi::DialCharsOnly(const QString &aText, bool aAllowPause)
@@ -52,15 +87,81 @@ QString TQVTapi::NoDeviceText()
   return tr("No TAPI device has been selected.");
 }
 
+QString TQVTapi::NotConnectedText()
+{
+  return tr("You don't have connected TAPI device. Please, connect a device and try again.");
+}
+
 bool TQVTapi::IsTAPIEnabled() const
 {
-  if (!fSettings.Enabled) {
+  const TQVTapiSettings s = Settings();
+  if (!s.Enabled) {
     QVMessageDlg(NotEnabledText(), TQVMsgDlgType::mtInformation, {mrOk, mrCancel});
     return false;
   }
-  if (fSettings.Device.isEmpty()) {
+  if (s.Device.isEmpty()) {
     QVMessageDlg(NoDeviceText(), TQVMsgDlgType::mtError, {mrOk, mrCancel});
     return false;
   }
+  return true;
+}
+
+bool TQVTapi::Dial(const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone)
+{
+  const QString dial = GeneratePhoneToDial(aCountryCode, aAreaCode, aPhone);
+  // An outside-line prefix alone calls nobody.
+  if (DialCharsOnly(aPhone, false).isEmpty() || dial.isEmpty())
+    return false;
+  QString error;
+  bool noDevice = false;
+  if (!fDialler) {
+    QVMessageDlg(NotConnectedText(), TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  if (!fDialler->Dial(Settings().Device, dial, error, noDevice)) {
+    QVMessageDlg(noDevice ? NotConnectedText() : error, TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  return true;
+}
+
+bool TQVTapi::DialContact(int aNAKey)
+{
+  if (!IsTAPIEnabled() || !fWindows.SelectContactPhoneParts)
+    return false;
+  QString countryCode, areaCode, phone;
+  if (!fWindows.SelectContactPhoneParts(aNAKey, countryCode, areaCode, phone))
+    return false;
+  return DialContact(aNAKey, countryCode, areaCode, phone);
+}
+
+bool TQVTapi::DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone)
+{
+  if (!IsTAPIEnabled() || !Dial(aCountryCode, aAreaCode, aPhone))
+    return false;
+  if (fWindows.ShowPlaceCall)
+    fWindows.ShowPlaceCall(aNAKey, TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
+  return true;
+}
+
+bool TQVTapi::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
+{
+  if (!IsTAPIEnabled() || !fWindows.SelectMemberPhoneParts)
+    return false;
+  QString name, countryCode, areaCode, phone;
+  int memberKey = -1;
+  if (!fWindows.SelectMemberPhoneParts(aNAKey, name, memberKey, countryCode, areaCode, phone))
+    return false;
+  return DialOpp(aNAKey, aOOKey, countryCode, areaCode, phone, name, aOppDesc);
+}
+
+bool TQVTapi::DialOpp(int aNAKey, int aOOKey, const QString &aCountryCode, const QString &aAreaCode,
+                      const QString &aPhone, const QString &aContactName, const QString &aOppDesc)
+{
+  if (!IsTAPIEnabled() || !Dial(aCountryCode, aAreaCode, aPhone))
+    return false;
+  if (fWindows.ShowPlaceOppCall)
+    fWindows.ShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName,
+                              TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
   return true;
 }

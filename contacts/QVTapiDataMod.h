@@ -2,6 +2,12 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class IQVDialler;
+class TQVRegRdr;
 
 // The user's telephony settings ("Options\TAPI").
 struct TQVTapiSettings
@@ -11,6 +17,24 @@ struct TQVTapiSettings
   QString AreaCode;
   QString LocalPrefix;
   QString LongPrefix;
+
+  // The "Options\TAPI" values of the settings store.
+  static TQVTapiSettings FromRegRdr(TQVRegRdr &aRegRdr);
+};
+
+// The windows dialling opens, installed by the program: the phone choices
+// (true on OK, with the chosen phone's parts) and the call forms, opened
+// once the number was handed to the device.
+struct TQVTapiWindows
+{
+  std::function<bool(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone)> SelectContactPhoneParts;
+  std::function<bool(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode, QString &aAreaCode,
+                     QString &aPhone)>
+      SelectMemberPhoneParts;
+  std::function<void(int aNAKey, const QString &aPhoneText)> ShowPlaceCall;
+  std::function<void(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                     const QString &aPhoneText)>
+      ShowPlaceOppCall;
 };
 
 // The dialling rules without a device: which string is dialled for a phone
@@ -20,9 +44,26 @@ class TQVTapi
   Q_DECLARE_TR_FUNCTIONS(TQVTapi)
 
 public:
-  explicit TQVTapi(const TQVTapiSettings &aSettings) : fSettings(aSettings) {}
+  explicit TQVTapi(const TQVTapiSettings &aSettings, IQVDialler *aDialler = nullptr)
+      : fSettings(aSettings), fDialler(aDialler)
+  {
+  }
 
-  const TQVTapiSettings &Settings() const { return fSettings; }
+  // The one instance of the running program; null while there is none.
+  static TQVTapi *Instance();
+  static void SetInstance(TQVTapi *aTapi);
+
+  // Where the settings come from each time they are needed, so that a
+  // change in the options dialog counts at once; without one the settings
+  // given to the constructor.
+  void SetSettingsSource(std::function<TQVTapiSettings()> aSource) { fSource = std::move(aSource); }
+  TQVTapiSettings Settings() const { return fSource ? fSource() : fSettings; }
+  void SetDialler(IQVDialler *aDialler) { fDialler = aDialler; }
+  IQVDialler *Dialler() const { return fDialler; }
+  void SetWindows(TQVTapiWindows aWindows) { fWindows = std::move(aWindows); }
+
+  // The names of the devices to choose from in the options dialog.
+  QStringList DeviceNames() const;
   // Dialling is switched on and a device chosen; otherwise the reason is
   // shown and nothing may be dialled.
   bool IsTAPIEnabled() const;
@@ -43,7 +84,30 @@ public:
 
   static QString NotEnabledText();
   static QString NoDeviceText();
+  static QString NotConnectedText();
+
+  // -- Dialling ----------------------------------------------------------------
+  // Each asks IsTAPIEnabled first. A dial string without a number dials
+  // nothing and opens no form; a device error is shown and opens no form.
+  // True when a number was dialled.
+  // The phone choice over the contact's own phones, then the chosen phone.
+  bool DialContact(int aNAKey);
+  // Dials and opens the place-call form for the contact.
+  bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
+  // The phone choice over the members of the contact's company, then the
+  // chosen member's phone.
+  bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
+  // Dials and opens the opportunity's place-call form.
+  bool DialOpp(int aNAKey, int aOOKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone,
+               const QString &aContactName, const QString &aOppDesc);
 
 private:
+  // Hands the dial string to the device; false (and the reason shown) when
+  // nothing was dialled.
+  bool Dial(const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
+
   TQVTapiSettings fSettings;
+  std::function<TQVTapiSettings()> fSource;
+  IQVDialler *fDialler = nullptr;
+  TQVTapiWindows fWindows;
 };

@@ -38,9 +38,19 @@ bool TQVContactServices::DisplayAddNewEmail(int) { return false; }
 TQVPickResult TQVContactServices::SelectContactPhoneWithDesc(int, QString &) { return qprNotAvailable; }
 bool TQVContactServices::ShowPlaceReceiveCall(int, TPlaceReceiveCallType, const QString &) { return false; }
 bool TQVContactServices::DialContact(int, const QString &, const QString &, const QString &) { return false; }
-TQVPickResult TQVContactServices::ShowPlaceReceiveCallForCallList(int, const QString &, const QString &,
-                                                                  const QString &, const QString &, int &, QString &)
+bool TQVContactServices::DialContactChoosingPhone(int) { return false; }
+bool TQVContactServices::DialOpp(int, int, const QString &) { return false; }
+TQVPickResult TQVContactServices::SelectContactPhone(int, QString &, bool) { return qprNotAvailable; }
+TQVPickResult TQVContactServices::SelectMemberPhone(int, QString &, int &, QString &) { return qprNotAvailable; }
+bool TQVContactServices::ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType, int, int, int, const QString &,
+                                                    const QString &, const QString &)
 {
+  return false;
+}
+TQVPickResult TQVContactServices::ShowPlaceReceiveCallForCallList(int, const QString &, const QString &, int &aHIKey,
+                                                                  QString &, const QString &)
+{
+  aHIKey = -1;
   return qprNotAvailable;
 }
 bool TQVContactServices::ShowContactSummary(int) { return false; }

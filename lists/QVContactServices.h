@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVCallType.h"
 #include "QVContactType.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@
 class TQVDBDataFiller;
 
 // How the place-or-receive-call form opens.
-enum TPlaceReceiveCallType { prctPlace = 0, prctReceive = 1 };
+using TPlaceReceiveCallType = TPRCallType;
 
 // What a picker answered: it is not part of this program, the user
 // cancelled, or the user chose.
@@ -46,11 +47,24 @@ public:
   virtual TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText);
   virtual bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText);
   virtual bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
-  // The call form for a member of a call list, with the chosen result as
-  // its subject; on a saved call the new history's key and subject.
-  virtual TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCLName,
-                                                        const QString &aDisplayName, const QString &aResult,
-                                                        const QString &aPhone, int &aHIKey, QString &aSubject);
+  // Calls and dialling of the opportunity and call-list windows and of the
+  // grid. The dialling entries answer true once they have handled the
+  // command (TAPI switched off and cancelled choices included).
+  // The phone choice over the contact's own phones first, then dialling.
+  virtual bool DialContactChoosingPhone(int aNAKey);
+  virtual bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
+  // The phone choice for a contact, with the description when asked.
+  virtual TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc);
+  // A phone of a member of the contact's company.
+  virtual TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText);
+  virtual bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                          const QString &aOppDesc, const QString &aCalleeName,
+                                          const QString &aPhoneText);
+  // Modal; qprOK when saved, with the history key and the stored subject
+  // (aSubject in: the chosen result text, e.g. "Success").
+  virtual TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName,
+                                                        const QString &aDisplayName, int &aHIKey, QString &aSubject,
+                                                        const QString &aPhoneText);
   virtual bool ShowContactSummary(int aNAKey);
   virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
 

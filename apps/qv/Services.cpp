@@ -2,6 +2,7 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "ContactHistoryDisplay.h"
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
 #include "DisplaySelectList.h"
@@ -15,6 +16,7 @@
 #include "OppGridEV.h"
 #include "OppMassUpdate.h"
 #include "OutputWindowServices.h"
+#include "PlaceReceiveCall.h"
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -22,7 +24,12 @@
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
+#include "QVOptions.h"
 #include "QVPrompterDlg.h"
+#include "QVRegRdr.h"
+#include "QVTapiDataMod.h"
+#include "QVDialler.h"
+#include "VZUtils.h"
 #include "QVQueuedCommands.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
@@ -70,6 +77,10 @@ struct TQVProgramServices::TParts
   // each database brings its own states.
   TContactSharedLists ContactLists;
   TQVDatamod *Datamod = nullptr;
+  // Dialling: the desktop's phone program, through the telephony module
+  // made once the main window stands.
+  TQVDesktopDialler Dialler;
+  std::unique_ptr<TQVTapi> Tapi;
 };
 
 TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
@@ -100,6 +111,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TfrmOppGridEV::SetMassUpdate(&ShowOppMassUpdate);
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
+  // A stored call of the history tab opens in the call form.
+  TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -109,6 +122,10 @@ TQVProgramServices::~TQVProgramServices()
     if (f->Datamod->UI() == f->DatamodWindows.get())
       f->Datamod->SetUI(nullptr);
   }
+  if (TQVTapi::Instance() == f->Tapi.get())
+    TQVTapi::SetInstance(nullptr);
+  QVOptionsHooks().SelectTapiDevice = nullptr;
+  TfrmContactHistoryDisplay::SetCallForm({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
@@ -133,6 +150,28 @@ void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
 void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDatamod)
 {
   aWindow.SetQueuedCommandTarget(&f->QueuedCommands);
+  // The telephony module reads "Options\TAPI" each time it dials, so
+  // that a change in the options dialog counts at once.
+  if (!f->Tapi) {
+    f->Tapi = std::make_unique<TQVTapi>(TQVTapiSettings(), &f->Dialler);
+    f->Tapi->SetSettingsSource([] {
+      TQVRegRdr regRdr;
+      return TQVTapiSettings::FromRegRdr(regRdr);
+    });
+    QVInstallTapiWindows(*f->Tapi);
+    TQVTapi::SetInstance(f->Tapi.get());
+    TQVTapi *tapi = f->Tapi.get();
+    QVOptionsHooks().SelectTapiDevice = [tapi](QWidget *, QString &aDevice) {
+      const QStringList devices = tapi->DeviceNames();
+      const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select Device"),
+                                        QCoreApplication::translate("qv", "Please select the device to dial with."),
+                                        true, devices, true);
+      if (chosen < 0)
+        return false;
+      aDevice = devices.value(chosen);
+      return true;
+    };
+  }
   TContactSharedLists *lists = &f->ContactLists;
   QObject::connect(&aWindow, &TfrmQVMain::DatabaseOpened, &aWindow, [&aDatamod, lists] {
     lists->Reload(aDatamod.DataFiller() ? aDatamod.DataFiller()->OptionManager() : nullptr);

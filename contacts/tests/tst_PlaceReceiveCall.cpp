@@ -5,6 +5,7 @@
 #include "ContactHistoryRules.h"
 #include "QVFakeFillerRights.h"
 #include "PlaceReceiveCallCore.h"
+#include "QVDialler.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVFillerRights.h"
@@ -139,6 +140,123 @@ TEST(TQVTapi, DiallingNeedsTheSwitchAndADevice)
   }
 }
 
+// Dialling hands the dial string to the device and opens the call form
+// with the formatted number; every refusal dials nothing and opens nothing.
+TEST(TQVTapi, DiallingHandsTheStringToTheDeviceThenOpensTheForm)
+{
+  struct TCase
+  {
+    const char *What;
+    bool Enabled;
+    const char *Device;
+    const char *FailWith;
+    const char *Phone;
+    const char *Dialled; // empty: nothing dialled and no form
+    QString Message;
+  };
+  const TCase cases[] = {
+      {"local call", true, "Recording Line", "", "555-1234;x=y", "95551234", QString()},
+      {"switched off", false, "Recording Line", "", "5551234", "", TQVTapi::NotEnabledText()},
+      {"no device chosen", true, "", "", "5551234", "", TQVTapi::NoDeviceText()},
+      {"device gone", true, "Modem 7", "", "5551234", "", TQVTapi::NotConnectedText()},
+      {"device error", true, "Recording Line", "Line busy", "5551234", "", QStringLiteral("Line busy")},
+      {"only a prefix", true, "Recording Line", "", "ext.", "", QString()},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    TPrompterScope prompts;
+    TQVTapiSettings s;
+    s.Enabled = c.Enabled;
+    s.Device = QString::fromLatin1(c.Device);
+    s.AreaCode = QStringLiteral("030");
+    s.LocalPrefix = QStringLiteral("9");
+    TQVRecordingDialler dialler;
+    dialler.FailWith = QString::fromLatin1(c.FailWith);
+    TQVTapi tapi(s, &dialler);
+    QStringList forms;
+    TQVTapiWindows windows;
+    windows.ShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
+      forms << QStringLiteral("%1 %2").arg(aNAKey).arg(aPhone);
+    };
+    tapi.SetWindows(windows);
+    const bool dialled = tapi.DialContact(7, QString(), QStringLiteral("030"), QString::fromLatin1(c.Phone));
+    const QString expected = QString::fromLatin1(c.Dialled);
+    EXPECT_EQ(dialled, !expected.isEmpty());
+    EXPECT_EQ(prompts.Prompter.Texts, c.Message.isEmpty() ? QStringList{} : QStringList{c.Message});
+    if (expected.isEmpty()) {
+      EXPECT_TRUE(dialler.Calls.isEmpty());
+      EXPECT_TRUE(forms.isEmpty());
+    } else {
+      ASSERT_EQ(dialler.Calls.size(), 1);
+      EXPECT_EQ(dialler.Calls[0].DialString, expected);
+      EXPECT_EQ(forms, QStringList{QStringLiteral("7 030 555-1234;x=y")});
+    }
+  }
+}
+
+// The dial-by-contact entries choose a phone first; a cancelled choice
+// dials nothing, and the opportunity call goes to the chosen member.
+TEST(TQVTapi, ThePhoneChoiceComesFirst)
+{
+  TPrompterScope prompts;
+  TQVTapiSettings s;
+  s.Enabled = true;
+  s.Device = QStringLiteral("Recording Line");
+  s.AreaCode = QStringLiteral("030");
+  s.LongPrefix = QStringLiteral("00");
+  TQVRecordingDialler dialler;
+  TQVTapi tapi(s, &dialler);
+  bool choose = false;
+  QStringList forms;
+  TQVTapiWindows windows;
+  windows.SelectContactPhoneParts = [&choose](int, QString &aCC, QString &aAC, QString &aPhone) {
+    aCC = QStringLiteral("49");
+    aAC = QStringLiteral("89");
+    aPhone = QStringLiteral("123 45");
+    return choose;
+  };
+  windows.SelectMemberPhoneParts = [&choose](int, QString &aName, int &aKey, QString &aCC, QString &aAC,
+                                             QString &aPhone) {
+    aName = QStringLiteral("Lena Voss");
+    aKey = 12;
+    aCC.clear();
+    aAC = QStringLiteral("030");
+    aPhone = QStringLiteral("777");
+    return choose;
+  };
+  windows.ShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
+    forms << QStringLiteral("contact %1 %2").arg(aNAKey).arg(aPhone);
+  };
+  windows.ShowPlaceOppCall = [&forms](int aNAKey, int aOOKey, const QString &aDesc, const QString &aName,
+                                      const QString &aPhone) {
+    forms << QStringLiteral("opp %1 %2 %3 %4 %5").arg(aNAKey).arg(aOOKey).arg(aDesc, aName, aPhone);
+  };
+  tapi.SetWindows(windows);
+
+  EXPECT_FALSE(tapi.DialContact(5));
+  EXPECT_FALSE(tapi.DialOpp(5, 40, QStringLiteral("Renewal")));
+  EXPECT_TRUE(dialler.Calls.isEmpty());
+  choose = true;
+  EXPECT_TRUE(tapi.DialContact(5));
+  EXPECT_TRUE(tapi.DialOpp(5, 40, QStringLiteral("Renewal")));
+  ASSERT_EQ(dialler.Calls.size(), 2);
+  EXPECT_EQ(dialler.Calls[0].DialString, QStringLiteral("00498912345"));
+  EXPECT_EQ(dialler.Calls[1].DialString, QStringLiteral("777"));
+  EXPECT_EQ(forms, (QStringList{QStringLiteral("contact 5 49 89 123 45"),
+                                QStringLiteral("opp 5 40 Renewal Lena Voss 030 777")}));
+  EXPECT_TRUE(prompts.Prompter.Texts.isEmpty());
+
+  // Settings read at each dial: switching off counts at once.
+  bool enabled = false;
+  tapi.SetSettingsSource([&] {
+    TQVTapiSettings now = s;
+    now.Enabled = enabled;
+    return now;
+  });
+  EXPECT_FALSE(tapi.DialContact(5));
+  EXPECT_EQ(prompts.Prompter.Texts, QStringList{TQVTapi::NotEnabledText()});
+  EXPECT_EQ(dialler.Calls.size(), 2);
+}
 
 const QStringList kTables{QStringLiteral("QV_NAME"),          QStringLiteral("QV_NAME_LINK"),
                           QStringLiteral("QV_PHONE"),         QStringLiteral("QV_ADDRESS"),
@@ -364,6 +482,30 @@ TEST_P(QVPlaceCallTest, AnotherUsersStoredCallIsReadOnly)
   TPlaceReceiveCall anyone(*fFiller, fClock);
   anyone.SetupStored(*stored, false, fContactKey, true);
   EXPECT_FALSE(anyone.ReadOnly());
+}
+
+TEST_P(QVPlaceCallTest, ACallFromACallListKeepsItsSubject)
+{
+  TPlaceReceiveCall call(*fFiller, fClock);
+  ASSERT_TRUE(call.SetupCallList(fContactKey, QStringLiteral("Spring"), QStringLiteral("Jörg Berg"),
+                                 QStringLiteral("Left a Message"), QStringLiteral("030 1234")));
+  EXPECT_TRUE(call.SubjectLocked());
+  EXPECT_EQ(call.CallType(), prctPlace);
+  EXPECT_EQ(call.Outcomes(), QList<TPROutcome>{proLeftMessage});
+  EXPECT_TRUE(call.Note().endsWith(QStringLiteral("\nNotes:")));
+  EXPECT_TRUE(call.Note().contains(QStringLiteral("Jörg Berg")));
+  const QString subject = call.Subject();
+  QString error;
+  // What the user typed does not count; no "Left Message: " in front.
+  ASSERT_TRUE(call.Save(proLeftMessage, QStringLiteral("typed"), QStringLiteral("{\\rtf1 m}"), QString(), error))
+      << error.toStdString();
+  EXPECT_EQ(call.Subject(), subject);
+  EXPECT_FALSE(subject.startsWith(QStringLiteral("Left Message: ")));
+  std::unique_ptr<TQVContactData> back = Load(fContactKey);
+  TQVHistory *h = Call(*back, subject);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->DBKey(), call.HIKey());
+  EXPECT_EQ(h->StoredHistType(), 16);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVPlaceCallTest);

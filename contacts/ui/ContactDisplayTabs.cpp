@@ -304,7 +304,5 @@ void TfrmContactDisplayTabs::ClearNameDisp()
 
 bool TfrmContactDisplayTabs::PlaceCallClick()
 {
-  // Calls are placed from the phone and address tab, through dialling;
-  // neither is part of this program yet.
-  return false;
+  return frmContactPADisplay->miPlaceCallClick();
 }

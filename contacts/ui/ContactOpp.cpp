@@ -1,4 +1,5 @@
 #include "ContactOpp.h"
+#include "PlaceReceiveCall.h"
 #include "QVBusyCursor.h"
 #include "QVIcons.h"
 #include "internal/ContactTabLists.h"
@@ -149,12 +150,23 @@ void TfrmContactOpp::createWidgets()
   };
   const QList<TLater> later{{"sbtnSendEmail", tr("Send Email"), "mail-send"},
                             {"sbtnOpenOrigEmail", tr("Open Original Email"), "mail-read"},
-                            {"sbtnPlaceCall", tr("Placed a Phone Call"), "call-start"},
-                            {"sBtnReceiveCall", tr("Receive a Phone Call"), "call-stop"},
                             {"sbtnScheduleAppt", tr("Schedule an Appointment"), "appointment-new"},
                             {"sbtnScheduleTask", tr("Schedule a Task"), "task-due"},
                             {"sbtnAssignAppt", tr("Assign an Appointment"), "appointment-soon"},
                             {"sbtnAssignTask", tr("Assign a Task"), "mail-forward"}};
+  // Calls about the focused opportunity.
+  sbtnPlaceCall = QVTabButton(detail, "sbtnPlaceCall", QStyle::SP_MessageBoxInformation, tr("Placed a Phone Call"));
+  sBtnReceiveCall =
+      QVTabButton(detail, "sBtnReceiveCall", QStyle::SP_MessageBoxInformation, tr("Receive a Phone Call"));
+  for (auto [b, icon] : {std::pair{sbtnPlaceCall, "call-start"}, std::pair{sBtnReceiveCall, "call-stop"}}) {
+    const QIcon themed = QVThemeIcon(QLatin1String(icon));
+    if (!themed.isNull())
+      b->setIcon(themed);
+    header->addWidget(b);
+    fNotAvailableButtons << b;
+  }
+  connect(sbtnPlaceCall, &QToolButton::clicked, this, &TfrmContactOpp::PlaceCallClick);
+  connect(sBtnReceiveCall, &QToolButton::clicked, this, &TfrmContactOpp::ReceiveCallClick);
   for (const auto &[name, hint, icon] : later) {
     QToolButton *b = QVTabButton(detail, name, QStyle::SP_MessageBoxInformation, hint);
     const QIcon themed = QVThemeIcon(QLatin1String(icon));
@@ -888,9 +900,15 @@ void TfrmContactOpp::OpenHistoryEntry()
     tellNotAvailable(tr("Open Event"));
     break;
   case htIncomingCall:
-  case htOutgoingCall:
-    tellNotAvailable(tr("Phone Call"));
+  case htOutgoingCall: {
+    // The form changes subject and note of a call the user may change;
+    // writing it back is done here.
+    const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
+    if (ShowPlaceReceiveCallForOppHistory(*h, owner) && fFiller && !fFiller->SaveItem(h))
+      QVMessageDlg(tr("The history item could not be saved.") + QLatin1Char('\n') + h->ExecError(),
+                   TQVMsgDlgType::mtError, {mrOk});
     break;
+  }
   default:
     break;
   }
@@ -961,4 +979,32 @@ void TfrmContactOpp::RemoveHistory()
 void TfrmContactOpp::tellNotAvailable(const QString &aWhat)
 {
   QVMessageDlg(TQVContactServices::NotAvailableText(aWhat), TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+void TfrmContactOpp::PlaceCallClick()
+{
+  TQVOpp *opp = FocusedOpp();
+  const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
+  if (!opp || owner < 0)
+    return;
+  TQVContactServices &services = TQVContactServices::Instance();
+  QString name, phone;
+  int member = -1;
+  const TQVPickResult picked = services.SelectMemberPhone(owner, name, member, phone);
+  if (picked == qprNotAvailable ||
+      (picked == qprOK &&
+       !services.ShowPlaceReceiveCallForOpp(prctPlace, owner, opp->DBKey(), member,
+                                            TQVUtils::GenerateOppDesc(fFiller, opp), name, phone)))
+    tellNotAvailable(tr("Placed a Phone Call"));
+}
+
+void TfrmContactOpp::ReceiveCallClick()
+{
+  TQVOpp *opp = FocusedOpp();
+  const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
+  if (!opp || owner < 0)
+    return;
+  if (!TQVContactServices::Instance().ShowPlaceReceiveCallForOpp(
+          prctReceive, owner, opp->DBKey(), -1, TQVUtils::GenerateOppDesc(fFiller, opp), QString(), QString()))
+    tellNotAvailable(tr("Receive a Phone Call"));
 }

@@ -99,6 +99,10 @@ public:
   void ChangeTemplate();
   void Reload();
   void AddHistoryNote();
+  // "Placed a Phone Call" (a member's phone first) and "Receive a Phone
+  // Call" about the focused opportunity.
+  void PlaceCallClick();
+  void ReceiveCallClick();
   void RemoveHistory();
   void CopyAccountNumber();
   // Double click on a history row: a note opens in the note dialog (which
@@ -141,6 +145,8 @@ public:
   QTreeWidget *tlEvents = nullptr;
   TfrmRichEditor *reNote = nullptr;
   QToolButton *sbtnAddHistNote = nullptr;
+  QToolButton *sbtnPlaceCall = nullptr;
+  QToolButton *sBtnReceiveCall = nullptr;
   QToolButton *sbtnRefreshHistory = nullptr;
   QToolButton *sbtnDeleteHistory = nullptr;
   QList<QToolButton *> fNotAvailableButtons;

@@ -9,6 +9,10 @@
 #include "ContactSharedLists.h"
 #include "CountryCodes.h"
 #include "CustomMsg.h"
+#include "QVCollaboration.h"
+#include "QVContactServices.h"
+#include "QVItem.h"
+#include "QVMainState.h"
 #include "QVPhoneAddress.h"
 #include "QVRegRdr.h"
 #include "Records.h"
@@ -24,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTableWidget>
@@ -84,11 +89,24 @@ QWidget *TfrmContactPADisplay::createPhonePane()
   btnAddPhone = QVPaneButton(pane, "btnAddPhone", tr("Add"), tr("Add a phone number"));
   btnRemovePhone = QVPaneButton(pane, "btnRemovePhone", tr("Remove"), tr("Remove selected phone number"));
   btnRefreshPhone = QVPaneButton(pane, "btnRefreshPhone", tr("Refresh"), tr("Refresh"));
+  btnDialPhone = QVPaneButton(pane, "btnDialPhone", tr("Dial"), tr("Click to dial selected phone number"));
+  btnPhoneCommands = QVPaneButton(pane, "btnPhoneCommands", tr("Calls"), tr("Calls"));
+  pmPhone = new QMenu(btnPhoneCommands);
+  pmPhone->setObjectName(QStringLiteral("pmPhone"));
+  actReceiveCall = pmPhone->addAction(tr("Receive a Call"));
+  actPlaceCall = pmPhone->addAction(tr("Place a Call"));
+  actScheduleCallback = pmPhone->addAction(tr("Schedule a Callback"));
+  actAssignCallback = pmPhone->addAction(tr("Assign a Callback"));
+  actWhileOut = pmPhone->addAction(tr("While You Were Out"));
+  btnPhoneCommands->setMenu(pmPhone);
+  btnPhoneCommands->setPopupMode(QToolButton::InstantPopup);
   auto *head = new QHBoxLayout;
   head->addWidget(hdrPhone, 1);
   head->addWidget(btnAddPhone);
   head->addWidget(btnRemovePhone);
   head->addWidget(btnRefreshPhone);
+  head->addWidget(btnDialPhone);
+  head->addWidget(btnPhoneCommands);
   v->addLayout(head);
 
   auto *b = new QVBoxLayout(body);
@@ -137,6 +155,22 @@ void TfrmContactPADisplay::connectSignals()
   connect(btnAddPhone, &QToolButton::clicked, this, &TfrmContactPADisplay::AddPhoneClick);
   connect(btnRemovePhone, &QToolButton::clicked, this, &TfrmContactPADisplay::RemovePhoneClick);
   connect(btnRefreshPhone, &QToolButton::clicked, this, [this] { fillPhones(); });
+  connect(btnDialPhone, &QToolButton::clicked, this, &TfrmContactPADisplay::DialClick);
+  connect(actReceiveCall, &QAction::triggered, this, &TfrmContactPADisplay::miReceiveCallClick);
+  connect(actPlaceCall, &QAction::triggered, this, &TfrmContactPADisplay::miPlaceCallClick);
+  const auto collaborate = [this](bool (TQVCollaboration::*aCall)(int)) {
+    return [this, aCall] {
+      TQVCollaboration *c = QVMainState().Collaboration.get();
+      if (!c || !(c->*aCall)(ownerKey()))
+        CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
+    };
+  };
+  connect(actScheduleCallback, &QAction::triggered, this, collaborate(&TQVCollaboration::ScheduleCallback));
+  connect(actAssignCallback, &QAction::triggered, this, collaborate(&TQVCollaboration::AssignCallback));
+  connect(actWhileOut, &QAction::triggered, this, [this] {
+    if (!ShowWhileOut(ownerKey()))
+      CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
+  });
   connect(btnAddAddress, &QToolButton::clicked, this, &TfrmContactPADisplay::AddAddressClick);
   connect(btnRemoveAddress, &QToolButton::clicked, this, &TfrmContactPADisplay::RemoveAddressClick);
   connect(btnRefreshAddress, &QToolButton::clicked, this, [this] { FillFormWithInfo(); });
@@ -181,6 +215,50 @@ void TfrmContactPADisplay::SetCDMode()
 void TfrmContactPADisplay::SetQAMode()
 {
   fQuickAddMode = true;
+  // A contact not stored yet has nobody to call.
+  for (QAction *a : pmPhone->actions())
+    a->setEnabled(false);
+  btnDialPhone->setEnabled(false);
+}
+
+int TfrmContactPADisplay::ownerKey() const
+{
+  return fHistoryList ? fHistoryList->OwnerDBKey() : -1;
+}
+
+void TfrmContactPADisplay::DialClick()
+{
+  const int row = tlPhone->currentRow();
+  if (row < 0 || fQuickAddMode || ownerKey() < 0)
+    return;
+  auto cell = [this, row](int aColumn) {
+    const QTableWidgetItem *item = tlPhone->item(row, aColumn);
+    return item ? item->text() : QString();
+  };
+  if (!TQVContactServices::Instance().DialContact(ownerKey(), cell(pcCountryCode), cell(pcAreaCode), cell(pcPhone)))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial")), mtInformation, mbOK);
+}
+
+void TfrmContactPADisplay::miReceiveCallClick()
+{
+  if (ownerKey() >= 0 && !TQVContactServices::Instance().ShowPlaceReceiveCall(ownerKey(), prctReceive, QString()))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Receive a Call")), mtInformation, mbOK);
+}
+
+bool TfrmContactPADisplay::miPlaceCallClick()
+{
+  if (ownerKey() < 0)
+    return false;
+  QString phone;
+  const int row = tlPhone->currentRow();
+  if (row >= 0 && fPhoneList) {
+    // The row's own entry, or the company's for a company row.
+    const int index = rowIndex(tlPhone, row);
+    TQVPhoneList *list = isOwnRow(tlPhone, row) ? fPhoneList : fCompPhoneList;
+    if (list && index >= 0 && index < list->Count())
+      phone = TCU::FormatPhoneNumberWithDesc(list->GetPhone(index));
+  }
+  return TQVContactServices::Instance().ShowPlaceReceiveCall(ownerKey(), prctPlace, phone);
 }
 
 void TfrmContactPADisplay::SetReadOnlyMode()
@@ -293,6 +371,9 @@ void TfrmContactPADisplay::showEvent(QShowEvent *aEvent)
   fShownOnce = true;
   applyCaptions();
   restoreLayout();
+  // Outlook has no call backs to assign.
+  const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  actAssignCallback->setVisible(!(collaboration && collaboration->Mode() == cmOL));
   tlPhone->setFocus();
 }
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -66,6 +68,12 @@ public:
 
   // -- Commands (buttons and keys) -------------------------------------------
   void AddPhoneClick();
+  // The dial button: the selected row's phone through the telephony module.
+  void DialClick();
+  // "Receive a Call" and "Place a Call" (the selected row's phone as text);
+  // false when the call form is not part of the program.
+  void miReceiveCallClick();
+  bool miPlaceCallClick();
   void RemovePhoneClick();
   void AddAddressClick();
   void RemoveAddressClick();
@@ -97,6 +105,14 @@ public:
   QToolButton *btnAddPhone = nullptr;
   QToolButton *btnRemovePhone = nullptr;
   QToolButton *btnRefreshPhone = nullptr;
+  QToolButton *btnDialPhone = nullptr;
+  QToolButton *btnPhoneCommands = nullptr;
+  QMenu *pmPhone = nullptr;
+  QAction *actReceiveCall = nullptr;
+  QAction *actPlaceCall = nullptr;
+  QAction *actScheduleCallback = nullptr;
+  QAction *actAssignCallback = nullptr;
+  QAction *actWhileOut = nullptr;
   // Address pane
   QToolButton *hdrAddress = nullptr;
   QTableWidget *tlAddressDesc = nullptr;
@@ -155,6 +171,8 @@ private:
   void setCellText(QTableWidgetItem *aItem, const QString &aText);
 
   void save();
+  // The contact the tab shows (the history list's owner); -1 when none.
+  int ownerKey() const;
   void removePhone(TQVPhone *aPhone);
   void removeAddress(TQVAddress *aAddress);
   void showPrimPhoneLabel();

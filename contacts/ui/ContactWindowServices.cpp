@@ -11,8 +11,11 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
+#include "PlaceReceiveCall.h"
+#include "QVTapiDataMod.h"
 #include "QuickAdd.h"
 #include "QuickFilterSave.h"
+#include "SelectPhone.h"
 #include "SelectOppTemplate.h"
 
 bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
@@ -97,4 +100,116 @@ bool TQVContactWindowServices::CreateOppImportTemplate()
   if (TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr)
     ShowOppImportTemplate(*filler);
   return true;
+}
+
+namespace
+{
+
+TQVDBDataFiller *dataFiller()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+} // namespace
+
+TQVPickResult TQVContactWindowServices::SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText)
+{
+  return ::SelectContactPhoneWithDesc(aNAKey, dataFiller(), aPhoneText) ? qprOK : qprCancel;
+}
+
+TQVPickResult TQVContactWindowServices::SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc)
+{
+  return ::SelectContactPhone(aNAKey, dataFiller(), aPhoneText, aWithDesc) ? qprOK : qprCancel;
+}
+
+TQVPickResult TQVContactWindowServices::SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey,
+                                                         QString &aPhoneText)
+{
+  return ::SelectMemberPhone(aNAKey, dataFiller(), aMemberName, aMemberKey, aPhoneText) ? qprOK : qprCancel;
+}
+
+bool TQVContactWindowServices::ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType,
+                                                    const QString &aPhoneText)
+{
+  // A refusal has been shown by the routine itself.
+  ::ShowPlaceReceiveCall(aType, aNAKey, aPhoneText);
+  return true;
+}
+
+bool TQVContactWindowServices::ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey,
+                                                          int aCalleeNAKey, const QString &aOppDesc,
+                                                          const QString &aCalleeName, const QString &aPhoneText)
+{
+  ::ShowPlaceReceiveCallForOpp(aType, aNAKey, aOOKey, aCalleeNAKey, aOppDesc, aCalleeName, aPhoneText);
+  return true;
+}
+
+TQVPickResult TQVContactWindowServices::ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName,
+                                                                        const QString &aDisplayName, int &aHIKey,
+                                                                        QString &aSubject, const QString &aPhoneText)
+{
+  return ::ShowPlaceReceiveCallForCallList(aNAKey, aCallListName, aDisplayName, aHIKey, aSubject, aPhoneText)
+             ? qprOK
+             : qprCancel;
+}
+
+bool TQVContactWindowServices::DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode,
+                                           const QString &aPhone)
+{
+  TQVTapi *tapi = TQVTapi::Instance();
+  if (!tapi)
+    return false;
+  tapi->DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
+  return true;
+}
+
+bool TQVContactWindowServices::DialContactChoosingPhone(int aNAKey)
+{
+  TQVTapi *tapi = TQVTapi::Instance();
+  if (!tapi)
+    return false;
+  tapi->DialContact(aNAKey);
+  return true;
+}
+
+bool TQVContactWindowServices::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
+{
+  TQVTapi *tapi = TQVTapi::Instance();
+  if (!tapi)
+    return false;
+  tapi->DialOpp(aNAKey, aOOKey, aOppDesc);
+  return true;
+}
+
+void QVInstallTapiWindows(TQVTapi &aTapi)
+{
+  TQVTapiWindows w;
+  w.SelectContactPhoneParts = [](int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) {
+    TSelectedPhone chosen;
+    if (!SelectPhone(aNAKey, dataFiller(), true, false, chosen))
+      return false;
+    aCountryCode = chosen.CountryCode;
+    aAreaCode = chosen.AreaCode;
+    aPhone = chosen.PhoneNum;
+    return true;
+  };
+  w.SelectMemberPhoneParts = [](int aNAKey, QString &aName, int &aKey, QString &aCountryCode, QString &aAreaCode,
+                                QString &aPhone) {
+    TSelectedPhone chosen;
+    if (!SelectPhone(aNAKey, dataFiller(), false, false, chosen))
+      return false;
+    aName = chosen.MemberName;
+    aKey = chosen.MemberKey;
+    aCountryCode = chosen.CountryCode;
+    aAreaCode = chosen.AreaCode;
+    aPhone = chosen.PhoneNum;
+    return true;
+  };
+  w.ShowPlaceCall = [](int aNAKey, const QString &aPhoneText) { ::ShowPlaceReceiveCall(prctPlace, aNAKey, aPhoneText); };
+  w.ShowPlaceOppCall = [](int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aName,
+                          const QString &aPhoneText) {
+    ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
+  };
+  aTapi.SetWindows(std::move(w));
 }

@@ -18,4 +18,23 @@ public:
                                             bool &aVisibleToAll) override;
   bool ImportOpportunityData(int aNAKey) override;
   bool CreateOppImportTemplate() override;
+
+  // Calls, dialling (through the program's TQVTapi) and the phone choices.
+  TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override;
+  TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc) override;
+  TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override;
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override;
+  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                  const QString &aOppDesc, const QString &aCalleeName,
+                                  const QString &aPhoneText) override;
+  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
+                                                int &aHIKey, QString &aSubject, const QString &aPhoneText) override;
+  bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override;
+  bool DialContactChoosingPhone(int aNAKey) override;
+  bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override;
 };
+
+class TQVTapi;
+// Gives the telephony data module its windows: the phone choices and the
+// call forms.
+void QVInstallTapiWindows(TQVTapi &aTapi);

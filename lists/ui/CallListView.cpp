@@ -441,9 +441,9 @@ void TfrmCallList::RecordResult(int aItem)
   QString error;
   if (aItem == 0 || aItem == 3) {
     int history = -1;
-    QString subject;
+    QString subject = TCallListCore::ResultItems().at(aItem);
     const TQVPickResult done = TQVContactServices::Instance().ShowPlaceReceiveCallForCallList(
-        r.NAKey, name, r.DisplayName, TCallListCore::ResultItems().at(aItem), phone, history, subject);
+        r.NAKey, name, r.DisplayName, history, subject, phone);
     if (done == qprNotAvailable)
       tellNotAvailable(TCallListCore::ResultItems().at(aItem));
     if (done == qprOK && history > 0 && !TCallListCore::StoreHistoryKey(*fDataFiller, r, fGRKey, history, error))

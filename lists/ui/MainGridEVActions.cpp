@@ -214,7 +214,7 @@ void TfrmMainGridEV::createGridPopup()
       tellNotAvailable(tr("&Call Contact"));
   });
   item(pmGrid, "pmiDialContact", tr("Dial Contact"),
-       service(tr("Dial Contact"), [this](TQVContactServices &s) { return s.DialContact(NAKey(), {}, {}, {}); }));
+       service(tr("Dial Contact"), [this](TQVContactServices &s) { return s.DialContactChoosingPhone(NAKey()); }));
   QMenu *create = pmGrid->addMenu(tr("Cr&eate"));
   create->menuAction()->setObjectName(QStringLiteral("pmiCreate"));
   item(create, "pmiEmailContact", tr("&Email Contact"), [this] { EmailSelectedContacts(); });

@@ -10,6 +10,7 @@
 #include "ImportReports.h"
 #include "MainGridEVFrame.h"
 #include "QVApp.h"
+#include "QVContactServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroup.h"
@@ -147,8 +148,8 @@ const std::vector<TQVCommandDef> kCommands = {
 
   // Commands of the tool bars alone
   {"bbAddPhone", T("Add a &New Phone Number"), "", "", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbReceiveCall", T("Receive a Call from"), "", "", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbPlaceCall", T("Place Call to"), "", "", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbReceiveCall", T("Receive a Call from"), "", "", false, ckItem, true, CO, &M::ReceiveCallClick},
+  {"bbPlaceCall", T("Place Call to"), "", "", false, ckItem, true, CO, &M::PlaceCallClick},
   {"bbWhileYouWereOut", T("&While You Were Out"), "", "", false, ckItem, true, C, &M::NotAvailable},
   {"bbAddNote", T("Add a Note to Contact's History"), "", "", false, ckItem, true, C, &M::AddNoteClick},
   {"bbViewComments", T("View / Edit Contact's Comments"), "", "", false, ckItem, true, C, &M::NotAvailable},
@@ -515,6 +516,35 @@ void TQVMainCommands::NewPhoneAddrFilterClick()
 void TQVMainCommands::NewAdvFilterClick()
 {
   QVListWindows::Run(QVListWindowHooks().ShowNewAdvFilter);
+}
+
+void TQVMainCommands::ReceiveCallClick()
+{
+  const int tab = fWindow->pcMain->currentIndex();
+  if (tab != vtContacts && tab != vtDefaultGF) {
+    NotAvailable();
+    return;
+  }
+  const int key = currentContactKey();
+  if (key >= 0 && !TQVContactServices::Instance().ShowPlaceReceiveCall(key, prctReceive, QString()))
+    NotAvailable();
+}
+
+void TQVMainCommands::PlaceCallClick()
+{
+  const int tab = fWindow->pcMain->currentIndex();
+  if (tab != vtContacts && tab != vtDefaultGF) {
+    NotAvailable();
+    return;
+  }
+  const int key = currentContactKey();
+  if (key < 0)
+    return;
+  TQVContactServices &services = TQVContactServices::Instance();
+  QString phone;
+  const TQVPickResult picked = services.SelectContactPhoneWithDesc(key, phone);
+  if (picked == qprNotAvailable || (picked == qprOK && !services.ShowPlaceReceiveCall(key, prctPlace, phone)))
+    NotAvailable();
 }
 
 void TQVMainCommands::SetQuickAdd(TAddContact aQuickAdd)

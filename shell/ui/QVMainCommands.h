@@ -136,6 +136,10 @@ public:
   void QuickAddCompanyClick();
   // "Add a Note to Contact's History" for the current contact of the grid.
   void AddNoteClick();
+  // "Receive a Call from" and "Place Call to" (the phone choice first) for
+  // the current contact of the contact grids.
+  void ReceiveCallClick();
+  void PlaceCallClick();
   void FullAddPersonClick();
   void FullAddCompanyClick();
   void ExportClick();

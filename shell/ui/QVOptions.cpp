@@ -338,6 +338,24 @@ void TfrmQVOptions::buildPages()
   for (const TQVOptionControl &c : TQVOptionsSettings::Controls())
     makeControl(c, page(QLatin1String(c.Page), subName(QLatin1String(c.SubPage))));
 
+  // The telephony device: chosen from the devices the program can dial
+  // through, shown in "Selected Device".
+  {
+    auto *device = static_cast<QLineEdit *>(fControls.value(QStringLiteral("TAPIDevice")));
+    QFormLayout *form = formOf(page(QStringLiteral("TAPI"), QString()));
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(device, &row, &role);
+    fSelectDevice = new QPushButton(QStringLiteral("&Select Device"), device->parentWidget());
+    fSelectDevice->setObjectName(QStringLiteral("btnSelectDevice"));
+    form->insertRow(row + 1, QString(), fSelectDevice);
+    connect(fSelectDevice, &QPushButton::clicked, this, [this, device] {
+      QString name = device->text();
+      if (QVOptionsHooks().SelectTapiDevice && QVOptionsHooks().SelectTapiDevice(this, name))
+        device->setText(name);
+    });
+  }
+
   // Main grid default, written with the other options on Save.
   {
     QWidget *p = page(QStringLiteral("General"), QString());
@@ -486,6 +504,7 @@ void TfrmQVOptions::applyEnabling()
   const bool tapi = static_cast<QCheckBox *>(fControls.value(QStringLiteral("TAPIEnable")))->isChecked();
   for (const char *p : {"TAPIDevice", "TAPIAreaCode", "TAPILocalOutsideAccess", "TAPILongOutsideAccess"})
     fControls.value(QLatin1String(p))->setEnabled(tapi);
+  fSelectDevice->setEnabled(tapi && bool(QVOptionsHooks().SelectTapiDevice));
 }
 
 void TfrmQVOptions::showDefaultGF()

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QRadioButton;
 class QStackedWidget;
@@ -100,6 +101,7 @@ private:
   QMap<QString, QWidget *> fControls;
   QRadioButton *fGW = nullptr;
   QRadioButton *fSMTP = nullptr;
+  QPushButton *fSelectDevice = nullptr;
   QLineEdit *fDefaultGF = nullptr;
   QLineEdit *fSecrQAGroup = nullptr;
   QLineEdit *fSecrEIGroup = nullptr;

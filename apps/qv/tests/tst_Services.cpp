@@ -24,7 +24,10 @@
 #include "QVMain.h"
 #include "QVMainWindowFixture.h"
 #include "QVMainState.h"
+#include "QVDialler.h"
+#include "QVOptions.h"
 #include "QVRegistryHive.h"
+#include "QVTapiDataMod.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,12 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
+    // Dialling: made once the main window stands, through the desktop's
+    // phone program, and the options dialog chooses among its devices.
+    ASSERT_NE(TQVTapi::Instance(), nullptr);
+    EXPECT_NE(dynamic_cast<TQVDesktopDialler *>(TQVTapi::Instance()->Dialler()), nullptr);
+    EXPECT_TRUE(bool(QVOptionsHooks().SelectTapiDevice));
+    EXPECT_FALSE(TQVTapi::Instance()->Settings().Enabled);
     window.show();
     ASSERT_TRUE(window.DatabaseOpen());
     EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
@@ -125,6 +134,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_EQ(grid.gridMain->model()->rowCount(), 0);
   }
   // Gone with the program: the built-in answers again.
+  EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);

@@ -12,6 +12,7 @@
 #include "QVOptionManager.h"
 #include "QVSecurity.h"
 #include "RichEditor.h"
+#include "QVContactServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -568,6 +569,51 @@ TEST_P(ContactOppTab, TheLayoutAndSettingsComeBackInTheNextWindow)
   // The working columns stay hidden whatever was stored.
   EXPECT_TRUE(tab->tlOpp->isColumnHidden(TfrmContactOpp::colIndex));
   EXPECT_TRUE(tab->tlOpp->isColumnHidden(TfrmContactOpp::colBColor));
+}
+
+// Answers the opportunity tab's calls: the member phone choice picks
+// member 905, the call forms are recorded.
+class RecordingOppCalls : public TQVContactServices
+{
+public:
+  TQVPickResult SelectMemberPhone(int aNAKey, QString &aName, int &aKey, QString &aPhone) override
+  {
+    Calls << QStringLiteral("choose %1").arg(aNAKey);
+    aName = QStringLiteral("Lena Voss");
+    aKey = 905;
+    aPhone = QStringLiteral("512 555-0500");
+    return qprOK;
+  }
+  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                  const QString &aOppDesc, const QString &aCalleeName, const QString &aPhone) override
+  {
+    Calls << QStringLiteral("call %1 %2 %3 %4 '%5' '%6' %7")
+                 .arg(int(aType))
+                 .arg(aNAKey)
+                 .arg(aOOKey)
+                 .arg(aCalleeNAKey)
+                 .arg(aCalleeName, aPhone)
+                 .arg(aOppDesc.isEmpty() ? QStringLiteral("no-desc") : QStringLiteral("desc"));
+    return true;
+  }
+  QStringList Calls;
+};
+
+TEST_P(ContactOppTab, TheCallButtonsCallAboutTheFocusedOpportunity)
+{
+  RecordingOppCalls services;
+  TQVContactServices::SetInstance(&services);
+  TfrmContactOpp *tab = oppTab(901);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(tab->RowOfOpp(951), nullptr);
+  tab->tlOpp->setCurrentItem(tab->RowOfOpp(951));
+  tab->sbtnPlaceCall->click();
+  tab->sBtnReceiveCall->click();
+  TQVContactServices::SetInstance(nullptr);
+  EXPECT_EQ(services.Calls, (QStringList{QStringLiteral("choose 901"),
+                                         QStringLiteral("call 0 901 951 905 'Lena Voss' '512 555-0500' desc"),
+                                         QStringLiteral("call 1 901 951 -1 '' '' desc")}));
+  closeWindow(901);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ContactOppTab);

@@ -27,8 +27,8 @@ namespace {
 class CallServices : public TQVContactServices
 {
 public:
-  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &, const QString &,
-                                                const QString &aResult, const QString &, int &, QString &) override
+  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &, const QString &, int &,
+                                                QString &aResult, const QString &) override
   {
     Calls << qMakePair(aNAKey, aResult);
     return qprCancel;

@@ -7,6 +7,7 @@
 #include "QVBookmarks.h"
 #include "QVApp.h"
 #include "QVContactManager.h"
+#include "QVContactServices.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
@@ -613,5 +614,54 @@ TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
   fPrompter.Messages.clear();
   commands->AddNoteClick();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
+  window->close();
+}
+
+namespace
+{
+
+// Records the call commands the main window hands to the contact services.
+class RecordingCallServices : public TQVContactServices
+{
+public:
+  TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  {
+    Calls << QStringLiteral("choose %1").arg(aNAKey);
+    aPhoneText = QStringLiteral("Work 555");
+    return Pick;
+  }
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
+  {
+    Calls << QStringLiteral("call %1 %2 '%3'").arg(aNAKey).arg(int(aType)).arg(aPhoneText);
+    return true;
+  }
+  TQVPickResult Pick = qprOK;
+  QStringList Calls;
+};
+
+} // namespace
+
+TEST_F(QVMainCommandsTest, TheCallCommandsActOnTheCurrentContactOfTheContactViews)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  TQVMainCommands *commands = window->Commands();
+  RecordingCallServices services;
+  TQVContactServices::SetInstance(&services);
+  TQVMainCommands::SetCurrentContactKey([] { return 17; });
+  window->pcMain->setCurrentIndex(vtContacts);
+  commands->ReceiveCallClick();
+  commands->PlaceCallClick();
+  services.Pick = qprCancel;
+  commands->PlaceCallClick();
+  EXPECT_EQ(services.Calls, (QStringList{QStringLiteral("call 17 1 ''"), QStringLiteral("choose 17"),
+                                         QStringLiteral("call 17 0 'Work 555'"), QStringLiteral("choose 17")}));
+  EXPECT_TRUE(fPrompter.Messages.isEmpty());
+
+  // Without the call windows the user is told so.
+  TQVContactServices::SetInstance(nullptr);
+  commands->ReceiveCallClick();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  TQVMainCommands::SetCurrentContactKey({});
   window->close();
 }
