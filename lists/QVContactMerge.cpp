@@ -4,6 +4,9 @@
 #include "QVContact.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
+#include "QVPhoneAddress.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyValue.h"
 #include "QVSchemaInfo.h"
 #include "QVUtils.h"
 
@@ -121,6 +124,173 @@ bool TQVContactMerge::SameType(const QList<TQVMergeCandidate> &aCandidates)
     if (candidate.ConType != aCandidates.first().ConType)
       return false;
   return true;
+}
+
+QString TQVContactMerge::AddressField(const TQVAddress &aAddress, TAddressField aField)
+{
+  switch (aField) {
+  case afAddr:
+    return aAddress.Addr();
+  case afCity:
+    return aAddress.City();
+  case afState:
+    return aAddress.State();
+  case afZip:
+    return aAddress.Zip();
+  case afCountry:
+    return aAddress.Country();
+  case afEmail:
+    return aAddress.Email();
+  case afUrl:
+    return aAddress.Url();
+  }
+  return {};
+}
+
+namespace {
+
+void setAddressField(TQVAddress &aAddress, TQVContactMerge::TAddressField aField, const QString &aValue)
+{
+  switch (aField) {
+  case TQVContactMerge::afAddr:
+    aAddress.SetAddr(aValue);
+    break;
+  case TQVContactMerge::afCity:
+    aAddress.SetCity(aValue);
+    break;
+  case TQVContactMerge::afState:
+    aAddress.SetState(aValue);
+    break;
+  case TQVContactMerge::afZip:
+    aAddress.SetZip(aValue);
+    break;
+  case TQVContactMerge::afCountry:
+    aAddress.SetCountry(aValue);
+    break;
+  case TQVContactMerge::afEmail:
+    aAddress.SetEmail(aValue);
+    break;
+  case TQVContactMerge::afUrl:
+    aAddress.SetUrl(aValue);
+    break;
+  }
+}
+
+void setPhoneField(TQVPhone &aPhone, TQVContactMerge::TPhoneField aField, const QString &aValue)
+{
+  switch (aField) {
+  case TQVContactMerge::pfCountryCode:
+    aPhone.SetCountryCode(aValue);
+    break;
+  case TQVContactMerge::pfAreaCode:
+    aPhone.SetAreaCode(aValue);
+    break;
+  case TQVContactMerge::pfPhone:
+    aPhone.SetPhoneNum(aValue);
+    break;
+  case TQVContactMerge::pfExt:
+    aPhone.SetExt(aValue);
+    break;
+  }
+}
+
+} // namespace
+
+TQVAddress *TQVContactMerge::CopyAddress(TQVAddressList *aBase, const TQVAddress &aMerge, bool &aAdded)
+{
+  aAdded = false;
+  if (!aBase)
+    return nullptr;
+  if (TQVAddress *existing = aBase->AddressByDescription(aMerge.Description(), aMerge.IsEmail()))
+    return existing;
+  TQVAddress *address = aBase->New();
+  address->SetDescription(aMerge.Description());
+  for (TAddressField field : {afAddr, afCity, afState, afZip, afCountry, afEmail, afUrl})
+    setAddressField(*address, field, AddressField(aMerge, field));
+  aAdded = true;
+  return address;
+}
+
+TQVAddress *TQVContactMerge::CopyAddressField(TQVAddressList *aBase, const TQVAddress &aMerge, TAddressField aField)
+{
+  TQVAddress *target = aBase ? aBase->AddressByDescription(aMerge.Description(), aMerge.IsEmail()) : nullptr;
+  if (target)
+    setAddressField(*target, aField, AddressField(aMerge, aField));
+  return target;
+}
+
+QString TQVContactMerge::PhoneField(const TQVPhone &aPhone, TPhoneField aField)
+{
+  switch (aField) {
+  case pfCountryCode:
+    return aPhone.CountryCode();
+  case pfAreaCode:
+    return aPhone.AreaCode();
+  case pfPhone:
+    return aPhone.PhoneNum();
+  case pfExt:
+    return aPhone.Ext();
+  }
+  return {};
+}
+
+TQVPhone *TQVContactMerge::CopyPhone(TQVPhoneList *aBase, const TQVPhone &aMerge, bool &aAdded)
+{
+  aAdded = false;
+  if (!aBase)
+    return nullptr;
+  if (TQVPhone *existing = aBase->PhoneByDescription(aMerge.Description()))
+    return existing;
+  TQVPhone *phone = aBase->New();
+  phone->SetDescription(aMerge.Description());
+  for (TPhoneField field : {pfCountryCode, pfAreaCode, pfPhone, pfExt})
+    setPhoneField(*phone, field, PhoneField(aMerge, field));
+  aAdded = true;
+  return phone;
+}
+
+TQVPhone *TQVContactMerge::CopyPhoneField(TQVPhoneList *aBase, const TQVPhone &aMerge, TPhoneField aField)
+{
+  TQVPhone *target = aBase ? aBase->PhoneByDescription(aMerge.Description()) : nullptr;
+  if (target)
+    setPhoneField(*target, aField, PhoneField(aMerge, aField));
+  return target;
+}
+
+QString TQVContactMerge::NoCorrespondingText(const QString &aDescription, bool aPhone)
+{
+  return QStringLiteral("Base contact does not have a corresponding \"") + aDescription +
+         (aPhone ? QStringLiteral("\" phone.") : QStringLiteral("\" address."));
+}
+
+bool TQVContactMerge::CopiesText(int aView)
+{
+  return aView == 1 || aView == 4 || aView == 21 || aView == 22;
+}
+
+bool TQVContactMerge::CopiesLink(int aView)
+{
+  return aView == 3 || aView == 31 || aView == 32;
+}
+
+TQVProperty *TQVContactMerge::CopyPropertyValue(TQVPropertyList *aBase, int aBaseKey, TQVPropDef *aDef,
+                                                TQVProperty &aMerge)
+{
+  if (!aBase || !aDef || !(CopiesText(aDef->View()) || CopiesLink(aDef->View())))
+    return nullptr;
+  TQVProperty *prop = aBase->PropertyByPropDefKey(aDef->DBKey());
+  if (!prop) {
+    prop = aBase->New();
+    prop->SetPropDefKey(aDef->DBKey());
+    prop->SetPropDef(aDef);
+    if (aBaseKey > 0)
+      prop->SetNameKey(aBaseKey);
+  }
+  if (CopiesLink(aDef->View()))
+    prop->SetIntegerValue(aMerge.IntegerValue());
+  else
+    prop->SetBaseValue(aMerge.BaseValue());
+  return prop;
 }
 
 bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMergeInput &aInput, QString &aError)

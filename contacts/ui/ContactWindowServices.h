@@ -13,4 +13,5 @@ public:
   bool ShowContactSummary(int aNAKey) override;
   bool ShowGroupSelection(int aNAKey) override;
   TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override;
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override;
 };
