@@ -54,6 +54,8 @@ QTreeWidget *makeTree(QWidget *aParent, const QString &aName, const QStringList 
   tree->setRootIsDecorated(true);
   tree->setUniformRowHeights(true);
   tree->header()->setStretchLastSection(true);
+  if (aHeaders.size() > 1)
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   return tree;
 }
 
