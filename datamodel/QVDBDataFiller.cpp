@@ -828,10 +828,17 @@ bool columnKeys(TQVADOConnection *aCon, const QString &aSQL, const QString &aCol
 
 } // namespace
 
-bool TQVDBDataFiller::DeleteContactRows(int aKey)
+bool TQVDBDataFiller::DeleteContactRows(const QList<int> &aKeys)
 {
   TQVADOConnection *con = DBConnection();
-  const QString k = keyText(aKey);
+  if (aKeys.isEmpty())
+    return true;
+  // Every step takes all the contacts at once: a merge removes several.
+  const QString k = keyChunks(aKeys, int(aKeys.size())).value(0);
+  auto deleteIn = [this, &k](const QString &aTable, const QString &aColumn) {
+    return ExecNoRecords(QStringLiteral("Delete from ") + aTable + QStringLiteral(" where ") + aColumn +
+                         QStringLiteral(" in (") + k + QLatin1Char(')'));
+  };
   // Rows that hang only on the contact.
   const struct
   {
@@ -842,16 +849,16 @@ bool TQVDBDataFiller::DeleteContactRows(int aKey)
       {"QV_CALLLIST_NAME", "CL_NA_KEY"},
   };
   for (const auto &step : direct)
-    if (!DeleteRowsWhere(QLatin1String(step.Table), QLatin1String(step.Column), k))
+    if (!deleteIn(QLatin1String(step.Table), QLatin1String(step.Column)))
       return false;
 
   // Events: the contact's links go; an event that no other contact links
   // goes with its rights rows, one that another contact still links stays.
   QList<int> events;
-  if (!columnKeys(con, QStringLiteral("Select NE_EV_KEY from QV_NAME_EVENT where NE_NA_KEY = ") + k,
+  if (!columnKeys(con, QStringLiteral("Select NE_EV_KEY from QV_NAME_EVENT where NE_NA_KEY in (") + k + QLatin1Char(')'),
                   QStringLiteral("NE_EV_KEY"), events))
     return false;
-  if (!DeleteRowsWhere(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_NA_KEY"), k))
+  if (!deleteIn(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_NA_KEY")))
     return false;
   if (!events.isEmpty()) {
     QList<int> stillLinked;
@@ -875,13 +882,13 @@ bool TQVDBDataFiller::DeleteContactRows(int aKey)
 
   // Histories with their rights rows and notes.
   QList<int> notes;
-  if (!columnKeys(con, QStringLiteral("Select HI_NO_KEY from QV_HISTORY where HI_NA_KEY = ") + k,
+  if (!columnKeys(con, QStringLiteral("Select HI_NO_KEY from QV_HISTORY where HI_NA_KEY in (") + k + QLatin1Char(')'),
                   QStringLiteral("HI_NO_KEY"), notes))
     return false;
   if (!ExecNoRecords(QStringLiteral("delete from QV_SECURITY where SE_QV_TABLE = 'QV_HISTORY' and SE_QV_KEY in "
-                                    "(select HI_KEY from QV_HISTORY where HI_NA_KEY = ") +
-                     k + QStringLiteral(")")) ||
-      !DeleteRowsWhere(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_NA_KEY"), k))
+                                    "(select HI_KEY from QV_HISTORY where HI_NA_KEY in (") +
+                     k + QStringLiteral("))")) ||
+      !deleteIn(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_NA_KEY")))
     return false;
   // A note can be filed for several contacts: it goes only when no
   // history entry uses it any more.
@@ -892,10 +899,10 @@ bool TQVDBDataFiller::DeleteContactRows(int aKey)
       return false;
 
   // Links to and from companies, then the contact and its rights rows.
-  return DeleteRowsWhere(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_NA_KEY"), k) &&
-         DeleteRowsWhere(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_NA_SUB_KEY"), k) &&
-         DeleteRowsWhere(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), k) &&
-         ExecNoRecords(QStringLiteral("delete from QV_SECURITY where SE_QV_KEY = ") + k +
+  return deleteIn(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_NA_KEY")) &&
+         deleteIn(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_NA_SUB_KEY")) &&
+         deleteIn(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY")) &&
+         ExecNoRecords(QStringLiteral("delete from QV_SECURITY where SE_QV_KEY in (") + k + QLatin1Char(')') +
                        QStringLiteral(" and SE_QV_TABLE = 'QV_NAME'"));
 }
 
@@ -907,7 +914,22 @@ bool TQVDBDataFiller::DeleteContact(int DBKey, const QString &aDisplayName)
   TQVADOConnection *con = DBConnection();
   if (!con->BeginTrans())
     return false;
-  if (!DeleteContactRows(DBKey)) {
+  if (!DeleteContactRows({DBKey})) {
+    con->RollbackTrans();
+    return false;
+  }
+  return con->CommitTrans();
+}
+
+bool TQVDBDataFiller::DeleteContacts(const QList<int> &aKeys)
+{
+  for (int key : aKeys)
+    if (key <= 0)
+      return false;
+  TQVADOConnection *con = DBConnection();
+  if (!con->BeginTrans())
+    return false;
+  if (!DeleteContactRows(aKeys)) {
     con->RollbackTrans();
     return false;
   }

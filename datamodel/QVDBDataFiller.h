@@ -286,6 +286,9 @@ public:
   // Deletes a contact with every row that belongs to it, all or nothing.
   // The display name is not used.
   bool DeleteContact(int DBKey, const QString &aDisplayName = {});
+  // The same for several contacts at once (fewer statements), all or
+  // nothing.
+  bool DeleteContacts(const QList<int> &aKeys);
   // Deletes an opportunity with its histories, their notes, its events and
   // its property values, all or nothing.
   bool DeleteReferral(int aRRFKey);
@@ -362,7 +365,7 @@ private:
   bool DeleteRowsWhere(const QString &aTable, const QString &aColumn, const QString &aKey);
   bool ExecNoRecords(const QString &aSQL);
   bool DeleteRightsRowsOfKey(const QString &aKey, const QString &aTableName);
-  bool DeleteContactRows(int aKey);
+  bool DeleteContactRows(const QList<int> &aKeys);
   bool DeleteReferralRows(int aKey);
 
   TQVADOConnection *fDBConn = nullptr;

@@ -4,9 +4,13 @@
 #include "QVContact.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
+#include "QVPhoneAddress.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyValue.h"
 #include "QVSchemaInfo.h"
 #include "QVUtils.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -16,8 +20,30 @@ QString keyText(int aKey)
   return QString::number(aKey);
 }
 
-// The non-null keys of one column of a statement's rows.
-bool keysOf(TQVADOConnection *aCon, const QString &aSQL, QList<int> &aKeys, QString &aError)
+QString keyList(const QList<int> &aKeys)
+{
+  QStringList keys;
+  for (int key : aKeys)
+    keys << keyText(key);
+  return keys.join(QLatin1Char(','));
+}
+
+// " AND COLUMN NOT IN (...)" for the keys, in pieces the engines accept.
+QString notInKeys(const QString &aColumn, const QList<int> &aKeys)
+{
+  QString result;
+  for (qsizetype i = 0; i < aKeys.size(); i += 500)
+    result += QStringLiteral(" AND ") + aColumn + QStringLiteral(" NOT IN (") + keyList(aKeys.mid(i, 500)) +
+              QLatin1Char(')');
+  return result;
+}
+
+// Of the rows (row key, contact key, shared key, 1 when the row never
+// moves) of the base and the merge contacts that share a note or an event,
+// those of merge contacts that stay behind: taking the merge contacts in
+// order, a row stays when the base holds its shared key by then.
+bool sharedRowsStaying(TQVADOConnection *aCon, const QString &aSQL, int aBaseKey, const QList<int> &aMerges,
+                       QList<int> &aStaying, QString &aError)
 {
   auto action = aCon->ExecuteSQL(aSQL);
   TQVQuery *ds = action->DataSet();
@@ -25,24 +51,33 @@ bool keysOf(TQVADOConnection *aCon, const QString &aSQL, QList<int> &aKeys, QStr
     aError = action->ExecErrors;
     return false;
   }
+  struct TRow
+  {
+    int Key, Owner, Shared;
+    bool Fixed;
+  };
+  QList<TRow> rows;
   for (ds->First(); !ds->Eof(); ds->Next())
-    if (!ds->Field(0).IsNull() && ds->Field(0).AsInteger() > 0)
-      aKeys << ds->Field(0).AsInteger();
-  return true;
-}
-
-// "and COLUMN not in (...)" for the keys, in pieces the engines accept.
-QString notInKeys(const QString &aColumn, const QList<int> &aKeys)
-{
-  QString result;
-  for (qsizetype i = 0; i < aKeys.size(); i += 500) {
-    QStringList part;
-    for (qsizetype j = i; j < qMin(aKeys.size(), i + 500); ++j)
-      part << keyText(aKeys.at(j));
-    result += QStringLiteral(" AND ") + aColumn + QStringLiteral(" NOT IN (") + part.join(QLatin1Char(',')) +
-              QStringLiteral(")");
+    rows << TRow{ds->Field(0).AsInteger(), ds->Field(1).AsInteger(), ds->Field(2).AsInteger(),
+                 ds->Field(3).AsInteger() != 0};
+  QSet<int> held;
+  for (const TRow &row : rows)
+    if (row.Owner == aBaseKey)
+      held.insert(row.Shared);
+  for (int merge : aMerges) {
+    QList<int> brought;
+    for (const TRow &row : rows) {
+      if (row.Owner != merge || row.Fixed)
+        continue;
+      if (held.contains(row.Shared))
+        aStaying << row.Key;
+      else
+        brought << row.Shared;
+    }
+    for (int shared : brought)
+      held.insert(shared);
   }
-  return result;
+  return true;
 }
 
 bool exec(TQVADOConnection *aCon, const QString &aSQL, QString &aError)
@@ -123,6 +158,173 @@ bool TQVContactMerge::SameType(const QList<TQVMergeCandidate> &aCandidates)
   return true;
 }
 
+QString TQVContactMerge::AddressField(const TQVAddress &aAddress, TAddressField aField)
+{
+  switch (aField) {
+  case afAddr:
+    return aAddress.Addr();
+  case afCity:
+    return aAddress.City();
+  case afState:
+    return aAddress.State();
+  case afZip:
+    return aAddress.Zip();
+  case afCountry:
+    return aAddress.Country();
+  case afEmail:
+    return aAddress.Email();
+  case afUrl:
+    return aAddress.Url();
+  }
+  return {};
+}
+
+namespace {
+
+void setAddressField(TQVAddress &aAddress, TQVContactMerge::TAddressField aField, const QString &aValue)
+{
+  switch (aField) {
+  case TQVContactMerge::afAddr:
+    aAddress.SetAddr(aValue);
+    break;
+  case TQVContactMerge::afCity:
+    aAddress.SetCity(aValue);
+    break;
+  case TQVContactMerge::afState:
+    aAddress.SetState(aValue);
+    break;
+  case TQVContactMerge::afZip:
+    aAddress.SetZip(aValue);
+    break;
+  case TQVContactMerge::afCountry:
+    aAddress.SetCountry(aValue);
+    break;
+  case TQVContactMerge::afEmail:
+    aAddress.SetEmail(aValue);
+    break;
+  case TQVContactMerge::afUrl:
+    aAddress.SetUrl(aValue);
+    break;
+  }
+}
+
+void setPhoneField(TQVPhone &aPhone, TQVContactMerge::TPhoneField aField, const QString &aValue)
+{
+  switch (aField) {
+  case TQVContactMerge::pfCountryCode:
+    aPhone.SetCountryCode(aValue);
+    break;
+  case TQVContactMerge::pfAreaCode:
+    aPhone.SetAreaCode(aValue);
+    break;
+  case TQVContactMerge::pfPhone:
+    aPhone.SetPhoneNum(aValue);
+    break;
+  case TQVContactMerge::pfExt:
+    aPhone.SetExt(aValue);
+    break;
+  }
+}
+
+} // namespace
+
+TQVAddress *TQVContactMerge::CopyAddress(TQVAddressList *aBase, const TQVAddress &aMerge, bool &aAdded)
+{
+  aAdded = false;
+  if (!aBase)
+    return nullptr;
+  if (TQVAddress *existing = aBase->AddressByDescription(aMerge.Description(), aMerge.IsEmail()))
+    return existing;
+  TQVAddress *address = aBase->New();
+  address->SetDescription(aMerge.Description());
+  for (TAddressField field : {afAddr, afCity, afState, afZip, afCountry, afEmail, afUrl})
+    setAddressField(*address, field, AddressField(aMerge, field));
+  aAdded = true;
+  return address;
+}
+
+TQVAddress *TQVContactMerge::CopyAddressField(TQVAddressList *aBase, const TQVAddress &aMerge, TAddressField aField)
+{
+  TQVAddress *target = aBase ? aBase->AddressByDescription(aMerge.Description(), aMerge.IsEmail()) : nullptr;
+  if (target)
+    setAddressField(*target, aField, AddressField(aMerge, aField));
+  return target;
+}
+
+QString TQVContactMerge::PhoneField(const TQVPhone &aPhone, TPhoneField aField)
+{
+  switch (aField) {
+  case pfCountryCode:
+    return aPhone.CountryCode();
+  case pfAreaCode:
+    return aPhone.AreaCode();
+  case pfPhone:
+    return aPhone.PhoneNum();
+  case pfExt:
+    return aPhone.Ext();
+  }
+  return {};
+}
+
+TQVPhone *TQVContactMerge::CopyPhone(TQVPhoneList *aBase, const TQVPhone &aMerge, bool &aAdded)
+{
+  aAdded = false;
+  if (!aBase)
+    return nullptr;
+  if (TQVPhone *existing = aBase->PhoneByDescription(aMerge.Description()))
+    return existing;
+  TQVPhone *phone = aBase->New();
+  phone->SetDescription(aMerge.Description());
+  for (TPhoneField field : {pfCountryCode, pfAreaCode, pfPhone, pfExt})
+    setPhoneField(*phone, field, PhoneField(aMerge, field));
+  aAdded = true;
+  return phone;
+}
+
+TQVPhone *TQVContactMerge::CopyPhoneField(TQVPhoneList *aBase, const TQVPhone &aMerge, TPhoneField aField)
+{
+  TQVPhone *target = aBase ? aBase->PhoneByDescription(aMerge.Description()) : nullptr;
+  if (target)
+    setPhoneField(*target, aField, PhoneField(aMerge, aField));
+  return target;
+}
+
+QString TQVContactMerge::NoCorrespondingText(const QString &aDescription, bool aPhone)
+{
+  return QStringLiteral("Base contact does not have a corresponding \"") + aDescription +
+         (aPhone ? QStringLiteral("\" phone.") : QStringLiteral("\" address."));
+}
+
+bool TQVContactMerge::CopiesText(int aView)
+{
+  return aView == 1 || aView == 4 || aView == 21 || aView == 22;
+}
+
+bool TQVContactMerge::CopiesLink(int aView)
+{
+  return aView == 3 || aView == 31 || aView == 32;
+}
+
+TQVProperty *TQVContactMerge::CopyPropertyValue(TQVPropertyList *aBase, int aBaseKey, TQVPropDef *aDef,
+                                                TQVProperty &aMerge)
+{
+  if (!aBase || !aDef || !(CopiesText(aDef->View()) || CopiesLink(aDef->View())))
+    return nullptr;
+  TQVProperty *prop = aBase->PropertyByPropDefKey(aDef->DBKey());
+  if (!prop) {
+    prop = aBase->New();
+    prop->SetPropDefKey(aDef->DBKey());
+    prop->SetPropDef(aDef);
+    if (aBaseKey > 0)
+      prop->SetNameKey(aBaseKey);
+  }
+  if (CopiesLink(aDef->View()))
+    prop->SetIntegerValue(aMerge.IntegerValue());
+  else
+    prop->SetBaseValue(aMerge.BaseValue());
+  return prop;
+}
+
 bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMergeInput &aInput, QString &aError)
 {
   aError.clear();
@@ -155,7 +357,6 @@ bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMer
     if (aInput.Progress)
       aInput.Progress(aTask, aTaskPct, aOverall);
   };
-  auto percent = [&](qsizetype aIndex) { return merges.isEmpty() ? 100 : int(aIndex * 100 / merges.size()); };
 
   if (!con->BeginTrans()) {
     aError = QStringLiteral("The database did not accept a new transaction.");
@@ -177,43 +378,54 @@ bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMer
     for (int member : aInput.MemberKeys)
       if (member >= 0)
         TCU::MakeContactMemberofCompany(aDataFiller, aInput.BaseKey, member);
+    if (merges.isEmpty())
+      return true;
 
     // Histories and events change their owner. An entry whose note the base
-    // already has, and a merge contact's own creation note, stay with the
-    // merge contact and go with it.
+    // already has (also through an earlier merge contact), and a merge
+    // contact's own creation note, stay with the merge contact and go with
+    // it. Which entries stay is worked out from the few rows that share a
+    // note, so that each table is changed by one statement, whatever the
+    // number of merge contacts.
+    const QString all = keyList(QList<int>{aInput.BaseKey} + merges);
+    const QString mergeList = keyList(merges);
     progress(QStringLiteral("Adding merge contact histories to base contact"), 0, 0);
     step = QStringLiteral("adding the merge contact histories to the base contact");
-    for (qsizetype i = 0; i < merges.size(); ++i) {
-      QList<int> notes;
-      if (!keysOf(con, QStringLiteral("SELECT HI_NO_KEY FROM QV_HISTORY WHERE HI_NA_KEY = ") + base, notes, err))
-        return false;
-      if (!exec(con,
-                QStringLiteral("UPDATE QV_HISTORY SET HI_NA_KEY = ") + base + QStringLiteral(" WHERE HI_NA_KEY = ") +
-                    keyText(merges.at(i)) +
-                    QStringLiteral(" AND NOT (HI_TYPE = 3 AND COALESCE(HI_SUBJECT, '') = 'Contact Creation')") +
-                    QStringLiteral(" AND (HI_NO_KEY IS NULL") +
-                    (notes.isEmpty() ? QStringLiteral(" OR 1 = 1")
-                                     : QStringLiteral(" OR (1 = 1") + notInKeys(QStringLiteral("HI_NO_KEY"), notes) +
-                                           QLatin1Char(')')) +
-                    QLatin1Char(')'),
-                err))
-        return false;
-      progress(QStringLiteral("Adding merge contact histories to base contact"), percent(i), 0);
-    }
+    QList<int> staying;
+    if (!sharedRowsStaying(con,
+                           QStringLiteral("SELECT HI_KEY, HI_NA_KEY, HI_NO_KEY, CASE WHEN HI_TYPE = 3 AND "
+                                          "COALESCE(HI_SUBJECT, '') = 'Contact Creation' THEN 1 ELSE 0 END FROM "
+                                          "QV_HISTORY WHERE HI_NA_KEY IN (") +
+                               all +
+                               QStringLiteral(") AND HI_NO_KEY IN (SELECT HI_NO_KEY FROM QV_HISTORY WHERE HI_NA_KEY "
+                                              "IN (") +
+                               all + QStringLiteral(") GROUP BY HI_NO_KEY HAVING COUNT(*) > 1)"),
+                           aInput.BaseKey, merges, staying, err) ||
+        !exec(con,
+              QStringLiteral("UPDATE QV_HISTORY SET HI_NA_KEY = ") + base + QStringLiteral(" WHERE HI_NA_KEY IN (") +
+                  mergeList + QStringLiteral(") AND NOT (HI_TYPE = 3 AND COALESCE(HI_SUBJECT, '') = 'Contact "
+                                             "Creation')") +
+                  notInKeys(QStringLiteral("HI_KEY"), staying),
+              err))
+      return false;
     progress(QStringLiteral("Adding merge contact histories to base contact"), 100, 20);
 
     step = QStringLiteral("adding the merge contact events to the base contact");
-    for (qsizetype i = 0; i < merges.size(); ++i) {
-      QList<int> events;
-      if (!keysOf(con, QStringLiteral("SELECT NE_EV_KEY FROM QV_NAME_EVENT WHERE NE_NA_KEY = ") + base, events, err))
-        return false;
-      if (!exec(con,
-                QStringLiteral("UPDATE QV_NAME_EVENT SET NE_NA_KEY = ") + base + QStringLiteral(" WHERE NE_NA_KEY = ") +
-                    keyText(merges.at(i)) + notInKeys(QStringLiteral("NE_EV_KEY"), events),
-                err))
-        return false;
-      progress(QStringLiteral("Adding merge contact events to base contact"), percent(i), 20);
-    }
+    staying.clear();
+    if (!sharedRowsStaying(con,
+                           QStringLiteral("SELECT NE_KEY, NE_NA_KEY, NE_EV_KEY, 0 FROM QV_NAME_EVENT WHERE NE_NA_KEY "
+                                          "IN (") +
+                               all +
+                               QStringLiteral(") AND NE_EV_KEY IN (SELECT NE_EV_KEY FROM QV_NAME_EVENT WHERE "
+                                              "NE_NA_KEY IN (") +
+                               all + QStringLiteral(") GROUP BY NE_EV_KEY HAVING COUNT(*) > 1)"),
+                           aInput.BaseKey, merges, staying, err) ||
+        !exec(con,
+              QStringLiteral("UPDATE QV_NAME_EVENT SET NE_NA_KEY = ") + base +
+                  QStringLiteral(" WHERE NE_NA_KEY IN (") + mergeList + QLatin1Char(')') +
+                  notInKeys(QStringLiteral("NE_KEY"), staying),
+              err))
+      return false;
     progress(QStringLiteral("Adding merge contact events to base contact"), 100, 40);
 
     // Opportunities, then the two invoice tables where the database has them.
@@ -239,22 +451,20 @@ bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMer
         if (!*exists)
           continue;
       }
-      for (int key : merges)
-        if (!exec(con,
-                  QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QLatin1String(move.Column) +
-                      QStringLiteral(" = ") + base + QStringLiteral(" WHERE ") + QLatin1String(move.Column) +
-                      QStringLiteral(" = ") + keyText(key),
-                  err))
-          return false;
-      progress(QStringLiteral("Adding merge contact opportunities to base contact"), 0, move.Overall);
+      if (!exec(con,
+                QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QLatin1String(move.Column) +
+                    QStringLiteral(" = ") + base + QStringLiteral(" WHERE ") + QLatin1String(move.Column) +
+                    QStringLiteral(" IN (") + mergeList + QLatin1Char(')'),
+                err))
+        return false;
+      progress(QStringLiteral("Adding merge contact opportunities to base contact"), 100, move.Overall);
     }
 
     step = QStringLiteral("removing the merge contacts");
-    for (qsizetype i = 0; i < merges.size(); ++i) {
-      if (!aDataFiller->DeleteContact(merges.at(i)))
-        return false;
-      progress(QStringLiteral("Removing merge contacts"), percent(i + 1), 100);
-    }
+    progress(QStringLiteral("Removing merge contacts"), 0, 100);
+    if (!aDataFiller->DeleteContacts(merges))
+      return false;
+    progress(QStringLiteral("Removing merge contacts"), 100, 100);
     return true;
   }();
 

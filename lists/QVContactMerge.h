@@ -6,8 +6,15 @@
 #include <functional>
 
 class TQVADOConnection;
+class TQVAddress;
+class TQVAddressList;
 class TQVDBDataFiller;
 class TQVContactData;
+class TQVPhone;
+class TQVPhoneList;
+class TQVPropDef;
+class TQVProperty;
+class TQVPropertyList;
 
 // What the merge wizard hands to the run: the surviving contact, the ones
 // folded into it and the memberships chosen on its pages.
@@ -57,6 +64,33 @@ public:
   static int ChooseBase(const QList<TQVMergeCandidate> &aCandidates);
   // All of the contact type of the first.
   static bool SameType(const QList<TQVMergeCandidate> &aCandidates);
+
+  // Copy rules of the wizard's pages. An address matches a base address
+  // of the same description and kind (e-mail or postal); a phone one of
+  // the same description.
+  enum TAddressField { afAddr, afCity, afState, afZip, afCountry, afEmail, afUrl };
+  enum TPhoneField { pfCountryCode, pfAreaCode, pfPhone, pfExt };
+  // The base's matching address when it has one (aAdded false), else a new
+  // copy of the merge address added to the base's list.
+  static TQVAddress *CopyAddress(TQVAddressList *aBase, const TQVAddress &aMerge, bool &aAdded);
+  // One field into the matching base address; nullptr when the base has
+  // none.
+  static TQVAddress *CopyAddressField(TQVAddressList *aBase, const TQVAddress &aMerge, TAddressField aField);
+  static QString AddressField(const TQVAddress &aAddress, TAddressField aField);
+  static TQVPhone *CopyPhone(TQVPhoneList *aBase, const TQVPhone &aMerge, bool &aAdded);
+  static TQVPhone *CopyPhoneField(TQVPhoneList *aBase, const TQVPhone &aMerge, TPhoneField aField);
+  static QString PhoneField(const TQVPhone &aPhone, TPhoneField aField);
+  // "Base contact does not have a corresponding "<description>" address."
+  // (or phone).
+  static QString NoCorrespondingText(const QString &aDescription, bool aPhone);
+  // A merge contact's value of aDef into the base's value of the same
+  // definition (made when missing): text, list and date views copy the
+  // text, linked-contact views the linked key; other views copy nothing
+  // and give nullptr.
+  static TQVProperty *CopyPropertyValue(TQVPropertyList *aBase, int aBaseKey, TQVPropDef *aDef, TQVProperty &aMerge);
+  // Whether a definition of that view can be copied.
+  static bool CopiesText(int aView);
+  static bool CopiesLink(int aView);
 
   // Folds the merge contacts into the base in one transaction: the base is
   // saved, the memberships written, histories, events, opportunities,

@@ -2,6 +2,8 @@
 
 #include "AddNewEmail.h"
 #include "AddNewPhone.h"
+#include "ContactMerge.h"
+#include "ContactPropertyFrame.h"
 #include "ContactSummary.h"
 #include "ContactDisplay.h"
 #include "ContactDisplayTabs.h"
@@ -212,4 +214,36 @@ void QVInstallTapiWindows(TQVTapi &aTapi)
     ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
   };
   aTapi.SetWindows(std::move(w));
+}
+
+namespace {
+
+// The merge wizard's property page: the properties tab in quick-add mode,
+// so that values stay in the base record until the merge run saves it.
+class TMergePropertyFrame : public TQVMergePropertyFrame
+{
+public:
+  explicit TMergePropertyFrame(QWidget *aParent) : fFrame(new TfrmContactProperty(aParent)) { fFrame->SetQAMode(); }
+  QWidget *Widget() override { return fFrame; }
+  void Bind(TQVPropertyList *aProps, TQVContactType aConType) override
+  {
+    fFrame->Init(aProps, aConType);
+    fFrame->FillPropertyTabs();
+  }
+  void UpdatePropertyFieldValue(TQVTab *aTab, TQVPropDef *aPropDef, TQVProperty *aProp) override
+  {
+    fFrame->UpdatePropertyFieldValue(aTab, aPropDef, aProp);
+  }
+
+private:
+  TfrmContactProperty *fFrame;
+};
+
+} // namespace
+
+bool TQVContactWindowServices::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller)
+{
+  return ::ShowContactMerge(aFiller, aNAKeys, [](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
+    return std::make_unique<TMergePropertyFrame>(aParent);
+  });
 }

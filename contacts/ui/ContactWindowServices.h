@@ -32,6 +32,7 @@ public:
   bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override;
   bool DialContactChoosingPhone(int aNAKey) override;
   bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override;
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override;
 };
 
 class TQVTapi;

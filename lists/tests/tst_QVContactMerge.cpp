@@ -309,6 +309,30 @@ TEST(ContactMergeLimit, ElevenContactsAreRefusedWithTheirCount)
                            "to 10 contacts at a time.  Please select 10 or fewer contacts to merge."));
 }
 
+// Merge contacts 2 and 3 share a note and an event the base does not
+// have: the base takes them from 2, once.
+TEST_P(ContactMergeRun, AnEntryTwoMergeContactsShareComesOnce)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (105, 'mass "
+                                    "call', 0, 'N105')"),
+                     QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_SUBJECT, "
+                                    "HI_CONTROL, HI_DATE) VALUES (7, 3, 105, 1, 'Mass call', 'H7', ") +
+                         SQLCurrentTimestamp(Provider()) + QLatin1Char(')'),
+                     QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_SUBJECT, "
+                                    "HI_CONTROL, HI_DATE) VALUES (8, 2, 105, 1, 'Mass call', 'H8', ") +
+                         SQLCurrentTimestamp(Provider()) + QLatin1Char(')'),
+                     QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES (4, "
+                                    "10, 3, 'L4')")});
+  QString error;
+  ASSERT_TRUE(TQVContactMerge::RunMerge(fFiller.get(), input(), error)) << error.toStdString();
+  EXPECT_EQ(count(QStringLiteral("QV_HISTORY WHERE HI_NA_KEY = 1 AND HI_NO_KEY = 105")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_HISTORY WHERE HI_KEY = 8 AND HI_NA_KEY = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_NOTE WHERE NO_KEY = 105")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_NAME_EVENT WHERE NE_NA_KEY = 1 AND NE_EV_KEY = 10")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_NAME_EVENT WHERE NE_KEY = 1 AND NE_NA_KEY = 1")), 1);
+  EXPECT_EQ(count(QStringLiteral("QV_EVENT WHERE EV_KEY = 10")), 1);
+}
+
 // A created database has no invoice tables: the merge skips them.
 class ContactMergeRunWithoutInvoices : public ContactMergeRun
 {

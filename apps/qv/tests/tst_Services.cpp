@@ -6,6 +6,8 @@
 
 #include "CU.h"
 #include "ContactDisplay.h"
+#include "ContactMerge.h"
+#include "ContactPropertyFrame.h"
 #include "ContactWindowServices.h"
 #include "QuickView.h"
 #include "CustomMsg.h"
@@ -120,6 +122,18 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     QList<int> templates{7};
     EXPECT_EQ(TQVContactServices::Instance().PickOppTemplates(templates), qprCancel);
     EXPECT_EQ(templates, QList<int>{7});
+
+    // The grid's and the members tab's merge opens the wizard, with the
+    // contact windows' property frame on its property page.
+    ASSERT_TRUE(TQVContactServices::Instance().ShowContactMerge({QStringLiteral("901")}, datamod.DataFiller()));
+    TfrmContactMerge *merge = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (auto *form = qobject_cast<TfrmContactMerge *>(widget); form && form->isVisible())
+        merge = form;
+    ASSERT_NE(merge, nullptr);
+    EXPECT_NE(merge->findChild<TfrmContactProperty *>(), nullptr);
+    EXPECT_TRUE(merge->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The grids let go of a connection before the data module frees it.
     TfrmMainGridEV grid;

@@ -1,0 +1,843 @@
+#include "ContactMerge.h"
+
+#include "CU.h"
+#include "CustomMsg.h"
+#include "QVBusyCursor.h"
+#include "QVContact.h"
+#include "QVContactPicker.h"
+#include "QVDBDataFiller.h"
+#include "QVSecurity.h"
+#include "Records.h"
+#include "uScrollBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TQVMergePropertyFrame::~TQVMergePropertyFrame() = default;
+
+namespace {
+
+const char *const kBaseInstructions =
+    "!!!PLEASE READ!!!  The contact merge wizard needs a base contact to continue.  The base contact is the contact "
+    "which will receive all of the information from the other contacts selected to be merged.  The contact with the "
+    "greatest number of child records will automatically be selected as the base contact.  Double click on a contact "
+    "to select it as the base contact.  Then click Next to proceed with the merge process.  NOTE:  Once you have "
+    "started the merge process you can not go back and select a different base contact.  If you discover that you "
+    "selected the wrong base contact, cancel and reopen the merge wizard.";
+
+const char *const kFinishInstructions =
+    "This is the last chance to cancel the merge.  When you click Finish, the histories, events, opportunities and "
+    "tickets of the merge contacts will be added to the base contact, together with everything copied on the "
+    "previous pages, and the merge contacts will be removed.  This can not be undone.";
+
+QTreeWidget *makeTree(QWidget *aParent, const QString &aName, const QStringList &aHeaders)
+{
+  auto *tree = new QTreeWidget(aParent);
+  tree->setObjectName(aName);
+  tree->setColumnCount(int(aHeaders.size()));
+  tree->setHeaderLabels(aHeaders);
+  tree->setRootIsDecorated(true);
+  tree->setUniformRowHeights(true);
+  tree->header()->setStretchLastSection(true);
+  if (aHeaders.size() > 1)
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  return tree;
+}
+
+QLineEdit *makeEdit(QWidget *aParent, const QString &aName, int aMaxLength, bool aReadOnly = false)
+{
+  auto *edit = new QLineEdit(aParent);
+  edit->setObjectName(aName);
+  edit->setMaxLength(aMaxLength);
+  edit->setReadOnly(aReadOnly);
+  return edit;
+}
+
+// Item data roles of the merge lists.
+constexpr int KeyRole = Qt::UserRole;      // a contact, group or member key
+constexpr int IndexRole = Qt::UserRole + 1; // index of the merge record
+constexpr int ItemRole = Qt::UserRole + 2;  // index in that record's list, or a definition key
+constexpr int CaptionRole = Qt::UserRole + 3;
+
+// The name fields: option codes of their captions, built-in captions and
+// the record's accessors.
+struct TNameField
+{
+  int Code;
+  const char *Caption;
+  const char *Object;
+  int MaxLength;
+  const QString &(TQVContactData::*Get)() const;
+  void (TQVContactData::*Set)(const QString &);
+};
+const TNameField kNameFields[] = {
+    {2101, "Salutation", "edSalutation", 50, &TQVContactData::Salutation, &TQVContactData::SetSalutation},
+    {2102, "First Name", "edFirstName", 50, &TQVContactData::FirstName, &TQVContactData::SetFirstName},
+    {2103, "Middle Name", "edMiddleName", 50, &TQVContactData::MiddleName, &TQVContactData::SetMiddleName},
+    {2104, "Last Name", "edLastName", 50, &TQVContactData::LastName, &TQVContactData::SetLastName},
+    {2105, "Generational Qualifier", "edGeneration", 50, &TQVContactData::Generation, &TQVContactData::SetGeneration},
+    {2107, "Gender", "edGender", 50, &TQVContactData::Gender, &TQVContactData::SetGender},
+    {2106, "Display Name", "edDisplayName", 255, &TQVContactData::DisplayName, &TQVContactData::SetDisplayName},
+};
+constexpr int kDisplayNameField = 6;
+
+QString nameCaption(const TNameField &aField)
+{
+  return QVRecords().DBWordOr(aField.Code, aField.Caption);
+}
+
+QString orgCaption()
+{
+  return QVRecords().DBWordOr(2002, "Organization");
+}
+
+struct TEditField
+{
+  const char *Label;
+  const char *Object;
+  int MaxLength;
+};
+const TEditField kAddressFields[] = {{"Address", "Addr", 110}, {"City", "City", 50},    {"State", "State", 40},
+                                     {"Postal Code", "Zip", 15}, {"Country", "Country", 30}, {"E-mail", "Email", 254},
+                                     {"Web Site", "Url", 254}};
+const TEditField kPhoneFields[] = {
+    {"Country Code", "CountryCode", 15}, {"Area Code", "AreaCode", 30}, {"Phone", "Phone", 254}, {"Extension", "Ext", 254}};
+
+} // namespace
+
+bool ShowContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
+                      const TQVMergePropertyFrameMaker &aPropertyFrameMaker)
+{
+  if (aNAKeyList.size() > TQVContactMerge::MaxContacts) {
+    CustomMessageDlg(TQVContactMerge::TooManyContactsText(int(aNAKeyList.size())), mtInformation, mbOK);
+    return true;
+  }
+  auto *form = new TfrmContactMerge(aDataFiller, aNAKeyList, aPropertyFrameMaker);
+  form->show();
+  return true;
+}
+
+TfrmContactMerge::TfrmContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
+                                   const TQVMergePropertyFrameMaker &aPropertyFrameMaker, QWidget *aParent)
+    : QWidget(aParent, Qt::Window), fDataFiller(aDataFiller), fNAKeyList(aNAKeyList),
+      fPropertyFrameMaker(aPropertyFrameMaker)
+{
+  setObjectName(QStringLiteral("frmContactMerge"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Contact Merge"));
+  createWidgets();
+  connectSignals();
+  resize(760, 520);
+  goTo(pgBaseContact);
+  fillContactList();
+  if (!TQVContactMerge::SameType(fCandidates))
+    typesError();
+  else
+    chooseBaseAnew();
+}
+
+TfrmContactMerge::~TfrmContactMerge() = default;
+
+int TfrmContactMerge::Page() const
+{
+  return pcMerge->currentIndex();
+}
+
+TQVContactData *TfrmContactMerge::BaseRecord() const
+{
+  return fBase.get();
+}
+
+TQVContactWithAddresses *TfrmContactMerge::base() const
+{
+  return fBase.get();
+}
+
+QList<TQVContactWithAddresses *> TfrmContactMerge::merges() const
+{
+  QList<TQVContactWithAddresses *> result;
+  for (const auto &contact : fContactList)
+    result << contact.get();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void TfrmContactMerge::createWidgets()
+{
+  auto *layout = new QVBoxLayout(this);
+  pcMerge = new QStackedWidget(this);
+  pcMerge->setObjectName(QStringLiteral("pcMerge"));
+  pcMerge->addWidget(createBasePage());
+  pcMerge->addWidget(createNamePage());
+  pcMerge->addWidget(createAddressPage());
+  pcMerge->addWidget(createPhonePage());
+  pcMerge->addWidget(createPropertyPage());
+  pcMerge->addWidget(createGroupPage());
+  pcMerge->addWidget(createMemberPage());
+  pcMerge->addWidget(createFinishPage());
+  layout->addWidget(pcMerge, 1);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  btnBack = new QPushButton(tr("< &Back"), this);
+  btnBack->setObjectName(QStringLiteral("btnBack"));
+  btnNext = new QPushButton(tr("&Next >"), this);
+  btnNext->setObjectName(QStringLiteral("btnNext"));
+  btnNext->setDefault(true);
+  btnCancel = new QPushButton(tr("&Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  buttons->addWidget(btnBack);
+  buttons->addWidget(btnNext);
+  buttons->addSpacing(12);
+  buttons->addWidget(btnCancel);
+  layout->addLayout(buttons);
+  btnBack->setEnabled(false);
+}
+
+QWidget *TfrmContactMerge::createBasePage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsBaseContact"));
+  auto *layout = new QVBoxLayout(page);
+  mmInstructions = new QPlainTextEdit(page);
+  mmInstructions->setObjectName(QStringLiteral("mmInstructions"));
+  mmInstructions->setReadOnly(true);
+  mmInstructions->setMaximumHeight(110);
+  mmInstructions->setTabChangesFocus(true);
+  layout->addWidget(mmInstructions);
+
+  tlContacts = makeTree(page, QStringLiteral("tlContacts"),
+                        {tr("Contact ID"), tr("Display Name"), orgCaption(), tr("Addr"), tr("Phn"), tr("Hist"),
+                         tr("Event"), tr("Opps"), tr("Groups"), tr("Members"), tr("Properties"), tr("Total")});
+  tlContacts->setRootIsDecorated(false);
+  tlContacts->header()->setStretchLastSection(false);
+  tlContacts->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tlContacts->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  tlContacts->setContextMenuPolicy(Qt::ActionsContextMenu);
+  actOpenContact = new QAction(tr("&Open Contact"), tlContacts);
+  actAddContact = new QAction(tr("&Add Contact"), tlContacts);
+  actRemoveContact = new QAction(tr("&Remove Contact"), tlContacts);
+  tlContacts->addActions({actOpenContact, actAddContact, actRemoveContact});
+  layout->addWidget(tlContacts, 1);
+
+  auto *row = new QHBoxLayout;
+  auto *label = new QLabel(tr("Base Contact:"), page);
+  edBaseContact = makeEdit(page, QStringLiteral("edBaseContact"), 32767, true);
+  label->setBuddy(edBaseContact);
+  row->addWidget(label);
+  row->addWidget(edBaseContact, 1);
+  layout->addLayout(row);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createNamePage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsName"));
+  auto *layout = new QHBoxLayout(page);
+  fNameBox = new TScrollBox(page);
+  fNameBox->setObjectName(QStringLiteral("sbBaseName"));
+  auto *fields = new QWidget;
+  auto *form = new QFormLayout(fields);
+  for (const TNameField &field : kNameFields) {
+    QLineEdit *edit = makeEdit(fields, QLatin1String(field.Object), field.MaxLength);
+    form->addRow(nameCaption(field), edit);
+    edNames << edit;
+  }
+  edCompany = makeEdit(fields, QStringLiteral("edCompany"), 32767, true);
+  form->addRow(orgCaption(), edCompany);
+  fNameBox->AddRow(fields);
+  layout->addWidget(fNameBox, 1);
+  tlMergeName = makeTree(page, QStringLiteral("tlMergeName"), {tr("Field Name"), tr("Contact Name Value")});
+  layout->addWidget(tlMergeName, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createAddressPage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsAddress"));
+  auto *layout = new QGridLayout(page);
+  tlBaseAddrDesc = makeTree(page, QStringLiteral("tlBaseAddrDesc"), {tr("Base Contact Addresses")});
+  tlBaseAddrDesc->setRootIsDecorated(false);
+  tlMergeAddrDesc = makeTree(page, QStringLiteral("tlMergeAddrDesc"), {tr("Data Detail"), tr("Data ID")});
+  layout->addWidget(tlBaseAddrDesc, 0, 0);
+  layout->addWidget(tlMergeAddrDesc, 0, 1);
+  auto *baseFields = new QFormLayout;
+  auto *mergeFields = new QFormLayout;
+  for (int i = 0; i < int(std::size(kAddressFields)); ++i) {
+    const TEditField &field = kAddressFields[i];
+    QLineEdit *baseEdit = makeEdit(page, QStringLiteral("edBase") + QLatin1String(field.Object), field.MaxLength);
+    baseFields->addRow(tr(field.Label), baseEdit);
+    edBaseAddr << baseEdit;
+    QLineEdit *mergeEdit =
+        makeEdit(page, QStringLiteral("edMerge") + QLatin1String(field.Object), field.MaxLength, true);
+    mergeEdit->installEventFilter(this);
+    auto *copy = new QToolButton(page);
+    copy->setObjectName(QStringLiteral("btnCopy") + QLatin1String(field.Object));
+    copy->setArrowType(Qt::LeftArrow);
+    copy->setToolTip(tr("Copy this field to the base contact's address"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(copy);
+    row->addWidget(mergeEdit, 1);
+    mergeFields->addRow(tr(field.Label), row);
+    edMergeAddr << mergeEdit;
+    fAddrCopyButtons << copy;
+  }
+  layout->addLayout(baseFields, 1, 0);
+  layout->addLayout(mergeFields, 1, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createPhonePage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsPhone"));
+  auto *layout = new QGridLayout(page);
+  tlBasePhoneDesc = makeTree(page, QStringLiteral("tlBasePhoneDesc"), {tr("Base Contact Phones")});
+  tlBasePhoneDesc->setRootIsDecorated(false);
+  tlMergePhoneDesc = makeTree(page, QStringLiteral("tlMergePhoneDesc"), {tr("Data Detail"), tr("Data ID")});
+  layout->addWidget(tlBasePhoneDesc, 0, 0);
+  layout->addWidget(tlMergePhoneDesc, 0, 1);
+  auto *baseFields = new QFormLayout;
+  auto *mergeFields = new QFormLayout;
+  for (const TEditField &field : kPhoneFields) {
+    QLineEdit *baseEdit =
+        makeEdit(page, QStringLiteral("edBasePh") + QLatin1String(field.Object), field.MaxLength);
+    baseFields->addRow(tr(field.Label), baseEdit);
+    edBasePhone << baseEdit;
+    QLineEdit *mergeEdit =
+        makeEdit(page, QStringLiteral("edMergePh") + QLatin1String(field.Object), field.MaxLength, true);
+    mergeEdit->installEventFilter(this);
+    auto *copy = new QToolButton(page);
+    copy->setObjectName(QStringLiteral("btnCopyPh") + QLatin1String(field.Object));
+    copy->setArrowType(Qt::LeftArrow);
+    copy->setToolTip(tr("Copy this field to the base contact's phone"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(copy);
+    row->addWidget(mergeEdit, 1);
+    mergeFields->addRow(tr(field.Label), row);
+    edMergePhone << mergeEdit;
+    fPhoneCopyButtons << copy;
+  }
+  layout->addLayout(baseFields, 1, 0);
+  layout->addLayout(mergeFields, 1, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createPropertyPage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsProperty"));
+  auto *layout = new QHBoxLayout(page);
+  fPropertyHost = new QWidget(page);
+  fPropertyHost->setObjectName(QStringLiteral("pnlBaseProperty"));
+  auto *host = new QVBoxLayout(fPropertyHost);
+  host->setContentsMargins(0, 0, 0, 0);
+  if (fPropertyFrameMaker)
+    fPropertyFrame = fPropertyFrameMaker(fPropertyHost);
+  if (fPropertyFrame)
+    host->addWidget(fPropertyFrame->Widget());
+  layout->addWidget(fPropertyHost, 1);
+  tlMergePropertyDesc =
+      makeTree(page, QStringLiteral("tlMergePropertyDesc"), {tr("Data Detail"), tr("Contact ID / Property Value")});
+  layout->addWidget(tlMergePropertyDesc, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createGroupPage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsGroup"));
+  auto *layout = new QHBoxLayout(page);
+  tlBaseGroupDesc = makeTree(page, QStringLiteral("tlBaseGroupDesc"), {tr("Base Contact Groups")});
+  tlBaseGroupDesc->setRootIsDecorated(false);
+  layout->addWidget(tlBaseGroupDesc, 1);
+  btnCopyAllGroups = new QToolButton(page);
+  btnCopyAllGroups->setObjectName(QStringLiteral("btnCopyAllGroups"));
+  btnCopyAllGroups->setArrowType(Qt::LeftArrow);
+  btnCopyAllGroups->setToolTip(tr("Copy all merge contact group membership to base contact"));
+  layout->addWidget(btnCopyAllGroups);
+  tlMergeGroupDesc = makeTree(page, QStringLiteral("tlMergeGroupDesc"), {tr("Data Detail"), tr("Data ID")});
+  layout->addWidget(tlMergeGroupDesc, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createMemberPage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsMember"));
+  auto *layout = new QHBoxLayout(page);
+  tlBaseMemberDesc = makeTree(page, QStringLiteral("tlBaseMemberDesc"), {tr("Base Contact Members"), tr("Data ID")});
+  tlBaseMemberDesc->setRootIsDecorated(false);
+  tlMergeMemberDesc = makeTree(page, QStringLiteral("tlMergeMemberDesc"), {tr("Data Detail"), tr("Data ID")});
+  layout->addWidget(tlBaseMemberDesc, 1);
+  layout->addWidget(tlMergeMemberDesc, 1);
+  return page;
+}
+
+QWidget *TfrmContactMerge::createFinishPage()
+{
+  auto *page = new QWidget;
+  page->setObjectName(QStringLiteral("tsNonVisual"));
+  auto *layout = new QVBoxLayout(page);
+  auto *memo = new QPlainTextEdit(page);
+  memo->setObjectName(QStringLiteral("mmFinish"));
+  memo->setReadOnly(true);
+  memo->setTabChangesFocus(true);
+  memo->setPlainText(tr(kFinishInstructions));
+  layout->addWidget(memo, 1);
+  auto *grid = new QGridLayout;
+  auto *taskCaption = new QLabel(tr("Current Task:"), page);
+  lblTask = new QLabel(tr("none"), page);
+  lblTask->setObjectName(QStringLiteral("lblTask"));
+  auto *taskBarCaption = new QLabel(tr("Task Progress:"), page);
+  pbTask = new QProgressBar(page);
+  pbTask->setObjectName(QStringLiteral("pbTask"));
+  auto *overallCaption = new QLabel(tr("Overall Progress:"), page);
+  pbOverall = new QProgressBar(page);
+  pbOverall->setObjectName(QStringLiteral("pbOverall"));
+  grid->addWidget(taskCaption, 0, 0);
+  grid->addWidget(lblTask, 0, 1);
+  grid->addWidget(taskBarCaption, 1, 0);
+  grid->addWidget(pbTask, 1, 1);
+  grid->addWidget(overallCaption, 2, 0);
+  grid->addWidget(pbOverall, 2, 1);
+  layout->addLayout(grid);
+  fProgressWidgets = {taskCaption, lblTask, taskBarCaption, pbTask, overallCaption, pbOverall};
+  for (QWidget *widget : fProgressWidgets)
+    widget->hide();
+  return page;
+}
+
+void TfrmContactMerge::connectSignals()
+{
+  connect(btnNext, &QPushButton::clicked, this, &TfrmContactMerge::next);
+  connect(btnBack, &QPushButton::clicked, this, &TfrmContactMerge::back);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmContactMerge::cancel);
+  // Activation is a double click or Enter, so every copy works by keyboard.
+  connect(tlContacts, &QTreeWidget::itemActivated, this,
+          [this](QTreeWidgetItem *aItem) { ChooseBase(aItem->data(0, KeyRole).toInt()); });
+  connect(actOpenContact, &QAction::triggered, this, &TfrmContactMerge::OpenContact);
+  connect(actAddContact, &QAction::triggered, this, &TfrmContactMerge::AddContact);
+  connect(actRemoveContact, &QAction::triggered, this, &TfrmContactMerge::RemoveContact);
+
+  for (int i = 0; i < int(edNames.size()); ++i)
+    connect(edNames.at(i), &QLineEdit::editingFinished, this, [this, i] {
+      if (base())
+        (base()->*kNameFields[i].Set)(edNames.at(i)->text());
+    });
+  connect(tlMergeName, &QTreeWidget::itemActivated, this, &TfrmContactMerge::copyMergeName);
+
+  connect(tlBaseAddrDesc, &QTreeWidget::currentItemChanged, this, &TfrmContactMerge::showBaseAddress);
+  connect(tlMergeAddrDesc, &QTreeWidget::currentItemChanged, this, &TfrmContactMerge::showMergeAddress);
+  connect(tlMergeAddrDesc, &QTreeWidget::itemActivated, this, &TfrmContactMerge::CopyMergeAddress);
+  for (int i = 0; i < int(edBaseAddr.size()); ++i) {
+    connect(edBaseAddr.at(i), &QLineEdit::editingFinished, this, [this, i] { writeBaseAddressField(i); });
+    connect(fAddrCopyButtons.at(i), &QToolButton::clicked, this, [this, i] { CopyMergeAddressField(i); });
+  }
+
+  connect(tlBasePhoneDesc, &QTreeWidget::currentItemChanged, this, &TfrmContactMerge::showBasePhone);
+  connect(tlMergePhoneDesc, &QTreeWidget::currentItemChanged, this, &TfrmContactMerge::showMergePhone);
+  connect(tlMergePhoneDesc, &QTreeWidget::itemActivated, this, &TfrmContactMerge::CopyMergePhone);
+  for (int i = 0; i < int(edBasePhone.size()); ++i) {
+    connect(edBasePhone.at(i), &QLineEdit::editingFinished, this, [this, i] { writeBasePhoneField(i); });
+    connect(fPhoneCopyButtons.at(i), &QToolButton::clicked, this, [this, i] { CopyMergePhoneField(i); });
+  }
+
+  connect(tlMergePropertyDesc, &QTreeWidget::itemActivated, this, &TfrmContactMerge::copyMergeProperty);
+  connect(tlMergeGroupDesc, &QTreeWidget::itemActivated, this, &TfrmContactMerge::copyMergeGroup);
+  connect(btnCopyAllGroups, &QToolButton::clicked, this, &TfrmContactMerge::CopyAllGroups);
+  connect(tlMergeMemberDesc, &QTreeWidget::itemActivated, this, &TfrmContactMerge::copyMergeMember);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TfrmContactMerge::keyPressEvent(QKeyEvent *aEvent)
+{
+  if (aEvent->key() == Qt::Key_Escape) {
+    // Closing frees the records the run works on.
+    if (!fRunning)
+      close();
+    aEvent->accept();
+    return;
+  }
+  QWidget::keyPressEvent(aEvent);
+}
+
+void TfrmContactMerge::closeEvent(QCloseEvent *aEvent)
+{
+  if (fRunning) {
+    aEvent->ignore();
+    return;
+  }
+  QWidget::closeEvent(aEvent);
+}
+
+bool TfrmContactMerge::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aEvent->type() == QEvent::MouseButtonDblClick) {
+    const int addr = int(edMergeAddr.indexOf(static_cast<QLineEdit *>(aWatched)));
+    if (addr >= 0) {
+      CopyMergeAddressField(addr);
+      return true;
+    }
+    const int phone = int(edMergePhone.indexOf(static_cast<QLineEdit *>(aWatched)));
+    if (phone >= 0) {
+      CopyMergePhoneField(phone);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TfrmContactMerge::cancel()
+{
+  close();
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void TfrmContactMerge::goTo(TPage aPage)
+{
+  pcMerge->setCurrentIndex(aPage);
+  btnNext->setText(aPage == pgNonVisual ? tr("&Finish") : tr("&Next >"));
+}
+
+void TfrmContactMerge::next()
+{
+  switch (Page()) {
+  case pgBaseContact:
+    if (leaveBasePage()) {
+      goTo(pgName);
+      {
+        TQVBusyCursor busy;
+        fContactList.clear();
+        for (const QString &key : fMergeKeyList) {
+          std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(
+              key.toInt(), foPhone | foAddress | foCompany | foProperties | foGroups, 0, 0);
+          if (auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get())) {
+            contact.release();
+            fContactList.emplace_back(withAddresses);
+          }
+        }
+      }
+      fillNamePage();
+    }
+    break;
+  case pgName:
+    btnBack->setEnabled(true);
+    writeNameFields();
+    goTo(pgAddress);
+    fillAddressPage();
+    break;
+  case pgAddress:
+    goTo(pgPhone);
+    fillPhonePage();
+    break;
+  case pgPhone:
+    goTo(pgProperty);
+    fillPropertyPage();
+    break;
+  case pgProperty:
+    goTo(pgGroup);
+    fillGroupPage();
+    break;
+  case pgGroup:
+    if (fConType == ctCompany) {
+      goTo(pgMember);
+      fillMemberPage();
+    } else {
+      goTo(pgNonVisual);
+    }
+    break;
+  case pgMember:
+    goTo(pgNonVisual);
+    break;
+  case pgNonVisual:
+    runMerge();
+    break;
+  }
+}
+
+void TfrmContactMerge::back()
+{
+  switch (Page()) {
+  case pgAddress:
+    goTo(pgName);
+    // The base contact cannot be chosen again.
+    btnBack->setEnabled(false);
+    break;
+  case pgPhone:
+    goTo(pgAddress);
+    break;
+  case pgProperty:
+    goTo(pgPhone);
+    break;
+  case pgGroup:
+    goTo(pgProperty);
+    break;
+  case pgMember:
+    goTo(pgGroup);
+    break;
+  case pgNonVisual:
+    goTo(fConType == ctCompany ? pgMember : pgGroup);
+    break;
+  default:
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Base page
+
+void TfrmContactMerge::fillContactList()
+{
+  tlContacts->clear();
+  fCandidates.clear();
+  TQVADOConnection *con = fDataFiller ? fDataFiller->DBConnection() : nullptr;
+  for (const QString &key : fNAKeyList) {
+    TQVMergeCandidate candidate;
+    if (TQVContactMerge::LoadCandidate(con, key.toInt(), candidate))
+      addContactRow(candidate);
+  }
+  fConType = fCandidates.isEmpty() ? ctUnknownConType : TQVContactType(fCandidates.first().ConType);
+  mmInstructions->setPlainText(tr(kBaseInstructions));
+}
+
+void TfrmContactMerge::addContactRow(const TQVMergeCandidate &aCandidate)
+{
+  fCandidates << aCandidate;
+  QStringList texts = {QString::number(aCandidate.Key), aCandidate.DisplayName, aCandidate.OrgName};
+  for (int count : aCandidate.Counts)
+    texts << QString::number(count);
+  texts << QString::number(aCandidate.Total());
+  auto *item = new QTreeWidgetItem(tlContacts, texts);
+  item->setData(0, KeyRole, aCandidate.Key);
+  item->setData(0, Qt::UserRole + 10, aCandidate.Picture);
+}
+
+void TfrmContactMerge::typesError()
+{
+  mmInstructions->setPlainText(
+      tr("Error:  The contact merge wizard can not merge contacts of different types.  ") +
+      tr("Please close the wizard and select a set of contacts that are all of the same type."));
+  btnBack->setEnabled(false);
+  btnNext->setEnabled(false);
+  tlContacts->setEnabled(false);
+  edBaseContact->setEnabled(false);
+  btnCancel->setText(tr("&Close"));
+}
+
+void TfrmContactMerge::chooseBaseAnew()
+{
+  fBaseKey = -1;
+  edBaseContact->clear();
+  const int best = TQVContactMerge::ChooseBase(fCandidates);
+  if (best >= 0)
+    ChooseBase(fCandidates.at(best).Key);
+}
+
+void TfrmContactMerge::ChooseBase(int aKey)
+{
+  if (aKey <= 0 || Page() != pgBaseContact || !tlContacts->isEnabled())
+    return;
+  if (!mayModify(aKey)) {
+    CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact "
+                        "your Quorvane Administrator to obtain access to modify this contact.")
+                         .arg(directoryName()),
+                     mtError, mbOK);
+    return;
+  }
+  fBaseKey = aKey;
+  edBaseContact->setText(tr("Contact Key: ") + QString::number(aKey) + QLatin1Char(' ') + QLatin1Char('"') +
+                         displayNameOf(aKey) + QLatin1Char('"'));
+  for (int i = 0; i < tlContacts->topLevelItemCount(); ++i)
+    if (tlContacts->topLevelItem(i)->data(0, KeyRole).toInt() == aKey)
+      tlContacts->setCurrentItem(tlContacts->topLevelItem(i));
+}
+
+void TfrmContactMerge::OpenContact()
+{
+  if (QTreeWidgetItem *item = tlContacts->currentItem())
+    TCU::OpenContact(item->data(0, KeyRole).toInt(), QString(), -1);
+}
+
+void TfrmContactMerge::AddContact()
+{
+  if (Page() != pgBaseContact || !tlContacts->isEnabled())
+    return;
+  // The limit holds however the contacts came in.
+  if (fNAKeyList.size() >= TQVContactMerge::MaxContacts) {
+    CustomMessageDlg(TQVContactMerge::TooManyContactsText(int(fNAKeyList.size()) + 1), mtInformation, mbOK);
+    return;
+  }
+  int key = -1;
+  if (!PickContact(key, fConType == ctCompany ? pckCompanies : pckPersons, true) || key <= 0)
+    return;
+  if (fNAKeyList.contains(QString::number(key)))
+    return;
+  TQVMergeCandidate candidate;
+  if (!TQVContactMerge::LoadCandidate(fDataFiller ? fDataFiller->DBConnection() : nullptr, key, candidate))
+    return;
+  fNAKeyList << QString::number(key);
+  addContactRow(candidate);
+}
+
+void TfrmContactMerge::RemoveContact()
+{
+  QTreeWidgetItem *item = tlContacts->currentItem();
+  if (!item || Page() != pgBaseContact || !tlContacts->isEnabled())
+    return;
+  if (CustomMessageDlg(tr("Do you want to remove the currently selected contact from the merge process?"),
+                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+    return;
+  const int key = item->data(0, KeyRole).toInt();
+  fNAKeyList.removeAll(QString::number(key));
+  fMergeKeyList.removeAll(QString::number(key));
+  if (key == fBaseKey) {
+    fillContactList();
+    if (!TQVContactMerge::SameType(fCandidates))
+      typesError();
+    else
+      chooseBaseAnew();
+    return;
+  }
+  for (qsizetype i = 0; i < fCandidates.size(); ++i)
+    if (fCandidates.at(i).Key == key) {
+      fCandidates.removeAt(i);
+      break;
+    }
+  delete item;
+}
+
+bool TfrmContactMerge::leaveBasePage()
+{
+  if (fBaseKey <= 0 || edBaseContact->text().isEmpty()) {
+    CustomMessageDlg(tr("You must select a base contact before continuing."), mtError, mbOK | mbCancel);
+    return false;
+  }
+  std::unique_ptr<TQVContactData> loaded =
+      fDataFiller->FillContactDataByKey(fBaseKey, foPhone | foAddress | foCompany | foProperties | foGroups, 0, 0);
+  auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(loaded.get());
+  if (!withAddresses) {
+    CustomMessageDlg(tr("Base contact has not been selected."), mtError, mbOK);
+    return false;
+  }
+  loaded.release();
+  fBase.reset(withAddresses);
+  fMergeKeyList.clear();
+  QStringList refused;
+  for (const QString &key : fNAKeyList)
+    if (key.toInt() > 0 && key.toInt() != fBaseKey) {
+      fMergeKeyList << key;
+      if (!mayDelete(key.toInt()))
+        refused << displayNameOf(key.toInt());
+    }
+  if (!refused.isEmpty()) {
+    CustomMessageDlg(tr("The current user ") + QLatin1Char('"') + directoryName() + QStringLiteral("\" ") +
+                         tr("does not have sufficient rights to the selected merge contacts.  ") +
+                         tr("The current user lacks delete rights to these contacts: ") +
+                         refused.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                     mtError, mbOK);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Rights and names
+
+bool TfrmContactMerge::mayModify(int aKey)
+{
+  return fDataFiller && TQVSecurity::GetModify(fDataFiller->ItemRights(QStringLiteral("QV_NAME"), aKey));
+}
+
+bool TfrmContactMerge::mayDelete(int aKey)
+{
+  return fDataFiller && TQVSecurity::GetDelete(fDataFiller->ItemRights(QStringLiteral("QV_NAME"), aKey));
+}
+
+QString TfrmContactMerge::directoryName() const
+{
+  IQVFillerRights *rights = fDataFiller ? fDataFiller->RightsModel() : nullptr;
+  return rights ? rights->LDAPDN(fDataFiller->QVLDAPCon()) : QString();
+}
+
+QString TfrmContactMerge::displayNameOf(int aKey) const
+{
+  for (const TQVMergeCandidate &candidate : fCandidates)
+    if (candidate.Key == aKey)
+      return candidate.DisplayName;
+  return QString::number(aKey);
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+void TfrmContactMerge::runMerge()
+{
+  if (fRunning || fDone || !fBase)
+    return;
+  for (QWidget *widget : fProgressWidgets)
+    widget->show();
+  btnBack->setEnabled(false);
+  btnNext->setEnabled(false);
+  btnCancel->setEnabled(false);
+  fRunning = true;
+  QCoreApplication::processEvents();
+
+  TQVContactMergeInput input;
+  input.BaseKey = fBaseKey;
+  input.BaseRecord = fBase.get();
+  for (const QString &key : fMergeKeyList)
+    input.MergeKeys << key.toInt();
+  for (int i = 0; i < tlBaseGroupDesc->topLevelItemCount(); ++i)
+    input.GroupKeys << tlBaseGroupDesc->topLevelItem(i)->data(0, KeyRole).toInt();
+  for (int i = 0; i < tlBaseMemberDesc->topLevelItemCount(); ++i)
+    input.MemberKeys << tlBaseMemberDesc->topLevelItem(i)->data(0, KeyRole).toInt();
+  input.MayModify = [this](int aKey) { return mayModify(aKey); };
+  input.MayDelete = [this](int aKey) { return mayDelete(aKey); };
+  input.DisplayName = [this](int aKey) { return displayNameOf(aKey); };
+  input.Progress = [this](const QString &aTask, int aTaskPct, int aOverall) {
+    lblTask->setText(aTask);
+    pbTask->setValue(aTaskPct);
+    pbOverall->setValue(aOverall);
+    QCoreApplication::processEvents();
+  };
+  QString error;
+  bool ok = false;
+  {
+    TQVBusyCursor busy;
+    ok = TQVContactMerge::RunMerge(fDataFiller, input, error);
+  }
+  fRunning = false;
+  // What the pages copied was written or rolled back with the rest; the
+  // records no longer match the database either way.
+  fDone = true;
+  btnCancel->setEnabled(true);
+  btnCancel->setText(tr("&Close"));
+  if (!ok) {
+    lblTask->setText(tr("The contacts were not merged."));
+    CustomMessageDlg(error, mtError, mbOK);
+  }
+}
