@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "CU.h"
+#include "DBCreationWiz.h"
 #include "ContactDisplay.h"
 #include "ContactSharedLists.h"
 #include "ContactWindowServices.h"
@@ -20,6 +21,7 @@
 #include "QVMainCommands.h"
 #include "QVPrompterDlg.h"
 #include "QVQueuedCommands.h"
+#include "QVSyncServices.h"
 #include "QuickAdd.h"
 
 #include <QObject>
@@ -57,6 +59,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
+  SetDBCreationWizard(&ShowDBCreationWizardWindow);
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -66,6 +69,7 @@ TQVProgramServices::~TQVProgramServices()
     if (f->Datamod->UI() == f->DatamodWindows.get())
       f->Datamod->SetUI(nullptr);
   }
+  SetDBCreationWizard({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVPrompter() == &f->Prompter)

@@ -22,6 +22,7 @@
 #include "QVMainWindowFixture.h"
 #include "QVMainState.h"
 #include "QVRegistryHive.h"
+#include "QVSyncServices.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(TCU::HasListPicker());
+    EXPECT_TRUE(HasDBCreationWizard());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
 
     // Mail-system commands queued while no database was open: no mail
@@ -113,6 +115,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   }
   // Gone with the program: the built-in answers again.
   EXPECT_FALSE(QVTestPrompterInstalled());
+  EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
 }
