@@ -238,8 +238,8 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
   aHalf.lbAvFields->setObjectName(QStringLiteral("lb") + p + QStringLiteral("AvFields"));
   aHalf.lbSelFields = new QListWidget(box);
   aHalf.lbSelFields->setObjectName(QStringLiteral("lb") + p + QStringLiteral("SelFields"));
-  grid->addWidget(aHalf.lbTabs, 0, 0, 1, 3);
-  auto *tabButtons = new QHBoxLayout;
+  grid->addWidget(aHalf.lbTabs, 0, 0, 2, 2);
+  auto *tabButtons = new QVBoxLayout;
   QPushButton *add = button(box, person ? tr("Add Person Tab") : tr("Add Organization Tab"), QStringLiteral("btnAddTab") + p);
   QPushButton *del = button(box, person ? tr("Delete Person Tab") : tr("Delete Organization Tab"), QStringLiteral("btnDelTab") + p);
   QPushButton *edit = button(box, person ? tr("Edit Person Tab") : tr("Edit Organization Tab"), QStringLiteral("btnEditTab") + p);
@@ -247,7 +247,8 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
   QPushButton *down = button(box, tr("Down"), QStringLiteral("btnTabDown") + p);
   for (QPushButton *b : {add, del, edit, up, down})
     tabButtons->addWidget(b);
-  grid->addLayout(tabButtons, 1, 0, 1, 3);
+  tabButtons->addStretch(1);
+  grid->addLayout(tabButtons, 0, 2, 2, 1);
   grid->addWidget(new QLabel(tr("Available Fields"), box), 2, 0);
   grid->addWidget(new QLabel(tr("Selected Fields"), box), 2, 2);
   grid->addWidget(aHalf.lbAvFields, 3, 0);
