@@ -377,8 +377,8 @@ void TfrmPTS::fillTabs(THalf &aHalf)
   });
   for (const auto &entry : entries)
     addEntry(aHalf.lbTabs, entry.Name, entry.Item);
-  if (row >= 0 && row < aHalf.lbTabs->count())
-    aHalf.lbTabs->setCurrentRow(row);
+  if (aHalf.lbTabs->count() > 0)
+    aHalf.lbTabs->setCurrentRow(row >= 0 && row < aHalf.lbTabs->count() ? row : 0);
 }
 
 TQVTab *TfrmPTS::selectedTab(THalf &aHalf)
