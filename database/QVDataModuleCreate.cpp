@@ -118,6 +118,10 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
                                 const QString &aPassword, const QString &aDbName, const QString &aMDP,
                                 TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel, bool aCreateEmpty)
 {
+  // The creation works on a filler of its own connection: windows showing
+  // rows of the open database let go of them first, as on a reconnect.
+  if (fDataFiller && fCloseDataSets)
+    fCloseDataSets();
   CreateDataFiller();
   // Without a bar of the caller's the progress window shows the work, and
   // closes on every way out.

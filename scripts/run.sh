@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only the programs and what they need; the tests are built by test.sh.
-bash scripts/build.sh qv qvsetup vzlrdr
+bash scripts/build.sh qv qvsetup vzlrdr qvwarden
 QV="$(pwd)/build/bin/qv"
 # The first time (an empty list of databases) this creates the demo
 # database in the user's data folder and makes it the one qv opens;
@@ -17,6 +17,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "qv is built and set up, but there is no display here, so it was not started."
   echo "Once a display is available (a desktop session, or ssh -X), start it with:"
   echo "    $QV"
+  echo "The database administrator is $(pwd)/build/bin/qvwarden"
   echo "or run this script again."
   exit 0
 fi

@@ -13,10 +13,29 @@ void notAvailable(const char *aWhat)
                TQVMsgDlgType::mtInformation, {mrOk});
 }
 
+TQVDBCreationWizard &creationWizard()
+{
+  static TQVDBCreationWizard wizard;
+  return wizard;
+}
+
 } // namespace
 
-bool ShowDBCreationWizard(QString &, QString &, QString &, QString &, QString &)
+void SetDBCreationWizard(TQVDBCreationWizard aWizard)
 {
+  creationWizard() = std::move(aWizard);
+}
+
+bool HasDBCreationWizard()
+{
+  return static_cast<bool>(creationWizard());
+}
+
+bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserName, QString &aDBName,
+                          QString &aPassword)
+{
+  if (creationWizard())
+    return creationWizard()(aProvider, aServer, aUserName, aDBName, aPassword);
   notAvailable("The new-database wizard");
   return false;
 }

@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "CU.h"
+#include "DBCreationWiz.h"
 #include "ContactDisplay.h"
 #include "ContactHistoryDisplay.h"
 #include "ContactSharedLists.h"
@@ -31,6 +32,7 @@
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
+#include "QVSyncServices.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
 
@@ -113,6 +115,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
+  SetDBCreationWizard(&ShowDBCreationWizardWindow);
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -126,6 +129,7 @@ TQVProgramServices::~TQVProgramServices()
     TQVTapi::SetInstance(nullptr);
   QVOptionsHooks().SelectTapiDevice = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
+  SetDBCreationWizard({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

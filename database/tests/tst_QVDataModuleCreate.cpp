@@ -51,6 +51,14 @@ TEST(QVCreateDatabase, ASQLiteFileIsCreatedOnceAndNeverOverwritten)
                                       nullptr, true));
   EXPECT_TRUE(datamod.LastMessage().isEmpty());
   EXPECT_TRUE(datamod.GetDatabaseName(datamod.DBConnection()).startsWith(QStringLiteral("Sales")));
+
+  // A creation while a database is open: the windows let go of its rows
+  // before its connection goes.
+  int closed = 0;
+  datamod.SetCloseDataSets([&closed] { ++closed; });
+  datamod.CreateDatabase(QStringLiteral("SQLite"), dir.filePath(QStringLiteral("second.qvdb")), {}, {},
+                         QStringLiteral("Second"), {}, nullptr, nullptr, true);
+  EXPECT_EQ(closed, 1);
 }
 
 // Launcher command lines on every engine.

@@ -30,6 +30,7 @@
 #include "QVOptions.h"
 #include "QVRegistryHive.h"
 #include "QVTapiDataMod.h"
+#include "QVSyncServices.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
+    EXPECT_TRUE(HasDBCreationWizard());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
     const TQVListWindowHooks &hooks = QVListWindowHooks();
@@ -150,6 +152,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   // Gone with the program: the built-in answers again.
   EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
+  EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

@@ -1,0 +1,24 @@
+#include "Services.h"
+
+#include "DBCreationWiz.h"
+#include "QVDataModule.h"
+#include "QVDatamodWindows.h"
+#include "QVPrompterDlg.h"
+#include "QVPrompts.h"
+#include "QVSyncServices.h"
+
+#include <gtest/gtest.h>
+
+TEST(QvwardenServices, EveryInterfaceTheProgramReachesIsFilled)
+{
+  {
+    TQvwardenServices services;
+    TQVDatamod datamod;
+    services.InstallDatamod(datamod);
+    EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
+    EXPECT_NE(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
+    EXPECT_TRUE(HasDBCreationWizard());
+  }
+  EXPECT_EQ(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
+  EXPECT_FALSE(HasDBCreationWizard());
+}
