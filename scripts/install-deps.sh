@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
-  postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
+  postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme

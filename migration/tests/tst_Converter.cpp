@@ -306,6 +306,11 @@ TEST(Converter, EntriesAreFoundByIdentityAndTheListStopsAtTheFirstFailure)
   EXPECT_TRUE(error.contains("Only SQL Server, PostgreSQL and MariaDB")) << error.toStdString();
   EXPECT_FALSE(converter.ConvertDB("No such entry", error));
   EXPECT_EQ(error, "Unknown error");
+  // The one connection reaches each entry through that entry's own driver.
+  added->FProviderType = ptPostgreSQL;
+  added->FServer = "no such data source";
+  EXPECT_FALSE(converter.ConvertDB(added, error));
+  EXPECT_FALSE(error.contains("QMYSQL")) << error.toStdString();
   QVRegistryHives::SetCurrentUser(nullptr);
 }
 
