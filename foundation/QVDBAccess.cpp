@@ -605,6 +605,13 @@ void TQVADOConnection::DoConnect()
                         .arg(open.Driver, cs->Provider());
     return;
   }
+  // A wrapper opened on another provider before holds that provider's
+  // driver; it is replaced, or the new data would go to the old driver.
+  if (fDB.isValid() && fDB.driverName() != open.Driver) {
+    fDB.close();
+    fDB = QSqlDatabase();
+    QSqlDatabase::removeDatabase(fConnectionName);
+  }
   if (!fDB.isValid())
     fDB = QSqlDatabase::addDatabase(open.Driver, fConnectionName);
   fDB.setDatabaseName(open.DatabaseName);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <atomic>
+
 #include <cryptopp/blowfish.h>
 #include <cryptopp/ripemd.h>
 
@@ -24,9 +26,9 @@ QByteArray scheduleKey(quint8 aKeyByte)
 
 struct TCipher
 {
-  explicit TCipher(const QByteArray &aPassPhrase)
+  explicit TCipher(const QByteArray &aKey)
   {
-    const QByteArray key = scheduleKey(QVEncryptCore::KeyByte(aPassPhrase));
+    const QByteArray &key = aKey;
     Enc.SetKey(reinterpret_cast<const CryptoPP::byte *>(key.constData()), size_t(key.size()));
     Dec.SetKey(reinterpret_cast<const CryptoPP::byte *>(key.constData()), size_t(key.size()));
     // An empty initialisation vector filled with 255, encrypted once.
@@ -61,9 +63,9 @@ QByteArray xorBlock(const QByteArray &a, const QByteArray &b)
   return out;
 }
 
-QByteArray run(const QByteArray &aIn, const QByteArray &aPassPhrase, bool aEncrypt)
+QByteArray run(const QByteArray &aIn, const QByteArray &aKey, bool aEncrypt)
 {
-  TCipher cipher(aPassPhrase);
+  TCipher cipher(aKey);
   QByteArray feedback = cipher.Initial;
   QByteArray out;
   out.reserve(aIn.size());
@@ -147,12 +149,31 @@ QByteArray QVEncryptCore::BlowfishEncryptBlock(const QByteArray &aKey, const QBy
 
 QByteArray QVEncryptCore::Encrypt(const QByteArray &aPlain, const QByteArray &aPassPhrase)
 {
-  return run(aPlain, aPassPhrase, true);
+  return run(aPlain, scheduleKey(KeyByte(aPassPhrase)), true);
 }
 
 QByteArray QVEncryptCore::Decrypt(const QByteArray &aCipher, const QByteArray &aPassPhrase)
 {
-  return run(aCipher, aPassPhrase, false);
+  return run(aCipher, scheduleKey(KeyByte(aPassPhrase)), false);
+}
+
+QByteArray QVEncryptCore::OldKey(const QByteArray &aPassPhrase)
+{
+  CryptoPP::RIPEMD256 hash;
+  QByteArray out(int(hash.DigestSize()), '\0');
+  hash.CalculateDigest(reinterpret_cast<CryptoPP::byte *>(out.data()),
+                       reinterpret_cast<const CryptoPP::byte *>(aPassPhrase.constData()), size_t(aPassPhrase.size()));
+  return out;
+}
+
+QByteArray QVEncryptCore::OldEncrypt(const QByteArray &aPlain, const QByteArray &aPassPhrase)
+{
+  return run(aPlain, OldKey(aPassPhrase), true);
+}
+
+QByteArray QVEncryptCore::OldDecrypt(const QByteArray &aCipher, const QByteArray &aPassPhrase)
+{
+  return run(aCipher, OldKey(aPassPhrase), false);
 }
 
 QString TQVEncryption::PassPhrase()
@@ -181,9 +202,23 @@ QString TQVEncryption::DecodeString(const QString &aSource)
   return QVAnsi::FromAnsi(QVEncryptCore::Decrypt(QVBase64::Decode(aSource), QVAnsi::ToAnsi(phrase)));
 }
 
-QString TQVEncryption::OldDecodeString(const QString &)
+namespace {
+std::atomic<bool> gOldFormAvailable{false};
+}
+
+void TQVEncryption::SetOldFormAvailable(bool aValue)
 {
-  // The older form depends on defaults of a cipher library release that is
-  // not available here; its values cannot be read.
-  return {};
+  gOldFormAvailable = aValue;
+}
+
+QString TQVEncryption::OldDecodeString(const QString &aSource)
+{
+  // Only the programs that move older databases forward read the old form;
+  // everywhere else an old value must not open anything.
+  if (!gOldFormAvailable)
+    return {};
+  const QString phrase = PassPhrase();
+  if (aSource.isEmpty() || phrase.isEmpty())
+    return {};
+  return QVAnsi::FromAnsi(QVEncryptCore::OldDecrypt(QVBase64::Decode(aSource), QVAnsi::ToAnsi(phrase)));
 }

@@ -16,8 +16,12 @@ public:
   // alphabet are skipped and "=" ends the data. A value that was not made
   // by EncodeString decodes to meaningless text.
   static QString DecodeString(const QString &aSource);
-  // Values of the older stored form cannot be read here: always empty.
+  // The plain text of a value stored by the older release: Blowfish keyed
+  // with the RIPEMD-256 digest of the pass phrase, chained as the current
+  // form, Base64 text. Empty unless the program switched the old form on
+  // (only the converters do), and for an empty source.
   static QString OldDecodeString(const QString &aSource);
+  static void SetOldFormAvailable(bool aValue);
 
   // The pass phrase: the environment value QV_PASS_PHRASE when set,
   // otherwise the first line of the installation's file "passphrase"

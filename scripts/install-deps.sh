@@ -12,7 +12,7 @@ PACKAGES=(
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
   # spreadsheet sources of the importers; the Python modules rewrite their test files
   libfreexl-dev libquazip1-qt6-dev python3-openpyxl python3-xlwt
-  postgresql mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
+  postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
   xvfb xauth locales

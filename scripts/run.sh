@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only the programs and what they need; the tests are built by test.sh.
-bash scripts/build.sh qv qvsetup vzlrdr qvwarden
+bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy
 QV="$(pwd)/build/bin/qv"
+echo "The migration programs are built too: $(pwd)/build/bin/qvrecode (add -q to run it"
+echo "without its window) and $(pwd)/build/bin/qvhivecopy; README.md says what they do."
 # The first time (an empty list of databases) this creates the demo
 # database in the user's data folder and makes it the one qv opens;
 # afterwards it changes nothing.

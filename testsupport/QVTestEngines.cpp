@@ -68,7 +68,7 @@ QSqlDatabase adminConnection(QVTestEngine aEngine, QString &aError)
   return db;
 }
 
-QVTestDatabase makeDatabase(QVTestEngine aEngine)
+QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QString())
 {
   QVTestDatabase d;
   d.Provider = QVTestEngineProvider(aEngine);
@@ -87,7 +87,12 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine)
       return {};
     }
     QSqlQuery q(admin);
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(d.DBName))) {
+    const QString create =
+        aEncoding.isEmpty()
+            ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(d.DBName)
+            : QStringLiteral("CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                  .arg(d.DBName, aEncoding);
+    if (!q.exec(create)) {
       ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
       return {};
     }
@@ -121,7 +126,8 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine)
       return {};
     }
     QSqlQuery q(admin);
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(d.DBName))) {
+    if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
+                    .arg(d.DBName, aEncoding.isEmpty() ? QStringLiteral("utf8mb4") : aEncoding))) {
       ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
       return {};
     }
@@ -202,6 +208,11 @@ QVTestDatabase QVTestDatabaseFor(QVTestEngine aEngine)
 QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine)
 {
   return makeDatabase(aEngine);
+}
+
+QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString &aEncoding)
+{
+  return makeDatabase(aEngine, aEncoding);
 }
 
 std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine)

@@ -32,6 +32,9 @@ QVTestDatabase QVTestDatabaseFor(QVTestEngine aEngine);
 // Another empty database on the engine, made now and dropped when the
 // process ends (a new file name on SQLite).
 QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine);
+// The same in a text encoding of the engine's naming (PostgreSQL "LATIN1",
+// "WIN1252", "SQL_ASCII" with the C locale; MariaDB "latin1").
+QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString &aEncoding);
 
 // Why the engine cannot be reached, or empty when it can.
 QString QVTestEngineMissing(QVTestEngine aEngine);

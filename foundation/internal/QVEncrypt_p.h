@@ -18,4 +18,10 @@ QByteArray BlowfishEncryptBlock(const QByteArray &aKey, const QByteArray &aBlock
 QByteArray Encrypt(const QByteArray &aPlain, const QByteArray &aPassPhrase);
 QByteArray Decrypt(const QByteArray &aCipher, const QByteArray &aPassPhrase);
 
+// The older release's form: the same chaining under a key that is the
+// whole RIPEMD-256 digest of the pass phrase.
+QByteArray OldKey(const QByteArray &aPassPhrase);
+QByteArray OldEncrypt(const QByteArray &aPlain, const QByteArray &aPassPhrase);
+QByteArray OldDecrypt(const QByteArray &aCipher, const QByteArray &aPassPhrase);
+
 } // namespace QVEncryptCore

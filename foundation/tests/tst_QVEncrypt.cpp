@@ -158,3 +158,17 @@ TEST_F(QVEncryptTest, ThePassPhraseIsASettingOfTheInstallation)
 }
 
 } // namespace
+
+TEST_F(QVEncryptTest, TheOlderFormIsReadOnlyWhereAProgramSwitchedItOn)
+{
+  const QByteArray oldCipher = QVEncryptCore::OldEncrypt(QByteArray("Pass\xe9word 12"), kTestPhrase);
+  const QString stored = QString::fromLatin1(oldCipher.toBase64());
+  // Another key than the current form's: the current decoding gives nothing
+  // readable.
+  EXPECT_NE(TQVEncryption::DecodeString(stored), QString::fromLatin1("Pass\xe9word 12"));
+  EXPECT_EQ(TQVEncryption::OldDecodeString(stored), "");
+  TQVEncryption::SetOldFormAvailable(true);
+  EXPECT_EQ(TQVEncryption::OldDecodeString(stored), QString::fromLatin1("Pass\xe9word 12"));
+  EXPECT_EQ(TQVEncryption::OldDecodeString(""), "");
+  TQVEncryption::SetOldFormAvailable(false);
+}

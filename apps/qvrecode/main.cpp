@@ -1,0 +1,35 @@
+// qvrecode [-q | /silent]
+// Converts the current user's registered SQL Server, PostgreSQL and MariaDB
+// databases of an older release to Unicode. Silent: no window, all of them
+// in order, stopping at the first failure; exit code 1 when one failed.
+// Otherwise the wizard window, whose last run gives the exit code.
+#include "ConverterWindow.h"
+#include "QVAppIdentity.h"
+#include "QVEncrypt.h"
+#include "Recode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+  QStringList args;
+  for (int i = 1; i < argc; ++i)
+    args << QString::fromLocal8Bit(argv[i]);
+  // Reading the older release's stored passwords is this program's job.
+  TQVEncryption::SetOldFormAvailable(true);
+  if (QVRecode::IsSilent(args)) {
+    // An installer may run it where no display is.
+    QCoreApplication app(argc, argv);
+    QVSetAppIdentity();
+    TConverter converter;
+    return QVRecode::RunSilent(converter);
+  }
+  QApplication app(argc, argv);
+  QVSetAppIdentity();
+  TfrmMain window;
+  window.show();
+  app.exec();
+  return window.ExitCode();
+}
