@@ -25,6 +25,7 @@ cleanup() {
       runuser -u postgres -- "$PGBIN/pg_ctl" -D "$T/pg/data" -m fast -w stop || true
     fi
     if [ -f "$T/my/pid" ]; then
+      touch "$T/my/stop"
       kill -TERM "$(cat "$T/my/pid")" 2>/dev/null || true
       for _ in $(seq 1 50); do [ -f "$T/my/pid" ] || break; sleep 0.2; done
     fi
@@ -89,9 +90,15 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 {
   mariadb-install-db --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
     --auth-root-authentication-method=socket --skip-test-db &&
-  (mariadbd --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
-    --socket="$T/my/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$T/my/pid" \
-    --max-connections=500 $MY_RELAXED >>"$T/my/log" 2>&1 &) &&
+  # MariaDB 10.11 has been seen to crash on a foreign key added while other
+  # test databases change; the server is started again so that one crash
+  # costs the statements in flight (retried by ctest), not every later test.
+  (while [ ! -f "$T/my/stop" ]; do
+     mariadbd --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
+       --socket="$T/my/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$T/my/pid" \
+       --max-connections=500 $MY_RELAXED >>"$T/my/log" 2>&1
+     [ -f "$T/my/stop" ] || { echo "mariadbd ended; starting it again" >>"$T/my/log"; sleep 1; }
+   done &) &&
   for _ in $(seq 1 100); do [ -S "$T/my/sock" ] && break; sleep 0.2; done &&
   mariadb --no-defaults -S "$T/my/sock" -u root -e "
     CREATE USER 'qvtest'@'localhost' IDENTIFIED BY '$MY_PASSWORD';
