@@ -738,17 +738,37 @@ void TfrmOppGridEV::OpenOpportunity()
 
 void TfrmOppGridEV::ReceiveCall()
 {
-  CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Receive Call for Opportity")), mtInformation, mbOK);
+  const int na = NAKey(), oo = OOKey();
+  if (na < 0 || oo < 0 || !filler())
+    return;
+  if (!TQVContactServices::Instance().ShowPlaceReceiveCallForOpp(
+          prctReceive, na, oo, -1, TQVUtils::GenerateOppDesc(filler(), oo), QString(), QString()))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Receive Call for Opportity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::PlaceCall()
 {
-  CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Place Call for Opportunity")), mtInformation, mbOK);
+  const int na = NAKey(), oo = OOKey();
+  if (na < 0 || oo < 0 || !filler())
+    return;
+  // The callee is a member of the opportunity's contact (or the contact).
+  TQVContactServices &services = TQVContactServices::Instance();
+  QString name, phone;
+  int member = -1;
+  const TQVPickResult picked = services.SelectMemberPhone(na, name, member, phone);
+  if (picked == qprNotAvailable ||
+      (picked == qprOK && !services.ShowPlaceReceiveCallForOpp(prctPlace, na, oo, member,
+                                                               TQVUtils::GenerateOppDesc(filler(), oo), name, phone)))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Place Call for Opportunity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::DialOpportunity()
 {
-  CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial Opportunity")), mtInformation, mbOK);
+  const int na = NAKey(), oo = OOKey();
+  if (na < 0 || oo < 0 || !filler())
+    return;
+  if (!TQVContactServices::Instance().DialOpp(na, oo, TQVUtils::GenerateOppDesc(filler(), oo)))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial Opportunity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::EmailOpportunity()

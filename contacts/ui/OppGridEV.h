@@ -81,8 +81,8 @@ public:
   void ScheduleAppt() override;
   void AssignTask() override;
   void AssignAppt() override;
-  void ReceiveCall();
-  void PlaceCall();
+  void ReceiveCall() override;
+  void PlaceCall() override;
   void DialOpportunity();
   // "&Go" with the action box's item.
   void RunAction();

@@ -68,6 +68,8 @@ public:
   virtual void DeleteSelectedOpps() = 0;
   virtual void OpenOpportunity() = 0;
   virtual void EmailOpportunity() = 0;
+  virtual void ReceiveCall() = 0;
+  virtual void PlaceCall() = 0;
   virtual void ScheduleTask() = 0;
   virtual void ScheduleAppt() = 0;
   virtual void AssignTask() = 0;

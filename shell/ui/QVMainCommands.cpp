@@ -1,6 +1,7 @@
 #include "QVMainCommands.h"
 
 #include "ListWindowHooks.h"
+#include "OppGridView.h"
 
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
@@ -521,6 +522,11 @@ void TQVMainCommands::NewAdvFilterClick()
 void TQVMainCommands::ReceiveCallClick()
 {
   const int tab = fWindow->pcMain->currentIndex();
+  if (tab == vtOpportunities) {
+    if (auto *opps = fWindow->findChild<TQVOppGridView *>())
+      opps->ReceiveCall();
+    return;
+  }
   if (tab != vtContacts && tab != vtDefaultGF) {
     NotAvailable();
     return;
@@ -533,6 +539,11 @@ void TQVMainCommands::ReceiveCallClick()
 void TQVMainCommands::PlaceCallClick()
 {
   const int tab = fWindow->pcMain->currentIndex();
+  if (tab == vtOpportunities) {
+    if (auto *opps = fWindow->findChild<TQVOppGridView *>())
+      opps->PlaceCall();
+    return;
+  }
   if (tab != vtContacts && tab != vtDefaultGF) {
     NotAvailable();
     return;
@@ -609,11 +620,14 @@ void TQVMainCommands::FullAddCompanyClick()
 
 void TQVMainCommands::ExportClick()
 {
-  // The contact grid exports its contacts; the other views have no export
-  // of their own here.
+  // The contact grid exports its contacts, the opportunity view its
+  // opportunities; the other views have no export of their own here.
   auto *grid = fWindow->findChild<TfrmMainGridEV *>();
+  auto *opps = fWindow->findChild<TQVOppGridView *>();
   if (grid && grid->isVisible())
     grid->ExportContacts();
+  else if (opps && opps->isVisible())
+    opps->ExportOpps();
   else
     NotAvailable();
 }
