@@ -2,7 +2,7 @@
 
 #include "CustomMsg.h"
 #include "QVHunspell.h"
-#include "QVSpellChecker.h"
+#include "QVDatamodSpeller.h"
 #include "internal/ControlLayouts.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -25,25 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QSet>
-
 namespace
 {
-
-// The data module's checker, with the words the user chose to ignore for
-// this note.
-class TDatamodSpeller : public IQVSpeller
-{
-public:
-  explicit TDatamodSpeller(TQVSpellChecker &aChecker) : fChecker(aChecker) {}
-  bool IsCorrect(const QString &aWord) const override { return fIgnored.contains(aWord) || fChecker.Spell(aWord); }
-  QStringList Suggestions(const QString &aWord) const override { return fChecker.Suggest(aWord); }
-  void IgnoreWord(const QString &aWord) override { fIgnored.insert(aWord); }
-
-private:
-  TQVSpellChecker &fChecker;
-  QSet<QString> fIgnored;
-};
 
 QString toolBarPath()
 {
@@ -65,15 +48,9 @@ TfrmHistoryNote::TfrmHistoryNote(const THistoryNoteSetup &aSetup, const QStringL
   QVRestoreFormGeometry(this, regRdr);
   QVRestoreToolBarLayout(bmHistoryNote, toolBarPath());
   // The dictionary the user chose in the options, where one is loaded.
-  if (TQVDatamod *datamod = QVDatamod()) {
-    TQVSpellChecker *checker = datamod->SpellChecker();
-    if (!checker->Loaded())
-      datamod->LoadDictionary();
-    if (checker->Loaded()) {
-      fSpeller = std::make_unique<TDatamodSpeller>(*checker);
-      frmNoteEditor->SetSpeller(fSpeller.get());
-    }
-  }
+  fSpeller = QVDatamodSpeller();
+  if (fSpeller)
+    frmNoteEditor->SetSpeller(fSpeller.get());
 }
 
 TfrmHistoryNote::~TfrmHistoryNote() = default;

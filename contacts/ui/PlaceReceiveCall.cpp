@@ -12,7 +12,7 @@
 #include "QVOption.h"
 #include "QVOptionManager.h"
 #include "QVRegRdr.h"
-#include "QVSpellChecker.h"
+#include "QVDatamodSpeller.h"
 #include "Records.h"
 #include "RichEditor.h"
 #include "VZFormRegRdr.h"
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -34,19 +33,6 @@
 
 namespace
 {
-
-class TDatamodSpeller : public IQVSpeller
-{
-public:
-  explicit TDatamodSpeller(TQVSpellChecker &aChecker) : fChecker(aChecker) {}
-  bool IsCorrect(const QString &aWord) const override { return fIgnored.contains(aWord) || fChecker.Spell(aWord); }
-  QStringList Suggestions(const QString &aWord) const override { return fChecker.Suggest(aWord); }
-  void IgnoreWord(const QString &aWord) override { fIgnored.insert(aWord); }
-
-private:
-  TQVSpellChecker &fChecker;
-  QSet<QString> fIgnored;
-};
 
 TPlaceReceiveCall::TClock &callClock()
 {
@@ -113,15 +99,10 @@ TfrmPlaceReceiveCall::TfrmPlaceReceiveCall(std::unique_ptr<TPlaceReceiveCall> aC
   TPlaceReceiveCallRegRdr regRdr;
   QVRestoreFormGeometry(regRdr, this);
   QVRestoreToolBarLayout(bmMain, barPath());
-  if (TQVDatamod *datamod = QVDatamod()) {
-    TQVSpellChecker *checker = datamod->SpellChecker();
-    if (!checker->Loaded())
-      datamod->LoadDictionary();
-    if (checker->Loaded()) {
-      fSpeller = std::make_unique<TDatamodSpeller>(*checker);
-      frmCall->SetSpeller(fSpeller.get());
-    }
-  }
+  // The dictionary the user chose in the options, where one is loaded.
+  fSpeller = QVDatamodSpeller();
+  if (fSpeller)
+    frmCall->SetSpeller(fSpeller.get());
   showTimerState();
   TimerTick();
   // The user types the subject first, or the note when it is given.

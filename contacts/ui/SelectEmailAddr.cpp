@@ -2,15 +2,16 @@
 
 #include "AddNewEmail.h"
 #include "ContactDisplay.h"
+#include "FormUtilities.h"
+#include "internal/ContactIcons.h"
 #include "QVContact.h"
-#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDateTime.h"
+#include "QVDBDataFiller.h"
 #include "QVPhoneAddress.h"
 #include "QVSecurity.h"
 #include "Records.h"
 #include "VZUtils.h"
-#include "internal/ContactIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,15 +100,9 @@ void TfrmSelectEmailAddr::createWidgets()
   layout->addLayout(grid, 1);
 
   auto *buttons = new QHBoxLayout;
-  btnAddEmail = new QPushButton(tr("Add &Email"), this);
-  btnAddEmail->setObjectName(QStringLiteral("btnAddEmail"));
-  btnAddEmail->setAutoDefault(false);
-  btnOK = new QPushButton(tr("&OK"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnAddEmail = TFormUtilities::DialogButton(this, tr("Add &Email"), QStringLiteral("btnAddEmail"));
+  btnOK = TFormUtilities::DialogButton(this, tr("&OK"), QStringLiteral("btnOK"), true);
+  btnCancel = TFormUtilities::DialogButton(this, tr("&Cancel"), QStringLiteral("btnCancel"));
   buttons->addWidget(btnAddEmail);
   buttons->addStretch(1);
   buttons->addWidget(btnOK);

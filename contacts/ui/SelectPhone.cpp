@@ -1,17 +1,18 @@
 #include "SelectPhone.h"
 
 #include "AddNewPhone.h"
-#include "CU.h"
 #include "ContactDisplay.h"
+#include "CU.h"
 #include "CustomMsg.h"
+#include "FormUtilities.h"
+#include "internal/ContactIcons.h"
 #include "QVContact.h"
-#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDateTime.h"
+#include "QVDBDataFiller.h"
 #include "QVPhoneAddress.h"
 #include "QVSecurity.h"
 #include "Records.h"
-#include "internal/ContactIcons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,15 +64,9 @@ void TfrmSelectPhone::createWidgets()
   layout->addWidget(split, 1);
 
   auto *buttons = new QHBoxLayout;
-  btnAddPhone = new QPushButton(tr("Add &Phone"), this);
-  btnAddPhone->setObjectName(QStringLiteral("btnAddPhone"));
-  btnAddPhone->setAutoDefault(false);
-  btnOK = new QPushButton(tr("&OK"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnAddPhone = TFormUtilities::DialogButton(this, tr("Add &Phone"), QStringLiteral("btnAddPhone"));
+  btnOK = TFormUtilities::DialogButton(this, tr("&OK"), QStringLiteral("btnOK"), true);
+  btnCancel = TFormUtilities::DialogButton(this, tr("&Cancel"), QStringLiteral("btnCancel"));
   buttons->addWidget(btnAddPhone);
   buttons->addStretch(1);
   buttons->addWidget(btnOK);

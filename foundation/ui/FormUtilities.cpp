@@ -1,6 +1,7 @@
 #include "FormUtilities.h"
 
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QWidget>
 
 void TFormUtilities::CloseFormOnEscape(int aKey, QWidget *aForm)
@@ -17,4 +18,16 @@ int TFormUtilities::GetPixelWidthFromString(const QString &aText, const QFont &a
 int TFormUtilities::GetPixelHeightFromString(const QString &aText, const QFont &aFont)
 {
   return QFontMetrics(aFont).boundingRect(QRect(), 0, aText).height();
+}
+
+QPushButton *TFormUtilities::DialogButton(QWidget *aParent, const QString &aCaption, const QString &aName,
+                                          bool aDefault)
+{
+  auto *button = new QPushButton(aCaption, aParent);
+  button->setObjectName(aName);
+  if (aDefault)
+    button->setDefault(true);
+  else
+    button->setAutoDefault(false);
+  return button;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFont;
+class QPushButton;
 class QWidget;
 
 // Form helpers shared by every dialog.
@@ -13,4 +14,8 @@ public:
   static void CloseFormOnEscape(int aKey, QWidget *aForm);
   static int GetPixelWidthFromString(const QString &aText, const QFont &aFont);
   static int GetPixelHeightFromString(const QString &aText, const QFont &aFont);
+  // A dialog's push button. Only the default one takes Enter: the others
+  // must not become the default when they get the focus.
+  static QPushButton *DialogButton(QWidget *aParent, const QString &aCaption, const QString &aName,
+                                   bool aDefault = false);
 };

@@ -2,6 +2,7 @@
 
 #include "CU.h"
 #include "CustomMsg.h"
+#include "FormUtilities.h"
 #include "GroupPickers.h"
 
 #include <QApplication>
@@ -23,9 +24,7 @@ TfrmQuickFilterSave::TfrmQuickFilterSave(QWidget *aParent) : QDialog(aParent)
   edDesc = new QLineEdit(this);
   edDesc->setObjectName(QStringLiteral("edDesc"));
   lblDesc->setBuddy(edDesc);
-  btnSelectGroup = new QPushButton(tr("Select Group"), this);
-  btnSelectGroup->setObjectName(QStringLiteral("btnSelectGroup"));
-  btnSelectGroup->setAutoDefault(false);
+  btnSelectGroup = TFormUtilities::DialogButton(this, tr("Select Group"), QStringLiteral("btnSelectGroup"));
   cedPublic = new QCheckBox(tr("Make visible to all Quorvane users"), this);
   cedPublic->setObjectName(QStringLiteral("cedPublic"));
   memoWarning = new QPlainTextEdit(tr("NOTE: Quick Filter that are saved as Filter can not be edited."), this);
@@ -33,12 +32,8 @@ TfrmQuickFilterSave::TfrmQuickFilterSave(QWidget *aParent) : QDialog(aParent)
   memoWarning->setReadOnly(true);
   memoWarning->setFocusPolicy(Qt::NoFocus);
   memoWarning->setFixedHeight(memoWarning->fontMetrics().height() * 2 + 14);
-  btnOk = new QPushButton(tr("&OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setAutoDefault(false);
+  btnOk = TFormUtilities::DialogButton(this, tr("&OK"), QStringLiteral("btnOk"), true);
+  btnCancel = TFormUtilities::DialogButton(this, tr("&Cancel"), QStringLiteral("btnCancel"));
   layout->addWidget(lblDesc, 0, 0, 1, 2);
   layout->addWidget(edDesc, 1, 0);
   layout->addWidget(btnSelectGroup, 1, 1);
