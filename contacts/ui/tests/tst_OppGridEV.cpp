@@ -7,6 +7,7 @@
 #include "OppImportWindows.h"
 #include "OppMassUpdate.h"
 #include "PropertyRows.h"
+#include "QVContactServices.h"
 #include "QVGridModel.h"
 #include "QVOppFixture.h"
 #include "QVOpportunity.h"
@@ -138,3 +139,65 @@ TEST_P(OppGridWindows, TheWizardReadsAnUpperCaseWorkbookNameAsAWorkbookAndImport
 }
 
 QV_INSTANTIATE_ENGINE_TEST(OppGridWindows);
+
+namespace
+{
+
+// The calls the grid hands on, answered as a user who picks a member's phone.
+class CallServices : public TQVContactServices
+{
+public:
+  TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override
+  {
+    Asked << aNAKey;
+    aMemberName = QStringLiteral("Member");
+    aMemberKey = 905;
+    aPhoneText = QStringLiteral("555-1234");
+    return qprOK;
+  }
+  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                  const QString &, const QString &aCalleeName, const QString &aPhoneText) override
+  {
+    Calls << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                 .arg(int(aType))
+                 .arg(aNAKey)
+                 .arg(aOOKey)
+                 .arg(aCalleeNAKey)
+                 .arg(aCalleeName, aPhoneText);
+    return true;
+  }
+  bool DialOpp(int aNAKey, int aOOKey, const QString &) override
+  {
+    Calls << QStringLiteral("dial %1 %2").arg(aNAKey).arg(aOOKey);
+    return true;
+  }
+  QList<int> Asked;
+  QStringList Calls;
+};
+
+} // namespace
+
+TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
+{
+  CallServices services;
+  TQVContactServices::SetInstance(&services);
+  {
+    TfrmOppGridEV grid;
+    grid.Init();
+    grid.RunFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY = 904"));
+    ASSERT_EQ(keys(grid), QStringList{"953"});
+    grid.gridOpp->setCurrentIndex(grid.gridOpp->model()->index(0, 0));
+    ASSERT_EQ(grid.OOKey(), 953);
+    const int contact = grid.NAKey();
+    grid.PlaceCall();
+    grid.ReceiveCall();
+    grid.DialOpportunity();
+    EXPECT_EQ(services.Asked, QList<int>{contact});
+    EXPECT_EQ(services.Calls,
+              (QStringList{QStringLiteral("%1 %2 953 905 Member 555-1234").arg(int(prctPlace)).arg(contact),
+                           QStringLiteral("%1 %2 953 -1  ").arg(int(prctReceive)).arg(contact),
+                           QStringLiteral("dial %1 953").arg(contact)}));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  }
+  TQVContactServices::SetInstance(nullptr);
+}
