@@ -187,7 +187,7 @@ cd "$ROOT/build"
 # race on a loaded machine. A real fault fails both runs.
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
 # The interrupted-upgrade tests upgrade a server database dozens of times and
-# take minutes on a busy machine, hence the long time-out.
-ctest --output-on-failure --timeout 900 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
+# take ten minutes and more on a busy machine, hence the long time-out.
+ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
 rc=$?
 exit $rc
