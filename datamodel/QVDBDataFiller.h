@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class TQVFilterList;
@@ -185,6 +186,17 @@ public:
                                                        TDateTime aHistTo);
   std::unique_ptr<TQVProjectData> FillProjectDataByKey(int aKey, TQVFillOptionsSet aOptions, TDateTime aHistFrom,
                                                        TDateTime aHistTo);
+
+  // The contacts of a key list read together: one statement per part for
+  // the whole list in place of several per contact, for long runs such as
+  // an export. Loads the name link and, as aOptions asks, foCompany,
+  // foPhone, foAddress (with the primaries and a person's company where a
+  // primary is the company's) and foProperties, filled as the single
+  // loads fill them; other options are not loaded. Keys without a contact
+  // row are missing from the result. Callers keep the list short (a
+  // thousand keys or so): the keys go into the statements.
+  std::map<int, std::unique_ptr<TQVContactData>> FillContactsByKeys(const QList<int> &aKeys,
+                                                                    TQVFillOptionsSet aOptions);
 
   // Parts of a loaded contact, each reloaded on its own.
   void FillNameLinkData(TQVContactAscCompData *aContact);

@@ -305,6 +305,210 @@ std::unique_ptr<TQVProjectData> TQVDBDataFiller::FillProjectDataByKey(int aKey, 
 }
 
 // ---------------------------------------------------------------------------
+// Contacts of a key list
+
+std::map<int, std::unique_ptr<TQVContactData>> TQVDBDataFiller::FillContactsByKeys(const QList<int> &aKeys,
+                                                                                   TQVFillOptionsSet aOptions)
+{
+  std::map<int, std::unique_ptr<TQVContactData>> out;
+  if (!Connected() || aKeys.isEmpty())
+    return out;
+  QStringList keyTexts;
+  keyTexts.reserve(aKeys.size());
+  for (int k : aKeys)
+    keyTexts << keyText(k);
+  const QString in = QStringLiteral(" IN (") + keyTexts.join(QLatin1Char(',')) + QLatin1Char(')');
+  TQVQuery *ds = InternalDS();
+  if (!RunQuery(ds, QStringLiteral("Select * from QV_NAME where NA_KEY") + in))
+    return out;
+  for (; !ds->Eof(); ds->Next())
+    if (std::unique_ptr<TQVContactData> c = ReadContact(ds))
+      out[c->DBKey()] = std::move(c);
+  ds->Close();
+  if (out.empty())
+    return out;
+
+  // Rows of a part go to their owner's record; a row whose record fails to
+  // read leaves its message on the owner, as the single loads do.
+  auto forRows = [&](const QString &aSQL, const char *aOwnerColumn, const QString &aErrorPrefix, auto aRead) {
+    if (!RunQuery(ds, aSQL)) {
+      for (auto &entry : out)
+        entry.second->SetExecError(aErrorPrefix + ds->LastError());
+      return;
+    }
+    for (; !ds->Eof(); ds->Next()) {
+      const auto it = out.find(ds->FieldByName(QLatin1String(aOwnerColumn)).AsInteger());
+      if (it != out.end())
+        aRead(it->second.get());
+    }
+    ds->Close();
+  };
+  auto withAddr = [](TQVContactData *aContact) { return dynamic_cast<TQVContactWithAddresses *>(aContact); };
+
+  // Name links: the first row of each contact, or none.
+  std::map<int, std::pair<int, int>> links;
+  forRows(QStringLiteral("select * from QV_NAME_LINK where NL_NA_SUB_KEY") + in + QStringLiteral(" ORDER BY NL_KEY"),
+          "NL_NA_SUB_KEY", tr("Failed to fill Name Link data: "), [&](TQVContactData *aContact) {
+            links.emplace(aContact->DBKey(), std::pair{ds->FieldByName(QStringLiteral("NL_KEY")).AsInteger(),
+                                                       ds->FieldByName(QStringLiteral("NL_NA_KEY")).AsInteger()});
+          });
+  for (auto &[key, contact] : out) {
+    auto *asc = dynamic_cast<TQVContactAscCompData *>(contact.get());
+    if (!asc)
+      continue;
+    const auto link = links.find(key);
+    TQVNameLink *nameLink = asc->NameLink();
+    const TQVWriteMode old = nameLink->WriteMode();
+    nameLink->SetWriteMode(wmCreation);
+    nameLink->SetFiller(this);
+    nameLink->SetDBKey(link == links.end() ? -1 : link->second.first);
+    nameLink->SetContactKey(key);
+    nameLink->SetCompanyKey(link == links.end() ? -1 : link->second.second);
+    nameLink->SetWriteMode(old == wmCreation ? wmLocal : old);
+  }
+
+  if (aOptions & foPhone) {
+    for (auto &entry : out)
+      if (auto *c = withAddr(entry.second.get()))
+        c->Phones()->Clear();
+    forRows(QStringLiteral("Select * from QV_PHONE Where PH_NA_KEY") + in + QStringLiteral(" ORDER BY PH_KEY"),
+            "PH_NA_KEY", tr("Failed to Fill PhoneData: "), [&](TQVContactData *aContact) {
+              if (auto *c = withAddr(aContact))
+                if (!ReadPhone(static_cast<TQVPhone *>(c->Phones()->NewItem()), ds))
+                  c->SetExecError(tr("Failed to Fill PhoneData: ") + c->Phones()->ExecError());
+            });
+  }
+  if (aOptions & foAddress) {
+    for (auto &entry : out)
+      if (auto *c = withAddr(entry.second.get())) {
+        c->Addresses()->Clear();
+        c->Emails()->Clear();
+      }
+    forRows(QStringLiteral("Select * from QV_ADDRESS Where AD_NA_KEY") + in + QStringLiteral(" ORDER BY AD_KEY"),
+            "AD_NA_KEY", tr("Failed to Load AddressData:"), [&](TQVContactData *aContact) {
+              if (auto *c = withAddr(aContact))
+                if (!ReadAddress(static_cast<TQVAddress *>(c->Addresses()->NewItem()), ds))
+                  c->SetExecError(tr("Failed to Load AddressData:") + c->Addresses()->ExecError());
+            });
+    forRows(QStringLiteral("Select * from QV_EMAIL Where EM_NA_KEY") + in + QStringLiteral(" ORDER BY EM_KEY"),
+            "EM_NA_KEY", tr("Failed to Load AddressData:"), [&](TQVContactData *aContact) {
+              if (auto *c = withAddr(aContact))
+                if (!ReadEmail(static_cast<TQVEmailItem *>(c->Emails()->NewItem()), ds))
+                  c->SetExecError(tr("Failed to Load AddressData:") + c->Emails()->ExecError());
+            });
+  }
+
+  // Companies: every linked one when asked for, else those whose phone or
+  // address a person has as primary; each read once for the list.
+  QList<int> companyKeys;
+  std::map<int, bool> needsCompany;
+  if (aOptions & (foPhone | foAddress)) {
+    forRows(QStringLiteral("SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY") + in +
+                QStringLiteral(" AND PR_TYPE IN (100,101,200,201) ORDER BY PR_KEY"),
+            "PR_NA_KEY", tr("Failed to load PrimaryAddressData:"), [&](TQVContactData *aContact) {
+              auto *c = withAddr(aContact);
+              if (!c || c->DBKey() <= 0)
+                return;
+              TQVPrimary *link = nullptr;
+              switch (ds->FieldByName(QStringLiteral("PR_TYPE")).AsInteger()) {
+              case 100:
+                link = c->Addresses()->PMALink();
+                break;
+              case 101:
+                link = c->Addresses()->PEALink();
+                break;
+              case 200:
+                link = c->Phones()->PPNLink();
+                break;
+              default:
+                link = c->Phones()->PFNLink();
+                break;
+              }
+              ReadPrimary(link, ds);
+            });
+  }
+  // Whether a person's primary is not one of its own rows.
+  auto fromCompany = [](TQVPrimary *aLink, TQVList *aOwnList) {
+    return aLink && aLink->DBKey() != -1 && !aOwnList->ItemByKey(aLink->AD_PH_KEY());
+  };
+  for (auto &[key, contact] : out) {
+    auto *asc = dynamic_cast<TQVContactAscCompData *>(contact.get());
+    if (!asc || asc->NameLink()->CompanyKey() <= 0)
+      continue;
+    bool wanted = (aOptions & foCompany) != 0;
+    auto *c = withAddr(contact.get());
+    if (!wanted && c && c->ConType() == ctPerson && (aOptions & (foPhone | foAddress)))
+      wanted = fromCompany(c->Phones()->PFNLink(), c->Phones()) || fromCompany(c->Phones()->PPNLink(), c->Phones()) ||
+               fromCompany(c->Addresses()->PEALink(), c->Addresses()) ||
+               fromCompany(c->Addresses()->PMALink(), c->Addresses());
+    if (wanted) {
+      needsCompany[key] = true;
+      if (!companyKeys.contains(asc->NameLink()->CompanyKey()))
+        companyKeys << asc->NameLink()->CompanyKey();
+    }
+  }
+  std::map<int, std::unique_ptr<TQVContactData>> companies;
+  if (!companyKeys.isEmpty())
+    companies = FillContactsByKeys(companyKeys, foPhone | foAddress);
+  for (auto &[key, contact] : out) {
+    if (!needsCompany.count(key))
+      continue;
+    auto *asc = dynamic_cast<TQVContactAscCompData *>(contact.get());
+    const auto company = companies.find(asc->NameLink()->CompanyKey());
+    if (company == companies.end() || company->second->ConType() != ctCompany)
+      continue;
+    asc->SetWriteMode(wmCreation);
+    asc->SetCompany(static_cast<TQVCompanyData *>(company->second.get()));
+    asc->SetWriteMode(wmLocal);
+  }
+  if (aOptions & (foPhone | foAddress))
+    for (auto &entry : out) {
+      auto *c = withAddr(entry.second.get());
+      if (!c || c->ConType() != ctPerson)
+        continue;
+      TQVPhoneList *phones = c->Phones();
+      TQVAddressList *addresses = c->Addresses();
+      if (fromCompany(phones->PFNLink(), phones))
+        phones->SetPFNFromComp(true);
+      if (fromCompany(phones->PPNLink(), phones))
+        phones->SetPPNFromComp(true);
+      if (fromCompany(addresses->PEALink(), addresses))
+        addresses->SetPEAFromComp(true);
+      if (fromCompany(addresses->PMALink(), addresses))
+        addresses->SetPMAFromComp(true);
+    }
+
+  if (aOptions & foProperties) {
+    static const char *const cols[] = {"PD_KEY", "PD_NA_KEY", "PD_PI_KEY", "PD_DATE",     "PD_FLOAT",
+                                       "PD_INT", "PD_VARCHAR", "PD_CONTROL", "PD_TIMESTAMP"};
+    for (auto &entry : out) {
+      entry.second->Properties()->Clear();
+      entry.second->Properties()->SetFiller(this);
+    }
+    {
+      // Values take their rights from their definitions, not row by row.
+      TNoRowRights noRights(this);
+      forRows(QStringLiteral("select * from QV_PDATA where PD_NA_KEY") + in + QStringLiteral(" ORDER BY PD_KEY"),
+              "PD_NA_KEY", tr("Failed to Fill PropertyData:"), [&](TQVContactData *aContact) {
+                TQVPropertyList *list = aContact->Properties();
+                if (!ReadProperty(static_cast<TQVProperty *>(list->NewItem()), ds, cols))
+                  aContact->SetExecError(tr("Failed to Fill PropertyData:") + list->ExecError());
+              });
+    }
+    if (TQVPropertyManager *manager = PropertyManager())
+      for (auto &entry : out) {
+        TQVPropertyList *list = entry.second->Properties();
+        for (int i = 0; i < list->Count(); ++i) {
+          auto *value = static_cast<TQVProperty *>(list->GetiItem(i));
+          if (TQVPropDef *def = manager->PropDefByProperty(value))
+            value->SetPropDef(def);
+        }
+      }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
 // Contact parts
 
 void TQVDBDataFiller::FillNameLinkData(TQVContactAscCompData *aContact)

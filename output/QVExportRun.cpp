@@ -390,24 +390,38 @@ TQVExportResult TQVContactCsvExport::Run(const QStringList &aNAKeys, const QStri
   if (aProgress)
     aProgress->Start(tr("Exporting Contacts"));
   TProgressSteps steps(aProgress);
-  const TQVFillOptionsSet options = static_cast<TQVFillOptionsSet>(FillOptions());
-  const TDateTime from = fTemplate.HistoryFromDate(), to = fTemplate.HistoryToDate();
+  // Only the parts the columns show: histories and events have none.
+  const TQVFillOptionsSet options =
+      static_cast<TQVFillOptionsSet>(FillOptions()) & (foCompany | foPhone | foAddress | foProperties);
   QStringList failed;
-  for (int i = 0; i < aNAKeys.size(); ++i) {
-    if (aProgress && aProgress->StopRequested()) {
-      result.Stopped = true;
-      break;
+  constexpr qsizetype kBatch = 1000;
+  for (qsizetype from = 0; from < aNAKeys.size() && !result.Stopped; from += kBatch) {
+    const QStringList batch = aNAKeys.mid(from, kBatch);
+    QList<int> keys;
+    for (const QString &k : batch) {
+      bool ok = false;
+      const int key = k.trimmed().toInt(&ok);
+      if (ok && !keys.contains(key))
+        keys << key;
     }
-    bool ok = false;
-    const int key = aNAKeys.at(i).trimmed().toInt(&ok);
-    std::unique_ptr<TQVContactData> contact = ok ? fFiller.FillContactDataByKey(key, options, from, to) : nullptr;
-    if (!contact) {
-      failed << aNAKeys.at(i);
-    } else if (contact->ConType() == ctPerson || contact->ConType() == ctCompany) {
-      text += line(ContactFields(*contact, result));
-      ++result.Lines;
+    std::map<int, std::unique_ptr<TQVContactData>> contacts = fFiller.FillContactsByKeys(keys, options);
+    for (qsizetype j = 0; j < batch.size(); ++j) {
+      if (aProgress && aProgress->StopRequested()) {
+        result.Stopped = true;
+        break;
+      }
+      bool ok = false;
+      const int key = batch.at(j).trimmed().toInt(&ok);
+      const auto it = ok ? contacts.find(key) : contacts.end();
+      TQVContactData *contact = it == contacts.end() ? nullptr : it->second.get();
+      if (!contact) {
+        failed << batch.at(j);
+      } else if (contact->ConType() == ctPerson || contact->ConType() == ctCompany) {
+        text += line(ContactFields(*contact, result));
+        ++result.Lines;
+      }
+      steps.Step(int(from + j + 1), int(aNAKeys.size()));
     }
-    steps.Step(i + 1, int(aNAKeys.size()));
   }
   if (!failed.isEmpty())
     result.AddProblem(tr("These contacts could not be read and were left out. NAKey is %1").arg(failed.join(", ")));
