@@ -188,6 +188,19 @@ cd "$ROOT/build"
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
 # The interrupted-upgrade tests upgrade a server database dozens of times and
 # take ten minutes and more on a busy machine, hence the long time-out.
-ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
+CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2)
+if [ "$#" -gt 0 ]; then
+  "${CTEST[@]}" "$@"
+  exit $?
+fi
+# MariaDB 10.11 has crashed here on a foreign key added by an upgrade while
+# other test databases were created and dropped, and then failed to come
+# back. The upgrade tests on MariaDB therefore run on their own, after the
+# rest, so that such a crash cannot take the other tests with it.
+UPGRADES_ON_MARIADB='^Engines/QVDB(KillPoints|OlderDesign|UpgradeTest)\..*/MariaDB$'
+"${CTEST[@]}" -E "$UPGRADES_ON_MARIADB"
 rc=$?
+"${CTEST[@]}" -R "$UPGRADES_ON_MARIADB"
+rc2=$?
+[ $rc -ne 0 ] || rc=$rc2
 exit $rc
