@@ -150,7 +150,10 @@ TEST(BenchFilterView, FirstScreenOfThreeFiltersAgainstTheBareStatement)
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   for (QVTestEngine engine : QVAllTestEngines())
     for (const Figure &f : measure(engine))
-      std::printf("filterview engine=%s filter=\"%s\" product_s=%.4f bare_s=%.4f ratio=%.2f\n",
-                  QVTestEngineName(engine).c_str(), f.Name, f.Product / 1000, f.Bare / 1000,
-                  f.Bare > 0 ? f.Product / f.Bare : 0.0);
+      // QString::number, not printf's %f: the desktop's locale must not turn
+      // the figures into decimal commas.
+      std::printf("filterview engine=%s filter=\"%s\" product_s=%s bare_s=%s ratio=%s\n",
+                  QVTestEngineName(engine).c_str(), f.Name, qPrintable(QString::number(f.Product / 1000, 'f', 4)),
+                  qPrintable(QString::number(f.Bare / 1000, 'f', 4)),
+                  qPrintable(QString::number(f.Bare > 0 ? f.Product / f.Bare : 0.0, 'f', 2)));
 }
