@@ -230,7 +230,10 @@ public:
 
   // One history entry filed for every contact of the list the user may
   // modify; each refusal goes to the security log.
-  static void CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory);
+  // Saves a copy of the history for every key the user may modify; gives
+  // how many were saved, and in aRefused how many were refused or failed.
+  static int CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory,
+                                int *aRefused = nullptr);
 
   // The windows these helpers open; the program installs them, tests put
   // scripted ones in place. Without them a pick answers Cancel.

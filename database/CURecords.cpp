@@ -406,10 +406,14 @@ void TCU::AddCompanyMembersSubOrgsFromGridDropped(TQVDBDataFiller *aDataFiller, 
   }
 }
 
-void TCU::CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory)
+int TCU::CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory,
+                            int *aRefused)
 {
+  int saved = 0, refused = 0;
+  if (aRefused)
+    *aRefused = 0;
   if (!aDataFiller || !aHistory)
-    return;
+    return 0;
   for (const QString &text : aNAKeyList) {
     const int key = text.toInt();
     const int rights = aDataFiller->ItemRights(QStringLiteral("QV_NAME"), key);
@@ -417,12 +421,19 @@ void TCU::CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aN
       TQVSecurityLog log;
       log.WriteLogEntry(QVRecords().CurrentDBName, directoryName(aDataFiller), QStringLiteral("QV_NAME"),
                         tr("User tried to email contact"), key, rights);
+      ++refused;
       continue;
     }
     aHistory->SetOwnerDBKey(key);
     aHistory->SetDBKey(-1);
-    aDataFiller->SaveItem(aHistory);
+    if (aDataFiller->SaveItem(aHistory))
+      ++saved;
+    else
+      ++refused;
   }
+  if (aRefused)
+    *aRefused = refused;
+  return saved;
 }
 
 void TCU::SetGroupPicker(TGroupPicker aPicker)

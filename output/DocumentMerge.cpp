@@ -1,0 +1,1000 @@
+#include "DocumentMerge.h"
+
+#include "DMUU.h"
+#include "File_IO.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVExportRun.h"
+#include "QVOpportunity.h"
+#include "QVUtils.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A small XML tree that keeps names, prefixes and attributes as they stand,
+// so that a part written back differs from the template only where a
+// merge changed it.
+
+struct XNode
+{
+  enum Kind { kElement, kText };
+  Kind NodeKind = kElement;
+  QString Name; // qualified, as written
+  QList<QPair<QString, QString>> Attrs;
+  QString Text;
+  std::vector<XNode> Children;
+
+  QString Attr(const QString &aName) const
+  {
+    for (const auto &a : Attrs)
+      if (a.first == aName)
+        return a.second;
+    return {};
+  }
+  bool HasAttr(const QString &aName) const
+  {
+    for (const auto &a : Attrs)
+      if (a.first == aName)
+        return true;
+    return false;
+  }
+  void SetAttr(const QString &aName, const QString &aValue)
+  {
+    for (auto &a : Attrs)
+      if (a.first == aName) {
+        a.second = aValue;
+        return;
+      }
+    Attrs.append({aName, aValue});
+  }
+  QString LocalName() const { return Name.mid(Name.indexOf(QLatin1Char(':')) + 1); }
+  XNode *Child(const QString &aName)
+  {
+    for (XNode &c : Children)
+      if (c.NodeKind == kElement && c.Name == aName)
+        return &c;
+    return nullptr;
+  }
+  static XNode Elem(const QString &aName, const QList<QPair<QString, QString>> &aAttrs = {})
+  {
+    XNode n;
+    n.Name = aName;
+    n.Attrs = aAttrs;
+    return n;
+  }
+  static XNode TextNode(const QString &aText)
+  {
+    XNode n;
+    n.NodeKind = kText;
+    n.Text = aText;
+    return n;
+  }
+};
+
+struct XDocument
+{
+  XNode Root; // holds the document element
+  bool Standalone = false;
+};
+
+bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
+{
+  QXmlStreamReader reader(aData);
+  reader.setNamespaceProcessing(false);
+  std::vector<XNode *> stack{&aDoc.Root};
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+    case QXmlStreamReader::StartDocument:
+      aDoc.Standalone = reader.isStandaloneDocument();
+      break;
+    case QXmlStreamReader::StartElement: {
+      XNode n;
+      n.Name = reader.qualifiedName().toString();
+      for (const QXmlStreamAttribute &a : reader.attributes())
+        n.Attrs.append({a.qualifiedName().toString(), a.value().toString()});
+      stack.back()->Children.push_back(std::move(n));
+      stack.push_back(&stack.back()->Children.back());
+      break;
+    }
+    case QXmlStreamReader::EndElement:
+      stack.pop_back();
+      break;
+    case QXmlStreamReader::Characters: {
+      XNode *top = stack.back();
+      if (top == &aDoc.Root)
+        break;
+      if (!top->Children.empty() && top->Children.back().NodeKind == XNode::kText)
+        top->Children.back().Text += reader.text();
+      else
+        top->Children.push_back(XNode::TextNode(reader.text().toString()));
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  if (reader.hasError()) {
+    aError = reader.errorString();
+    return false;
+  }
+  return true;
+}
+
+void writeNode(QXmlStreamWriter &aWriter, const XNode &aNode)
+{
+  if (aNode.NodeKind == XNode::kText) {
+    aWriter.writeCharacters(aNode.Text);
+    return;
+  }
+  aWriter.writeStartElement(aNode.Name);
+  for (const auto &a : aNode.Attrs)
+    aWriter.writeAttribute(a.first, a.second);
+  for (const XNode &c : aNode.Children)
+    writeNode(aWriter, c);
+  aWriter.writeEndElement();
+}
+
+QByteArray writeXml(const XDocument &aDoc)
+{
+  QByteArray out;
+  QXmlStreamWriter writer(&out);
+  writer.setAutoFormatting(false);
+  writer.writeStartDocument(QStringLiteral("1.0"), aDoc.Standalone);
+  for (const XNode &c : aDoc.Root.Children)
+    writeNode(writer, c);
+  writer.writeEndDocument();
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// What differs between the two formats.
+
+struct TDialect
+{
+  bool Odf = false;
+  bool IsParagraph(const XNode &aNode) const
+  {
+    if (aNode.NodeKind != XNode::kElement)
+      return false;
+    return Odf ? (aNode.Name == QLatin1String("text:p") || aNode.Name == QLatin1String("text:h"))
+               : aNode.Name == QLatin1String("w:p");
+  }
+  bool IsCell(const XNode &aNode) const
+  {
+    return aNode.Name == (Odf ? QLatin1String("table:table-cell") : QLatin1String("w:tc"));
+  }
+};
+
+// Elements that make a paragraph more than its text: a drawing, a tab, a
+// break, a field, a note.
+bool isContentElement(const XNode &aNode)
+{
+  static const QSet<QString> names{
+      QStringLiteral("drawing"), QStringLiteral("pict"),      QStringLiteral("object"),
+      QStringLiteral("tab"),     QStringLiteral("br"),        QStringLiteral("sym"),
+      QStringLiteral("fldChar"), QStringLiteral("instrText"), QStringLiteral("fldSimple"),
+      QStringLiteral("footnoteReference"), QStringLiteral("endnoteReference"), QStringLiteral("ptab"),
+      QStringLiteral("frame"),   QStringLiteral("line-break"), QStringLiteral("note"),
+      QStringLiteral("image"),   QStringLiteral("p"),          QStringLiteral("h")};
+  return aNode.NodeKind == XNode::kElement && names.contains(aNode.LocalName());
+}
+
+bool hasContent(const XNode &aNode)
+{
+  for (const XNode &c : aNode.Children) {
+    if (c.NodeKind != XNode::kElement)
+      continue;
+    if (isContentElement(c) || hasContent(c))
+      return true;
+  }
+  return false;
+}
+
+// The places of a paragraph that hold its text, in reading order: a Word
+// paragraph's text is in its w:t elements (not its field instructions), an
+// OpenDocument paragraph's in its text nodes. Nested paragraphs (text
+// boxes) are collected apart.
+struct TSlot
+{
+  XNode *TextNode;
+  XNode *Holder; // the w:t, or null
+};
+
+void collectSlots(XNode &aNode, const TDialect &aDialect, std::vector<TSlot> &aSlots, std::vector<XNode *> *aNested)
+{
+  for (XNode &c : aNode.Children) {
+    if (c.NodeKind == XNode::kText) {
+      if (aDialect.Odf)
+        aSlots.push_back({&c, nullptr});
+      continue;
+    }
+    if (aDialect.IsParagraph(c)) {
+      if (aNested)
+        aNested->push_back(&c);
+      continue;
+    }
+    if (!aDialect.Odf && c.Name == QLatin1String("w:t")) {
+      if (c.Children.empty() || c.Children.front().NodeKind != XNode::kText)
+        c.Children.insert(c.Children.begin(), XNode::TextNode(QString()));
+      aSlots.push_back({&c.Children.front(), &c});
+      continue;
+    }
+    collectSlots(c, aDialect, aSlots, aNested);
+  }
+}
+
+QString paragraphText(XNode &aPara, const TDialect &aDialect)
+{
+  std::vector<TSlot> slots;
+  collectSlots(aPara, aDialect, slots, nullptr);
+  QString text;
+  for (const TSlot &s : slots)
+    text += s.TextNode->Text;
+  return text;
+}
+
+void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
+{
+  for (XNode &c : aNode.Children) {
+    if (c.NodeKind != XNode::kElement)
+      continue;
+    if (aDialect.IsParagraph(c)) {
+      aText += paragraphText(c, aDialect) + QLatin1Char('\n');
+      std::vector<TSlot> slots;
+      std::vector<XNode *> nested;
+      collectSlots(c, aDialect, slots, &nested);
+      for (XNode *n : nested)
+        allText(*n, aDialect, aText);
+    } else {
+      allText(c, aDialect, aText);
+    }
+  }
+}
+
+// Plain text a document can hold: line ends become one carriage return
+// each (a line break when written), characters XML cannot carry go.
+QString cleanValue(const QString &aValue)
+{
+  QString v = aValue;
+  v.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+  v.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  QString out;
+  out.reserve(v.size());
+  for (int i = 0; i < v.size(); ++i) {
+    const QChar c = v.at(i);
+    const char16_t u = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate()) {
+      out += c;
+      out += v.at(++i);
+      continue;
+    }
+    if (c.isSurrogate())
+      continue;
+    if (u == 0x9 || u == 0xD || (u >= 0x20 && u <= 0xFFFD))
+      out += c;
+  }
+  return out;
+}
+
+// One record's values and what became of them in a copy.
+struct TValues
+{
+  QList<QPair<QString, QString>> Codes; // code, value (cleaned)
+};
+
+// Replaces the codes of one paragraph in one left-to-right pass, so a
+// value is never searched again for codes; gives true when a code with an
+// empty value was taken out.
+bool replaceInParagraph(std::vector<TSlot> &aSlots, const TValues &aValues)
+{
+  if (aSlots.empty())
+    return false;
+  bool removedEmpty = false;
+  int cursor = 0;
+  for (;;) {
+    QString full;
+    std::vector<int> starts;
+    for (const TSlot &s : aSlots) {
+      starts.push_back(full.size());
+      full += s.TextNode->Text;
+    }
+    int best = -1;
+    int which = -1;
+    for (int c = 0; c < aValues.Codes.size(); ++c) {
+      const int pos = full.indexOf(aValues.Codes[c].first, cursor);
+      if (pos >= 0 && (best < 0 || pos < best)) {
+        best = pos;
+        which = c;
+      }
+    }
+    if (which < 0)
+      return removedEmpty;
+    const QString &code = aValues.Codes[which].first;
+    const QString &value = aValues.Codes[which].second;
+    const int end = best + code.size();
+    auto slotOf = [&](int aPos) {
+      int i = int(aSlots.size()) - 1;
+      while (i > 0 && (starts[i] > aPos || aSlots[i].TextNode->Text.isEmpty()))
+        --i;
+      return i;
+    };
+    const int i = slotOf(best);
+    const int j = slotOf(end - 1);
+    QString &first = aSlots[i].TextNode->Text;
+    const QString tail = i == j ? first.mid(end - starts[i]) : QString();
+    first = first.left(best - starts[i]) + value + tail;
+    if (aSlots[i].Holder)
+      aSlots[i].Holder->SetAttr(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    for (int k = i + 1; k < j; ++k)
+      aSlots[k].TextNode->Text.clear();
+    if (j > i)
+      aSlots[j].TextNode->Text = aSlots[j].TextNode->Text.mid(end - starts[j]);
+    if (value.isEmpty())
+      removedEmpty = true;
+    cursor = best + value.size();
+  }
+}
+
+// Merges the codes into every paragraph under aNode and drops the
+// paragraphs that held nothing but codes with empty values.
+void mergeTree(XNode &aNode, const TDialect &aDialect, const TValues &aValues)
+{
+  for (size_t i = 0; i < aNode.Children.size();) {
+    XNode &c = aNode.Children[i];
+    if (c.NodeKind != XNode::kElement) {
+      ++i;
+      continue;
+    }
+    if (!aDialect.IsParagraph(c)) {
+      mergeTree(c, aDialect, aValues);
+      ++i;
+      continue;
+    }
+    std::vector<TSlot> slots;
+    std::vector<XNode *> nested;
+    collectSlots(c, aDialect, slots, &nested);
+    const bool removedEmpty = replaceInParagraph(slots, aValues);
+    for (XNode *n : nested) {
+      XNode holder;
+      holder.Children.push_back(std::move(*n));
+      mergeTree(holder, aDialect, aValues);
+      *n = holder.Children.empty() ? XNode::Elem(aDialect.Odf ? QStringLiteral("text:p") : QStringLiteral("w:p"))
+                                   : std::move(holder.Children.front());
+    }
+    bool drop = removedEmpty && paragraphText(c, aDialect).trimmed().isEmpty() && !hasContent(c);
+    if (drop && aDialect.IsCell(aNode)) {
+      int paragraphs = 0;
+      for (const XNode &s : aNode.Children)
+        paragraphs += aDialect.IsParagraph(s) ? 1 : 0;
+      drop = paragraphs > 1; // a cell keeps one paragraph
+    }
+    if (drop)
+      aNode.Children.erase(aNode.Children.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+// Carriage returns left by values become line breaks of the format.
+void writeLineBreaks(XNode &aNode, const TDialect &aDialect)
+{
+  for (size_t i = 0; i < aNode.Children.size(); ++i) {
+    XNode &c = aNode.Children[i];
+    if (aDialect.Odf && c.NodeKind == XNode::kText && c.Text.contains(QLatin1Char('\r'))) {
+      const QStringList parts = c.Text.split(QLatin1Char('\r'));
+      std::vector<XNode> repl;
+      for (int p = 0; p < parts.size(); ++p) {
+        if (p > 0)
+          repl.push_back(XNode::Elem(QStringLiteral("text:line-break")));
+        if (!parts[p].isEmpty())
+          repl.push_back(XNode::TextNode(parts[p]));
+      }
+      aNode.Children.erase(aNode.Children.begin() + long(i));
+      aNode.Children.insert(aNode.Children.begin() + long(i), repl.begin(), repl.end());
+      i += repl.size() - 1;
+      continue;
+    }
+    if (!aDialect.Odf && c.NodeKind == XNode::kElement && c.Name == QLatin1String("w:t") && !c.Children.empty() &&
+        c.Children.front().NodeKind == XNode::kText && c.Children.front().Text.contains(QLatin1Char('\r'))) {
+      const XNode model = c;
+      const QStringList parts = c.Children.front().Text.split(QLatin1Char('\r'));
+      std::vector<XNode> repl;
+      for (int p = 0; p < parts.size(); ++p) {
+        if (p > 0)
+          repl.push_back(XNode::Elem(QStringLiteral("w:br")));
+        XNode t = model;
+        t.Children.front().Text = parts[p];
+        repl.push_back(std::move(t));
+      }
+      aNode.Children.erase(aNode.Children.begin() + long(i));
+      aNode.Children.insert(aNode.Children.begin() + long(i), repl.begin(), repl.end());
+      i += repl.size() - 1;
+      continue;
+    }
+    if (c.NodeKind == XNode::kElement)
+      writeLineBreaks(c, aDialect);
+  }
+}
+
+// Bookmark and drawing ids must stay unique in the result: copy k moves
+// them by k times the template's highest id plus one.
+void maxIds(const XNode &aNode, int &aBookmark, int &aDrawing)
+{
+  if (aNode.NodeKind != XNode::kElement)
+    return;
+  if (aNode.Name == QLatin1String("w:bookmarkStart") || aNode.Name == QLatin1String("w:bookmarkEnd"))
+    aBookmark = std::max(aBookmark, aNode.Attr(QStringLiteral("w:id")).toInt());
+  else if (aNode.Name == QLatin1String("wp:docPr"))
+    aDrawing = std::max(aDrawing, aNode.Attr(QStringLiteral("id")).toInt());
+  for (const XNode &c : aNode.Children)
+    maxIds(c, aBookmark, aDrawing);
+}
+
+void shiftIds(XNode &aNode, int aBookmarkShift, int aDrawingShift)
+{
+  if (aNode.NodeKind != XNode::kElement)
+    return;
+  if (aNode.Name == QLatin1String("w:bookmarkStart") || aNode.Name == QLatin1String("w:bookmarkEnd")) {
+    if (aNode.HasAttr(QStringLiteral("w:id")))
+      aNode.SetAttr(QStringLiteral("w:id"),
+                    QString::number(aNode.Attr(QStringLiteral("w:id")).toInt() + aBookmarkShift));
+  } else if (aNode.Name == QLatin1String("wp:docPr")) {
+    aNode.SetAttr(QStringLiteral("id"), QString::number(aNode.Attr(QStringLiteral("id")).toInt() + aDrawingShift));
+  }
+  for (XNode &c : aNode.Children)
+    shiftIds(c, aBookmarkShift, aDrawingShift);
+}
+
+// Where the copied main text sits in a part, and what stays once around it.
+struct TBody
+{
+  XNode *Container = nullptr;
+  std::vector<XNode> Head; // OpenDocument declarations
+  std::vector<XNode> Main;
+  std::vector<XNode> Tail; // Word's section properties
+};
+
+bool splitBody(XDocument &aDoc, const TDialect &aDialect, TBody &aBody)
+{
+  XNode *top = aDoc.Root.Children.empty() ? nullptr : &aDoc.Root.Children.front();
+  for (XNode &c : aDoc.Root.Children)
+    if (c.NodeKind == XNode::kElement)
+      top = &c;
+  if (!top)
+    return false;
+  if (aDialect.Odf) {
+    XNode *body = top->Child(QStringLiteral("office:body"));
+    aBody.Container = body ? body->Child(QStringLiteral("office:text")) : nullptr;
+  } else {
+    aBody.Container = top->Child(QStringLiteral("w:body"));
+  }
+  if (!aBody.Container)
+    return false;
+  std::vector<XNode> all = std::move(aBody.Container->Children);
+  aBody.Container->Children.clear();
+  size_t first = 0;
+  if (aDialect.Odf)
+    while (first < all.size() &&
+           (all[first].NodeKind == XNode::kText || all[first].Name.endsWith(QLatin1String("-decls")) ||
+            all[first].Name == QLatin1String("office:forms") ||
+            all[first].Name == QLatin1String("text:tracked-changes")))
+      aBody.Head.push_back(std::move(all[first++]));
+  size_t last = all.size();
+  if (!aDialect.Odf)
+    while (last > first && (all[last - 1].NodeKind == XNode::kText || all[last - 1].Name == QLatin1String("w:sectPr")))
+      --last;
+  for (size_t i = first; i < last; ++i)
+    aBody.Main.push_back(std::move(all[i]));
+  for (size_t i = last; i < all.size(); ++i)
+    aBody.Tail.push_back(std::move(all[i]));
+  return true;
+}
+
+// A page break before a copy: Word gets a break run at the start of the
+// copy's first paragraph; OpenDocument a paragraph style that breaks
+// before, made from the first paragraph's own style.
+class TPageBreaks
+{
+public:
+  TPageBreaks(const TDialect &aDialect, XDocument &aDoc) : fDialect(aDialect)
+  {
+    if (!aDoc.Root.Children.empty())
+      for (XNode &c : aDoc.Root.Children)
+        if (c.NodeKind == XNode::kElement)
+          fStyles = c.Child(QStringLiteral("office:automatic-styles"));
+  }
+  // Only for OpenDocument: a part without automatic styles gets them.
+  void EnsureStyles(XDocument &aDoc)
+  {
+    if (!fDialect.Odf || fStyles)
+      return;
+    for (XNode &c : aDoc.Root.Children)
+      if (c.NodeKind == XNode::kElement) {
+        auto at = c.Children.begin();
+        for (; at != c.Children.end(); ++at)
+          if (at->Name == QLatin1String("office:body"))
+            break;
+        const long index = at - c.Children.begin();
+        c.Children.insert(at, XNode::Elem(QStringLiteral("office:automatic-styles")));
+        fStyles = &c.Children[size_t(index)];
+        return;
+      }
+  }
+
+  void Insert(std::vector<XNode> &aCopy)
+  {
+    if (!fDialect.Odf) {
+      XNode run = XNode::Elem(QStringLiteral("w:r"));
+      run.Children.push_back(XNode::Elem(QStringLiteral("w:br"), {{QStringLiteral("w:type"), QStringLiteral("page")}}));
+      for (XNode &n : aCopy) {
+        if (n.NodeKind != XNode::kElement)
+          continue;
+        if (fDialect.IsParagraph(n)) {
+          auto at = n.Children.begin();
+          if (at != n.Children.end() && at->Name == QLatin1String("w:pPr"))
+            ++at;
+          n.Children.insert(at, run);
+          return;
+        }
+        break;
+      }
+      XNode para = XNode::Elem(QStringLiteral("w:p"));
+      para.Children.push_back(run);
+      aCopy.insert(aCopy.begin(), para);
+      return;
+    }
+    for (XNode &n : aCopy) {
+      if (n.NodeKind != XNode::kElement)
+        continue;
+      if (fDialect.IsParagraph(n)) {
+        n.SetAttr(QStringLiteral("text:style-name"), breakStyle(n.Attr(QStringLiteral("text:style-name"))));
+        return;
+      }
+      break;
+    }
+    aCopy.insert(aCopy.begin(),
+                 XNode::Elem(QStringLiteral("text:p"), {{QStringLiteral("text:style-name"), breakStyle(QString())}}));
+  }
+
+private:
+  QString breakStyle(const QString &aStyle)
+  {
+    auto found = fMade.find(aStyle);
+    if (found != fMade.end())
+      return found->second;
+    const QString name = QStringLiteral("QVPageBreak%1").arg(fMade.size() + 1);
+    XNode style;
+    XNode *automatic = nullptr;
+    for (XNode &s : fStyles->Children)
+      if (s.NodeKind == XNode::kElement && s.Attr(QStringLiteral("style:name")) == aStyle && !aStyle.isEmpty())
+        automatic = &s;
+    if (automatic) {
+      style = *automatic;
+    } else {
+      style = XNode::Elem(QStringLiteral("style:style"), {{QStringLiteral("style:family"), QStringLiteral("paragraph")}});
+      if (!aStyle.isEmpty())
+        style.SetAttr(QStringLiteral("style:parent-style-name"), aStyle);
+    }
+    style.SetAttr(QStringLiteral("style:name"), name);
+    XNode *props = style.Child(QStringLiteral("style:paragraph-properties"));
+    if (!props) {
+      style.Children.insert(style.Children.begin(), XNode::Elem(QStringLiteral("style:paragraph-properties")));
+      props = &style.Children.front();
+    }
+    props->SetAttr(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    fStyles->Children.push_back(std::move(style));
+    fMade[aStyle] = name;
+    return name;
+  }
+
+  const TDialect &fDialect;
+  XNode *fStyles = nullptr;
+  std::map<QString, QString> fMade;
+};
+
+// ---------------------------------------------------------------------------
+// Zip archives.
+
+struct TEntry
+{
+  QString Name;
+  QByteArray Data;
+};
+
+bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
+{
+  QuaZip zip(aPath);
+  if (!zip.open(QuaZip::mdUnzip)) {
+    aError = TQVDocumentMerge::tr("\"%1\" is not a Word or OpenDocument document (it cannot be read as one).")
+                 .arg(QDir::toNativeSeparators(aPath));
+    return false;
+  }
+  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+      aError = TQVDocumentMerge::tr("\"%1\" is damaged: its part \"%2\" cannot be read.")
+                   .arg(QDir::toNativeSeparators(aPath), zip.getCurrentFileName());
+      return false;
+    }
+    aEntries.push_back({zip.getCurrentFileName(), file.readAll()});
+  }
+  return true;
+}
+
+// Writes next to the target and renames only a complete archive, so a
+// failed write leaves nothing behind.
+bool writeZip(const QString &aPath, const std::vector<TEntry> &aEntries, QString &aError)
+{
+  const QString part = aPath + QStringLiteral(".part");
+  QFile::remove(part);
+  bool ok = true;
+  {
+    QuaZip zip(part);
+    ok = zip.open(QuaZip::mdCreate);
+    for (size_t i = 0; ok && i < aEntries.size(); ++i) {
+      QuaZipFile file(&zip);
+      const bool stored = aEntries[i].Name == QLatin1String("mimetype");
+      ok = file.open(QIODevice::WriteOnly, QuaZipNewInfo(aEntries[i].Name), nullptr, 0, stored ? 0 : 8,
+                     stored ? 0 : 6) &&
+           file.write(aEntries[i].Data) == aEntries[i].Data.size();
+      file.close();
+      ok = ok && file.getZipError() == 0;
+    }
+    zip.close();
+    ok = ok && zip.getZipError() == 0;
+  }
+  if (ok && QFile::exists(aPath))
+    ok = QFile::remove(aPath);
+  if (ok)
+    ok = QFile::rename(part, aPath);
+  if (!ok) {
+    QFile::remove(part);
+    const QString folder = QFileInfo(aPath).absolutePath();
+    aError = TQVDocumentMerge::tr("The merged document could not be written to \"%1\"%2.")
+                 .arg(QDir::toNativeSeparators(aPath),
+                      QFileInfo(folder).isWritable() ? QString() : TQVDocumentMerge::tr(": the folder is not writable"));
+  }
+  return ok;
+}
+
+bool isPropertyCode(const QString &aCode, int aTabType)
+{
+  int type = 0, key = 0;
+  return TDMUU::ParsePropertyCode(aCode, type, key) && type == aTabType;
+}
+
+// The contact parts the used codes need, and no more.
+TQVFillOptionsSet fillOptions(const QStringList &aUsed, TMergeType aType)
+{
+  TQVFillOptionsSet options = 0;
+  for (const QString &c : aUsed) {
+    if (c == QLatin1String("{*Primary Fax*}") || c == QLatin1String("{*Primary Phone*}"))
+      options |= foPhone;
+    else if (c == QLatin1String("{*Organization Name*}"))
+      options |= foCompany;
+    else if (c == QLatin1String("{*Address*}") || c == QLatin1String("{*City*}") || c == QLatin1String("{*State*}") ||
+             c == QLatin1String("{*Postal Code*}") || c == QLatin1String("{*Country*}") ||
+             c == QLatin1String("{*Web Site*}") || c == QLatin1String("{*Primary Email*}") ||
+             c == QLatin1String("{*Email*}"))
+      options |= foAddress;
+    else if (aType == mtContact && (isPropertyCode(c, 1) || isPropertyCode(c, 2)))
+      options |= foProperties;
+  }
+  return options;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDMUMode DMUModeOfFile(const QString &aPath)
+{
+  const QString ext = QFileInfo(aPath).suffix().toUpper();
+  if (ext == QLatin1String("DOCX") || ext == QLatin1String("DOTX"))
+    return dmuWordNew;
+  if (ext == QLatin1String("DOC") || ext == QLatin1String("DOT"))
+    return dmuWordOld;
+  if (ext == QLatin1String("WPD") || ext == QLatin1String("WPT"))
+    return dmuWordPerfect;
+  if (ext == QLatin1String("ODT"))
+    return dmuOpenDocument;
+  return dmuNone;
+}
+
+TQVDocumentMerge::TQVDocumentMerge(TQVDBDataFiller &aFiller) : fFiller(aFiller) {}
+
+QString TQVDocumentMerge::OfficeProgram()
+{
+  for (const char *name : {"soffice", "libreoffice"}) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!path.isEmpty())
+      return path;
+  }
+  return {};
+}
+
+QString TQVDocumentMerge::OfficeMissingText()
+{
+  return tr("Documents in the old Word format (.doc, .dot) are merged through LibreOffice, which is not installed. "
+            "Install LibreOffice Writer (the package libreoffice-writer-nogui) or save the document as .docx.");
+}
+
+QString TQVDocumentMerge::WordPerfectText()
+{
+  return tr("WordPerfect documents (.wpd, .wpt) cannot be merged here: no program on this system writes them. "
+            "Save the document as .docx or .odt.");
+}
+
+QString TQVDocumentMerge::ResultPath(const QString &aTemplatePath, const QString &aFolder)
+{
+  const QFileInfo info(aTemplatePath);
+  const QString ext = DMUModeOfFile(aTemplatePath) == dmuOpenDocument ? QStringLiteral(".odt") : QStringLiteral(".docx");
+  return GetUniqueFileName(aFolder, info.completeBaseName() + QStringLiteral(" (merged)"), ext);
+}
+
+bool TQVDocumentMerge::WriteEmptyDocument(const QString &aPath, QString &aError)
+{
+  const QString ext = QFileInfo(aPath).suffix().toLower();
+  std::vector<TEntry> entries;
+  if (ext == QLatin1String("odt")) {
+    const QByteArray office = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                              "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                              "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                              "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+                              "office:version=\"1.3\"";
+    entries.push_back({QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"});
+    entries.push_back({QStringLiteral("META-INF/manifest.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+                       "manifest:version=\"1.3\">"
+                       "<manifest:file-entry manifest:full-path=\"/\" "
+                       "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+                       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                       "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                       "</manifest:manifest>"});
+    entries.push_back({QStringLiteral("content.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content " + office +
+                           "><office:automatic-styles/><office:body><office:text><text:p text:style-name=\"Standard\"/>"
+                           "</office:text></office:body></office:document-content>"});
+    entries.push_back({QStringLiteral("styles.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles " + office +
+                           "><office:styles><style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+                           "</office:styles></office:document-styles>"});
+  } else if (ext == QLatin1String("docx") || ext == QLatin1String("dotx")) {
+    const QByteArray kind = ext == QLatin1String("dotx") ? "template" : "document";
+    entries.push_back({QStringLiteral("[Content_Types].xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                       "<Override PartName=\"/word/document.xml\" "
+                       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." +
+                           kind + ".main+xml\"/></Types>"});
+    entries.push_back({QStringLiteral("_rels/.rels"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" "
+                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                       "Target=\"word/document.xml\"/></Relationships>"});
+    entries.push_back({QStringLiteral("word/document.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                       "<w:body><w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                       "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1134\" w:left=\"1417\" w:header=\"708\" "
+                       "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"});
+  } else {
+    aError = tr("A new document is written as .docx, .dotx or .odt.");
+    return false;
+  }
+  return writeZip(aPath, entries, aError);
+}
+
+TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<TQVMergeRecord> &aRecords,
+                                     TMergeType aMergeType, const QString &aOutputPath, IQVExportProgress *aProgress)
+{
+  TQVMergeResult result;
+  const TDMUMode mode = DMUModeOfFile(aTemplatePath);
+  if (mode == dmuWordPerfect) {
+    result.Error = WordPerfectText();
+    return result;
+  }
+  if (mode == dmuNone) {
+    result.Error = tr("\"%1\" is no document that can be merged: use a Word (.docx, .dotx, .doc, .dot) or "
+                      "OpenDocument (.odt) document.")
+                       .arg(QDir::toNativeSeparators(aTemplatePath));
+    return result;
+  }
+  if (!QFileInfo::exists(aTemplatePath)) {
+    result.Error = tr("The document \"%1\" does not exist.").arg(QDir::toNativeSeparators(aTemplatePath));
+    return result;
+  }
+  QString source = aTemplatePath;
+  QTemporaryDir converted;
+  if (mode == dmuWordOld) {
+    const QString office = OfficeProgram();
+    if (office.isEmpty()) {
+      result.Error = OfficeMissingText();
+      return result;
+    }
+    QProcess p;
+    p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                     QStringLiteral("--outdir"), converted.path(), aTemplatePath});
+    source = QDir(converted.path()).filePath(QFileInfo(aTemplatePath).completeBaseName() + QStringLiteral(".docx"));
+    if (!p.waitForFinished(120000) || !QFileInfo::exists(source)) {
+      result.Error = tr("LibreOffice could not convert \"%1\" to .docx.").arg(QDir::toNativeSeparators(aTemplatePath));
+      return result;
+    }
+  }
+
+  std::vector<TEntry> entries;
+  if (!readZip(source, entries, result.Error))
+    return result;
+  TDialect dialect;
+  dialect.Odf = mode == dmuOpenDocument;
+  const QString mainName = dialect.Odf ? QStringLiteral("content.xml") : QStringLiteral("word/document.xml");
+  TEntry *main = nullptr;
+  for (TEntry &e : entries)
+    if (e.Name == mainName)
+      main = &e;
+  if (!main) {
+    result.Error = tr("\"%1\" has no main text (\"%2\" is missing).").arg(QDir::toNativeSeparators(aTemplatePath), mainName);
+    return result;
+  }
+  XDocument doc;
+  QString xmlError;
+  TBody body;
+  if (!parseXml(main->Data, doc, xmlError) || !splitBody(doc, dialect, body)) {
+    result.Error = tr("The main text of \"%1\" cannot be read: %2")
+                       .arg(QDir::toNativeSeparators(aTemplatePath),
+                            xmlError.isEmpty() ? tr("it has no document body") : xmlError);
+    return result;
+  }
+
+  // The codes the document holds, in the run's order.
+  QString text;
+  {
+    XNode all;
+    all.Children = body.Main;
+    allText(all, dialect, text);
+  }
+  const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
+  QStringList used;
+  TDMUU::FillUsedList(used, full, text);
+  const TQVFillOptionsSet options = fillOptions(used, aMergeType);
+  bool oppProperties = false;
+  for (const QString &c : used)
+    oppProperties = oppProperties || isPropertyCode(c, 4);
+
+  int maxBookmark = -1, maxDrawing = 0;
+  for (const XNode &n : body.Main)
+    maxIds(n, maxBookmark, maxDrawing);
+  TPageBreaks breaks(dialect, doc);
+  breaks.EnsureStyles(doc);
+
+  if (aProgress)
+    aProgress->Start(tr("Performing Merge..."));
+  std::vector<XNode> merged;
+  const int n = int(aRecords.size());
+  const int batch = 500;
+  int mergeNum = 0;
+  for (int from = 0; from < n && !result.Stopped; from += batch) {
+    const int to = std::min(n, from + batch);
+    QList<int> keys;
+    QStringList oppKeys;
+    for (int i = from; i < to; ++i) {
+      keys << aRecords[i].NAKey;
+      oppKeys << QString::number(aRecords[i].OOKey);
+    }
+    std::map<int, std::unique_ptr<TQVContactData>> contacts = fFiller.FillContactsByKeys(keys, options);
+    TQVOppList opps(nullptr);
+    if (aMergeType == mtOpp)
+      fFiller.FillOppList(oppKeys, &opps);
+    for (int i = from; i < to; ++i) {
+      if (aProgress && aProgress->StopRequested()) {
+        result.Stopped = true;
+        break;
+      }
+      if (aProgress)
+        aProgress->SetPosition(int(std::lround(double(i) / n * 100)));
+      const TQVMergeRecord &rec = aRecords[i];
+      auto found = contacts.find(rec.NAKey);
+      TQVContactData *contact = found == contacts.end() ? nullptr : found->second.get();
+      TQVOpp *opp = nullptr;
+      if (aMergeType == mtOpp)
+        for (int o = 0; o < opps.Count(); ++o)
+          if (opps.GetOpp(o)->DBKey() == rec.OOKey && opps.GetOpp(o)->OwnerDBKey() == rec.NAKey)
+            opp = opps.GetOpp(o);
+      const bool mergeable = contact && (contact->ConType() == ctPerson || contact->ConType() == ctCompany) &&
+                             (aMergeType == mtContact || opp);
+      if (!mergeable) {
+        TQVMergeBlank skipped;
+        skipped.NAKey = rec.NAKey;
+        skipped.DisplayText =
+            contact ? tr("%1 (not merged: no person or organization)").arg(contact->DisplayName())
+                    : (aMergeType == mtOpp && found != contacts.end()
+                           ? tr("Opportunity %1 (not merged: not found)").arg(rec.OOKey)
+                           : tr("Contact %1 (not merged: no person or organization)").arg(rec.NAKey));
+        result.Skipped << skipped;
+        continue;
+      }
+      if (opp && oppProperties)
+        fFiller.FillOppPropertyList(opp->DBKey(), opp->Properties());
+      ++mergeNum;
+      TValues values;
+      bool blank = false;
+      for (const QString &c : used) {
+        const QString value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
+                                                  : TDMUU::GetFieldValue(&fFiller, contact, c, true);
+        values.Codes.append({c, cleanValue(value)});
+        if (value.isEmpty() && !blank) {
+          blank = true;
+          result.Blanks << TQVMergeBlank{rec.NAKey, mergeNum,
+                                         aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
+                                                             : contact->DisplayName()};
+        }
+      }
+      XNode copy;
+      copy.Children = body.Main;
+      if (result.Copies > 0 && !dialect.Odf)
+        for (XNode &c : copy.Children)
+          shiftIds(c, result.Copies * (maxBookmark + 1), result.Copies * (maxDrawing + 1));
+      mergeTree(copy, dialect, values);
+      writeLineBreaks(copy, dialect);
+      if (result.Copies > 0)
+        breaks.Insert(copy.Children);
+      for (XNode &c : copy.Children)
+        merged.push_back(std::move(c));
+      ++result.Copies;
+      result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
+    }
+  }
+  if (aProgress) {
+    if (!result.Stopped)
+      aProgress->SetPosition(100);
+    aProgress->Finish();
+  }
+  if (result.Copies == 0) {
+    result.MergedKeys.clear();
+    result.Error = result.Stopped ? tr("The merge was stopped before the first copy.")
+                                  : tr("None of the records could be merged: there is no person or organization "
+                                       "among them.");
+    return result;
+  }
+
+  body.Container->Children = std::move(body.Head);
+  for (XNode &c : merged)
+    body.Container->Children.push_back(std::move(c));
+  for (XNode &c : body.Tail)
+    body.Container->Children.push_back(std::move(c));
+  main->Data = writeXml(doc);
+  for (TEntry &e : entries)
+    if (e.Name == QLatin1String("[Content_Types].xml"))
+      e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
+  if (!writeZip(aOutputPath, entries, result.Error)) {
+    result.MergedKeys.clear();
+    return result;
+  }
+  result.Written = true;
+  result.OutputPath = aOutputPath;
+  return result;
+}

@@ -1,0 +1,298 @@
+#include "DocumentMerge.h"
+#include "DocumentMergeTestHelpers.h"
+#include "ExportEngineFixture.h"
+#include "QVExportRun.h"
+#include "QVTestSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const char kLetterDocx[] =
+    "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear {*Disp</w:t></w:r><w:r><w:t>lay Na</w:t></w:r>"
+    "<w:r><w:t>me*},</w:t></w:r><w:bookmarkStart w:id=\"0\" w:name=\"greet\"/><w:bookmarkEnd w:id=\"0\"/></w:p>"
+    "<w:p><w:r><w:t>{*Primary Phone*}</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t xml:space=\"preserve\">Call {*Primary Phone*} today</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t>{*Address*}</w:t></w:r></w:p>"
+    "<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"1\" name=\"Logo\"/></wp:inline></w:drawing></w:r></w:p>";
+
+const char kLetterOdt[] = "<text:p text:style-name=\"P1\">Dear <text:span>{*Disp</text:span>lay Na<text:span>me*},"
+                          "</text:span></text:p><text:p>{*Primary Phone*}</text:p>"
+                          "<text:p>Call {*Primary Phone*} today</text:p><text:p>{*Address*}</text:p>";
+
+// Stops when asked for the given time.
+struct TStopAt : IQVExportProgress
+{
+  explicit TStopAt(int aAsk) : StopAt(aAsk) {}
+  int StopAt;
+  int Asked = 0;
+  QList<int> Positions;
+  void Start(const QString &) override {}
+  bool StopRequested() override { return ++Asked == StopAt; }
+  void SetPosition(int aPercent) override { Positions << aPercent; }
+  void Finish() override {}
+};
+
+class DocumentMerge : public ExportOnEngine
+{
+protected:
+  int Person(const QString &aName, const QString &aPhone, const QString &aAddress)
+  {
+    TQVPersonData p;
+    p.SetDisplayName(aName);
+    p.SetActive(true);
+    if (!aPhone.isEmpty()) {
+      TQVPhone *phone = p.Phones()->New();
+      phone->SetDescription(QStringLiteral("Office"));
+      phone->SetPhoneNum(aPhone);
+      p.Phones()->SetPrimPhone(phone);
+    }
+    if (!aAddress.isEmpty()) {
+      TQVAddress *a = p.Addresses()->New();
+      a->SetDescription(QStringLiteral("Home"));
+      a->SetAddr(aAddress);
+      p.Addresses()->SetPrimAddress(a);
+    }
+    return Save(p);
+  }
+  // Three persons, the second without phone and address.
+  QList<TQVMergeRecord> Group()
+  {
+    return {{Person(QStringLiteral("Lee, Ann"), QStringLiteral("555 12"), QStringLiteral("A\r\nB")), -1},
+            {Person(QStringLiteral("Bob"), QString(), QString()), -1},
+            {Person(QStringLiteral("Cy"), QStringLiteral("040 1"), QStringLiteral("Main St")), -1}};
+  }
+};
+
+TEST_P(DocumentMerge, AGroupOfThreeGivesThreeCopiesWithTwoPageBreaksInWord)
+{
+  const QString tmpl = Path(QStringLiteral("Letter.dotx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QString::fromLatin1(kLetterDocx)), QString());
+  const QList<TQVMergeRecord> group = Group();
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = TQVDocumentMerge::ResultPath(tmpl, fDir.path());
+  EXPECT_EQ(QFileInfo(out).fileName(), QStringLiteral("Letter (merged).docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.Copies, 3);
+  EXPECT_EQ(r.MergedKeys.size(), 3);
+  ASSERT_EQ(r.Blanks.size(), 1); // once, however many fields were blank
+  EXPECT_EQ(r.Blanks[0].NAKey, group[1].NAKey);
+  EXPECT_EQ(r.Blanks[0].MergeNum, 2);
+  EXPECT_EQ(r.Blanks[0].DisplayText, QStringLiteral("Bob"));
+  EXPECT_EQ(QVReadDocx(out).toStdString(), "[b]Dear Lee, Ann,\n"
+                                           "555 12\n"
+                                           "Call 555 12 today\n"
+                                           "A<br>B\n"
+                                           "\n"
+                                           "<page>[b]Dear Bob,\n"
+                                           "Call  today\n"
+                                           "\n"
+                                           "<page>[b]Dear Cy,\n"
+                                           "040 1\n"
+                                           "Call 040 1 today\n"
+                                           "Main St\n"
+                                           "\n"
+                                           "bookmarks:0,1,2\n"
+                                           "drawings:1,3,5\n"
+                                           "document\n"
+                                           "sectPr:1\n");
+  // A second run beside the first gets a name of its own.
+  EXPECT_EQ(QFileInfo(TQVDocumentMerge::ResultPath(tmpl, fDir.path())).fileName(),
+            QStringLiteral("Letter (merged)1.docx"));
+}
+
+TEST_P(DocumentMerge, TheSameLetterInOpenDocument)
+{
+  const QString tmpl = Path(QStringLiteral("Letter.odt"));
+  ASSERT_EQ(QVWriteOdt(tmpl, QString::fromLatin1(kLetterOdt)), QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = TQVDocumentMerge::ResultPath(tmpl, fDir.path());
+  const TQVMergeResult r = merge.Run(tmpl, Group(), mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  ASSERT_EQ(r.Blanks.size(), 1);
+  EXPECT_EQ(r.Blanks[0].MergeNum, 2);
+  EXPECT_TRUE(out.endsWith(QLatin1String(".odt")));
+  EXPECT_EQ(QVReadOdt(out).toStdString(), "Dear Lee, Ann,\n"
+                                          "555 12\n"
+                                          "Call 555 12 today\n"
+                                          "A<br>B\n"
+                                          "<page>Dear Bob,\n"
+                                          "Call  today\n"
+                                          "<page>Dear Cy,\n"
+                                          "040 1\n"
+                                          "Call 040 1 today\n"
+                                          "Main St\n"
+                                          "mimetype first stored\n");
+}
+
+TEST_P(DocumentMerge, ValuesGoInAsPlainTextWhateverTheyHold)
+{
+  // Word's replacement syntax and XML's markup mean nothing in a value;
+  // characters XML cannot hold are dropped; a value holding another code
+  // is not merged again; no length limit applies. A stored field holds at
+  // most 254 characters, so eight of them make a 2,000-character line.
+  const QString name = QStringLiteral("<R&D> ^p \"x\" ").repeated(18) + QStringLiteral("{*City*}\x07 Zoë 😀");
+  TQVPersonData p;
+  p.SetDisplayName(name);
+  p.SetActive(true);
+  TQVAddress *a = p.Addresses()->New();
+  a->SetDescription(QStringLiteral("Home"));
+  const QString filler = QStringLiteral("^l&amp;").repeated(36);
+  const QString fields[] = {filler + QStringLiteral("1"), filler + QStringLiteral("2"), filler + QStringLiteral("3"),
+                            filler + QStringLiteral("4"), filler + QStringLiteral("5"), filler + QStringLiteral("6"),
+                            filler + QStringLiteral("7")};
+  a->SetAddr(fields[0]);
+  a->SetCity(fields[1]);
+  a->SetState(fields[2]);
+  a->SetZip(fields[3]);
+  a->SetCountry(fields[4]);
+  a->SetUrl(fields[5]);
+  p.SetFirstName(QStringLiteral("Ann"));
+  const int key = Save(p);
+  const QString tmpl = Path(QStringLiteral("Plain.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p><w:p><w:r><w:t>"
+                                             "{*Address*}{*City*}{*State*}{*Postal Code*}{*Country*}{*Web Site*}"
+                                             "{*Display Name*}{*Display Name*}</w:t></w:r></w:p>")),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const TQVMergeResult r = merge.Run(tmpl, {{key, -1}}, mtContact, Path(QStringLiteral("p.docx")), nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  QString expected = name;
+  expected.remove(QChar(0x07));
+  const QStringList lines = QVReadDocx(Path(QStringLiteral("p.docx"))).split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], expected);
+  EXPECT_EQ(lines[1], fields[0] + fields[1] + fields[2] + fields[3] + fields[4] + fields[5] + expected + expected);
+  EXPECT_GE(lines[1].size(), 2000);
+  EXPECT_TRUE(r.Blanks.isEmpty());
+}
+
+TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
+{
+  const QString tmpl = Path(QStringLiteral("Letter.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QString::fromLatin1(kLetterDocx)), QString());
+  const QList<TQVMergeRecord> group = Group();
+  TQVDocumentMerge merge(*fFiller);
+  TStopAt stop(2);
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, Path(QStringLiteral("s.docx")), &stop);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.Stopped);
+  EXPECT_EQ(r.Copies, 1);
+  EXPECT_EQ(r.MergedKeys, QStringList{QString::number(group[0].NAKey)});
+  EXPECT_EQ(stop.Positions, QList<int>{0});
+  EXPECT_FALSE(QVReadDocx(Path(QStringLiteral("s.docx"))).contains(QLatin1String("<page>")));
+}
+
+TEST_P(DocumentMerge, AProjectOrAMissingKeyGetsNoCopyAndIsListed)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                    "NA_CONTROL, NA_REVISION_NUMBER) VALUES (900, 'Project X', ") +
+                         SQLCurrentTimestamp(Provider()) + QStringLiteral(", 3, 'P900', 0)")});
+  const int ann = Person(QStringLiteral("Ann"), QString(), QString());
+  const QString tmpl = Path(QStringLiteral("Letter.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t>Hello {*Display Name*}</w:t></w:r></w:p>")), QString());
+  TQVDocumentMerge merge(*fFiller);
+  TQVMergeResult r = merge.Run(tmpl, {{900, -1}, {ann, -1}, {4711, -1}}, mtContact, Path(QStringLiteral("m.docx")),
+                               nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.Copies, 1);
+  EXPECT_EQ(r.MergedKeys, QStringList{QString::number(ann)});
+  ASSERT_EQ(r.Skipped.size(), 2);
+  EXPECT_EQ(r.Skipped[0].NAKey, 900);
+  EXPECT_EQ(r.Skipped[1].NAKey, 4711);
+  EXPECT_TRUE(r.Blanks.isEmpty());
+  EXPECT_EQ(QVReadDocx(Path(QStringLiteral("m.docx"))).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Hello Ann"));
+
+  // Nothing mergeable at all: no file.
+  r = merge.Run(tmpl, {{900, -1}}, mtContact, Path(QStringLiteral("none.docx")), nullptr);
+  EXPECT_FALSE(r.Written);
+  EXPECT_FALSE(r.Error.isEmpty());
+  EXPECT_TRUE(r.MergedKeys.isEmpty());
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("none.docx"))));
+}
+
+TEST_P(DocumentMerge, BadInputGivesAClearMessageAndNoFile)
+{
+  const int ann = Person(QStringLiteral("Ann"), QString(), QString());
+  QFile junk(Path(QStringLiteral("junk.docx")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("this is no zip archive");
+  junk.close();
+  ASSERT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                       "z.writestr('word/other.xml','<x/>')\nz.close()\n"),
+                        {Path(QStringLiteral("nomain.docx"))}),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                       "z.writestr('word/document.xml','<w:document><w:body><w:p>')\nz.close()\n"),
+                        {Path(QStringLiteral("broken.docx"))}),
+            QString());
+  QFile txt(Path(QStringLiteral("notes.txt")));
+  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+  txt.write("{*Display Name*}");
+  txt.close();
+  QFile wpd(Path(QStringLiteral("old.wpd")));
+  ASSERT_TRUE(wpd.open(QIODevice::WriteOnly));
+  wpd.close();
+  const QString good = Path(QStringLiteral("good.docx"));
+  ASSERT_EQ(QVWriteDocx(good, QStringLiteral("<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p>")), QString());
+
+  const struct
+  {
+    const char *Template;
+    const char *Output;
+    const char *Says;
+  } cases[] = {
+      {"junk.docx", "r1.docx", "is not a Word or OpenDocument document"},
+      {"nomain.docx", "r2.docx", "word/document.xml"},
+      {"broken.docx", "r3.docx", "cannot be read"},
+      {"notes.txt", "r4.docx", "no document that can be merged"},
+      {"old.wpd", "r5.docx", "WordPerfect"},
+      {"missing.docx", "r6.docx", "does not exist"},
+      // A folder that cannot be made (its parent is a file), whoever runs.
+      {"good.docx", "good.docx/r7.docx", "could not be written"},
+  };
+  TQVDocumentMerge merge(*fFiller);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Template);
+    const QString out = Path(QString::fromLatin1(c.Output));
+    const TQVMergeResult r = merge.Run(Path(QString::fromLatin1(c.Template)), {{ann, -1}}, mtContact, out, nullptr);
+    EXPECT_FALSE(r.Written);
+    EXPECT_TRUE(r.Error.contains(QString::fromLatin1(c.Says))) << r.Error.toStdString();
+    EXPECT_TRUE(r.MergedKeys.isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".part")));
+  }
+}
+
+TEST(DocumentMergeFiles, NewDocumentsOfEachKindOpenAsThatKind)
+{
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(TQVDocumentMerge::WriteEmptyDocument(dir.filePath(QStringLiteral("n.docx")), error)) << error.toStdString();
+  EXPECT_EQ(QVReadDocx(dir.filePath(QStringLiteral("n.docx"))), QStringLiteral("\nbookmarks:\ndrawings:\ndocument\nsectPr:1\n"));
+  ASSERT_TRUE(TQVDocumentMerge::WriteEmptyDocument(dir.filePath(QStringLiteral("n.dotx")), error));
+  EXPECT_TRUE(QVReadDocx(dir.filePath(QStringLiteral("n.dotx"))).contains(QLatin1String("\ntemplate\n")));
+  ASSERT_TRUE(TQVDocumentMerge::WriteEmptyDocument(dir.filePath(QStringLiteral("n.odt")), error));
+  EXPECT_EQ(QVReadOdt(dir.filePath(QStringLiteral("n.odt"))), QStringLiteral("\nmimetype first stored\n"));
+  EXPECT_FALSE(TQVDocumentMerge::WriteEmptyDocument(dir.filePath(QStringLiteral("n.wpd")), error));
+
+  const struct
+  {
+    const char *Name;
+    TDMUMode Mode;
+  } modes[] = {{"a.DOCX", dmuWordNew}, {"a.dotx", dmuWordNew}, {"a.doc", dmuWordOld}, {"a.Dot", dmuWordOld},
+               {"a.wpd", dmuWordPerfect}, {"a.WPT", dmuWordPerfect}, {"a.odt", dmuOpenDocument}, {"a.txt", dmuNone},
+               {"docx", dmuNone}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE(m.Name);
+    EXPECT_EQ(DMUModeOfFile(QString::fromLatin1(m.Name)), m.Mode);
+  }
+}
+
+QV_INSTANTIATE_ENGINE_TEST(DocumentMerge);
+
+} // namespace
