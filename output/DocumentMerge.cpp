@@ -6,13 +6,21 @@
 #include "QVDBDataFiller.h"
 #include "QVExportRun.h"
 #include "QVOpportunity.h"
+#include "QVHistory.h"
+#include "QVSecurity.h"
 #include "QVUtils.h"
+#include "RichTextRTF.h"
+#include "CU.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QLocale>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -997,4 +1005,58 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   result.Written = true;
   result.OutputPath = aOutputPath;
   return result;
+}
+
+QString TQVDocumentMerge::NoteWithPreface(const QString &aRTF, const QString &aDocumentPath, const QDateTime &aWhen)
+{
+  QTextDocument doc;
+  if (TQVRTF::IsRTFText(aRTF))
+    TQVRTF::ReadRTF(doc, aRTF);
+  else
+    doc.setPlainText(aRTF);
+  const QLocale locale;
+  const QString preface = tr("A merge document was created from the") + QLatin1Char('\n') +
+                          QDir::toNativeSeparators(aDocumentPath) + QLatin1Char('\n') + tr("document on ") +
+                          locale.toString(aWhen.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+                          locale.toString(aWhen.time(), QLocale::ShortFormat) + QStringLiteral(".\n\n");
+  QTextCursor cursor(&doc);
+  cursor.movePosition(QTextCursor::Start);
+  cursor.insertText(preface);
+  return TQVRTF::WriteRTF(doc);
+}
+
+int TQVDocumentMerge::SaveHistoryNotes(TQVDBDataFiller &aFiller, TMergeType aMergeType, const QStringList &aKeys,
+                                       TQVHistory &aHistory, int &aRefused)
+{
+  if (aMergeType == mtContact)
+    return TCU::CreateHistoryEvent(&aFiller, aKeys, &aHistory, &aRefused);
+  int saved = 0;
+  aRefused = 0;
+  for (const QString &text : aKeys) {
+    const int key = text.toInt();
+    if (!TQVSecurity::GetModify(aFiller.ItemRights(QStringLiteral("QV_OPPORTUNITIES"), key))) {
+      ++aRefused;
+      continue;
+    }
+    aHistory.SetOwnerDBKey(key);
+    aHistory.SetDBKey(-1);
+    if (aFiller.SaveItem(&aHistory))
+      ++saved;
+    else
+      ++aRefused;
+  }
+  return saved;
+}
+
+QString TQVDocumentMerge::HistoryNotesText(int aSaved, int aRefused)
+{
+  QString text = aSaved == 1 ? tr("The history note was created for 1 record.")
+                             : tr("The history note was created for %1 records.").arg(aSaved);
+  if (aRefused > 0)
+    text += QLatin1Char(' ') + (aRefused == 1 ? tr("1 record was refused: you may not modify it or it could not be "
+                                                   "saved.")
+                                              : tr("%1 records were refused: you may not modify them or they could "
+                                                   "not be saved.")
+                                                    .arg(aRefused));
+  return text;
 }

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class IQVExportProgress;
+class QDateTime;
 class TQVDBDataFiller;
+class TQVHistory;
 
 // The kind of a merge document, from its extension.
 enum TDMUMode { dmuNone = 0, dmuWordNew = 1, dmuWordOld = 2, dmuWordPerfect = 3, dmuOpenDocument = 4 };
@@ -79,6 +81,18 @@ public:
   static QString OfficeProgram();
   static QString OfficeMissingText();
   static QString WordPerfectText();
+
+  // The history note of a run: aRTF with "A merge document was created
+  // from the" ... at its very beginning, written back as RTF.
+  static QString NoteWithPreface(const QString &aRTF, const QString &aDocumentPath, const QDateTime &aWhen);
+  // Saves a copy of the note for every merged key the user may modify
+  // (contacts, or opportunities in an opportunity merge; aHistory is then
+  // an opportunity history). Gives how many were saved; aRefused counts
+  // the others.
+  static int SaveHistoryNotes(TQVDBDataFiller &aFiller, TMergeType aMergeType, const QStringList &aKeys,
+                              TQVHistory &aHistory, int &aRefused);
+  // What the user is told after the notes were saved.
+  static QString HistoryNotesText(int aSaved, int aRefused);
 
 private:
   TQVDBDataFiller &fFiller;

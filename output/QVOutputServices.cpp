@@ -30,6 +30,7 @@ bool TQVOutputServices::ShowDocumentMergeForContact(int) { return false; }
 bool TQVOutputServices::ShowDocumentMergeForKeyList(const QStringList &, const QString &) { return false; }
 bool TQVOutputServices::ShowDocumentMergeForGroup(int) { return false; }
 bool TQVOutputServices::ShowDocumentMergeForOpportunity(int, int) { return false; }
+bool TQVOutputServices::ShowDocumentMergeForOpportunities(const TDblStrList &) { return false; }
 bool TQVOutputServices::ShowMassMailerForKeyList(const QStringList &, TQVDBDataFiller *, bool) { return false; }
 bool TQVOutputServices::ShowMassMailerForGroup(int, TQVDBDataFiller *, bool) { return false; }
 bool TQVOutputServices::ShowMassMailerForCallList(int, TQVDBDataFiller *) { return false; }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class TDblStrList;
 class TQVDBDataFiller;
 
 // Which keys a report run is limited to.
@@ -31,6 +32,8 @@ public:
   virtual bool ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption);
   virtual bool ShowDocumentMergeForGroup(int aGRKey);
   virtual bool ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey);
+  // Pairs: name = contact key, value = opportunity key.
+  virtual bool ShowDocumentMergeForOpportunities(const TDblStrList &aPairs);
   virtual bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode);
   virtual bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode);
   virtual bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller);

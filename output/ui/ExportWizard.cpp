@@ -1,4 +1,5 @@
 #include "ExportWizard.h"
+#include "OutputProgress.h"
 
 #include "ExportFieldFrames.h"
 #include "FormGeometry.h"
@@ -36,29 +37,6 @@ const QString kHelpGeneral = QStringLiteral("Export_Wizard_Exporting_General_Inf
 const QString kHelpPhone = QStringLiteral("Export_Wizard_Exporting_Phone_Information.htm");
 const QString kHelpAddress = QStringLiteral("Export_Wizard_Exporting_Address_Information.htm");
 const QString kHelpProps = QStringLiteral("Export_Wizard_Exporting_Property_Tab_Information.htm");
-
-// The progress window of the run, placed over the wizard; pending window
-// messages run whenever the run asks for a stop, so Stop works.
-class TWizardProgress : public IQVExportProgress
-{
-public:
-  explicit TWizardProgress(QWidget *aOver) : fOver(aOver) {}
-  void Start(const QString &aCaption) override
-  {
-    const QRect r = fOver->frameGeometry();
-    ShowProgressBarScreen(aCaption, r.height(), r.width(), r.top(), r.left(), true, true);
-  }
-  bool StopRequested() override
-  {
-    QCoreApplication::processEvents();
-    return ProgressBarStopRequested();
-  }
-  void SetPosition(int aPercent) override { SetProgressBarPosition(aPercent); }
-  void Finish() override { CloseProgressBarScreen(); }
-
-private:
-  QWidget *fOver;
-};
 
 } // namespace
 
@@ -425,7 +403,7 @@ void TfrmWizard::exportedProps(const TQVExportTemplateRdr &w)
 IQVExportProgress *TfrmWizard::Progress()
 {
   if (!fProgress)
-    fProgress = std::make_unique<TWizardProgress>(this);
+    fProgress = std::make_unique<TQVWindowProgress>(this);
   return fProgress.get();
 }
 

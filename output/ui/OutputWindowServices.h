@@ -12,4 +12,12 @@ public:
   bool ShowExportWizardForContacts(const QStringList &aNAKeys) override;
   bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override;
   bool ShowExportWizardForHistories(const QStringList &aNAKeys) override;
+  // The document merge window on the open database.
+  bool ShowDocumentMergeForContact(int aNAKey) override;
+  bool ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption) override;
+  bool ShowDocumentMergeForGroup(int aGRKey) override;
+  bool ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey) override;
+  bool ShowDocumentMergeForOpportunities(const TDblStrList &aPairs) override;
+  bool ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames, const QString &aCaption,
+                                  const QString &aMessage) override;
 };
