@@ -1,7 +1,9 @@
 #include "Services.h"
 
 #include "CU.h"
+#include "ContactHistoryRules.h"
 #include "DBCreationWiz.h"
+#include "DMUMain.h"
 #include "ContactDisplay.h"
 #include "ContactHistoryDisplay.h"
 #include "ContactSharedLists.h"
@@ -13,6 +15,7 @@
 #include "GroupSelection.h"
 #include "GroupView.h"
 #include "HistoryNote.h"
+#include "HistoryNoteEntries.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
 #include "OppMassUpdate.h"
@@ -22,6 +25,8 @@
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVGridModel.h"
+#include "QVDateTime.h"
+#include "QVHistory.h"
 #include "QVDatamodWindows.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
@@ -29,6 +34,7 @@
 #include "QVPrompterDlg.h"
 #include "QVRegRdr.h"
 #include "QVTapiDataMod.h"
+#include "Records.h"
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
@@ -116,6 +122,23 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
   SetDBCreationWizard(&ShowDBCreationWizardWindow);
+  // The document merge's history note is the contact windows' note form;
+  // the merge saves one copy per merged record.
+  SetDMUHistoryNoteForm([](TQVHistory &aHistory, bool) {
+    THistoryNoteValues values;
+    if (!AskHistoryNoteValues(QString(), values))
+      return false;
+    aHistory.SetSubject(values.Subject);
+    aHistory.HistNote()->SetNote(values.Note);
+    aHistory.SetHistType(htNote);
+    TQVDatamod *datamod = QVDatamod();
+    aHistory.SetCreator(datamod && datamod->DataFiller()
+                            ? TContactHistoryRules::CreatorIdentity(*datamod->DataFiller())
+                            : QVCreatorName());
+    aHistory.SetDate(values.DateVisible ? values.Date : QVDateTime::Now());
+    aHistory.SetUseHistDate(values.DateVisible);
+    return true;
+  });
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -130,6 +153,7 @@ TQVProgramServices::~TQVProgramServices()
   QVOptionsHooks().SelectTapiDevice = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
+  SetDMUHistoryNoteForm({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

@@ -9,6 +9,7 @@
 #include "ContactHistoryRules.h"
 #include "ContactOppRules.h"
 #include "HistoryNote.h"
+#include "QVOutputServices.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
 #include "QVContactServices.h"
@@ -254,7 +255,12 @@ void TfrmContactOpp::createWidgets()
   connect(actRefresh, &QAction::triggered, this, &TfrmContactOpp::Reload);
   connect(actChangeTemplate, &QAction::triggered, this, &TfrmContactOpp::ChangeTemplate);
   connect(actCopyAccount, &QAction::triggered, this, &TfrmContactOpp::CopyAccountNumber);
-  connect(actDocMerge, &QAction::triggered, this, [this] { tellNotAvailable(tr("Document Merge Utility")); });
+  connect(actDocMerge, &QAction::triggered, this, [this] {
+    TQVOpp *opp = FocusedOpp();
+    if (opp && opp->DBKey() > 0 &&
+        !TQVOutputServices::Instance().ShowDocumentMergeForOpportunity(opp->DBKey(), opp->OwnerDBKey()))
+      tellNotAvailable(tr("Document Merge Utility"));
+  });
   connect(tlOpp, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &aPos) { pmOpp->popup(tlOpp->viewport()->mapToGlobal(aPos)); });
   connect(dedFrom, &QDateEdit::dateChanged, this, [this] {

@@ -880,8 +880,14 @@ void TfrmOppGridEV::DMUOpps()
   const QList<TOppGridRow> rows = SelectedRows();
   if (rows.isEmpty())
     return;
-  // The merge takes one opportunity with its contact.
-  tellOutput(TQVOutputServices::Instance().ShowDocumentMergeForOpportunity(rows.first().OOKey, rows.first().NAKey));
+  if (rows.size() == 1) {
+    tellOutput(TQVOutputServices::Instance().ShowDocumentMergeForOpportunity(rows.first().OOKey, rows.first().NAKey));
+    return;
+  }
+  TDblStrList pairs;
+  for (const TOppGridRow &row : rows)
+    pairs.Add(QString::number(row.NAKey), QString::number(row.OOKey));
+  tellOutput(TQVOutputServices::Instance().ShowDocumentMergeForOpportunities(pairs));
 }
 
 void TfrmOppGridEV::PrintSelectedOpportunities()

@@ -72,6 +72,11 @@ void SetDMUHistoryNoteForm(TDMUHistoryNoteForm aForm)
   noteForm() = std::move(aForm);
 }
 
+bool DMUHistoryNoteFormInstalled()
+{
+  return bool(noteForm());
+}
+
 // ---------------------------------------------------------------------------
 
 TfrmDMUFieldList::TfrmDMUFieldList(TQVDBDataFiller *aFiller, const QString &aDocumentPath, QWidget *aParent)

@@ -22,6 +22,7 @@ class TVarList;
 // an opportunity merge); false when the user cancelled.
 using TDMUHistoryNoteForm = std::function<bool(TQVHistory &aHistory, bool aOpportunity)>;
 void SetDMUHistoryNoteForm(TDMUHistoryNoteForm aForm);
+bool DMUHistoryNoteFormInstalled();
 
 // The field list beside an open merge document: the catalogue of merge
 // codes; "&Add Field" puts the focused code on the clipboard for pasting

@@ -292,6 +292,8 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
   }
   else if (aName == QLatin1String("bbDeleteContacts"))
     grid->DeleteSelectedContacts();
+  else if (aName == QLatin1String("bbDocumentMerge"))
+    grid->DMUSelectedContacts();
   else if (aName == QLatin1String("bbMassEmailSelected"))
     grid->MassEmailSelectedContacts();
   else if (aName == QLatin1String("bbMassFaxSelected"))

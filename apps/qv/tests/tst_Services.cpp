@@ -9,6 +9,7 @@
 #include "ContactMerge.h"
 #include "ContactPropertyFrame.h"
 #include "ContactWindowServices.h"
+#include "DMUMain.h"
 #include "QuickView.h"
 #include "CustomMsg.h"
 #include "FilterView.h"
@@ -76,6 +77,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(QVTestPrompterIsTheDialog());
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
+    EXPECT_TRUE(DMUHistoryNoteFormInstalled());
     EXPECT_TRUE(TCU::HasListPicker());
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
@@ -153,6 +155,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_FALSE(HasDBCreationWizard());
+  EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
