@@ -13,6 +13,7 @@
 #include "QVPropertyValueText.h"
 #include "Records.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStandardItemModel>
 
@@ -21,6 +22,86 @@ namespace {
 QString code(const char *aField)
 {
   return QStringLiteral("{*") + QString::fromLatin1(aField) + QStringLiteral("*}");
+}
+
+// The basic and opportunity codes by number, so a value is found by one
+// look-up rather than by comparing the code with every name.
+enum TCodeId {
+  ciNone,
+  ciDisplayName,
+  ciFirstName,
+  ciLastName,
+  ciMiddleName,
+  ciSalutation,
+  ciGender,
+  ciGeneration,
+  ciOrganization,
+  ciActive,
+  ciContactKey,
+  ciPrimaryFax,
+  ciPrimaryPhone,
+  ciPrimaryEmail,
+  ciEmail,
+  ciAddress,
+  ciCity,
+  ciState,
+  ciPostalCode,
+  ciCountry,
+  ciWebSite,
+  ciOppKey,
+  ciOppType,
+  ciOppTemplate,
+  ciOppStatus,
+  ciOppEstDate,
+  ciOppCreated,
+  ciOppModified,
+  ciOppDiscussed,
+  ciOppClosed,
+  ciOppCreator,
+  ciOppAccount
+};
+
+TCodeId codeId(const QString &aCode)
+{
+  static const QHash<QString, TCodeId> ids = [] {
+    const std::pair<const char *, TCodeId> names[] = {
+        {"Display Name", ciDisplayName},
+        {"First Name", ciFirstName},
+        {"Last Name", ciLastName},
+        {"Middle Name", ciMiddleName},
+        {"Salutation", ciSalutation},
+        {"Gender", ciGender},
+        {"Generational Qualifier", ciGeneration},
+        {"Organization Name", ciOrganization},
+        {"Active", ciActive},
+        {"Contact Key", ciContactKey},
+        {"Primary Fax", ciPrimaryFax},
+        {"Primary Phone", ciPrimaryPhone},
+        {"Primary Email", ciPrimaryEmail},
+        {"Email", ciEmail},
+        {"Address", ciAddress},
+        {"City", ciCity},
+        {"State", ciState},
+        {"Postal Code", ciPostalCode},
+        {"Country", ciCountry},
+        {"Web Site", ciWebSite},
+        {"Opportunity Key", ciOppKey},
+        {"Opportunity Type", ciOppType},
+        {"Opportunity Template", ciOppTemplate},
+        {"Opportunity Status", ciOppStatus},
+        {"Opportunity Est Date", ciOppEstDate},
+        {"Opportunity Creation Date", ciOppCreated},
+        {"Opportunity Modified Date", ciOppModified},
+        {"Opportunity Amt Discussed", ciOppDiscussed},
+        {"Opportunity Amt Closed", ciOppClosed},
+        {"Opportunity Creator", ciOppCreator},
+        {"Opportunity Account Number", ciOppAccount}};
+    QHash<QString, TCodeId> map;
+    for (const auto &[name, id] : names)
+      map.insert(code(name), id);
+    return map;
+  }();
+  return ids.value(aCode, ciNone);
 }
 
 QStandardItem *addNode(QStandardItem *aParent, const QString &aText, const QString &aCode = QString())
@@ -305,96 +386,96 @@ QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact,
 {
   if (!aContact)
     return {};
-  const QString &c = aCode;
-  if (c == code("Display Name"))
+  auto *withAddr = dynamic_cast<TQVContactWithAddresses *>(aContact);
+  auto address = [withAddr] { return addressSource(withAddr ? withAddr->Addresses() : nullptr); };
+  switch (codeId(aCode)) {
+  case ciDisplayName:
     return aContact->DisplayName();
-  if (c == code("First Name"))
+  case ciFirstName:
     return aContact->FirstName();
-  if (c == code("Last Name"))
+  case ciLastName:
     return aContact->LastName();
-  if (c == code("Middle Name"))
+  case ciMiddleName:
     return aContact->MiddleName();
-  if (c == code("Salutation"))
+  case ciSalutation:
     return aContact->Salutation();
-  if (c == code("Gender"))
+  case ciGender:
     return aContact->Gender();
-  if (c == code("Generational Qualifier"))
+  case ciGeneration:
     return aContact->Generation();
-  if (c == code("Organization Name")) {
+  case ciOrganization: {
     auto *asc = dynamic_cast<TQVContactAscCompData *>(aContact);
     return asc && asc->IsCompanyCreated() ? asc->Company()->DisplayName() : QString();
   }
-  if (c == code("Active"))
+  case ciActive:
     return aContact->Active() ? QStringLiteral("Active") : QStringLiteral("Inactive");
-  // A company's key too: a letter quoting a reference number is as useful
-  // to an organization as to a person.
-  if (c == code("Contact Key"))
+  case ciContactKey:
+    // A company's key too: a letter quoting a reference number is as
+    // useful to an organization as to a person.
     return aContact->DBKey() > 0 ? QString::number(aContact->DBKey()) : QString();
-  auto *withAddr = dynamic_cast<TQVContactWithAddresses *>(aContact);
-  if (c == code("Primary Fax") || c == code("Primary Phone")) {
+  case ciPrimaryFax:
+  case ciPrimaryPhone: {
     TQVPhoneList *phones = withAddr ? withAddr->Phones() : nullptr;
     if (!phones)
       return {};
-    return TCU::FormatPhoneNumber(c == code("Primary Fax") ? phones->PrimFax() : phones->PrimPhone());
+    return TCU::FormatPhoneNumber(codeId(aCode) == ciPrimaryFax ? phones->PrimFax() : phones->PrimPhone());
   }
-  if (c == code("Primary Email") || c == code("Email")) {
+  case ciPrimaryEmail:
+  case ciEmail: {
     const TQVAddress *mail = withAddr ? withAddr->Addresses()->PrimEmail() : nullptr;
     return mail ? mail->Email() : QString();
   }
-  if (c == code("Address") || c == code("City") || c == code("State") || c == code("Postal Code") ||
-      c == code("Country") || c == code("Web Site")) {
-    const TQVAddress *a = addressSource(withAddr ? withAddr->Addresses() : nullptr);
-    if (!a)
-      return {};
-    if (c == code("Address")) {
-      // Lines stay apart by a carriage return, which a merge turns into a
-      // line break.
-      QString text = a->Addr();
-      return text.remove(QLatin1Char('\n'));
-    }
-    if (c == code("City"))
-      return a->City();
-    if (c == code("State"))
-      return a->State();
-    if (c == code("Postal Code"))
-      return a->Zip();
-    if (c == code("Country"))
-      return a->Country();
-    return a->Url();
+  case ciAddress: {
+    // Lines stay apart by a carriage return, which a merge turns into a
+    // line break.
+    const TQVAddress *a = address();
+    return a ? QString(a->Addr()).remove(QLatin1Char('\n')) : QString();
   }
-  if (aLookInProperties)
-    return GetPropertyFieldValue(aFiller, aContact, c);
-  return {};
+  case ciCity:
+    return address() ? address()->City() : QString();
+  case ciState:
+    return address() ? address()->State() : QString();
+  case ciPostalCode:
+    return address() ? address()->Zip() : QString();
+  case ciCountry:
+    return address() ? address()->Country() : QString();
+  case ciWebSite:
+    return address() ? address()->Url() : QString();
+  default:
+    return aLookInProperties ? GetPropertyFieldValue(aFiller, aContact, aCode) : QString();
+  }
 }
 
 QString TDMUU::GetOpportunityValue(TQVOpp *aOpp, const QString &aCode)
 {
   if (!aOpp)
     return {};
-  const QString &c = aCode;
-  if (c == code("Opportunity Key"))
+  switch (codeId(aCode)) {
+  case ciOppKey:
     return QString::number(aOpp->DBKey());
-  if (c == code("Opportunity Type"))
+  case ciOppType:
     return aOpp->OppType();
-  if (c == code("Opportunity Template"))
+  case ciOppTemplate:
     return aOpp->OppTemplate();
-  if (c == code("Opportunity Status"))
+  case ciOppStatus:
     return aOpp->Status();
-  if (c == code("Opportunity Est Date"))
+  case ciOppEstDate:
     return dateText(aOpp->EstimatedCompletionDate());
-  if (c == code("Opportunity Creation Date"))
+  case ciOppCreated:
     return dateText(aOpp->CreatedDate());
-  if (c == code("Opportunity Modified Date"))
+  case ciOppModified:
     return dateText(aOpp->ModifiedDate());
-  if (c == code("Opportunity Amt Discussed"))
+  case ciOppDiscussed:
     return NumberText(aOpp->DollarsDiscussed());
-  if (c == code("Opportunity Amt Closed"))
+  case ciOppClosed:
     return NumberText(aOpp->DollarsClosed());
-  if (c == code("Opportunity Creator"))
+  case ciOppCreator:
     return aOpp->SubmittedBy();
-  if (c == code("Opportunity Account Number"))
+  case ciOppAccount:
     return QString::number(aOpp->OwnerDBKey()) + QLatin1Char('-') + QString::number(aOpp->DBKey());
-  return {};
+  default:
+    return {};
+  }
 }
 
 QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, TQVContactData *aContact, const QString &aCode)

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -163,14 +164,16 @@ void writeNode(QXmlStreamWriter &aWriter, const XNode &aNode)
 
 QByteArray writeXml(const XDocument &aDoc)
 {
-  QByteArray out;
+  QString out;
   QXmlStreamWriter writer(&out);
   writer.setAutoFormatting(false);
   writer.writeStartDocument(QStringLiteral("1.0"), aDoc.Standalone);
   for (const XNode &c : aDoc.Root.Children)
     writeNode(writer, c);
   writer.writeEndDocument();
-  return out;
+  // Written as text first: much faster than through a byte device.
+  out.replace(QStringLiteral("<?xml version=\"1.0\""), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+  return out.toUtf8();
 }
 
 // ---------------------------------------------------------------------------
@@ -315,6 +318,12 @@ struct TValues
 bool replaceInParagraph(std::vector<TSlot> &aSlots, const TValues &aValues)
 {
   if (aSlots.empty())
+    return false;
+  // Most paragraphs hold no code at all.
+  bool mayHold = false;
+  for (const TSlot &s : aSlots)
+    mayHold = mayHold || s.TextNode->Text.contains(QLatin1Char('{')) || s.TextNode->Text.contains(QLatin1Char('*'));
+  if (!mayHold)
     return false;
   bool removedEmpty = false;
   int cursor = 0;
@@ -698,7 +707,7 @@ TQVFillOptionsSet fillOptions(const QStringList &aUsed, TMergeType aType)
     if (c == QLatin1String("{*Primary Fax*}") || c == QLatin1String("{*Primary Phone*}"))
       options |= foPhone;
     else if (c == QLatin1String("{*Organization Name*}"))
-      options |= foCompany;
+      continue; // read once per batch by the run, not per contact
     else if (c == QLatin1String("{*Address*}") || c == QLatin1String("{*City*}") || c == QLatin1String("{*State*}") ||
              c == QLatin1String("{*Postal Code*}") || c == QLatin1String("{*Country*}") ||
              c == QLatin1String("{*Web Site*}") || c == QLatin1String("{*Primary Email*}") ||
@@ -892,6 +901,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
+  const QString organizationCode = QStringLiteral("{*Organization Name*}");
+  const bool usesCompany = used.contains(organizationCode);
 
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
@@ -917,6 +928,19 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     TQVOppList opps(nullptr);
     if (aMergeType == mtOpp)
       fFiller.FillOppList(oppKeys, &opps);
+    // The companies' names, each read once for the batch rather than
+    // copied into every member.
+    QHash<int, QString> companyNames;
+    if (usesCompany) {
+      QList<int> companyKeys;
+      for (const auto &entry : contacts)
+        if (auto *asc = dynamic_cast<TQVContactAscCompData *>(entry.second.get()))
+          if (asc->NameLink()->CompanyKey() > 0 && !companyKeys.contains(asc->NameLink()->CompanyKey()))
+            companyKeys << asc->NameLink()->CompanyKey();
+      for (const auto &entry : fFiller.FillContactsByKeys(companyKeys, 0))
+        if (entry.second->ConType() == ctCompany)
+          companyNames.insert(entry.first, entry.second->DisplayName());
+    }
     for (int i = from; i < to; ++i) {
       if (aProgress && aProgress->StopRequested()) {
         result.Stopped = true;
@@ -951,8 +975,14 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       TValues values;
       bool blank = false;
       for (const QString &c : used) {
-        const QString value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
-                                                  : TDMUU::GetFieldValue(&fFiller, contact, c, true);
+        QString value;
+        if (c == organizationCode) {
+          auto *asc = dynamic_cast<TQVContactAscCompData *>(contact);
+          value = asc ? companyNames.value(asc->NameLink()->CompanyKey()) : QString();
+        } else {
+          value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
+                                      : TDMUU::GetFieldValue(&fFiller, contact, c, true);
+        }
         values.Codes.append({c, cleanValue(value)});
         if (value.isEmpty() && !blank) {
           blank = true;
@@ -963,11 +993,15 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       }
       XNode copy;
       copy.Children = body.Main;
-      if (result.Copies > 0 && !dialect.Odf)
+      if (result.Copies > 0 && !dialect.Odf && (maxBookmark >= 0 || maxDrawing > 0))
         for (XNode &c : copy.Children)
           shiftIds(c, result.Copies * (maxBookmark + 1), result.Copies * (maxDrawing + 1));
       mergeTree(copy, dialect, values);
-      writeLineBreaks(copy, dialect);
+      bool lineBreaks = false;
+      for (const auto &v : values.Codes)
+        lineBreaks = lineBreaks || v.second.contains(QLatin1Char('\r'));
+      if (lineBreaks)
+        writeLineBreaks(copy, dialect);
       if (result.Copies > 0)
         breaks.Insert(copy.Children);
       for (XNode &c : copy.Children)
