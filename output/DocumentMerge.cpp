@@ -819,8 +819,28 @@ bool TQVDocumentMerge::WriteEmptyDocument(const QString &aPath, QString &aError)
                        "<w:body><w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
                        "<w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1134\" w:left=\"1417\" w:header=\"708\" "
                        "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"});
+  } else if (ext == QLatin1String("doc") || ext == QLatin1String("dot")) {
+    // The old format is made by LibreOffice from a new-format document.
+    const QString office = OfficeProgram();
+    if (office.isEmpty()) {
+      aError = OfficeMissingText();
+      return false;
+    }
+    QTemporaryDir dir;
+    const QString source = QDir(dir.path()).filePath(QFileInfo(aPath).completeBaseName() + QStringLiteral(".docx"));
+    if (!WriteEmptyDocument(source, aError))
+      return false;
+    QProcess p;
+    p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("doc"),
+                     QStringLiteral("--outdir"), dir.path(), source});
+    const QString made = QDir(dir.path()).filePath(QFileInfo(aPath).completeBaseName() + QStringLiteral(".doc"));
+    if (!p.waitForFinished(120000) || !QFileInfo::exists(made) || !QFile::copy(made, aPath)) {
+      aError = tr("LibreOffice could not write \"%1\".").arg(QDir::toNativeSeparators(aPath));
+      return false;
+    }
+    return true;
   } else {
-    aError = tr("A new document is written as .docx, .dotx or .odt.");
+    aError = tr("A new document is written as .docx, .dotx, .odt or, with LibreOffice, .doc.");
     return false;
   }
   return writeZip(aPath, entries, aError);
