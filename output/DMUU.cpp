@@ -104,18 +104,10 @@ TCodeId codeId(const QString &aCode)
   return ids.value(aCode, ciNone);
 }
 
-QStandardItem *addNode(QStandardItem *aParent, const QString &aText, const QString &aCode = QString())
-{
-  auto *text = new QStandardItem(aText);
-  auto *mergeCode = new QStandardItem(aCode);
-  text->setEditable(false);
-  mergeCode->setEditable(false);
-  aParent->appendRow({text, mergeCode});
-  return text;
-}
-
-// One node per tab of the list, one leaf per definition under it.
-void addTabs(QStandardItem *aParent, TQVTabList *aTabs, int aTabType)
+// Every definition of every tab of the type, in tab and definition order;
+// aTab is called once per tab before its definitions.
+template <class TabFn, class DefFn>
+void forEachDefinition(TQVTabList *aTabs, int aTabType, TabFn aTab, DefFn aDef)
 {
   if (!aTabs)
     return;
@@ -123,28 +115,19 @@ void addTabs(QStandardItem *aParent, TQVTabList *aTabs, int aTabType)
     TQVTab *tab = aTabs->GetTab(i);
     if (!tab || int(tab->TabType()) != aTabType)
       continue;
-    QStandardItem *tabNode = addNode(aParent, tab->Description());
+    aTab(tab);
     TQVPropDefsList *defs = tab->PropertyDefs();
     for (int d = 0; defs && d < defs->Count(); ++d)
       if (TQVPropDef *def = defs->GetPropDef(d))
-        addNode(tabNode, def->Description(),
-                TDMUU::PropertyCode(aTabType, def->DBKey(), tab->Description(), def->Description()));
+        aDef(tab, def);
   }
 }
 
 void appendTabCodes(QStringList &aList, TQVTabList *aTabs, int aTabType)
 {
-  if (!aTabs)
-    return;
-  for (int i = 0; i < aTabs->Count(); ++i) {
-    TQVTab *tab = aTabs->GetTab(i);
-    if (!tab || int(tab->TabType()) != aTabType)
-      continue;
-    TQVPropDefsList *defs = tab->PropertyDefs();
-    for (int d = 0; defs && d < defs->Count(); ++d)
-      if (TQVPropDef *def = defs->GetPropDef(d))
-        aList << TDMUU::PropertyCode(aTabType, def->DBKey(), tab->Description(), def->Description());
-  }
+  forEachDefinition(aTabs, aTabType, [](TQVTab *) {}, [&](TQVTab *aTab, TQVPropDef *aDef) {
+    aList << TDMUU::PropertyCode(aTabType, aDef->DBKey(), aTab->Description(), aDef->Description());
+  });
 }
 
 TQVPropertyManager *manager(TQVDBDataFiller *aFiller)
@@ -218,6 +201,27 @@ const TQVAddress *addressSource(TQVAddressList *aList)
 
 } // namespace
 
+QStandardItem *TDMUU::AddFieldNode(QStandardItem *aParent, const QString &aText, const QString &aCode)
+{
+  auto *text = new QStandardItem(aText);
+  auto *mergeCode = new QStandardItem(aCode);
+  text->setEditable(false);
+  mergeCode->setEditable(false);
+  aParent->appendRow({text, mergeCode});
+  return text;
+}
+
+void TDMUU::AddPropertyTabNodes(QStandardItem *aParent, TQVTabList *aTabs, int aTabType)
+{
+  QStandardItem *tabNode = nullptr;
+  forEachDefinition(
+      aTabs, aTabType, [&](TQVTab *aTab) { tabNode = AddFieldNode(aParent, aTab->Description()); },
+      [&](TQVTab *aTab, TQVPropDef *aDef) {
+        AddFieldNode(tabNode, aDef->Description(),
+                     PropertyCode(aTabType, aDef->DBKey(), aTab->Description(), aDef->Description()));
+      });
+}
+
 QString TDMUU::OwnerWord(int aTabType)
 {
   switch (aTabType) {
@@ -281,33 +285,33 @@ void TDMUU::FillFieldList(TQVDBDataFiller *aFiller, QStandardItemModel *aTree)
   aTree->setHorizontalHeaderLabels({tr("Field"), tr("Merge Code")});
   QStandardItem *root = aTree->invisibleRootItem();
 
-  QStandardItem *contact = addNode(root, tr("Contact Information"));
-  QStandardItem *basic = addNode(contact, tr("Basic Information"));
+  QStandardItem *contact = AddFieldNode(root, tr("Contact Information"));
+  QStandardItem *basic = AddFieldNode(contact, tr("Basic Information"));
   for (const char *f : {"Display Name", "First Name", "Middle Name", "Last Name", "Salutation", "Gender",
                         "Generational Qualifier"})
-    addNode(basic, tr(f), code(f));
-  addNode(basic, QVRecords().DBWordOr(2002, "Organization"), code("Organization Name"));
-  addNode(basic, tr("Active"), code("Active"));
+    AddFieldNode(basic, tr(f), code(f));
+  AddFieldNode(basic, QVRecords().DBWordOr(2002, "Organization"), code("Organization Name"));
+  AddFieldNode(basic, tr("Active"), code("Active"));
 
-  QStandardItem *phone = addNode(contact, tr("Phone"));
-  addNode(phone, tr("Primary Fax"), code("Primary Fax"));
-  addNode(phone, tr("Primary Phone"), code("Primary Phone"));
-  QStandardItem *email = addNode(contact, tr("Email"));
-  addNode(email, tr("Primary Email"), code("Primary Email"));
-  QStandardItem *address = addNode(contact, tr("Primary Mailing Address"));
+  QStandardItem *phone = AddFieldNode(contact, tr("Phone"));
+  AddFieldNode(phone, tr("Primary Fax"), code("Primary Fax"));
+  AddFieldNode(phone, tr("Primary Phone"), code("Primary Phone"));
+  QStandardItem *email = AddFieldNode(contact, tr("Email"));
+  AddFieldNode(email, tr("Primary Email"), code("Primary Email"));
+  QStandardItem *address = AddFieldNode(contact, tr("Primary Mailing Address"));
   for (const char *f : {"Address", "City", "State", "Postal Code", "Country", "Web Site"})
-    addNode(address, tr(f), code(f));
+    AddFieldNode(address, tr(f), code(f));
 
   TQVPropertyManager *pm = manager(aFiller);
-  QStandardItem *tabs = addNode(contact, tr("Property Tabs"));
-  QStandardItem *person = addNode(tabs, tr("Person"));
-  QStandardItem *organization = addNode(tabs, tr("Organization"));
+  QStandardItem *tabs = AddFieldNode(contact, tr("Property Tabs"));
+  QStandardItem *person = AddFieldNode(tabs, tr("Person"));
+  QStandardItem *organization = AddFieldNode(tabs, tr("Organization"));
   if (pm) {
-    addTabs(person, pm->PersonTabs(), 1);
-    addTabs(organization, pm->CompanyTabs(), 2);
+    AddPropertyTabNodes(person, pm->PersonTabs(), 1);
+    AddPropertyTabNodes(organization, pm->CompanyTabs(), 2);
   }
 
-  QStandardItem *opp = addNode(root, tr("Opportunity Information"));
+  QStandardItem *opp = AddFieldNode(root, tr("Opportunity Information"));
   const QStringList oppCodes = OpportunityCodes();
   const char *oppTexts[] = {"Opportunity Key",
                             "Opportunity Type",
@@ -321,10 +325,10 @@ void TDMUU::FillFieldList(TQVDBDataFiller *aFiller, QStandardItemModel *aTree)
                             "Opportunity Creator",
                             "Opportunity Account Number"};
   for (int i = 0; i < oppCodes.size(); ++i)
-    addNode(opp, tr(oppTexts[i]), oppCodes[i]);
-  QStandardItem *oppTabs = addNode(opp, tr("Opportunity Property Tabs"));
+    AddFieldNode(opp, tr(oppTexts[i]), oppCodes[i]);
+  QStandardItem *oppTabs = AddFieldNode(opp, tr("Opportunity Property Tabs"));
   if (pm)
-    addTabs(oppTabs, pm->OpportunityTabs(), 4);
+    AddPropertyTabNodes(oppTabs, pm->OpportunityTabs(), 4);
 }
 
 QString TDMUU::GetCurrentField(const QModelIndex &aFocused, int aCodeColumn)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QStandardItem;
 class QStandardItemModel;
+class TQVTabList;
 class TQVContactData;
 class TQVDBDataFiller;
 class TQVOpp;
@@ -35,6 +37,10 @@ public:
   // columns (display text, merge code), group rows without a code. A
   // failure reading the property tabs leaves that branch incomplete.
   static void FillFieldList(TQVDBDataFiller *aFiller, QStandardItemModel *aTree);
+  // A catalogue row (display text, code); group rows have no code.
+  static QStandardItem *AddFieldNode(QStandardItem *aParent, const QString &aText, const QString &aCode = QString());
+  // One row per tab of the type, with one leaf per definition under it.
+  static void AddPropertyTabNodes(QStandardItem *aParent, TQVTabList *aTabs, int aTabType);
   // The code of the given row when it is a leaf with a code; else empty.
   static QString GetCurrentField(const QModelIndex &aFocused, int aCodeColumn = fcMergeCode);
   // Appends to aUsed every entry of aFull that occurs in aText.

@@ -1,6 +1,5 @@
 #include "CmdLineFieldList.h"
 
-#include "CLU.h"
 #include "DMUU.h"
 #include "QVDBDataFiller.h"
 #include "QVPropertyDef.h"
@@ -19,27 +18,7 @@ namespace {
 
 QStandardItem *addRow(QStandardItem *aParent, const QString &aText, const QString &aCode = QString())
 {
-  auto *text = new QStandardItem(aText);
-  auto *code = new QStandardItem(aCode);
-  text->setEditable(false);
-  code->setEditable(false);
-  aParent->appendRow({text, code});
-  return text;
-}
-
-void addTabs(QStandardItem *aParent, TQVTabList *aTabs, int aTabType, const QString &aWord)
-{
-  for (int i = 0; aTabs && i < aTabs->Count(); ++i) {
-    TQVTab *tab = aTabs->GetTab(i);
-    if (!tab || int(tab->TabType()) != aTabType)
-      continue;
-    QStandardItem *node = addRow(aParent, tab->Description());
-    TQVPropDefsList *defs = tab->PropertyDefs();
-    for (int d = 0; defs && d < defs->Count(); ++d)
-      if (TQVPropDef *def = defs->GetPropDef(d))
-        addRow(node, def->Description(),
-               TCLU::GeneratePropMergeValue(aTabType, def->DBKey(), def->Description(), tab->Description(), aWord));
-  }
+  return TDMUU::AddFieldNode(aParent, aText, aCode);
 }
 
 } // namespace
@@ -98,8 +77,8 @@ void TfrmCmdLineFieldList::FillList()
   QStandardItem *person = addRow(tabs, tr("Person"));
   QStandardItem *organization = addRow(tabs, tr("Organization"));
   if (TQVPropertyManager *pm = fFiller && fFiller->DBConnection() ? fFiller->PropertyManager() : nullptr) {
-    addTabs(person, pm->PersonTabs(), 1, QStringLiteral("Person"));
-    addTabs(organization, pm->CompanyTabs(), 2, QStringLiteral("Organization"));
+    TDMUU::AddPropertyTabNodes(person, pm->PersonTabs(), 1);
+    TDMUU::AddPropertyTabNodes(organization, pm->CompanyTabs(), 2);
   }
   tlQVFields->expandAll();
   tlQVFields->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
