@@ -875,7 +875,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     }
     QProcess p;
     p.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
-                     QStringLiteral("--outdir"), converted.path(), aTemplatePath});
+                     QStringLiteral("--outdir"), converted.path(), QFileInfo(aTemplatePath).absoluteFilePath()});
     source = QDir(converted.path()).filePath(QFileInfo(aTemplatePath).completeBaseName() + QStringLiteral(".docx"));
     if (!p.waitForFinished(120000) || !QFileInfo::exists(source)) {
       result.Error = tr("LibreOffice could not convert \"%1\" to .docx.").arg(QDir::toNativeSeparators(aTemplatePath));

@@ -268,6 +268,38 @@ TEST_P(DocumentMerge, BadInputGivesAClearMessageAndNoFile)
   }
 }
 
+TEST_P(DocumentMerge, AnOpportunityMergeGivesACopyPerOpportunityAndTheirKeys)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPPORTUNITY_RULES")}));
+  const int ann = Person(QStringLiteral("Lee, Ann"), QString(), QString());
+  QVTestExec(Con(),
+             {QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, 'LIC')"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) "
+                             "VALUES (3, 'Open', 1, 1, 1)"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITIES (OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_OS_KEY, OO_SUBMITTED_BY, "
+                             "OO_STATUS, OO_CONTROL) VALUES (12, %1, 1, 3, 'me', 'Open', 'o12')")
+                  .arg(ann),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITIES (OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_OS_KEY, OO_SUBMITTED_BY, "
+                             "OO_STATUS, OO_CONTROL) VALUES (13, %1, 1, 3, 'me', 'Open', 'o13')")
+                  .arg(ann)});
+  const QString tmpl = Path(QStringLiteral("Offer.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">{*Display Name*} "
+                                             "{*Opportunity Account Number*}</w:t></w:r></w:p>")),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  // The second pair names an opportunity of another contact: no copy.
+  const TQVMergeResult r =
+      merge.Run(tmpl, {{ann, 13}, {ann + 1, 12}, {ann, 12}}, mtOpp, Path(QStringLiteral("o.docx")), nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.MergedKeys, (QStringList{QStringLiteral("13"), QStringLiteral("12")}));
+  EXPECT_EQ(r.Skipped.size(), 1);
+  const QStringList lines = QVReadDocx(Path(QStringLiteral("o.docx"))).split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], QStringLiteral("Lee, Ann %1-13").arg(ann));
+  EXPECT_EQ(lines[1], QStringLiteral("<page>Lee, Ann %1-12").arg(ann));
+}
+
 TEST(DocumentMergeFiles, NewDocumentsOfEachKindOpenAsThatKind)
 {
   QTemporaryDir dir;

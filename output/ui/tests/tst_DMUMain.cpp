@@ -210,7 +210,7 @@ TEST_P(DMUMainWindow, ADocumentOfTheSameNameReplacesTheOldOneOnlyOnYes)
 class TFixedRights : public IQVFillerRights
 {
 public:
-  explicit TFixedRights(int aGeneral) : fGeneral(aGeneral) {}
+  explicit TFixedRights(int aGeneral, int aReadOnlyKey = -1) : fGeneral(aGeneral), fReadOnlyKey(aReadOnlyKey) {}
   void GetCurrentUserLDKeys(TQVADOConnection *, TQVLDAPCon *, QString &, QStringList &) override {}
   TQVLDAPCon *MakeLDAPCon() override { return nullptr; }
   QString LDAPDN(TQVLDAPCon *) override { return QStringLiteral("cn=Ann Lee,ou=Sales"); }
@@ -220,16 +220,17 @@ public:
   {
     return aArea == TQVRightsArea::GenFeatures ? fGeneral : QVFullItemRights;
   }
-  int ItemRights(TQVADOConnection *, const QString &, const QString &, int, const QString &,
+  int ItemRights(TQVADOConnection *, const QString &, const QString &, int aKey, const QString &,
                  const QStringList &) override
   {
-    return QVFullItemRights;
+    return aKey == fReadOnlyKey ? QVRightRead : QVFullItemRights;
   }
   void Refresh() override {}
   void ShowMessage(const QString &) override {}
 
 private:
   int fGeneral;
+  int fReadOnlyKey;
 };
 
 TEST_P(DMUMainWindow, OnlyAUserWithTheMergeRightMayUseIt)
@@ -245,6 +246,32 @@ TEST_P(DMUMainWindow, OnlyAUserWithTheMergeRightMayUseIt)
   fFiller->SetRightsModel(std::make_unique<TFixedRights>(QVRightRead | QVRightDMU));
   EXPECT_TRUE(TfrmDMUMain::MayUse(fFiller.get(), refusal));
   Con().SetSecurity(false);
+}
+
+TEST_P(DMUMainWindow, TheNoteGoesOnlyToRecordsTheUserMayModifyAndTheMessageCountsBoth)
+{
+  const int a = Person(QStringLiteral("A"), QString()), b = Person(QStringLiteral("B"), QString()),
+            c = Person(QStringLiteral("C"), QString());
+  Con().SetSecurity(true);
+  fFiller->SetRightsModel(std::make_unique<TFixedRights>(QVFullItemRights | QVRightDMU, b));
+  TQVHistory note;
+  note.SetSubject(QStringLiteral("Letter sent"));
+  note.HistNote()->SetNote(QStringLiteral("x"));
+  note.SetHistType(htNote);
+  note.SetCreator(QStringLiteral("tester"));
+  note.SetDate(QVDateTime::Now());
+  int refused = -1;
+  const int saved = TQVDocumentMerge::SaveHistoryNotes(
+      *fFiller, mtContact, {QString::number(a), QString::number(b), QString::number(c)}, note, refused);
+  Con().SetSecurity(false);
+  EXPECT_EQ(saved, 2);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(Notes(a), 1);
+  EXPECT_EQ(Notes(b), 0);
+  EXPECT_EQ(Notes(c), 1);
+  EXPECT_EQ(TQVDocumentMerge::HistoryNotesText(saved, refused),
+            QStringLiteral("The history note was created for 2 records. 1 record was refused: you may not modify it "
+                           "or it could not be saved."));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(DMUMainWindow);
