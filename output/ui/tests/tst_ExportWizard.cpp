@@ -2,6 +2,7 @@
 #include "ExportWizard.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVRegistryHive.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -54,6 +55,12 @@ class ExportWizard : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // Settings and the template folder (below the home folder while tests
+    // run) of this test alone: the tests run side by side and each deletes
+    // and writes templates.
+    fOldHome = qgetenv("HOME");
+    qputenv("HOME", fDir.path().toUtf8());
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     fCon = QVTestConnect(QVTestEngine::SQLite);
     ASSERT_TRUE(fCon && fCon->Connected());
     ASSERT_TRUE(QVTestCreateTables(
@@ -88,7 +95,16 @@ protected:
     ASSERT_EQ(aWizard.pcWizard->currentWidget(), aWizard.tsExportFields) << aWizard.Messages.join("; ").toStdString();
   }
 
+  void TearDown() override
+  {
+    fFiller.reset();
+    fCon.reset();
+    QVRegistryHives::SetCurrentUser(nullptr);
+    qputenv("HOME", fOldHome);
+  }
+
   QTemporaryDir fDir;
+  QByteArray fOldHome;
   std::unique_ptr<TQVADOConnection> fCon;
   std::unique_ptr<TQVDBDataFiller> fFiller;
   QString fKey;
