@@ -452,6 +452,50 @@ void writeLineBreaks(XNode &aNode, const TDialect &aDialect)
   }
 }
 
+// OpenDocument collapses runs of white space in text; a value's tabs and
+// repeated blanks are written as the format's own elements so they stay.
+void writeOdfSpaces(XNode &aNode)
+{
+  for (size_t i = 0; i < aNode.Children.size(); ++i) {
+    XNode &c = aNode.Children[i];
+    if (c.NodeKind == XNode::kElement) {
+      writeOdfSpaces(c);
+      continue;
+    }
+    if (!c.Text.contains(QLatin1String("  ")) && !c.Text.contains(QLatin1Char('\t')))
+      continue;
+    std::vector<XNode> repl;
+    QString run;
+    const QString text = c.Text;
+    for (int k = 0; k < text.size(); ++k) {
+      const QChar ch = text.at(k);
+      if (ch == QLatin1Char('\t')) {
+        if (!run.isEmpty())
+          repl.push_back(XNode::TextNode(run));
+        run.clear();
+        repl.push_back(XNode::Elem(QStringLiteral("text:tab")));
+      } else if (ch == QLatin1Char(' ') && k + 1 < text.size() && text.at(k + 1) == QLatin1Char(' ')) {
+        int n = 0;
+        while (k + 1 < text.size() && text.at(k + 1) == QLatin1Char(' ')) {
+          ++n;
+          ++k;
+        }
+        run += QLatin1Char(' ');
+        repl.push_back(XNode::TextNode(run));
+        run.clear();
+        repl.push_back(XNode::Elem(QStringLiteral("text:s"), {{QStringLiteral("text:c"), QString::number(n)}}));
+      } else {
+        run += ch;
+      }
+    }
+    if (!run.isEmpty())
+      repl.push_back(XNode::TextNode(run));
+    aNode.Children.erase(aNode.Children.begin() + long(i));
+    aNode.Children.insert(aNode.Children.begin() + long(i), repl.begin(), repl.end());
+    i += repl.size() - 1;
+  }
+}
+
 // Bookmark and drawing ids must stay unique in the result: copy k moves
 // them by k times the template's highest id plus one.
 void maxIds(const XNode &aNode, int &aBookmark, int &aDrawing)
@@ -1022,6 +1066,12 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         lineBreaks = lineBreaks || v.second.contains(QLatin1Char('\r'));
       if (lineBreaks)
         writeLineBreaks(copy, dialect);
+      if (dialect.Odf)
+        for (const auto &v : values.Codes)
+          if (v.second.contains(QLatin1String("  ")) || v.second.contains(QLatin1Char('\t'))) {
+            writeOdfSpaces(copy);
+            break;
+          }
       if (result.Copies > 0)
         breaks.Insert(copy.Children);
       for (XNode &c : copy.Children)

@@ -94,7 +94,8 @@ inline QString QVWriteOdt(const QString &aPath, const QString &aTextXml)
 
 // The text of a merged .odt: one line per paragraph, "<page>" before a
 // paragraph whose style breaks the page, "<br>" for a line break; then
-// whether the mimetype entry comes first and uncompressed.
+// whether the mimetype entry comes first and uncompressed. Blanks and tabs
+// of the format's own elements read as the characters.
 inline QString QVReadOdt(const QString &aPath)
 {
   return QVRunPython(
@@ -115,6 +116,8 @@ inline QString QVReadOdt(const QString &aPath)
           "  s=e.text or ''\n"
           "  for c in e:\n"
           "    if c.tag==T+'line-break': s+='<br>'\n"
+          "    elif c.tag==T+'s': s+=' '*int(c.get(T+'c') or 1)\n"
+          "    elif c.tag==T+'tab': s+='\\t'\n"
           "    else: s+=text(c)\n"
           "    s+=c.tail or ''\n"
           "  return s\n"

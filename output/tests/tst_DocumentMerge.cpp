@@ -127,6 +127,19 @@ TEST_P(DocumentMerge, TheSameLetterInOpenDocument)
                                           "Call 040 1 today\n"
                                           "Main St\n"
                                           "mimetype first stored\n");
+
+  // OpenDocument collapses white space: a value keeps its blanks and tabs.
+  const int spaced = Person(QStringLiteral("Two  blanks\tand   three"), QString(), QString());
+  const QString plain = Path(QStringLiteral("Plain.odt"));
+  ASSERT_EQ(QVWriteOdt(plain, QStringLiteral("<text:p>[{*Display Name*}]</text:p>")), QString());
+  const TQVMergeResult s = merge.Run(plain, {{spaced, -1}}, mtContact, Path(QStringLiteral("s.odt")), nullptr);
+  ASSERT_TRUE(s.Written) << s.Error.toStdString();
+  EXPECT_EQ(QVReadOdt(Path(QStringLiteral("s.odt"))).section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("[Two  blanks\tand   three]"));
+  EXPECT_TRUE(QVRunPython(QStringLiteral("import sys,zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('content.xml')."
+                                         "decode())"),
+                          {Path(QStringLiteral("s.odt"))})
+                  .contains(QLatin1String("<text:s text:c=\"2\"/>")));
 }
 
 TEST_P(DocumentMerge, ValuesGoInAsPlainTextWhateverTheyHold)
