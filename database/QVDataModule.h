@@ -302,12 +302,16 @@ public:
   // Fills the contact placeholders of a launcher entry. The command line is
   // split into its arguments first and each placeholder is replaced inside
   // its argument, so a value never becomes an argument, option or command
-  // of its own; the program is then started without a shell.
+  // of its own; the program is then started without a shell. The path is
+  // left as it is: no contact value may choose the program.
   void ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments);
   // A launcher command line as its arguments (blanks part them, double
   // quotes group); a merge placeholder stays whole even where it holds
   // blanks.
   static QStringList SplitCommandLine(const QString &aCmdLine);
+  // The arguments as one command line that SplitCommandLine parts into the
+  // same arguments again.
+  static QString JoinCommandLine(const QStringList &aArguments);
   // Starts a launcher entry for a contact; false when it could not start.
   bool LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
                          int aRRFKey);

@@ -1,4 +1,5 @@
 #include "CLU.h"
+#include "FolderMacros.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDBManager.h"
@@ -205,14 +206,13 @@ void TQVDatamod::AddDatabaseToRegistry(const QString &aRegDbName, const QString 
 
 QString TQVDatamod::ReplaceWinConstants(const QString &aStr)
 {
-  QString s = aStr;
-  s.replace(QStringLiteral("$(WINSYSDIR)"), QStringLiteral("/usr/bin"), Qt::CaseInsensitive);
-  s.replace(QStringLiteral("$(WINDIR)"), QStringLiteral("/usr"), Qt::CaseInsensitive);
-  return s;
+  return QVFolderMacros::Expand(aStr);
 }
 
 void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments)
 {
+  // The program itself is never chosen by a contact's data.
+  Q_UNUSED(aPath);
   if (!fDataFiller)
     return;
   QStringList codes;
@@ -231,7 +231,6 @@ void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
       for (const QString &code : used) {
         QString value;
         TCLU::GetFieldValue(contact.get(), aRRFKey, value, code);
-        aPath.replace(code, value);
         for (QString &arg : aArguments)
           arg.replace(code, value);
       }
@@ -259,6 +258,27 @@ QStringList TQVDatamod::SplitCommandLine(const QString &aCmdLine)
     for (int i = 0; i < codes.size(); ++i)
       arg.replace(QStringLiteral("\x01%1\x01").arg(i), codes.at(i));
   return args;
+}
+
+QString TQVDatamod::JoinCommandLine(const QStringList &aArguments)
+{
+  // The reverse of SplitCommandLine: an argument with blanks or double
+  // quotes is quoted, each of its quotes written as three.
+  QStringList parts;
+  for (const QString &arg : aArguments) {
+    bool plain = !arg.isEmpty();
+    for (const QChar c : arg)
+      if (c.isSpace() || c == QLatin1Char('"'))
+        plain = false;
+    if (plain) {
+      parts << arg;
+      continue;
+    }
+    QString quoted = arg;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    parts << QLatin1Char('"') + quoted + QLatin1Char('"');
+  }
+  return parts.join(QLatin1Char(' '));
 }
 
 bool TQVDatamod::LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
