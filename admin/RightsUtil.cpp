@@ -279,6 +279,16 @@ QList<int> TQVNewRights::SelectedRightKeys(const QList<QStandardItem *> &aSelect
   return keys;
 }
 
+QString TQVNewRights::DNDisplayName(const QString &aDN)
+{
+  const int comma = aDN.indexOf(QLatin1Char(','));
+  QString name = (comma > 0 ? aDN.left(comma) : aDN).trimmed();
+  const int eq = name.indexOf(QLatin1Char('='));
+  if (eq > 0)
+    name = name.mid(eq + 1);
+  return name;
+}
+
 QString TQVNewRights::CategoryText(TQVNewRightsCategory aCategory)
 {
   switch (aCategory) {

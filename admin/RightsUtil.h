@@ -122,6 +122,9 @@ public:
   // have no parent and are skipped).
   static QList<int> SelectedRightKeys(const QList<QStandardItem *> &aSelected);
 
+  // The name of a directory entry: the text before the first comma,
+  // trimmed, without the attribute before its first "=".
+  static QString DNDisplayName(const QString &aDN);
   static QString CategoryText(TQVNewRightsCategory aCategory);
   static QString AllContactsTaken(const QString &aName);
   static QString AllGroupsTaken(const QString &aName);
