@@ -2,6 +2,7 @@
 
 #include "FilterTemplateFrame.h"
 #include "OppSetup.h"
+#include "PTSFrame.h"
 #include "QVDBDataFiller.h"
 #include "QVOppManager.h"
 #include "QVOpportunitySetup.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum TSection { secStatus = 0, secTypes, secFilterTemplates };
+enum TSection { secProperty = 0, secStatus, secTypes, secFilterTemplates };
 
 // Rule colours are stored blue-green-red; a high byte 0xFF names a system
 // colour (highlight and its text).
@@ -64,11 +65,14 @@ void TfrmOpp::createWidgets()
   tlDesc->setObjectName(QStringLiteral("tlDesc"));
   tlDesc->setHeaderHidden(true);
   tlDesc->setRootIsDecorated(false);
-  for (const QString &text : {tr("Status List"), tr("Types"), tr("Filter Templates")})
+  for (const QString &text : {tr("Property"), tr("Status List"), tr("Types"), tr("Filter Templates")})
     new QTreeWidgetItem(tlDesc, {text});
   tlDesc->setMaximumWidth(180);
   layout->addWidget(tlDesc);
   pcSections = new QStackedWidget(this);
+  frmProperty = new TfrmPTS(pcSections, {ctOpportunity});
+  frmProperty->setObjectName(QStringLiteral("tsProperty"));
+  pcSections->addWidget(frmProperty);
   pcSections->addWidget(createStatusPage());
   pcSections->addWidget(createTypesPage());
   frmFilterTemplate = new TfrmFilterTemplate(ffOP, pcSections);
@@ -84,13 +88,17 @@ QWidget *TfrmOpp::createStatusPage()
 {
   auto *page = new QWidget(this);
   page->setObjectName(QStringLiteral("tsStatus"));
-  auto *grid = new QGridLayout(page);
+  auto *grid = new QHBoxLayout(page);
+  auto *left = new QGridLayout;
+  auto *right = new QVBoxLayout;
+  grid->addLayout(left, 1);
+  grid->addLayout(right, 2);
   lbStatus = new QListWidget(page);
   lbStatus->setObjectName(QStringLiteral("lbStatus"));
   // Dragging a status changes its order.
   lbStatus->setDragDropMode(QAbstractItemView::InternalMove);
-  grid->addWidget(new QLabel(tr("Status List"), page), 0, 0);
-  grid->addWidget(lbStatus, 1, 0, 6, 1);
+  left->addWidget(new QLabel(tr("Status List"), page), 0, 0);
+  left->addWidget(lbStatus, 1, 0);
   auto *buttons = new QVBoxLayout;
   auto *add = new QPushButton(tr("&Add"), page);
   btnStatusEdit = new QPushButton(tr("&Edit"), page);
@@ -100,7 +108,7 @@ QWidget *TfrmOpp::createStatusPage()
   for (QPushButton *b : {add, btnStatusEdit, btnStatusRemove, up, down})
     buttons->addWidget(b);
   buttons->addStretch(1);
-  grid->addLayout(buttons, 1, 1, 6, 1);
+  left->addLayout(buttons, 1, 1);
   connect(add, &QPushButton::clicked, this, &TfrmOpp::AddStatus);
   connect(btnStatusEdit, &QPushButton::clicked, this, &TfrmOpp::EditStatus);
   connect(btnStatusRemove, &QPushButton::clicked, this, &TfrmOpp::RemoveStatus);
@@ -121,10 +129,8 @@ QWidget *TfrmOpp::createStatusPage()
   cbCompleted = new QComboBox(page);
   cbCompleted->setObjectName(QStringLiteral("cbCompleted"));
   completedLabel->setBuddy(cbCompleted);
-  grid->addWidget(initialLabel, 0, 2);
-  grid->addWidget(cbInitial, 1, 2);
-  grid->addWidget(completedLabel, 2, 2);
-  grid->addWidget(cbCompleted, 3, 2);
+  for (QWidget *w : std::initializer_list<QWidget *>{initialLabel, cbInitial, completedLabel, cbCompleted})
+    right->addWidget(w);
   for (QComboBox *box : {cbInitial, cbCompleted})
     connect(box, &QComboBox::currentTextChanged, this, [this] {
       if (!fFilling)
@@ -158,7 +164,8 @@ QWidget *TfrmOpp::createStatusPage()
   new QTreeWidgetItem(tlPreview, {tr("Gloria"), tr("Company 2"), tr("Widget 1"), tr("Sales"), tr("Active")});
   tlPreview->setMaximumHeight(100);
   ruleLayout->addWidget(tlPreview, 3, 0, 1, 2);
-  grid->addWidget(rule, 4, 2, 2, 1);
+  right->addWidget(rule);
+  right->addStretch(1);
   connect(seAge, &QSpinBox::valueChanged, this, &TfrmOpp::AgeChanged);
   connect(seAge, &QSpinBox::editingFinished, this, &TfrmOpp::StoreAge);
   connect(btnForeground, &QPushButton::clicked, this, &TfrmOpp::ChooseForeground);
@@ -166,10 +173,8 @@ QWidget *TfrmOpp::createStatusPage()
 
   auto *save = new QPushButton(tr("&Save"), page);
   save->setObjectName(QStringLiteral("btnStatusSave"));
-  grid->addWidget(save, 6, 2, Qt::AlignRight);
+  right->addWidget(save, 0, Qt::AlignRight);
   connect(save, &QPushButton::clicked, this, &TfrmOpp::SaveStatuses);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(2, 2);
   return page;
 }
 
@@ -232,7 +237,9 @@ void TfrmOpp::InitFrame(TQVDBDataFiller *aDataFiller)
   fillStatuses();
   fillTypes();
   frmFilterTemplate->InitFrame(aDataFiller);
-  ShowSection(secStatus);
+  frmProperty->InitFrame(aDataFiller);
+  fSection = secProperty;
+  ShowSection(secProperty);
 }
 
 void TfrmOpp::EnableComponents()
@@ -255,6 +262,9 @@ bool TfrmOpp::leaveSection(int aSection)
   auto ask = [](const QString &aText) {
     return QVMessageDlg(aText, TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes;
   };
+  if (aSection == secProperty && frmProperty->Modified() &&
+      ask(tr("There is unsaved opportunity property data.  Would you like to save it?")))
+    return frmProperty->Save();
   if (aSection == secStatus && fSLMod && ask(tr("There is unsaved status list data.  Would you like to save it?")))
     return SaveStatuses();
   if (aSection == secTypes && fRTMod &&
@@ -279,7 +289,7 @@ void TfrmOpp::ShowSection(int aSection)
 
 void TfrmOpp::CheckForUnsavedData()
 {
-  if ((fSLMod || fRTMod || frmFilterTemplate->Modified()) &&
+  if ((fSLMod || fRTMod || frmFilterTemplate->Modified() || frmProperty->Modified()) &&
       QVMessageDlg(tr("There is unsaved Opportunity Data.  Would you like to save it?"),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes)
     SaveAll();
@@ -288,6 +298,8 @@ void TfrmOpp::CheckForUnsavedData()
 bool TfrmOpp::SaveAll()
 {
   bool all = SaveTypes();
+  if (frmProperty->Modified())
+    all = frmProperty->Save() && all;
   all = SaveStatuses() && all;
   if (frmFilterTemplate->Modified())
     all = frmFilterTemplate->SaveClick() && all;

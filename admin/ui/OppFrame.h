@@ -13,8 +13,10 @@ class QTreeWidget;
 class TQVDBDataFiller;
 class TQVOppStatus;
 class TfrmFilterTemplate;
+class TfrmPTS;
 
-// The Opportunity page: the status list with its initial and completed
+// The Opportunity page: the opportunity tabs and their fields, the status
+// list with its initial and completed
 // status and colour rules, the opportunity types and the opportunity
 // filter templates.
 class TfrmOpp : public QWidget
@@ -66,6 +68,7 @@ public:
   QPushButton *btnStatusEdit = nullptr;
   QListWidget *lbTypes = nullptr;
   TfrmFilterTemplate *frmFilterTemplate = nullptr;
+  TfrmPTS *frmProperty = nullptr;
 
 private:
   void createWidgets();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -117,6 +118,8 @@ void TfrmSecurity::createWidgets()
   tlAssignedRights->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tlAssignedRights->setSelectionBehavior(QAbstractItemView::SelectRows);
   tlAssignedRights->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The key columns are hidden: the tree hangs on the category column.
+  tlAssignedRights->setTreePosition(arcCategory);
   assignedLayout->addWidget(tlAssignedRights, 1);
   rightLayout->addWidget(assigned, 3);
   connect(tlAssignedRights, &QTreeView::activated, this,
@@ -124,6 +127,19 @@ void TfrmSecurity::createWidgets()
   connect(tlGFar, &QTreeView::activated, this, [this](const QModelIndex &aIndex) { EditGenFeatureRight(aIndex); });
   connect(tlAssignedRights, &QTreeView::pressed, this, [this] { fActiveTree = tlAssignedRights; });
   connect(tlGFar, &QTreeView::pressed, this, [this] { fActiveTree = tlGFar; });
+  // Insert and Delete work on the focused list from the keyboard.
+  for (QTreeView *view : {tlAssignedRights, tlGFar}) {
+    auto *insert = new QShortcut(QKeySequence(Qt::Key_Insert), view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(insert, &QShortcut::activated, this, [this, view] {
+      fActiveTree = view;
+      AddRight();
+    });
+    auto *del = new QShortcut(QKeySequence(Qt::Key_Delete), view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this, view] {
+      fActiveTree = view;
+      DeleteRights();
+    });
+  }
 
   auto menuFor = [this](QTreeView *aView, const QList<QPair<QString, std::function<void()>>> &aEntries) {
     aView->setContextMenuPolicy(Qt::CustomContextMenu);
