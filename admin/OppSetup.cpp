@@ -125,6 +125,77 @@ TQVOppPreviewColours TQVOppSetup::PreviewColours(TColor aText, TColor aBackgroun
   return colours;
 }
 
+bool TQVOppSetup::SaveTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTemplate, const QList<int> &aTabKeys,
+                               QString &aError)
+{
+  aError.clear();
+  TQVADOConnection *con = aFiller ? aFiller->DBConnection() : nullptr;
+  if (!con || !aTemplate) {
+    aError = tr("No database is open.");
+    return false;
+  }
+  const int oldKey = aTemplate->DBKey();
+  if (!con->BeginTrans()) {
+    aError = tr("The template was not saved: no transaction could be started.");
+    return false;
+  }
+  auto fail = [&](const QString &aWhy) {
+    con->RollbackTrans();
+    aTemplate->SetDBKey(oldKey);
+    aTemplate->SetModified(true);
+    aError = tr("The template \"%1\" was not saved; its stored tabs are unchanged.").arg(aTemplate->Name()) +
+             QLatin1Char('\n') + aWhy;
+    return false;
+  };
+  if (!aFiller->SaveItem(aTemplate) || aTemplate->DBKey() < 0)
+    return fail(aTemplate->ExecError());
+  const QString key = QString::number(aTemplate->DBKey());
+  QString err;
+  if (!con->ExecuteSQL(QStringLiteral("delete from QV_OPPORTUNITY_TEMPLATE_PTAB where PL_OT_KEY = ") + key, err))
+    return fail(err);
+  auto next = con->ExecuteSQL(QStringLiteral("select max(PL_KEY) from QV_OPPORTUNITY_TEMPLATE_PTAB"));
+  if (!next || !next->ExecSuccess || !next->DataSet() || !next->DataSet()->First())
+    return fail(next ? next->ExecErrors : QString());
+  int rowKey = next->DataSet()->Field(0).AsInteger();
+  next.reset();
+  for (int i = 0; i < aTabKeys.size(); ++i) {
+    if (!con->ExecuteSQL(QStringLiteral("insert into QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, "
+                                        "PL_ORDER) values (%1, %2, %3, %4)")
+                             .arg(++rowKey)
+                             .arg(aTemplate->DBKey())
+                             .arg(aTabKeys.at(i))
+                             .arg(i),
+                         err))
+      return fail(err);
+  }
+  if (!con->CommitTrans())
+    return fail(tr("The database refused to commit the template."));
+  aTemplate->PropertyTabList()->Clear();
+  aFiller->FillTemplateTabList(aTemplate, aFiller->PropertyManager());
+  return true;
+}
+
+bool TQVOppSetup::DeleteTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTemplate, QString &aError)
+{
+  aError.clear();
+  if (!aFiller || !aTemplate)
+    return false;
+  if (aTemplate->DBKey() >= 0 && aTemplate->DependentOpportunitiesExist(aFiller->DBConnection())) {
+    aError = tr("The ") + QLatin1Char('"') + aTemplate->Name() + QLatin1Char('"') +
+             tr(" template can not be deleted because ") + tr("there are opportunities associated with it.");
+    return false;
+  }
+  TQVList *list = aTemplate->OwnerList();
+  if (!list)
+    return false;
+  list->DeleteByGUID(aTemplate->GuidKey());
+  if (!aFiller->SaveItem(list)) {
+    aError = tr("The template was not deleted: %1").arg(list->ExecError());
+    return false;
+  }
+  return true;
+}
+
 QString TQVOppSetup::SaveAllMessage(bool aAllSaved)
 {
   return aAllSaved ? tr("Opportunity settings have been saved.")

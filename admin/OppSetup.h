@@ -11,6 +11,7 @@ class TQVADOConnection;
 class TQVDBDataFiller;
 class TQVOppStatus;
 class TQVOppStatusList;
+class TQVOppTemplate;
 
 // One line of the status check list as the page shows it.
 struct TQVOppStatusLine
@@ -59,6 +60,14 @@ public:
   // Text in the text colour on the background; white text when both are
   // equal, black text on a white background.
   static TQVOppPreviewColours PreviewColours(TColor aText, TColor aBackground);
+
+  // Saves a template and its property tabs (keys in list order) in one
+  // transaction; on failure nothing changes in the database and aError
+  // says why. The template's tab list is read again afterwards.
+  static bool SaveTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTemplate, const QList<int> &aTabKeys,
+                           QString &aError);
+  // Deletes a template no opportunity uses (a failed check refuses too).
+  static bool DeleteTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTemplate, QString &aError);
 
   // The closing line of "Save all": only when every part was saved.
   static QString SaveAllMessage(bool aAllSaved);

@@ -1,5 +1,7 @@
 #include "OppSetup.h"
 
+#include "AdminTestSupport.h"
+
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
 #include "QVOppManager.h"
@@ -127,6 +129,37 @@ TEST_P(OppSetupLive, AStatusInUseOrUncheckedStays)
   // A status never saved has no opportunities.
   TQVOppStatus fresh;
   EXPECT_TRUE(TQVOppSetup::MayRemoveStatus(&NewCon(), &fresh, message));
+}
+
+TEST_P(OppSetupLive, ATemplateAndItsTabsAreSavedTogetherOrNotAtAll)
+{
+  const QStringList tabs = stored(QStringLiteral("select PT_KEY, PT_NAME from QV_PTAB order by PT_KEY"));
+  ASSERT_GE(tabs.size(), 2);
+  const int first = tabs.at(0).section(QLatin1Char(' '), 0, 0).toInt();
+  const int second = tabs.at(1).section(QLatin1Char(' '), 0, 0).toInt();
+  auto *t = static_cast<TQVOppTemplate *>(Filler->OpportunityManager()->OppTemplateList()->NewItem());
+  t->SetName(QStringLiteral("Widgets"));
+  QString error;
+  // Dragged into this order: the orders follow it.
+  ASSERT_TRUE(TQVOppSetup::SaveTemplate(Filler, t, {second, first}, error)) << error.toStdString();
+  const QString links = QStringLiteral("select PL_PT_KEY, PL_ORDER from QV_OPPORTUNITY_TEMPLATE_PTAB where "
+                                       "PL_OT_KEY = %1 order by PL_ORDER")
+                            .arg(t->DBKey());
+  const QStringList saved = {QStringLiteral("%1 0").arg(second), QStringLiteral("%1 1").arg(first)};
+  EXPECT_EQ(stored(links), saved);
+  EXPECT_EQ(t->PropertyTabList()->Count(), 2);
+
+  RefuseInserts(NewCon(), GetParam(), QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"), QStringLiteral("PL_ORDER"),
+                QStringLiteral("1"));
+  t->SetName(QStringLiteral("Gadgets"));
+  EXPECT_FALSE(TQVOppSetup::SaveTemplate(Filler, t, {first, second}, error));
+  EXPECT_TRUE(error.contains(QStringLiteral("refused by the test"))) << error.toStdString();
+  EXPECT_EQ(stored(links), saved);
+  EXPECT_EQ(stored(QStringLiteral("select OT_OPP_CODE, OT_KEY from QV_OPPORTUNITY_TEMPLATE where OT_KEY = ") +
+                   QString::number(t->DBKey()))
+                .value(0)
+                .section(QLatin1Char(' '), 0, 0),
+            QStringLiteral("Widgets"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(OppSetupLive);

@@ -1,21 +1,29 @@
 #include "OppFrame.h"
 
+#include "CU.h"
 #include "FilterTemplateFrame.h"
 #include "OppSetup.h"
 #include "PTSFrame.h"
 #include "QVDBDataFiller.h"
 #include "QVOppManager.h"
 #include "QVOpportunitySetup.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
 #include "QVPrompts.h"
+#include "QVDateTime.h"
 #include "QVUtils.h"
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,7 +33,7 @@
 
 namespace {
 
-enum TSection { secProperty = 0, secStatus, secTypes, secFilterTemplates };
+enum TSection { secProperty = 0, secStatus, secTypes, secTemplates, secFilterTemplates };
 
 // Rule colours are stored blue-green-red; a high byte 0xFF names a system
 // colour (highlight and its text).
@@ -44,9 +52,131 @@ TColor toTColor(const QColor &aColor)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Template dialog
+
+TfrmOppInfo::TfrmOppInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate, const QString &aCreator,
+                         QWidget *aParent)
+    : QDialog(aParent), fDataFiller(aDataFiller), fTemplate(aTemplate)
+{
+  setObjectName(QStringLiteral("frmOppInfo"));
+  setWindowTitle(tr("Opportunity Template Information"));
+  auto *form = new QGridLayout(this);
+  auto row = [this, form](int aRow, const QString &aLabel, QWidget *aField) {
+    auto *label = new QLabel(aLabel, this);
+    label->setBuddy(aField);
+    form->addWidget(label, aRow, 0);
+    form->addWidget(aField, aRow, 1);
+  };
+  edName = new QLineEdit(aTemplate->Name(), this);
+  row(0, tr("Template &Name"), edName);
+  edCreator = new QLineEdit(aCreator, this);
+  edCreator->setReadOnly(true);
+  row(1, tr("Creator"), edCreator);
+  auto date = [this](TDateTime aValue) {
+    auto *edit = new QDateEdit(this);
+    edit->setCalendarPopup(true);
+    // A date not set (not after 31 December 1899) shows today.
+    edit->setDate(aValue > 1 ? QVDateTime::ToQDateTime(aValue).date() : QDate::currentDate());
+    return edit;
+  };
+  deBegin = date(aTemplate->BeginDate());
+  row(2, tr("&Begin Date"), deBegin);
+  deEnd = date(aTemplate->EndDate());
+  row(3, tr("&End Date"), deEnd);
+  cbType = new QComboBox(this);
+  TQVOppTypeList *types = aDataFiller->OpportunityManager()->OppTypeList();
+  for (int i = 0; i < types->Count(); ++i) {
+    cbType->addItem(types->GetOppType(i)->Name(), types->GetOppType(i)->DBKey());
+    if (types->GetOppType(i)->DBKey() == aTemplate->OppTypeKey())
+      cbType->setCurrentIndex(i);
+  }
+  row(4, tr("Opportunity &Type"), cbType);
+  edTabs = new QLineEdit(this);
+  edTabs->setReadOnly(true);
+  row(5, tr("&Property Tabs"), edTabs);
+  clbTabs = new QListWidget(this);
+  clbTabs->setObjectName(QStringLiteral("clbTabs"));
+  // Dragging orders the tabs.
+  clbTabs->setDragDropMode(QAbstractItemView::InternalMove);
+  form->addWidget(clbTabs, 6, 1);
+  QList<int> shown;
+  auto addTab = [this, &shown](TQVTab *aTab, bool aChecked) {
+    if (!aTab || shown.contains(aTab->DBKey()))
+      return;
+    shown << aTab->DBKey();
+    auto *item = new QListWidgetItem(aTab->Name(), clbTabs);
+    item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+    item->setCheckState(aChecked ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, aTab->DBKey());
+  };
+  TQVTabList *own = aTemplate->PropertyTabList();
+  for (int i = 0; i < own->Count(); ++i)
+    addTab(own->GetTab(i), true);
+  TQVTabList *all = aDataFiller->PropertyManager()->OpportunityTabs();
+  for (int i = 0; all && i < all->Count(); ++i)
+    addTab(all->GetTab(i), false);
+  connect(clbTabs, &QListWidget::itemChanged, this, &TfrmOppInfo::updateTabText);
+  connect(clbTabs->model(), &QAbstractItemModel::rowsMoved, this, &TfrmOppInfo::updateTabText);
+  updateTabText();
+  auto *buttons = new QDialogButtonBox(this);
+  buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmOppInfo::SaveClick);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  form->addWidget(buttons, 7, 0, 1, 2);
+}
+
+void TfrmOppInfo::updateTabText()
+{
+  QStringList names;
+  for (int i = 0; i < clbTabs->count(); ++i)
+    if (clbTabs->item(i)->checkState() == Qt::Checked)
+      names << QLatin1Char('"') + clbTabs->item(i)->text() + QLatin1Char('"');
+  edTabs->setText(names.join(QLatin1Char(' ')));
+}
+
+QList<int> TfrmOppInfo::CheckedTabKeys() const
+{
+  QList<int> keys;
+  for (int i = 0; i < clbTabs->count(); ++i)
+    if (clbTabs->item(i)->checkState() == Qt::Checked)
+      keys << clbTabs->item(i)->data(Qt::UserRole).toInt();
+  return keys;
+}
+
+bool TfrmOppInfo::SaveClick()
+{
+  fTemplate->SetBeginDate(QVDateTime::FromDate(deBegin->date()));
+  fTemplate->SetEndDate(QVDateTime::FromDate(deEnd->date()));
+  fTemplate->SetCreator(edCreator->text());
+  fTemplate->SetName(edName->text());
+  fTemplate->SetOppTypeKey(cbType->currentData().isValid() ? cbType->currentData().toInt() : -1);
+  QString error;
+  if (!TQVOppSetup::SaveTemplate(fDataFiller, fTemplate, CheckedTabKeys(), error)) {
+    QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  accept();
+  return true;
+}
+
+bool ShowOppTemplateInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate, const QString &aCreator,
+                         QWidget *aParent)
+{
+  TfrmOppInfo dlg(aDataFiller, aTemplate, aCreator, aParent);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------------------
+// The page
+
 TfrmOpp::TfrmOpp(QWidget *aParent) : QWidget(aParent)
 {
   setObjectName(QStringLiteral("tsOpp"));
+  TemplateInfoFn = [this](TQVOppTemplate *aTemplate) {
+    return ShowOppTemplateInfo(fDataFiller, aTemplate, fCreator, this);
+  };
   ChooseColorFn = [this](QColor &aColor) {
     const QColor chosen = QColorDialog::getColor(aColor, this);
     if (!chosen.isValid())
@@ -65,7 +195,8 @@ void TfrmOpp::createWidgets()
   tlDesc->setObjectName(QStringLiteral("tlDesc"));
   tlDesc->setHeaderHidden(true);
   tlDesc->setRootIsDecorated(false);
-  for (const QString &text : {tr("Property"), tr("Status List"), tr("Types"), tr("Filter Templates")})
+  for (const QString &text :
+       {tr("Property"), tr("Status List"), tr("Types"), tr("Opportunity Templates"), tr("Filter Templates")})
     new QTreeWidgetItem(tlDesc, {text});
   tlDesc->setMaximumWidth(180);
   layout->addWidget(tlDesc);
@@ -75,6 +206,7 @@ void TfrmOpp::createWidgets()
   pcSections->addWidget(frmProperty);
   pcSections->addWidget(createStatusPage());
   pcSections->addWidget(createTypesPage());
+  pcSections->addWidget(createTemplatesPage());
   frmFilterTemplate = new TfrmFilterTemplate(ffOP, pcSections);
   pcSections->addWidget(frmFilterTemplate);
   layout->addWidget(pcSections, 1);
@@ -230,12 +362,101 @@ QWidget *TfrmOpp::createTypesPage()
   return page;
 }
 
+QWidget *TfrmOpp::createTemplatesPage()
+{
+  auto *page = new QWidget(this);
+  page->setObjectName(QStringLiteral("tsTemplate"));
+  auto *layout = new QHBoxLayout(page);
+  tlTemplates = new QTreeWidget(page);
+  tlTemplates->setObjectName(QStringLiteral("tlTemplates"));
+  tlTemplates->setRootIsDecorated(false);
+  tlTemplates->setHeaderLabels(
+      {QStringLiteral("GUID"), tr("Opportunity Code"), tr("Creation Date"), tr("Begin Date"), tr("End Date"), tr("Creator")});
+  tlTemplates->setColumnHidden(0, true);
+  layout->addWidget(tlTemplates, 1);
+  auto *buttons = new QVBoxLayout;
+  auto *add = new QPushButton(tr("&Add"), page);
+  add->setToolTip(tr("Add Template"));
+  auto *edit = new QPushButton(tr("&Edit"), page);
+  edit->setToolTip(tr("Edit Template"));
+  auto *del = new QPushButton(tr("&Delete"), page);
+  del->setToolTip(tr("Delete Template"));
+  for (QPushButton *b : {add, edit, del})
+    buttons->addWidget(b);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  connect(add, &QPushButton::clicked, this, &TfrmOpp::AddTemplate);
+  connect(edit, &QPushButton::clicked, this, &TfrmOpp::EditTemplate);
+  connect(tlTemplates, &QTreeWidget::itemActivated, this, &TfrmOpp::EditTemplate);
+  connect(del, &QPushButton::clicked, this, &TfrmOpp::DeleteTemplate);
+  connect(tlTemplates, &QTreeWidget::currentItemChanged, this, [edit, del](QTreeWidgetItem *aItem) {
+    edit->setEnabled(aItem);
+    del->setEnabled(aItem);
+  });
+  return page;
+}
+
+void TfrmOpp::fillTemplates()
+{
+  tlTemplates->clear();
+  TQVOppManager *manager = fDataFiller ? fDataFiller->OpportunityManager() : nullptr;
+  TQVOppTemplateList *list = manager ? manager->OppTemplateList() : nullptr;
+  auto date = [](TDateTime aValue) -> QString {
+    return aValue > 1 ? QLocale().toString(QVDateTime::ToQDateTime(aValue).date(), QLocale::ShortFormat) : QString();
+  };
+  for (int i = 0; list && i < list->Count(); ++i) {
+    TQVOppTemplate *t = list->GetOppTemplate(i);
+    new QTreeWidgetItem(tlTemplates, {t->GuidKey(), t->Name(), date(t->TimeStamp()), date(t->BeginDate()),
+                                      date(t->EndDate()), t->Creator()});
+  }
+  tlTemplates->setCurrentItem(tlTemplates->topLevelItem(0));
+}
+
+TQVOppTemplate *TfrmOpp::focusedTemplate() const
+{
+  QTreeWidgetItem *item = tlTemplates->currentItem();
+  TQVOppManager *manager = fDataFiller ? fDataFiller->OpportunityManager() : nullptr;
+  return item && manager ? manager->OppTemplateList()->OppTemplateByGuid(item->text(0)) : nullptr;
+}
+
+void TfrmOpp::AddTemplate()
+{
+  if (!fDataFiller)
+    return;
+  TQVOppTemplateList *list = fDataFiller->OpportunityManager()->OppTemplateList();
+  auto *t = static_cast<TQVOppTemplate *>(list->NewItem());
+  const QString guid = t->GuidKey();
+  if (!TemplateInfoFn || !TemplateInfoFn(t)) {
+    // Cancelled: the new template goes again, nothing was written.
+    list->DeleteByGUID(guid);
+  }
+  fillTemplates();
+}
+
+void TfrmOpp::EditTemplate()
+{
+  if (TQVOppTemplate *t = focusedTemplate(); t && TemplateInfoFn && TemplateInfoFn(t))
+    fillTemplates();
+}
+
+void TfrmOpp::DeleteTemplate()
+{
+  TQVOppTemplate *t = focusedTemplate();
+  if (!t || !TCU::ConfirmOppTemplateDeletion(t->Name()))
+    return;
+  QString error;
+  if (!TQVOppSetup::DeleteTemplate(fDataFiller, t, error) && !error.isEmpty())
+    QVMessageDlg(error, TQVMsgDlgType::mtInformation, {mrOk});
+  fillTemplates();
+}
+
 void TfrmOpp::InitFrame(TQVDBDataFiller *aDataFiller)
 {
   fDataFiller = aDataFiller;
   fSLMod = fRTMod = false;
   fillStatuses();
   fillTypes();
+  fillTemplates();
   frmFilterTemplate->InitFrame(aDataFiller);
   frmProperty->InitFrame(aDataFiller);
   fSection = secProperty;

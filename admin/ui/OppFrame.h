@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QWidget>
 #include <functional>
 
@@ -11,9 +12,42 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class TQVDBDataFiller;
+class QDateEdit;
+class QLineEdit;
 class TQVOppStatus;
+class TQVOppTemplate;
 class TfrmFilterTemplate;
 class TfrmPTS;
+
+// "Opportunity Template Information": name, dates, type and the ordered
+// property tabs of one template, saved together.
+class TfrmOppInfo : public QDialog
+{
+  Q_OBJECT
+
+public:
+  TfrmOppInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate, const QString &aCreator,
+              QWidget *aParent = nullptr);
+  // "&Save": false (dialog open, message shown) when the save failed.
+  bool SaveClick();
+  QList<int> CheckedTabKeys() const;
+
+  QLineEdit *edName = nullptr;
+  QLineEdit *edCreator = nullptr;
+  QDateEdit *deBegin = nullptr;
+  QDateEdit *deEnd = nullptr;
+  QComboBox *cbType = nullptr;
+  QListWidget *clbTabs = nullptr;
+  QLineEdit *edTabs = nullptr;
+
+private:
+  void updateTabText();
+  TQVDBDataFiller *fDataFiller;
+  TQVOppTemplate *fTemplate;
+};
+
+bool ShowOppTemplateInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate, const QString &aCreator,
+                         QWidget *aParent = nullptr);
 
 // The Opportunity page: the opportunity tabs and their fields, the status
 // list with its initial and completed
@@ -53,6 +87,15 @@ public:
   // Types.
   bool SaveTypes();
 
+  // Templates.
+  void AddTemplate();
+  void EditTemplate();
+  void DeleteTemplate();
+  // The creator written on templates: the mail-system login's name.
+  void SetCreator(const QString &aName) { fCreator = aName; }
+  std::function<bool(TQVOppTemplate *)> TemplateInfoFn;
+  QTreeWidget *tlTemplates = nullptr;
+
   bool StatusListModified() const { return fSLMod; }
 
   QTreeWidget *tlDesc = nullptr;
@@ -74,6 +117,9 @@ private:
   void createWidgets();
   QWidget *createStatusPage();
   QWidget *createTypesPage();
+  QWidget *createTemplatesPage();
+  void fillTemplates();
+  TQVOppTemplate *focusedTemplate() const;
   void fillStatuses();
   void fillTypes();
   void statusSelected();
@@ -85,4 +131,5 @@ private:
   bool fRTMod = false;
   bool fFilling = false;
   int fSection = 0;
+  QString fCreator;
 };

@@ -330,6 +330,7 @@ void TfrmDBUtilMain::LoadDatabaseInfo()
   frmAppLauncher->InitFrame(filler, filler->AppLauncher());
   frmOptions->InitFrame(filler, !fCollaboration || fCollaboration->Mode() != cmOL);
   frmFilterTemplate->InitFrame(filler);
+  frmOpp->SetCreator(fUserDisplayName);
   frmOpp->InitFrame(filler);
 
   lblNumContacts->setText(QString::number(fDatamod->GetNumContacts()));
