@@ -626,30 +626,31 @@ void TfrmOpp::paintPreview()
   }
 }
 
-void TfrmOpp::ChooseForeground()
+void TfrmOpp::chooseColour(bool aForeground)
 {
   TQVOppStatus *status = SelectedStatus();
   if (!status)
     return;
-  QColor color = toQColor(status->Rule()->ForegroundColor(), palette());
+  TQVOppRule *rule = status->Rule();
+  QColor color = toQColor(aForeground ? rule->ForegroundColor() : rule->BackgroundColor(), palette());
   if (!ChooseColorFn || !ChooseColorFn(color))
     return;
-  status->Rule()->SetForegroundColor(toTColor(color));
+  if (aForeground)
+    rule->SetForegroundColor(toTColor(color));
+  else
+    rule->SetBackgroundColor(toTColor(color));
   fSLMod = true;
   paintPreview();
 }
 
+void TfrmOpp::ChooseForeground()
+{
+  chooseColour(true);
+}
+
 void TfrmOpp::ChooseBackground()
 {
-  TQVOppStatus *status = SelectedStatus();
-  if (!status)
-    return;
-  QColor color = toQColor(status->Rule()->BackgroundColor(), palette());
-  if (!ChooseColorFn || !ChooseColorFn(color))
-    return;
-  status->Rule()->SetBackgroundColor(toTColor(color));
-  fSLMod = true;
-  paintPreview();
+  chooseColour(false);
 }
 
 bool TfrmOpp::SaveStatuses()

@@ -124,6 +124,7 @@ private:
   void fillTypes();
   void statusSelected();
   void paintPreview();
+  void chooseColour(bool aForeground);
   bool leaveSection(int aSection);
 
   TQVDBDataFiller *fDataFiller = nullptr;
