@@ -183,6 +183,19 @@ TEST_P(ConfigPages, StatusesAreRefusedKeptColouredAndReordered)
   EXPECT_EQ(frame.lbStatus->count(), count);
 }
 
+TEST_P(ConfigPages, SaveAllTellsSuccessOnlyWhenEverythingWasSaved)
+{
+  TfrmOpp frame;
+  frame.InitFrame(Filler);
+  frame.cbCompleted->setCurrentText(frame.cbInitial->currentText());
+  EXPECT_FALSE(frame.SaveAll());
+  EXPECT_FALSE(Prompts.Texts.contains(QStringLiteral("Opportunity settings have been saved.")));
+  frame.cbCompleted->setCurrentIndex(frame.cbInitial->currentIndex() == 0 ? 1 : 0);
+  Prompts.Texts.clear();
+  EXPECT_TRUE(frame.SaveAll());
+  EXPECT_EQ(Prompts.Texts, QStringList{"Opportunity settings have been saved."});
+}
+
 TEST_P(ConfigPages, ANumberOperatorIsStoredAsItsKeywordAndShownAsItsSymbol)
 {
   QVTestExec(NewCon(),

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,12 @@ TEST(EditRights, BoxesShowTickedGrayOrUntickedAndClicksKeepHiddenBits)
   dlg.Box(rbRead)->click();
   EXPECT_EQ(dlg.Box(rbRead)->checkState(), Qt::PartiallyChecked);
   EXPECT_EQ(dlg.Rights(), QVRightSupervisor | QVRightDMU);
+  // The keyboard moves a box the same way.
+  dlg.Box(rbModify)->setFocus();
+  QTest::keyClick(dlg.Box(rbModify), Qt::Key_Space);
+  EXPECT_EQ(dlg.Box(rbModify)->checkState(), Qt::Checked);
+  QTest::keyClick(dlg.Box(rbModify), Qt::Key_Space);
+  EXPECT_EQ(dlg.Box(rbModify)->checkState(), Qt::PartiallyChecked);
   dlg.Box(rbDelete)->click();
   dlg.Box(rbDelete)->click();
   EXPECT_EQ(dlg.Box(rbDelete)->checkState(), Qt::Unchecked);
@@ -194,6 +201,29 @@ TEST_P(SecurityPage, FullAccessWritesFourRowsAndSeveralSelectedDeleteOnlyRights)
   EXPECT_TRUE(Prompts.Texts.first().startsWith(QStringLiteral("Do you want to delete all the selected assigned rights")));
   EXPECT_EQ(rowsOf(nora), 1);
   EXPECT_EQ(Page->AssignedModel->rowCount(), 3);
+}
+
+TEST_P(SecurityPage, ADoubleClickEditsTheRightsRowItStandsFor)
+{
+  const QString staff = dn("cn=Staff,ou=Groups");
+  TQVSecurity::SaveAssignedRights(Module->DBConnection(), staff, -1, -1, QStringLiteral("QV_GROUPS"), QVRightRead);
+  ASSERT_TRUE(Page->SelectEntry(staff));
+  QStandardItem *groups = Page->AssignedModel->item(1, arcSEKey);
+  ASSERT_TRUE(groups && groups->rowCount() == 1);
+  QString category;
+  Page->EditAssignedFn = [&category](const QString &aCategory, const QString &, int &aRights, TQVRootRights *) {
+    category = aCategory;
+    aRights |= QVRightModify;
+    return true;
+  };
+  Page->EditAssignedRight(Page->AssignedModel->indexFromItem(groups->child(0, arcCategory)));
+  EXPECT_EQ(category, QStringLiteral("All Groups"));
+  int rights = 0;
+  EXPECT_GE(Module->FindLDAPEntryAllGroups(Module->DBConnection(), staff, rights), 0);
+  EXPECT_EQ(rights, QVRightRead | QVRightModify);
+  EXPECT_EQ(rowsOf(staff), 1);
+  // The refreshed list shows the new mask.
+  EXPECT_EQ(Page->AssignedModel->item(1, arcSEKey)->child(0, arcModify)->text(), QStringLiteral("True"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(SecurityPage);
