@@ -54,6 +54,9 @@ TfrmDBUtilMain::TfrmDBUtilMain(TQVDatamod *aDatamod, QWidget *aParent)
     fDatamod->SetQvwardenMode();
   BuildReopenMenu();
   AutoOpenLastDatabase();
+  // A restored Security page shows only for a secured database.
+  if (pcMain->currentWidget() == frmSecurity && !pcMain->isTabVisible(pcMain->indexOf(frmSecurity)))
+    pcMain->setCurrentWidget(frmPTS);
   buildLanguageMenu();
 }
 
@@ -190,8 +193,6 @@ void TfrmDBUtilMain::restoreLayout()
     pcMain->setCurrentWidget(frmAppLauncher);
   else if (fReg->ActiveTab() == tr("Security"))
     pcMain->setCurrentWidget(frmSecurity);
-  else if (fReg->ActiveTab() == tr("Options"))
-    pcMain->setCurrentWidget(frmOptions);
   else
     pcMain->setCurrentWidget(frmPTS);
 }
