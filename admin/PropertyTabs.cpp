@@ -115,7 +115,7 @@ bool TQVPropertyTabs::MoveLink(TQVDBDataFiller *aDataFiller, TQVTab *aTab, int a
   return true;
 }
 
-bool TQVPropertyTabs::Save(TQVDBDataFiller *aDataFiller, QString &aError)
+bool TQVPropertyTabs::Save(TQVDBDataFiller *aDataFiller, QString &aError, const QList<int> &aTabTypes)
 {
   aError.clear();
   TQVPropertyManager *manager = aDataFiller ? aDataFiller->PropertyManager() : nullptr;
@@ -123,13 +123,19 @@ bool TQVPropertyTabs::Save(TQVDBDataFiller *aDataFiller, QString &aError)
     aError = tr("No database is open.");
     return false;
   }
-  RenumberTabs(manager->PersonTabs());
-  RenumberTabs(manager->CompanyTabs());
+  QList<TQVTabList *> lists;
+  for (int type : aTabTypes)
+    if (TQVTabList *tabs = TQVUtils::TabListOf(aDataFiller, type))
+      lists << tabs;
+  // Opportunity tabs keep the order they have.
+  for (int type : {1, 2})
+    if (aTabTypes.contains(type))
+      RenumberTabs(TQVUtils::TabListOf(aDataFiller, type));
   if (!aDataFiller->SaveItem(manager->PropDefs())) {
     aError = tr("The property fields could not be saved: %1").arg(manager->PropDefs()->ExecError());
     return false;
   }
-  for (TQVTabList *tabs : {manager->PersonTabs(), manager->CompanyTabs()}) {
+  for (TQVTabList *tabs : lists) {
     fixLinks(manager, tabs);
     if (!aDataFiller->SaveItem(tabs)) {
       aError = tr("The property tabs could not be saved: %1").arg(tabs->ExecError());

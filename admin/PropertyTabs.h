@@ -33,9 +33,10 @@ public:
   static QList<TQVPTabPIDLink *> ShownLinks(TQVDBDataFiller *aDataFiller, TQVTab *aTab);
 
   // Saves definitions (deleted ones removed), then the person and the
-  // organisation tabs with their links; links of deleted definitions are
-  // dropped, links of new ones take their keys. False with the reason.
-  static bool Save(TQVDBDataFiller *aDataFiller, QString &aError);
+  // organisation tabs (or the tabs of the given types) with their links;
+  // links of deleted definitions are dropped, links of new ones take their
+  // keys. False with the reason.
+  static bool Save(TQVDBDataFiller *aDataFiller, QString &aError, const QList<int> &aTabTypes = {1, 2});
 };
 
 // The field dialog's rules.

@@ -310,6 +310,9 @@ public:
   // quotes group); a merge placeholder stays whole even where it holds
   // blanks.
   static QStringList SplitCommandLine(const QString &aCmdLine);
+  // The arguments as one command line that SplitCommandLine parts into the
+  // same arguments again.
+  static QString JoinCommandLine(const QStringList &aArguments);
   // Starts a launcher entry for a contact; false when it could not start.
   bool LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,
                          int aRRFKey);

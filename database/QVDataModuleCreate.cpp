@@ -1,4 +1,5 @@
 #include "CLU.h"
+#include "FolderMacros.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDBManager.h"
@@ -205,10 +206,7 @@ void TQVDatamod::AddDatabaseToRegistry(const QString &aRegDbName, const QString 
 
 QString TQVDatamod::ReplaceWinConstants(const QString &aStr)
 {
-  QString s = aStr;
-  s.replace(QStringLiteral("$(WINSYSDIR)"), QStringLiteral("/usr/bin"), Qt::CaseInsensitive);
-  s.replace(QStringLiteral("$(WINDIR)"), QStringLiteral("/usr"), Qt::CaseInsensitive);
-  return s;
+  return QVFolderMacros::Expand(aStr);
 }
 
 bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments)
@@ -221,10 +219,13 @@ bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
   if (TQVPropertyManager *pm = fDataFiller->PropertyManager())
     TCLU::GeneratePropMergeValuesList(pm->Tabs(), codes, false);
   QStringList used;
-  for (const QString &code : codes)
+  for (const QString &code : codes) {
+    bool inUse = aPath.contains(code);
     for (const QString &arg : aArguments)
-      if (arg.contains(code) && !used.contains(code))
-        used << code;
+      inUse = inUse || arg.contains(code);
+    if (inUse && !used.contains(code))
+      used << code;
+  }
   const int type = GetConTypeFromKey(aNAKey);
   if (type == 1 || type == 2) {
     std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(aNAKey, foCompany | foProperties, 0, 0);
@@ -265,6 +266,27 @@ QStringList TQVDatamod::SplitCommandLine(const QString &aCmdLine)
     for (int i = 0; i < codes.size(); ++i)
       arg.replace(QStringLiteral("\x01%1\x01").arg(i), codes.at(i));
   return args;
+}
+
+QString TQVDatamod::JoinCommandLine(const QStringList &aArguments)
+{
+  // The reverse of SplitCommandLine: an argument with blanks or double
+  // quotes is quoted, each of its quotes written as three.
+  QStringList parts;
+  for (const QString &arg : aArguments) {
+    bool plain = !arg.isEmpty();
+    for (const QChar c : arg)
+      if (c.isSpace() || c == QLatin1Char('"'))
+        plain = false;
+    if (plain) {
+      parts << arg;
+      continue;
+    }
+    QString quoted = arg;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    parts << QLatin1Char('"') + quoted + QLatin1Char('"');
+  }
+  return parts.join(QLatin1Char(' '));
 }
 
 bool TQVDatamod::LaunchApplication(const QString &aPath, const QString &aCmdLine, const QString &aStartIn, int aNAKey,

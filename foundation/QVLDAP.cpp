@@ -45,7 +45,7 @@ QString TQVLDAP::PersonByUserNameFilter(const QString &aLDAPType, const QString 
 QString TQVLDAP::BrowseFilter()
 {
   return QStringLiteral("(|(objectclass=person)(objectclass=user)(objectclass=organization)"
-                        "(objectclass=organizationalUnit)(objectclass=group))");
+                        "(objectclass=organizationalUnit)(objectclass=group)(objectclass=groupOfNames))");
 }
 
 bool TQVLDAP::AskLDAPS(const QString &aPersonDN, TLDAPS &aLDAPS)

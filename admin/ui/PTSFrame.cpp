@@ -208,15 +208,21 @@ bool ShowFieldInfo(TQVDBDataFiller *aDataFiller, const QString &aPropDefGuid, QW
 // ---------------------------------------------------------------------------
 // TfrmPTS
 
-TfrmPTS::TfrmPTS(QWidget *aParent) : QWidget(aParent)
+TfrmPTS::TfrmPTS(QWidget *aParent, const QList<int> &aTabTypes) : QWidget(aParent), fTabTypes(aTabTypes)
 {
   setObjectName(QStringLiteral("frmPTS"));
-  fPerson.TabType = 1;
-  fOrg.TabType = 2;
+  fPerson.TabType = ctPerson;
+  fOrg.TabType = ctCompany;
+  fOpp.TabType = ctOpportunity;
   auto *layout = new QVBoxLayout(this);
   auto *halves = new QHBoxLayout;
-  halves->addWidget(createHalf(fPerson, tr("Person Tabs")));
-  halves->addWidget(createHalf(fOrg, tr("Organization Tabs")));
+  for (THalf *h : {&fPerson, &fOrg, &fOpp})
+    if (aTabTypes.contains(h->TabType))
+      fHalves << h;
+  for (THalf *h : fHalves)
+    halves->addWidget(createHalf(*h, h == &fPerson ? tr("Person Tabs")
+                                     : h == &fOrg  ? tr("Organization Tabs")
+                                                   : tr("Opportunity Tabs")));
   layout->addLayout(halves, 1);
   auto *bottom = new QHBoxLayout;
   bottom->addStretch(1);
@@ -228,8 +234,9 @@ TfrmPTS::TfrmPTS(QWidget *aParent) : QWidget(aParent)
 
 QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
 {
-  const bool person = aHalf.TabType == 1;
-  const QString p = person ? QStringLiteral("PT") : QStringLiteral("OT");
+  const bool person = aHalf.TabType == ctPerson;
+  const bool opp = aHalf.TabType == ctOpportunity;
+  const QString p = person ? QStringLiteral("PT") : opp ? QStringLiteral("OPT") : QStringLiteral("OT");
   auto *box = new QGroupBox(aTitle, this);
   auto *grid = new QGridLayout(box);
   aHalf.lbTabs = new QListWidget(box);
@@ -240,15 +247,21 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
   aHalf.lbSelFields->setObjectName(QStringLiteral("lb") + p + QStringLiteral("SelFields"));
   grid->addWidget(aHalf.lbTabs, 0, 0, 2, 2);
   auto *tabButtons = new QVBoxLayout;
-  QPushButton *add = button(box, person ? tr("Add Person Tab") : tr("Add Organization Tab"), QStringLiteral("btnAddTab") + p);
-  QPushButton *del = button(box, person ? tr("Delete Person Tab") : tr("Delete Organization Tab"), QStringLiteral("btnDelTab") + p);
-  QPushButton *edit = button(box, person ? tr("Edit Person Tab") : tr("Edit Organization Tab"), QStringLiteral("btnEditTab") + p);
+  QPushButton *add = button(box, person ? tr("Add Person Tab") : opp ? tr("Add Opportunity Tab") : tr("Add Organization Tab"),
+                            QStringLiteral("btnAddTab") + p);
+  QPushButton *del = button(box, person ? tr("Delete Person Tab") : opp ? tr("Delete Opportunity Tab") : tr("Delete Organization Tab"),
+                            QStringLiteral("btnDelTab") + p);
+  QPushButton *edit = button(box, person ? tr("Edit Person Tab") : opp ? tr("Edit Opportunity Tab") : tr("Edit Organization Tab"),
+                             QStringLiteral("btnEditTab") + p);
   QPushButton *up = button(box, tr("Up"), QStringLiteral("btnTabUp") + p);
   QPushButton *down = button(box, tr("Down"), QStringLiteral("btnTabDown") + p);
   for (QPushButton *b : {add, del, edit, up, down})
     tabButtons->addWidget(b);
   tabButtons->addStretch(1);
   grid->addLayout(tabButtons, 0, 2, 2, 1);
+  // Opportunity tabs keep their order.
+  up->setVisible(!opp);
+  down->setVisible(!opp);
   grid->addWidget(new QLabel(tr("Available Fields"), box), 2, 0);
   grid->addWidget(new QLabel(tr("Selected Fields"), box), 2, 2);
   grid->addWidget(aHalf.lbAvFields, 3, 0);
@@ -328,8 +341,8 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
   connect(addField, &QPushButton::clicked, this, [this, h] {
     if (ShowFieldInfo(fDataFiller, QString(), this)) {
       h->AvMod = true;
-      FillFields(fPerson);
-      FillFields(fOrg);
+      for (THalf *half : fHalves)
+        FillFields(*half);
     }
   });
   connect(editField, &QPushButton::clicked, this, [this, h] {
@@ -340,8 +353,8 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
       guid = link->PropDefGuid;
     if (!guid.isEmpty() && ShowFieldInfo(fDataFiller, guid, this)) {
       h->AvMod = true;
-      FillFields(fPerson);
-      FillFields(fOrg);
+      for (THalf *half : fHalves)
+        FillFields(*half);
     }
   });
   connect(delField, &QPushButton::clicked, this, [this, h] {
@@ -350,8 +363,8 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
       return;
     fDataFiller->PropertyManager()->PropDefs()->DeleteByGUID(def->GuidKey());
     h->AvMod = true;
-    FillFields(fPerson);
-    FillFields(fOrg);
+    for (THalf *half : fHalves)
+      FillFields(*half);
   });
   return box;
 }
@@ -359,7 +372,7 @@ QWidget *TfrmPTS::createHalf(THalf &aHalf, const QString &aTitle)
 void TfrmPTS::InitFrame(TQVDBDataFiller *aDataFiller)
 {
   fDataFiller = aDataFiller;
-  for (THalf *h : {&fPerson, &fOrg}) {
+  for (THalf *h : fHalves) {
     h->TabsMod = h->AvMod = h->SelMod = false;
     fillTabs(*h);
     FillFields(*h);
@@ -400,10 +413,10 @@ void TfrmPTS::FillFields(THalf &aHalf)
 
 void TfrmPTS::refillAll()
 {
-  fillTabs(fPerson);
-  fillTabs(fOrg);
-  FillFields(fPerson);
-  FillFields(fOrg);
+  for (THalf *h : fHalves)
+    fillTabs(*h);
+  for (THalf *h : fHalves)
+    FillFields(*h);
 }
 
 void TfrmPTS::LinkSelectedField(THalf &aHalf)
@@ -418,7 +431,7 @@ void TfrmPTS::LinkSelectedField(THalf &aHalf)
 
 bool TfrmPTS::Modified() const
 {
-  for (const THalf *h : {&fPerson, &fOrg})
+  for (const THalf *h : fHalves)
     if (h->TabsMod || h->AvMod || h->SelMod)
       return true;
   return false;
@@ -430,13 +443,13 @@ bool TfrmPTS::Save()
   bool ok;
   {
     TQVBusyCursor busy;
-    ok = TQVPropertyTabs::Save(fDataFiller, error);
+    ok = TQVPropertyTabs::Save(fDataFiller, error, fTabTypes);
   }
   if (!ok) {
     QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
-  for (THalf *h : {&fPerson, &fOrg})
+  for (THalf *h : fHalves)
     h->TabsMod = h->AvMod = h->SelMod = false;
   refillAll();
   return true;

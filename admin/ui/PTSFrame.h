@@ -56,7 +56,9 @@ class TfrmPTS : public QWidget
   Q_OBJECT
 
 public:
-  explicit TfrmPTS(QWidget *aParent = nullptr);
+  // The halves shown, by tab type: person and organisation tabs on the
+  // Property page, opportunity tabs in the opportunity set-up.
+  explicit TfrmPTS(QWidget *aParent = nullptr, const QList<int> &aTabTypes = {1, 2});
   void InitFrame(TQVDBDataFiller *aDataFiller);
   void EnableComponents();
   void DisableComponents();
@@ -74,7 +76,7 @@ public:
     QListWidget *lbSelFields = nullptr;
     bool TabsMod = false, AvMod = false, SelMod = false;
   };
-  THalf fPerson, fOrg;
+  THalf fPerson, fOrg, fOpp;
   QPushButton *btnSave = nullptr;
 
   // Actions of a half, callable by tests.
@@ -88,4 +90,6 @@ private:
   void refillAll();
 
   TQVDBDataFiller *fDataFiller = nullptr;
+  QList<THalf *> fHalves;
+  QList<int> fTabTypes;
 };

@@ -1,9 +1,12 @@
 #include "QvwardenMain.h"
 
+#include "AppLauncherFrame.h"
 #include "DBUpdateWiz.h"
+#include "FilterTemplateFrame.h"
 #include "FormGeometry.h"
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
+#include "OppFrame.h"
 #include "PTSFrame.h"
 #include "QVBusyCursor.h"
 #include "QVCollaboration.h"
@@ -23,6 +26,7 @@
 #include "QVRegRdr.h"
 #include "QVSyncServices.h"
 #include "QvwardenOptionsFrame.h"
+#include "SecurityPage.h"
 #include "VerifyPrimInfoDlg.h"
 
 #include <QAction>
@@ -50,6 +54,9 @@ TfrmDBUtilMain::TfrmDBUtilMain(TQVDatamod *aDatamod, QWidget *aParent)
     fDatamod->SetQvwardenMode();
   BuildReopenMenu();
   AutoOpenLastDatabase();
+  // A restored Security page shows only for a secured database.
+  if (pcMain->currentWidget() == frmSecurity && !pcMain->isTabVisible(pcMain->indexOf(frmSecurity)))
+    pcMain->setCurrentWidget(frmPTS);
   buildLanguageMenu();
 }
 
@@ -103,9 +110,22 @@ void TfrmDBUtilMain::createWidgets()
   frmPTS = new TfrmPTS(pcMain);
   frmPTS->setObjectName(QStringLiteral("tsPropertyTabs"));
   pcMain->addTab(frmPTS, tr("Property"));
+  frmSecurity = new TfrmSecurity(nullptr, pcMain);
+  pcMain->addTab(frmSecurity, tr("Security"));
+  frmAppLauncher = new TfrmAppLauncher(pcMain);
+  pcMain->addTab(frmAppLauncher, tr("Application Launcher"));
   frmOptions = new TfrmQvwardenOptions(pcMain);
   frmOptions->setObjectName(QStringLiteral("tsOptions"));
   pcMain->addTab(frmOptions, tr("Options"));
+  frmFilterTemplate = new TfrmFilterTemplate(ffQV, pcMain);
+  pcMain->addTab(frmFilterTemplate, tr("Filter Template"));
+  frmOpp = new TfrmOpp(pcMain);
+  pcMain->addTab(frmOpp, tr("Opportunity"));
+  pcMain->setTabVisible(pcMain->indexOf(frmSecurity), false);
+  connect(pcMain, &QTabWidget::currentChanged, this, [this] {
+    if (pcMain->currentWidget() == frmFilterTemplate)
+      frmFilterTemplate->RefreshPropertyList();
+  });
   layout->addWidget(pcMain, 1);
   setCentralWidget(central);
 }
@@ -169,8 +189,10 @@ void TfrmDBUtilMain::restoreLayout()
 {
   QVRestoreFormGeometry(*fReg, this);
   // Only these pages come back; every other value shows the Property page.
-  if (fReg->ActiveTab() == tr("Options"))
-    pcMain->setCurrentWidget(frmOptions);
+  if (fReg->ActiveTab() == tr("Application Launcher"))
+    pcMain->setCurrentWidget(frmAppLauncher);
+  else if (fReg->ActiveTab() == tr("Security"))
+    pcMain->setCurrentWidget(frmSecurity);
   else
     pcMain->setCurrentWidget(frmPTS);
 }
@@ -184,7 +206,9 @@ void TfrmDBUtilMain::saveLayout()
 void TfrmDBUtilMain::closeEvent(QCloseEvent *aEvent)
 {
   saveLayout();
+  frmAppLauncher->CheckForUnsavedData();
   frmPTS->CheckForUnsavedData();
+  frmOpp->CheckForUnsavedData();
   fCollaboration.reset();
   QMainWindow::closeEvent(aEvent);
 }
@@ -300,9 +324,15 @@ void TfrmDBUtilMain::LoadDatabaseInfo()
   lblUserName->setText(con->UserName());
   lblDBName->setText(provider == ptMSSQL || provider == ptMySQL ? con->DatabaseName() : QString());
 
+  if (fDatamod->LDAPCon() && pcMain->isTabVisible(pcMain->indexOf(frmSecurity)))
+    frmSecurity->InitFrame(fDatamod);
   filler->PropertyManager()->Reload();
   frmPTS->InitFrame(filler);
+  frmAppLauncher->InitFrame(filler, filler->AppLauncher());
   frmOptions->InitFrame(filler, !fCollaboration || fCollaboration->Mode() != cmOL);
+  frmFilterTemplate->InitFrame(filler);
+  frmOpp->SetCreator(fUserDisplayName);
+  frmOpp->InitFrame(filler);
 
   lblNumContacts->setText(QString::number(fDatamod->GetNumContacts()));
   TQVGroupManager *groups = filler->GroupManager();
@@ -325,7 +355,11 @@ void TfrmDBUtilMain::DisableDatabaseControls()
   actAddSecurity->setEnabled(false);
   actVerifyPrimary->setEnabled(false);
   frmPTS->DisableComponents();
+  frmSecurity->DisableComponents();
+  frmAppLauncher->DisableComponents();
   frmOptions->DisableComponents();
+  frmFilterTemplate->DisableComponents();
+  frmOpp->DisableComponents();
   clearInfo();
 }
 
@@ -333,7 +367,11 @@ void TfrmDBUtilMain::EnableDatabaseControls()
 {
   actVerifyPrimary->setEnabled(true);
   frmPTS->EnableComponents();
+  frmSecurity->EnableComponents();
+  frmAppLauncher->EnableComponents();
   frmOptions->EnableComponents();
+  frmFilterTemplate->EnableComponents();
+  frmOpp->EnableComponents();
   UpdateSecurityTab();
 }
 
@@ -341,6 +379,9 @@ void TfrmDBUtilMain::UpdateSecurityTab()
 {
   const bool secure = fDatamod && fDatamod->IsDBSecure(fDatamod->DBConnection());
   actAddSecurity->setEnabled(!secure);
+  pcMain->setTabVisible(pcMain->indexOf(frmSecurity), secure);
+  if (!secure && pcMain->currentWidget() == frmSecurity)
+    pcMain->setCurrentWidget(frmPTS);
 }
 
 void TfrmDBUtilMain::NewDatabaseClick()

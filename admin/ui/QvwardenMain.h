@@ -11,8 +11,12 @@ class QMenu;
 class QTabWidget;
 class TQVCollaboration;
 class TQVDatamod;
+class TfrmAppLauncher;
+class TfrmFilterTemplate;
+class TfrmOpp;
 class TfrmPTS;
 class TfrmQvwardenOptions;
+class TfrmSecurity;
 
 class TQvwardenMainRegRdr : public TVZFormRegRdr
 {
@@ -63,6 +67,10 @@ public:
   QTabWidget *pcMain = nullptr;
   TfrmPTS *frmPTS = nullptr;
   TfrmQvwardenOptions *frmOptions = nullptr;
+  TfrmSecurity *frmSecurity = nullptr;
+  TfrmAppLauncher *frmAppLauncher = nullptr;
+  TfrmFilterTemplate *frmFilterTemplate = nullptr;
+  TfrmOpp *frmOpp = nullptr;
   QAction *actNewDatabase = nullptr;
   QAction *actOpenDatabase = nullptr;
   QMenu *mnuReopen = nullptr;

@@ -2,12 +2,16 @@
 #include "QVDataModule.h"
 #include "QVGridFixture.h"
 #include "QVSpellChecker.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -20,8 +24,11 @@ TEST(QVMergeCodes, BasicListAndRichTextTest)
   EXPECT_EQ(list.last(), QStringLiteral("{*Referral_Key*}"));
   EXPECT_TRUE(IsRTFText(QStringLiteral("{\\RTF1\\ansi x}")));
   EXPECT_FALSE(IsRTFText(QStringLiteral(" {\\rtf1")));
-  EXPECT_EQ(TQVDatamod::ReplaceWinConstants(QStringLiteral("$(windir)/a $(WinSysDir)/b")),
-            QStringLiteral("/usr/a /usr/bin/b"));
+  // Each macro stands for its folder with the separator, as the editor
+  // writes it.
+  EXPECT_EQ(TQVDatamod::ReplaceWinConstants(QStringLiteral("$(windir)a $(WinSysDir)b")),
+            TWinUtils::GetWinDir() + QStringLiteral("a ") + TWinUtils::GetWinSysDir() + QStringLiteral("b"));
+  EXPECT_TRUE(TWinUtils::GetWinSysDir().endsWith(QLatin1Char('/')));
 }
 
 TEST(QVSpellChecker, LoadsTheSystemDictionaryAndChecksWords)
@@ -95,11 +102,12 @@ TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
   QStringList args = TQVDatamod::SplitCommandLine(
       QStringLiteral("--name={*Display Name*} \"{*Contact Key*} and {*Referral_Key*}\" $(WINDIR)"));
   fDatamod->ScanCmdLine(1, 77, path, args);
-  EXPECT_EQ(path, QStringLiteral("/usr/bin/1"));
+  // No contact value chooses the program.
+  EXPECT_EQ(path, QStringLiteral("/usr/bin/{*Contact Key*}"));
   ASSERT_EQ(args.size(), 3);
   EXPECT_EQ(args[0], QStringLiteral("--name=Able; rm -rf ~ \"x\" $(id)"));
   EXPECT_EQ(args[1], QStringLiteral("1 and 77"));
-  EXPECT_EQ(args[2], QStringLiteral("/usr"));
+  EXPECT_EQ(args[2], TWinUtils::GetWinDir());
 
   // A placeholder only in the path is left alone; a project fills nothing.
   QString onlyPath = QStringLiteral("/opt/{*Contact Key*}");
@@ -135,11 +143,66 @@ TEST_P(QVLauncherLive, AValueWithAPathSeparatorNeverReachesTheProgramPath)
       EXPECT_FALSE(path.contains(QString::fromLatin1(c.Name)));
     }
   }
+  // A code in the program path alone is filled too.
+  {
+    auto q = Con().MakeQuery();
+    q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Plain' WHERE NA_KEY = 1"));
+    ASSERT_TRUE(q->ExecSQL());
+    QString path = QStringLiteral("/opt/tools/{*First Name*}");
+    QStringList none;
+    EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, none));
+    EXPECT_EQ(path, QStringLiteral("/opt/tools/Plain"));
+    q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = ? WHERE NA_KEY = 1"));
+    q->AddBindValue(QStringLiteral("C:\\Windows\\evil"));
+    ASSERT_TRUE(q->ExecSQL());
+  }
   // Inside an argument the same value is only text and goes as it is.
   QString path = QStringLiteral("/opt/tools/run");
   QStringList args{QStringLiteral("--who={*First Name*}")};
   EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, args));
   EXPECT_EQ(args.first(), QStringLiteral("--who=C:\\Windows\\evil"));
+// A started program gets each parameter as one argument, whatever the
+// contact's name holds.
+TEST_P(QVLauncherLive, AQuoteInANameStaysInsideItsArgument)
+{
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'x\" --evil' WHERE NA_KEY = 1")});
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("args.txt"));
+  const QString script = dir.filePath(QStringLiteral("record.sh"));
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$QV_RECORD\".tmp\nmv \"$QV_RECORD\".tmp "
+            "\"$QV_RECORD\"\n");
+  }
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("QV_RECORD", out.toLocal8Bit());
+  const QString cmdLine = TQVDatamod::JoinCommandLine({QStringLiteral("--name={*Display Name*}"),
+                                                       QStringLiteral("two words")});
+  ASSERT_TRUE(fDatamod->LaunchApplication(script, cmdLine, dir.path(), 1, -1));
+  QDeadlineTimer deadline(10000);
+  while (!QFileInfo::exists(out) && !deadline.hasExpired())
+    QThread::msleep(20);
+  qunsetenv("QV_RECORD");
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program did not run";
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("[--name=x\" --evil]\n[two words]\n"));
+}
+
+TEST(QVLauncher, JoinedParametersPartIntoTheSameArguments)
+{
+  const QList<QStringList> cases = {
+      {"a", "b c"},
+      {"x\" --evil"},
+      {"\"", "\"\"", " a", "\" a", "b\""},
+      {"{*Display Name*}", "--x={*Display Name*} y"},
+      {"  "},
+  };
+  for (const QStringList &args : cases)
+    EXPECT_EQ(TQVDatamod::SplitCommandLine(TQVDatamod::JoinCommandLine(args)), args)
+        << TQVDatamod::JoinCommandLine(args).toStdString();
+  EXPECT_EQ(TQVDatamod::JoinCommandLine({"a", "b c"}), QStringLiteral("a \"b c\""));
+  EXPECT_EQ(TQVDatamod::SplitCommandLine(QStringLiteral("a \"b c\"")), (QStringList{"a", "b c"}));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVLauncherLive);

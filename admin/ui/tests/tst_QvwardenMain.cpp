@@ -1,6 +1,8 @@
 #include "QvwardenMain.h"
 
+#include "AppLauncherFrame.h"
 #include "PTSFrame.h"
+#include "SecurityPage.h"
 #include "QVCollaboration.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -37,14 +39,32 @@ TEST(QvwardenMainLayout, AFirstStartIsCentredAtItsDefaultSizeOnThePropertyPage)
     // No database: the commands that need one are off, the counts 0.
     EXPECT_FALSE(window.actVerifyPrimary->isEnabled());
     EXPECT_EQ(window.lblNumContacts->text(), QStringLiteral("0"));
+    window.pcMain->setCurrentWidget(window.frmAppLauncher);
+    window.close();
+  }
+  {
+    // The launcher page comes back; the Security page stays hidden
+    // without a secured database.
+    TQVDatamod datamod;
+    TfrmDBUtilMain window(&datamod);
+    EXPECT_EQ(window.pcMain->currentWidget(), window.frmAppLauncher);
+    EXPECT_FALSE(window.pcMain->isTabVisible(window.pcMain->indexOf(window.frmSecurity)));
+    window.pcMain->setCurrentWidget(window.frmSecurity);
+    window.close();
+  }
+  {
+    // A stored Security page without a secured database: Property.
+    TQVDatamod datamod;
+    TfrmDBUtilMain window(&datamod);
+    EXPECT_EQ(window.pcMain->currentWidget(), window.frmPTS);
     window.pcMain->setCurrentWidget(window.frmOptions);
     window.close();
   }
   {
-    // The active page comes back.
+    // Any other page leaves the Property page active.
     TQVDatamod datamod;
     TfrmDBUtilMain window(&datamod);
-    EXPECT_EQ(window.pcMain->currentWidget(), window.frmOptions);
+    EXPECT_EQ(window.pcMain->currentWidget(), window.frmPTS);
   }
   EXPECT_TRUE(prompts.Texts.isEmpty()) << prompts.Texts.join(QLatin1Char('\n')).toStdString();
   QVRegistryHives::SetCurrentUser(nullptr);

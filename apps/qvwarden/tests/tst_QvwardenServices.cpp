@@ -6,6 +6,7 @@
 #include "QVPrompterDlg.h"
 #include "QVPrompts.h"
 #include "QVSyncServices.h"
+#include "QuickView.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@ TEST(QvwardenServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
     EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
   }
+  EXPECT_EQ(QVContactPicker(), nullptr);
   EXPECT_EQ(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
   EXPECT_FALSE(HasDBCreationWizard());
 }
