@@ -161,6 +161,8 @@ TEST_P(QVLauncherLive, AValueWithAPathSeparatorNeverReachesTheProgramPath)
   QStringList args{QStringLiteral("--who={*First Name*}")};
   EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, args));
   EXPECT_EQ(args.first(), QStringLiteral("--who=C:\\Windows\\evil"));
+}
+
 // A started program gets each parameter as one argument, whatever the
 // contact's name holds.
 TEST_P(QVLauncherLive, AQuoteInANameStaysInsideItsArgument)
