@@ -31,11 +31,31 @@ void TCLU::GeneratePropMergeValuesList(TQVTabList *aTabs, QStringList &aList, bo
       TQVPropDef *def = defs->GetPropDef(d);
       if (!def)
         continue;
-      aList << QStringLiteral("{*") + QString::number(type) + QLatin1Char('|') + QString::number(def->DBKey()) +
-                   QStringLiteral("|||") + kind + QLatin1Char(':') + tab->Description() + QLatin1Char(':') +
-                   def->Description() + QStringLiteral("*}");
+      aList << GeneratePropMergeValue(type, def->DBKey(), def->Description(), tab->Description(), kind);
     }
   }
+}
+
+QString TCLU::GeneratePropMergeValue(int aTabType, int aPropDefKey, const QString &aPropDesc, const QString &aTabDesc,
+                                     const QString &aWord)
+{
+  return QStringLiteral("{*") + QString::number(aTabType) + QLatin1Char('|') + QString::number(aPropDefKey) +
+         QStringLiteral("|||") + aWord + QLatin1Char(':') + aTabDesc + QLatin1Char(':') + aPropDesc +
+         QStringLiteral("*}");
+}
+
+QString TCLU::GetPropertyFieldValue(TQVContactData *aContact, const QString &aMergeCode)
+{
+  if (!aContact || !aContact->Properties() || !aMergeCode.startsWith(QLatin1String("{*")))
+    return {};
+  const QString body = aMergeCode.mid(2);
+  bool typeOk = false, keyOk = false;
+  const int type = body.section(QLatin1Char('|'), 0, 0).toInt(&typeOk);
+  const int defKey = body.section(QLatin1Char('|'), 1, 1).toInt(&keyOk);
+  if (!typeOk || !keyOk || (type != 1 && type != 2))
+    return {};
+  TQVProperty *p = aContact->Properties()->PropertyByPropDefKey(defKey);
+  return p ? p->BaseValue() : QString();
 }
 
 void TCLU::GetFieldValue(TQVContactData *aContact, int aOppKey, QString &aValue, const QString &aMergeCode)
@@ -48,6 +68,8 @@ void TCLU::GetFieldValue(TQVContactData *aContact, int aOppKey, QString &aValue,
     aValue = aContact->DisplayName();
   else if (c == QLatin1String("{*First Name*}"))
     aValue = aContact->FirstName();
+  else if (c == QLatin1String("{*Title*}"))
+    aValue = aContact->Title();
   else if (c == QLatin1String("{*Middle Name*}"))
     aValue = aContact->MiddleName();
   else if (c == QLatin1String("{*Last Name*}"))
@@ -66,13 +88,8 @@ void TCLU::GetFieldValue(TQVContactData *aContact, int aOppKey, QString &aValue,
     aValue = QString::number(aContact->DBKey());
   else if (c == QLatin1String("{*Referral_Key*}"))
     aValue = QString::number(aOppKey);
-  else if (c.startsWith(QLatin1String("{*")) && aContact->Properties()) {
-    bool ok = false;
-    const int defKey = c.mid(2).section(QLatin1Char('|'), 1, 1).toInt(&ok);
-    if (ok)
-      if (TQVProperty *p = aContact->Properties()->PropertyByPropDefKey(defKey))
-        aValue = p->BaseValue();
-  }
+  else
+    aValue = GetPropertyFieldValue(aContact, c);
 }
 
 bool IsRTFText(const QString &aText)

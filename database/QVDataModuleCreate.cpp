@@ -211,12 +211,13 @@ QString TQVDatamod::ReplaceWinConstants(const QString &aStr)
   return s;
 }
 
-void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments)
+bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments)
 {
   if (!fDataFiller)
-    return;
+    return true;
   QStringList codes;
   TCLU::GenerateBasicMergeValuesList(codes, true);
+  codes << QStringLiteral("{*Title*}"); // offered by the picker
   if (TQVPropertyManager *pm = fDataFiller->PropertyManager())
     TCLU::GeneratePropMergeValuesList(pm->Tabs(), codes, false);
   QStringList used;
@@ -231,6 +232,10 @@ void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
       for (const QString &code : used) {
         QString value;
         TCLU::GetFieldValue(contact.get(), aRRFKey, value, code);
+        // A contact's value may name a program but never lead out of the
+        // entry's folder into another one.
+        if (aPath.contains(code) && (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))))
+          return false;
         aPath.replace(code, value);
         for (QString &arg : aArguments)
           arg.replace(code, value);
@@ -239,6 +244,7 @@ void TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
   }
   for (QString &arg : aArguments)
     arg = ReplaceWinConstants(arg);
+  return true;
 }
 
 QStringList TQVDatamod::SplitCommandLine(const QString &aCmdLine)
@@ -266,7 +272,11 @@ bool TQVDatamod::LaunchApplication(const QString &aPath, const QString &aCmdLine
 {
   QString path = ReplaceWinConstants(aPath);
   QStringList args = SplitCommandLine(aCmdLine);
-  ScanCmdLine(aNAKey, aRRFKey, path, args);
+  if (!ScanCmdLine(aNAKey, aRRFKey, path, args)) {
+    tellError(tr("The program of this launcher entry cannot be started for this contact: a value filled into the "
+                 "program path holds a path separator."));
+    return false;
+  }
   return QProcess::startDetached(path, args, ReplaceWinConstants(aStartIn));
 }
 

@@ -112,6 +112,36 @@ TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
   EXPECT_EQ(projectArgs.first(), QStringLiteral("{*Display Name*}"));
 }
 
+TEST_P(QVLauncherLive, AValueWithAPathSeparatorNeverReachesTheProgramPath)
+{
+  const struct
+  {
+    const char *Name;
+    bool Launches;
+  } cases[] = {{"Plain", true}, {"../../bin/sh", false}, {"x/y", false}, {"C:\\Windows\\evil", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto q = Con().MakeQuery();
+    q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = ? WHERE NA_KEY = 1"));
+    q->AddBindValue(QString::fromLatin1(c.Name));
+    ASSERT_TRUE(q->ExecSQL());
+    QString path = QStringLiteral("/opt/tools/{*First Name*}");
+    QStringList args{QStringLiteral("{*First Name*}"), QStringLiteral("{*Title*}")};
+    EXPECT_EQ(fDatamod->ScanCmdLine(1, -1, path, args), c.Launches);
+    if (c.Launches) {
+      EXPECT_EQ(path, QStringLiteral("/opt/tools/Plain"));
+      EXPECT_EQ(args.first(), QStringLiteral("Plain"));
+    } else {
+      EXPECT_FALSE(path.contains(QString::fromLatin1(c.Name)));
+    }
+  }
+  // Inside an argument the same value is only text and goes as it is.
+  QString path = QStringLiteral("/opt/tools/run");
+  QStringList args{QStringLiteral("--who={*First Name*}")};
+  EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, args));
+  EXPECT_EQ(args.first(), QStringLiteral("--who=C:\\Windows\\evil"));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVLauncherLive);
 
 } // namespace
