@@ -13,6 +13,7 @@
 #include "GroupSelection.h"
 #include "GroupView.h"
 #include "HistoryNote.h"
+#include "MassMailer.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
 #include "OppMassUpdate.h"
@@ -116,6 +117,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
   SetDBCreationWizard(&ShowDBCreationWizardWindow);
+  // The mass mailer's "Configure Settings": the options at their e-mail page.
+  QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -130,6 +133,7 @@ TQVProgramServices::~TQVProgramServices()
   QVOptionsHooks().SelectTapiDevice = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
+  QVMassMailerOptionsOpener() = nullptr;
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

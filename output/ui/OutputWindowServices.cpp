@@ -1,6 +1,7 @@
 #include "OutputWindowServices.h"
 
 #include "ExportWizard.h"
+#include "MassMailer.h"
 #include "QVDataModule.h"
 #include "RichEditor.h"
 
@@ -35,4 +36,20 @@ bool TQVOutputWindowServices::ShowExportWizardForOpportunities(const QStringList
 bool TQVOutputWindowServices::ShowExportWizardForHistories(const QStringList &aNAKeys)
 {
   return withOpenDatabase([&](TQVDBDataFiller *f, const QString &db) { ::ShowExportWizardForHistories(aNAKeys, f, db); });
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller,
+                                                       bool aFaxMode)
+{
+  return ::ShowMassMailerForKeyList(aNAKeys, aFiller, aFaxMode);
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode)
+{
+  return ::ShowMassMailerForGroup(aGRKey, aFiller, aFaxMode);
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller)
+{
+  return ::ShowMassMailerForCallList(aCLKey, aFiller);
 }

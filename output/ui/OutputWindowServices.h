@@ -12,4 +12,8 @@ public:
   bool ShowExportWizardForContacts(const QStringList &aNAKeys) override;
   bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override;
   bool ShowExportWizardForHistories(const QStringList &aNAKeys) override;
+  // The mass mailer over SMTP for a key list, a group or a call list.
+  bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode) override;
+  bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode) override;
+  bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller) override;
 };
