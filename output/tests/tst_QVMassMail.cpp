@@ -1,3 +1,4 @@
+#include "../../database/tests/QVFakeFillerRights.h"
 #include "ExportEngineFixture.h"
 #include "QVMailMessage.h"
 #include "QVMassMailRun.h"
@@ -342,6 +343,38 @@ TEST_P(MassMail, ALoginIsOnlyEverSentEncrypted)
   for (const TQVMailResult &r : run->Results())
     everything += r.Text;
   EXPECT_FALSE(everything.contains(password));
+}
+
+// No rights at all on the contacts listed as hidden.
+class THiddenRows : public TFakeFillerRights
+{
+public:
+  int ItemRights(TQVADOConnection *aCon, const QString &aKeys, const QString &aTable, int aKey, const QString &aUser,
+                 const QStringList &aGroups) override
+  {
+    return Hidden.contains(aKey) ? 0 : TFakeFillerRights::ItemRights(aCon, aKeys, aTable, aKey, aUser, aGroups);
+  }
+  QList<int> Hidden;
+};
+
+TEST_P(MassMail, AContactTheUserMayNotReadIsListedNotMailed)
+{
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  const int zoe = Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org"));
+  const int secret = Person(QStringLiteral("Secret"), QStringLiteral("secret@example.org"));
+  auto rights = std::make_unique<THiddenRows>();
+  rights->Hidden = {secret};
+  fFiller->SetRightsModel(std::move(rights));
+  Con().SetSecurity(true);
+  auto run = Run(Smtp(sink.Port()), {QString::number(secret), QString::number(zoe)});
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(TSmtpSink::Envelope(mails[0]).value(QStringLiteral("rcpt")).toVariant().toStringList(),
+            QStringList{QStringLiteral("zoe@example.org")});
+  EXPECT_EQ(run->Results()[0].Outcome, moNoRights);
+  EXPECT_TRUE(run->Results()[0].DisplayName.isEmpty());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MassMail);
