@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -210,12 +211,15 @@ bool TQVMassMailRun::Run()
     }
     if (contact && result.Text.isEmpty()) {
       result.DisplayName = contact->DisplayName();
-      QList<QPair<QString, QString>> plain, html, header;
+      QList<QPair<QString, QString>> plain, html, header, inAddress;
       for (const QString &code : used) {
         const QString value = QVMassMailFieldValue(fFiller, contact.get(), code);
         plain.append({code, value});
         html.append({code, value.toHtmlEscaped()});
         header.append({code, QVMail::HeaderSafe(value)});
+        // A fax number inside an address: the gateway reads the digits, and
+        // blanks or brackets would end the address.
+        inAddress.append({code, QString(value).remove(QRegularExpression(QStringLiteral("[\\s()./-]")))});
       }
       QString own;
       if (auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get()))
@@ -223,7 +227,7 @@ bool TQVMassMailRun::Run()
           own = mail->Email();
       // A test run still skips contacts without an address of their own,
       // so that it shows what the real run will do with them.
-      const QString recipient = FaxMode ? merged(FaxPattern, header) : testRun ? TestAddress : own;
+      const QString recipient = FaxMode ? merged(FaxPattern, inAddress) : testRun ? TestAddress : own;
       result.Recipient = recipient;
       const QString address = QVMail::SingleAddress(recipient);
       if (recipient.trimmed().isEmpty() || (!FaxMode && own.trimmed().isEmpty()))

@@ -298,7 +298,16 @@ TEST_P(MassMail, WithoutAServerNothingIsCountedAndTheAttachmentFolderGoes)
   auto run = Run(Smtp(closed), {QString::number(zoe)});
   run->CreateHistory = true;
   run->Attachments = {att.fileName()};
+  // While the run goes on, the copies sit in a folder only the user can enter.
+  QFileDevice::Permissions during;
+  run->OnLine = [&](const QString &) {
+    if (!during)
+      during = QFile::permissions(run->TempFolder());
+  };
   EXPECT_FALSE(run->Run());
+  EXPECT_EQ(during & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ExeGroup),
+            QFileDevice::Permissions());
+  EXPECT_TRUE(during & QFileDevice::ReadOwner);
   EXPECT_TRUE(run->Error().startsWith(QStringLiteral("Unable to connect to the SMTP server 127.0.0.1"))) << run->Error().toStdString();
   EXPECT_TRUE(run->Results().empty());
   EXPECT_FALSE(run->TempFolder().isEmpty());
@@ -343,6 +352,31 @@ TEST_P(MassMail, ALoginIsOnlyEverSentEncrypted)
   for (const TQVMailResult &r : run->Results())
     everything += r.Text;
   EXPECT_FALSE(everything.contains(password));
+}
+
+TEST_P(MassMail, FaxModeSendsToThePatternWithEachContactsNumber)
+{
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  TQVPersonData p;
+  p.SetDisplayName(QStringLiteral("Fax Only"));
+  p.SetActive(true);
+  TQVPhone *fax = p.Phones()->New();
+  fax->SetDescription(QStringLiteral("Fax"));
+  fax->SetAreaCode(QStringLiteral("030"));
+  fax->SetPhoneNum(QStringLiteral("555-12 34"));
+  p.Phones()->SetPrimFax(fax);
+  const int key = Save(p);
+  auto run = Run(Smtp(sink.Port()), {QString::number(key)});
+  run->FaxMode = true;
+  run->FaxPattern = QStringLiteral("{*Primary Fax*}@fax.example.org");
+  run->CreateHistory = true;
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1) << fLines.join('\n').toStdString();
+  const QString rcpt = TSmtpSink::Envelope(mails[0]).value(QStringLiteral("rcpt")).toArray().at(0).toString();
+  EXPECT_TRUE(rcpt.endsWith(QStringLiteral("0305551234@fax.example.org"))) << rcpt.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_SUBJECT = 'Fax Sent: Spring offer for {*First Name*}'")), 1);
 }
 
 // No rights at all on the contacts listed as hidden.
