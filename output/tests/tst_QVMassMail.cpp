@@ -107,20 +107,7 @@ TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
 class MassMail : public ExportOnEngine
 {
 protected:
-  int Person(const QString &aFirst, const QString &aEmail)
-  {
-    TQVPersonData p;
-    p.SetDisplayName(aFirst + QStringLiteral(" Lee"));
-    p.SetFirstName(aFirst);
-    p.SetActive(true);
-    if (!aEmail.isEmpty()) {
-      TQVAddress *mail = p.Addresses()->New();
-      mail->SetDescription(QStringLiteral("Work"));
-      mail->SetEmail(aEmail);
-      p.Addresses()->SetPrimEmail(mail);
-    }
-    return Save(p);
-  }
+  int Person(const QString &aFirst, const QString &aEmail) { return PersonWithEmail(aFirst, aEmail); }
   int Count(const QString &aTable, const QString &aWhere)
   {
     auto action = Con().ExecuteSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ") + aTable + QStringLiteral(" WHERE ") + aWhere);

@@ -246,28 +246,33 @@ void TfrmEmailTemplateSelect::TemplateChanged()
     b->setEnabled(item != nullptr);
 }
 
+namespace {
+
+// Saves a list through the data filler; a failure is shown with the first
+// record's reason.
+bool saveList(TQVDBDataFiller *aFiller, TQVList *aList, const QString &aFailure)
+{
+  if (aFiller->SaveItem(aList) || !aList->ModifiedItem())
+    return true;
+  QString why = aList->ExecError();
+  for (int i = 0; why.isEmpty() && i < aList->Count(); ++i)
+    why = aList->GetiItem(i)->ExecError();
+  showError(aFailure.arg(why));
+  return false;
+}
+
+} // namespace
+
 bool TfrmEmailTemplateSelect::saveFolders()
 {
-  TQVETFolderList *folders = fFiller->EmailTemplateManager()->ETFolderList();
-  if (fFiller->SaveItem(folders) || !folders->ModifiedItem())
-    return true;
-  QString why = folders->ExecError();
-  for (int i = 0; why.isEmpty() && i < folders->Count(); ++i)
-    why = folders->GetTQVETFolder(i)->ExecError();
-  showError(tr("Unable to save the email template folders: %1").arg(why));
-  return false;
+  return saveList(fFiller, fFiller->EmailTemplateManager()->ETFolderList(),
+                  tr("Unable to save the email template folders: %1"));
 }
 
 bool TfrmEmailTemplateSelect::saveTemplates()
 {
-  TQVEmailTemplateList *templates = fFiller->EmailTemplateManager()->EmailTemplateList();
-  if (fFiller->SaveItem(templates) || !templates->ModifiedItem())
-    return true;
-  QString why = templates->ExecError();
-  for (int i = 0; why.isEmpty() && i < templates->Count(); ++i)
-    why = templates->GetTQVEmailTemplate(i)->ExecError();
-  showError(tr("Unable to save the email templates: %1").arg(why));
-  return false;
+  return saveList(fFiller, fFiller->EmailTemplateManager()->EmailTemplateList(),
+                  tr("Unable to save the email templates: %1"));
 }
 
 void TfrmEmailTemplateSelect::AddFolder(bool aRoot)

@@ -182,6 +182,22 @@ TEST_P(EmailTemplates, AFolderWithAnyTemplateOrFolderInItIsNotDeleted)
   EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("EF_DESC = 'Later'")), 1);
 }
 
+TEST_P(EmailTemplates, AFolderThatCannotBeSavedIsToldNotDropped)
+{
+  TScriptPrompter prompter;
+  Folder(QStringLiteral("Sales"));
+  TfrmEmailTemplateSelect browser(fFiller.get(), QStringLiteral("ann"));
+  QVTestDropTables(Con(), {QStringLiteral("QV_ETFOLDERS")});
+  prompter.Names = {QStringLiteral("Service")};
+  browser.AddFolder(true);
+  // The tree is re-read only after a save that worked, so the one message
+  // is the failed save's.
+  ASSERT_EQ(prompter.Texts.size(), 1) << prompter.Texts.join('\n').toStdString();
+  EXPECT_TRUE(prompter.Texts[0].startsWith(QStringLiteral("Unable to save the email template folders: ")))
+      << prompter.Texts[0].toStdString();
+  EXPECT_EQ(browser.findChild<QTreeWidget *>(QStringLiteral("tvFolders"))->topLevelItemCount(), 1);
+}
+
 TEST_P(EmailTemplates, SaveAsMakesASecondRowAndLeavesTheFirstAsItWas)
 {
   TScriptPrompter prompter;

@@ -35,20 +35,7 @@ public:
 class MassMailerWindow : public ExportOnEngine
 {
 protected:
-  int Person(const QString &aFirst, const QString &aEmail)
-  {
-    TQVPersonData p;
-    p.SetDisplayName(aFirst + QStringLiteral(" Lee"));
-    p.SetFirstName(aFirst);
-    p.SetActive(true);
-    if (!aEmail.isEmpty()) {
-      TQVAddress *mail = p.Addresses()->New();
-      mail->SetDescription(QStringLiteral("Work"));
-      mail->SetEmail(aEmail);
-      p.Addresses()->SetPrimEmail(mail);
-    }
-    return Save(p);
-  }
+  int Person(const QString &aFirst, const QString &aEmail) { return PersonWithEmail(aFirst, aEmail); }
   static void Settings(bool aGW, const QString &aServer, int aPort)
   {
     TQVRegRdr rdr;
