@@ -341,6 +341,29 @@ TEST_P(MassMail, ALoginIsOnlyEverSentEncrypted)
   EXPECT_FALSE(everything.contains(password));
 }
 
+TEST_P(MassMail, TheCopyGoesFirstWithItsCodesAndANonAddressStopsTheRun)
+{
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  const int zoe = Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org"));
+  auto run = Run(Smtp(sink.Port()), {QString::number(zoe)});
+  run->CC = QStringLiteral("boss@example.org, spy@example.org");
+  run->CreateHistory = true;
+  EXPECT_FALSE(run->Run());
+  EXPECT_TRUE(sink.Messages().isEmpty());
+
+  run->CC = QStringLiteral("boss@example.org");
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 2);
+  EXPECT_EQ(TSmtpSink::Envelope(mails[0]).value(QStringLiteral("rcpt")).toVariant().toStringList(),
+            QStringList{QStringLiteral("boss@example.org")});
+  EXPECT_EQ(TSmtpSink::Read(mails[0]).value(QStringLiteral("plain")).toString().trimmed(),
+            QStringLiteral("Dear {*First Name*},"));
+  EXPECT_EQ(TSmtpSink::Read(mails[1]).value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Dear Zoë,"));
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 1);
+}
+
 TEST_P(MassMail, FaxModeSendsToThePatternWithEachContactsNumber)
 {
   TSmtpSink sink;

@@ -3,6 +3,8 @@
 #include "ComposeMail.h"
 #include "MassMailer.h"
 #include "QVPrompts.h"
+#include "QVEmailTemplate.h"
+#include "QVEmailTemplateManager.h"
 #include "QVRegRdr.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,46 @@ TEST_P(MassMailerWindow, WithoutAnSmtpServerOrSetToGroupWiseNothingIsSent)
   EXPECT_FALSE(none.CheckSettings());
   EXPECT_EQ(prompter.Texts.last(),
             QStringLiteral("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information."));
+}
+
+TEST_P(MassMailerWindow, ChangesToATemplateCanBeKeptAsANewPrivateOne)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_ETFOLDERS"), QStringLiteral("QV_EMAILTEMPLATE")}));
+  TAnswering prompter;
+  prompter.Answer = mrYes;
+  prompter.Input = QStringLiteral("Spring, mine");
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  Settings(false, QStringLiteral("127.0.0.1"), sink.Port());
+  auto *folder = fFiller->EmailTemplateManager()->ETFolderList()->New();
+  folder->SetDescription(QStringLiteral("Offers"));
+  ASSERT_TRUE(fFiller->SaveItem(folder)) << folder->ExecError().toStdString();
+  auto *shared = fFiller->EmailTemplateManager()->EmailTemplateList()->New();
+  shared->SetOwnerDBKey(folder->DBKey());
+  shared->SetDescription(QStringLiteral("Spring"));
+  shared->SetCreator(QStringLiteral("someone else"));
+  shared->SetSubject(QStringLiteral("Spring offer"));
+  ASSERT_TRUE(fFiller->SaveItem(shared)) << shared->ExecError().toStdString();
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org")))};
+  TfrmMMailerMain window(keys, fFiller.get(), false, shared);
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  EXPECT_EQ(compose->Subject(), QStringLiteral("Spring offer"));
+  compose->SetSubject(QStringLiteral("Spring offer, last days"));
+  window.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  window.findChild<QPushButton *>(QStringLiteral("btnSend"))->click();
+  EXPECT_EQ(sink.Messages().size(), 1);
+  EXPECT_TRUE(prompter.Texts.contains(QStringLiteral("You have made changes to the current email template.  Would you "
+                                                     "like to save those changes to a new private email template?")));
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT ET_DESC, ET_SUBJECT, ET_PRIVATE_FLAG, ET_EF_KEY FROM "
+                                                "QV_EMAILTEMPLATE ORDER BY ET_KEY"));
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(1).AsString(), QStringLiteral("Spring offer"));
+  ASSERT_TRUE(ds->Next());
+  EXPECT_EQ(ds->Field(0).AsString(), QStringLiteral("Spring, mine"));
+  EXPECT_EQ(ds->Field(1).AsString(), QStringLiteral("Spring offer, last days"));
+  EXPECT_EQ(ds->Field(2).AsInteger(), 1);
+  EXPECT_EQ(ds->Field(3).AsInteger(), folder->DBKey());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MassMailerWindow);
