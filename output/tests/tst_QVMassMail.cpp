@@ -1,6 +1,7 @@
 #include "../../database/tests/QVFakeFillerRights.h"
 #include "ExportEngineFixture.h"
 #include "QVMailMessage.h"
+#include "QVMassMailFields.h"
 #include "QVMassMailRun.h"
 #include "SmtpSink.h"
 
@@ -102,6 +103,16 @@ TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
   eml.close();
   EXPECT_EQ(TSmtpSink::Read(eml.fileName()).value(QStringLiteral("parts")).toVariant().toStringList(),
             QStringList{QStringLiteral("text/plain")});
+}
+
+TEST(MassMailFields, TheHeaderPickersTitleIsResolvedToo)
+{
+  TQVPersonData p;
+  p.SetTitle(QStringLiteral("Head of Sales"));
+  p.SetFirstName(QStringLiteral("Zoë"));
+  EXPECT_TRUE(QVMassMailFieldCodes(nullptr).contains(QStringLiteral("{*Title*}")));
+  EXPECT_EQ(QVMassMailFieldValue(nullptr, &p, QStringLiteral("{*Title*}")), QStringLiteral("Head of Sales"));
+  EXPECT_EQ(QVMassMailFieldValue(nullptr, &p, QStringLiteral("{*First Name*}")), QStringLiteral("Zoë"));
 }
 
 class MassMail : public ExportOnEngine
