@@ -187,7 +187,8 @@ TEST_P(EmailTemplates, AFolderThatCannotBeSavedIsToldNotDropped)
   TScriptPrompter prompter;
   Folder(QStringLiteral("Sales"));
   TfrmEmailTemplateSelect browser(fFiller.get(), QStringLiteral("ann"));
-  QVTestDropTables(Con(), {QStringLiteral("QV_ETFOLDERS")});
+  // The templates refer to the folders, so the servers drop them first.
+  QVTestDropTables(Con(), {QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("QV_ETFOLDERS")});
   prompter.Names = {QStringLiteral("Service")};
   browser.AddFolder(true);
   // The tree is re-read only after a save that worked, so the one message
