@@ -181,6 +181,8 @@ TEST_P(MassMail, EachContactGetsItsOwnMessageAndOnlyThoseSentGetHistory)
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 2);
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(bob)), 0);
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(zoe)), 1);
+  // Each entry has a note of its own, so removing one keeps the other's.
+  EXPECT_EQ(Count(QStringLiteral("QV_NOTE"), QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM QV_HISTORY WHERE HI_TYPE = 1)")), 2);
 }
 
 TEST_P(MassMail, MergedValuesCannotAddHeadersRecipientsOrMarkup)
