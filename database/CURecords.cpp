@@ -424,9 +424,20 @@ int TCU::CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNA
       ++refused;
       continue;
     }
-    aHistory->SetOwnerDBKey(key);
-    aHistory->SetDBKey(-1);
-    if (aDataFiller->SaveItem(aHistory))
+    // Each contact gets rows of its own: a copy with its own GUIDs and a new
+    // note, since a saved entry is no longer written again.
+    TQVHistory entry;
+    const QString guid = entry.GuidKey();
+    const QString noteGuid = entry.HistNote()->GuidKey();
+    entry.Assign(*aHistory);
+    entry.SetGuidKey(guid);
+    entry.SetDBKey(-1);
+    entry.SetOwnerDBKey(key);
+    entry.SetModified(true);
+    entry.HistNote()->SetGuidKey(noteGuid);
+    entry.HistNote()->SetDBKey(-1);
+    entry.HistNote()->SetModified(true);
+    if (aDataFiller->SaveItem(&entry))
       ++saved;
     else
       ++refused;

@@ -16,6 +16,8 @@ PACKAGES=(
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
   xvfb xauth locales
+  # mass mail: GMime builds the messages
+  libgmime-3.0-dev
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
 )

@@ -16,6 +16,7 @@
 #include "GroupView.h"
 #include "HistoryNote.h"
 #include "HistoryNoteEntries.h"
+#include "MassMailer.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
 #include "OppMassUpdate.h"
@@ -139,6 +140,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     aHistory.SetUseHistDate(values.DateVisible);
     return true;
   });
+  // The mass mailer's "Configure Settings": the options at their e-mail page.
+  QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -154,6 +157,7 @@ TQVProgramServices::~TQVProgramServices()
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});
+  QVMassMailerOptionsOpener() = nullptr;
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

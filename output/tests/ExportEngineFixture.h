@@ -45,6 +45,22 @@ protected:
     EXPECT_TRUE(fFiller->SaveItem(&aContact)) << aContact.ExecError().toStdString();
     return aContact.DBKey();
   }
+  // A person "<first> Lee" with the given primary e-mail address (none
+  // when empty).
+  int PersonWithEmail(const QString &aFirst, const QString &aEmail)
+  {
+    TQVPersonData p;
+    p.SetDisplayName(aFirst + QStringLiteral(" Lee"));
+    p.SetFirstName(aFirst);
+    p.SetActive(true);
+    if (!aEmail.isEmpty()) {
+      TQVAddress *mail = p.Addresses()->New();
+      mail->SetDescription(QStringLiteral("Work"));
+      mail->SetEmail(aEmail);
+      p.Addresses()->SetPrimEmail(mail);
+    }
+    return Save(p);
+  }
   QString Path(const QString &aName) const { return fDir.filePath(aName); }
 
   QTemporaryDir fDir;

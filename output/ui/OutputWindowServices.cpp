@@ -3,6 +3,7 @@
 #include "ContactResults.h"
 #include "DMUMain.h"
 #include "ExportWizard.h"
+#include "MassMailer.h"
 #include "QVDataModule.h"
 #include "RichEditor.h"
 #include "VZUtils.h"
@@ -92,4 +93,20 @@ bool TQVOutputWindowServices::ShowContactResultsForLists(const QStringList &aKey
 {
   ::ShowContactResultsForLists(aKeys, aNames, aCaption, aMessage);
   return true;
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller,
+                                                       bool aFaxMode)
+{
+  return ::ShowMassMailerForKeyList(aNAKeys, aFiller, aFaxMode);
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode)
+{
+  return ::ShowMassMailerForGroup(aGRKey, aFiller, aFaxMode);
+}
+
+bool TQVOutputWindowServices::ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller)
+{
+  return ::ShowMassMailerForCallList(aCLKey, aFiller);
 }

@@ -20,4 +20,8 @@ public:
   bool ShowDocumentMergeForOpportunities(const TDblStrList &aPairs) override;
   bool ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames, const QString &aCaption,
                                   const QString &aMessage) override;
+  // The mass mailer over SMTP for a key list, a group or a call list.
+  bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode) override;
+  bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode) override;
+  bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller) override;
 };

@@ -16,6 +16,7 @@
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
+#include "MassMailer.h"
 #include "OutputWindowServices.h"
 #include "QVCollaboration.h"
 #include "QVDBAccess.h"
@@ -85,6 +86,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
     EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
     const TQVListWindowHooks &hooks = QVListWindowHooks();
@@ -156,6 +158,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
+  EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

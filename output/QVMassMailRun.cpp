@@ -1,0 +1,290 @@
+#include "QVMassMailRun.h"
+
+#include "CU.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVEncrypt.h"
+#include "QVHistory.h"
+#include "QVMailMessage.h"
+#include "QVMassMailFields.h"
+#include "QVPhoneAddress.h"
+#include "QVRegRdr.h"
+#include "QVSecurity.h"
+#include "Records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+TQVMassMailSettings TQVMassMailSettings::Read()
+{
+  TQVRegRdr rdr;
+  TQVMassMailSettings s;
+  s.SendThroughGW = rdr.MMSendThroughGW();
+  s.Smtp.Host = rdr.MMSMTPServer();
+  s.Smtp.Port = rdr.MMSMTPPort();
+  s.Smtp.RequireAuth = rdr.MMSMTPReqAuth();
+  s.Smtp.UserName = rdr.MMSMTPUserName();
+  s.Smtp.Password = TQVEncryption::DecodeString(rdr.MMSMTPPassword());
+  return s;
+}
+
+TQVMassMailRun::TQVMassMailRun(TQVDBDataFiller *aFiller, const TQVSmtpSettings &aSmtp)
+    : fFiller(aFiller), fSmtp(aSmtp)
+{
+}
+
+QString TQVMassMailRun::SendOKText()
+{
+  return tr("Send OK!");
+}
+
+QString TQVMassMailRun::HistoryNote() const
+{
+  return HeaderLines.join(QStringLiteral("\r\n")) + PlainBody;
+}
+
+QStringList TQVMassMailRun::SentKeys() const
+{
+  QStringList keys;
+  for (const TQVMailResult &r : fResults)
+    if (r.Outcome == moSent)
+      keys << QString::number(r.Key);
+  return keys;
+}
+
+void TQVMassMailRun::line(const QString &aText)
+{
+  if (OnLine)
+    OnLine(aText);
+}
+
+void TQVMassMailRun::append(const QString &aText)
+{
+  if (OnAppend)
+    OnAppend(aText);
+}
+
+void TQVMassMailRun::idle()
+{
+  if (OnIdle)
+    OnIdle();
+}
+
+bool TQVMassMailRun::stopRequested()
+{
+  return StopRequested && StopRequested();
+}
+
+namespace {
+
+// Every occurrence of each code, in any letter case, by its value.
+QString merged(QString aText, const QList<QPair<QString, QString>> &aValues)
+{
+  for (const auto &[code, value] : aValues)
+    aText.replace(code, value, Qt::CaseInsensitive);
+  return aText;
+}
+
+} // namespace
+
+bool TQVMassMailRun::Run()
+{
+  fError.clear();
+  fResults.clear();
+  fConnections = 0;
+  const bool testRun = !TestAddress.isEmpty();
+  if (testRun && QVMail::SingleAddress(TestAddress).isEmpty()) {
+    fError = tr("\"%1\" is an invalid test email address.").arg(TestAddress);
+    return false;
+  }
+  if (fSmtp.Host.trimmed().isEmpty()) {
+    fError = tr("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information.");
+    return false;
+  }
+  const QString from = QVMail::SingleAddress(ReplyAddress);
+  if (from.isEmpty()) {
+    fError = tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(ReplyAddress);
+    return false;
+  }
+
+  // The attachments travel as copies in a folder of the user's own (0700),
+  // removed when the run ends whatever happens.
+  QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("MassEmail-XXXXXX")));
+  if (!temp.isValid()) {
+    fError = tr("Unable to create a folder for the attachments: %1").arg(temp.errorString());
+    return false;
+  }
+  fTempFolder = temp.path();
+  QStringList copies;
+  for (const QString &path : Attachments) {
+    const QString copy = QDir(temp.path()).filePath(QFileInfo(path).fileName());
+    if (!QFile::copy(path, copy)) {
+      fError = tr("Unable to copy the attachment \"%1\".").arg(path);
+      return false;
+    }
+    copies << copy;
+  }
+
+  line(tr("Generating list of recipiants"));
+  if (CreateHistory && !testRun)
+    line(tr("Generating History Note"));
+  line(tr("Collecting used fields"));
+  QStringList used;
+  const QString allText = PlainBody + HTMLBody + HeaderLines.join(QString()) + (FaxMode ? FaxPattern : QString());
+  for (const QString &code : QVMassMailFieldCodes(fFiller))
+    if (allText.contains(code) && !used.contains(code))
+      used << code;
+
+  QStringList headers;
+  for (const QString &l : HeaderLines) {
+    QString name, value, reason;
+    if (QVMail::CheckHeaderLine(l, name, value, reason))
+      headers << l;
+    else
+      line(reason);
+  }
+
+  TQVMailMessage message;
+  message.FromName = FromName;
+  message.FromAddress = from;
+  message.ReplyTo = from;
+  message.Subject = Subject;
+  message.Attachments = copies;
+  message.ReturnReceipt = ReturnReceipt;
+
+  if (!CC.trimmed().isEmpty()) {
+    const QString cc = QVMail::SingleAddress(CC);
+    if (cc.isEmpty()) {
+      fError = tr("\"%1\" is not one e-mail address.").arg(CC);
+      return false;
+    }
+    TQVMailMessage copy = message;
+    copy.To = cc;
+    copy.Headers = headers;
+    copy.PlainBody = PlainBody;
+    copy.HTMLBody = HTMLBody;
+    QString buildError;
+    const QByteArray bytes = QVMail::Build(copy, &buildError);
+    TQVSmtpClient ccClient(fSmtp);
+    ccClient.SetIdle([this] { idle(); });
+    const bool ok = !bytes.isEmpty() && ccClient.Send(from, cc, bytes);
+    fConnections += ccClient.ConnectionCount();
+    if (!ok) {
+      fError = bytes.isEmpty() ? buildError : ccClient.LastError();
+      return false;
+    }
+  }
+
+  TQVSmtpClient client(fSmtp);
+  client.SetIdle([this] { idle(); });
+  if (!client.Connect()) {
+    fConnections += client.ConnectionCount();
+    fError = client.LastError();
+    return false;
+  }
+
+  const int count = int(Keys.size());
+  for (int i = 0; i < count && !stopRequested(); ++i) {
+    idle();
+    TQVMailResult result;
+    result.Key = Keys.at(i).toInt();
+    const auto skip = [&](TQVMailOutcome aOutcome, const QString &aText) {
+      result.Outcome = aOutcome;
+      result.Text = aText;
+      line(tr("Not sent to %1: %2")
+               .arg(result.DisplayName.isEmpty() ? tr("contact %1").arg(result.Key) : result.DisplayName, aText));
+    };
+
+    std::unique_ptr<TQVContactData> contact;
+    if (!TQVSecurity::GetRead(fFiller->ItemRights(QStringLiteral("QV_NAME"), result.Key)))
+      skip(moNoRights, tr("you may not read this contact"));
+    else {
+      contact = fFiller->FillContactDataByKey(result.Key, foPhone | foAddress | foCompany | foProperties, 0, 0);
+      if (!contact || (contact->ConType() != ctPerson && contact->ConType() != ctCompany))
+        skip(moNoContact, tr("not a person or organization"));
+    }
+    if (contact && result.Text.isEmpty()) {
+      result.DisplayName = contact->DisplayName();
+      QList<QPair<QString, QString>> plain, html, header, inAddress;
+      for (const QString &code : used) {
+        const QString value = QVMassMailFieldValue(fFiller, contact.get(), code);
+        plain.append({code, value});
+        html.append({code, value.toHtmlEscaped()});
+        header.append({code, QVMail::HeaderSafe(value)});
+        // A fax number inside an address: the gateway reads the digits, and
+        // blanks or brackets would end the address.
+        inAddress.append({code, QString(value).remove(QRegularExpression(QStringLiteral("[\\s()./-]")))});
+      }
+      QString own;
+      if (auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get()))
+        if (const TQVAddress *mail = withAddresses->Addresses()->PrimEmail())
+          own = mail->Email();
+      // A test run still skips contacts without an address of their own,
+      // so that it shows what the real run will do with them.
+      const QString recipient = FaxMode ? merged(FaxPattern, inAddress) : testRun ? TestAddress : own;
+      result.Recipient = recipient;
+      const QString address = QVMail::SingleAddress(recipient);
+      if (recipient.trimmed().isEmpty() || (!FaxMode && own.trimmed().isEmpty()))
+        skip(moNoAddress, tr("no e-mail address"));
+      else if (address.isEmpty())
+        skip(moBadAddress, tr("\"%1\" is not one e-mail address").arg(QVMail::HeaderSafe(recipient)));
+      else {
+        line(tr("Sending %1 - ").arg(address));
+        message.To = address;
+        message.PlainBody = merged(PlainBody, plain);
+        message.HTMLBody = merged(HTMLBody, html);
+        message.Headers.clear();
+        for (const QString &h : headers)
+          message.Headers << merged(h, header);
+        // A fresh connection before every hundredth key keeps servers that
+        // limit messages per session content.
+        if (i > 0 && i % 100 == 0)
+          client.Disconnect();
+        QString buildError;
+        const QByteArray bytes = QVMail::Build(message, &buildError);
+        if (bytes.isEmpty()) {
+          result.Outcome = moFailed;
+          result.Text = buildError;
+        } else if (client.Send(from, address, bytes)) {
+          result.Outcome = moSent;
+          result.Text = SendOKText();
+        } else {
+          result.Outcome = moFailed;
+          result.Text = client.LastError();
+        }
+        append(result.Text);
+      }
+    }
+    fResults.push_back(result);
+    if (testRun && i >= 2)
+      break;
+    if (OnProgress)
+      OnProgress(int(std::lround((i + 1) * 100.0 / count)));
+    idle();
+  }
+  client.Disconnect();
+  fConnections += client.ConnectionCount();
+
+  if (CreateHistory && !testRun)
+    writeHistory(SentKeys());
+  line(tr("Mass Email Merge completed"));
+  return true;
+}
+
+void TQVMassMailRun::writeHistory(const QStringList &aKeys)
+{
+  if (aKeys.isEmpty())
+    return;
+  TQVHistory history;
+  history.SetHistType(htEmailSent);
+  history.SetSubject(FaxMode ? tr("Fax Sent: ") + Subject : Subject);
+  history.SetCreator(QVCreatorName());
+  history.HistNote()->SetNote(HistoryNote());
+  TCU::CreateHistoryEvent(fFiller, aKeys, &history);
+}

@@ -1,0 +1,229 @@
+#include "QVSmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+struct TQVSmtpClient::TPrivate
+{
+  CURLM *Multi = nullptr;
+  CURL *Easy = nullptr;
+  // The server's last reply line: what the user sees when it refuses.
+  QByteArray LastReply;
+  const QByteArray *Upload = nullptr;
+  qsizetype Sent = 0;
+  char ErrorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+void curlOnce()
+{
+  static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)once;
+}
+
+size_t readMessage(char *aBuffer, size_t aSize, size_t aCount, void *aUser)
+{
+  auto *d = static_cast<TQVSmtpClient::TPrivate *>(aUser);
+  if (!d->Upload)
+    return 0;
+  const qsizetype left = d->Upload->size() - d->Sent;
+  const qsizetype n = qMin<qsizetype>(left, qsizetype(aSize * aCount));
+  std::memcpy(aBuffer, d->Upload->constData() + d->Sent, size_t(n));
+  d->Sent += n;
+  return size_t(n);
+}
+
+size_t discard(char *, size_t aSize, size_t aCount, void *)
+{
+  return aSize * aCount;
+}
+
+bool isRefusal(const QByteArray &aReply)
+{
+  return aReply.size() >= 3 && (aReply[0] == '4' || aReply[0] == '5') && aReply[1] >= '0' && aReply[1] <= '9';
+}
+
+// Only what the server says is kept; what the client sends (the login
+// among it) is never looked at.
+int keepReplies(CURL *, curl_infotype aType, char *aData, size_t aSize, void *aUser)
+{
+  if (aType != CURLINFO_HEADER_IN)
+    return 0;
+  auto *d = static_cast<TQVSmtpClient::TPrivate *>(aUser);
+  const QByteArray line = QByteArray(aData, qsizetype(aSize)).trimmed();
+  // The first refusal is the answer; what follows it (RSET, QUIT) is not.
+  if (!line.isEmpty() && !isRefusal(d->LastReply))
+    d->LastReply = line;
+  return 0;
+}
+
+} // namespace
+
+TQVSmtpClient::TQVSmtpClient(const TQVSmtpSettings &aSettings) : fSettings(aSettings), d(new TPrivate)
+{
+  curlOnce();
+}
+
+TQVSmtpClient::~TQVSmtpClient()
+{
+  Disconnect();
+  fSettings.Password.fill(QLatin1Char('\0'));
+  delete d;
+}
+
+void TQVSmtpClient::Disconnect()
+{
+  // The connection lives in the multi handle's cache; cleaning it up sends
+  // QUIT and closes it.
+  if (d->Easy) {
+    curl_easy_cleanup(d->Easy);
+    d->Easy = nullptr;
+  }
+  if (d->Multi) {
+    curl_multi_cleanup(d->Multi);
+    d->Multi = nullptr;
+  }
+  fConnected = false;
+}
+
+bool TQVSmtpClient::Connect()
+{
+  Disconnect();
+  fConnected = perform(QString(), {}, nullptr);
+  return fConnected;
+}
+
+bool TQVSmtpClient::Send(const QString &aFrom, const QString &aRecipient, const QByteArray &aMessage)
+{
+  const bool ok = perform(aFrom, {aRecipient}, &aMessage);
+  fConnected = fConnected || ok;
+  return ok;
+}
+
+bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients, const QByteArray *aMessage)
+{
+  fLastError.clear();
+  if (fSettings.Host.trimmed().isEmpty()) {
+    fLastError = tr("No SMTP server is set.");
+    return false;
+  }
+  if (!d->Multi)
+    d->Multi = curl_multi_init();
+  if (!d->Easy)
+    d->Easy = curl_easy_init();
+  if (!d->Multi || !d->Easy) {
+    fLastError = tr("The SMTP client could not be started.");
+    return false;
+  }
+  CURL *e = d->Easy;
+  curl_easy_reset(e);
+  d->LastReply.clear();
+  d->ErrorBuffer[0] = '\0';
+  d->Upload = aMessage;
+  d->Sent = 0;
+
+  const bool implicitTLS = fSettings.Port == 465;
+  const QByteArray url = QStringLiteral("%1://%2:%3")
+                             .arg(implicitTLS ? QStringLiteral("smtps") : QStringLiteral("smtp"),
+                                  fSettings.Host.trimmed())
+                             .arg(fSettings.Port)
+                             .toUtf8();
+  curl_easy_setopt(e, CURLOPT_URL, url.constData());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d->ErrorBuffer);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, 120L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  QByteArray caFile = fSettings.CAFile.toLocal8Bit();
+  if (!caFile.isEmpty())
+    curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+  // A login is only ever sent encrypted; without one, encrypt when offered.
+  curl_easy_setopt(e, CURLOPT_USE_SSL, fSettings.RequireAuth ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
+  QByteArray user, password;
+  if (fSettings.RequireAuth) {
+    user = fSettings.UserName.toUtf8();
+    password = fSettings.Password.toUtf8();
+    curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+  }
+  // Verbose output goes to keepReplies alone, which keeps the server's
+  // lines and nothing the client sends.
+  curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, keepReplies);
+  curl_easy_setopt(e, CURLOPT_DEBUGDATA, d);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+
+  QByteArray from;
+  curl_slist *rcpt = nullptr;
+  std::vector<QByteArray> rcptTexts;
+  if (aMessage) {
+    from = (QLatin1Char('<') + aFrom + QLatin1Char('>')).toUtf8();
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, from.constData());
+    for (const QString &r : aRecipients) {
+      rcptTexts.push_back((QLatin1Char('<') + r + QLatin1Char('>')).toUtf8());
+      rcpt = curl_slist_append(rcpt, rcptTexts.back().constData());
+    }
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, readMessage);
+    curl_easy_setopt(e, CURLOPT_READDATA, d);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(aMessage->size()));
+  } else {
+    // Opens the connection (greeting, STARTTLS, login) with a command that
+    // changes nothing.
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "NOOP");
+  }
+
+  CURLcode result = CURLE_OK;
+  curl_multi_add_handle(d->Multi, e);
+  int running = 1;
+  while (running) {
+    if (curl_multi_perform(d->Multi, &running) != CURLM_OK)
+      break;
+    if (running)
+      curl_multi_poll(d->Multi, nullptr, 0, 50, nullptr);
+    if (fIdle)
+      fIdle();
+  }
+  int queued = 0;
+  while (CURLMsg *m = curl_multi_info_read(d->Multi, &queued))
+    if (m->msg == CURLMSG_DONE && m->easy_handle == e)
+      result = m->data.result;
+  long newConnections = 0;
+  curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &newConnections);
+  fConnections += int(newConnections);
+  curl_multi_remove_handle(d->Multi, e);
+  curl_slist_free_all(rcpt);
+  password.fill('\0');
+  d->Upload = nullptr;
+
+  if (result == CURLE_OK)
+    return true;
+  const QString reply = QString::fromUtf8(d->LastReply);
+  switch (result) {
+  case CURLE_USE_SSL_FAILED:
+    fLastError = tr("The SMTP server %1 offers no encrypted connection (STARTTLS); the login is not sent "
+                    "without one.")
+                     .arg(fSettings.Host);
+    break;
+  case CURLE_LOGIN_DENIED:
+    fLastError = tr("The SMTP server refused the login: %1").arg(isRefusal(d->LastReply) ? reply : tr("no method offered"));
+    break;
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_OPERATION_TIMEDOUT:
+    fLastError = tr("Unable to connect to the SMTP server %1 on port %2: %3")
+                     .arg(fSettings.Host)
+                     .arg(fSettings.Port)
+                     .arg(QString::fromUtf8(d->ErrorBuffer[0] ? d->ErrorBuffer : curl_easy_strerror(result)));
+    break;
+  default:
+    fLastError = isRefusal(d->LastReply)
+                     ? reply
+                     : QString::fromUtf8(d->ErrorBuffer[0] ? d->ErrorBuffer : curl_easy_strerror(result));
+  }
+  return false;
+}

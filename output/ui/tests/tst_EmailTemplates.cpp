@@ -1,0 +1,267 @@
+#include "ComposeMail.h"
+#include "EmailTemplates.h"
+#include "QVDBDataFiller.h"
+#include "QVEmailTemplate.h"
+#include "QVEmailTemplateManager.h"
+#include "QVEmailTemplateStore.h"
+#include "QVPrompts.h"
+#include "QVTestEngines.h"
+#include "QVTestSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+// Answers questions and name prompts from its lists, keeping the texts.
+class TScriptPrompter : public TQVPrompter
+{
+public:
+  TScriptPrompter() { QVSetPrompter(this); }
+  ~TScriptPrompter() override { QVSetPrompter(nullptr); }
+  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    Texts << aText;
+    return Answers.isEmpty() ? mrYes : Answers.takeFirst();
+  }
+  bool InputQuery(const QString &, const QString &, QString &aValue) override
+  {
+    if (Names.isEmpty())
+      return false;
+    const QString next = Names.takeFirst();
+    if (next.isNull())
+      return false;
+    aValue = next;
+    return true;
+  }
+  QStringList Texts;
+  QList<int> Answers;
+  // A null entry answers Cancel.
+  QStringList Names;
+};
+
+class EmailTemplates : public QVEngineTest
+{
+protected:
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_ETFOLDERS"), QStringLiteral("QV_EMAILTEMPLATE")}));
+    fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("tester"), false);
+    fFiller->SetDBConnection(fCon.get());
+  }
+  void TearDown() override
+  {
+    fFiller.reset();
+    QVEngineTest::TearDown();
+  }
+  int Folder(const QString &aName, int aParent = -1)
+  {
+    auto *f = fFiller->EmailTemplateManager()->ETFolderList()->New();
+    f->SetDescription(aName);
+    f->SetOwnerDBKey(aParent);
+    EXPECT_TRUE(fFiller->SaveItem(f)) << f->ExecError().toStdString();
+    return f->DBKey();
+  }
+  TQVEmailTemplate *Template(int aFolder, const QString &aName, const QString &aCreator, bool aPrivate, bool aActive)
+  {
+    auto *t = fFiller->EmailTemplateManager()->EmailTemplateList()->New();
+    t->SetOwnerDBKey(aFolder);
+    t->SetDescription(aName);
+    t->SetCreator(aCreator);
+    t->SetPrivateFlag(aPrivate);
+    t->SetActive(aActive);
+    t->SetSubject(aName + QStringLiteral(" subject"));
+    EXPECT_TRUE(fFiller->SaveItem(t)) << t->ExecError().toStdString();
+    return t;
+  }
+  QStringList Names(int aFolder, const QString &aUser)
+  {
+    std::vector<TQVETRow> rows;
+    QString error;
+    EXPECT_TRUE(TQVEmailTemplateStore::ReadTemplates(fCon.get(), aFolder, aUser, rows, error)) << error.toStdString();
+    QStringList names;
+    for (const TQVETRow &r : rows)
+      names << r.Description;
+    return names;
+  }
+  int Count(const QString &aTable, const QString &aWhere = QStringLiteral("1 = 1"))
+  {
+    auto action = Con().ExecuteSQL(QStringLiteral("SELECT COUNT(*) AS N FROM ") + aTable + QStringLiteral(" WHERE ") + aWhere);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsInteger() : -1;
+  }
+
+  std::unique_ptr<TQVDBDataFiller> fFiller;
+};
+
+TEST_P(EmailTemplates, EachUserSeesTheActivePublicAndTheirOwnPrivateTemplates)
+{
+  const int folder = Folder(QStringLiteral("Sales"));
+  Template(folder, QStringLiteral("Public"), QStringLiteral("bob"), false, true);
+  Template(folder, QStringLiteral("Ann's"), QStringLiteral("ann"), true, true);
+  Template(folder, QStringLiteral("Bob's"), QStringLiteral("bob"), true, true);
+  Template(folder, QStringLiteral("Retired"), QStringLiteral("ann"), false, false);
+  Template(folder, QStringLiteral("Nobody's"), QString(), true, true);
+  const struct
+  {
+    const char *User;
+    QStringList Seen;
+  } cases[] = {
+      {"ann", {QStringLiteral("Ann's"), QStringLiteral("Public")}},
+      {"bob", {QStringLiteral("Bob's"), QStringLiteral("Public")}},
+      {"", {QStringLiteral("Public")}},
+      {"x' OR '1'='1", {QStringLiteral("Public")}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.User);
+    EXPECT_EQ(Names(folder, QString::fromUtf8(c.User)), c.Seen);
+  }
+
+  // The browser lists the same and previews the first.
+  TfrmEmailTemplateSelect browser(fFiller.get(), QStringLiteral("ann"));
+  auto *list = browser.findChild<QTreeWidget *>(QStringLiteral("lvTemplates"));
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("Ann's"));
+  EXPECT_EQ(browser.findChild<TfrmComposeMail *>()->Subject(), QStringLiteral("Ann's subject"));
+  if (qEnvironmentVariableIsSet("QV_SHOT_DIR")) {
+    browser.show();
+    QCoreApplication::processEvents();
+    browser.grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QStringLiteral("/templates-browser.png"));
+    TfrmAddEditET editor(fFiller.get(), fFiller->EmailTemplateManager()->EmailTemplateList()->GetTQVEmailTemplate(0),
+                         QStringLiteral("bob"), false, folder);
+    editor.show();
+    QCoreApplication::processEvents();
+    editor.grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QStringLiteral("/templates-editor.png"));
+  }
+}
+
+TEST_P(EmailTemplates, AFolderWithAnyTemplateOrFolderInItIsNotDeleted)
+{
+  TScriptPrompter prompter;
+  const int hidden = Folder(QStringLiteral("Hidden"));
+  Template(hidden, QStringLiteral("Bob's old"), QStringLiteral("bob"), true, false);
+  const int parent = Folder(QStringLiteral("Parent"));
+  Folder(QStringLiteral("Child"), parent);
+  const int empty = Folder(QStringLiteral("Empty"));
+
+  TfrmEmailTemplateSelect browser(fFiller.get(), QStringLiteral("ann"));
+  auto *tree = browser.findChild<QTreeWidget *>(QStringLiteral("tvFolders"));
+  const auto focus = [tree](int aKey) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toInt() == aKey)
+        tree->setCurrentItem(*it);
+  };
+  for (const auto &[key, name] : {std::pair{hidden, "Hidden"}, std::pair{parent, "Parent"}}) {
+    SCOPED_TRACE(name);
+    prompter.Texts.clear();
+    focus(key);
+    browser.DeleteFolder();
+    EXPECT_EQ(prompter.Texts, QStringList{QStringLiteral("The \"%1\" folder can not be deleted because it is not empty.")
+                                              .arg(QString::fromLatin1(name))});
+  }
+  EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS")), 4);
+  focus(empty);
+  browser.DeleteFolder();
+  EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS")), 3);
+  EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("EF_KEY = %1").arg(empty)), 0);
+
+  // A cancelled new folder stays gone, also after the next save.
+  prompter.Names = {QString(), QStringLiteral("Later")};
+  browser.AddFolder(true);
+  browser.AddFolder(true);
+  EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS")), 4);
+  EXPECT_EQ(Count(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("EF_DESC = 'Later'")), 1);
+}
+
+TEST_P(EmailTemplates, AFolderThatCannotBeSavedIsToldNotDropped)
+{
+  TScriptPrompter prompter;
+  Folder(QStringLiteral("Sales"));
+  TfrmEmailTemplateSelect browser(fFiller.get(), QStringLiteral("ann"));
+  // The templates refer to the folders, so the servers drop them first.
+  QVTestDropTables(Con(), {QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("QV_ETFOLDERS")});
+  prompter.Names = {QStringLiteral("Service")};
+  browser.AddFolder(true);
+  // The tree is re-read only after a save that worked, so the one message
+  // is the failed save's.
+  ASSERT_EQ(prompter.Texts.size(), 1) << prompter.Texts.join('\n').toStdString();
+  EXPECT_TRUE(prompter.Texts[0].startsWith(QStringLiteral("Unable to save the email template folders: ")))
+      << prompter.Texts[0].toStdString();
+  EXPECT_EQ(browser.findChild<QTreeWidget *>(QStringLiteral("tvFolders"))->topLevelItemCount(), 1);
+}
+
+TEST_P(EmailTemplates, SaveAsMakesASecondRowAndLeavesTheFirstAsItWas)
+{
+  TScriptPrompter prompter;
+  const int folder = Folder(QStringLiteral("Sales"));
+  TQVEmailTemplate *first = Template(folder, QStringLiteral("Offer"), QStringLiteral("ann"), false, true);
+  {
+    TfrmAddEditET editor(fFiller.get(), first, first->Creator(), false, folder);
+    EXPECT_FALSE(editor.findChild<QCheckBox *>(QStringLiteral("cbPrivate"))->isChecked());
+    editor.Compose()->SetSubject(QStringLiteral("Offer for {*First Name*}"));
+    prompter.Names = {QStringLiteral("Offer, personal")};
+    ASSERT_TRUE(editor.SaveAs());
+  }
+  EXPECT_EQ(Count(QStringLiteral("QV_EMAILTEMPLATE")), 2);
+  EXPECT_EQ(Count(QStringLiteral("QV_EMAILTEMPLATE"),
+                  QStringLiteral("ET_DESC = 'Offer' AND ET_SUBJECT = 'Offer subject' AND ET_PRIVATE_FLAG = 0")),
+            1);
+  EXPECT_EQ(Count(QStringLiteral("QV_EMAILTEMPLATE"),
+                  QStringLiteral("ET_DESC = 'Offer, personal' AND ET_SUBJECT = 'Offer for {*First Name*}'")),
+            1);
+
+  // A plain save of an unchanged public template keeps it public.
+  TfrmAddEditET again(fFiller.get(), first, first->Creator(), false, folder);
+  ASSERT_TRUE(again.Save());
+  EXPECT_EQ(Count(QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("ET_DESC = 'Offer' AND ET_PRIVATE_FLAG = 0")), 1);
+
+  // Without a known creator no private template can be made.
+  auto *nameless = fFiller->EmailTemplateManager()->EmailTemplateList()->New();
+  TfrmAddEditET create(fFiller.get(), nameless, QString(), true, folder);
+  EXPECT_FALSE(create.findChild<QCheckBox *>(QStringLiteral("cbPrivate"))->isChecked());
+  EXPECT_FALSE(create.findChild<QCheckBox *>(QStringLiteral("cbPrivate"))->isEnabled());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(EmailTemplates);
+
+TEST(SMTPHeaders, TheDialogAddsOnlyFilledLinesAndLoadsBlankLinesFromAFile)
+{
+  TfrmMMHeaders dlg(nullptr, {QStringLiteral("X-One: 1")});
+  auto *list = dlg.findChild<QListWidget *>(QStringLiteral("lbHeaders"));
+  auto *add = dlg.findChild<QPushButton *>(QStringLiteral("btnAdd"));
+  auto *replace = dlg.findChild<QPushButton *>(QStringLiteral("btnReplace"));
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(replace->isEnabled());
+  auto *edit = dlg.findChild<QLineEdit *>(QStringLiteral("edHeader"));
+  edit->setText(QStringLiteral("X-Two: 2"));
+  add->setEnabled(true);
+  add->click();
+  EXPECT_EQ(dlg.Lines(), QStringList({QStringLiteral("X-One: 1"), QStringLiteral("X-Two: 2")}));
+  EXPECT_TRUE(edit->text().isEmpty());
+  add->click();
+  EXPECT_EQ(list->count(), 2);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("h.txt"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("X-A: 1\n\nX-B: 2\n");
+  f.close();
+  ASSERT_TRUE(dlg.LoadFile(path));
+  EXPECT_EQ(dlg.Lines(), QStringList({QStringLiteral("X-A: 1"), QString(), QStringLiteral("X-B: 2")}));
+  ASSERT_TRUE(dlg.SaveFile(dir.filePath(QStringLiteral("out.txt"))));
+  QFile out(dir.filePath(QStringLiteral("out.txt")));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_EQ(out.readAll(), QByteArray("X-A: 1\n\nX-B: 2\n"));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "../../tests/ExportEngineFixture.h"
+#include "../../tests/SmtpSink.h"
+#include "ComposeMail.h"
+#include "MassMailer.h"
+#include "QVPrompts.h"
+#include "QVEmailTemplate.h"
+#include "QVEmailTemplateManager.h"
+#include "QVRegRdr.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class TAnswering : public TQVPrompter
+{
+public:
+  TAnswering() { QVSetPrompter(this); }
+  ~TAnswering() override { QVSetPrompter(nullptr); }
+  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    Texts << aText;
+    return Answer;
+  }
+  bool InputQuery(const QString &, const QString &, QString &aValue) override
+  {
+    aValue = Input;
+    return !Input.isNull();
+  }
+  QStringList Texts;
+  int Answer = mrOk;
+  QString Input;
+};
+
+class MassMailerWindow : public ExportOnEngine
+{
+protected:
+  int Person(const QString &aFirst, const QString &aEmail) { return PersonWithEmail(aFirst, aEmail); }
+  static void Settings(bool aGW, const QString &aServer, int aPort)
+  {
+    TQVRegRdr rdr;
+    rdr.SetMMSendThroughGW(aGW);
+    rdr.SetMMSMTPServer(aServer);
+    rdr.SetMMSMTPPort(aPort);
+    rdr.SetMMSMTPReqAuth(false);
+  }
+  static void Shot(QWidget &aWindow, const char *aName)
+  {
+    aWindow.show();
+    QCoreApplication::processEvents();
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+      aWindow.grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QLatin1Char('/') + QLatin1String(aName));
+  }
+};
+
+TEST_P(MassMailerWindow, SendsEachContactsMessageAndShowsEachOutcome)
+{
+  TAnswering prompter;
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  Settings(false, QStringLiteral("127.0.0.1"), sink.Port());
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org"))),
+                            QString::number(Person(QStringLiteral("Bob"), QString())),
+                            QString::number(Person(QStringLiteral("Ann"), QStringLiteral("ann@example.org")))};
+  TfrmMMailerMain window(keys, fFiller.get(), false);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Mass Emailer - 3 contacts have been selected"));
+  window.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  compose->SetSubject(QStringLiteral("Spring"));
+  compose->SetHeaders(QStringLiteral("X-Campaign: {*Contact Key*}"));
+  compose->LoadFromString(QString());
+  compose->Insert(QStringLiteral("Dear {*First Name*},"));
+  Shot(window, "massmailer-message.png");
+
+  // A test run first: the first three keys, to one address.
+  prompter.Input = QStringLiteral("me@example.org");
+  window.findChild<QPushButton *>(QStringLiteral("btnTest"))->click();
+  EXPECT_EQ(sink.Messages().size(), 2);
+  EXPECT_EQ(prompter.Texts.last(), QStringLiteral("Test emails have been sent."));
+
+  window.findChild<QPushButton *>(QStringLiteral("btnSend"))->click();
+  Shot(window, "massmailer-progress.png");
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 4);
+  const QJsonObject last = TSmtpSink::Read(mails.last());
+  EXPECT_EQ(last.value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Dear Ann,"));
+  EXPECT_EQ(TSmtpSink::Header(last, QStringLiteral("X-Campaign")), QStringList{keys[2]});
+  const QString progress = window.ProgressText();
+  EXPECT_TRUE(progress.contains(QStringLiteral("Sending zoe@example.org - Send OK!"))) << progress.toStdString();
+  EXPECT_TRUE(progress.contains(QStringLiteral("Bob Lee"))) << progress.toStdString();
+  EXPECT_TRUE(progress.endsWith(QStringLiteral("Mass Email Merge completed"))) << progress.toStdString();
+  EXPECT_EQ(window.findChild<QPushButton *>(QStringLiteral("btnCancel"))->text(), QStringLiteral("&Close"));
+  EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("btnSend"))->isEnabled());
+}
+
+TEST_P(MassMailerWindow, WithoutAnSmtpServerOrSetToGroupWiseNothingIsSent)
+{
+  TAnswering prompter;
+  prompter.Answer = mrNo;
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org")))};
+  Settings(true, QStringLiteral("127.0.0.1"), 25);
+  TfrmMMailerMain gw(keys, fFiller.get(), false);
+  EXPECT_FALSE(gw.CheckSettings());
+  EXPECT_EQ(prompter.Texts, QStringList{QStringLiteral("The Mass Mailer configuration is not valid for the current "
+                                                       "collaboration mode.  Do you want to change your Mass Mailer "
+                                                       "settings?")});
+  Settings(false, QString(), 25);
+  TfrmMMailerMain none(keys, fFiller.get(), true);
+  EXPECT_EQ(none.windowTitle(), QStringLiteral("Mass Fax - 1 contacts have been selected"));
+  EXPECT_FALSE(none.findChild<QPushButton *>(QStringLiteral("btnTest"))->isEnabled());
+  EXPECT_EQ(none.findChild<QPushButton *>(QStringLiteral("btnSend"))->text(), QStringLiteral("Send Fax"));
+  EXPECT_FALSE(none.CheckSettings());
+  EXPECT_EQ(prompter.Texts.last(),
+            QStringLiteral("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information."));
+}
+
+TEST_P(MassMailerWindow, ChangesToATemplateCanBeKeptAsANewPrivateOne)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_ETFOLDERS"), QStringLiteral("QV_EMAILTEMPLATE")}));
+  TAnswering prompter;
+  prompter.Answer = mrYes;
+  prompter.Input = QStringLiteral("Spring, mine");
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  Settings(false, QStringLiteral("127.0.0.1"), sink.Port());
+  auto *folder = fFiller->EmailTemplateManager()->ETFolderList()->New();
+  folder->SetDescription(QStringLiteral("Offers"));
+  ASSERT_TRUE(fFiller->SaveItem(folder)) << folder->ExecError().toStdString();
+  auto *shared = fFiller->EmailTemplateManager()->EmailTemplateList()->New();
+  shared->SetOwnerDBKey(folder->DBKey());
+  shared->SetDescription(QStringLiteral("Spring"));
+  shared->SetCreator(QStringLiteral("someone else"));
+  shared->SetSubject(QStringLiteral("Spring offer"));
+  ASSERT_TRUE(fFiller->SaveItem(shared)) << shared->ExecError().toStdString();
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("zoe@example.org")))};
+  TfrmMMailerMain window(keys, fFiller.get(), false, shared);
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  EXPECT_EQ(compose->Subject(), QStringLiteral("Spring offer"));
+  compose->SetSubject(QStringLiteral("Spring offer, last days"));
+  window.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  window.findChild<QPushButton *>(QStringLiteral("btnSend"))->click();
+  EXPECT_EQ(sink.Messages().size(), 1);
+  EXPECT_TRUE(prompter.Texts.contains(QStringLiteral("You have made changes to the current email template.  Would you "
+                                                     "like to save those changes to a new private email template?")));
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT ET_DESC, ET_SUBJECT, ET_PRIVATE_FLAG, ET_EF_KEY FROM "
+                                                "QV_EMAILTEMPLATE ORDER BY ET_KEY"));
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(1).AsString(), QStringLiteral("Spring offer"));
+  ASSERT_TRUE(ds->Next());
+  EXPECT_EQ(ds->Field(0).AsString(), QStringLiteral("Spring, mine"));
+  EXPECT_EQ(ds->Field(1).AsString(), QStringLiteral("Spring offer, last days"));
+  EXPECT_EQ(ds->Field(2).AsInteger(), 1);
+  EXPECT_EQ(ds->Field(3).AsInteger(), folder->DBKey());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(MassMailerWindow);
+
+} // namespace
