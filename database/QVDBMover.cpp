@@ -80,9 +80,13 @@ TQVDBMover::~TQVDBMover() = default;
 
 QString TQVDBMover::literal(const QVariant &aValue, int aDestType) const
 {
+  return SQLValueLiteral(fDestDBCon->ProviderType(), aValue, aDestType);
+}
+
+QString TQVDBMover::SQLValueLiteral(TADOProviderType provider, const QVariant &aValue, int aDestType)
+{
   if (!aValue.isValid() || aValue.isNull())
     return QStringLiteral("NULL");
-  const TADOProviderType provider = fDestDBCon->ProviderType();
   if (aDestType == QMetaType::QDateTime || aDestType == QMetaType::QDate || aDestType == QMetaType::QTime) {
     TDateTime dt = 0;
     if (aValue.typeId() == QMetaType::QDateTime)
@@ -198,6 +202,7 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
 {
   fFailures.clear();
   fCopied = 0;
+  fStopped = false;
   if (fTaskPB)
     fTaskPB->SetMax(100);
   // The contacts the key text selects; companies first, so that the links
@@ -218,6 +223,10 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
   }
   int overall = 0;
   for (int i = 0; i < keys.size(); ++i) {
+    if (fStopCheck && fStopCheck()) {
+      fStopped = true;
+      break;
+    }
     QString err;
     if (copyContact(keys[i], err))
       ++fCopied;
