@@ -33,6 +33,7 @@
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
 #include "QVSyncServices.h"
+#include "SyncWindows.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
 
@@ -116,6 +117,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
   SetDBCreationWizard(&ShowDBCreationWizardWindow);
+  // Remote copies and the list of databases.
+  SetSyncWindows(QVSyncWindows());
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -130,6 +133,8 @@ TQVProgramServices::~TQVProgramServices()
   QVOptionsHooks().SelectTapiDevice = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
+  SetSyncWindows({});
+  SetSyncOpenDatabase({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
@@ -176,6 +181,7 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       return true;
     };
   }
+  SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
   TContactSharedLists *lists = &f->ContactLists;
   QObject::connect(&aWindow, &TfrmQVMain::DatabaseOpened, &aWindow, [&aDatamod, lists] {
     lists->Reload(aDatamod.DataFiller() ? aDatamod.DataFiller()->OptionManager() : nullptr);

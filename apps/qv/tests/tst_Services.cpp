@@ -83,6 +83,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
     EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_TRUE(HasSyncWindows());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
     const TQVListWindowHooks &hooks = QVListWindowHooks();
@@ -96,6 +97,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
+    EXPECT_TRUE(HasSyncOpenDatabase());
     // Dialling: made once the main window stands, through the desktop's
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
@@ -153,6 +155,8 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_FALSE(HasDBCreationWizard());
+  EXPECT_FALSE(HasSyncWindows());
+  EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
