@@ -505,7 +505,14 @@ bool TQVDBSync::connectMaster()
                    "again (Edit Database List) and synchronize again.")
                     .arg(fMasterDBConnInfo));
   fMasterCon->Close();
-  fMasterCon->SetProviderType(TQVDBConnectString::GetProviderTypeFromString(reg.GetDBProvider(fMasterDBConnInfo)));
+  const TADOProviderType provider =
+      TQVDBConnectString::GetProviderTypeFromString(reg.GetDBProvider(fMasterDBConnInfo));
+  // Opening a SQLite file that is gone would lay down an empty one.
+  if (provider == ptSQLite && !QFileInfo(reg.GetDBServer(fMasterDBConnInfo)).isFile())
+    return fail(tr("The database \"%1\" this remote copy was taken from could not be reached: the file %2 does "
+                   "not exist.")
+                    .arg(fMasterDBConnInfo, reg.GetDBServer(fMasterDBConnInfo)));
+  fMasterCon->SetProviderType(provider);
   fMasterCon->SetServer(reg.GetDBServer(fMasterDBConnInfo));
   fMasterCon->SetUserName(reg.GetDBUserName(fMasterDBConnInfo));
   fMasterCon->SetPassword(reg.GetDBPassword(fMasterDBConnInfo));

@@ -418,6 +418,55 @@ TEST_P(QVSyncTest, AMasterWhoseNameDoesNotBeginTheCopysIsRefused)
   EXPECT_FALSE(master.Connected());
 }
 
+TEST_P(QVSyncTest, AFailedTableCopyFailsGoingRemoteAndRemovesTheCopy)
+{
+  // A configuration table the copy expects is gone from the master.
+  InMaster({QStringLiteral("DROP TABLE QV_APP_LAUNCHER")});
+  QString error;
+  EXPECT_FALSE(GoRemote(&error));
+  EXPECT_TRUE(error.contains(QStringLiteral("QV_APP_LAUNCHER"))) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(fCopyPath));
+  EXPECT_TRUE(fMaster->Connected());
+}
+
+TEST_P(QVSyncTest, AHistoryWhoseNoteIsNotInTheMasterIsSkippedAndLogged)
+{
+  ASSERT_TRUE(GoRemote());
+  BackdateGoRemote();
+  // A note from before going remote that the master has lost since.
+  InMaster({QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (7, 'old', 0, 'n7')")});
+  InCopy({QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL, NO_TIMESTAMP) VALUES (7, 'old', 0, "
+                         "'n7', '2026-01-15 10:00:00')"),
+          QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_SUBJECT, "
+                         "HI_CONTROL) VALUES (8, 1, 7, 1, '2026-02-01 09:00:00', 'Call', 'h8')")});
+  InMaster({QStringLiteral("DELETE FROM QV_NOTE WHERE NO_KEY = 7")});
+  const QString before = Copy(QStringLiteral("SELECT RI_TIMESTAMP FROM QV_REMOTE_INSTANCE"));
+  const Run r = SyncUp();
+  ASSERT_TRUE(r.Ok);
+  ASSERT_EQ(r.Errors.size(), 1) << r.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(r.Errors[0].contains(QStringLiteral("QV_HISTORY")) && r.Errors[0].contains(QStringLiteral("h8")))
+      << r.Errors[0].toStdString();
+  EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_CONTROL = 'h8'")), QStringLiteral("0"));
+  // The next run tries again.
+  EXPECT_EQ(Copy(QStringLiteral("SELECT RI_TIMESTAMP FROM QV_REMOTE_INSTANCE")), before);
+}
+
+TEST_P(QVSyncTest, AMasterThatCannotBeReachedIsReportedAndNothingEnds)
+{
+  ASSERT_TRUE(GoRemote());
+  TQVRegRdr reg;
+  if (GetParam() == QVTestEngine::SQLite)
+    reg.SetDBServer(kMasterReg, fMasterDB.Server + QStringLiteral(".gone"));
+  else
+    reg.SetDBServer(kMasterReg, QStringLiteral("no-such-host.invalid"));
+  TQVADOConnection master;
+  TQVDBSync s(&master, nullptr, nullptr, nullptr, fCopy.get());
+  EXPECT_FALSE(s.SetSyncMode(smLocal));
+  EXPECT_TRUE(s.LastError().contains(QStringLiteral("could not be reached"))) << s.LastError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(fMasterDB.Server + QStringLiteral(".gone")));
+  EXPECT_TRUE(fCopy->Connected());
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVSyncTest);
 
 TEST(QVSyncRegRdr, TheRemoteNameIsMadeAsWrittenAndOtherStoredTextIsRefused)
