@@ -52,6 +52,8 @@ public:
 
 private:
   bool copyContact(int aKey, QString &aError);
+  // The contacts of a comma list of keys in one transaction.
+  bool copyChunk(const QString &aKeys, QString &aError);
   bool copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent, const QString &aKeyColumn,
                  QString &aError);
   QString literal(const QVariant &aValue, int aDestType) const;
