@@ -203,6 +203,8 @@ constexpr TDep kOpportunityDeps[] = {
 // key this many times.
 constexpr int kInsertRetries = 5;
 constexpr int kUploadAttempts = 5;
+// Contacts between two writes of the resume marker.
+constexpr int kMarkEvery = 50;
 
 QString L(const char *aText)
 {
@@ -809,6 +811,16 @@ bool TQVDBSync::mapKey(const QString &aTable, const QString &aKeyCol, const QStr
                        const QVariant &aCopyKey, std::optional<int> &aKey, QString &aError)
 {
   aKey.reset();
+  // Groups are uploaded, each committed, before the contacts: their keys
+  // hold for the whole run.
+  const bool cached = aTable == QLatin1String("QV_GROUPS");
+  if (cached) {
+    const auto it = fGroupKeys.constFind(aCopyKey.toLongLong());
+    if (it != fGroupKeys.cend()) {
+      aKey = *it;
+      return true;
+    }
+  }
   const QString sql = QStringLiteral("SELECT ") + aControlCol + QStringLiteral(" FROM ") + aTable +
                       QStringLiteral(" WHERE ") + aKeyCol + QStringLiteral(" = ") +
                       QString::number(aCopyKey.toLongLong());
@@ -820,11 +832,16 @@ bool TQVDBSync::mapKey(const QString &aTable, const QString &aKeyCol, const QStr
   }
   if (!q->First() || q->Field(0).AsString().isEmpty())
     return true;
-  return masterKeyByControl(aTable, aKeyCol, aControlCol, q->Field(0).AsString(), aKey, aError);
+  if (!masterKeyByControl(aTable, aKeyCol, aControlCol, q->Field(0).AsString(), aKey, aError))
+    return false;
+  if (cached && aKey)
+    fGroupKeys.insert(aCopyKey.toLongLong(), *aKey);
+  return true;
 }
 
 bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QString &aControlCol, const TRow &aRow,
-                        const QHash<QString, QVariant> &aOverrides, int &aMasterKey, QString &aError)
+                        const QHash<QString, QVariant> &aOverrides, int &aMasterKey, QString &aError,
+                        const std::optional<std::optional<int>> &aKnown)
 {
   // Links match on their sub contact, every other row on its control.
   const bool bySub = aControlCol.isEmpty();
@@ -832,7 +849,9 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
   const QVariant matchValue = bySub ? aOverrides.value(matchCol) : aRow.Value(aControlCol);
   std::optional<int> existing;
   const QString match = bySub ? QString::number(matchValue.toLongLong()) : SQLQuotedStr(matchValue.toString());
-  {
+  if (aKnown)
+    existing = *aKnown;
+  else {
     const QString sql = QStringLiteral("SELECT ") + aKeyCol + QStringLiteral(" FROM ") + aTable +
                         QStringLiteral(" WHERE ") + matchCol + QStringLiteral(" = ") + match;
     auto q = fMasterCon->MakeQuery();
@@ -1030,7 +1049,7 @@ TQVDBSync::TUpload TQVDBSync::uploadContact(int aCopyKey, const QString &aContro
 
   int newKey = -1;
   if (!saveRow(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), QStringLiteral("NA_CONTROL"), row, {}, newKey,
-               aError))
+               aError, masterKey))
     return failed();
   if (!uploadDependents(aCopyKey, newKey, aCopyKey, aError))
     return failed();
@@ -1215,6 +1234,18 @@ void TQVDBSync::uploadPrimaries()
   }
 }
 
+void TQVDBSync::flushMark()
+{
+  fMarksSinceFlush = 0;
+  if (fPendingMark <= 0)
+    return;
+  const QString mark = QStringLiteral("UPDATE QV_REMOTE_INSTANCE SET RI_LAST_NA_KEY = ") + QString::number(fPendingMark);
+  fPendingMark = 0;
+  QString error;
+  if (!fRemoteCon->ExecuteSQL(mark, error))
+    logError(tr("Unable to run: ") + mark, error);
+}
+
 bool TQVDBSync::SyncUp()
 {
   fErrors.clear();
@@ -1224,6 +1255,9 @@ bool TQVDBSync::SyncUp()
   fStop = false;
   fStopped = false;
   fMasterRecords.clear();
+  fGroupKeys.clear();
+  fPendingMark = 0;
+  fMarksSinceFlush = 0;
   SetupOverallPB(4);
 
   fLastNAKey = 0;
@@ -1256,9 +1290,10 @@ bool TQVDBSync::SyncUp()
   for (const TRow &c : contacts) {
     if (fStop) {
       fStopped = true;
+      flushMark();
       return fail(tr("The synchronization was stopped; the next run goes on after the last contact uploaded."));
     }
-    if (masterLost())
+    if (masterLost() && (flushMark(), true))
       return fail(tr("The connection to the master database was lost; the next run goes on after the last "
                      "contact uploaded."));
     const int key = c.Values[0].toInt();
@@ -1278,18 +1313,21 @@ bool TQVDBSync::SyncUp()
     }
     if (result != TUpload::Done)
       logError(tr("Unable to upload changes for contact: %1 to master database").arg(c.Values[2].toString()), error);
-    if (masterLost())
+    if (masterLost() && (flushMark(), true))
       return fail(tr("The connection to the master database was lost; the next run goes on after the last "
                      "contact uploaded."));
     // The marker covers only an unbroken run of contacts done, so a run
     // that resumes never passes over one that failed.
+    // It is written every so many contacts and whenever the run ends
+    // early: a contact uploaded again after a crash is saved over itself.
     if (result == TUpload::Done && errorsBefore == 0 && ErrorCount() == 0) {
-      const QString mark = QStringLiteral("UPDATE QV_REMOTE_INSTANCE SET RI_LAST_NA_KEY = ") + QString::number(key);
-      if (!fRemoteCon->ExecuteSQL(mark, error))
-        logError(tr("Unable to run: ") + mark, error);
+      fPendingMark = key;
+      if (++fMarksSinceFlush >= kMarkEvery)
+        flushMark();
     }
     StepTaskPB();
   }
+  flushMark();
   FinishTaskPB();
   StepOverallPB();
   uploadLinks();

@@ -193,7 +193,9 @@ private:
   bool mapKey(const QString &aTable, const QString &aKeyCol, const QString &aControlCol, const QVariant &aCopyKey,
               std::optional<int> &aKey, QString &aError);
   bool saveRow(const QString &aTable, const QString &aKeyCol, const QString &aControlCol, const TRow &aRow,
-               const QHash<QString, QVariant> &aOverrides, int &aMasterKey, QString &aError);
+               const QHash<QString, QVariant> &aOverrides, int &aMasterKey, QString &aError,
+               const std::optional<std::optional<int>> &aKnown = std::nullopt);
+  void flushMark();
   bool uploadDependents(int aCopyKey, int aMasterKey, int aCopyOwner, QString &aError);
   enum class TUpload { Done, Refused, Failed };
   TUpload uploadContact(int aCopyKey, const QString &aControl, QString &aError);
@@ -238,6 +240,10 @@ private:
   QStringList fDeletedInMaster;
   int fUploaded = 0;
   int fLastNAKey = 0;
+  int fPendingMark = 0;
+  int fMarksSinceFlush = 0;
   int fRetryDelay = 500;
   QHash<QString, QSqlRecord> fMasterRecords;
+  // Copy group key -> master group key, for the run.
+  QHash<qint64, int> fGroupKeys;
 };
