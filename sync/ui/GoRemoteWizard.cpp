@@ -72,33 +72,12 @@ void TfrmGoRemoteWizard::createWidgets()
   auto *pl = new QVBoxLayout(progress);
   lblFinish = new QLabel(tr("Click Finish to begin the Remote Sync process."), progress);
   pl->addWidget(lblFinish);
-  auto *box = new QGroupBox(tr("Going Remote Progress"), progress);
-  auto *bl = new QVBoxLayout(box);
-  memProgress = new QPlainTextEdit(box);
-  memProgress->setReadOnly(true);
-  memProgress->setPlainText(QVSyncMemoStartLines().join(QLatin1Char('\n')));
-  bl->addWidget(memProgress, 1);
-  bl->addWidget(new QLabel(tr("Overall Progress:"), box));
-  pbOverall = new QProgressBar(box);
-  bl->addWidget(pbOverall);
-  bl->addWidget(new QLabel(tr("Task Progress:"), box));
-  pbTask = new QProgressBar(box);
-  bl->addWidget(pbTask);
+  QGroupBox *box = QVSyncProgressBox(tr("Going Remote Progress"), progress, memProgress, pbOverall, pbTask);
   pl->addWidget(box, 1);
   pcMain->addWidget(progress);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnBack = new QPushButton(tr("<- &Back"), this);
-  btnNext = new QPushButton(tr("&Next ->"), this);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  buttons->addWidget(btnBack);
-  buttons->addWidget(btnNext);
-  buttons->addWidget(btnCancel);
-  root->addLayout(buttons);
-  btnBack->setEnabled(false);
+  QVSyncWizardButtons(this, root, btnBack, btnNext, btnCancel);
   btnNext->setEnabled(false);
-  btnNext->setDefault(true);
 
   connect(btnSelectGroup, &QPushButton::clicked, this, &TfrmGoRemoteWizard::SelectGroupClick);
   connect(btnBack, &QPushButton::clicked, this, &TfrmGoRemoteWizard::BackClick);

@@ -73,32 +73,11 @@ void TfrmRemoteSyncWizard::createWidgets()
   pl->addWidget(ptitle);
   lblFinish = new QLabel(tr("Click Finish to begin the synchronization process."), progress);
   pl->addWidget(lblFinish);
-  auto *box = new QGroupBox(tr("Progress"), progress);
-  auto *bl = new QVBoxLayout(box);
-  memProgress = new QPlainTextEdit(box);
-  memProgress->setReadOnly(true);
-  memProgress->setPlainText(QVSyncMemoStartLines().join(QLatin1Char('\n')));
-  bl->addWidget(memProgress, 1);
-  bl->addWidget(new QLabel(tr("Overall Progress:"), box));
-  pbOverall = new QProgressBar(box);
-  bl->addWidget(pbOverall);
-  bl->addWidget(new QLabel(tr("Task Progress:"), box));
-  pbTask = new QProgressBar(box);
-  bl->addWidget(pbTask);
+  QGroupBox *box = QVSyncProgressBox(tr("Progress"), progress, memProgress, pbOverall, pbTask);
   pl->addWidget(box, 1);
   pcMain->addWidget(progress);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnBack = new QPushButton(tr("<- &Back"), this);
-  btnNext = new QPushButton(tr("&Next ->"), this);
-  btnCancel = new QPushButton(tr("&Cancel"), this);
-  buttons->addWidget(btnBack);
-  buttons->addWidget(btnNext);
-  buttons->addWidget(btnCancel);
-  root->addLayout(buttons);
-  btnBack->setEnabled(false);
-  btnNext->setDefault(true);
+  QVSyncWizardButtons(this, root, btnBack, btnNext, btnCancel);
 
   tmrCheck = new QTimer(this);
   tmrCheck->setSingleShot(true);

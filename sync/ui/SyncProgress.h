@@ -3,7 +3,13 @@
 #include "QVDB.h"
 #include "QVSync.h"
 
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QTextCursor>
 
@@ -72,4 +78,41 @@ inline QStringList QVSyncMemoStartLines()
   return {QCoreApplication::translate("QVSyncWizard", "Status: Collecting Information."),
           QCoreApplication::translate("QVSyncWizard", "State: Waiting for user to click Finish."),
           QCoreApplication::translate("QVSyncWizard", "Details:  Waiting for user input...")};
+}
+
+// The progress group of a wizard: the memo with its opening lines and the
+// two bars under their labels.
+inline QGroupBox *QVSyncProgressBox(const QString &aCaption, QWidget *aParent, QPlainTextEdit *&aMemo,
+                                    QProgressBar *&aOverall, QProgressBar *&aTask)
+{
+  auto *box = new QGroupBox(aCaption, aParent);
+  auto *bl = new QVBoxLayout(box);
+  aMemo = new QPlainTextEdit(box);
+  aMemo->setReadOnly(true);
+  aMemo->setPlainText(QVSyncMemoStartLines().join(QLatin1Char('\n')));
+  bl->addWidget(aMemo, 1);
+  bl->addWidget(new QLabel(QCoreApplication::translate("QVSyncWizard", "Overall Progress:"), box));
+  aOverall = new QProgressBar(box);
+  bl->addWidget(aOverall);
+  bl->addWidget(new QLabel(QCoreApplication::translate("QVSyncWizard", "Task Progress:"), box));
+  aTask = new QProgressBar(box);
+  bl->addWidget(aTask);
+  return box;
+}
+
+// "<- &Back", "&Next ->" and "&Cancel" at the foot of a wizard.
+inline void QVSyncWizardButtons(QWidget *aParent, QBoxLayout *aRoot, QPushButton *&aBack, QPushButton *&aNext,
+                                QPushButton *&aCancel)
+{
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  aBack = new QPushButton(QCoreApplication::translate("QVSyncWizard", "<- &Back"), aParent);
+  aNext = new QPushButton(QCoreApplication::translate("QVSyncWizard", "&Next ->"), aParent);
+  aCancel = new QPushButton(QCoreApplication::translate("QVSyncWizard", "&Cancel"), aParent);
+  buttons->addWidget(aBack);
+  buttons->addWidget(aNext);
+  buttons->addWidget(aCancel);
+  aRoot->addLayout(buttons);
+  aBack->setEnabled(false);
+  aNext->setDefault(true);
 }
