@@ -1028,6 +1028,7 @@ TQVDBSync::TUpload TQVDBSync::uploadContact(int aCopyKey, const QString &aContro
     // Deleted in the master while remote: it stays deleted.
     fMasterCon->RollbackTrans();
     fDeletedInMaster << name;
+    fDeletedControls.insert(aControl);
     return TUpload::Done;
   }
   if (!checkRights(masterKey, aError)) {
@@ -1153,7 +1154,7 @@ void TQVDBSync::uploadLinks()
     if (ok && (!sub || !main)) {
       // A contact left out of the master (deleted there) takes its link
       // with it.
-      if (!fDeletedInMaster.isEmpty())
+      if ((!sub && fDeletedControls.contains(subControl)) || (!main && fDeletedControls.contains(mainControl)))
         continue;
       logError(desc, tr("a contact of the link is not in the master database"));
       continue;
@@ -1215,7 +1216,7 @@ void TQVDBSync::uploadPrimaries()
                                    QStringLiteral("NA_CONTROL"), naControl, contact, error) &&
                 masterKeyByControl(L(k.Table), L(k.Key), L(k.Control), entryControl, entry, error);
       if (ok && (!contact || !entry)) {
-        if (!contact && !fDeletedInMaster.isEmpty())
+        if (!contact && fDeletedControls.contains(naControl))
           continue;
         logError(desc, tr("the contact or the entry is not in the master database"));
         continue;
@@ -1251,6 +1252,7 @@ bool TQVDBSync::SyncUp()
   fErrors.clear();
   fOverwritten.clear();
   fDeletedInMaster.clear();
+  fDeletedControls.clear();
   fUploaded = 0;
   fStop = false;
   fStopped = false;

@@ -238,6 +238,7 @@ private:
   QStringList fErrors;
   QStringList fOverwritten;
   QStringList fDeletedInMaster;
+  QSet<QString> fDeletedControls;
   int fUploaded = 0;
   int fLastNAKey = 0;
   int fPendingMark = 0;

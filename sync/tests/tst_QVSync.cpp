@@ -467,6 +467,29 @@ TEST_P(QVSyncTest, AMasterThatCannotBeReachedIsReportedAndNothingEnds)
   EXPECT_TRUE(fCopy->Connected());
 }
 
+TEST_P(QVSyncTest, ACompanyLinkAndAPrimaryPhoneMadeRemoteFollowTheMastersKeys)
+{
+  ASSERT_TRUE(GoRemote());
+  BackdateGoRemote();
+  InCopy({QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                         "NA_CONTROL, NA_TIMESTAMP, NA_ACTIVE, NA_REVISION_NUMBER) VALUES (60, 'Acme', 'Acme', "
+                         "datetime('now','localtime'), 2, 'c60', datetime('now','localtime'), 1, 0)"),
+          phone(60, 60, "555-0600"),
+          QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP) VALUES "
+                         "(70, 60, 1, 'l70', datetime('now','localtime'))"),
+          QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL, PR_TIMESTAMP) "
+                         "VALUES (80, 60, 60, 200, 'pr80', datetime('now','localtime'))")});
+  const Run r = SyncUp();
+  ASSERT_TRUE(r.Ok);
+  EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(QLatin1Char('\n')).toStdString();
+  const QString company = Master(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTROL = 'c60'"));
+  EXPECT_EQ(company, QStringLiteral("5"));
+  EXPECT_EQ(Master(QStringLiteral("SELECT NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = 1")), company);
+  EXPECT_EQ(Master(QStringLiteral("SELECT PR_NA_KEY FROM QV_PRIMARY WHERE PR_CONTROL = 'pr80'")), company);
+  EXPECT_EQ(Master(QStringLiteral("SELECT PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_CONTROL = 'pr80'")),
+            Master(QStringLiteral("SELECT PH_KEY FROM QV_PHONE WHERE PH_CONTROL = 'p60'")));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVSyncTest);
 
 TEST(QVSyncRegRdr, TheRemoteNameIsMadeAsWrittenAndOtherStoredTextIsRefused)
