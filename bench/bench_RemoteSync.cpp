@@ -10,6 +10,7 @@
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "QVDBManager.h"
+#include "QVGridIndex.h"
 #include "QVRegRdr.h"
 #include "QVSync.h"
 #include "QVTestEngines.h"
@@ -147,7 +148,11 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
       ASSERT_TRUE(read.exec(QString::fromLatin1(table[1])));
       const QSqlRecord rec = read.record();
       QStringList columns, marks;
+      QList<int> copied;
       for (int i = 0; i < rec.count(); ++i) {
+        if (rec.fieldName(i).compare(QVGridIndex::GeneratedColumn(), Qt::CaseInsensitive) == 0)
+          continue; // the engine's own sort column
+        copied << i;
         columns << rec.fieldName(i).toUpper();
         marks << QStringLiteral("?");
       }
@@ -156,8 +161,8 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
                                 columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                                 marks.join(QLatin1Char(',')) + QLatin1Char(')')));
       while (read.next()) {
-        for (int i = 0; i < rec.count(); ++i)
-          write.bindValue(i, read.value(i));
+        for (int i = 0; i < copied.size(); ++i)
+          write.bindValue(i, read.value(copied[i]));
         ASSERT_TRUE(write.exec()) << write.lastError().text().toStdString();
       }
     }
