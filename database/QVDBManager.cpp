@@ -880,19 +880,52 @@ QString TQVDBManager::GenerateOppInsertUpdateTrigger(const QString &aTriggerName
                                      QStringLiteral("OO_MODIFIED_DATE"), QStringLiteral("OO_KEY"));
 }
 
+QStringList TQVDBManager::GenerateSQLiteInsertUpdateTriggers(const QString &aTriggerName, const QString &aTable,
+                                                             const QString &aFKColumn, bool aOpportunity)
+{
+  // SQLite gives a trigger one event: the insert keeps the name, the
+  // update takes a suffix.
+  const QString target = aOpportunity ? QStringLiteral("QV_OPPORTUNITIES") : QStringLiteral("QV_NAME");
+  const QString column = aOpportunity ? QStringLiteral("OO_MODIFIED_DATE") : QStringLiteral("NA_TIMESTAMP");
+  const QString link = aOpportunity ? QStringLiteral("OO_KEY") : QStringLiteral("NA_KEY");
+  QStringList out;
+  for (const auto &[name, event] : {std::pair{aTriggerName, QStringLiteral("INSERT")},
+                                    std::pair{aTriggerName + SQLiteUpdateTriggerSuffix(), QStringLiteral("UPDATE")}})
+    out << QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" AFTER ") + event + QStringLiteral(" ON ") +
+               aTable + QStringLiteral(" FOR EACH ROW WHEN NEW.") + aFKColumn +
+               QStringLiteral(" IS NOT NULL BEGIN UPDATE ") + target + QStringLiteral(" SET ") + column +
+               QStringLiteral(" = ") + SQLCurrentTimestamp(ptSQLite) + QStringLiteral(" WHERE ") + link +
+               QStringLiteral(" = NEW.") + aFKColumn + QStringLiteral("; END");
+  return out;
+}
+
 void TQVDBManager::CreateRemoteTriggers()
 {
   if (!RemoteDB)
     return;
-  for (const TriggerDef &t : kRemoteTriggers)
+  const bool sqlite = ProviderType() == ptSQLite;
+  for (const TriggerDef &t : kRemoteTriggers) {
+    if (sqlite) {
+      for (const QString &statement :
+           GenerateSQLiteInsertUpdateTriggers(L(t.Name), L(t.Table), L(t.Column), t.Opportunity))
+        RunStatement(statement);
+      continue;
+    }
     RunStatement(t.Opportunity ? GenerateOppInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column))
                                : GenerateInsertUpdateTrigger(L(t.Name), L(t.Table), L(t.Column)));
+  }
 }
 
 void TQVDBManager::DropRemoteTriggers()
 {
   if (!RemoteDB)
     return;
+  if (ProviderType() == ptSQLite) {
+    for (const char *name : kDroppedTriggers)
+      for (const QString &n : {L(name), L(name) + SQLiteUpdateTriggerSuffix()})
+        RunStatement(QStringLiteral("DROP TRIGGER IF EXISTS ") + n);
+    return;
+  }
   for (const char *name : kDroppedTriggers)
     RunStatement(QStringLiteral("DROP TRIGGER ") + L(name));
 }

@@ -4,6 +4,7 @@
 #include "QVDBCreationSteps.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // Creates a whole database: the base tables, the contact view, the keys
@@ -90,6 +91,11 @@ public:
                                              const QString &aFKColumn);
   static QString GenerateOppInsertUpdateTrigger(const QString &aTriggerName, const QString &aTable,
                                                 const QString &aFKColumn);
+  // The same triggers in SQLite's form: one for the insert, one (name
+  // with the suffix) for the update.
+  static QStringList GenerateSQLiteInsertUpdateTriggers(const QString &aTriggerName, const QString &aTable,
+                                                        const QString &aFKColumn, bool aOpportunity);
+  static QString SQLiteUpdateTriggerSuffix() { return QStringLiteral("_U"); }
   void CreateRemoteTriggers();
   void DropRemoteTriggers();
 

@@ -63,6 +63,7 @@ constexpr CopyStep kSteps[] = {
 };
 
 constexpr int kStepCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
+constexpr int kChunk = 200;
 
 } // namespace
 
@@ -80,9 +81,13 @@ TQVDBMover::~TQVDBMover() = default;
 
 QString TQVDBMover::literal(const QVariant &aValue, int aDestType) const
 {
+  return SQLValueLiteral(fDestDBCon->ProviderType(), aValue, aDestType);
+}
+
+QString TQVDBMover::SQLValueLiteral(TADOProviderType provider, const QVariant &aValue, int aDestType)
+{
   if (!aValue.isValid() || aValue.isNull())
     return QStringLiteral("NULL");
-  const TADOProviderType provider = fDestDBCon->ProviderType();
   if (aDestType == QMetaType::QDateTime || aDestType == QMetaType::QDate || aDestType == QMetaType::QTime) {
     TDateTime dt = 0;
     if (aValue.typeId() == QMetaType::QDateTime)
@@ -173,14 +178,18 @@ bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, boo
 
 bool TQVDBMover::copyContact(int aKey, QString &aError)
 {
-  const QString k = QString::number(aKey);
+  return copyChunk(QString::number(aKey), aError);
+}
+
+bool TQVDBMover::copyChunk(const QString &aKeys, QString &aError)
+{
   if (!fDestDBCon->BeginTrans()) {
     aError = tr("The destination could not start a transaction.");
     return false;
   }
   for (const CopyStep &step : kSteps) {
     const QString table = QLatin1String(step.Table);
-    const QString sql = QString::fromLatin1(step.SQL).arg(k);
+    const QString sql = QString::fromLatin1(step.SQL).arg(aKeys);
     if (!copyTable(table, sql, step.SharedKey != nullptr, QLatin1String(step.SharedKey ? step.SharedKey : ""),
                    aError)) {
       fDestDBCon->RollbackTrans();
@@ -198,6 +207,7 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
 {
   fFailures.clear();
   fCopied = 0;
+  fStopped = false;
   if (fTaskPB)
     fTaskPB->SetMax(100);
   // The contacts the key text selects; companies first, so that the links
@@ -217,17 +227,36 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
     keys = companies + others;
   }
   int overall = 0;
-  for (int i = 0; i < keys.size(); ++i) {
+  // Contacts go in chunks, each in one transaction, so that a large group
+  // costs a few statements per table instead of per contact; a chunk that
+  // fails is done again contact by contact, so that only the contacts
+  // whose rows cannot be written are left out.
+  for (int i = 0; i < keys.size(); i += kChunk) {
+    if (fStopCheck && fStopCheck()) {
+      fStopped = true;
+      break;
+    }
+    const QList<int> chunk = keys.mid(i, kChunk);
+    QStringList list;
+    for (int k : chunk)
+      list << QString::number(k);
     QString err;
-    if (copyContact(keys[i], err))
-      ++fCopied;
-    else
-      fFailures << tr("Contact %1 was not copied: %2").arg(keys[i]).arg(err);
-    if (fTaskPB && (i + 1) % 10 == 0) {
-      fTaskPB->SetPosition((i + 1) * 100 / int(keys.size()));
+    if (chunk.size() > 1 && copyChunk(list.join(QLatin1Char(',')), err)) {
+      fCopied += int(chunk.size());
+    } else {
+      for (int k : chunk) {
+        if (copyContact(k, err))
+          ++fCopied;
+        else
+          fFailures << tr("Contact %1 was not copied: %2").arg(k).arg(err);
+      }
+    }
+    const int done = i + int(chunk.size());
+    if (fTaskPB) {
+      fTaskPB->SetPosition(done * 100 / int(keys.size()));
       QCoreApplication::processEvents();
     }
-    const int due = (i + 1) * kStepCount / int(keys.size());
+    const int due = done * kStepCount / int(keys.size());
     for (; overall < due; ++overall)
       if (fOverallPB)
         fOverallPB->SetPosition(fOverallPB->Position() + 1);

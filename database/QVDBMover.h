@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TQVDBManager;
@@ -40,8 +41,19 @@ public:
   const QStringList &Failures() const { return fFailures; }
   int CopiedCount() const { return fCopied; }
 
+  // Asked between contacts; true stops the copy there (Stopped() then
+  // says so and the contacts not reached are no failures).
+  void SetStopCheck(std::function<bool()> aStopCheck) { fStopCheck = std::move(aStopCheck); }
+  bool Stopped() const { return fStopped; }
+
+  // A value as a literal of the provider for a column of the given type
+  // (a QMetaType id; unknown copies the value's own kind).
+  static QString SQLValueLiteral(TADOProviderType aProvider, const QVariant &aValue, int aDestType);
+
 private:
   bool copyContact(int aKey, QString &aError);
+  // The contacts of a comma list of keys in one transaction.
+  bool copyChunk(const QString &aKeys, QString &aError);
   bool copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent, const QString &aKeyColumn,
                  QString &aError);
   QString literal(const QVariant &aValue, int aDestType) const;
@@ -54,4 +66,6 @@ private:
   TQVDBProgressBar *fOverallPB;
   QStringList fFailures;
   int fCopied = 0;
+  std::function<bool()> fStopCheck;
+  bool fStopped = false;
 };

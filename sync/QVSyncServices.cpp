@@ -19,7 +19,45 @@ TQVDBCreationWizard &creationWizard()
   return wizard;
 }
 
+TQVSyncWindows &syncWindows()
+{
+  static TQVSyncWindows windows;
+  return windows;
+}
+
+TQVSyncOpenDatabase &openDatabase()
+{
+  static TQVSyncOpenDatabase open;
+  return open;
+}
+
 } // namespace
+
+void SetSyncWindows(TQVSyncWindows aWindows)
+{
+  syncWindows() = std::move(aWindows);
+}
+
+bool HasSyncWindows()
+{
+  const TQVSyncWindows &w = syncWindows();
+  return w.EditDbList && w.ScanDetachedDB && w.GoRemote && w.RemoteSync;
+}
+
+void SetSyncOpenDatabase(TQVSyncOpenDatabase aOpen)
+{
+  openDatabase() = std::move(aOpen);
+}
+
+bool HasSyncOpenDatabase()
+{
+  return static_cast<bool>(openDatabase());
+}
+
+bool SyncOpenDatabase(const QString &aRegName)
+{
+  return openDatabase() && openDatabase()(aRegName);
+}
 
 void SetDBCreationWizard(TQVDBCreationWizard aWizard)
 {
@@ -42,20 +80,28 @@ bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserNa
 
 void ShowEditDbList()
 {
+  if (syncWindows().EditDbList)
+    return syncWindows().EditDbList();
   notAvailable("Editing the list of databases");
 }
 
 void ShowScanDetachedDB()
 {
+  if (syncWindows().ScanDetachedDB)
+    syncWindows().ScanDetachedDB();
 }
 
 void ShowGoRemoteWizard()
 {
+  if (syncWindows().GoRemote)
+    return syncWindows().GoRemote();
   notAvailable("Go Remote");
 }
 
 void ShowRemoteSyncWizard()
 {
+  if (syncWindows().RemoteSync)
+    return syncWindows().RemoteSync();
   notAvailable("Synchronizing a remote database");
 }
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 // What the main window uses of synchronisation, remote databases and the
-// database list. Until those windows are built each entry tells the user
-// that it is not available yet and changes nothing.
+// database list. The windows are installed by the program; an entry
+// without one tells the user it is not available and changes nothing.
 
 // The new-database wizard; true when a database was created, with its
 // connection data in the out values. The wizard is a window: the program
@@ -23,5 +23,22 @@ void ShowEditDbList();
 void ShowScanDetachedDB();
 void ShowGoRemoteWizard();
 void ShowRemoteSyncWizard();
+// The windows behind the four entries above.
+struct TQVSyncWindows
+{
+  std::function<void()> EditDbList;
+  std::function<void()> ScanDetachedDB;
+  std::function<void()> GoRemote;
+  std::function<void()> RemoteSync;
+};
+void SetSyncWindows(TQVSyncWindows aWindows);
+bool HasSyncWindows();
+// How the wizards switch the program to another registered database: open
+// it as the program's database and let the main window update. True when
+// it is open.
+using TQVSyncOpenDatabase = std::function<bool(const QString &aRegName)>;
+void SetSyncOpenDatabase(TQVSyncOpenDatabase aOpen);
+bool SyncOpenDatabase(const QString &aRegName);
+bool HasSyncOpenDatabase();
 void ShowGwAddrBookSync();
 void ShowOutlookContactSync();

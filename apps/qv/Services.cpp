@@ -40,6 +40,7 @@
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
 #include "QVSyncServices.h"
+#include "SyncWindows.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
 
@@ -142,6 +143,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
+  // Remote copies and the list of databases.
+  SetSyncWindows(QVSyncWindows());
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -158,6 +161,8 @@ TQVProgramServices::~TQVProgramServices()
   SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
+  SetSyncWindows({});
+  SetSyncOpenDatabase({});
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
@@ -204,6 +209,7 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       return true;
     };
   }
+  SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
   TContactSharedLists *lists = &f->ContactLists;
   QObject::connect(&aWindow, &TfrmQVMain::DatabaseOpened, &aWindow, [&aDatamod, lists] {
     lists->Reload(aDatamod.DataFiller() ? aDatamod.DataFiller()->OptionManager() : nullptr);

@@ -799,6 +799,17 @@ void TfrmQVMain::OpenDatabaseClick()
   });
 }
 
+bool TfrmQVMain::SwitchToRegisteredDatabase(const QString &aName)
+{
+  if (fDatabaseOpen && !leaveDatabase())
+    return false;
+  const bool opened = OpenRegisteredDatabase(aName) && UpdateForOpenedDb();
+  if (!opened)
+    SetNoDatabaseState();
+  CreateFillReopenDbList();
+  return opened;
+}
+
 void TfrmQVMain::EditDbListClick()
 {
   ShowEditDbList();

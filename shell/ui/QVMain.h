@@ -62,6 +62,9 @@ public:
   // False only when the Outlook set-up fails; the caller then enters the
   // no-database state.
   bool UpdateForOpenedDb();
+  // Leaves the open database (its windows asked to close) and opens the
+  // registered one in its place; true when it is open.
+  bool SwitchToRegisteredDatabase(const QString &aName);
   void CreateFillReopenDbList();
   void RefreshReopenCheckMarks();
   void SetNoDatabaseState();

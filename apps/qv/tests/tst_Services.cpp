@@ -87,6 +87,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     }
     EXPECT_TRUE(HasDBCreationWizard());
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
+    EXPECT_TRUE(HasSyncWindows());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
     const TQVListWindowHooks &hooks = QVListWindowHooks();
@@ -100,6 +101,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
+    EXPECT_TRUE(HasSyncOpenDatabase());
     // Dialling: made once the main window stands, through the desktop's
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
@@ -159,6 +161,8 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
+  EXPECT_FALSE(HasSyncWindows());
+  EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
