@@ -4,6 +4,8 @@
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
 #include "QVLDAPCon.h"
+#include "QVLogs.h"
+#include "Records.h"
 #include "QVPropertyDef.h"
 #include "QVReportSQL.h"
 #include "QVSecurity.h"
@@ -114,7 +116,11 @@ bool TfrmQVReports::CheckPrintRight(QString &aMessage)
   if (allowed)
     return true;
   TQVLDAPCon *ldap = fDataFiller ? fDataFiller->QVLDAPCon() : nullptr;
-  aMessage = NoPrintRightText(ldap ? ldap->LDAPDN() : QString());
+  const QString dn = ldap ? ldap->LDAPDN() : QString();
+  aMessage = NoPrintRightText(dn);
+  TQVSecurityLog log;
+  log.WriteLogEntry(QVRecords().CurrentDBName, dn, QStringLiteral("GENFEATURES"), tr("User tried to print a report"),
+                    -1, rights ? rights->GenFeatureER()->Rights() : 0);
   return false;
 }
 

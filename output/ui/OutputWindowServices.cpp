@@ -2,6 +2,7 @@
 
 #include "ExportWizard.h"
 #include "QVDataModule.h"
+#include "ReportExplorer.h"
 #include "RichEditor.h"
 
 bool TQVOutputWindowServices::ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF)
@@ -35,4 +36,15 @@ bool TQVOutputWindowServices::ShowExportWizardForOpportunities(const QStringList
 bool TQVOutputWindowServices::ShowExportWizardForHistories(const QStringList &aNAKeys)
 {
   return withOpenDatabase([&](TQVDBDataFiller *f, const QString &db) { ::ShowExportWizardForHistories(aNAKeys, f, db); });
+}
+
+bool TQVOutputWindowServices::ShowReportExplorer(TQVDBDataFiller *aFiller)
+{
+  return ::ShowReportExplorer(aFiller);
+}
+
+bool TQVOutputWindowServices::ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText,
+                                                    TKLMode aMode)
+{
+  return ::ShowReportsForKeyList(aFiller, aKeysCommaText, aMode);
 }

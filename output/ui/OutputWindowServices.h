@@ -12,4 +12,7 @@ public:
   bool ShowExportWizardForContacts(const QStringList &aNAKeys) override;
   bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override;
   bool ShowExportWizardForHistories(const QStringList &aNAKeys) override;
+  // The report explorer on the data filler's database.
+  bool ShowReportExplorer(TQVDBDataFiller *aFiller) override;
+  bool ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText, TKLMode aMode) override;
 };
