@@ -1,4 +1,5 @@
 #include "QVContactManager.h"
+#include "QVDBManager.h"
 #include "QVReportSQL.h"
 #include "QVReportScript.h"
 #include "QVReportTemplate.h"
@@ -523,6 +524,99 @@ TEST_P(ReportEngineTest, AnUnreadablePropertysViewIsNeitherOfferedNorRun)
   EXPECT_TRUE(error.contains(QStringLiteral("QV_PROPERTY_5"))) << error.toStdString();
 }
 
+TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayRead)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  // Directory key 5 may read contact 3 and contact 9; nobody else anything.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (1, 5, 3, 'QV_NAME', 1)"),
+                     QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                    "VALUES (2, 5, 9, 'QV_NAME', 1)")});
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  struct Case
+  {
+    const char *SQL;
+    const char *Keys;
+    TKLMode Mode;
+    int Rows;
+  };
+  const Case cases[] = {
+      {"SELECT CO_KEY FROM QV_CONTACT", "", klNone, 2},
+      {"SELECT C.CO_KEY FROM QV_CONTACT C WHERE C.CO_KEY > 0 OR 1 = 1", "", klNone, 2},
+      {"SELECT NA_KEY FROM QV_NAME", "", klNone, 2},
+      {"SELECT CO_KEY FROM QV_CONTACT", "3,4,5", klContacts, 1},
+      {"SELECT COUNT(*) AS N FROM QV_CONTACT, QV_NAME WHERE CO_KEY = NA_KEY", "", klNone, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TfrmQVReports host(fFiller.get());
+    QString error;
+    ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+    ASSERT_TRUE(host.SetKeyList(QString::fromUtf8(c.Keys), c.Mode, error));
+    TQVReportData data;
+    ASSERT_TRUE(host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error)) << error.toStdString();
+    EXPECT_EQ(int(data.Rows.size()), c.Rows);
+    if (QByteArray(c.SQL).contains("COUNT"))
+      EXPECT_EQ(data.Rows[0].value(0).toInt(), 2);
+  }
+}
+
 QV_INSTANTIATE_ENGINE_TEST(ReportEngineTest);
+
+// -- The reports every new database gets --------------------------------------
+
+class ShippedReports : public QVEngineTest
+{
+};
+
+TEST_P(ShippedReports, ANewDatabasesContactAndHistoryListsOpenAndRun)
+{
+  auto db = QVTestConnect(QVTestNewDatabase(GetParam()));
+  ASSERT_TRUE(db->Connected()) << db->ConnectErrors.toStdString();
+  {
+    TQVDBManager m(db.get(), nullptr, nullptr, QStringLiteral("tst_Reports.vzl"), QStringLiteral("QVDBCreate.txt"));
+    ASSERT_EQ(m.CreateAll(true, QStringLiteral("Reports"), QString(), false, false).toStdString(), "");
+  }
+  ASSERT_TRUE(QVTestFillContacts(*db, 12));
+  TQVDBDataFiller filler(QStringLiteral("tester"), false);
+  filler.SetDBConnection(db.get());
+  TfrmQVReports host(&filler);
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  ASSERT_TRUE(host.SetKeyList(QStringLiteral("3,9"), klContacts, error));
+  QList<TfrmQVReports::TFolder> folders;
+  ASSERT_TRUE(host.Folders(folders, error)) << error.toStdString();
+  QStringList names;
+  QTemporaryDir dir;
+  for (const TfrmQVReports::TFolder &f : folders) {
+    QList<TfrmQVReports::TItem> items;
+    ASSERT_TRUE(host.Items(f.Key, items, error)) << error.toStdString();
+    for (const TfrmQVReports::TItem &i : items) {
+      names << f.Name + QLatin1Char('/') + i.Name;
+      TQVReportTemplate t;
+      ASSERT_TRUE(host.LoadTemplate(i.Key, t, error)) << error.toStdString();
+      TQueuedPrompts prompts;
+      prompts.Answers << TQueuedPrompts::Answer{true, QStringLiteral("2000-01-01")};
+      auto run = host.RunReport(t, &prompts, error);
+      ASSERT_TRUE(run) << i.Name.toStdString() << ": " << error.toStdString();
+      const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(i.Key));
+      ASSERT_TRUE(run->Layout->WritePdf(pdf, error)) << error.toStdString();
+      const QString text = QVTestPdfText(pdf);
+      if (i.Name == QLatin1String("Contact List")) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Carter, Cleo"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Ives, Iris")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Last1,")));
+      } else {
+        EXPECT_EQ(prompts.Seen.size(), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("History List since"))) << text.toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Contacts/Contact List"), QStringLiteral("History/History List")}));
+}
+
+QV_INSTANTIATE_ENGINE_TEST(ShippedReports);
 
 } // namespace
