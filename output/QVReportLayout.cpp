@@ -267,8 +267,10 @@ void TQVReportLayout::PaintPage(QPainter &aPainter, int aPage, double aPxPerMM) 
   }
 }
 
-bool TQVReportLayout::PaintAll(QPagedPaintDevice &aDevice, const TProgress &aProgress) const
+bool TQVReportLayout::PaintAll(QPagedPaintDevice &aDevice, const TProgress &aProgress, int aFirst, int aLast) const
 {
+  const int first = aFirst > 0 ? qMin(aFirst, PageCount()) - 1 : 0;
+  const int last = aLast > 0 ? qMin(aLast, PageCount()) - 1 : PageCount() - 1;
   aDevice.setPageSize(QPageSize(QPageSize::PageSizeId(PageSizeId())));
   aDevice.setPageOrientation(fTemplate.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   aDevice.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -276,12 +278,12 @@ bool TQVReportLayout::PaintAll(QPagedPaintDevice &aDevice, const TProgress &aPro
   if (!painter.begin(&aDevice))
     return false;
   const double pxPerMM = aDevice.logicalDpiX() / 25.4;
-  for (int p = 0; p < PageCount(); ++p) {
-    if (aProgress && !aProgress(p, PageCount())) {
+  for (int p = first; p <= last; ++p) {
+    if (aProgress && !aProgress(p - first, last - first + 1)) {
       painter.end();
       return false;
     }
-    if (p > 0)
+    if (p > first)
       aDevice.newPage();
     PaintPage(painter, p, pxPerMM);
   }

@@ -64,9 +64,10 @@ public:
 
   // Paints one page; aPxPerMM is the device's pixels per millimetre.
   void PaintPage(QPainter &aPainter, int aPage, double aPxPerMM) const;
-  // Paints every page onto a printer or PDF writer, a new page between
-  // them; false when the run was stopped.
-  bool PaintAll(QPagedPaintDevice &aDevice, const TProgress &aProgress = {}) const;
+  // Paints the pages aFirst to aLast (counted from 1; 0 for all) onto a
+  // printer or PDF writer, a new page between them; false when the run
+  // was stopped.
+  bool PaintAll(QPagedPaintDevice &aDevice, const TProgress &aProgress = {}, int aFirst = 0, int aLast = 0) const;
   // Writes the pages as a PDF file, replacing it only when all was
   // written; false with the reason.
   bool WritePdf(const QString &aFileName, QString &aError, const TProgress &aProgress = {}) const;

@@ -7,6 +7,7 @@
 #include "ReportPreview.h"
 #include "ReportPrompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +78,15 @@ TfrmReportExplorer::TfrmReportExplorer(TfrmQVReports *aHost, QWidget *aParent) :
   connect(btnPrint, &QPushButton::clicked, this, &TfrmReportExplorer::PrintClick);
   connect(btnPdf, &QPushButton::clicked, this, &TfrmReportExplorer::PdfClick);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto shortcut = [this](QKeySequence aKey, void (TfrmReportExplorer::*aSlot)()) {
+    auto *action = new QAction(this);
+    action->setShortcut(aKey);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, aSlot);
+    addAction(action);
+  };
+  shortcut(QKeySequence::Delete, &TfrmReportExplorer::DeleteClick);
+  shortcut(Qt::Key_F2, &TfrmReportExplorer::RenameClick);
   resize(760, 480);
   Refresh();
 }

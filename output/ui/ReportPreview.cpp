@@ -193,7 +193,8 @@ bool TfrmReportPreview::PrintClick()
   if (!AskPrinter(printer))
     return false;
   TQVReportProgressDlg progress(this, tr("Printing..."));
-  if (!Layout().PaintAll(printer, progress.Progress())) {
+  const bool range = printer.printRange() == QPrinter::PageRange;
+  if (!Layout().PaintAll(printer, progress.Progress(), range ? printer.fromPage() : 0, range ? printer.toPage() : 0)) {
     QVMessageDlg(tr("The report was not printed: the printer could not be started or printing was stopped."),
                  TQVMsgDlgType::mtError, {mrOk});
     return false;

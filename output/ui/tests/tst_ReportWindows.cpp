@@ -271,6 +271,23 @@ TEST_P(ReportWindows, WithoutThePrintingRightTheUserIsToldAndNoExplorerOpens)
   fFiller->SetQVLDAPCon(nullptr);
 }
 
+TEST_P(ReportWindows, AFailedConnectionIsShownAndNothingElseIsTried)
+{
+  if (Provider() == ptSQLite)
+    GTEST_SKIP() << "a SQLite file takes no password";
+  const QString password = Con().Password();
+  Con().SetPassword(password + QStringLiteral("-wrong"));
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] { opened = QApplication::activeModalWidget() != nullptr; });
+  EXPECT_TRUE(ShowReportExplorer(fFiller.get()));
+  QCoreApplication::processEvents();
+  Con().SetPassword(password);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(fPrompter.Messages.size(), 1);
+  EXPECT_TRUE(fPrompter.Messages[0].startsWith(QStringLiteral("Report Engine was unable to connect to the database: ")))
+      << fPrompter.Messages[0].toStdString();
+}
+
 QV_INSTANTIATE_ENGINE_TEST(ReportWindows);
 
 } // namespace
