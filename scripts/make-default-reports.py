@@ -104,7 +104,7 @@ def main():
     modified = 46375.0  # 19 December 2026
     for key, folder, name, text in ((1, 1, "Contact List", CONTACT_LIST), (2, 2, "History List", HISTORY_LIST)):
         db.execute("INSERT INTO QV_RB_ITEM VALUES (?, ?, ?, ?, 1, ?, NULL, ?)",
-                   (key, folder, name, len(text), modified, text.encode("utf-8")))
+                   (key, folder, name, len(text), modified, text))
     db.commit()
     db.close()
 
