@@ -244,6 +244,20 @@ Figures measure(QVTestEngine aEngine)
   TQVDBDataFiller filler(QStringLiteral("bench"), false);
   filler.SetDBConnection(con.get());
   QTemporaryDir dir;
+  // Neither side pays for the first read of the rows or the first use of
+  // the fonts and the PDF writer: both are done once before the clock runs.
+  {
+    QSqlQuery warm(con->Database());
+    warm.exec(QString::fromLatin1(kSQL));
+    while (warm.next()) {
+    }
+    QFile file(dir.filePath(QStringLiteral("warm.pdf")));
+    if (file.open(QIODevice::WriteOnly)) {
+      QPdfWriter writer(&file);
+      QPainter painter(&writer);
+      painter.drawText(QPointF(100, 100), QStringLiteral("Contact List"));
+    }
+  }
   QElapsedTimer timer;
   timer.start();
   {
