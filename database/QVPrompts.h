@@ -20,6 +20,11 @@ enum TQVModalResult : int {
   mrIgnore = 5,
   mrYes = 6,
   mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+  mrClose = 11,
+  mrHelp = 12,
 };
 
 class TQVPrompter

@@ -8,7 +8,7 @@ class TDblStrList;
 class TQVDBDataFiller;
 
 // Which keys a report run is limited to.
-enum TKLMode { klContacts = 1, klOpps = 2 };
+enum TKLMode { klNone = 0, klContacts = 1, klOpps = 2 };
 
 // The entry points of documents, mass mail, export and reports that the
 // windows call. Each returns true when it ran; the built-in service has no

@@ -15,6 +15,8 @@ PACKAGES=(
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
+  # report scripts run in Qt's JavaScript engine; the report tests read PDFs back with pdftotext
+  qt6-declarative-dev poppler-utils
   xvfb xauth locales
   # mass mail: GMime builds the messages
   libgmime-3.0-dev

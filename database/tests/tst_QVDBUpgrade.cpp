@@ -1018,7 +1018,7 @@ TEST_P(QVDBUpgradeTest, DefaultReportsComeFromTheDataFileOrTheStepGoesOnWithout)
   EXPECT_EQ(Count(QStringLiteral("select IT_FOLDERID from ") + ReportTableNames().Item), 1);
 }
 
-TEST(QVDBUpgradeSteps, TheDeliveredReportsFileIsFoundAndHoldsNoReports)
+TEST(QVDBUpgradeSteps, TheDeliveredReportsFileIsFoundAndHoldsTheDefaultReportsAsText)
 {
   const QString path = TQVDBAddRO::DefaultReportsFile();
   ASSERT_FALSE(path.isEmpty());
@@ -1027,11 +1027,19 @@ TEST(QVDBUpgradeSteps, TheDeliveredReportsFileIsFoundAndHoldsNoReports)
   ASSERT_TRUE(src.open());
   {
     QSqlQuery q(src);
-    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from QV_RB_FOLDER")));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 0);
-    ASSERT_TRUE(q.exec(QStringLiteral("select IT_ITEMID, IT_FOLDERID, IT_ITEMNAME, IT_ITEMSIZE, IT_ITEMTYPE, "
-                                      "IT_MODIFIED, IT_DELETED, IT_TEMPLATE from QV_RB_ITEM")));
+    ASSERT_TRUE(q.exec(QStringLiteral("select FO_FOLDERID, FO_FOLDERNAME from QV_RB_FOLDER order by FO_FOLDERID")));
+    QStringList folders;
+    while (q.next())
+      folders << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    EXPECT_EQ(folders, (QStringList{QStringLiteral("1 Contacts"), QStringLiteral("2 History")}));
+    // Text, not bytes: a text column (PostgreSQL's) takes it as it comes.
+    ASSERT_TRUE(q.exec(QStringLiteral("select IT_FOLDERID, IT_ITEMNAME, typeof(IT_TEMPLATE) from QV_RB_ITEM "
+                                      "order by IT_ITEMID")));
+    QStringList items;
+    while (q.next())
+      items << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') +
+                   q.value(2).toString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("1 Contact List text"), QStringLiteral("2 History List text")}));
   }
   src.close();
   src = QSqlDatabase();

@@ -24,7 +24,8 @@ struct ButtonRow
 constexpr ButtonRow kButtons[] = {
     {mrOk, QMessageBox::Ok},       {mrCancel, QMessageBox::Cancel}, {mrAbort, QMessageBox::Abort},
     {mrRetry, QMessageBox::Retry}, {mrIgnore, QMessageBox::Ignore}, {mrYes, QMessageBox::Yes},
-    {mrNo, QMessageBox::No},
+    {mrNo, QMessageBox::No},       {mrNoToAll, QMessageBox::NoToAll}, {mrYesToAll, QMessageBox::YesToAll},
+    {mrClose, QMessageBox::Close}, {mrHelp, QMessageBox::Help},
 };
 
 } // namespace
@@ -61,9 +62,11 @@ int TQVPrompterDlg::MessageDlg(const QString &aText, TQVMsgDlgType aType, const 
   for (const ButtonRow &b : kButtons)
     if (aButtons.contains(b.Result))
       buttons |= b.Button;
-  if (!buttons)
+  if (!buttons && !aButtons.contains(mrAll))
     buttons = QMessageBox::Ok;
   box.setStandardButtons(buttons);
+  // The box has no standard button for "All".
+  QPushButton *all = aButtons.contains(mrAll) ? box.addButton(tr("&All"), QMessageBox::AcceptRole) : nullptr;
   // Return answers OK, else Yes, else Retry, as the desktop's message boxes do.
   for (const QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry})
     if (buttons & b) {
@@ -71,6 +74,8 @@ int TQVPrompterDlg::MessageDlg(const QString &aText, TQVMsgDlgType aType, const 
       break;
     }
   box.exec();
+  if (all && box.clickedButton() == all)
+    return mrAll;
   const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
   for (const ButtonRow &b : kButtons)
     if (b.Button == chosen)

@@ -5,6 +5,7 @@
 #include "ExportWizard.h"
 #include "MassMailer.h"
 #include "QVDataModule.h"
+#include "ReportExplorer.h"
 #include "RichEditor.h"
 #include "VZUtils.h"
 
@@ -109,4 +110,15 @@ bool TQVOutputWindowServices::ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller
 bool TQVOutputWindowServices::ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller)
 {
   return ::ShowMassMailerForCallList(aCLKey, aFiller);
+}
+
+bool TQVOutputWindowServices::ShowReportExplorer(TQVDBDataFiller *aFiller)
+{
+  return ::ShowReportExplorer(aFiller);
+}
+
+bool TQVOutputWindowServices::ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText,
+                                                    TKLMode aMode)
+{
+  return ::ShowReportsForKeyList(aFiller, aKeysCommaText, aMode);
 }

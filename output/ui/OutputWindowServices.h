@@ -24,4 +24,7 @@ public:
   bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode) override;
   bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode) override;
   bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller) override;
+  // The report explorer on the data filler's database.
+  bool ShowReportExplorer(TQVDBDataFiller *aFiller) override;
+  bool ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText, TKLMode aMode) override;
 };

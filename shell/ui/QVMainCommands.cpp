@@ -18,6 +18,7 @@
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
 #include "QVOptions.h"
+#include "QVOutputServices.h"
 #include "QVMain.h"
 #include "QVMainState.h"
 #include "QVPrompts.h"
@@ -132,8 +133,8 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbOptions", T("&Options"), "Ctrl+S", "bsiTools", true, ckItem, true, K, &M::OptionsClick},
 
   {"bsiReports", T("&Reports"), "", "", false, ckMenu, true, K, nullptr},
-  {"bbReports", T("&Reports"), "", "bsiReports", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbReportSelected", T("Generate Report For &Selected Contacts / Opportunities"), "Ctrl+P", "bsiReports", false, ckItem, true, CO, &M::NotAvailable},
+  {"bbReports", T("&Reports"), "", "bsiReports", false, ckItem, true, CO, &M::ReportsClick},
+  {"bbReportSelected", T("Generate Report For &Selected Contacts / Opportunities"), "Ctrl+P", "bsiReports", false, ckItem, true, CO, &M::ReportSelectedClick},
   {"bbPrintGF", T("Print &Group / Filter"), "", "bsiReports", false, ckItem, true, GL, &M::NotAvailable},
   {"bbManageReports", T("&Manage Reports"), "", "bsiReports", true, ckItem, true, K, &M::ManageReportsClick},
 
@@ -654,6 +655,26 @@ void TQVMainCommands::ManageReportsClick()
 {
   if (TQVADOConnection *con = fDatamod->DBConnection())
     ShowManageReports(con, fWindow);
+}
+
+void TQVMainCommands::ReportsClick()
+{
+  if (!TQVOutputServices::Instance().ShowReportExplorer(fDatamod->DataFiller()))
+    NotAvailable();
+}
+
+void TQVMainCommands::ReportSelectedClick()
+{
+  // The contact grid reports its selected contacts, the opportunity view
+  // its selected opportunities.
+  auto *grid = fWindow->findChild<TfrmMainGridEV *>();
+  auto *opps = fWindow->findChild<TQVOppGridView *>();
+  if (grid && grid->isVisible())
+    grid->PrintSelectedContacts();
+  else if (opps && opps->isVisible())
+    opps->PrintSelectedOpportunities();
+  else
+    NotAvailable();
 }
 
 void TQVMainCommands::OptionsClick()

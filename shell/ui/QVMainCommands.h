@@ -147,6 +147,8 @@ public:
   void AddBookmarkClick();
   void OpenBookmarksClick();
   void ManageReportsClick();
+  void ReportsClick();
+  void ReportSelectedClick();
   void OptionsClick();
   void AboutClick();
   void ContentsClick();

@@ -19,6 +19,7 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
+#include "QVOutputServices.h"
 #include "QVReportTemplates.h"
 #include "QVSettingsNames.h"
 #include "QVTestEngines.h"
@@ -663,5 +664,45 @@ TEST_F(QVMainCommandsTest, TheCallCommandsActOnTheCurrentContactOfTheContactView
   commands->ReceiveCallClick();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
   TQVMainCommands::SetCurrentContactKey({});
+  window->close();
+}
+
+namespace
+{
+
+// Records the report requests the main window hands to the output services.
+class RecordingReportServices : public TQVOutputServices
+{
+public:
+  bool ShowReportExplorer(TQVDBDataFiller *aFiller) override
+  {
+    Calls << QStringLiteral("explorer %1").arg(aFiller ? QStringLiteral("filler") : QStringLiteral("none"));
+    return Answer;
+  }
+  bool ShowReportsForKeyList(TQVDBDataFiller *, const QString &aKeys, TKLMode aMode) override
+  {
+    Calls << QStringLiteral("keys %1 %2").arg(aKeys).arg(int(aMode));
+    return Answer;
+  }
+  bool Answer = true;
+  QStringList Calls;
+};
+
+} // namespace
+
+TEST_F(QVMainCommandsTest, TheReportsCommandOpensTheExplorerWithoutKeys)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  RecordingReportServices services;
+  TQVOutputServices::SetInstance(&services);
+  window->Commands()->Command(QStringLiteral("bbReports"))->trigger();
+  EXPECT_EQ(services.Calls, QStringList{QStringLiteral("explorer filler")});
+  EXPECT_TRUE(fPrompter.Messages.isEmpty());
+  // A service that could not open it says so once.
+  services.Answer = false;
+  window->Commands()->ReportsClick();
+  EXPECT_EQ(fPrompter.Messages.size(), 1);
+  TQVOutputServices::SetInstance(nullptr);
   window->close();
 }

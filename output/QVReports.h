@@ -1,0 +1,136 @@
+#pragma once
+
+#include "QVOutputServices.h"
+#include "QVReportLayout.h"
+#include "QVReportScript.h"
+#include "QVReportTemplate.h"
+#include "VZDB.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TQVADOConnection;
+class TQVDBDataFiller;
+
+// The report host: a connection of its own to the data filler's database
+// (read-only), the report tables, the dictionary tables the user may see,
+// the keys its reports are limited to, and the run of one report. Never
+// shown; made per use.
+class TfrmQVReports
+{
+  Q_DECLARE_TR_FUNCTIONS(TfrmQVReports)
+
+public:
+  struct TFolder
+  {
+    int Key = -1;
+    QString Name;
+    int ParentKey = -1;
+  };
+  struct TItem
+  {
+    int Key = -1;
+    int FolderKey = -1;
+    QString Name;
+    double Modified = 0;
+  };
+  struct TDictTable
+  {
+    QString Name, Alias;
+  };
+  struct TDictField
+  {
+    QString Table, Field, Alias, DataType;
+    bool Selectable = true, Sortable = true;
+  };
+  // A report laid out and ready to show, print or save.
+  struct TRun
+  {
+    TQVReportTemplate Template;
+    std::unique_ptr<TQVReportLayout> Layout;
+  };
+
+  static constexpr int ItemTypeReport = 1;
+
+  explicit TfrmQVReports(TQVDBDataFiller *aDataFiller);
+  ~TfrmQVReports();
+  TfrmQVReports(const TfrmQVReports &) = delete;
+  TfrmQVReports &operator=(const TfrmQVReports &) = delete;
+
+  // Connects, makes the connection read-only and reads which property
+  // views the user may read; false with the reason (the host then does
+  // nothing else).
+  bool Setup(QString &aError);
+  // Keeps the keys (whole numbers only); false with the reason.
+  bool SetKeyList(const QString &aKeys, TKLMode aMode, QString &aError);
+  const QStringList &KeyList() const { return fKeyList; }
+  TKLMode KeyListMode() const { return fKeyListMode; }
+
+  // The user may print; otherwise false with the refusal naming the
+  // user's directory name.
+  bool CheckPrintRight(QString &aMessage);
+
+  TQVADOConnection *DBCon() const { return fDBCon.get(); }
+  TQVDBDataFiller *DataFiller() const { return fDataFiller; }
+  const QSet<int> &ReadablePropKeys() const { return fReadablePropKeys; }
+
+  // The explorer's folders and items.
+  bool Folders(QList<TFolder> &aFolders, QString &aError);
+  bool Items(int aFolderKey, QList<TItem> &aItems, QString &aError);
+  bool AddFolder(const QString &aName, int aParentKey, QString &aError);
+  bool RenameFolder(int aKey, const QString &aName, QString &aError);
+  // Only an empty folder is deleted.
+  bool DeleteFolder(int aKey, QString &aError);
+  // The new item's key, or -1.
+  int AddItem(int aFolderKey, const QString &aName, const TQVReportTemplate &aTemplate, QString &aError);
+  bool RenameItem(int aKey, const QString &aName, QString &aError);
+  bool DeleteItem(int aKey, QString &aError);
+  bool LoadTemplate(int aItemKey, TQVReportTemplate &aTemplate, QString &aError);
+  bool SaveTemplate(int aItemKey, const TQVReportTemplate &aTemplate, QString &aError);
+
+  // The dictionary: tables the user may see, their fields, the joins.
+  bool DictionaryTables(QList<TDictTable> &aTables, QString &aError);
+  bool DictionaryFields(const QString &aTable, QList<TDictField> &aFields, QString &aError);
+  bool DictionaryJoins(QList<TQVReportQueryJoin> &aJoins, QString &aError);
+
+  // The statement as it runs: the script's replacement of the main
+  // statement, the key limit and row security applied; empty with the
+  // reason when refused.
+  QString PrepareStatement(const QString &aSQL, bool aMainStatement, QString &aError);
+  // Reads the rows of a report statement through PrepareStatement.
+  bool OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVReportData &aData, QString &aError);
+
+  // Runs the script, reads the rows and lays the report out; nullptr with
+  // the reason when it failed or was stopped.
+  std::unique_ptr<TRun> RunReport(const TQVReportTemplate &aTemplate, IQVReportPrompts *aPrompts, QString &aError,
+                                  const TQVReportLayout::TProgress &aProgress = {});
+
+  // A script's command, on the data filler's connection; a refused one
+  // shows why and runs nothing.
+  bool DoCmd(const QString &aSQL);
+
+  void SetScriptTimeLimitMs(int aValue) { fScriptTimeLimitMs = aValue; }
+
+  static QString NoPrintRightText(const QString &aDN);
+  static QString ConnectFailedText(const QString &aError);
+
+private:
+  bool exec(const QString &aSQL, const QVariantList &aValues, QString &aError);
+
+  TQVDBDataFiller *fDataFiller;
+  std::unique_ptr<TQVADOConnection> fDBCon;
+  TADOProviderType fProviderType;
+  QStringList fKeyList;
+  TKLMode fKeyListMode = klNone;
+  QSet<int> fReadablePropKeys;
+  bool fSecured = false;
+  // The script's replacement of the running report's main statement; it
+  // lives only as long as that run.
+  bool fReplacementPending = false;
+  QString fReplacementSQL;
+  int fScriptTimeLimitMs = TQVReportScript::DefaultTimeLimitMs();
+};
