@@ -15,6 +15,8 @@ PACKAGES=(
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
+  # the post office: mail as MIME text, tasks and appointments as iCalendar
+  libgmime-3.0-dev libical-dev
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
