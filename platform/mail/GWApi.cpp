@@ -63,6 +63,7 @@ void TGWApiSession::Login()
       throw TQVMailError(QStringLiteral("The login was cancelled."));
     try {
       Login(login, password);
+      fPrompt->Accepted(login, password);
       return;
     } catch (const TQVMailError &e) {
       problem = e.Text();

@@ -27,6 +27,12 @@ class TQVMailLoginPrompt
 public:
   virtual ~TQVMailLoginPrompt() = default;
   virtual bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) = 0;
+  // The answer that was accepted, so that the prompt may remember it.
+  virtual void Accepted(const QString &aLogin, const QString &aPassword)
+  {
+    Q_UNUSED(aLogin);
+    Q_UNUSED(aPassword);
+  }
 };
 
 class TGWApiAccount;

@@ -373,7 +373,9 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
   icalcomponent_add_property(c, icalproperty_new_uid(aItem.MessageId.toUtf8().constData()));
   if (aItem.CreationDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_dtstamp(icalTime(aItem.CreationDate)));
-  icalcomponent_add_property(c, icalproperty_new_summary(aItem.Subject.toUtf8().constData()));
+  // libical refuses empty text properties on reading: leave them out.
+  if (!aItem.Subject.isEmpty())
+    icalcomponent_add_property(c, icalproperty_new_summary(aItem.Subject.toUtf8().constData()));
   if (!aItem.PlainText.isEmpty())
     icalcomponent_add_property(c, icalproperty_new_description(aItem.PlainText.toUtf8().constData()));
   if (aItem.StartDate.isValid())
@@ -392,13 +394,15 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
       (QStringLiteral("mailto:") + (aItem.FromAddress.isEmpty() ? QStringLiteral("unknown") : aItem.FromAddress))
           .toUtf8()
           .constData());
-  icalproperty_add_parameter(org, icalparameter_new_cn(aItem.FromText.toUtf8().constData()));
+  if (!aItem.FromText.isEmpty())
+    icalproperty_add_parameter(org, icalparameter_new_cn(aItem.FromText.toUtf8().constData()));
   icalcomponent_add_property(c, org);
   for (const TQVMailRecipient &r : aItem.Recipients) {
     if (r.TargetType == mttBCC && !aWithBlindCopies)
       continue;
     icalproperty *att = icalproperty_new_attendee((QStringLiteral("mailto:") + r.Address).toUtf8().constData());
-    icalproperty_add_parameter(att, icalparameter_new_cn(r.DisplayName.toUtf8().constData()));
+    if (!r.DisplayName.isEmpty())
+      icalproperty_add_parameter(att, icalparameter_new_cn(r.DisplayName.toUtf8().constData()));
     icalproperty_add_parameter(att, icalparameter_new_role(r.TargetType == mttTo   ? ICAL_ROLE_REQPARTICIPANT
                                                            : r.TargetType == mttCC ? ICAL_ROLE_OPTPARTICIPANT
                                                                                    : ICAL_ROLE_NONPARTICIPANT));

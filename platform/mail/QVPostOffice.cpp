@@ -227,22 +227,35 @@ bool TQVPostOffice::createSchema(QString &aError)
                            QStringLiteral("CREATE INDEX PO_ITEM_MAILBOX ON PO_ITEM (IT_MAILBOX)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)")})
     TStmt(fCon.get(), s).exec();
-  TStmt v(fCon.get(), QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
-  if (!v.exec(&aError))
-    return false;
-  if (v.next()) {
-    if (v.num(0) > kSchemaVersion) {
-      aError = QStringLiteral("The post office was made by a newer program (schema level %1; this program reads up "
-                              "to %2).")
-                   .arg(v.num(0))
-                   .arg(kSchemaVersion);
+  // Two programs opening a new post office at once write one version row.
+  fCon->BeginTrans();
+  int version = -1;
+  {
+    TStmt v(fCon.get(), QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
+    if (!v.exec(&aError)) {
+      fCon->RollbackTrans();
       return false;
     }
-    return true;
+    if (v.next())
+      version = v.num(0);
   }
-  TStmt ins(fCon.get(), QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
-  ins << kSchemaVersion;
-  return ins.exec(&aError);
+  if (version > kSchemaVersion) {
+    fCon->RollbackTrans();
+    aError = QStringLiteral("The post office was made by a newer program (schema level %1; this program reads up "
+                            "to %2).")
+                 .arg(version)
+                 .arg(kSchemaVersion);
+    return false;
+  }
+  if (version < 0) {
+    TStmt ins(fCon.get(), QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
+    ins << kSchemaVersion;
+    if (!ins.exec(&aError)) {
+      fCon->RollbackTrans();
+      return false;
+    }
+  }
+  return fCon->CommitTrans() || (aError = QStringLiteral("The post office's version could not be saved."), false);
 }
 
 // --- Mailboxes ---------------------------------------------------------------
@@ -546,8 +559,36 @@ bool TQVPostOffice::AddItem(TQVMailItem &aItem, QString &aError)
 
 bool TQVPostOffice::SaveItem(TQVMailItem &aItem, QString &aError)
 {
+  // One transaction that takes the write lock first: a read left open
+  // under the write would fail on SQLite as soon as another program wrote.
+  fCon->BeginTrans();
+  bool exists = false;
+  {
+    // An item deleted meanwhile (by another program, say) stays deleted.
+    TStmt live(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
+    live << aItem.MessageId;
+    if (!live.exec(&aError)) {
+      fCon->RollbackTrans();
+      return false;
+    }
+    exists = live.next() && live.num(0) > 0;
+  }
+  if (!exists) {
+    fCon->RollbackTrans();
+    aError = QStringLiteral("The item no longer exists.");
+    return false;
+  }
+  const QDateTime before = aItem.ModifiedDate;
   aItem.ModifiedDate = QDateTime::currentDateTime();
-  return writeItem(aItem, false, aError);
+  if (!writeItem(aItem, false, aError) || !fCon->CommitTrans()) {
+    if (fCon->InTransaction())
+      fCon->RollbackTrans();
+    aItem.ModifiedDate = before;
+    if (aError.isEmpty())
+      aError = QStringLiteral("The item could not be saved.");
+    return false;
+  }
+  return true;
 }
 
 namespace {
