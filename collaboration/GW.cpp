@@ -42,24 +42,21 @@ const TQVPostOfficeAccess &QVPostOfficeAccess()
   return gAccess;
 }
 
-bool TGW::LoginToGW(QString &aEmailAddress, QString &aDisplayName)
+namespace {
+
+// Logs in when not logged in yet (aAsk: asking as needed), then answers the
+// owner; any failure leaves no session behind.
+bool login(bool aAsk, QString &aEmailAddress, QString &aDisplayName)
 {
   if (!gLoggedIn) {
-    if (gAccess.Location.IsEmpty())
+    if (gAccess.Location.IsEmpty() || (!aAsk && (gAccess.Login.isEmpty() || gAccess.Password.isEmpty())))
       return false;
-    gSession = std::make_unique<TGWApiSession>(gAccess.Location, gAccess.Prompt);
+    gSession = std::make_unique<TGWApiSession>(gAccess.Location, aAsk ? gAccess.Prompt : nullptr);
     try {
-      bool done = false;
-      if (!gAccess.Login.isEmpty() && !gAccess.Password.isEmpty()) {
-        try {
-          gSession->Login(gAccess.Login, gAccess.Password);
-          done = true;
-        } catch (const TQVMailError &) {
-          // The remembered password no longer fits: ask.
-        }
-      }
-      if (!done)
-        gSession->Login();
+      if (aAsk)
+        gSession->LoginOrAsk(gAccess.Login, gAccess.Password);
+      else
+        gSession->Login(gAccess.Login, gAccess.Password);
       gLoggedIn = true;
     } catch (const TQVMailError &) {
       dropSession();
@@ -78,29 +75,16 @@ bool TGW::LoginToGW(QString &aEmailAddress, QString &aDisplayName)
   }
 }
 
+} // namespace
+
+bool TGW::LoginToGW(QString &aEmailAddress, QString &aDisplayName)
+{
+  return login(true, aEmailAddress, aDisplayName);
+}
+
 bool TGW::LoginToGWNoPrompt(QString &aEmailAddress, QString &aDisplayName)
 {
-  if (!gLoggedIn) {
-    if (gAccess.Location.IsEmpty() || gAccess.Login.isEmpty() || gAccess.Password.isEmpty())
-      return false;
-    gSession = std::make_unique<TGWApiSession>(gAccess.Location, nullptr);
-    try {
-      gSession->Login(gAccess.Login, gAccess.Password);
-      gLoggedIn = true;
-    } catch (const TQVMailError &) {
-      dropSession();
-      return false;
-    }
-  }
-  try {
-    gAccount = gSession->RootAccount();
-    aEmailAddress = gAccount->Owner().EmailAddress;
-    aDisplayName = gAccount->Owner().DisplayName;
-    return true;
-  } catch (const TQVMailError &) {
-    dropSession();
-    return false;
-  }
+  return login(false, aEmailAddress, aDisplayName);
 }
 
 bool TGW::Logout()

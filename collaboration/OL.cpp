@@ -13,23 +13,10 @@ TOL::TOL(TOLApiApplication *aOLApp) : fOLApp(aOLApp)
 
 TOL::~TOL() = default;
 
-bool TOL::LoginToOutlook(QString &aEmailAddress, QString &aDisplayName)
+bool TOL::Connect(QString &aEmailAddress, QString &aDisplayName, QString &aError)
 {
   try {
-    if (!fOLApp->Connected()) {
-      const TQVPostOfficeAccess &access = QVPostOfficeAccess();
-      bool done = false;
-      if (!access.Login.isEmpty() && !access.Password.isEmpty()) {
-        try {
-          fOLApp->Connect(access.Login, access.Password);
-          done = true;
-        } catch (const TQVMailError &) {
-          // The remembered password no longer fits: ask.
-        }
-      }
-      if (!done)
-        fOLApp->Connect();
-    }
+    fOLApp->ConnectOrAsk(QVPostOfficeAccess().Login, QVPostOfficeAccess().Password);
     const TOLApiUser user = fOLApp->GetNamespace(QStringLiteral("MAPI"))->CurrentUser();
     if (user.Address.isEmpty() || user.Name.isEmpty())
       throw TQVMailError(tr("The mailbox has no name or no address."));
@@ -37,9 +24,18 @@ bool TOL::LoginToOutlook(QString &aEmailAddress, QString &aDisplayName)
     aDisplayName = user.Name;
     return true;
   } catch (const TQVMailError &e) {
-    TWinUtils::ShowMessage(tr("Unable to connect to Outlook: ") + e.Text());
+    aError = e.Text();
     return false;
   }
+}
+
+bool TOL::LoginToOutlook(QString &aEmailAddress, QString &aDisplayName)
+{
+  QString error;
+  if (Connect(aEmailAddress, aDisplayName, error))
+    return true;
+  TWinUtils::ShowMessage(tr("Unable to connect to Outlook: ") + error);
+  return false;
 }
 
 bool TOL::LoginToOutlookNoPrompt(QString &, QString &)

@@ -23,6 +23,8 @@ public:
   // logged in to; false, with "Unable to connect to Outlook: " and the
   // reason shown, when either is missing or the connection fails.
   bool LoginToOutlook(QString &aEmailAddress, QString &aDisplayName);
+  // The same without showing anything: the reason comes back in aError.
+  bool Connect(QString &aEmailAddress, QString &aDisplayName, QString &aError);
   bool LoginToOutlookNoPrompt(QString &aEmailAddress, QString &aDisplayName);
   bool Logout();
   bool Email(const QString &aAddresses);

@@ -24,27 +24,7 @@ bool TQVMailSystems::OutlookCurrentUser(QString &aName, QString &aAddress, QStri
     return false;
   }
   TOL ol;
-  QString email, name;
-  try {
-    const TQVPostOfficeAccess &access = QVPostOfficeAccess();
-    TOLApiApplication *app = ol.OLApp();
-    if (!access.Login.isEmpty() && !access.Password.isEmpty()) {
-      try {
-        app->Connect(access.Login, access.Password);
-      } catch (const TQVMailError &) {
-        // Asked for below.
-      }
-    }
-    if (!app->Connected())
-      app->Connect();
-    const TOLApiUser user = app->GetNamespace(QStringLiteral("MAPI"))->CurrentUser();
-    aName = user.Name;
-    aAddress = user.Address;
-    return true;
-  } catch (const TQVMailError &e) {
-    aError = e.Text();
-    return false;
-  }
+  return ol.Connect(aAddress, aName, aError);
 }
 
 TQVCollaboration::TQVCollaboration(TQVCollaborationMode aMode, TQVOutlookApp *aOutlookApp,

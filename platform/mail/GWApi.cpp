@@ -71,6 +71,19 @@ void TGWApiSession::Login()
   }
 }
 
+void TGWApiSession::LoginOrAsk(const QString &aLogin, const QString &aPassword)
+{
+  if (!aLogin.isEmpty() && !aPassword.isEmpty()) {
+    try {
+      Login(aLogin, aPassword);
+      return;
+    } catch (const TQVMailError &) {
+      // The remembered password no longer fits: ask.
+    }
+  }
+  Login();
+}
+
 TGWApiAccountPtr TGWApiSession::RootAccount() const
 {
   if (!fAccount)

@@ -70,6 +70,9 @@ public:
   void Login();
   // The same without asking; raises on a wrong login or password.
   void Login(const QString &aLogin, const QString &aPassword);
+  // A remembered login and password first, asking when there are none or
+  // they no longer fit.
+  void LoginOrAsk(const QString &aLogin, const QString &aPassword);
   bool LoggedIn() const { return fAccount != nullptr; }
   TGWApiAccountPtr RootAccount() const;
   // Another user's mailbox, only where its owner granted it to this one.

@@ -228,6 +228,13 @@ void TOLApiApplication::Connect(const QString &aLogin, const QString &aPassword)
   fConnected = true;
 }
 
+void TOLApiApplication::ConnectOrAsk(const QString &aLogin, const QString &aPassword)
+{
+  if (!fSession.LoggedIn())
+    fSession.LoginOrAsk(aLogin, aPassword);
+  fConnected = true;
+}
+
 void TOLApiApplication::Disconnect()
 {
   fConnected = false;

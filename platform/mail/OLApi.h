@@ -148,6 +148,8 @@ public:
   // cannot be opened or the user cancels.
   void Connect();
   void Connect(const QString &aLogin, const QString &aPassword);
+  // The remembered login first, asking when it does not fit.
+  void ConnectOrAsk(const QString &aLogin, const QString &aPassword);
   void Disconnect();
   bool Connected() const;
   // The model's version text; its major version decides what callers do.

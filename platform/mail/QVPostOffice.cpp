@@ -2,6 +2,7 @@
 
 #include "QVDBAccess.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -69,14 +70,17 @@ public:
   {
     fOk = fQuery.prepare(aSQL);
   }
+  // Values bind in order; after each exec the next value binds first
+  // again, so one prepared statement serves many rows.
   TStmt &operator<<(const QVariant &aValue)
   {
-    fQuery.addBindValue(aValue);
+    fQuery.bindValue(fNext++, aValue);
     return *this;
   }
   bool exec(QString *aError = nullptr)
   {
     fCon->CountStatement();
+    fNext = 0;
     if (fOk && fQuery.exec())
       return true;
     if (aError)
@@ -92,6 +96,7 @@ private:
   QSqlQuery fQuery;
   TQVADOConnection *fCon;
   bool fOk = false;
+  int fNext = 0;
 };
 
 QString textType(TADOProviderType aType)
@@ -685,17 +690,41 @@ QList<TQVMailItemRow> TQVPostOffice::MailboxItems(const QString &aMailbox, const
 
 // --- Sending -------------------------------------------------------------------
 
-bool TQVPostOffice::resolve(const QString &aText, const QString &aINetPrefix, QStringList &aLogins,
-                            QString &aOutside)
+// Every mailbox and list as Send resolves names against them: read in two
+// statements, however many recipients a message has.
+struct TQVPostOfficeDirectory
 {
-  TQVMailboxInfo info;
-  if (FindMailbox(aText, info)) {
-    if (info.Kind == mbkList) {
-      for (const QString &m : info.Members)
-        aLogins << m;
-    } else {
-      aLogins << info.Login;
-    }
+  struct TEntry
+  {
+    QString Login;
+    QString DisplayName;
+    int Kind = mbkUser;
+    QString Root;
+    QStringList Members; // keys
+  };
+  QHash<QString, TEntry> ByKey;
+  QHash<QString, QString> KeyOf; // upper login, address or display name -> key
+
+  const TEntry *Find(const QString &aText) const
+  {
+    const auto it = KeyOf.constFind(aText.trimmed().toUpper());
+    const auto found = it == KeyOf.constEnd() ? ByKey.constEnd() : ByKey.constFind(it.value());
+    return found == ByKey.constEnd() ? nullptr : &found.value();
+  }
+};
+
+namespace {
+
+// A recipient's text: a mailbox (its key), a list (its members' keys), or
+// with the prefix an outside address.
+bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, const QString &aINetPrefix, QStringList &aKeys,
+                      QString &aOutside)
+{
+  if (const TQVPostOfficeDirectory::TEntry *e = aDir.Find(aText)) {
+    if (e->Kind == mbkList)
+      aKeys << e->Members;
+    else
+      aKeys << e->Login.toUpper();
     return true;
   }
   const QString prefix = aINetPrefix.trimmed();
@@ -706,6 +735,31 @@ bool TQVPostOffice::resolve(const QString &aText, const QString &aINetPrefix, QS
   if (!bare.contains(QLatin1Char('@')) || bare.startsWith(QLatin1Char('@')) || bare.endsWith(QLatin1Char('@')))
     return false;
   aOutside = prefix + bare;
+  return true;
+}
+
+} // namespace
+
+bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
+                                      "FROM PO_MAILBOX ORDER BY MB_KEY"));
+  if (!st.exec(&aError))
+    return false;
+  while (st.next()) {
+    const QString key = st.str(0);
+    dir.ByKey.insert(key, TQVPostOfficeDirectory::TEntry{st.str(1), st.str(2), st.num(5), st.str(6), {}});
+    // The first match wins, as in FindMailbox: login, then address, then name.
+    for (const QString &t : {key, st.str(4), st.str(3)})
+      if (!dir.KeyOf.contains(t))
+        dir.KeyOf.insert(t, key);
+  }
+  TStmt m(fCon.get(), QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
+  if (!m.exec(&aError))
+    return false;
+  while (m.next())
+    if (dir.ByKey.contains(m.str(0)))
+      dir.ByKey[m.str(0)].Members << m.str(1);
   return true;
 }
 
@@ -725,33 +779,34 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     aError = QStringLiteral("Only a draft can be sent.");
     return false;
   }
-  QStringList logins, outside;
+  TQVPostOfficeDirectory dir;
+  if (!readDirectory(dir, aError))
+    return false;
+  QStringList keys, outside;
   for (TQVMailRecipient &r : draft.Recipients) {
+    const QString text = r.Address.isEmpty() ? r.DisplayName : r.Address;
     QString out;
-    const int before = logins.size();
-    if (!resolve(r.Address.isEmpty() ? r.DisplayName : r.Address, aINetPrefix, logins, out)) {
+    if (!resolveRecipient(dir, text, aINetPrefix, keys, out)) {
       r.Resolved = false;
-      aUnresolved << (r.Address.isEmpty() ? r.DisplayName : r.Address);
+      aUnresolved << text;
       continue;
     }
     r.Resolved = true;
     if (!out.isEmpty())
       outside << out;
-    else if (logins.size() == before + 1 && r.DisplayName.isEmpty()) {
-      TQVMailboxInfo info;
-      if (FindMailbox(logins.last(), info))
-        r.DisplayName = info.DisplayName;
-    }
+    else if (r.DisplayName.isEmpty())
+      if (const TQVPostOfficeDirectory::TEntry *e = dir.Find(text))
+        r.DisplayName = e->DisplayName;
   }
   if (!aUnresolved.isEmpty()) {
     aError = QStringLiteral("These recipients cannot be resolved: %1").arg(aUnresolved.join(QLatin1String(", ")));
     return false;
   }
-  if (logins.isEmpty() && outside.isEmpty()) {
+  if (keys.isEmpty() && outside.isEmpty()) {
     aError = QStringLiteral("The item has no recipients.");
     return false;
   }
-  logins.removeDuplicates();
+  keys.removeDuplicates();
   outside.removeDuplicates();
 
   for (int attempt = 0;; ++attempt) {
@@ -773,25 +828,26 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     copy.DraftId.clear();
     copy.Opened = copy.Read = copy.Accepted = false;
     const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
-    for (const QString &login : logins) {
+    const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
+    const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
+    // One statement prepared for all the copies.
+    TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
+                                        "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
+                                        "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
+                                        "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
+    for (const QString &key : keys) {
       if (!ok)
         break;
-      const QString root = RootFolderId(login);
-      TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
-                                          "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
-                                          "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
-                                          "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
-      st << newId() << login.toUpper() << root << int(mboxIncoming) << copy.ClassName
-         << int(TQVMailItemText::KindOfClass(copy.ClassName)) << sender.Login.toUpper()
-         << timeText(sent.CreationDate) << timeText(sent.ModifiedDate) << text;
+      st << newId() << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
+         << sender.Login.toUpper() << created << modified << text;
       ok = st.exec(&error);
     }
     for (const QString &address : outside) {
       if (!ok)
         break;
-      TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
-      st << sent.MessageId << address;
-      ok = st.exec(&error);
+      TStmt ob(fCon.get(), QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
+      ob << sent.MessageId << address;
+      ok = ob.exec(&error);
     }
     if (ok) {
       TStmt del(fCon.get(), QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TQVADOConnection;
+struct TQVPostOfficeDirectory;
 
 // Where a post office lives: a SQLite file, or a database on a PostgreSQL
 // or MariaDB server. Its text form is the file path, or
@@ -133,7 +134,8 @@ private:
   TQVPostOffice() = default;
   bool createSchema(QString &aError);
   bool writeItem(TQVMailItem &aItem, bool aInsert, QString &aError);
-  bool resolve(const QString &aText, const QString &aINetPrefix, QStringList &aLogins, QString &aOutside);
+  // Reads every mailbox and list into a directory of the Send code.
+  bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
   QString mailboxKeyOf(const QString &aText);
 
   TQVPostOfficeLocation fLocation;
