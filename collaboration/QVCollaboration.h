@@ -1,9 +1,17 @@
 #pragma once
 
+#include "GW.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+
+class TQVTask;
+class TOL;
+class TOLApiApplication;
 
 class TQVDBDataFiller;
 
@@ -20,9 +28,8 @@ enum TQVCollaborationMode
 // type stands where callers hand one over.
 class TQVOutlookApp;
 
-// What this machine offers of the two mail systems. Neither exists here,
-// so both answer "not found"; the mail-system bridge replaces these
-// answers once it is built.
+// What this machine offers of the two mail systems: both stand on the
+// post office the user set up, and neither is there without one.
 class TQVMailSystems
 {
 public:
@@ -33,6 +40,10 @@ public:
   // The registered "Outlook.Application\CurVer" text, such as
   // "Outlook.Application.14"; empty when Outlook is not registered.
   static QString OutlookCurVer();
+  // The current user's name and address as the object model's namespace
+  // gives them (logging in to the post office as needed); false with the
+  // reason when that fails.
+  static bool OutlookCurrentUser(QString &aName, QString &aAddress, QString &aError);
 };
 
 // The one program-wide collaboration object of the open database: its mode
@@ -52,10 +63,13 @@ public:
   TQVOutlookApp *OutlookApp() const { return fOutlookApp; }
   TQVDBDataFiller *DataFiller() const { return fDataFiller; }
 
-  // Logs in to the mail system of the mode and gives the user's address
-  // and display name; false in cmNone and while the mail system cannot be
-  // reached (the out values are then left as they were).
+  // Logs in to the mail system of the mode (asking the user as needed)
+  // and gives the user's address and display name; false in cmNone and
+  // while the mail system cannot be reached (the out values are then left
+  // as they were).
   bool Login(QString &aEmailAddress, QString &aDisplayName);
+  bool LoginNoPrompt(QString &aEmailAddress, QString &aDisplayName);
+  bool Logout();
 
   // The schedule and assign forms (GroupWise) or items (Outlook) for a
   // contact and, where given, an opportunity (-1 for none). Neither mail
@@ -85,6 +99,7 @@ private:
   TQVCollaborationMode fMode;
   TQVOutlookApp *fOutlookApp;
   TQVDBDataFiller *fDataFiller;
+  std::unique_ptr<TOL> fOL;
 };
 
 // A new while-you-were-out message for a contact; false (and nothing
@@ -103,6 +118,15 @@ public:
   // An e-mail to several: contact keys in GroupWise mode, addresses in
   // Outlook mode. False likewise.
   static bool DoQVMailList(const QStringList &aList, int aOOKey);
+
+  // Rebuilds the program's object from an item of its classes; nullptr
+  // for another class, an appointment in the sender's box, an item whose
+  // window is open (that window comes to the front) or any failure.
+  static std::unique_ptr<TQVTask> CreateTaskObjFromGWMessage(const TGWApiMessagePtr &aMessage);
+  // What tells whether a window shows the item of a message id, bringing
+  // it to the front; the program installs it (nothing is open without).
+  using TOpenTaskFinder = std::function<bool(const QString &aMsgId)>;
+  static void SetOpenTaskFinder(TOpenTaskFinder aFinder);
 };
 
 // Date pairs of the contact windows, and the contact's events against the

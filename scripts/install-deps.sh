@@ -17,9 +17,9 @@ PACKAGES=(
   libxml2-utils
   # report scripts run in Qt's JavaScript engine; the report tests read PDFs back with pdftotext
   qt6-declarative-dev poppler-utils
+  # the post office (mail as MIME text, tasks and appointments as iCalendar) and the mass mailer's messages
+  libgmime-3.0-dev libical-dev
   xvfb xauth locales
-  # mass mail: GMime builds the messages
-  libgmime-3.0-dev
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
 )

@@ -43,6 +43,11 @@
 #include "SyncWindows.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
+// The team's post office
+#include "OpenWindowLists.h"
+#include "PostOfficeSettings.h"
+#include "PostOfficeWindows.h"
+#include "QVCollaboration.h"
 
 #include <QObject>
 
@@ -91,12 +96,39 @@ struct TQVProgramServices::TParts
   // made once the main window stands.
   TQVDesktopDialler Dialler;
   std::unique_ptr<TQVTapi> Tapi;
+  // The post office: its login window and the windows its commands open.
+  std::unique_ptr<TQVPostOfficeLoginPrompt> PostOfficeLogin;
+  std::unique_ptr<TQVPostOfficeWindows> PostOfficeWindows;
 };
 
 TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
+  // The team's post office, from the user's settings; a login the user
+  // accepts is remembered (with the password only when asked to).
+  {
+    TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
+    f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
+        access.Login, [](const QString &aLogin, const QString &aPassword) {
+          TQVPostOfficeSettings::SaveLogin(aLogin, aPassword);
+        });
+    access.Prompt = f->PostOfficeLogin.get();
+    QVSetPostOfficeAccess(access);
+    TQVMailQueueTarget *queued = &f->QueuedCommands;
+    f->PostOfficeWindows = std::make_unique<TQVPostOfficeWindows>(
+        [] { return TGW::Account(); },
+        [queued](const QString &aClass, const QString &aMsgId) {
+          queued->ProcessGWOpenCommand(aClass, aMsgId);
+          return true;
+        });
+    TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
+    TOLApiApplication::SetDisplay(f->PostOfficeWindows.get());
+    TQVEmail::SetOpenTaskFinder([](const QString &aMsgId) {
+      TTaskList *tasks = QVOpenWindowLists().TaskList;
+      return tasks && tasks->FindTask(aMsgId);
+    });
+  }
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
   QVSetContactPicker(&f->ContactPicker);
@@ -163,6 +195,11 @@ TQVProgramServices::~TQVProgramServices()
   QVMassMailerOptionsOpener() = nullptr;
   SetSyncWindows({});
   SetSyncOpenDatabase({});
+  TGW::Logout();
+  QVSetPostOfficeAccess({});
+  TGWApiCommander::SetTarget(nullptr);
+  TOLApiApplication::SetDisplay(nullptr);
+  TQVEmail::SetOpenTaskFinder(nullptr);
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

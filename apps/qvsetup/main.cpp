@@ -1,11 +1,13 @@
 // The per-user set-up an installation runs: lays down the embedded demo
-// database when the user's list of databases is empty. A console program:
+// database when the user's list of databases is empty, and a post office
+// of one mailbox when none is set up. A console program:
 // it asks nothing and reports on its error output; running it again
 // changes nothing.
 
 #include "QVAppIdentity.h"
 #include "QVDataFillerRights.h"
 #include "QVDemoDatabase.h"
+#include "PostOfficeSettings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,6 +21,14 @@ int main(int argc, char **argv)
   QTextStream out(stdout);
   QTextStream err(stderr);
   QString error;
+  // A post office of one mailbox, so that the demo's tasks and mail work
+  // without a team.
+  QString done;
+  if (!QVSetUpOneUserPostOffice(done, error)) {
+    err << error << "\n";
+    return 1;
+  }
+  out << done << "\n";
   switch (TQVDemoDatabase::SetUp(error)) {
   case TQVDemoDatabase::drCreated:
     out << "The demo database \"" << TQVDemoDatabase::DatabaseName() << "\" was created in "

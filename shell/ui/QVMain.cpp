@@ -536,8 +536,29 @@ bool TfrmQVMain::setUpOutlook()
     }
     return false;
   }
-  // No Outlook can be started or driven on this platform: a registered
-  // version never gets here while the mail-system bridge answers "not found".
+  // The object model stands on the post office and runs in this program:
+  // nothing is started. The user's name and address come from its
+  // namespace, the version from the model.
+  QString name, address, error;
+  if (!TQVMailSystems::OutlookCurrentUser(name, address, error)) {
+    const int answer = CustomMessageDlg(
+        tr("The Quorvane database you are using is currently configured to use "
+           "Outlook. An error has occurred attempting to collaborate with "
+           "Outlook: ") +
+            error +
+            tr(".\r\rNote: For collaboration to work properly, Outlook must be running. "
+               "We highly recommend stopping Quorvane now, then start "
+               "the Outlook application. Do you wish to do this now?"),
+        mtWarning, mbYes | mbNo);
+    if (answer == mrYes) {
+      CustomMessageDlg(tr("Exiting Quorvane."), mtInformation, mbOK);
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return true;
+  }
+  QVMainState().CurrentUserEmail = address;
+  QVRecords().MailUserName = name;
+  QVMainState().OutlookVersion = 14;
   return true;
 }
 

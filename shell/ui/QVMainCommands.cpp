@@ -119,7 +119,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbAssignCallBack", T("Assign a Call &Back"), "", "bsiEvents", false, ckItem, true, C, &M::NotAvailable},
   {"bbAssignAppt", T("Assign an A&ppointment"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
   {"bbNoteReminder", T("&Note / Reminder"), "", "bsiEvents", true, ckItem, true, C, &M::NotAvailable},
-  {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::NotAvailable},
+  {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::OpenCalendarClick},
 
   {"bsiTools", T("&Tools"), "", "", false, ckMenu, true, K, nullptr},
   {"bbAddressBook", T("GroupWise &Address Book Add / Update"), "F9", "bsiTools", false, ckItem, true, K, &M::AddressBookClick},
@@ -508,6 +508,13 @@ void TQVMainCommands::NotAvailable()
   const QString what = fTriggered ? plainCaption(fTriggered->text()) : QString();
   QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(what), TQVMsgDlgType::mtInformation,
                {mrOk});
+}
+
+void TQVMainCommands::OpenCalendarClick()
+{
+  TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  if (!collaboration || !collaboration->OpenCalendar())
+    QVMessageDlg(TQVCollaboration::NotAvailableText(), TQVMsgDlgType::mtInformation, {mrOk});
 }
 
 void TQVMainCommands::NewPhoneAddrFilterClick()

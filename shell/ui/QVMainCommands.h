@@ -153,6 +153,8 @@ public:
   void AboutClick();
   void ContentsClick();
   void AddressBookClick();
+  // The mail system's calendar (the post office's mailbox and day view).
+  void OpenCalendarClick();
   void ExtendedViewClick();
   void MultiSelectClick();
   void SortClick();

@@ -2,6 +2,8 @@
 // whose subsystem is part of the program may answer "not available", and
 // those whose subsystem is not still reach the user.
 
+#include "PostOfficeWindows.h"
+#include "QVCollaboration.h"
 #include "Services.h"
 
 #include "CU.h"
@@ -94,6 +96,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(hooks.ShowFilterViewByKey && hooks.FrontFilterView && hooks.ShowPhoneAddrFilter &&
                 hooks.ShowNewAdvFilter && hooks.ShowFilterViewForNewFilter && hooks.ShowFilterViewForFilter);
     EXPECT_TRUE(QVOppFilterFrameInstalled());
+    // The post office: its windows take the commands and the items shown.
+    EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TGWApiCommander::Target()), nullptr);
+    EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TOLApiApplication::Display()), nullptr);
+    EXPECT_NE(dynamic_cast<TQVPostOfficeLoginPrompt *>(QVPostOfficeAccess().Prompt), nullptr);
 
     // Mail-system commands queued while no database was open: no mail
     // system is part of the program, and the user is told so rather than
@@ -163,6 +169,8 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
   EXPECT_FALSE(HasSyncWindows());
   EXPECT_FALSE(HasSyncOpenDatabase());
+  EXPECT_EQ(TGWApiCommander::Target(), nullptr);
+  EXPECT_EQ(TOLApiApplication::Display(), nullptr);
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

@@ -1,6 +1,7 @@
 // The program as users start it: separate qv processes, offscreen, each
 // test with a profile (settings, data and runtime folders) of its own.
 
+#include "QVPostOffice.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -148,4 +149,16 @@ TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
   EXPECT_TRUE(text.contains(QStringLiteral("\"Last Connected Database\"=\"Quorvane Demo Database 2002-08-01 06:01:00 PM\"")))
       << text.toStdString();
   EXPECT_TRUE(QFile::exists(fHome.filePath(QStringLiteral("data/Vezmund/Quorvane/QuorvaneDemo.sqlite"))));
+
+  // The one-user post office: made once, its password kept protected.
+  EXPECT_TRUE(out.contains(QStringLiteral("set up already"))) << out.toStdString();
+  const QString file = fHome.filePath(QStringLiteral("data/Vezmund/Quorvane/PostOffice.db"));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Post Office Location\"=\"") + file + QLatin1Char('"'))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Post Office Password\"=\""))) << text.toStdString();
+  QString error;
+  auto po = TQVPostOffice::Open(TQVPostOfficeLocation::FromText(file), error);
+  ASSERT_TRUE(po) << error.toStdString();
+  const QList<TQVMailboxInfo> boxes = po->Mailboxes();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Post Office Login\"=\"") + boxes.first().Login + QLatin1Char('"')));
 }

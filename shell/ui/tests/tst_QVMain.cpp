@@ -7,6 +7,7 @@
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
 #include "QVMainState.h"
+#include "QVPostOffice.h"
 #include "QVQueuedCommands.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
@@ -191,6 +192,43 @@ TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
   window.grab().save(QStringLiteral("/tmp/qv-main-open.png"));
   window.close();
   EXPECT_EQ(TQVRegRdr().LastConnectedDb(), name);
+}
+
+TEST_F(QVMainWindow, AGroupWiseDatabaseLogsInToThePostOfficeAndShowsTheUser)
+{
+  ASSERT_TRUE(makeDatabase());
+  QTemporaryDir dir;
+  TQVPostOfficeLocation location = TQVPostOfficeLocation::FromText(dir.filePath(QStringLiteral("po.db")));
+  {
+    QString error;
+    auto po = TQVPostOffice::Open(location, error);
+    ASSERT_TRUE(po) << error.toStdString();
+    ASSERT_TRUE(po->AddMailbox(QStringLiteral("ada"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.test"),
+                               QStringLiteral("pw-ada"), error));
+  }
+  TQVPostOfficeAccess access;
+  access.Location = location;
+  access.Login = QStringLiteral("ada");
+  access.Password = QStringLiteral("pw-ada");
+  QVSetPostOfficeAccess(access);
+  {
+    TQVDatamod datamod;
+    TfrmQVMain window(&datamod);
+    window.show();
+    ASSERT_TRUE(window.DatabaseOpen());
+    // The demo database stores GroupWise, and now a post office is there.
+    ASSERT_NE(QVMainState().Collaboration, nullptr);
+    EXPECT_EQ(QVMainState().Collaboration->Mode(), cmGW);
+    EXPECT_EQ(QVRecords().MailUserName, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(QVMainState().CurrentUserEmail, QStringLiteral("ada@example.test"));
+    EXPECT_EQ(window.sbPanelUser->text(), QStringLiteral("GroupWise Mode : Ada Lovelace"));
+    QCoreApplication::processEvents();
+    window.grab().save(QStringLiteral("/tmp/qv-main-postoffice.png"));
+    window.close();
+  }
+  QVSetPostOfficeAccess({});
+  QVRecords().MailUserName.clear();
+  QVMainState().CurrentUserEmail.clear();
 }
 
 TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)

@@ -1,0 +1,118 @@
+// The post office's administration: mailboxes, distribution lists and
+// proxy grants. A console program; passwords are read from the standard
+// input (one a line, not echoed on a terminal), never from the command
+// line, where other users could see them.
+//
+//   qvpostoffice [--location <file or connection text>] <command> ...
+//     use                                   remember the location as this user's post office
+//     add-mailbox <login> <display name> <address>   (password from input)
+//     set-password <login>                            (password from input)
+//     add-list <name> <display name> <member>...
+//     grant <owner> <proxy>    revoke <owner> <proxy>
+//     list
+
+#include "PostOfficeSettings.h"
+#include "QVAppIdentity.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QString readSecret(const QString &aPrompt)
+{
+  QTextStream err(stderr);
+  const bool tty = isatty(STDIN_FILENO);
+  termios old{};
+  if (tty) {
+    err << aPrompt << Qt::flush;
+    tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  QTextStream in(stdin);
+  const QString line = in.readLine();
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    err << "\n";
+  }
+  return line;
+}
+
+int usage()
+{
+  QTextStream(stderr) << "usage: qvpostoffice [--location <file or connection text>] "
+                         "use | add-mailbox <login> <name> <address> | set-password <login> | "
+                         "add-list <name> <display name> <member>... | grant <owner> <proxy> | "
+                         "revoke <owner> <proxy> | list\n";
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  QCoreApplication app(argc, argv);
+  QVSetAppIdentity();
+  QStringList args = app.arguments().mid(1);
+  QTextStream out(stdout), err(stderr);
+
+  TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
+  TQVPostOfficeLocation location = access.Location;
+  if (args.size() >= 2 && args.first() == QLatin1String("--location")) {
+    location = TQVPostOfficeLocation::FromText(args.at(1), qEnvironmentVariable("QV_PO_SERVER_PASSWORD"));
+    args = args.mid(2);
+  }
+  if (location.IsEmpty())
+    location = TQVPostOfficeLocation::FromText(QVDefaultPostOfficeFile());
+  if (args.isEmpty())
+    return usage();
+  const QString command = args.takeFirst();
+
+  QString error;
+  auto po = TQVPostOffice::Open(location, error);
+  if (!po) {
+    err << error << "\n";
+    return 1;
+  }
+  bool ok = true;
+  if (command == QLatin1String("use") && args.isEmpty()) {
+    TQVPostOfficeSettings::SaveLocation(location);
+    out << "This user's post office is now " << location.ToText() << ".\n";
+  } else if (command == QLatin1String("add-mailbox") && args.size() == 3) {
+    const QString password = readSecret(QStringLiteral("Password for %1: ").arg(args.at(0)));
+    ok = po->AddMailbox(args.at(0), args.at(1), args.at(2), password, error);
+  } else if (command == QLatin1String("set-password") && args.size() == 1) {
+    const QString password = readSecret(QStringLiteral("New password for %1: ").arg(args.at(0)));
+    TQVMailboxInfo box;
+    ok = po->FindMailbox(args.at(0), box) && box.Kind == mbkUser;
+    if (!ok)
+      error = QStringLiteral("There is no mailbox \"%1\".").arg(args.at(0));
+    else
+      ok = po->SetPassword(box.Login, password, error);
+  } else if (command == QLatin1String("add-list") && args.size() >= 3) {
+    ok = po->AddList(args.at(0), args.at(1), args.mid(2), error);
+  } else if (command == QLatin1String("grant") && args.size() == 2) {
+    ok = po->Grant(args.at(0), args.at(1), error);
+  } else if (command == QLatin1String("revoke") && args.size() == 2) {
+    ok = po->Revoke(args.at(0), args.at(1), error);
+  } else if (command == QLatin1String("list") && args.isEmpty()) {
+    for (const TQVMailboxInfo &m : po->Mailboxes()) {
+      if (m.Kind == mbkList)
+        out << m.Login << "\t" << m.DisplayName << "\tMAPIPDL\t" << m.Members.join(QLatin1Char(',')) << "\n";
+      else
+        out << m.Login << "\t" << m.DisplayName << "\t" << m.Address << "\n";
+    }
+  } else {
+    return usage();
+  }
+  if (!ok) {
+    err << error << "\n";
+    return 1;
+  }
+  return 0;
+}

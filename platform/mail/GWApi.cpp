@@ -1,0 +1,512 @@
+#include "GWApi.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+
+namespace {
+
+const char *const kWorkFolder = "Work In Progress";
+
+} // namespace
+
+// --- Session ---------------------------------------------------------------------
+
+TGWApiSession::TGWApiSession(const TQVPostOfficeLocation &aLocation, TQVMailLoginPrompt *aPrompt)
+    : fLocation(aLocation), fPrompt(aPrompt)
+{
+}
+
+TGWApiSession::~TGWApiSession() = default;
+
+void TGWApiSession::SetINetPrefix(const QString &aPrefix)
+{
+  fINetPrefix = aPrefix;
+  if (fStore)
+    fStore->INetPrefix = aPrefix;
+}
+
+void TGWApiSession::open()
+{
+  if (fStore)
+    return;
+  QString error;
+  auto po = TQVPostOffice::Open(fLocation, error);
+  if (!po)
+    throw TQVMailError(error);
+  fStore = std::make_shared<TGWApiStore>();
+  fStore->PostOffice = std::move(po);
+  fStore->INetPrefix = fINetPrefix;
+}
+
+void TGWApiSession::Login(const QString &aLogin, const QString &aPassword)
+{
+  open();
+  TQVMailboxInfo box;
+  // One answer for a wrong name and a wrong password, so the prompt does
+  // not tell which logins exist.
+  if (!fStore->PostOffice->FindMailbox(aLogin, box) || box.Kind != mbkUser ||
+      !fStore->PostOffice->CheckPassword(box.Login, aPassword))
+    throw TQVMailError(QStringLiteral("The login or the password is wrong."));
+  fAccount = std::make_shared<TGWApiAccount>(fStore, box, box.Login);
+}
+
+void TGWApiSession::Login()
+{
+  open();
+  if (!fPrompt)
+    throw TQVMailError(QStringLiteral("Nobody can be asked for a login."));
+  QString problem;
+  for (;;) {
+    QString login, password;
+    if (!fPrompt->Ask(login, password, problem))
+      throw TQVMailError(QStringLiteral("The login was cancelled."));
+    try {
+      Login(login, password);
+      fPrompt->Accepted(login, password);
+      return;
+    } catch (const TQVMailError &e) {
+      problem = e.Text();
+    }
+  }
+}
+
+void TGWApiSession::LoginOrAsk(const QString &aLogin, const QString &aPassword)
+{
+  if (!aLogin.isEmpty() && !aPassword.isEmpty()) {
+    try {
+      Login(aLogin, aPassword);
+      return;
+    } catch (const TQVMailError &) {
+      // The remembered password no longer fits: ask.
+    }
+  }
+  Login();
+}
+
+TGWApiAccountPtr TGWApiSession::RootAccount() const
+{
+  if (!fAccount)
+    throw TQVMailError(QStringLiteral("Not logged in."));
+  return fAccount;
+}
+
+TGWApiAccountPtr TGWApiSession::Proxy(const QString &aAddress)
+{
+  const TGWApiAccountPtr self = RootAccount();
+  TQVMailboxInfo owner;
+  if (!fStore->PostOffice->FindMailbox(aAddress, owner) || owner.Kind != mbkUser)
+    throw TQVMailError(QStringLiteral("There is no mailbox \"%1\".").arg(aAddress));
+  if (owner.Login.compare(self->Login(), Qt::CaseInsensitive) != 0 &&
+      !fStore->PostOffice->HasGrant(owner.Login, self->Login()))
+    throw TQVMailError(QStringLiteral("%1 has not granted %2 access to the mailbox.")
+                           .arg(owner.DisplayName, self->Owner().DisplayName));
+  return std::make_shared<TGWApiAccount>(fStore, owner, self->Login());
+}
+
+// --- Account ---------------------------------------------------------------------
+
+TGWApiAccount::TGWApiAccount(TGWApiStorePtr aStore, const TQVMailboxInfo &aMailbox, const QString &aActingLogin)
+    : fStore(std::move(aStore)), fMailbox(aMailbox), fActing(aActingLogin)
+{
+}
+
+TGWApiMessagePtr TGWApiAccount::GetMessage(const QString &aMessageId)
+{
+  TQVMailItem item;
+  QString error;
+  if (aMessageId.isEmpty() || !fStore->PostOffice->LoadItem(fMailbox.Login, aMessageId, item, error))
+    throw TQVMailError(error.isEmpty() ? QStringLiteral("No such item.") : error);
+  return std::make_shared<TGWApiMessage>(shared_from_this(), item);
+}
+
+TGWApiFolderPtr TGWApiAccount::RootFolder()
+{
+  TQVMailFolderInfo info;
+  if (!fStore->PostOffice->FolderInfo(fStore->PostOffice->RootFolderId(fMailbox.Login), info))
+    throw TQVMailError(QStringLiteral("The mailbox has no root folder."));
+  return std::make_shared<TGWApiFolder>(shared_from_this(), info);
+}
+
+TGWApiFolderPtr TGWApiAccount::WorkFolder()
+{
+  TGWApiFolderPtr root = RootFolder();
+  for (const TGWApiFolderPtr &f : root->Folders())
+    if (f->Name().compare(QLatin1String(kWorkFolder), Qt::CaseInsensitive) == 0)
+      return f;
+  return root->AddFolder(QLatin1String(kWorkFolder));
+}
+
+bool TGWApiAccount::HasFieldDefinition(const QString &aName, int aType)
+{
+  return fStore->PostOffice->HasFieldDefinition(fMailbox.Login, aName, aType);
+}
+
+void TGWApiAccount::AddFieldDefinition(const QString &aName, int aType)
+{
+  QString error;
+  if (!fStore->PostOffice->AddFieldDefinition(fMailbox.Login, aName, aType, error))
+    throw TQVMailError(error);
+}
+
+QStringList TGWApiAccount::AddressBookEntries()
+{
+  return fStore->PostOffice->AddressBookVCards();
+}
+
+QList<TGWApiMessagePtr> TGWApiAccount::AllMessages()
+{
+  QList<TGWApiMessagePtr> result;
+  for (const TQVMailItemRow &row : fStore->PostOffice->MailboxItems(fMailbox.Login))
+    if (row.Error.isEmpty())
+      result << std::make_shared<TGWApiMessage>(shared_from_this(), row.Item);
+  return result;
+}
+
+// --- Folder ----------------------------------------------------------------------
+
+TGWApiFolder::TGWApiFolder(TGWApiAccountPtr aAccount, const TQVMailFolderInfo &aInfo)
+    : fAccount(std::move(aAccount)), fInfo(aInfo)
+{
+}
+
+QList<TGWApiFolderPtr> TGWApiFolder::Folders()
+{
+  QList<TGWApiFolderPtr> result;
+  for (const TQVMailFolderInfo &f : fAccount->Store()->PostOffice->SubFolders(fInfo.Id))
+    result << std::make_shared<TGWApiFolder>(fAccount, f);
+  return result;
+}
+
+TGWApiFolderPtr TGWApiFolder::AddFolder(const QString &aName, const QString &aDescription)
+{
+  TQVMailFolderInfo info;
+  QString error;
+  if (!fAccount->Store()->PostOffice->AddFolder(fInfo.Id, aName, aDescription, info, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiFolder>(fAccount, info);
+}
+
+TGWApiMessagePtr TGWApiFolder::AddMessage(const QString &aClassName, int aKind)
+{
+  TQVMailItem item;
+  item.Mailbox = fAccount->Login();
+  item.FolderId = fInfo.Id;
+  item.ClassName = aClassName;
+  item.BoxType = aKind == mboxPersonal ? mboxPersonal : mboxDraft;
+  item.Personal = aKind == mboxPersonal;
+  QString error;
+  if (!fAccount->Store()->PostOffice->AddItem(item, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiMessage>(fAccount, item);
+}
+
+QList<TGWApiMessagePtr> TGWApiFolder::Messages(QStringList *aProblems)
+{
+  QList<TGWApiMessagePtr> result;
+  for (const TQVMailItemRow &row : fAccount->Store()->PostOffice->FolderItems(fInfo.Id)) {
+    if (!row.Error.isEmpty()) {
+      if (aProblems)
+        *aProblems << row.Error;
+      continue;
+    }
+    result << std::make_shared<TGWApiMessage>(fAccount, row.Item);
+  }
+  return result;
+}
+
+// --- Message ---------------------------------------------------------------------
+
+TGWApiMessage::TGWApiMessage(TGWApiAccountPtr aAccount, const TQVMailItem &aItem)
+    : fAccount(std::move(aAccount)), fItem(aItem)
+{
+}
+
+TGWApiOwner TGWApiMessage::Sender() const
+{
+  TQVMailboxInfo box;
+  if (fItem.Sender.isEmpty() || !fAccount->Store()->PostOffice->FindMailbox(fItem.Sender, box))
+    return {};
+  return {box.Address, box.DisplayName};
+}
+
+void TGWApiMessage::save(TQVMailItem &aItem)
+{
+  QString error;
+  if (!fAccount->Store()->PostOffice->SaveItem(aItem, error))
+    throw TQVMailError(error);
+  fItem = aItem;
+}
+
+QString TGWApiMessage::FieldValue(const QString &aName, int aType) const
+{
+  if (aType != 1 || !fItem.Fields.contains(aName.toUpper()))
+    throw TQVMailError(QStringLiteral("The item has no field \"%1\".").arg(aName));
+  return fItem.Fields.value(aName.toUpper());
+}
+
+void TGWApiMessage::AddField(const QString &aName, int aType, const QString &aValue)
+{
+  if (aType != 1)
+    throw TQVMailError(QStringLiteral("Only text fields are kept."));
+  if (!fAccount->HasFieldDefinition(aName, aType))
+    throw TQVMailError(QStringLiteral("The mailbox defines no field \"%1\".").arg(aName));
+  Change([&](TQVMailItem &i) { i.Fields.insert(aName.toUpper(), aValue); });
+}
+
+void TGWApiMessage::AddRecipient(const QString &aAddress, const QString &aName, TQVMailTargetType aType)
+{
+  Change([&](TQVMailItem &i) { i.Recipients << TQVMailRecipient{aAddress, aName, aType, false}; });
+}
+
+void TGWApiMessage::AddRecipientByDisplayName(const QString &aName, TQVMailTargetType aType)
+{
+  TQVMailboxInfo box;
+  const bool found = fAccount->Store()->PostOffice->FindMailbox(aName, box);
+  Change([&](TQVMailItem &i) {
+    i.Recipients << TQVMailRecipient{found ? (box.Kind == mbkList ? box.Login : box.Address) : QString(), aName,
+                                     aType, found};
+  });
+}
+
+void TGWApiMessage::ClearRecipients()
+{
+  Change([](TQVMailItem &i) { i.Recipients.clear(); });
+}
+
+void TGWApiMessage::AddAttachment(const QString &aPath, const QString &aName)
+{
+  QFile file(aPath);
+  if (!file.open(QIODevice::ReadOnly))
+    throw TQVMailError(QStringLiteral("The file \"%1\" cannot be read: %2").arg(aPath, file.errorString()));
+  TQVMailAttachment a{QFileInfo(aPath).fileName(), aName.isEmpty() ? QFileInfo(aPath).fileName() : aName,
+                      file.readAll()};
+  Change([&](TQVMailItem &i) { i.Attachments << a; });
+}
+
+TGWApiMessagePtr TGWApiMessage::Clone()
+{
+  TQVMailItem copy = fItem;
+  copy.BoxType = mboxDraft;
+  copy.Opened = copy.Read = copy.Accepted = copy.Deleted = copy.Undelivered = false;
+  copy.Sender.clear();
+  copy.DraftId.clear();
+  copy.CreationDate = QDateTime();
+  QString error;
+  if (!fAccount->Store()->PostOffice->AddItem(copy, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiMessage>(fAccount, copy);
+}
+
+TGWApiMessagePtr TGWApiMessage::Send()
+{
+  TQVMailItem sent;
+  QStringList unresolved;
+  QString error;
+  // The post office sends as the mailbox working here; a proxy sends in
+  // the owner's mailbox only with the owner's grant, checked at login.
+  if (!fAccount->Store()->PostOffice->Send(fAccount->Login(), fItem.MessageId, fAccount->Store()->INetPrefix, sent,
+                                           unresolved, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiMessage>(fAccount, sent);
+}
+
+void TGWApiMessage::Delete()
+{
+  QString error;
+  if (!fAccount->Store()->PostOffice->DeleteItem(fAccount->Login(), fItem.MessageId, error))
+    throw TQVMailError(error);
+  fItem.Deleted = true;
+}
+
+void TGWApiMessage::Refresh()
+{
+  TQVMailItem item;
+  QString error;
+  if (!fAccount->Store()->PostOffice->LoadItem(fAccount->Login(), fItem.MessageId, item, error))
+    throw TQVMailError(error);
+  fItem = item;
+}
+
+void TGWApiMessage::Accept()
+{
+  Change([](TQVMailItem &i) { i.Accepted = true; i.Opened = true; });
+}
+
+void TGWApiMessage::Decline()
+{
+  Change([](TQVMailItem &i) { i.Accepted = false; i.Deleted = true; });
+}
+
+void TGWApiMessage::MarkOpened()
+{
+  Change([](TQVMailItem &i) { i.Opened = true; i.Read = true; });
+}
+
+// --- Command interface -------------------------------------------------------------
+
+namespace {
+
+TGWCommandTarget *gTarget = nullptr;
+
+struct TArg
+{
+  enum TKind { kText, kNumber, kBool } Kind = kText;
+  QString Text;
+  int Number = 0;
+  bool Bool = false;
+};
+
+bool parseCommand(const QString &aText, QString &aName, QList<TArg> &aArgs, QString &aError)
+{
+  const QString t = aText.trimmed();
+  int i = 0;
+  while (i < t.size() && (t.at(i).isLetterOrNumber()))
+    ++i;
+  aName = t.left(i);
+  if (aName.isEmpty() || i >= t.size() || t.at(i) != QLatin1Char('(') || !t.endsWith(QLatin1Char(')'))) {
+    aError = QStringLiteral("The command is not of the form Name(arguments).");
+    return false;
+  }
+  ++i;
+  const int end = t.size() - 1;
+  if (i == end)
+    return true;
+  for (;;) {
+    TArg arg;
+    if (i < end && t.at(i) == QLatin1Char('"')) {
+      ++i;
+      bool closed = false;
+      while (i < end) {
+        if (t.at(i) == QLatin1Char('"')) {
+          if (i + 1 < end && t.at(i + 1) == QLatin1Char('"')) {
+            arg.Text += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          closed = true;
+          ++i;
+          break;
+        }
+        arg.Text += t.at(i++);
+      }
+      if (!closed) {
+        aError = QStringLiteral("A quoted text of the command is not closed.");
+        return false;
+      }
+    } else {
+      int j = i;
+      while (j < end && t.at(j) != QLatin1Char(';'))
+        ++j;
+      const QString word = t.mid(i, j - i);
+      i = j;
+      bool ok = false;
+      const int n = word.toInt(&ok);
+      if (ok && !word.contains(QLatin1Char('+')) && !word.contains(QLatin1Char(' '))) {
+        arg.Kind = TArg::kNumber;
+        arg.Number = n;
+      } else if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        arg.Kind = TArg::kBool;
+        arg.Bool = word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+      } else {
+        aError = QStringLiteral("\"%1\" is neither a quoted text, a number, TRUE nor FALSE.").arg(word);
+        return false;
+      }
+    }
+    aArgs << arg;
+    if (i == end)
+      return true;
+    if (t.at(i) != QLatin1Char(';')) {
+      aError = QStringLiteral("Arguments of a command are separated by \";\".");
+      return false;
+    }
+    ++i;
+  }
+}
+
+bool argsAre(const QList<TArg> &aArgs, std::initializer_list<TArg::TKind> aKinds)
+{
+  if (aArgs.size() != int(aKinds.size()))
+    return false;
+  int i = 0;
+  for (TArg::TKind k : aKinds)
+    if (aArgs.at(i++).Kind != k)
+      return false;
+  return true;
+}
+
+} // namespace
+
+void TGWApiCommander::SetTarget(TGWCommandTarget *aTarget)
+{
+  gTarget = aTarget;
+}
+
+TGWCommandTarget *TGWApiCommander::Target()
+{
+  return gTarget;
+}
+
+QString TGWApiCommander::Quote(const QString &aText)
+{
+  QString doubled = aText;
+  doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+int TGWApiCommander::Execute(const QString &aCommand, QString &aResult)
+{
+  aResult.clear();
+  QString name;
+  QList<TArg> args;
+  if (!parseCommand(aCommand, name, args, aResult))
+    return 0;
+  using K = TArg::TKind;
+  struct TCmd
+  {
+    const char *Name;
+    std::initializer_list<K> Kinds;
+  };
+  const TCmd commands[] = {{"NewMail", {}},
+                           {"TextSetTo", {K::kText, K::kBool}},
+                           {"FocusSet", {K::kNumber}},
+                           {"ItemOpen", {K::kText}},
+                           {"OpenCalendar", {}},
+                           {"DateRelativeGoto", {K::kNumber}},
+                           {"PrintCalendarDlg", {}},
+                           {"Refresh", {}}};
+  const TCmd *found = nullptr;
+  for (const TCmd &c : commands)
+    if (name == QLatin1String(c.Name))
+      found = &c;
+  if (!found) {
+    aResult = QStringLiteral("Unknown command \"%1\".").arg(name);
+    return 0;
+  }
+  if (!argsAre(args, found->Kinds)) {
+    aResult = QStringLiteral("The arguments of %1 are not the ones it takes.").arg(name);
+    return 0;
+  }
+  if (!gTarget) {
+    aResult = QStringLiteral("The post office's windows are not available.");
+    return 0;
+  }
+  if (name == QLatin1String("NewMail"))
+    gTarget->NewMail();
+  else if (name == QLatin1String("TextSetTo"))
+    return gTarget->TextSetTo(args.at(0).Text, args.at(1).Bool) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
+  else if (name == QLatin1String("FocusSet"))
+    return gTarget->FocusSet(args.at(0).Number) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
+  else if (name == QLatin1String("ItemOpen"))
+    return gTarget->ItemOpen(args.at(0).Text) ? 1 : (aResult = QStringLiteral("The item cannot be opened."), 0);
+  else if (name == QLatin1String("OpenCalendar"))
+    gTarget->OpenCalendar();
+  else if (name == QLatin1String("DateRelativeGoto"))
+    gTarget->DateRelativeGoto(args.at(0).Number);
+  else if (name == QLatin1String("PrintCalendarDlg"))
+    gTarget->PrintCalendarDlg();
+  else
+    gTarget->Refresh();
+  return 1;
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "QVPostOffice.h"
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+// The mail-system object API as the system uses it, over the post office.
+// Objects raise TQVMailError where the API raises; the callers catch.
+
+class TQVMailError : public std::runtime_error
+{
+public:
+  explicit TQVMailError(const QString &aText) : std::runtime_error(aText.toStdString()), fText(aText) {}
+  const QString &Text() const { return fText; }
+
+private:
+  QString fText;
+};
+
+// Asks the user for a mailbox login and its password; false when the
+// user cancels. aProblem tells why the last answer was refused (empty on
+// the first ask).
+class TQVMailLoginPrompt
+{
+public:
+  virtual ~TQVMailLoginPrompt() = default;
+  virtual bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) = 0;
+  // The answer that was accepted, so that the prompt may remember it.
+  virtual void Accepted(const QString &aLogin, const QString &aPassword)
+  {
+    Q_UNUSED(aLogin);
+    Q_UNUSED(aPassword);
+  }
+};
+
+class TGWApiAccount;
+class TGWApiFolder;
+class TGWApiMessage;
+using TGWApiAccountPtr = std::shared_ptr<TGWApiAccount>;
+using TGWApiFolderPtr = std::shared_ptr<TGWApiFolder>;
+using TGWApiMessagePtr = std::shared_ptr<TGWApiMessage>;
+
+struct TGWApiOwner
+{
+  QString EmailAddress;
+  QString DisplayName;
+};
+
+// One open post office shared by a session and everything it hands out.
+struct TGWApiStore
+{
+  std::unique_ptr<TQVPostOffice> PostOffice;
+  QString INetPrefix; // "INet Mail Setting": the prefix outside addresses resolve with
+};
+using TGWApiStorePtr = std::shared_ptr<TGWApiStore>;
+
+class TGWApiSession
+{
+public:
+  // The session of a post office; nothing is opened before Login.
+  TGWApiSession(const TQVPostOfficeLocation &aLocation, TQVMailLoginPrompt *aPrompt);
+  ~TGWApiSession();
+
+  void SetINetPrefix(const QString &aPrefix);
+  // Asks through the prompt until a login and password are accepted or
+  // the user cancels; raises when the post office cannot be opened or the
+  // user cancels.
+  void Login();
+  // The same without asking; raises on a wrong login or password.
+  void Login(const QString &aLogin, const QString &aPassword);
+  // A remembered login and password first, asking when there are none or
+  // they no longer fit.
+  void LoginOrAsk(const QString &aLogin, const QString &aPassword);
+  bool LoggedIn() const { return fAccount != nullptr; }
+  TGWApiAccountPtr RootAccount() const;
+  // Another user's mailbox, only where its owner granted it to this one.
+  TGWApiAccountPtr Proxy(const QString &aAddress);
+  TQVPostOffice *PostOffice() const { return fStore ? fStore->PostOffice.get() : nullptr; }
+
+private:
+  void open();
+
+  TQVPostOfficeLocation fLocation;
+  TQVMailLoginPrompt *fPrompt;
+  TGWApiStorePtr fStore;
+  TGWApiAccountPtr fAccount;
+  QString fINetPrefix;
+};
+
+class TGWApiAccount : public std::enable_shared_from_this<TGWApiAccount>
+{
+public:
+  TGWApiAccount(TGWApiStorePtr aStore, const TQVMailboxInfo &aMailbox, const QString &aActingLogin);
+
+  TGWApiOwner Owner() const { return {fMailbox.Address, fMailbox.DisplayName}; }
+  const QString &Login() const { return fMailbox.Login; }
+  // The login of whoever works in this mailbox (the owner, or a proxy).
+  const QString &ActingLogin() const { return fActing; }
+  // Raises when there is no such item.
+  TGWApiMessagePtr GetMessage(const QString &aMessageId);
+  TGWApiFolderPtr RootFolder();
+  // "Work In Progress" under the root, made on first use.
+  TGWApiFolderPtr WorkFolder();
+  // Field definitions (type 1: string).
+  bool HasFieldDefinition(const QString &aName, int aType);
+  void AddFieldDefinition(const QString &aName, int aType);
+  // The entries of the system address book, as vCards.
+  QStringList AddressBookEntries();
+  // Every item of the mailbox.
+  QList<TGWApiMessagePtr> AllMessages();
+
+  TGWApiStorePtr Store() const { return fStore; }
+
+private:
+  TGWApiStorePtr fStore;
+  TQVMailboxInfo fMailbox;
+  QString fActing;
+};
+
+class TGWApiFolder
+{
+public:
+  TGWApiFolder(TGWApiAccountPtr aAccount, const TQVMailFolderInfo &aInfo);
+
+  const QString &Name() const { return fInfo.Name; }
+  const QString &Description() const { return fInfo.Description; }
+  const QString &Id() const { return fInfo.Id; }
+  QList<TGWApiFolderPtr> Folders();
+  TGWApiFolderPtr AddFolder(const QString &aName, const QString &aDescription = QString());
+  // A new item of the class: a draft without a kind, a personal item with
+  // kind 3.
+  TGWApiMessagePtr AddMessage(const QString &aClassName, int aKind = -1);
+  // The items of the folder; an item whose text cannot be read is skipped
+  // and its reason kept in aProblems.
+  QList<TGWApiMessagePtr> Messages(QStringList *aProblems = nullptr);
+
+private:
+  TGWApiAccountPtr fAccount;
+  TQVMailFolderInfo fInfo;
+};
+
+// One item, live: every setter writes through to the post office at once.
+class TGWApiMessage
+{
+public:
+  TGWApiMessage(TGWApiAccountPtr aAccount, const TQVMailItem &aItem);
+
+  const TQVMailItem &Item() const { return fItem; }
+  TGWApiAccountPtr Account() const { return fAccount; }
+  const QString &MessageId() const { return fItem.MessageId; }
+  const QString &ClassName() const { return fItem.ClassName; }
+  int BoxType() const { return fItem.BoxType; }
+  bool Personal() const { return fItem.Personal; }
+  // The mailbox that sent the item, as the post office recorded it: its
+  // display name and address (empty for items not received).
+  TGWApiOwner Sender() const;
+
+  // Changes the item: the function edits the item, which is then saved.
+  template <typename F> void Change(F aEdit)
+  {
+    TQVMailItem copy = fItem;
+    aEdit(copy);
+    save(copy);
+  }
+
+  // Custom fields: raises when the field is missing.
+  QString FieldValue(const QString &aName, int aType) const;
+  // Adds the field or replaces its value.
+  void AddField(const QString &aName, int aType, const QString &aValue);
+
+  void AddRecipient(const QString &aAddress, const QString &aName = QString(), TQVMailTargetType aType = mttTo);
+  void AddRecipientByDisplayName(const QString &aName, TQVMailTargetType aType = mttTo);
+  void ClearRecipients();
+  void AddAttachment(const QString &aPath, const QString &aName = QString());
+
+  // A new draft with the same content in the same folder.
+  TGWApiMessagePtr Clone();
+  // Sends a draft; answers the sent copy. Raises when a recipient does not
+  // resolve (nothing is then delivered).
+  TGWApiMessagePtr Send();
+  void Delete();
+  // Reads the item again from the post office.
+  void Refresh();
+  void Accept();
+  void Decline();
+  void MarkOpened();
+
+private:
+  void save(TQVMailItem &aItem);
+
+  TGWApiAccountPtr fAccount;
+  TQVMailItem fItem;
+};
+
+// Which windows a command of the command interface opens; the stand-in's
+// windows install one.
+class TGWCommandTarget
+{
+public:
+  virtual ~TGWCommandTarget() = default;
+  virtual void NewMail() = 0;
+  virtual bool TextSetTo(const QString &aAddress, bool aAppend) = 0;
+  virtual bool FocusSet(int aField) = 0;
+  virtual bool ItemOpen(const QString &aMessageId) = 0;
+  virtual void OpenCalendar() = 0;
+  virtual void DateRelativeGoto(int aDays) = 0;
+  virtual void PrintCalendarDlg() = 0;
+  virtual void Refresh() = 0;
+};
+
+// The command interface: one text command per Execute.
+class TGWApiCommander
+{
+public:
+  static void SetTarget(TGWCommandTarget *aTarget);
+  static TGWCommandTarget *Target();
+
+  // A command is a name, "(", arguments separated by ";", ")": quoted
+  // texts (a quote inside doubled), whole numbers, TRUE or FALSE. Answers
+  // 1 when the command ran; 0 with the reason in aResult when it was
+  // refused (nothing of a refused command runs).
+  int Execute(const QString &aCommand, QString &aResult);
+
+  // The quoted form of a text for a command.
+  static QString Quote(const QString &aText);
+};

@@ -1,0 +1,879 @@
+#include "QVPostOffice.h"
+
+#include "QVDBAccess.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <cryptopp/osrng.h>
+#include <cryptopp/pwdbased.h>
+#include <cryptopp/sha.h>
+
+namespace {
+
+constexpr int kHashIterations = 20000;
+const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
+
+QString timeText(const QDateTime &aTime)
+{
+  return aTime.isValid() ? aTime.toString(QLatin1String(kTimeForm)) : QString();
+}
+
+QDateTime timeFrom(const QString &aText)
+{
+  return QDateTime::fromString(aText, QLatin1String(kTimeForm));
+}
+
+QString newId()
+{
+  return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QByteArray randomBytes(int aCount)
+{
+  QByteArray bytes(aCount, '\0');
+  CryptoPP::AutoSeededRandomPool rng;
+  rng.GenerateBlock(reinterpret_cast<CryptoPP::byte *>(bytes.data()), size_t(bytes.size()));
+  return bytes;
+}
+
+QByteArray hashPassword(const QString &aPassword, const QByteArray &aSalt, int aIterations)
+{
+  const QByteArray secret = aPassword.toUtf8();
+  QByteArray out(32, '\0');
+  CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA256> kdf;
+  kdf.DeriveKey(reinterpret_cast<CryptoPP::byte *>(out.data()), size_t(out.size()), 0,
+                reinterpret_cast<const CryptoPP::byte *>(secret.constData()), size_t(secret.size()),
+                reinterpret_cast<const CryptoPP::byte *>(aSalt.constData()), size_t(aSalt.size()),
+                unsigned(aIterations));
+  return out;
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+  if (a.size() != b.size())
+    return false;
+  unsigned char diff = 0;
+  for (int i = 0; i < a.size(); ++i)
+    diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+  return diff == 0;
+}
+
+// A statement with bound values on the store's connection.
+class TStmt
+{
+public:
+  TStmt(TQVADOConnection *aCon, const QString &aSQL) : fQuery(aCon->Database()), fCon(aCon)
+  {
+    fOk = fQuery.prepare(aSQL);
+  }
+  // Values bind in order; after each exec the next value binds first
+  // again, so one prepared statement serves many rows.
+  TStmt &operator<<(const QVariant &aValue)
+  {
+    fQuery.bindValue(fNext++, aValue);
+    return *this;
+  }
+  bool exec(QString *aError = nullptr)
+  {
+    fCon->CountStatement();
+    fNext = 0;
+    if (fOk && fQuery.exec())
+      return true;
+    if (aError)
+      *aError = fQuery.lastError().text();
+    return false;
+  }
+  bool next() { return fQuery.next(); }
+  QString str(int i) const { return fQuery.value(i).toString(); }
+  int num(int i) const { return fQuery.value(i).toInt(); }
+  QByteArray bytes(int i) const { return fQuery.value(i).toString().toUtf8(); }
+
+private:
+  QSqlQuery fQuery;
+  TQVADOConnection *fCon;
+  bool fOk = false;
+  int fNext = 0;
+};
+
+QString textType(TADOProviderType aType)
+{
+  return aType == ptMySQL ? QStringLiteral("LONGTEXT") : QStringLiteral("TEXT");
+}
+
+// Errors of a write that lost to another writer and may simply run again.
+bool retryable(const QString &aError)
+{
+  const QString up = aError.toUpper();
+  return up.contains(QLatin1String("LOCKED")) || up.contains(QLatin1String("BUSY")) ||
+         up.contains(QLatin1String("DEADLOCK")) || up.contains(QLatin1String("SERIALIZ"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TQVPostOfficeLocation TQVPostOfficeLocation::FromText(const QString &aText, const QString &aServerPassword)
+{
+  TQVPostOfficeLocation l;
+  const QString text = aText.trimmed();
+  if (!text.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive)) {
+    l.Provider = ptSQLite;
+    l.Server = text;
+    return l;
+  }
+  for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const int eq = item.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue;
+    const QString key = item.left(eq).trimmed().toUpper();
+    const QString value = item.mid(eq + 1).trimmed();
+    if (key == QLatin1String("PROVIDER"))
+      l.Provider = TQVDBConnectString::GetProviderTypeFromString(value);
+    else if (key == QLatin1String("SERVER") || key == QLatin1String("DATA SOURCE"))
+      l.Server = value;
+    else if (key == QLatin1String("DATABASE"))
+      l.DBName = value;
+    else if (key == QLatin1String("USER ID"))
+      l.UserName = value;
+  }
+  l.Password = aServerPassword;
+  return l;
+}
+
+QString TQVPostOfficeLocation::ToText() const
+{
+  if (Provider == ptSQLite)
+    return Server;
+  return QStringLiteral("Provider=%1;Server=%2;Database=%3;User ID=%4")
+      .arg(TQVDBConnectString::ProviderText(Provider), Server, DBName, UserName);
+}
+
+// ---------------------------------------------------------------------------
+
+TQVPostOffice::~TQVPostOffice() = default;
+
+std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &aLocation, QString &aError)
+{
+  if (aLocation.IsEmpty()) {
+    aError = QStringLiteral("No post office is set up.");
+    return nullptr;
+  }
+  if (aLocation.Provider != ptSQLite && aLocation.Provider != ptPostgreSQL && aLocation.Provider != ptMySQL) {
+    aError = QStringLiteral("A post office lives in a SQLite file or on a PostgreSQL or MariaDB server.");
+    return nullptr;
+  }
+  std::unique_ptr<TQVPostOffice> po(new TQVPostOffice);
+  po->fLocation = aLocation;
+  po->fCon = std::make_unique<TQVADOConnection>();
+  po->fCon->SetProviderType(aLocation.Provider);
+  po->fCon->SetServer(aLocation.Server);
+  po->fCon->SetDatabaseName(aLocation.DBName);
+  po->fCon->SetUserName(aLocation.UserName);
+  po->fCon->SetPassword(aLocation.Password);
+  po->fCon->SetConnected(true);
+  if (!po->fCon->Connected() || !po->fCon->ConnectErrors.isEmpty()) {
+    aError = QStringLiteral("The post office cannot be opened: ") + po->fCon->ConnectErrors;
+    return nullptr;
+  }
+  if (!po->createSchema(aError))
+    return nullptr;
+  return po;
+}
+
+bool TQVPostOffice::createSchema(QString &aError)
+{
+  const TADOProviderType p = fLocation.Provider;
+  const QString text = textType(p);
+  const QString tail = p == ptMySQL ? QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString();
+  const QStringList ddl = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_VERSION (PV_VERSION INTEGER NOT NULL)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_MAILBOX (MB_KEY VARCHAR(100) NOT NULL PRIMARY KEY, "
+                     "MB_LOGIN VARCHAR(100) NOT NULL, MB_NAME VARCHAR(200) NOT NULL, MB_NAME_UP VARCHAR(200) NOT "
+                     "NULL, MB_ADDRESS VARCHAR(200) NOT NULL, MB_ADDRESS_UP VARCHAR(200) NOT NULL, MB_KIND INTEGER "
+                     "NOT NULL, MB_SALT VARCHAR(64), MB_HASH VARCHAR(128), MB_ITER INTEGER, MB_ROOT VARCHAR(64))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_MEMBER (LM_LIST VARCHAR(100) NOT NULL, LM_MEMBER VARCHAR(100) "
+                     "NOT NULL, PRIMARY KEY (LM_LIST, LM_MEMBER))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_GRANT (GR_OWNER VARCHAR(100) NOT NULL, GR_PROXY VARCHAR(100) "
+                     "NOT NULL, PRIMARY KEY (GR_OWNER, GR_PROXY))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_FOLDER (FO_ID VARCHAR(64) NOT NULL PRIMARY KEY, FO_MAILBOX "
+                     "VARCHAR(100) NOT NULL, FO_PARENT VARCHAR(64), FO_NAME VARCHAR(200) NOT NULL, FO_DESC "
+                     "VARCHAR(255))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_FIELDDEF (FD_MAILBOX VARCHAR(100) NOT NULL, FD_NAME "
+                     "VARCHAR(100) NOT NULL, FD_TYPE INTEGER NOT NULL, PRIMARY KEY (FD_MAILBOX, FD_NAME))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ITEM (IT_ID VARCHAR(64) NOT NULL PRIMARY KEY, IT_MAILBOX "
+                     "VARCHAR(100) NOT NULL, IT_FOLDER VARCHAR(64), IT_BOX INTEGER NOT NULL, IT_CLASS VARCHAR(100) "
+                     "NOT NULL, IT_KIND INTEGER NOT NULL, IT_SENDER VARCHAR(100), IT_DRAFT VARCHAR(64), IT_OPENED "
+                     "INTEGER NOT NULL, IT_READ INTEGER NOT NULL, IT_ACCEPTED INTEGER NOT NULL, IT_DELETED INTEGER "
+                     "NOT NULL, IT_UNDELIVERED INTEGER NOT NULL, IT_CREATED VARCHAR(19), IT_MODIFIED VARCHAR(19), "
+                     "IT_TEXT ") +
+          text + QStringLiteral(")") + tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_OUTBOUND (OB_ITEM VARCHAR(64) NOT NULL, OB_ADDRESS "
+                     "VARCHAR(255) NOT NULL)") +
+          tail,
+  };
+  for (const QString &s : ddl) {
+    TStmt st(fCon.get(), s);
+    if (!st.exec(&aError)) {
+      aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
+      return false;
+    }
+  }
+  // Indexes: made once, so a failure because one exists is no failure.
+  for (const QString &s : {QStringLiteral("CREATE INDEX PO_ITEM_FOLDER ON PO_ITEM (IT_FOLDER)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_MAILBOX ON PO_ITEM (IT_MAILBOX)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)")})
+    TStmt(fCon.get(), s).exec();
+  // Two programs opening a new post office at once write one version row.
+  fCon->BeginTrans();
+  int version = -1;
+  {
+    TStmt v(fCon.get(), QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
+    if (!v.exec(&aError)) {
+      fCon->RollbackTrans();
+      return false;
+    }
+    if (v.next())
+      version = v.num(0);
+  }
+  if (version > kSchemaVersion) {
+    fCon->RollbackTrans();
+    aError = QStringLiteral("The post office was made by a newer program (schema level %1; this program reads up "
+                            "to %2).")
+                 .arg(version)
+                 .arg(kSchemaVersion);
+    return false;
+  }
+  if (version < 0) {
+    TStmt ins(fCon.get(), QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
+    ins << kSchemaVersion;
+    if (!ins.exec(&aError)) {
+      fCon->RollbackTrans();
+      return false;
+    }
+  }
+  return fCon->CommitTrans() || (aError = QStringLiteral("The post office's version could not be saved."), false);
+}
+
+// --- Mailboxes ---------------------------------------------------------------
+
+QString TQVPostOffice::mailboxKeyOf(const QString &aText)
+{
+  const QString up = aText.trimmed().toUpper();
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX WHERE MB_KEY = ? OR MB_ADDRESS_UP = ? OR "
+                                      "MB_NAME_UP = ? ORDER BY MB_KEY"));
+  st << up << up << up;
+  if (st.exec() && st.next())
+    return st.str(0);
+  return {};
+}
+
+bool TQVPostOffice::AddMailbox(const QString &aLogin, const QString &aDisplayName, const QString &aAddress,
+                               const QString &aPassword, QString &aError)
+{
+  const QString login = aLogin.trimmed();
+  if (login.isEmpty() || login.contains(QLatin1Char('"')) || login.contains(QLatin1Char(';'))) {
+    aError = QStringLiteral("A mailbox needs a login without quotes or semicolons.");
+    return false;
+  }
+  if (aPassword.isEmpty()) {
+    aError = QStringLiteral("A mailbox needs a password.");
+    return false;
+  }
+  const QString name = aDisplayName.trimmed().isEmpty() ? login : aDisplayName.trimmed();
+  const QString address = aAddress.trimmed().isEmpty() ? login : aAddress.trimmed();
+  for (const QString &t : {login, name, address})
+    if (!mailboxKeyOf(t).isEmpty()) {
+      aError = QStringLiteral("The post office already has a mailbox or list named \"%1\".").arg(t);
+      return false;
+    }
+  const QByteArray salt = randomBytes(16);
+  const QString root = newId();
+  fCon->BeginTrans();
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+                                      "MB_ADDRESS_UP, MB_KIND, MB_SALT, MB_HASH, MB_ITER, MB_ROOT) VALUES "
+                                      "(?,?,?,?,?,?,?,?,?,?,?)"));
+  st << login.toUpper() << login << name << name.toUpper() << address << address.toUpper() << int(mbkUser)
+     << QString::fromLatin1(salt.toHex())
+     << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations << root;
+  TStmt fo(fCon.get(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) "
+                                      "VALUES (?,?,NULL,?,?)"));
+  fo << root << login.toUpper() << name << QString();
+  if (!st.exec(&aError) || !fo.exec(&aError)) {
+    fCon->RollbackTrans();
+    return false;
+  }
+  return fCon->CommitTrans() || (aError = QStringLiteral("The mailbox could not be saved."), false);
+}
+
+bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword, QString &aError)
+{
+  if (aPassword.isEmpty()) {
+    aError = QStringLiteral("A mailbox needs a password.");
+    return false;
+  }
+  const QByteArray salt = randomBytes(16);
+  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = ?, MB_HASH = ?, MB_ITER = ? WHERE MB_KEY = ? "
+                                      "AND MB_KIND = 0"));
+  st << QString::fromLatin1(salt.toHex())
+     << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations
+     << aLogin.trimmed().toUpper();
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::CheckPassword(const QString &aLogin, const QString &aPassword)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
+                                      "MB_KIND = 0"));
+  st << aLogin.trimmed().toUpper();
+  if (!st.exec() || !st.next())
+    return false;
+  const QByteArray salt = QByteArray::fromHex(st.str(0).toLatin1());
+  const QByteArray stored = QByteArray::fromHex(st.str(1).toLatin1());
+  const int iterations = st.num(2);
+  if (salt.isEmpty() || stored.isEmpty() || iterations <= 0)
+    return false;
+  return sameBytes(hashPassword(aPassword, salt, iterations), stored);
+}
+
+bool TQVPostOffice::AddList(const QString &aLogin, const QString &aDisplayName, const QStringList &aMembers,
+                            QString &aError)
+{
+  const QString login = aLogin.trimmed();
+  if (login.isEmpty() || login.contains(QLatin1Char('"')) || login.contains(QLatin1Char(';'))) {
+    aError = QStringLiteral("A list needs a name without quotes or semicolons.");
+    return false;
+  }
+  const QString name = aDisplayName.trimmed().isEmpty() ? login : aDisplayName.trimmed();
+  for (const QString &t : {login, name})
+    if (!mailboxKeyOf(t).isEmpty()) {
+      aError = QStringLiteral("The post office already has a mailbox or list named \"%1\".").arg(t);
+      return false;
+    }
+  QStringList keys;
+  for (const QString &m : aMembers) {
+    const QString key = mailboxKeyOf(m);
+    if (key.isEmpty()) {
+      aError = QStringLiteral("The list member \"%1\" is not a mailbox of this post office.").arg(m);
+      return false;
+    }
+    keys << key;
+  }
+  fCon->BeginTrans();
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+                                      "MB_ADDRESS_UP, MB_KIND) VALUES (?,?,?,?,?,?,?)"));
+  st << login.toUpper() << login << name << name.toUpper() << login << login.toUpper() << int(mbkList);
+  bool ok = st.exec(&aError);
+  keys.removeDuplicates();
+  for (const QString &k : keys) {
+    TStmt m(fCon.get(), QStringLiteral("INSERT INTO PO_MEMBER (LM_LIST, LM_MEMBER) VALUES (?,?)"));
+    m << login.toUpper() << k;
+    ok = ok && m.exec(&aError);
+  }
+  if (!ok) {
+    fCon->RollbackTrans();
+    return false;
+  }
+  return fCon->CommitTrans();
+}
+
+bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &aInfo)
+{
+  const QString key = mailboxKeyOf(aNameOrAddress);
+  if (key.isEmpty())
+    return false;
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  st << key;
+  if (!st.exec() || !st.next())
+    return false;
+  aInfo = TQVMailboxInfo();
+  aInfo.Login = st.str(0);
+  aInfo.DisplayName = st.str(1);
+  aInfo.Address = st.str(2);
+  aInfo.Kind = TQVMailboxKind(st.num(3));
+  if (aInfo.Kind == mbkList) {
+    TStmt m(fCon.get(), QStringLiteral("SELECT MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE "
+                                       "LM_LIST = ? ORDER BY MB_KEY"));
+    m << key;
+    if (m.exec())
+      while (m.next())
+        aInfo.Members << m.str(0);
+  }
+  return true;
+}
+
+QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
+{
+  QList<TQVMailboxInfo> result;
+  QStringList keys;
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX ORDER BY MB_KEY"));
+  if (st.exec())
+    while (st.next())
+      keys << st.str(0);
+  for (const QString &k : keys) {
+    TQVMailboxInfo info;
+    if (FindMailbox(k, info))
+      result << info;
+  }
+  return result;
+}
+
+bool TQVPostOffice::Grant(const QString &aOwner, const QString &aProxy, QString &aError)
+{
+  const QString owner = mailboxKeyOf(aOwner), proxy = mailboxKeyOf(aProxy);
+  if (owner.isEmpty() || proxy.isEmpty()) {
+    aError = QStringLiteral("Both mailboxes of a proxy grant must exist.");
+    return false;
+  }
+  if (HasGrant(owner, proxy))
+    return true;
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_GRANT (GR_OWNER, GR_PROXY) VALUES (?,?)"));
+  st << owner << proxy;
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::Revoke(const QString &aOwner, const QString &aProxy, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("DELETE FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::HasGrant(const QString &aOwner, const QString &aProxy)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
+  return st.exec() && st.next() && st.num(0) > 0;
+}
+
+QStringList TQVPostOffice::AddressBookVCards()
+{
+  QStringList cards;
+  for (const TQVMailboxInfo &m : Mailboxes())
+    cards << TQVMailItemText::ToVCard(m.DisplayName, m.Kind == mbkList ? m.Login : m.Address,
+                                      m.Kind == mbkList ? QStringLiteral("MAPIPDL") : QStringLiteral("NGW"));
+  return cards;
+}
+
+// --- Folders -------------------------------------------------------------------
+
+QString TQVPostOffice::RootFolderId(const QString &aMailbox)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_ROOT FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  st << aMailbox.trimmed().toUpper();
+  return st.exec() && st.next() ? st.str(0) : QString();
+}
+
+QList<TQVMailFolderInfo> TQVPostOffice::SubFolders(const QString &aFolderId)
+{
+  QList<TQVMailFolderInfo> result;
+  TStmt st(fCon.get(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+                                      "FO_PARENT = ? ORDER BY FO_NAME, FO_ID"));
+  st << aFolderId;
+  if (st.exec())
+    while (st.next())
+      result << TQVMailFolderInfo{st.str(0), st.str(1), st.str(2), st.str(3), st.str(4)};
+  return result;
+}
+
+bool TQVPostOffice::FolderInfo(const QString &aFolderId, TQVMailFolderInfo &aFolder)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+                                      "FO_ID = ?"));
+  st << aFolderId;
+  if (!st.exec() || !st.next())
+    return false;
+  aFolder = TQVMailFolderInfo{st.str(0), st.str(1), st.str(2), st.str(3), st.str(4)};
+  return true;
+}
+
+bool TQVPostOffice::AddFolder(const QString &aParentId, const QString &aName, const QString &aDescription,
+                              TQVMailFolderInfo &aFolder, QString &aError)
+{
+  TQVMailFolderInfo parent;
+  if (!FolderInfo(aParentId, parent)) {
+    aError = QStringLiteral("The parent folder does not exist.");
+    return false;
+  }
+  aFolder = TQVMailFolderInfo{newId(), parent.Mailbox, aParentId, aName, aDescription};
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) VALUES "
+                                      "(?,?,?,?,?)"));
+  st << aFolder.Id << aFolder.Mailbox << aFolder.ParentId << aFolder.Name << aFolder.Description;
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::HasFieldDefinition(const QString &aMailbox, const QString &aName, int aType)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_FIELDDEF WHERE FD_MAILBOX = ? AND FD_NAME = ? AND "
+                                      "FD_TYPE = ?"));
+  st << aMailbox.toUpper() << aName.toUpper() << aType;
+  return st.exec() && st.next() && st.num(0) > 0;
+}
+
+bool TQVPostOffice::AddFieldDefinition(const QString &aMailbox, const QString &aName, int aType, QString &aError)
+{
+  if (HasFieldDefinition(aMailbox, aName, aType))
+    return true;
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_FIELDDEF (FD_MAILBOX, FD_NAME, FD_TYPE) VALUES (?,?,?)"));
+  st << aMailbox.toUpper() << aName.toUpper() << aType;
+  return st.exec(&aError);
+}
+
+// --- Items ---------------------------------------------------------------------
+
+bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
+{
+  const QByteArray text = TQVMailItemText::ToText(aItem, aItem.BoxType != mboxIncoming);
+  const QString sql =
+      aInsert ? QStringLiteral("INSERT INTO PO_ITEM (IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, IT_SENDER, "
+                               "IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, "
+                               "IT_MODIFIED, IT_TEXT, IT_ID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+              : QStringLiteral("UPDATE PO_ITEM SET IT_MAILBOX = ?, IT_FOLDER = ?, IT_BOX = ?, IT_CLASS = ?, IT_KIND "
+                               "= ?, IT_SENDER = ?, IT_DRAFT = ?, IT_OPENED = ?, IT_READ = ?, IT_ACCEPTED = ?, "
+                               "IT_DELETED = ?, IT_UNDELIVERED = ?, IT_CREATED = ?, IT_MODIFIED = ?, IT_TEXT = ? "
+                               "WHERE IT_ID = ?");
+  TStmt st(fCon.get(), sql);
+  st << aItem.Mailbox.toUpper() << aItem.FolderId << aItem.BoxType << aItem.ClassName
+     << int(TQVMailItemText::KindOfClass(aItem.ClassName)) << aItem.Sender.toUpper() << aItem.DraftId
+     << int(aItem.Opened) << int(aItem.Read) << int(aItem.Accepted) << int(aItem.Deleted) << int(aItem.Undelivered)
+     << timeText(aItem.CreationDate) << timeText(aItem.ModifiedDate) << QString::fromUtf8(text) << aItem.MessageId;
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::AddItem(TQVMailItem &aItem, QString &aError)
+{
+  if (RootFolderId(aItem.Mailbox).isEmpty()) {
+    aError = QStringLiteral("There is no mailbox \"%1\".").arg(aItem.Mailbox);
+    return false;
+  }
+  aItem.MessageId = newId();
+  const QDateTime now = QDateTime::currentDateTime();
+  if (!aItem.CreationDate.isValid())
+    aItem.CreationDate = now;
+  aItem.ModifiedDate = now;
+  return writeItem(aItem, true, aError);
+}
+
+bool TQVPostOffice::SaveItem(TQVMailItem &aItem, QString &aError)
+{
+  // One transaction that takes the write lock first: a read left open
+  // under the write would fail on SQLite as soon as another program wrote.
+  fCon->BeginTrans();
+  bool exists = false;
+  {
+    // An item deleted meanwhile (by another program, say) stays deleted.
+    TStmt live(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
+    live << aItem.MessageId;
+    if (!live.exec(&aError)) {
+      fCon->RollbackTrans();
+      return false;
+    }
+    exists = live.next() && live.num(0) > 0;
+  }
+  if (!exists) {
+    fCon->RollbackTrans();
+    aError = QStringLiteral("The item no longer exists.");
+    return false;
+  }
+  const QDateTime before = aItem.ModifiedDate;
+  aItem.ModifiedDate = QDateTime::currentDateTime();
+  if (!writeItem(aItem, false, aError) || !fCon->CommitTrans()) {
+    if (fCon->InTransaction())
+      fCon->RollbackTrans();
+    aItem.ModifiedDate = before;
+    if (aError.isEmpty())
+      aError = QStringLiteral("The item could not be saved.");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const char *const kItemColumns = "IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, IT_SENDER, IT_DRAFT, "
+                                 "IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, "
+                                 "IT_MODIFIED, IT_TEXT";
+
+TQVMailItemRow rowFrom(TStmt &st)
+{
+  TQVMailItemRow row;
+  TQVMailItem &i = row.Item;
+  QString error;
+  if (!TQVMailItemText::FromText(TQVMailTextKind(st.num(5)), st.bytes(15), i, error))
+    row.Error = error;
+  i.MessageId = st.str(0);
+  i.Mailbox = st.str(1);
+  i.FolderId = st.str(2);
+  i.BoxType = st.num(3);
+  i.ClassName = st.str(4);
+  i.Sender = st.str(6);
+  i.DraftId = st.str(7);
+  i.Opened = st.num(8) != 0;
+  i.Read = st.num(9) != 0;
+  i.Accepted = st.num(10) != 0;
+  i.Deleted = st.num(11) != 0;
+  i.Undelivered = st.num(12) != 0;
+  i.CreationDate = timeFrom(st.str(13));
+  i.ModifiedDate = timeFrom(st.str(14));
+  return row;
+}
+
+} // namespace
+
+bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError)
+{
+  for (const char *column : {"IT_ID", "IT_DRAFT"}) {
+    TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
+                             .arg(QLatin1String(kItemColumns), QLatin1String(column)));
+    st << aMessageId << aMailbox.trimmed().toUpper();
+    if (!st.exec(&aError))
+      return false;
+    if (st.next()) {
+      TQVMailItemRow row = rowFrom(st);
+      if (!row.Error.isEmpty()) {
+        aError = row.Error;
+        return false;
+      }
+      aItem = row.Item;
+      return true;
+    }
+  }
+  aError = QStringLiteral("There is no item with the id \"%1\" in this mailbox.").arg(aMessageId);
+  return false;
+}
+
+bool TQVPostOffice::DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_ITEM SET IT_DELETED = 1 WHERE IT_ID = ? AND IT_MAILBOX = ?"));
+  st << aMessageId << aMailbox.trimmed().toUpper();
+  return st.exec(&aError);
+}
+
+QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
+{
+  QList<TQVMailItemRow> rows;
+  TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0 ORDER BY "
+                                      "IT_CREATED, IT_ID")
+                           .arg(QLatin1String(kItemColumns)));
+  st << aFolderId;
+  if (st.exec())
+    while (st.next())
+      rows << rowFrom(st);
+  return rows;
+}
+
+QList<TQVMailItemRow> TQVPostOffice::MailboxItems(const QString &aMailbox, const QDate &aDay)
+{
+  QList<TQVMailItemRow> rows;
+  TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
+                                      "IT_CREATED, IT_ID")
+                           .arg(QLatin1String(kItemColumns)));
+  st << aMailbox.trimmed().toUpper();
+  if (st.exec())
+    while (st.next()) {
+      TQVMailItemRow row = rowFrom(st);
+      if (aDay.isValid() && row.Error.isEmpty() && row.Item.StartDate.date() != aDay &&
+          row.Item.DueDate.date() != aDay)
+        continue;
+      rows << row;
+    }
+  return rows;
+}
+
+// --- Sending -------------------------------------------------------------------
+
+// Every mailbox and list as Send resolves names against them: read in two
+// statements, however many recipients a message has.
+struct TQVPostOfficeDirectory
+{
+  struct TEntry
+  {
+    QString Login;
+    QString DisplayName;
+    int Kind = mbkUser;
+    QString Root;
+    QStringList Members; // keys
+  };
+  QHash<QString, TEntry> ByKey;
+  QHash<QString, QString> KeyOf; // upper login, address or display name -> key
+
+  const TEntry *Find(const QString &aText) const
+  {
+    const auto it = KeyOf.constFind(aText.trimmed().toUpper());
+    const auto found = it == KeyOf.constEnd() ? ByKey.constEnd() : ByKey.constFind(it.value());
+    return found == ByKey.constEnd() ? nullptr : &found.value();
+  }
+};
+
+namespace {
+
+// A recipient's text: a mailbox (its key), a list (its members' keys), or
+// with the prefix an outside address.
+bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, const QString &aINetPrefix, QStringList &aKeys,
+                      QString &aOutside)
+{
+  if (const TQVPostOfficeDirectory::TEntry *e = aDir.Find(aText)) {
+    if (e->Kind == mbkList)
+      aKeys << e->Members;
+    else
+      aKeys << e->Login.toUpper();
+    return true;
+  }
+  const QString prefix = aINetPrefix.trimmed();
+  const QString text = aText.trimmed();
+  if (prefix.isEmpty() || text.isEmpty())
+    return false;
+  const QString bare = text.startsWith(prefix, Qt::CaseInsensitive) ? text.mid(prefix.size()) : text;
+  if (!bare.contains(QLatin1Char('@')) || bare.startsWith(QLatin1Char('@')) || bare.endsWith(QLatin1Char('@')))
+    return false;
+  aOutside = prefix + bare;
+  return true;
+}
+
+} // namespace
+
+bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
+                                      "FROM PO_MAILBOX ORDER BY MB_KEY"));
+  if (!st.exec(&aError))
+    return false;
+  while (st.next()) {
+    const QString key = st.str(0);
+    dir.ByKey.insert(key, TQVPostOfficeDirectory::TEntry{st.str(1), st.str(2), st.num(5), st.str(6), {}});
+    // The first match wins, as in FindMailbox: login, then address, then name.
+    for (const QString &t : {key, st.str(4), st.str(3)})
+      if (!dir.KeyOf.contains(t))
+        dir.KeyOf.insert(t, key);
+  }
+  TStmt m(fCon.get(), QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
+  if (!m.exec(&aError))
+    return false;
+  while (m.next())
+    if (dir.ByKey.contains(m.str(0)))
+      dir.ByKey[m.str(0)].Members << m.str(1);
+  return true;
+}
+
+bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const QString &aINetPrefix,
+                         TQVMailItem &aSentCopy, QStringList &aUnresolved, QString &aError)
+{
+  aUnresolved.clear();
+  TQVMailboxInfo sender;
+  if (!FindMailbox(aSender, sender) || sender.Kind != mbkUser) {
+    aError = QStringLiteral("Only a mailbox can send.");
+    return false;
+  }
+  TQVMailItem draft;
+  if (!LoadItem(sender.Login, aDraftId, draft, aError))
+    return false;
+  if (draft.BoxType != mboxDraft) {
+    aError = QStringLiteral("Only a draft can be sent.");
+    return false;
+  }
+  TQVPostOfficeDirectory dir;
+  if (!readDirectory(dir, aError))
+    return false;
+  QStringList keys, outside;
+  for (TQVMailRecipient &r : draft.Recipients) {
+    const QString text = r.Address.isEmpty() ? r.DisplayName : r.Address;
+    QString out;
+    if (!resolveRecipient(dir, text, aINetPrefix, keys, out)) {
+      r.Resolved = false;
+      aUnresolved << text;
+      continue;
+    }
+    r.Resolved = true;
+    if (!out.isEmpty())
+      outside << out;
+    else if (r.DisplayName.isEmpty())
+      if (const TQVPostOfficeDirectory::TEntry *e = dir.Find(text))
+        r.DisplayName = e->DisplayName;
+  }
+  if (!aUnresolved.isEmpty()) {
+    aError = QStringLiteral("These recipients cannot be resolved: %1").arg(aUnresolved.join(QLatin1String(", ")));
+    return false;
+  }
+  if (keys.isEmpty() && outside.isEmpty()) {
+    aError = QStringLiteral("The item has no recipients.");
+    return false;
+  }
+  keys.removeDuplicates();
+  outside.removeDuplicates();
+
+  for (int attempt = 0;; ++attempt) {
+    QString error;
+    bool ok = fCon->BeginTrans();
+    TQVMailItem sent = draft;
+    sent.BoxType = mboxOutgoing;
+    sent.Sender = sender.Login;
+    sent.DraftId = draft.MessageId;
+    sent.Undelivered = !outside.isEmpty();
+    sent.FromAddress = sender.Address;
+    if (ok)
+      ok = AddItem(sent, error);
+    // The delivered copies share one text: the same item without its blind
+    // copies, as the sending mailbox sent it.
+    TQVMailItem copy = sent;
+    copy.BoxType = mboxIncoming;
+    copy.Undelivered = false;
+    copy.DraftId.clear();
+    copy.Opened = copy.Read = copy.Accepted = false;
+    const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
+    const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
+    const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
+    // One statement prepared for all the copies.
+    TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
+                                        "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
+                                        "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
+                                        "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
+    for (const QString &key : keys) {
+      if (!ok)
+        break;
+      st << newId() << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
+         << sender.Login.toUpper() << created << modified << text;
+      ok = st.exec(&error);
+    }
+    for (const QString &address : outside) {
+      if (!ok)
+        break;
+      TStmt ob(fCon.get(), QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
+      ob << sent.MessageId << address;
+      ok = ob.exec(&error);
+    }
+    if (ok) {
+      TStmt del(fCon.get(), QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));
+      del << draft.MessageId;
+      ok = del.exec(&error);
+    }
+    if (ok && fCon->CommitTrans()) {
+      aSentCopy = sent;
+      return true;
+    }
+    if (fCon->InTransaction())
+      fCon->RollbackTrans();
+    if (attempt >= 20 || !retryable(error)) {
+      aError = QStringLiteral("The item could not be sent: ") + error;
+      return false;
+    }
+  }
+}
+
+QStringList TQVPostOffice::UndeliveredAddresses(const QString &aMessageId)
+{
+  QStringList result;
+  TStmt st(fCon.get(), QStringLiteral("SELECT OB_ADDRESS FROM PO_OUTBOUND WHERE OB_ITEM = ? ORDER BY OB_ADDRESS"));
+  st << aMessageId;
+  if (st.exec())
+    while (st.next())
+      result << st.str(0);
+  return result;
+}

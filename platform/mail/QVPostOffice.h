@@ -1,0 +1,143 @@
+#pragma once
+
+#include "QVMailItem.h"
+#include "VZDB.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TQVADOConnection;
+struct TQVPostOfficeDirectory;
+
+// Where a post office lives: a SQLite file, or a database on a PostgreSQL
+// or MariaDB server. Its text form is the file path, or
+// "Provider=PostgreSQL;Server=host:port;Database=name;User ID=user"; the
+// server password never enters the text and is kept apart.
+struct TQVPostOfficeLocation
+{
+  TADOProviderType Provider = ptSQLite;
+  QString Server; // the file path on SQLite
+  QString DBName;
+  QString UserName;
+  QString Password;
+
+  static TQVPostOfficeLocation FromText(const QString &aText, const QString &aServerPassword = QString());
+  QString ToText() const;
+  bool IsEmpty() const { return Server.isEmpty(); }
+};
+
+struct TQVMailboxInfo
+{
+  QString Login; // as given; matched without regard to case
+  QString DisplayName;
+  QString Address;
+  TQVMailboxKind Kind = mbkUser;
+  QStringList Members; // logins of a list's members
+};
+
+struct TQVMailFolderInfo
+{
+  QString Id;
+  QString Mailbox;
+  QString ParentId; // empty for a mailbox's root folder
+  QString Name;
+  QString Description;
+};
+
+// One row of a folder listing: the item, or why its text cannot be read
+// (the other rows are listed all the same).
+struct TQVMailItemRow
+{
+  TQVMailItem Item;
+  QString Error;
+};
+
+// The shared store of mailboxes, folders, address books and items. Every
+// program opens its own; writes of several programs at once are each one
+// transaction, so nothing one sender delivers is lost to another.
+class TQVPostOffice
+{
+public:
+  // The level of the schema this program makes and reads.
+  static constexpr int kSchemaVersion = 1;
+
+  ~TQVPostOffice();
+  TQVPostOffice(const TQVPostOffice &) = delete;
+  TQVPostOffice &operator=(const TQVPostOffice &) = delete;
+
+  // Opens the store, laying down its tables when the database is empty;
+  // nullptr with the reason when it cannot be reached or was made by a
+  // newer program.
+  static std::unique_ptr<TQVPostOffice> Open(const TQVPostOfficeLocation &aLocation, QString &aError);
+
+  const TQVPostOfficeLocation &Location() const { return fLocation; }
+
+  // Mailboxes and lists. A mailbox keeps only a salted hash of its
+  // password; logins, addresses and display names are unique without
+  // regard to case.
+  bool AddMailbox(const QString &aLogin, const QString &aDisplayName, const QString &aAddress,
+                  const QString &aPassword, QString &aError);
+  bool SetPassword(const QString &aLogin, const QString &aPassword, QString &aError);
+  bool CheckPassword(const QString &aLogin, const QString &aPassword);
+  // A distribution list (e-mail type "MAPIPDL" in the address book).
+  bool AddList(const QString &aLogin, const QString &aDisplayName, const QStringList &aMembers, QString &aError);
+  bool FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &aInfo);
+  QList<TQVMailboxInfo> Mailboxes();
+  // The owner lets aProxy open the owner's mailbox.
+  bool Grant(const QString &aOwner, const QString &aProxy, QString &aError);
+  bool Revoke(const QString &aOwner, const QString &aProxy, QString &aError);
+  bool HasGrant(const QString &aOwner, const QString &aProxy);
+
+  // The system address book: one vCard per mailbox and list.
+  QStringList AddressBookVCards();
+
+  // Folders.
+  QString RootFolderId(const QString &aMailbox);
+  QList<TQVMailFolderInfo> SubFolders(const QString &aFolderId);
+  bool AddFolder(const QString &aParentId, const QString &aName, const QString &aDescription,
+                 TQVMailFolderInfo &aFolder, QString &aError);
+  bool FolderInfo(const QString &aFolderId, TQVMailFolderInfo &aFolder);
+
+  // Custom field definitions of a mailbox.
+  bool HasFieldDefinition(const QString &aMailbox, const QString &aName, int aType);
+  bool AddFieldDefinition(const QString &aMailbox, const QString &aName, int aType, QString &aError);
+
+  // Items. AddItem gives the item its id and dates; LoadItem also finds a
+  // sent copy by the id of the draft it was sent from.
+  bool AddItem(TQVMailItem &aItem, QString &aError);
+  bool SaveItem(TQVMailItem &aItem, QString &aError);
+  bool LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError);
+  bool DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError);
+  QList<TQVMailItemRow> FolderItems(const QString &aFolderId);
+  // Every item of a mailbox not deleted, with a start or due date on aDay
+  // when aDay is valid.
+  QList<TQVMailItemRow> MailboxItems(const QString &aMailbox, const QDate &aDay = QDate());
+
+  // Sends a draft of aSender's mailbox: the sender keeps the sent copy
+  // (box 2, found also by the draft's id), every resolved recipient gets a
+  // copy of its own in box 1, lists are expanded, blind copies are left out
+  // of delivered copies, and the post office records aSender itself as the
+  // sending mailbox. A recipient that names no mailbox resolves only when
+  // aINetPrefix is set, as an outside address that waits undelivered. When
+  // any recipient cannot be resolved nothing is delivered: aUnresolved
+  // names them.
+  bool Send(const QString &aSender, const QString &aDraftId, const QString &aINetPrefix, TQVMailItem &aSentCopy,
+            QStringList &aUnresolved, QString &aError);
+  // The outside addresses an item waits to be sent to.
+  QStringList UndeliveredAddresses(const QString &aMessageId);
+
+  TQVADOConnection *Connection() const { return fCon.get(); }
+
+private:
+  TQVPostOffice() = default;
+  bool createSchema(QString &aError);
+  bool writeItem(TQVMailItem &aItem, bool aInsert, QString &aError);
+  // Reads every mailbox and list into a directory of the Send code.
+  bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
+  QString mailboxKeyOf(const QString &aText);
+
+  TQVPostOfficeLocation fLocation;
+  std::unique_ptr<TQVADOConnection> fCon;
+};

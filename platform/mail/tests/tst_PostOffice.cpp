@@ -1,0 +1,366 @@
+#include "PostOfficeFixture.h"
+
+#include "QVDBAccess.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <gmime/gmime.h>
+#include <libical/ical.h>
+
+namespace {
+
+QList<TQVMailItemRow> inbox(TQVPostOffice &aPO, const QString &aLogin)
+{
+  return aPO.FolderItems(aPO.RootFolderId(aLogin));
+}
+
+QByteArray rawText(TQVPostOffice &aPO, const QString &aId)
+{
+  QSqlQuery q(aPO.Connection()->Database());
+  q.prepare(QStringLiteral("SELECT IT_TEXT FROM PO_ITEM WHERE IT_ID = ?"));
+  q.addBindValue(aId);
+  if (!q.exec() || !q.next())
+    return {};
+  return q.value(0).toString().toUtf8();
+}
+
+void insertRaw(TQVPostOffice &aPO, const QString &aMailbox, const QString &aClass, int aKind, const QByteArray &aText)
+{
+  QSqlQuery q(aPO.Connection()->Database());
+  q.prepare(QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, IT_OPENED, "
+                           "IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_TEXT) VALUES "
+                           "(?,?,?,1,?,?,0,0,0,0,0,'2024-01-01 10:00:00',?)"));
+  q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  q.addBindValue(aMailbox.toUpper());
+  q.addBindValue(aPO.RootFolderId(aMailbox));
+  q.addBindValue(aClass);
+  q.addBindValue(aKind);
+  q.addBindValue(QString::fromUtf8(aText));
+  ASSERT_TRUE(q.exec());
+}
+
+TGWApiMessagePtr draftTo(TGWApiSession &aSession, const QString &aClass, const QList<TQVMailRecipient> &aTo)
+{
+  TGWApiMessagePtr m = aSession.RootAccount()->WorkFolder()->AddMessage(aClass);
+  m->Change([&](TQVMailItem &i) {
+    i.Subject = QStringLiteral("Quarterly figures");
+    i.PlainText = QStringLiteral("Line one\nLine two, with ümlauts");
+    i.FromText = QStringLiteral("Alice Example");
+    i.Recipients = aTo;
+  });
+  return m;
+}
+
+} // namespace
+
+using PostOffice = PostOfficeTest;
+
+TEST_P(PostOffice, SendKeepsTheSendersCopyAndDeliversOneCopyPerResolvedRecipient)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  TGWApiMessagePtr draft =
+      draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL"),
+              {{QStringLiteral("Bob Example"), QString(), mttTo, false},
+               {QStringLiteral("team"), QString(), mttCC, false}, // bob again, and carol
+               {QStringLiteral("carol@example.test"), QString(), mttBCC, false}});
+  // The creator may write any "from" text; receivers see who really sent it.
+  draft->Change([](TQVMailItem &i) { i.FromText = QStringLiteral("Bob Example"); });
+  const QString draftId = draft->MessageId();
+  TGWApiMessagePtr sent = draft->Send();
+
+  EXPECT_EQ(sent->BoxType(), mboxOutgoing);
+  EXPECT_NE(sent->MessageId(), draftId);
+  // The draft's id still finds what became of it.
+  EXPECT_EQ(alice->RootAccount()->GetMessage(draftId)->MessageId(), sent->MessageId());
+  EXPECT_EQ(sent->Item().Recipients.size(), 3);
+
+  for (const char *login : {"bob", "carol"}) {
+    const auto rows = inbox(*PO, QString::fromLatin1(login));
+    ASSERT_EQ(rows.size(), 1) << login; // once, though named twice
+    const TQVMailItem &got = rows.first().Item;
+    EXPECT_EQ(got.BoxType, mboxIncoming);
+    EXPECT_EQ(got.Subject, QStringLiteral("Quarterly figures"));
+    EXPECT_EQ(got.PlainText, QStringLiteral("Line one\nLine two, with ümlauts"));
+    EXPECT_EQ(got.FromText, QStringLiteral("Bob Example"));
+    EXPECT_EQ(got.Sender.toLower(), QStringLiteral("alice"));
+    auto receiver = Session(QString::fromLatin1(login));
+    TGWApiMessagePtr m = receiver->RootAccount()->GetMessage(got.MessageId);
+    EXPECT_EQ(m->Sender().DisplayName, QStringLiteral("Alice Example"));
+    EXPECT_FALSE(m->Item().Opened);
+    // No blind copies travel in what was delivered, not even in the text.
+    for (const TQVMailRecipient &r : got.Recipients)
+      EXPECT_NE(r.TargetType, mttBCC);
+    EXPECT_FALSE(rawText(*PO, got.MessageId).contains("carol@example.test") && QByteArray(login) == "bob");
+  }
+  // Opening, reading and accepting are the receiving copy's own.
+  const auto bobRows = inbox(*PO, QStringLiteral("bob"));
+  auto bob = Session(QStringLiteral("bob"));
+  bob->RootAccount()->GetMessage(bobRows.first().Item.MessageId)->Accept();
+  EXPECT_TRUE(inbox(*PO, QStringLiteral("bob")).first().Item.Accepted);
+  EXPECT_FALSE(inbox(*PO, QStringLiteral("carol")).first().Item.Accepted);
+}
+
+TEST_P(PostOffice, AnUnresolvedRecipientDeliversNothing)
+{
+  struct Case
+  {
+    const char *Address;
+    const char *Prefix;
+    bool Sends;
+  };
+  const Case cases[] = {
+      {"nobody", "", false},
+      {"someone@outside.test", "", false},     // outside, but no prefix set
+      {"someone@outside.test", "INET:", true}, // resolved with the prefix
+      {"INET:someone@outside.test", "INET:", true},
+      {"not-an-address", "INET:", false},
+  };
+  for (const Case &c : cases) {
+    auto alice = Session(QStringLiteral("alice"));
+    alice->SetINetPrefix(QString::fromLatin1(c.Prefix));
+    const int before = inbox(*PO, QStringLiteral("bob")).size();
+    TGWApiMessagePtr draft =
+        draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL"),
+                {{QStringLiteral("bob"), QString(), mttTo, false}, {QString::fromLatin1(c.Address), QString(), mttTo, false}});
+    if (!c.Sends) {
+      EXPECT_THROW(draft->Send(), TQVMailError) << c.Address;
+      EXPECT_EQ(inbox(*PO, QStringLiteral("bob")).size(), before) << c.Address;
+      EXPECT_EQ(alice->RootAccount()->GetMessage(draft->MessageId())->BoxType(), mboxDraft);
+      continue;
+    }
+    TGWApiMessagePtr sent = draft->Send();
+    EXPECT_EQ(inbox(*PO, QStringLiteral("bob")).size(), before + 1) << c.Address;
+    EXPECT_TRUE(sent->Item().Undelivered);
+    EXPECT_EQ(PO->UndeliveredAddresses(sent->MessageId()), QStringList{QStringLiteral("INET:someone@outside.test")});
+  }
+}
+
+TEST_P(PostOffice, LoginProxyAndPasswordsAreChecked)
+{
+  TGWApiSession s(Location, nullptr);
+  EXPECT_THROW(s.Login(QStringLiteral("alice"), QStringLiteral("wrong")), TQVMailError);
+  EXPECT_THROW(s.Login(QStringLiteral("nobody"), QStringLiteral("pw-nobody")), TQVMailError);
+  EXPECT_THROW(s.Login(QStringLiteral("team"), QString()), TQVMailError); // a list is no mailbox
+  EXPECT_FALSE(s.LoggedIn());
+  s.Login(QStringLiteral("ALICE"), QStringLiteral("pw-alice"));
+  EXPECT_EQ(s.RootAccount()->Owner().DisplayName, QStringLiteral("Alice Example"));
+
+  EXPECT_THROW(s.Proxy(QStringLiteral("bob@example.test")), TQVMailError);
+  QString error;
+  ASSERT_TRUE(PO->Grant(QStringLiteral("bob"), QStringLiteral("alice"), error));
+  EXPECT_EQ(s.Proxy(QStringLiteral("bob@example.test"))->Owner().DisplayName, QStringLiteral("Bob Example"));
+  // A grant runs one way.
+  auto bob = Session(QStringLiteral("bob"));
+  EXPECT_THROW(bob->Proxy(QStringLiteral("alice")), TQVMailError);
+  ASSERT_TRUE(PO->Revoke(QStringLiteral("bob"), QStringLiteral("alice"), error));
+  EXPECT_THROW(s.Proxy(QStringLiteral("bob")), TQVMailError);
+
+  // Only a salted hash is kept: the password appears nowhere in the
+  // mailbox rows, and two equal passwords hash apart.
+  ASSERT_TRUE(PO->AddMailbox(QStringLiteral("dora"), QString(), QString(), QStringLiteral("pw-alice"), error));
+  QSqlQuery q(PO->Connection()->Database());
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT MB_KEY, MB_SALT, MB_HASH FROM PO_MAILBOX WHERE MB_KIND = 0")));
+  QStringList hashes;
+  while (q.next()) {
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FALSE(q.value(i).toString().contains(QStringLiteral("pw-")));
+    hashes << q.value(2).toString();
+  }
+  EXPECT_EQ(hashes.size(), 4);
+  hashes.removeDuplicates();
+  EXPECT_EQ(hashes.size(), 4);
+}
+
+TEST_P(PostOffice, StoredItemsReadBackThroughTheirOwnLibraries)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  QByteArray attachment(200 * 1024, '\0');
+  for (int i = 0; i < attachment.size(); ++i)
+    attachment[i] = char((i * 131) % 256);
+  TGWApiMessagePtr mail = draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL.ZEB"),
+                                  {{QStringLiteral("bob"), QString(), mttTo, false}});
+  alice->RootAccount()->AddFieldDefinition(QStringLiteral("ZEBDATA"), 1);
+  mail->AddField(QStringLiteral("zebdata"), 1, QStringLiteral("[QV Message Data]\nTaskDBID=9\n"));
+  mail->Change([&](TQVMailItem &i) {
+    i.Attachments << TQVMailAttachment{QStringLiteral("figures.bin"), QStringLiteral("Figures"), attachment};
+  });
+  const QByteArray mime = rawText(*PO, mail->MessageId());
+
+  g_mime_init();
+  GMimeStream *stream = g_mime_stream_mem_new_with_buffer(mime.constData(), size_t(mime.size()));
+  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+  ASSERT_TRUE(message);
+  EXPECT_STREQ(g_mime_message_get_subject(message), "Quarterly figures");
+  EXPECT_EQ(QByteArray::fromBase64(g_mime_object_get_header(GMIME_OBJECT(message), "X-QV-Field-ZEBDATA")),
+            QByteArray("[QV Message Data]\nTaskDBID=9\n"));
+  GMimeMultipart *mp = GMIME_MULTIPART(g_mime_message_get_mime_part(message));
+  ASSERT_EQ(g_mime_multipart_get_count(mp), 2);
+  char *body = g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_multipart_get_part(mp, 0)));
+  EXPECT_EQ(QString::fromUtf8(body), QStringLiteral("Line one\nLine two, with ümlauts"));
+  g_free(body);
+  GMimePart *part = GMIME_PART(g_mime_multipart_get_part(mp, 1));
+  EXPECT_STREQ(g_mime_part_get_filename(part), "figures.bin");
+  GMimeStream *out = g_mime_stream_mem_new();
+  g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(part), out);
+  GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(bytes->data), int(bytes->len)), attachment);
+  g_object_unref(out);
+  g_object_unref(message);
+  g_object_unref(parser);
+  g_object_unref(stream);
+
+  TGWApiMessagePtr task =
+      alice->RootAccount()->RootFolder()->AddMessage(QStringLiteral("GW.MESSAGE.APPOINTMENT.ZEB"), mboxPersonal);
+  task->Change([](TQVMailItem &i) {
+    i.Subject = QStringLiteral("Visit; bring samples, please");
+    i.StartDate = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    i.EndDate = QDateTime(QDate(2024, 3, 5), QTime(11, 0));
+    i.Place = QStringLiteral("Room 4, Building \"B\"");
+  });
+  TGWApiMessagePtr todo =
+      alice->RootAccount()->RootFolder()->AddMessage(QStringLiteral("GW.MESSAGE.TASK.ZEB"), mboxPersonal);
+  todo->Change([](TQVMailItem &i) {
+    i.StartDate = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+    i.DueDate = QDateTime(QDate(2024, 3, 8), QTime(17, 0));
+  });
+  icalcomponent *cal = icalparser_parse_string(rawText(*PO, task->MessageId()).constData());
+  ASSERT_TRUE(cal);
+  icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+  ASSERT_TRUE(ev);
+  EXPECT_STREQ(icalcomponent_get_summary(ev), "Visit; bring samples, please");
+  EXPECT_STREQ(icalcomponent_get_location(ev), "Room 4, Building \"B\"");
+  EXPECT_STREQ(icaltime_as_ical_string(icalcomponent_get_dtstart(ev)), "20240305T093000");
+  EXPECT_STREQ(icaltime_as_ical_string(icalcomponent_get_dtend(ev)), "20240305T110000");
+  icalcomponent_free(cal);
+  cal = icalparser_parse_string(rawText(*PO, todo->MessageId()).constData());
+  icalcomponent *vt = icalcomponent_get_first_component(cal, ICAL_VTODO_COMPONENT);
+  ASSERT_TRUE(vt);
+  EXPECT_STREQ(icaltime_as_ical_string(icalcomponent_get_due(vt)), "20240308T170000");
+  icalcomponent_free(cal);
+}
+
+TEST_P(PostOffice, AnUnreadableItemIsReportedAndTheFolderStillLists)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL"), {{QStringLiteral("alice"), QString(), mttTo, false}})->Send();
+  insertRaw(*PO, QStringLiteral("alice"), QStringLiteral("GW.MESSAGE.MAIL"), mtkMime, "no headers at all");
+  insertRaw(*PO, QStringLiteral("alice"), QStringLiteral("GW.MESSAGE.TASK.ZEB"), mtkICalendar,
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VTODO\r\nUID:1\r\nSUMMARY:bad date\r\n"
+            "DTSTART:20241345T100000\r\nX-QV-CLASS:GW.MESSAGE.TASK.ZEB\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  const auto rows = inbox(*PO, QStringLiteral("alice"));
+  ASSERT_EQ(rows.size(), 3);
+  int good = 0;
+  QStringList errors;
+  for (const TQVMailItemRow &r : rows) {
+    if (r.Error.isEmpty())
+      ++good;
+    else
+      errors << r.Error;
+  }
+  EXPECT_EQ(good, 1);
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_TRUE(errors.join(QLatin1Char('|')).contains(QLatin1String("MIME"))) << errors.join(QLatin1Char('|')).toStdString();
+  QStringList problems;
+  EXPECT_EQ(alice->RootAccount()->RootFolder()->Messages(&problems).size(), 1);
+  EXPECT_EQ(problems.size(), 2);
+}
+
+TEST_P(PostOffice, TwoProgramsSendingAtOnceLoseNothing)
+{
+  const int count = 25;
+  QList<QProcess *> peers;
+  for (const char *login : {"alice", "bob"}) {
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_PO_SERVER_PASSWORD"), Location.Password);
+    env.insert(QStringLiteral("QV_PO_PASSWORD"), QStringLiteral("pw-") + QString::fromLatin1(login));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QStringLiteral(QV_POSTOFFICE_PEER),
+             {Location.ToText(), QString::fromLatin1(login), QStringLiteral("send"), QString::number(count),
+              QStringLiteral("carol"), QStringLiteral("team")});
+    peers << p;
+  }
+  for (QProcess *p : peers) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->exitCode(), 0);
+    delete p;
+  }
+  // carol is named directly and through the list: one copy per message.
+  EXPECT_EQ(inbox(*PO, QStringLiteral("carol")).size(), 2 * count);
+  EXPECT_EQ(inbox(*PO, QStringLiteral("bob")).size(), 2 * count); // alice's, and bob's own through the list
+  QStringList subjects;
+  for (const TQVMailItemRow &r : inbox(*PO, QStringLiteral("carol")))
+    subjects << r.Item.Subject;
+  subjects.removeDuplicates();
+  EXPECT_EQ(subjects.size(), 2 * count);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(PostOffice);
+
+TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
+{
+  struct Recorder : TGWCommandTarget
+  {
+    QStringList Calls;
+    void NewMail() override { Calls << QStringLiteral("NewMail"); }
+    bool TextSetTo(const QString &a, bool b) override
+    {
+      Calls << QStringLiteral("To:%1:%2").arg(a).arg(b);
+      return true;
+    }
+    bool FocusSet(int f) override { Calls << QStringLiteral("Focus:%1").arg(f); return true; }
+    bool ItemOpen(const QString &id) override { Calls << QStringLiteral("Open:") + id; return true; }
+    void OpenCalendar() override { Calls << QStringLiteral("Calendar"); }
+    void DateRelativeGoto(int d) override { Calls << QStringLiteral("Goto:%1").arg(d); }
+    void PrintCalendarDlg() override { Calls << QStringLiteral("Print"); }
+    void Refresh() override { Calls << QStringLiteral("Refresh"); }
+  } rec;
+  TGWApiCommander::SetTarget(&rec);
+  struct Case
+  {
+    QString Command;
+    int Result;
+    QString Call;
+  };
+  const Case cases[] = {
+      {QStringLiteral("NewMail()"), 1, QStringLiteral("NewMail")},
+      {QStringLiteral("TextSetTo(\"bob@example.test\";TRUE)"), 1, QStringLiteral("To:bob@example.test:1")},
+      {QStringLiteral("TextSetTo(") + TGWApiCommander::Quote(QStringLiteral("a\"b\");NewMail(")) +
+           QStringLiteral(";TRUE)"),
+       1, QStringLiteral("To:a\"b\");NewMail(:1")},
+      {QStringLiteral("FocusSet(9)"), 1, QStringLiteral("Focus:9")},
+      {QStringLiteral("ItemOpen(\"id-1\")"), 1, QStringLiteral("Open:id-1")},
+      {QStringLiteral("OpenCalendar()"), 1, QStringLiteral("Calendar")},
+      {QStringLiteral("DateRelativeGoto(-3)"), 1, QStringLiteral("Goto:-3")},
+      {QStringLiteral("PrintCalendarDlg()"), 1, QStringLiteral("Print")},
+      {QStringLiteral("Refresh()"), 1, QStringLiteral("Refresh")},
+      // refused whole
+      {QStringLiteral("TextSetTo(\"a\"b\";TRUE)"), 0, QString()},
+      {QStringLiteral("TextSetTo(\"unclosed;TRUE)"), 0, QString()},
+      {QStringLiteral("ItemOpen(\"x\");NewMail()"), 0, QString()},
+      {QStringLiteral("ItemOpen(id)"), 0, QString()},
+      {QStringLiteral("FocusSet(\"9\")"), 0, QString()},
+      {QStringLiteral("DateRelativeGoto(1.5)"), 0, QString()},
+      {QStringLiteral("NewMail(1)"), 0, QString()},
+      {QStringLiteral("Format(\"c:\")"), 0, QString()},
+      {QStringLiteral("NewMail"), 0, QString()},
+  };
+  TGWApiCommander commander;
+  for (const Case &c : cases) {
+    rec.Calls.clear();
+    QString result;
+    EXPECT_EQ(commander.Execute(c.Command, result), c.Result) << c.Command.toStdString();
+    if (c.Result) {
+      EXPECT_EQ(rec.Calls, QStringList{c.Call}) << c.Command.toStdString();
+    } else {
+      EXPECT_TRUE(rec.Calls.isEmpty()) << c.Command.toStdString();
+      EXPECT_FALSE(result.isEmpty()) << c.Command.toStdString();
+    }
+  }
+  TGWApiCommander::SetTarget(nullptr);
+}

@@ -1,0 +1,559 @@
+#include "PostOfficeWindows.h"
+
+#include <QCheckBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStringListModel>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString timeText(const QDateTime &aTime)
+{
+  return aTime.isValid() ? QLocale().toString(aTime, QLocale::ShortFormat) : QString();
+}
+
+QString boxText(int aBox)
+{
+  switch (aBox) {
+  case mboxIncoming:
+    return QObject::tr("Received");
+  case mboxOutgoing:
+    return QObject::tr("Sent");
+  case mboxPersonal:
+    return QObject::tr("Personal");
+  default:
+    return QObject::tr("Draft");
+  }
+}
+
+QTableWidget *itemTable(QWidget *aParent, const QStringList &aHeaders)
+{
+  auto *t = new QTableWidget(0, int(aHeaders.size()), aParent);
+  t->setHorizontalHeaderLabels(aHeaders);
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->verticalHeader()->hide();
+  t->horizontalHeader()->setStretchLastSection(true);
+  return t;
+}
+
+void setRow(QTableWidget *aTable, int aRow, const QStringList &aCells)
+{
+  for (int c = 0; c < aCells.size(); ++c)
+    aTable->setItem(aRow, c, new QTableWidgetItem(aCells.at(c)));
+}
+
+QString senderName(const TGWApiAccountPtr &aAccount, const TQVMailItem &aItem)
+{
+  return TGWApiMessage(aAccount, aItem).Sender().DisplayName;
+}
+
+} // namespace
+
+// --- Login -------------------------------------------------------------------------
+
+TfrmPOLogin::TfrmPOLogin(QWidget *aParent) : QDialog(aParent)
+{
+  setObjectName(QStringLiteral("frmPOLogin"));
+  setWindowTitle(tr("Log in to the Post Office"));
+  fLogin = new QLineEdit(this);
+  fLogin->setObjectName(QStringLiteral("edLogin"));
+  fPassword = new QLineEdit(this);
+  fPassword->setObjectName(QStringLiteral("edPassword"));
+  fPassword->setEchoMode(QLineEdit::Password);
+  fRemember = new QCheckBox(tr("&Remember the password"), this);
+  fProblem = new QLabel(this);
+  fProblem->setStyleSheet(QStringLiteral("color: #a00000"));
+  fProblem->hide();
+  auto *form = new QFormLayout;
+  form->addRow(tr("&Mail-system name:"), fLogin);
+  form->addRow(tr("&Password:"), fPassword);
+  form->addRow(QString(), fRemember);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(fProblem);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+}
+
+void TfrmPOLogin::SetProblem(const QString &aProblem)
+{
+  fProblem->setText(aProblem);
+  fProblem->setVisible(!aProblem.isEmpty());
+}
+
+TQVPostOfficeLoginPrompt::TQVPostOfficeLoginPrompt(QString aLastLogin, TRemember aRemember)
+    : fLastLogin(std::move(aLastLogin)), fRemember(std::move(aRemember))
+{
+}
+
+bool TQVPostOfficeLoginPrompt::Ask(QString &aLogin, QString &aPassword, const QString &aProblem)
+{
+  TfrmPOLogin dlg;
+  dlg.LoginEdit()->setText(fLastLogin);
+  dlg.SetProblem(aProblem);
+  (fLastLogin.isEmpty() ? dlg.LoginEdit() : dlg.PasswordEdit())->setFocus();
+  if (dlg.exec() != QDialog::Accepted)
+    return false;
+  aLogin = dlg.LoginEdit()->text().trimmed();
+  aPassword = dlg.PasswordEdit()->text();
+  fLastLogin = aLogin;
+  fRememberPassword = dlg.RememberBox()->isChecked();
+  return true;
+}
+
+void TQVPostOfficeLoginPrompt::Accepted(const QString &aLogin, const QString &aPassword)
+{
+  if (fRemember)
+    fRemember(aLogin, fRememberPassword ? aPassword : QString());
+}
+
+// --- Item view -----------------------------------------------------------------------
+
+TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent)
+    : QDialog(aParent)
+{
+  setObjectName(QStringLiteral("frmPOItemView"));
+  setWindowTitle(aItem.Subject.isEmpty() ? tr("(no subject)") : aItem.Subject);
+  auto *form = new QFormLayout;
+  auto line = [&](const QString &aLabel, const QString &aText) {
+    if (aText.isEmpty())
+      return;
+    auto *l = new QLabel(aText, this);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    l->setTextFormat(Qt::PlainText);
+    form->addRow(aLabel, l);
+  };
+  line(tr("From:"), aItem.FromText);
+  // What the post office recorded, next to what the creator wrote.
+  line(tr("Sent by:"), aSenderName);
+  QStringList to;
+  for (const TQVMailRecipient &r : aItem.Recipients)
+    to << (r.DisplayName.isEmpty() ? r.Address : r.DisplayName);
+  line(tr("To:"), to.join(QLatin1String("; ")));
+  line(tr("Subject:"), aItem.Subject);
+  line(tr("Start:"), timeText(aItem.StartDate));
+  line(tr("Due:"), timeText(aItem.DueDate));
+  line(tr("End:"), timeText(aItem.EndDate));
+  line(tr("Place:"), aItem.Place);
+  line(tr("Box:"), boxText(aItem.BoxType));
+  auto *body = new QPlainTextEdit(aItem.PlainText, this);
+  body->setObjectName(QStringLiteral("meBody"));
+  body->setReadOnly(true);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(body, 1);
+  if (!aItem.Attachments.isEmpty()) {
+    auto *list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("lbAttachments"));
+    for (const TQVMailAttachment &a : aItem.Attachments)
+      list->addItem(QStringLiteral("%1 (%2 bytes)").arg(a.DisplayName).arg(a.Data.size()));
+    list->setMaximumHeight(80);
+    layout->addWidget(list);
+  }
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(520, 420);
+}
+
+// --- New mail ------------------------------------------------------------------------
+
+TfrmPONewMail::TfrmPONewMail(TGWApiAccountPtr aAccount, QWidget *aParent)
+    : QMainWindow(aParent), fAccount(std::move(aAccount))
+{
+  setObjectName(QStringLiteral("frmPONewMail"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("New Mail"));
+  auto *central = new QWidget(this);
+  fTo = new QLineEdit(central);
+  fTo->setObjectName(QStringLiteral("edTo"));
+  fSubject = new QLineEdit(central);
+  fSubject->setObjectName(QStringLiteral("edSubject"));
+  fBody = new QPlainTextEdit(central);
+  fBody->setObjectName(QStringLiteral("meBody"));
+  // The name-completion control: names and addresses of the address book.
+  QStringList names;
+  for (const QString &card : fAccount->AddressBookEntries()) {
+    QString name, address, type;
+    if (TQVMailItemText::FromVCard(card, name, address, type))
+      names << name << address;
+  }
+  auto *completer = new QCompleter(names, fTo);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  fTo->setCompleter(completer);
+  auto *form = new QFormLayout;
+  form->addRow(tr("&To:"), fTo);
+  form->addRow(tr("&Subject:"), fSubject);
+  auto *layout = new QVBoxLayout(central);
+  layout->addLayout(form);
+  layout->addWidget(fBody, 1);
+  auto *send = new QPushButton(tr("S&end"), central);
+  send->setObjectName(QStringLiteral("bbSend"));
+  connect(send, &QPushButton::clicked, this, [this] {
+    if (Send())
+      close();
+  });
+  layout->addWidget(send, 0, Qt::AlignRight);
+  setCentralWidget(central);
+  resize(560, 420);
+}
+
+void TfrmPONewMail::AddTo(const QString &aAddress)
+{
+  const QString current = fTo->text().trimmed();
+  fTo->setText(current.isEmpty() ? aAddress : current + QLatin1String("; ") + aAddress);
+}
+
+void TfrmPONewMail::FocusField(int aField)
+{
+  // 9 is the body in the command interface's numbering.
+  (aField == 9 ? static_cast<QWidget *>(fBody) : fTo)->setFocus();
+}
+
+bool TfrmPONewMail::Send()
+{
+  const QStringList to = fTo->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  if (to.isEmpty()) {
+    QMessageBox::warning(this, windowTitle(), tr("Name at least one recipient."));
+    return false;
+  }
+  try {
+    TGWApiMessagePtr draft = fAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+    draft->Change([&](TQVMailItem &i) {
+      i.Subject = fSubject->text();
+      i.PlainText = fBody->toPlainText();
+      i.FromText = fAccount->Owner().DisplayName;
+      for (const QString &t : to)
+        i.Recipients << TQVMailRecipient{t.trimmed(), QString(), mttTo, false};
+    });
+    try {
+      draft->Send();
+    } catch (const TQVMailError &) {
+      draft->Delete();
+      throw;
+    }
+    return true;
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), tr("The mail was not sent: %1").arg(e.Text()));
+    return false;
+  }
+}
+
+// --- Mailbox -------------------------------------------------------------------------
+
+TfrmPOMailbox::TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget *aParent)
+    : QMainWindow(aParent), fAccount(std::move(aAccount)), fOpen(std::move(aOpen))
+{
+  setObjectName(QStringLiteral("frmPOMailbox"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Mailbox of %1").arg(fAccount->Owner().DisplayName));
+  auto *split = new QSplitter(this);
+  fFolders = new QTreeWidget(split);
+  fFolders->setObjectName(QStringLiteral("tvFolders"));
+  fFolders->setHeaderLabel(tr("Folders"));
+  auto *right = new QWidget(split);
+  fItems = itemTable(right, {tr("Subject"), tr("From"), tr("Sent by"), tr("Created"), tr("Box"), tr("Class")});
+  fItems->setObjectName(QStringLiteral("grItems"));
+  fProblems = new QLabel(right);
+  fProblems->setWordWrap(true);
+  fProblems->setStyleSheet(QStringLiteral("color: #a00000"));
+  fProblems->hide();
+  auto *layout = new QVBoxLayout(right);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(fItems, 1);
+  layout->addWidget(fProblems);
+  split->setStretchFactor(1, 3);
+  setCentralWidget(split);
+  auto *bar = addToolBar(tr("Mailbox"));
+  bar->addAction(tr("&Refresh"), this, &TfrmPOMailbox::Refresh);
+  connect(fFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *aItem) {
+    if (aItem)
+      showFolder(aItem->data(0, Qt::UserRole).toString());
+  });
+  connect(fItems, &QTableWidget::cellActivated, this, [this](int aRow, int) { openRow(aRow); });
+  connect(fItems, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int) { openRow(aRow); });
+  resize(820, 480);
+  Refresh();
+}
+
+void TfrmPOMailbox::Refresh()
+{
+  fFolders->clear();
+  try {
+    TGWApiFolderPtr root = fAccount->RootFolder();
+    auto *top = new QTreeWidgetItem(fFolders, {root->Name()});
+    top->setData(0, Qt::UserRole, root->Id());
+    std::function<void(const TGWApiFolderPtr &, QTreeWidgetItem *)> add = [&](const TGWApiFolderPtr &aFolder,
+                                                                               QTreeWidgetItem *aNode) {
+      for (const TGWApiFolderPtr &f : aFolder->Folders()) {
+        auto *node = new QTreeWidgetItem(aNode, {f->Name()});
+        node->setData(0, Qt::UserRole, f->Id());
+        add(f, node);
+      }
+    };
+    add(root, top);
+    fFolders->expandAll();
+    fFolders->setCurrentItem(top);
+  } catch (const TQVMailError &e) {
+    fProblems->setText(e.Text());
+    fProblems->show();
+  }
+}
+
+void TfrmPOMailbox::showFolder(const QString &aFolderId)
+{
+  fItems->setRowCount(0);
+  fRowIds.clear();
+  QStringList problems;
+  const QList<TQVMailItemRow> rows = fAccount->Store()->PostOffice->FolderItems(aFolderId);
+  for (const TQVMailItemRow &r : rows) {
+    const int row = fItems->rowCount();
+    fItems->insertRow(row);
+    fRowIds << (r.Error.isEmpty() ? r.Item.MessageId : QString());
+    if (!r.Error.isEmpty()) {
+      // The item is listed, with why it cannot be shown.
+      setRow(fItems, row, {tr("(cannot be read)"), QString(), QString(), timeText(r.Item.CreationDate),
+                           boxText(r.Item.BoxType), r.Item.ClassName});
+      problems << r.Error;
+      continue;
+    }
+    setRow(fItems, row, {r.Item.Subject, r.Item.FromText, senderName(fAccount, r.Item), timeText(r.Item.CreationDate),
+                         boxText(r.Item.BoxType), r.Item.ClassName});
+  }
+  fItems->resizeColumnsToContents();
+  fProblems->setText(problems.isEmpty() ? QString() : tr("Items that cannot be read: %1").arg(problems.join(QLatin1String("; "))));
+  fProblems->setVisible(!problems.isEmpty());
+}
+
+void TfrmPOMailbox::openRow(int aRow)
+{
+  const QString id = fRowIds.value(aRow);
+  if (id.isEmpty())
+    return;
+  try {
+    fOpen(fAccount->GetMessage(id));
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), e.Text());
+  }
+}
+
+// --- Calendar --------------------------------------------------------------------------
+
+TfrmPOCalendar::TfrmPOCalendar(TGWApiAccountPtr aAccount, TfrmPOMailbox::TOpenItem aOpen, QWidget *aParent)
+    : QMainWindow(aParent), fAccount(std::move(aAccount)), fOpen(std::move(aOpen))
+{
+  setObjectName(QStringLiteral("frmPOCalendar"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Calendar of %1").arg(fAccount->Owner().DisplayName));
+  auto *central = new QWidget(this);
+  fTitle = new QLabel(central);
+  fTitle->setObjectName(QStringLiteral("lblDay"));
+  QFont f = fTitle->font();
+  f.setBold(true);
+  fTitle->setFont(f);
+  auto *prev = new QPushButton(tr("< &Previous day"), central);
+  auto *today = new QPushButton(tr("&Today"), central);
+  auto *next = new QPushButton(tr("&Next day >"), central);
+  connect(prev, &QPushButton::clicked, this, [this] { GotoDay(fDay.addDays(-1)); });
+  connect(today, &QPushButton::clicked, this, [this] { GotoDay(QDate::currentDate()); });
+  connect(next, &QPushButton::clicked, this, [this] { GotoDay(fDay.addDays(1)); });
+  auto *top = new QHBoxLayout;
+  top->addWidget(prev);
+  top->addWidget(fTitle, 1, Qt::AlignCenter);
+  top->addWidget(today);
+  top->addWidget(next);
+  fItems = itemTable(central, {tr("Start"), tr("Due / End"), tr("Subject"), tr("Place"), tr("Sent by")});
+  fItems->setObjectName(QStringLiteral("grDay"));
+  connect(fItems, &QTableWidget::cellActivated, this, [this](int aRow, int) {
+    const QString id = fRowIds.value(aRow);
+    if (!id.isEmpty())
+      try {
+        fOpen(fAccount->GetMessage(id));
+      } catch (const TQVMailError &e) {
+        QMessageBox::warning(this, windowTitle(), e.Text());
+      }
+  });
+  connect(fItems, &QTableWidget::cellDoubleClicked, fItems, &QTableWidget::cellActivated);
+  auto *layout = new QVBoxLayout(central);
+  layout->addLayout(top);
+  layout->addWidget(fItems, 1);
+  setCentralWidget(central);
+  resize(720, 420);
+  GotoDay(QDate::currentDate());
+}
+
+void TfrmPOCalendar::GotoDay(const QDate &aDay)
+{
+  fDay = aDay;
+  fTitle->setText(QLocale().toString(aDay, QLocale::LongFormat));
+  fItems->setRowCount(0);
+  fRowIds.clear();
+  for (const TQVMailItemRow &r : fAccount->Store()->PostOffice->MailboxItems(fAccount->Login(), aDay)) {
+    if (!r.Error.isEmpty() || TQVMailItemText::KindOfClass(r.Item.ClassName) != mtkICalendar)
+      continue;
+    const int row = fItems->rowCount();
+    fItems->insertRow(row);
+    fRowIds << r.Item.MessageId;
+    setRow(fItems, row, {timeText(r.Item.StartDate), timeText(r.Item.EndDate.isValid() ? r.Item.EndDate : r.Item.DueDate),
+                         r.Item.Subject, r.Item.Place, senderName(fAccount, r.Item)});
+  }
+  fItems->resizeColumnsToContents();
+}
+
+// --- Command target ----------------------------------------------------------------------
+
+TQVPostOfficeWindows::TQVPostOfficeWindows(TAccount aAccount, TOpenProgramItem aOpenProgramItem)
+    : fAccount(std::move(aAccount)), fOpenProgramItem(std::move(aOpenProgramItem))
+{
+}
+
+TQVPostOfficeWindows::~TQVPostOfficeWindows()
+{
+  for (QWidget *w : {static_cast<QWidget *>(fNewMail.data()), static_cast<QWidget *>(fCalendar.data()),
+                     static_cast<QWidget *>(fMailbox.data())})
+    delete w;
+}
+
+bool TQVPostOfficeWindows::openMessage(const TGWApiMessagePtr &aMessage)
+{
+  if (!aMessage)
+    return false;
+  // Items of the program's own classes open in the program's windows.
+  if (aMessage->ClassName().toUpper().endsWith(QLatin1String(".ZEB")) && fOpenProgramItem &&
+      fOpenProgramItem(aMessage->ClassName().toUpper(), aMessage->MessageId()))
+    return true;
+  try {
+    if (aMessage->BoxType() == mboxIncoming && !aMessage->Item().Opened)
+      aMessage->MarkOpened();
+  } catch (const TQVMailError &) {
+    // Shown all the same; the mark follows the next time.
+  }
+  TfrmPOItemView view(aMessage->Item(), aMessage->Sender().DisplayName);
+  view.exec();
+  return true;
+}
+
+void TQVPostOfficeWindows::NewMail()
+{
+  TGWApiAccountPtr account = fAccount();
+  if (!account)
+    return;
+  fNewMail = new TfrmPONewMail(account);
+  fNewMail->show();
+}
+
+bool TQVPostOfficeWindows::TextSetTo(const QString &aAddress, bool)
+{
+  if (!fNewMail)
+    return false;
+  fNewMail->AddTo(aAddress);
+  return true;
+}
+
+bool TQVPostOfficeWindows::FocusSet(int aField)
+{
+  if (!fNewMail)
+    return false;
+  fNewMail->FocusField(aField);
+  return true;
+}
+
+bool TQVPostOfficeWindows::ItemOpen(const QString &aMessageId)
+{
+  TGWApiAccountPtr account = fAccount();
+  if (!account)
+    return false;
+  try {
+    return openMessage(account->GetMessage(aMessageId));
+  } catch (const TQVMailError &) {
+    return false;
+  }
+}
+
+void TQVPostOfficeWindows::OpenCalendar()
+{
+  TGWApiAccountPtr account = fAccount();
+  if (!account)
+    return;
+  // The mailbox shows what arrived; the calendar the day on top of it.
+  OpenMailbox();
+  if (!fCalendar)
+    fCalendar = new TfrmPOCalendar(account, [this](const TGWApiMessagePtr &m) { return openMessage(m); });
+  fCalendar->show();
+  fCalendar->raise();
+  fCalendar->activateWindow();
+}
+
+void TQVPostOfficeWindows::DateRelativeGoto(int aDays)
+{
+  if (!fCalendar)
+    OpenCalendar();
+  if (fCalendar)
+    fCalendar->GotoDay(QDate::currentDate().addDays(aDays));
+}
+
+void TQVPostOfficeWindows::PrintCalendarDlg()
+{
+  QMessageBox::information(nullptr, QObject::tr("Print Calendar"),
+                           QObject::tr("Printing the calendar is not available in this version of Quorvane."));
+}
+
+void TQVPostOfficeWindows::Refresh()
+{
+  if (fMailbox)
+    fMailbox->Refresh();
+  if (fCalendar)
+    fCalendar->GotoDay(fCalendar->Day());
+}
+
+bool TQVPostOfficeWindows::DisplayItem(TOLApiItem &aItem, bool aModal)
+{
+  auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName());
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  if (aModal) {
+    view->exec();
+    return true;
+  }
+  view->show();
+  return true;
+}
+
+bool TQVPostOfficeWindows::DisplayFolder(TOLApiFolder &aFolder)
+{
+  if (aFolder.Kind() == oldfCalendar) {
+    OpenCalendar();
+    return fCalendar != nullptr;
+  }
+  return OpenMailbox();
+}
+
+bool TQVPostOfficeWindows::OpenMailbox()
+{
+  TGWApiAccountPtr account = fAccount();
+  if (!account)
+    return false;
+  if (!fMailbox)
+    fMailbox = new TfrmPOMailbox(account, [this](const TGWApiMessagePtr &m) { return openMessage(m); });
+  fMailbox->show();
+  fMailbox->raise();
+  return true;
+}

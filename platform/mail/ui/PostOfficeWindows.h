@@ -1,0 +1,161 @@
+#pragma once
+
+#include "OLApi.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QTableWidget;
+class QTreeWidget;
+
+// The login window: the mail-system name and password, and whether to
+// remember the password.
+class TfrmPOLogin : public QDialog
+{
+  Q_OBJECT
+public:
+  explicit TfrmPOLogin(QWidget *aParent = nullptr);
+  void SetProblem(const QString &aProblem);
+  QLineEdit *LoginEdit() const { return fLogin; }
+  QLineEdit *PasswordEdit() const { return fPassword; }
+  QCheckBox *RememberBox() const { return fRemember; }
+
+private:
+  QLineEdit *fLogin;
+  QLineEdit *fPassword;
+  QCheckBox *fRemember;
+  QLabel *fProblem;
+};
+
+// Asks through the login window; an accepted answer goes to aRemember
+// (with an empty password unless the user asked to remember it).
+class TQVPostOfficeLoginPrompt : public TQVMailLoginPrompt
+{
+public:
+  using TRemember = std::function<void(const QString &aLogin, const QString &aPassword)>;
+  TQVPostOfficeLoginPrompt(QString aLastLogin, TRemember aRemember);
+  bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) override;
+  void Accepted(const QString &aLogin, const QString &aPassword) override;
+
+private:
+  QString fLastLogin;
+  TRemember fRemember;
+  bool fRememberPassword = false;
+};
+
+// One item shown read-only: header lines, body and attachments.
+class TfrmPOItemView : public QDialog
+{
+  Q_OBJECT
+public:
+  TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent = nullptr);
+};
+
+// A new mail: To line completing from the address book, subject, body.
+class TfrmPONewMail : public QMainWindow
+{
+  Q_OBJECT
+public:
+  TfrmPONewMail(TGWApiAccountPtr aAccount, QWidget *aParent = nullptr);
+  void AddTo(const QString &aAddress);
+  void FocusField(int aField);
+  QLineEdit *ToEdit() const { return fTo; }
+  QLineEdit *SubjectEdit() const { return fSubject; }
+  QPlainTextEdit *BodyEdit() const { return fBody; }
+  // Sends; false with the reason shown when it cannot.
+  bool Send();
+
+private:
+  TGWApiAccountPtr fAccount;
+  QLineEdit *fTo;
+  QLineEdit *fSubject;
+  QPlainTextEdit *fBody;
+};
+
+// The mailbox: folders and the items of the chosen one.
+class TfrmPOMailbox : public QMainWindow
+{
+  Q_OBJECT
+public:
+  using TOpenItem = std::function<bool(const TGWApiMessagePtr &aMessage)>;
+  TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget *aParent = nullptr);
+  void Refresh();
+  QTreeWidget *Folders() const { return fFolders; }
+  QTableWidget *Items() const { return fItems; }
+
+private:
+  void showFolder(const QString &aFolderId);
+  void openRow(int aRow);
+
+  TGWApiAccountPtr fAccount;
+  TOpenItem fOpen;
+  QTreeWidget *fFolders;
+  QTableWidget *fItems;
+  QLabel *fProblems;
+  QStringList fRowIds;
+};
+
+// The calendar by day: the items starting or due on the day shown.
+class TfrmPOCalendar : public QMainWindow
+{
+  Q_OBJECT
+public:
+  TfrmPOCalendar(TGWApiAccountPtr aAccount, TfrmPOMailbox::TOpenItem aOpen, QWidget *aParent = nullptr);
+  void GotoDay(const QDate &aDay);
+  const QDate &Day() const { return fDay; }
+  QTableWidget *Items() const { return fItems; }
+
+private:
+  TGWApiAccountPtr fAccount;
+  TfrmPOMailbox::TOpenItem fOpen;
+  QDate fDay;
+  QLabel *fTitle;
+  QTableWidget *fItems;
+  QStringList fRowIds;
+};
+
+// What the command interface and the object model open: the windows
+// above, over the account the program is logged in to.
+class TQVPostOfficeWindows : public TGWCommandTarget, public TOLDisplay
+{
+public:
+  using TAccount = std::function<TGWApiAccountPtr()>;
+  // aOpenProgramItem gets the items of the program's own classes (message
+  // class, id) and answers whether it opened them.
+  using TOpenProgramItem = std::function<bool(const QString &aClass, const QString &aMsgId)>;
+  TQVPostOfficeWindows(TAccount aAccount, TOpenProgramItem aOpenProgramItem);
+  ~TQVPostOfficeWindows() override;
+
+  void NewMail() override;
+  bool TextSetTo(const QString &aAddress, bool aAppend) override;
+  bool FocusSet(int aField) override;
+  bool ItemOpen(const QString &aMessageId) override;
+  void OpenCalendar() override;
+  void DateRelativeGoto(int aDays) override;
+  void PrintCalendarDlg() override;
+  void Refresh() override;
+  bool DisplayItem(TOLApiItem &aItem, bool aModal) override;
+  bool DisplayFolder(TOLApiFolder &aFolder) override;
+
+  // Opens the mailbox window.
+  bool OpenMailbox();
+  TfrmPONewMail *CurrentNewMail() const { return fNewMail; }
+  TfrmPOCalendar *Calendar() const { return fCalendar; }
+  TfrmPOMailbox *Mailbox() const { return fMailbox; }
+
+private:
+  bool openMessage(const TGWApiMessagePtr &aMessage);
+
+  TAccount fAccount;
+  TOpenProgramItem fOpenProgramItem;
+  QPointer<TfrmPONewMail> fNewMail;
+  QPointer<TfrmPOCalendar> fCalendar;
+  QPointer<TfrmPOMailbox> fMailbox;
+};

@@ -1,0 +1,135 @@
+#include "PostOfficeFixture.h"
+#include "PostOfficeWindows.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class PostOfficeWindowsTest : public PostOfficeTest
+{
+protected:
+  void Shot(QWidget *aWidget, const char *aName)
+  {
+    aWidget->show();
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
+    if (!dir.isEmpty())
+      aWidget->grab().save(dir + QLatin1Char('/') + QLatin1String(aName) + QStringLiteral(".png"));
+  }
+};
+
+using PostOfficeWindows = PostOfficeWindowsTest;
+
+TEST_P(PostOfficeWindows, CommandsDriveTheWindowsAndProgramItemsGoToTheProgram)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  auto bob = Session(QStringLiteral("bob"));
+  TGWApiAccountPtr account = bob->RootAccount();
+  QStringList programItems;
+  TQVPostOfficeWindows windows([&] { return account; },
+                               [&](const QString &aClass, const QString &aId) {
+                                 programItems << aClass + QLatin1Char(' ') + aId;
+                                 return true;
+                               });
+  TGWApiCommander::SetTarget(&windows);
+  TGWApiCommander commander;
+  QString result;
+
+  ASSERT_EQ(commander.Execute(QStringLiteral("NewMail()"), result), 1);
+  ASSERT_TRUE(windows.CurrentNewMail());
+  ASSERT_EQ(commander.Execute(QStringLiteral("TextSetTo(") + TGWApiCommander::Quote(QStringLiteral("Alice Example")) +
+                                  QStringLiteral(";TRUE)"),
+                              result),
+            1);
+  // A quote in an address stays inside the one argument it came in.
+  ASSERT_EQ(commander.Execute(QStringLiteral("TextSetTo(") + TGWApiCommander::Quote(QStringLiteral("x\";TRUE)")) +
+                                  QStringLiteral(";TRUE)"),
+                              result),
+            1);
+  EXPECT_EQ(windows.CurrentNewMail()->ToEdit()->text(), QStringLiteral("Alice Example; x\";TRUE)"));
+  windows.CurrentNewMail()->ToEdit()->setText(QStringLiteral("Alice Example"));
+  windows.CurrentNewMail()->SubjectEdit()->setText(QStringLiteral("Lunch?"));
+  windows.CurrentNewMail()->BodyEdit()->setPlainText(QStringLiteral("Tomorrow at noon."));
+  ASSERT_EQ(commander.Execute(QStringLiteral("FocusSet(9)"), result), 1);
+  Shot(windows.CurrentNewMail(), "newmail");
+  ASSERT_TRUE(windows.CurrentNewMail()->Send());
+  EXPECT_EQ(PO->FolderItems(PO->RootFolderId(QStringLiteral("alice"))).size(), 1);
+
+  // Bob receives a task of the program's class and a plain appointment today.
+  TGWApiMessagePtr task = alice->RootAccount()->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.TASK.ZEB"));
+  task->Change([](TQVMailItem &i) {
+    i.Subject = QStringLiteral("Call ACME");
+    i.StartDate = QDateTime(QDate::currentDate(), QTime(9, 0));
+    i.DueDate = QDateTime(QDate::currentDate(), QTime(17, 0));
+    i.Recipients << TQVMailRecipient{QStringLiteral("bob"), QString(), mttTo, false};
+  });
+  const QString taskId = task->Send()->MessageId();
+  TGWApiMessagePtr appt = alice->RootAccount()->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.APPOINTMENT"));
+  appt->Change([](TQVMailItem &i) {
+    i.Subject = QStringLiteral("Review");
+    i.Place = QStringLiteral("Room 2");
+    i.StartDate = QDateTime(QDate::currentDate(), QTime(14, 0));
+    i.EndDate = QDateTime(QDate::currentDate(), QTime(15, 0));
+    i.Recipients << TQVMailRecipient{QStringLiteral("bob"), QString(), mttTo, false};
+  });
+  appt->Send();
+
+  ASSERT_EQ(commander.Execute(QStringLiteral("OpenCalendar()"), result), 1);
+  ASSERT_TRUE(windows.Calendar());
+  ASSERT_EQ(commander.Execute(QStringLiteral("DateRelativeGoto(0)"), result), 1);
+  EXPECT_EQ(windows.Calendar()->Items()->rowCount(), 2);
+  Shot(windows.Calendar(), "calendar");
+  ASSERT_EQ(commander.Execute(QStringLiteral("DateRelativeGoto(1)"), result), 1);
+  EXPECT_EQ(windows.Calendar()->Items()->rowCount(), 0);
+  ASSERT_TRUE(windows.Mailbox());
+  // What arrived; the copy of the mail Bob sent stays with his drafts.
+  EXPECT_EQ(windows.Mailbox()->Items()->rowCount(), 2);
+  Shot(windows.Mailbox(), "mailbox");
+
+  // The program's own item goes to the program; an unknown id is refused.
+  TQVMailItem received;
+  for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("bob"))))
+    if (r.Item.ClassName == QLatin1String("GW.MESSAGE.TASK.ZEB"))
+      received = r.Item;
+  ASSERT_EQ(commander.Execute(QStringLiteral("ItemOpen(") + TGWApiCommander::Quote(received.MessageId) +
+                                  QStringLiteral(")"),
+                              result),
+            1);
+  EXPECT_EQ(programItems, QStringList{QStringLiteral("GW.MESSAGE.TASK.ZEB ") + received.MessageId});
+  EXPECT_EQ(commander.Execute(QStringLiteral("ItemOpen(\"no-such-id\")"), result), 0);
+  EXPECT_NE(taskId, received.MessageId);
+  TGWApiCommander::SetTarget(nullptr);
+}
+
+TEST_P(PostOfficeWindows, TheItemViewShowsWhoReallySentIt)
+{
+  TQVMailItem item;
+  item.ClassName = QStringLiteral("GW.MESSAGE.MAIL");
+  item.Subject = QStringLiteral("Quarterly figures");
+  item.FromText = QStringLiteral("Bob Example");
+  item.PlainText = QStringLiteral("Figures attached.");
+  item.BoxType = mboxIncoming;
+  item.Attachments << TQVMailAttachment{QStringLiteral("q3.pdf"), QStringLiteral("q3.pdf"), QByteArray(2048, 'x')};
+  TfrmPOItemView view(item, QStringLiteral("Alice Example"));
+  Shot(&view, "itemview");
+  const QList<QLabel *> labels = view.findChildren<QLabel *>();
+  QStringList texts;
+  for (QLabel *l : labels)
+    texts << l->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Alice Example")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Bob Example")));
+  TfrmPOLogin login;
+  login.SetProblem(QStringLiteral("The login or the password is wrong."));
+  Shot(&login, "login");
+  EXPECT_EQ(login.PasswordEdit()->echoMode(), QLineEdit::Password);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PostOfficeWindows, ::testing::Values(QVTestEngine::SQLite), QVTestEngineParamName());
