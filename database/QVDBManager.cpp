@@ -162,23 +162,47 @@ const char kContactViewShortFrom[] =
     " FROM QV_NAME LEFT OUTER JOIN (QV_NAME COMPANY RIGHT OUTER JOIN QV_NAME_LINK ON (COMPANY.NA_KEY = "
     "QV_NAME_LINK.NL_NA_KEY)) ON (QV_NAME.NA_KEY = QV_NAME_LINK.NL_NA_SUB_KEY)";
 
+// The same rows as the grouped joins above, as a chain of outer joins that
+// SQLite and MariaDB read through their indexes: a grouped join on the
+// right of a LEFT JOIN is made whole (every link of every contact) before
+// a single page of contacts is read from it. The Full form leaves out a
+// link whose company is not there; the chain does so by its EXISTS. The
+// Short form keeps such a link, as the chain without it does.
+const char kContactViewFlatFrom[] =
+    " FROM QV_NAME LEFT JOIN QV_NAME_LINK ON QV_NAME.NA_KEY = QV_NAME_LINK.NL_NA_SUB_KEY LEFT JOIN QV_NAME COMPANY "
+    "ON COMPANY.NA_KEY = QV_NAME_LINK.NL_NA_KEY";
+const char kContactViewFlatLinkedFrom[] =
+    " FROM QV_NAME LEFT JOIN QV_NAME_LINK ON QV_NAME.NA_KEY = QV_NAME_LINK.NL_NA_SUB_KEY AND EXISTS (SELECT 1 FROM "
+    "QV_NAME LINKED WHERE LINKED.NA_KEY = QV_NAME_LINK.NL_NA_KEY) LEFT JOIN QV_NAME COMPANY ON COMPANY.NA_KEY = "
+    "QV_NAME_LINK.NL_NA_KEY";
+
 // SQLite writes a view's select as the engine's own parser takes it: the
-// grouped join of the Jet form is refused there, so it takes the form of
-// the server engines.
-enum class ViewForm { Full, Short, None };
+// grouped join of the Jet form is refused there, so it takes the columns
+// of the server engines. PostgreSQL plans the grouped join as a chain by
+// itself; Jet takes a chain only in parentheses.
+enum class ViewForm { Full, FullFlat, Short, ShortFlat, None };
 
 ViewForm contactViewForm(TADOProviderType aProvider)
 {
   switch (aProvider) {
   case ptJET:
-  case ptMySQL:
     return ViewForm::Short;
+  case ptMySQL:
+    return ViewForm::ShortFlat;
+  case ptSQLite:
+    return ViewForm::FullFlat;
   case ptUnknownProvider:
   case ptACE:
     return ViewForm::None;
   default:
     return ViewForm::Full;
   }
+}
+
+QString fullViewHead()
+{
+  const QString full = QString::fromLatin1(kContactViewFull);
+  return full.left(full.indexOf(QLatin1String(" FROM QV_NAME LEFT JOIN")));
 }
 
 // The remote copy's triggers: name, table, foreign-key column, and
@@ -340,13 +364,19 @@ void TQVDBManager::CreateViews()
   case ViewForm::Full:
     fDB->Views()->New(QStringLiteral("QV_CONTACT"), L(kContactViewFull));
     break;
-  case ViewForm::Short: {
+  case ViewForm::FullFlat:
+    fDB->Views()->New(QStringLiteral("QV_CONTACT"), fullViewHead() + L(kContactViewFlatLinkedFrom));
+    break;
+  case ViewForm::Short:
+  case ViewForm::ShortFlat: {
     QString select = L(kContactViewShortHead);
     // MySQL shows the grid's generated sort column where QV_NAME has it.
     if (HasSortColumns())
       select += QStringLiteral(", QV_NAME.") + QVGridIndex::GeneratedColumn() + QStringLiteral(" AS ") +
                 QVGridIndex::ViewColumn();
-    fDB->Views()->New(QStringLiteral("QV_CONTACT"), select + L(kContactViewShortFrom));
+    fDB->Views()->New(QStringLiteral("QV_CONTACT"),
+                      select + L(contactViewForm(ProviderType()) == ViewForm::Short ? kContactViewShortFrom
+                                                                                    : kContactViewFlatFrom));
     break;
   }
   case ViewForm::None:

@@ -6,6 +6,7 @@
 #include "QVDBAddOpp.h"
 #include "QVDBAddRO.h"
 #include "QVDBAddSecurity.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBGroupMemberKey.h"
 #include "QVDBManager.h"
@@ -205,6 +206,16 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                         [&r](TQVDBGroupMemberKey &s) { return s.UpdateDB(r.NewDB); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBGroupMemberKey::Due(aCon); }});
+  // The indexes of every contact link, last, once every table they are on
+  // is there. A database without them is slow, not wrong: users are not
+  // refused while they are missing.
+  rows.push_back({15, QStringLiteral("TQVDBContactIndexes"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {},
+                  true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBContactIndexes>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                        [](TQVDBContactIndexes &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBContactIndexes::Due(aCon); }, false});
   return rows;
 }
 

@@ -2,6 +2,8 @@
 
 #include "QVSQL.h"
 
+#include <algorithm>
+
 namespace {
 
 // Pages kept in memory; older ones are read again when needed.
@@ -39,19 +41,74 @@ QString orderWithKey(const QString &aOrderBy, const QString &aKeyColumn)
   return order.isEmpty() ? QStringLiteral("ORDER BY ") + aKeyColumn : order + QStringLiteral(", ") + aKeyColumn;
 }
 
+// The same order the other way round: each term's direction turned, so
+// that the last rows come first and are read off the other end of the
+// index. Every engine here puts nulls at the same end in both directions
+// of its order, so the turned order is exactly the reverse. Empty where a
+// term says where its nulls go.
+QString reversedOrder(const QString &aOrder)
+{
+  QString body = aOrder.trimmed();
+  if (!body.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive))
+    return {};
+  body = body.mid(9);
+  QStringList terms;
+  int depth = 0, start = 0;
+  for (int i = 0; i <= body.size(); ++i) {
+    const QChar c = i < body.size() ? body.at(i) : QLatin1Char(',');
+    if (c == QLatin1Char('('))
+      ++depth;
+    else if (c == QLatin1Char(')'))
+      --depth;
+    else if (c == QLatin1Char(',') && depth == 0) {
+      terms << body.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  for (QString &t : terms) {
+    if (t.contains(QLatin1String("NULLS"), Qt::CaseInsensitive) || t.contains(QLatin1Char('\'')))
+      return {};
+    if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
+      t.chop(5);
+    else if (t.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive))
+      t = t.left(t.size() - 4) + QStringLiteral(" DESC");
+    else
+      t += QStringLiteral(" DESC");
+  }
+  return QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+bool TQVGridModel::ReadsFromTheEnd(int aPage) const
+{
+  // Once the rows are counted, a page in the second half is nearer the
+  // end: the engine skips fewer rows coming from there.
+  return fCounted && fADOCon && fRows > PageSize && aPage * PageSize >= fRows / 2 &&
+         !reversedOrder(orderWithKey(fOrderBy, fKeyColumn)).isEmpty() &&
+         (fKeySQL.isEmpty() || !reversedOrder(orderWithKey(fKeyOrderBy, fKeyColumn)).isEmpty());
+}
 
 QString TQVGridModel::PageSQL(int aPage, bool aByKeys) const
 {
   if (!fADOCon)
     return {};
-  const QString paging = TQVSQL::PageClause(fADOCon->ProviderType(), PageSize, aPage * PageSize);
-  const QString order = orderWithKey(fOrderBy, fKeyColumn);
+  QString paging = TQVSQL::PageClause(fADOCon->ProviderType(), PageSize, aPage * PageSize);
+  QString order = orderWithKey(fOrderBy, fKeyColumn);
+  QString keyOrder = orderWithKey(fKeyOrderBy, fKeyColumn);
+  if (!paging.isEmpty() && ReadsFromTheEnd(aPage)) {
+    // The page's rows counted from the last one, last first; readPage
+    // turns them round again.
+    const int count = qMin(PageSize, fRows - aPage * PageSize);
+    paging = TQVSQL::PageClause(fADOCon->ProviderType(), count, fRows - aPage * PageSize - count);
+    order = reversedOrder(order);
+    keyOrder = reversedOrder(keyOrder);
+  }
   if (!aByKeys || fKeySQL.isEmpty() || paging.isEmpty())
     return fSQL + QLatin1Char(' ') + order + paging;
   // The page's keys drive the join, so the engine skips the offset over
   // the keys alone and reads the whole statement's rows of those keys only.
-  const QString keys = fKeySQL + QLatin1Char(' ') + orderWithKey(fKeyOrderBy, fKeyColumn) + paging;
+  const QString keys = fKeySQL + QLatin1Char(' ') + keyOrder + paging;
   return QStringLiteral("SELECT QV_GRID.* FROM (") + keys + QStringLiteral(") QV_PAGE, (") + fSQL +
          QStringLiteral(") QV_GRID WHERE QV_GRID.") + fKeyColumn + QStringLiteral(" = QV_PAGE.") + fKeyColumn +
          QLatin1Char(' ') + order;
@@ -105,6 +162,12 @@ bool TQVGridModel::readPage(int aPage, Page &aRows) const
   const bool paged = !TQVSQL::PageClause(fADOCon->ProviderType(), 1, 0).isEmpty();
   if (!paged && aPage > 0)
     return true; // the first read held every row
+  if (aPage > 0 && ReadsFromTheEnd(aPage)) {
+    if (!runPage(PageSQL(aPage, !fKeySQL.isEmpty()), !fKeySQL.isEmpty(), false, aRows))
+      return false;
+    std::reverse(aRows.begin(), aRows.end());
+    return true;
+  }
   if (fKeySQL.isEmpty() || !paged)
     return runPage(PageSQL(aPage, false), false, aPage == 0, aRows);
   if (aPage > 0)

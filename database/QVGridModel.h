@@ -50,6 +50,9 @@ public:
   // page's offset, or (aByKeys, with a key statement) the rows of the
   // page's keys.
   QString PageSQL(int aPage, bool aByKeys) const;
+  // The page is read in the turned order from the last row: the rows are
+  // counted and the page lies in the second half.
+  bool ReadsFromTheEnd(int aPage) const;
   int PagesRead() const { return fPagesRead; }
   int FieldIndex(const QString &aName) const { return fFields.indexOf(aName.toUpper()); }
   // The key of a row; -1 when the row cannot be read.

@@ -827,24 +827,38 @@ QString TOppGridSQL::GetSQLValue(bool aIncludeOrderBy)
 // ---------------------------------------------------------------------------
 // Sub-queries
 
+namespace {
+
+// The rows of a contact's own and of its companies' as one union: an OR
+// across the two sides of a join reads the whole table whatever its
+// indexes, each half of the union reads by its own. The union drops the
+// rows that repeat, as a distinct select of the join did.
+QString ownAndCompanyRows(const QString &aColumns, const QString &aTable, const QString &aOwner, int aNAKey)
+{
+  const QString select = QStringLiteral("select ") + aColumns + QStringLiteral(" from ") + aTable;
+  return QStringLiteral("from (") + select + QStringLiteral(" where ") + aOwner + QStringLiteral(" = ") +
+         num(aNAKey) + QStringLiteral(" union ") + select + QStringLiteral(" inner join QV_NAME_LINK on NL_NA_KEY = ") +
+         aOwner + QStringLiteral(" where NL_NA_SUB_KEY = ") + num(aNAKey) + QStringLiteral(") OWN_AND_COMPANY");
+}
+
+const char kSubPhoneColumns[] = "PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION";
+const char kSubAddrColumns[] =
+    "AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, AD_COUNTRY, AD_EMAIL, AD_URL";
+
+} // namespace
+
 TSubPhoneSQL::TSubPhoneSQL(TADOProviderType aProvider, int aNAKey)
-    : TQVSubSQL(aProvider,
-                QStringLiteral("select distinct PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, "
-                               "PH_EXTENSION"),
-                QStringLiteral("from QV_PHONE left join QV_NAME_LINK on NL_NA_KEY=PH_NA_KEY"),
-                QStringLiteral("where NL_NA_SUB_KEY = ") + num(aNAKey) + QStringLiteral(" or PH_NA_KEY = ") +
-                    num(aNAKey),
-                QStringLiteral("order by PH_NA_KEY"))
+    : TQVSubSQL(aProvider, QStringLiteral("select ") + QLatin1String(kSubPhoneColumns),
+                ownAndCompanyRows(QLatin1String(kSubPhoneColumns), QStringLiteral("QV_PHONE"),
+                                  QStringLiteral("PH_NA_KEY"), aNAKey),
+                {}, QStringLiteral("order by PH_NA_KEY"))
 {}
 
 TSubAddrSQL::TSubAddrSQL(TADOProviderType aProvider, int aNAKey)
-    : TQVSubSQL(aProvider,
-                QStringLiteral("select distinct AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, "
-                               "AD_COUNTRY, AD_EMAIL, AD_URL"),
-                QStringLiteral("from QV_ADDRESS left join QV_NAME_LINK on NL_NA_KEY=AD_NA_KEY"),
-                QStringLiteral("where NL_NA_SUB_KEY = ") + num(aNAKey) + QStringLiteral(" or AD_NA_KEY = ") +
-                    num(aNAKey),
-                QStringLiteral("order by AD_NA_KEY"))
+    : TQVSubSQL(aProvider, QStringLiteral("select ") + QLatin1String(kSubAddrColumns),
+                ownAndCompanyRows(QLatin1String(kSubAddrColumns), QStringLiteral("QV_ADDRESS"),
+                                  QStringLiteral("AD_NA_KEY"), aNAKey),
+                {}, QStringLiteral("order by AD_NA_KEY"))
 {}
 
 TSubEmailSQL::TSubEmailSQL(const QString &aEmailDesc, TADOProviderType aProvider, int aADNAKey)

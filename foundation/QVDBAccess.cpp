@@ -1,4 +1,9 @@
 #include "QVDBAccess.h"
+#include "QVStatementObserver.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "QVRegRdr.h"
 #include "VZUtils.h"
@@ -290,6 +295,39 @@ void TQVQuery::Close()
   fBof = true;
 }
 
+namespace {
+
+std::atomic<bool> gAnyObserver{false};
+std::mutex gObserversLock;
+std::unordered_map<const TQVADOConnection *, std::function<void(const QString &)>> gObservers;
+
+void observeStatement(const TQVADOConnection *aCon, const QString &aSQL)
+{
+  if (!gAnyObserver.load(std::memory_order_relaxed))
+    return;
+  std::function<void(const QString &)> observer;
+  {
+    const std::lock_guard<std::mutex> lock(gObserversLock);
+    const auto it = gObservers.find(aCon);
+    if (it == gObservers.end())
+      return;
+    observer = it->second;
+  }
+  observer(aSQL);
+}
+
+} // namespace
+
+void QVSetStatementObserver(const TQVADOConnection *aCon, std::function<void(const QString &)> aObserver)
+{
+  const std::lock_guard<std::mutex> lock(gObserversLock);
+  if (aObserver)
+    gObservers[aCon] = std::move(aObserver);
+  else
+    gObservers.erase(aCon);
+  gAnyObserver = !gObservers.empty();
+}
+
 bool TQVQuery::run(bool aWithRows)
 {
   Close();
@@ -304,6 +342,7 @@ bool TQVQuery::run(bool aWithRows)
     return false;
   }
   fConnection->CountStatement();
+  observeStatement(fConnection, fSQL);
   if (resetsKeys(fSQL)) {
     fConnection->ClearKeyHints();
     if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))

@@ -52,6 +52,9 @@ protected:
 
   static const TQVUpgradeStepRow &Row()
   {
+    for (const TQVUpgradeStepRow &row : QVUpgradeSteps())
+      if (row.Name == QLatin1String("TQVDBGroupMemberKey"))
+        return row;
     return QVUpgradeSteps().back();
   }
 

@@ -1,5 +1,6 @@
 #include "QVDBAddRO.h"
 #include "QVDBAddSecurity.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBManager.h"
 #include "QVDBUpgradeSteps.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -351,6 +353,8 @@ void ExpectCurrentSchema(TQVADOConnection *aCon)
     EXPECT_EQ(info.ConstraintExists(L(k.Table), L(k.Name), k.Primary).value_or(false), !mysql) << k.Name;
   for (const auto &x : kIndexes)
     EXPECT_TRUE(info.IndexExists(L(x[0]), L(x[1])).value_or(false)) << x[1];
+  for (const TQVContactIndexDef &x : TQVDBContactIndexes::Definitions())
+    EXPECT_TRUE(info.IndexExists(L(x.Table), L(x.Name)).value_or(false)) << x.Name;
   for (const char *c : {"UT_MDP", "UT_MINVER_MAJOR", "UT_MINVER_MINOR"})
     EXPECT_TRUE(info.ColumnExists(QStringLiteral("QV_UTIL"), L(c)).value_or(false)) << c;
   for (const auto &c : {std::pair{"QV_NAME_LINK", "NL_CONTROL"}, {"QV_NAME_LINK", "NL_TIMESTAMP"},
@@ -498,6 +502,9 @@ TEST_P(QVDBUpgradeTest, AnEverybodyRowOnOneContactDoesNotOpenTheOthers)
 // ---------------------------------------------------------------------------
 // Older databases (server engines only)
 
+// Tables, columns, keys, indexes and rows of a database as lines (below).
+QStringList Snapshot(TQVADOConnection *aCon);
+
 class QVDBOlderDesign : public QVDBUpgradeTest
 {
 protected:
@@ -542,6 +549,14 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   ASSERT_TRUE(QVUpgradeStepDue(Row(14), fDB.get()));
   ASSERT_EQ(RunRow(14).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(14), fDB.get()));
+  // Nor any index of a contact link: the step adds them and no row.
+  ASSERT_TRUE(QVUpgradeStepDue(Row(15), fDB.get()));
+  const QStringList before = Snapshot(fDB.get());
+  ASSERT_EQ(RunRow(15).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(15), fDB.get()));
+  const QStringList after = Snapshot(fDB.get());
+  EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^[RTC] "))),
+            before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1083,7 +1098,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 14u);
+  ASSERT_EQ(rows.size(), 15u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -155,6 +155,50 @@ TEST_P(QVGridModelLive, PagesFoundByTheirKeysShowWhatTheWholeStatementShows)
   EXPECT_TRUE(company.GetKeySQLValue().isEmpty());
 }
 
+// Once counted, the pages of the second half are read in the turned order
+// from the last row: the last contact is one page away, and every row is
+// where one read of the whole statement puts it.
+TEST_P(QVGridModelLive, TheSecondHalfIsReadFromTheEndOfTheOrder)
+{
+  QVGridFixture::FillManyContacts(Provider(), Con(), 450);
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'Same Name' WHERE NA_KEY % 5 = 0")});
+  const struct
+  {
+    TMainGridSearchOn SearchOn;
+    bool ByKeys;
+  } cases[] = {{mgsoDisplayName, true}, {mgsoDisplayName, false}, {mgsoLastName, true}, {mgsoCompany, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.ByKeys);
+    TMainGridSQL builder(Provider(), false, QString(), {});
+    builder.SetContactFilter(mgcfAll);
+    builder.SetSearchOn(c.SearchOn);
+    TQVGridModel model(&Con());
+    ASSERT_TRUE(c.ByKeys ? model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
+                                          QStringLiteral("NA_KEY"), builder.GetKeySQLValue(),
+                                          builder.GetKeyOrderByValue())
+                         : model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue()))
+        << model.LastError().toStdString();
+    // One read of the whole statement in the grid's order, ties broken by
+    // the key as the pages break them.
+    QStringList whole;
+    auto all = Con().ExecuteSQL(model.SQL() + QLatin1Char(' ') + model.OrderBy() + QStringLiteral(", NA_KEY"));
+    ASSERT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
+    for (TQVQuery *ds = all->DataSet(); !ds->Eof(); ds->Next())
+      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
+        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    ASSERT_TRUE(model.CountRows());
+    ASSERT_EQ(model.rowCount(), whole.size());
+    const int last = model.rowCount() - 1;
+    EXPECT_FALSE(model.ReadsFromTheEnd(1));
+    EXPECT_TRUE(model.ReadsFromTheEnd(last / TQVGridModel::PageSize));
+    const int before = model.PagesRead();
+    EXPECT_EQ(QString::number(model.KeyAt(last)), whole.last());
+    EXPECT_EQ(model.PagesRead(), before + 1);
+    for (int row = last; row >= 0; --row)
+      ASSERT_EQ(QString::number(model.KeyAt(row)), whole.at(row)) << row;
+  }
+}
+
 TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)
 {
   QVGridFixture::FillManyContacts(Provider(), Con(), 1000);

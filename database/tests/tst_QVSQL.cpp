@@ -196,9 +196,15 @@ TEST(QVSQLText, SubQueries)
 {
   const std::pair<QString, QString> cases[] = {
       {TSubPhoneSQL(ptMSSQL, 12).GetSQLValue(),
-       "select distinct PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION from QV_PHONE "
-       "left join QV_NAME_LINK on NL_NA_KEY=PH_NA_KEY where NL_NA_SUB_KEY = 12 or PH_NA_KEY = 12 order by PH_NA_KEY"},
-      {TSubAddrSQL(ptMSSQL, 12).GetWhereValue(), "where NL_NA_SUB_KEY = 12 or AD_NA_KEY = 12"},
+       "select PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION from (select PH_NA_KEY, "
+       "PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION from QV_PHONE where PH_NA_KEY = 12 union "
+       "select PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION from QV_PHONE inner "
+       "join QV_NAME_LINK on NL_NA_KEY = PH_NA_KEY where NL_NA_SUB_KEY = 12) OWN_AND_COMPANY order by PH_NA_KEY"},
+      {TSubAddrSQL(ptMSSQL, 12).GetFromValue(),
+       "from (select AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, AD_COUNTRY, AD_EMAIL, AD_URL from "
+       "QV_ADDRESS where AD_NA_KEY = 12 union select AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, "
+       "AD_COUNTRY, AD_EMAIL, AD_URL from QV_ADDRESS inner join QV_NAME_LINK on NL_NA_KEY = AD_NA_KEY where "
+       "NL_NA_SUB_KEY = 12) OWN_AND_COMPANY"},
       {TSubEmailSQL(QStringLiteral("Email"), ptMSSQL, 3).GetSQLValue(),
        "select AD_DESCRIPTION, AD_EMAIL from QV_NAME, QV_ADDRESS where (AD_NA_KEY = NA_KEY) and (NA_KEY = 3) order by "
        "AD_DESCRIPTION"},

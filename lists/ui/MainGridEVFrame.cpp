@@ -221,9 +221,13 @@ void TfrmMainGridEV::connectSignals()
       if (const int key = fModel->KeyAt(aIndex.row()); key >= 0)
         TQVContactServices::Instance().ShowContactSummary(key);
   });
+  // A move to another row changes the current row and the selection: the
+  // selection is told first, with the current row already moved, and the
+  // panels read the contact once, for whichever comes first.
   connect(gridMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     // With several rows selected the panels keep the last single contact.
-    if (!fActivating && gridMain->selectionModel()->selectedRows().size() <= 1)
+    if (!fActivating && gridMain->selectionModel()->selectedRows().size() <= 1 &&
+        pnlExtended->ContactEV()->NAKey() != NAKey())
       RefreshExtendedView();
   });
   // Narrowing a selection back to the focused row shows that row again.
@@ -701,6 +705,20 @@ bool TfrmMainGridEV::searchFrom(const QString &aText, int aFrom, bool aForward)
   return true;
 }
 
+void TfrmMainGridEV::goToLastRow()
+{
+  fSearchText.clear();
+  // The view alone would go to the last row read so far, a page further
+  // each time; counted, the rows reach the last contact, whose page is
+  // read from the end of the order.
+  if (!fModel->HasQuery() || !fModel->CountRows() || fModel->rowCount() == 0)
+    return;
+  const int column = qMax(0, gridMain->currentIndex().column());
+  const QModelIndex last = gridMain->model()->index(gridMain->model()->rowCount() - 1, column);
+  gridMain->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  gridMain->scrollTo(last);
+}
+
 bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
 {
   const Qt::KeyboardModifiers modifiers = aKey->modifiers() & ~Qt::KeypadModifier;
@@ -750,6 +768,10 @@ bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
         !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
       openCurrent();
       gridMain->viewport()->update();
+      return true;
+    }
+    if (key->key() == Qt::Key_End && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+      goToLastRow();
       return true;
     }
     if (searchKey(key))

@@ -175,6 +175,8 @@ private:
   // Ctrl+Up go to the next and previous match. True when the key was a
   // search key.
   bool searchKey(QKeyEvent *aKey);
+  // Ctrl+End: the last contact of the whole result.
+  void goToLastRow();
   bool searchFrom(const QString &aText, int aFrom, bool aForward);
   int searchColumn() const;
   void setContactFilterValue(TMainGridContactFilter aValue);

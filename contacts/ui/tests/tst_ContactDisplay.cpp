@@ -8,6 +8,7 @@
 #include "QVContactServices.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
+#include "QVStatementObserver.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,24 @@ TEST_P(ContactDisplayWindow, OpeningTwiceKeepsOneWindowPerContact)
   EXPECT_EQ(TfrmContactDisplay::OpenCount(), 2);
   first->Tabs()->frmContactNameDisplay->edtLastName->setText(QStringLiteral("Shown"));
   first->grab().save(QStringLiteral("/tmp/qv_contact_window.png"));
+}
+
+// Opening a window reads each part of the contact and of its company once.
+TEST_P(ContactDisplayWindow, OpeningAWindowReadsEachPartOnce)
+{
+  QStringList statements;
+  QVSetStatementObserver(Module->DBConnection(), [&statements](const QString &aSQL) { statements << aSQL; });
+  ASSERT_NE(openWindow(903), nullptr);
+  QVSetStatementObserver(Module->DBConnection(), {});
+  for (const int key : {903, 902})
+    for (const char *part : {"from QV_PHONE Where PH_NA_KEY = %1", "from QV_ADDRESS Where AD_NA_KEY = %1",
+                             "from QV_EMAIL Where EM_NA_KEY = %1",
+                             "FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE IN (200,201)",
+                             "FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE IN (100,101)"}) {
+      const QString text = QString::fromLatin1(part).arg(key);
+      EXPECT_EQ(statements.filter(text, Qt::CaseInsensitive).size(), 1)
+          << text.toStdString() << "\n" << statements.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_P(ContactDisplayWindow, RightsDecideWhatTheUserGets)

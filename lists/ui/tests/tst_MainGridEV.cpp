@@ -3,6 +3,10 @@
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
 #include "QVGridModel.h"
+#include "QVSQL.h"
+#include "QVStatementObserver.h"
+#include "MainGridEVPanels.h"
+#include "QVExecuteEV.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -138,6 +143,48 @@ TEST_P(MainGridFrame, GridsLetGoOfAConnectionBeforeAReconnectFreesIt)
   contacts.ActivateDbComps();
   ASSERT_TRUE(contacts.Model()->HasQuery()) << contacts.Model()->LastError().toStdString();
   EXPECT_EQ(contacts.gridMain->model()->rowCount(), TQVGridModel::PageSize);
+}
+
+// Ctrl+End reaches the last contact of the whole result, not the last row
+// read so far; Down refreshes the extended view's panels once.
+TEST_P(MainGridFrame, CtrlEndGoesToTheLastContactAndDownRefreshesThePanelsOnce)
+{
+  fill(2000);
+  TfrmMainGridEV frame;
+  frame.resize(700, 500);
+  frame.show();
+  frame.SetGridMode(true);
+  frame.SetupGrid(0, 0);
+  frame.ActivateDbComps();
+  frame.pnlExtended->setVisible(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(frame.Model()->HasQuery()) << frame.Model()->LastError().toStdString();
+  QTableView *grid = frame.gridMain;
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  QCoreApplication::processEvents();
+
+  int panelReads = 0;
+  QVSetStatementObserver(Module->DBConnection(), [&panelReads](const QString &aSQL) {
+    if (aSQL.contains(QLatin1String("from QV_PHONE where PH_NA_KEY"), Qt::CaseInsensitive))
+      ++panelReads;
+  });
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentIndex().row(), 1);
+  EXPECT_EQ(panelReads, 1);
+  EXPECT_EQ(frame.pnlExtended->ContactEV()->NAKey(), frame.NAKey());
+
+  panelReads = 0;
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  QVSetStatementObserver(Module->DBConnection(), {});
+  auto bare = NewCon().ExecuteSQL(
+      QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY UPPER(NA_DISPLAYNAME) DESC, NA_KEY DESC") +
+      TQVSQL::PageClause(DB.Provider, 1, 0));
+  ASSERT_TRUE(bare->ExecSuccess && bare->DataSet()->First()) << bare->ExecErrors.toStdString();
+  EXPECT_EQ(grid->currentIndex().row(), 1999);
+  EXPECT_EQ(frame.NAKey(), bare->DataSet()->Field(0).AsInteger());
+  EXPECT_EQ(frame.pnlExtended->ContactEV()->NAKey(), frame.NAKey());
+  EXPECT_EQ(panelReads, 1);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MainGridFrame);

@@ -1,0 +1,86 @@
+#include "QVDBContactIndexes.h"
+
+#include "QVDBAccess.h"
+
+namespace {
+
+// The company link is read from both ends (a contact's company, a
+// company's people), each end carrying the other so that the link row is
+// never read; IX_NAME_LINK_SUB is the name the grid's own creation gives
+// the first. A contact's primaries are read by contact and type, its
+// history by contact in date order.
+constexpr TQVContactIndexDef kIndexes[] = {
+    {"IX_PHONE_NAME", "QV_PHONE", "PH_NA_KEY", false},
+    {"IX_ADDRESS_NAME", "QV_ADDRESS", "AD_NA_KEY", false},
+    {"IX_EMAIL_NAME", "QV_EMAIL", "EM_NA_KEY"},
+    {"IX_PRIMARY_NAME", "QV_PRIMARY", "PR_NA_KEY, PR_TYPE"},
+    {"IX_HISTORY_NAME", "QV_HISTORY", "HI_NA_KEY, HI_DATE"},
+    {"IX_HISTORY_NOTE", "QV_HISTORY", "HI_NO_KEY"},
+    {"IX_NAME_LINK_SUB", "QV_NAME_LINK", "NL_NA_SUB_KEY, NL_NA_KEY"},
+    {"IX_NAME_LINK_NAME", "QV_NAME_LINK", "NL_NA_KEY, NL_NA_SUB_KEY"},
+    {"IX_NAME_EVENT_NAME", "QV_NAME_EVENT", "NE_NA_KEY"},
+    {"IX_NAME_EVENT_EVENT", "QV_NAME_EVENT", "NE_EV_KEY"},
+    {"IX_PDATA_NAME", "QV_PDATA", "PD_NA_KEY, PD_PI_KEY"},
+    {"IX_PDATA_PID", "QV_PDATA", "PD_PI_KEY"},
+    {"IX_GROUP_NAME_NAME", "QV_GROUP_NAME", "VZ_NA_KEY"},
+    {"IX_CALLLIST_NAME_NAME", "QV_CALLLIST_NAME", "CL_NA_KEY"},
+    {"IX_CALLLIST_NAME_GROUP", "QV_CALLLIST_NAME", "CL_GR_KEY"},
+    {"IX_CALLLIST_NAME_HISTORY", "QV_CALLLIST_NAME", "CL_HI_KEY"},
+    {"IX_OPPORTUNITY_NAME", "QV_OPPORTUNITIES", "OO_NA_KEY"},
+    {"IX_OPP_HISTORY_OPP", "QV_OPPORTUNITY_HISTORY", "OH_OO_KEY"},
+    {"IX_OPP_HISTORY_NOTE", "QV_OPPORTUNITY_HISTORY", "OH_NO_KEY"},
+    {"IX_OPP_EVENT_OPP", "QV_OPPORTUNITY_EVENT", "OE_OO_KEY"},
+    {"IX_OPP_PDATA_OPP", "QV_OPPORTUNITY_PDATA", "RD_OO_KEY"},
+};
+
+bool wanted(const TQVContactIndexDef &aDef, TADOProviderType aProvider)
+{
+  return aDef.OnOracle || aProvider != ptOracle;
+}
+
+} // namespace
+
+TQVDBContactIndexes::TQVDBContactIndexes(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
+                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
+    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
+{
+}
+
+std::span<const TQVContactIndexDef> TQVDBContactIndexes::Definitions()
+{
+  return kIndexes;
+}
+
+bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
+{
+  const TQVSchemaInfo info(aADOCon);
+  // Where the catalogue cannot be read the step cannot tell what is
+  // missing, and making an index twice fails: it is left to a script.
+  if (!info.Known())
+    return false;
+  for (const TQVContactIndexDef &x : kIndexes) {
+    if (!wanted(x, aADOCon->ProviderType()))
+      continue;
+    const QString table = QString::fromLatin1(x.Table);
+    if (info.TableExists(table).value_or(false) &&
+        !info.IndexExists(table, QString::fromLatin1(x.Name)).value_or(true))
+      return true;
+  }
+  return false;
+}
+
+QString TQVDBContactIndexes::UpdateDB()
+{
+  BeginStep();
+  SetProgressMax(1);
+  SetTask(tr("Adding the indexes of contact links"));
+  // The model makes only the indexes the catalogue does not show.
+  for (const TQVContactIndexDef &x : kIndexes) {
+    const QString table = QString::fromLatin1(x.Table);
+    if (wanted(x, ProviderType()) && (!Live() || HasTable(table)))
+      DefineIndex(QString::fromLatin1(x.Name), table, QString::fromLatin1(x.Columns));
+  }
+  RunModel();
+  return FinishStep(tr("Adding the indexes of contact links was unsuccessful.  Please check appropriate log files "
+                       "for more information."));
+}

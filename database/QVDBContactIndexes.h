@@ -1,0 +1,40 @@
+#pragma once
+
+#include "QVDBUpgradeStep.h"
+
+#include <span>
+
+// An index on a column that ties a row to its contact (or to an
+// opportunity, a note, a group): every load of a contact, every page of a
+// grid, every membership list and every foreign-key check on a delete
+// reads by one of them, and without the index each of them reads the whole
+// table.
+struct TQVContactIndexDef
+{
+  const char *Name;
+  const char *Table;
+  const char *Columns;
+  // Oracle databases get an index on the same column from their base
+  // objects and refuse a second one.
+  bool OnOracle = true;
+};
+
+// Adds every index of the table that is missing, on the tables the
+// database has. A new database gets them with its other objects; an older
+// one when it is upgraded. Stamps no version; a second run finds the
+// indexes and does nothing.
+class TQVDBContactIndexes : public TQVDBUpgradeStep
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVDBContactIndexes)
+
+public:
+  TQVDBContactIndexes(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
+                      const QString &aLogFileName);
+
+  static std::span<const TQVContactIndexDef> Definitions();
+  // Some index of the table is missing on a table the database has.
+  static bool Due(TQVADOConnection *aADOCon);
+
+  // Empty on success, else the step's message with the first error.
+  QString UpdateDB();
+};
