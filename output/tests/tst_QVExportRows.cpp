@@ -8,6 +8,7 @@
 #include "QVContactManager.h"
 #include "QVExportRun.h"
 #include "QVExportTemplateRdr.h"
+#include "QVFakeFillerRights.h"
 #include "QVPropertyManager.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,32 @@ TEST_P(ExportRows, LinesAreThoseOfTheContactsLoadedWhole)
     problems << QStringLiteral("These contacts could not be read and were left out. NAKey is 17, 4711");
     EXPECT_EQ(result.Problems, problems);
   }
+}
+
+TEST_P(ExportRows, AContactTheUserMayNotReadIsLeftOutAndNamed)
+{
+  fillRows();
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->Unreadable = {12};
+  QVSetFillerRightsFactory([&rights]() -> std::unique_ptr<IQVFillerRights> { return std::move(rights); });
+  TQVDBDataFiller filler(QStringLiteral("tester"), true);
+  QVSetFillerRightsFactory(nullptr);
+  filler.SetDBConnection(&Con());
+  Con().SetSecurity(true);
+  TDblStrList none;
+  TQVExportTemplateRdr t(Path(QStringLiteral("TempIni.ini")), &none, &none, &none);
+  TQVContactCsvExport run(filler, t, none, none);
+  const TQVExportResult result = run.Run({QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")},
+                                         Path(QStringLiteral("secured.csv")), nullptr);
+  Con().SetSecurity(false);
+  ASSERT_TRUE(result.Written) << result.Error.toStdString();
+  EXPECT_EQ(result.Lines, 2);
+  EXPECT_EQ(result.Problems,
+            QStringList{QStringLiteral("These contacts could not be read and were left out. NAKey is 12")});
+  QFile f(Path(QStringLiteral("secured.csv")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.contains("Lee, Ann") && bytes.contains("Cy") && !bytes.contains("Bob")) << bytes.toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ExportRows);
