@@ -19,6 +19,9 @@
 
 #include <QLocale>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -435,25 +438,43 @@ QStringList TQVContactCsvExport::fields(const TValueRow &aRow, TQVExportResult &
 
 namespace {
 
-// Runs a statement of the export's reads and hands each row on; false with
-// the engine's message when it fails.
+// A row of a forward-only result, its values read as the data sets read
+// theirs.
+class TResultRow
+{
+public:
+  explicit TResultRow(const QSqlQuery &aQuery) : fQuery(aQuery) {}
+  TQVField Field(int aIndex) const { return TQVField(fQuery.value(aIndex)); }
+
+private:
+  const QSqlQuery &fQuery;
+};
+
+// Runs a statement of the export's reads and hands each row on as it
+// comes, without keeping the result; false with the engine's message when
+// it fails.
 template <class TEach>
 bool eachRow(TQVADOConnection *aCon, const QString &aSQL, QString &aError, TEach &&aEach)
 {
-  std::unique_ptr<TQVQuery> ds = aCon ? aCon->MakeQuery() : nullptr;
-  if (!ds) {
+  if (!aCon || !aCon->Connected()) {
     aError = QStringLiteral("The database connection is not open.");
     return false;
   }
-  ds->SetSQL(aSQL);
-  if (!ds->Open()) {
-    aError = ds->LastError();
-    TQVSQLLog::Log(aSQL, aError);
-    return false;
+  QSqlQuery q(aCon->Database());
+  q.setForwardOnly(true);
+  aCon->CountStatement();
+  bool ok = q.exec(aSQL);
+  if (ok) {
+    const TResultRow row(q);
+    while (q.next())
+      aEach(row);
+    ok = !q.lastError().isValid();
   }
-  for (bool more = ds->First(); more && !ds->Eof(); more = ds->Next())
-    aEach(*ds);
-  return true;
+  if (!ok) {
+    aError = q.lastError().text();
+    TQVSQLLog::Log(aSQL, aError);
+  }
+  return ok;
 }
 
 QString keyList(const QList<int> &aKeys)
@@ -473,29 +494,57 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
   std::map<int, TValueRow> rows;
   TQVADOConnection *con = fFiller.DBConnection();
   QString error;
-  const QString in = keyList(aKeys);
+  const bool phonesShown = fPhnByPrimary ? (fPrimPhone || fPrimFax) : fPhones > 0;
+  const bool primPhones = fPhnByPrimary && phonesShown;
+  const bool addressesShown = fAddrByPrimary || fAddresses > 0;
+  // A person's primary may be a row of its organisation: the first link,
+  // to a contact that is one.
+  const bool companies = fGeneral[gCompanyName] || primPhones || fAddrByPrimary;
+
   const char *const generalColumns[] = {"NA_SALUTATION", "NA_FNAME",      "NA_MNAME", "NA_LNAME",
                                         "NA_GENERATION", "NA_DISPLAYNAME", "NA_GENDER"};
-  QString select = QStringLiteral("SELECT NA_KEY, NA_CONTYPE");
+  QString select = QStringLiteral("SELECT N.NA_KEY, N.NA_CONTYPE");
   for (int g = 0; g < 7; ++g)
     if (fGeneral[g])
-      select += QStringLiteral(", ") + QLatin1String(generalColumns[g]);
+      select += QStringLiteral(", N.") + QLatin1String(generalColumns[g]);
+  QString from = QStringLiteral(" FROM QV_NAME N");
+  if (companies) {
+    select += QStringLiteral(", NL_NA_KEY, C.NA_CONTYPE, C.NA_DISPLAYNAME");
+    from += QStringLiteral(" LEFT JOIN QV_NAME_LINK ON NL_NA_SUB_KEY = N.NA_KEY LEFT JOIN QV_NAME C ON C.NA_KEY = "
+                           "NL_NA_KEY");
+  }
   const bool secured = con && con->Security();
-  const bool ok = eachRow(con, select + QStringLiteral(" FROM QV_NAME WHERE NA_KEY") + in, error,
-                          [&](const TQVQuery &aDS) {
-    const int key = aDS.Field(0).AsInteger();
-    const int type = aDS.Field(1).AsInteger();
-    // Other types are no contacts; a contact the user may not read is
-    // left out as one that could not be read.
-    if ((type != ctPerson && type != ctCompany && type != ctProject) ||
-        (secured && !(fFiller.ItemRights(QStringLiteral("QV_NAME"), key) & 1)))
-      return;
-    TValueRow &row = rows[key];
-    row.ConType = type;
-    for (int g = 0, col = 2; g < 7; ++g)
-      if (fGeneral[g])
-        row.General[g] = aDS.Field(col++).AsString();
-  });
+  // The organisation of each person or organisation, when it is one.
+  std::map<int, int> companyOf;
+  int last = -1;
+  const bool ok = eachRow(
+      con,
+      select + from + QStringLiteral(" WHERE N.NA_KEY") + keyList(aKeys) +
+          (companies ? QStringLiteral(" ORDER BY N.NA_KEY, NL_KEY") : QString()),
+      error, [&](const TResultRow &aDS) {
+        const int key = aDS.Field(0).AsInteger();
+        // Only the first link counts.
+        if (key == last)
+          return;
+        last = key;
+        const int type = aDS.Field(1).AsInteger();
+        // Other types are no contacts; a contact the user may not read is
+        // left out as one that could not be read.
+        if ((type != ctPerson && type != ctCompany && type != ctProject) ||
+            (secured && !(fFiller.ItemRights(QStringLiteral("QV_NAME"), key) & 1)))
+          return;
+        TValueRow &row = rows[key];
+        row.ConType = type;
+        int col = 2;
+        for (int g = 0; g < 7; ++g)
+          if (fGeneral[g])
+            row.General[g] = aDS.Field(col++).AsString();
+        if (companies && type != ctProject && !aDS.Field(col).IsNull() && aDS.Field(col + 1).AsInteger() == ctCompany) {
+          companyOf[key] = aDS.Field(col).AsInteger();
+          if (fGeneral[gCompanyName])
+            row.General[gCompanyName] = aDS.Field(col + 2).AsString();
+        }
+      });
   // A statement that fails leaves the whole batch out, named.
   const auto failAll = [&] {
     rows.clear();
@@ -512,146 +561,84 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
     return rows;
   const QString linedIn = keyList(lined);
 
-  const bool phonesShown = fPhnByPrimary ? (fPrimPhone || fPrimFax) : fPhones > 0;
-  const bool primPhones = fPhnByPrimary && phonesShown;
-  const bool addressesShown = fAddrByPrimary || fAddresses > 0;
-  // The primaries shown, by type: the last row of a type counts, as a load
-  // of the contact reads them in key order.
-  QList<int> primTypes;
-  if (primPhones && fPrimPhone)
-    primTypes << 200;
-  if (primPhones && fPrimFax)
-    primTypes << 201;
-  if (fAddrByPrimary)
-    primTypes << 100 << 101;
-  std::map<std::pair<int, int>, int> primaries;
-  QList<int> phoneTargets, addressTargets;
-  if (!primTypes.isEmpty()) {
-    if (!eachRow(con, QStringLiteral("SELECT PR_NA_KEY, PR_TYPE, PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_NA_KEY") +
-                          linedIn + QStringLiteral(" AND PR_TYPE") + keyList(primTypes) +
-                          QStringLiteral(" ORDER BY PR_KEY"),
-                 error, [&](const TQVQuery &aDS) {
-                   primaries[{aDS.Field(0).AsInteger(), aDS.Field(1).AsInteger()}] = aDS.Field(2).AsInteger();
-                 }))
-      return failAll();
-    for (const auto &[owner, target] : primaries) {
-      if (target <= 0)
-        continue;
-      QList<int> &targets = owner.second >= 200 ? phoneTargets : addressTargets;
-      if (!targets.contains(target))
-        targets << target;
-    }
-  }
-
-  // The first organisation link of each, and which of them are
-  // organisations: their name, and their rows a person's primaries may
-  // point to.
-  std::map<int, int> companyOf;
-  std::map<int, QString> companies;
-  if (fGeneral[gCompanyName] || !primaries.empty()) {
-    if (!eachRow(con, QStringLiteral("SELECT NL_NA_SUB_KEY, NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY") +
-                          linedIn + QStringLiteral(" ORDER BY NL_KEY"),
-                 error,
-                 [&](const TQVQuery &aDS) { companyOf.emplace(aDS.Field(0).AsInteger(), aDS.Field(1).AsInteger()); }))
-      return failAll();
-    QList<int> companyKeys;
-    for (const auto &[contact, company] : companyOf)
-      if (company > 0 && !companyKeys.contains(company))
-        companyKeys << company;
-    if (!companyKeys.isEmpty() &&
-        !eachRow(con, QStringLiteral("SELECT NA_KEY, NA_CONTYPE, NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY") +
-                          keyList(companyKeys),
-                 error, [&](const TQVQuery &aDS) {
-                   if (aDS.Field(1).AsInteger() == ctCompany)
-                     companies[aDS.Field(0).AsInteger()] = aDS.Field(2).AsString();
-                 }))
-      return failAll();
-  }
-  // The organisation a person's primary may come from.
-  const auto companyKey = [&](int aContact, const TValueRow &aRow) {
-    const auto link = companyOf.find(aContact);
-    return aRow.ConType == ctPerson && link != companyOf.end() && companies.count(link->second) ? link->second : -1;
-  };
-  if (fGeneral[gCompanyName])
-    for (auto &[key, row] : rows) {
-      const auto link = companyOf.find(key);
-      if (row.ConType != ctProject && link != companyOf.end() && companies.count(link->second))
-        row.General[gCompanyName] = companies[link->second];
-    }
-
   // A primary is the contact's own row or, for a person, its
-  // organisation's.
-  const auto resolve = [&](auto &aSlot, int aContact, int aType, const auto &aRowsByKey) {
-    const auto prim = primaries.find({aContact, aType});
-    if (prim == primaries.end() || prim->second <= 0)
-      return;
-    const auto target = aRowsByKey.find(prim->second);
-    if (target == aRowsByKey.end())
-      return;
-    const int owner = target->second.first;
-    if (owner == aContact || owner == companyKey(aContact, rows[aContact]))
-      aSlot = target->second.second;
+  // organisation's; of several rows of a type the last one counts, as a
+  // load of the contact reads them in key order.
+  const auto mayUse = [&](int aContact, const TValueRow &aRow, const TQVField &aOwner) {
+    if (aOwner.IsNull())
+      return false;
+    const int owner = aOwner.AsInteger();
+    const auto company = companyOf.find(aContact);
+    return owner == aContact || (aRow.ConType == ctPerson && company != companyOf.end() && owner == company->second);
   };
-  if (phonesShown) {
-    static const QString cols =
-        QStringLiteral("PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION FROM QV_PHONE WHERE ");
-    const auto phone = [](const TQVQuery &aDS) {
-      return TValueRow::TPhone{aDS.Field(2).AsString(), aDS.Field(3).AsString(), aDS.Field(4).AsString(),
-                               aDS.Field(5).AsString(), aDS.Field(6).AsString()};
-    };
-    if (primPhones) {
-      std::map<int, std::pair<int, TValueRow::TPhone>> byKey;
-      if (!phoneTargets.isEmpty() &&
-          !eachRow(con, QStringLiteral("SELECT PH_KEY, PH_NA_KEY, ") + cols + QStringLiteral("PH_KEY") +
-                            keyList(phoneTargets),
-                   error, [&](const TQVQuery &aDS) {
-                     byKey[aDS.Field(0).AsInteger()] = {aDS.Field(1).AsInteger(), phone(aDS)};
+  const auto primaries = [&](const QString &aTypes, const QString &aJoin, auto aTake) {
+    return eachRow(con,
+                   QStringLiteral("SELECT PR_NA_KEY, PR_TYPE, ") + aJoin + QStringLiteral(" WHERE PR_NA_KEY") +
+                       linedIn + QStringLiteral(" AND PR_TYPE IN (") + aTypes + QStringLiteral(") ORDER BY PR_KEY"),
+                   error, [&](const TResultRow &aDS) {
+                     const auto it = rows.find(aDS.Field(0).AsInteger());
+                     if (it != rows.end())
+                       aTake(it->first, it->second, aDS.Field(1).AsInteger(), aDS);
+                   });
+  };
+  using TPhone = TValueRow::TPhone;
+  using TAddress = TValueRow::TAddress;
+  // From the third column on.
+  const auto phone = [](const TResultRow &aDS) {
+    return TPhone{aDS.Field(3).AsString(), aDS.Field(4).AsString(), aDS.Field(5).AsString(), aDS.Field(6).AsString(),
+                  aDS.Field(7).AsString()};
+  };
+  const auto address = [](const TResultRow &aDS) {
+    return TAddress{aDS.Field(3).AsString(), aDS.Field(4).AsString(), aDS.Field(5).AsString(),
+                    aDS.Field(6).AsString(), aDS.Field(7).AsString(), aDS.Field(8).AsString(),
+                    aDS.Field(9).AsString(), aDS.Field(10).AsString()};
+  };
+  const QString phoneCols =
+      QStringLiteral("PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION FROM ");
+  const QString addressCols = QStringLiteral("AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, "
+                                             "AD_COUNTRY, AD_EMAIL, AD_URL FROM ");
+  if (primPhones) {
+    QStringList types;
+    if (fPrimPhone)
+      types << QStringLiteral("200");
+    if (fPrimFax)
+      types << QStringLiteral("201");
+    if (!primaries(types.join(QLatin1Char(',')),
+                   phoneCols + QStringLiteral("QV_PRIMARY LEFT JOIN QV_PHONE ON PH_KEY = PR_AD_PH_KEY"),
+                   [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
+                     std::optional<TPhone> &slot = aType == 200 ? aRow.PrimPhone : aRow.PrimFax;
+                     slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(phone(aDS)) : std::nullopt;
                    }))
-        return failAll();
-      for (auto &[key, row] : rows) {
-        resolve(row.PrimPhone, key, 200, byKey);
-        resolve(row.PrimFax, key, 201, byKey);
-      }
-    } else if (!eachRow(con, QStringLiteral("SELECT PH_KEY, PH_NA_KEY, ") + cols + QStringLiteral("PH_NA_KEY") +
-                                 linedIn + QStringLiteral(" ORDER BY PH_KEY"),
-                        error, [&](const TQVQuery &aDS) {
-                          TValueRow &row = rows[aDS.Field(1).AsInteger()];
-                          if (row.Phones.size() < fPhones)
-                            row.Phones << phone(aDS);
-                        })) {
       return failAll();
-    }
+  } else if (phonesShown) {
+    if (!eachRow(con,
+                 QStringLiteral("SELECT PH_KEY, PH_KEY, ") + phoneCols + QStringLiteral("QV_PHONE WHERE PH_NA_KEY") +
+                     linedIn + QStringLiteral(" ORDER BY PH_KEY"),
+                 error, [&](const TResultRow &aDS) {
+                   const auto it = rows.find(aDS.Field(2).AsInteger());
+                   if (it != rows.end() && it->second.Phones.size() < fPhones)
+                     it->second.Phones << phone(aDS);
+                 }))
+      return failAll();
   }
-  if (addressesShown) {
-    static const QString cols = QStringLiteral("AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, AD_COUNTRY, "
-                                               "AD_EMAIL, AD_URL FROM QV_ADDRESS WHERE ");
-    const auto address = [](const TQVQuery &aDS) {
-      return TValueRow::TAddress{aDS.Field(2).AsString(), aDS.Field(3).AsString(), aDS.Field(4).AsString(),
-                                 aDS.Field(5).AsString(), aDS.Field(6).AsString(), aDS.Field(7).AsString(),
-                                 aDS.Field(8).AsString(), aDS.Field(9).AsString()};
-    };
-    if (fAddrByPrimary) {
-      std::map<int, std::pair<int, TValueRow::TAddress>> byKey;
-      if (!addressTargets.isEmpty() &&
-          !eachRow(con, QStringLiteral("SELECT AD_KEY, AD_NA_KEY, ") + cols + QStringLiteral("AD_KEY") +
-                            keyList(addressTargets),
-                   error, [&](const TQVQuery &aDS) {
-                     byKey[aDS.Field(0).AsInteger()] = {aDS.Field(1).AsInteger(), address(aDS)};
+  if (fAddrByPrimary) {
+    if (!primaries(QStringLiteral("100,101"),
+                   addressCols + QStringLiteral("QV_PRIMARY LEFT JOIN QV_ADDRESS ON AD_KEY = PR_AD_PH_KEY"),
+                   [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
+                     std::optional<TAddress> &slot = aType == 100 ? aRow.PrimAddress : aRow.PrimEmail;
+                     slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(address(aDS)) : std::nullopt;
                    }))
-        return failAll();
-      for (auto &[key, row] : rows) {
-        resolve(row.PrimAddress, key, 100, byKey);
-        resolve(row.PrimEmail, key, 101, byKey);
-      }
-    } else if (!eachRow(con, QStringLiteral("SELECT AD_KEY, AD_NA_KEY, ") + cols + QStringLiteral("AD_NA_KEY") +
-                                 linedIn + QStringLiteral(" ORDER BY AD_KEY"),
-                        error, [&](const TQVQuery &aDS) {
-                          TValueRow &row = rows[aDS.Field(1).AsInteger()];
-                          if (row.Addresses.size() < fAddresses)
-                            row.Addresses << address(aDS);
-                        })) {
       return failAll();
-    }
+  } else if (addressesShown) {
+    if (!eachRow(con,
+                 QStringLiteral("SELECT AD_KEY, AD_KEY, ") + addressCols +
+                     QStringLiteral("QV_ADDRESS WHERE AD_NA_KEY") + linedIn + QStringLiteral(" ORDER BY AD_KEY"),
+                 error, [&](const TResultRow &aDS) {
+                   const auto it = rows.find(aDS.Field(2).AsInteger());
+                   if (it != rows.end() && it->second.Addresses.size() < fAddresses)
+                     it->second.Addresses << address(aDS);
+                 }))
+      return failAll();
   }
 
   QList<int> propKeys;
@@ -661,15 +648,15 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
         propKeys << c.Def->DBKey();
   if (!propKeys.isEmpty()) {
     // The first value of a definition counts, as in a loaded contact.
-    std::map<std::pair<int, int>, QVariantList> values;
-    if (!eachRow(con, QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY, PD_DATE, PD_FLOAT, PD_INT, PD_VARCHAR FROM QV_PDATA "
-                                     "WHERE PD_NA_KEY") +
-                          linedIn + QStringLiteral(" AND PD_PI_KEY") + keyList(propKeys) +
-                          QStringLiteral(" ORDER BY PD_KEY"),
-                 error, [&](const TQVQuery &aDS) {
+    std::map<std::pair<int, int>, std::array<TQVField, 4>> values;
+    if (!eachRow(con,
+                 QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY, PD_DATE, PD_FLOAT, PD_INT, PD_VARCHAR FROM QV_PDATA "
+                                "WHERE PD_NA_KEY") +
+                     linedIn + QStringLiteral(" AND PD_PI_KEY") + keyList(propKeys) +
+                     QStringLiteral(" ORDER BY PD_KEY"),
+                 error, [&](const TResultRow &aDS) {
                    values.emplace(std::pair{aDS.Field(0).AsInteger(), aDS.Field(1).AsInteger()},
-                                  QVariantList{aDS.Field(2).AsVariant(), aDS.Field(3).AsVariant(),
-                                               aDS.Field(4).AsVariant(), aDS.Field(5).AsVariant()});
+                                  std::array{aDS.Field(2), aDS.Field(3), aDS.Field(4), aDS.Field(5)});
                  }))
       return failAll();
     aScratch.SetFiller(&fFiller);
@@ -684,8 +671,7 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
         }
         // The value as a loaded contact holds it: "empty" is 0 for the
         // date, -1 for the numbers.
-        const TQVField date(value->second.at(0)), number(value->second.at(1)), whole(value->second.at(2)),
-            text(value->second.at(3));
+        const auto &[date, number, whole, text] = value->second;
         aScratch.SetWriteMode(wmCreation);
         aScratch.SetPropDefKey(c.Def->DBKey());
         aScratch.SetPropDef(c.Def);
