@@ -3,6 +3,7 @@
 #include "QVDBAccess.h"
 #include "QVItem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -136,8 +137,15 @@ double SQLExponentValue(double aValue)
 {
   if (!std::isfinite(aValue))
     return aValue;
-  // The literal's rounding (15 significant digits, correctly rounded) and
-  // reading, without the detour through a QString for every value.
+  // The literal's rounding (15 significant digits) without the detour
+  // through a QString for every value. Both round correctly; only a value
+  // exactly halfway between two (a 16th digit 5 and nothing after it) may
+  // be rounded otherwise, so such a value takes the literal's own way.
+  char wide[64];
+  const auto w = std::to_chars(wide, wide + sizeof wide, aValue, std::chars_format::scientific, 15);
+  const char *e = std::find(wide, w.ptr, 'e');
+  if (e == wide || e[-1] == '5')
+    return SQLExponentNumber(aValue).toDouble();
   char text[64];
   const auto written = std::to_chars(text, text + sizeof text, aValue, std::chars_format::scientific, 14);
   double value = aValue;

@@ -88,6 +88,8 @@ TEST_P(OppBulkWriterTest, RowsHoldWhatARecordSaveWrites)
       // Fifteen digits and more, negative, tiny: the literal's rounding.
       {"long numbers", 71, "Open", 1234567.891234567891, -0.1 - 0.2, lateEst, "anna", "x", 0},
       {"tiny", 71, "Open", 1e-300, 9.87654321e15, est, "anna", "", 7},
+      // Exactly halfway at the fifteenth digit: rounded as the literal is.
+      {"halfway", 71, "Open", 123456789012345.5, 100000000000000.5, est, "anna", "", -1},
       // No status: its time is the record's own, not the server's.
       {"no status, no date, no values", 72, nullptr, 0, 0, 0, "", "", -1},
       {"quotes and letters", 72, "Lost", 1, 2, est, "O'Hara \"Zoë\"", "Дмитрий's; \\ %1 ?", -1},
