@@ -21,9 +21,12 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <optional>
+#include <set>
 
 IQVExportProgress::~IQVExportProgress() = default;
 
@@ -443,11 +446,13 @@ namespace {
 class TResultRow
 {
 public:
-  explicit TResultRow(const QSqlQuery &aQuery) : fQuery(aQuery) {}
+  explicit TResultRow(const QSqlQuery &aQuery) : fQuery(aQuery), fCount(aQuery.record().count()) {}
   TQVField Field(int aIndex) const { return TQVField(fQuery.value(aIndex)); }
+  int Count() const { return fCount; }
 
 private:
   const QSqlQuery &fQuery;
+  int fCount;
 };
 
 // Runs a statement of the export's reads and hands each row on as it
@@ -509,41 +514,52 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
       select += QStringLiteral(", N.") + QLatin1String(generalColumns[g]);
   QString from = QStringLiteral(" FROM QV_NAME N");
   if (companies) {
-    select += QStringLiteral(", NL_NA_KEY, C.NA_CONTYPE, C.NA_DISPLAYNAME");
+    select += QStringLiteral(", NL_NA_KEY, C.NA_CONTYPE, C.NA_DISPLAYNAME, NL_KEY");
     from += QStringLiteral(" LEFT JOIN QV_NAME_LINK ON NL_NA_SUB_KEY = N.NA_KEY LEFT JOIN QV_NAME C ON C.NA_KEY = "
                            "NL_NA_KEY");
   }
   const bool secured = con && con->Security();
-  // The organisation of each person or organisation, when it is one.
+  // The organisation of each person or organisation, when it is one: of
+  // several links the first (lowest key) counts, whatever order the rows
+  // come in.
   std::map<int, int> companyOf;
-  int last = -1;
+  std::map<int, int> firstLink;
+  std::set<int> seen;
   const bool ok = eachRow(
-      con,
-      select + from + QStringLiteral(" WHERE N.NA_KEY") + keyList(aKeys) +
-          (companies ? QStringLiteral(" ORDER BY N.NA_KEY, NL_KEY") : QString()),
-      error, [&](const TResultRow &aDS) {
+      con, select + from + QStringLiteral(" WHERE N.NA_KEY") + keyList(aKeys), error, [&](const TResultRow &aDS) {
         const int key = aDS.Field(0).AsInteger();
-        // Only the first link counts.
-        if (key == last)
-          return;
-        last = key;
         const int type = aDS.Field(1).AsInteger();
-        // Other types are no contacts; a contact the user may not read is
-        // left out as one that could not be read.
-        if ((type != ctPerson && type != ctCompany && type != ctProject) ||
-            (secured && !(fFiller.ItemRights(QStringLiteral("QV_NAME"), key) & 1)))
-          return;
-        TValueRow &row = rows[key];
-        row.ConType = type;
         int col = 2;
-        for (int g = 0; g < 7; ++g)
-          if (fGeneral[g])
-            row.General[g] = aDS.Field(col++).AsString();
-        if (companies && type != ctProject && !aDS.Field(col).IsNull() && aDS.Field(col + 1).AsInteger() == ctCompany) {
-          companyOf[key] = aDS.Field(col).AsInteger();
-          if (fGeneral[gCompanyName])
-            row.General[gCompanyName] = aDS.Field(col + 2).AsString();
+        if (seen.insert(key).second) {
+          // Other types are no contacts; a contact the user may not read
+          // is left out as one that could not be read.
+          if ((type != ctPerson && type != ctCompany && type != ctProject) ||
+              (secured && !(fFiller.ItemRights(QStringLiteral("QV_NAME"), key) & 1)))
+            return;
+          TValueRow &row = rows[key];
+          row.ConType = type;
+          for (int g = 0; g < 7; ++g)
+            if (fGeneral[g])
+              row.General[g] = aDS.Field(col++).AsString();
+        } else {
+          for (int g = 0; g < 7; ++g)
+            col += fGeneral[g] ? 1 : 0;
         }
+        const auto row = rows.find(key);
+        if (!companies || row == rows.end() || type == ctProject || aDS.Field(col + 3).IsNull())
+          return;
+        const int link = aDS.Field(col + 3).AsInteger();
+        const auto first = firstLink.find(key);
+        if (first != firstLink.end() && first->second < link)
+          return;
+        firstLink[key] = link;
+        const bool isCompany = !aDS.Field(col).IsNull() && aDS.Field(col + 1).AsInteger() == ctCompany;
+        if (isCompany)
+          companyOf[key] = aDS.Field(col).AsInteger();
+        else
+          companyOf.erase(key);
+        if (fGeneral[gCompanyName])
+          row->second.General[gCompanyName] = isCompany ? aDS.Field(col + 2).AsString() : QString();
       });
   // A statement that fails leaves the whole batch out, named.
   const auto failAll = [&] {
@@ -571,14 +587,23 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
     const auto company = companyOf.find(aContact);
     return owner == aContact || (aRow.ConType == ctPerson && company != companyOf.end() && owner == company->second);
   };
+  // The primary key of the row each (contact, type) took its primary from.
+  std::map<std::pair<int, int>, int> primaryRow;
   const auto primaries = [&](const QString &aTypes, const QString &aJoin, auto aTake) {
     return eachRow(con,
                    QStringLiteral("SELECT PR_NA_KEY, PR_TYPE, ") + aJoin + QStringLiteral(" WHERE PR_NA_KEY") +
-                       linedIn + QStringLiteral(" AND PR_TYPE IN (") + aTypes + QStringLiteral(") ORDER BY PR_KEY"),
+                       linedIn + QStringLiteral(" AND PR_TYPE IN (") + aTypes + QLatin1Char(')'),
                    error, [&](const TResultRow &aDS) {
                      const auto it = rows.find(aDS.Field(0).AsInteger());
-                     if (it != rows.end())
-                       aTake(it->first, it->second, aDS.Field(1).AsInteger(), aDS);
+                     if (it == rows.end())
+                       return;
+                     const int type = aDS.Field(1).AsInteger();
+                     const int prKey = aDS.Field(aDS.Count() - 1).AsInteger();
+                     int &taken = primaryRow.try_emplace({it->first, type}, INT_MIN).first->second;
+                     if (prKey < taken)
+                       return;
+                     taken = prKey;
+                     aTake(it->first, it->second, type, aDS);
                    });
   };
   using TPhone = TValueRow::TPhone;
@@ -593,10 +618,12 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
                     aDS.Field(6).AsString(), aDS.Field(7).AsString(), aDS.Field(8).AsString(),
                     aDS.Field(9).AsString(), aDS.Field(10).AsString()};
   };
+  // The last column is the row's own key (the primary's, or the phone's
+  // or address's).
   const QString phoneCols =
-      QStringLiteral("PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION FROM ");
+      QStringLiteral("PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION, ");
   const QString addressCols = QStringLiteral("AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, "
-                                             "AD_COUNTRY, AD_EMAIL, AD_URL FROM ");
+                                             "AD_COUNTRY, AD_EMAIL, AD_URL, ");
   if (primPhones) {
     QStringList types;
     if (fPrimPhone)
@@ -604,7 +631,7 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
     if (fPrimFax)
       types << QStringLiteral("201");
     if (!primaries(types.join(QLatin1Char(',')),
-                   phoneCols + QStringLiteral("QV_PRIMARY LEFT JOIN QV_PHONE ON PH_KEY = PR_AD_PH_KEY"),
+                   phoneCols + QStringLiteral("PR_KEY FROM QV_PRIMARY LEFT JOIN QV_PHONE ON PH_KEY = PR_AD_PH_KEY"),
                    [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
                      std::optional<TPhone> &slot = aType == 200 ? aRow.PrimPhone : aRow.PrimFax;
                      slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(phone(aDS)) : std::nullopt;
@@ -612,7 +639,7 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
       return failAll();
   } else if (phonesShown) {
     if (!eachRow(con,
-                 QStringLiteral("SELECT PH_KEY, PH_KEY, ") + phoneCols + QStringLiteral("QV_PHONE WHERE PH_NA_KEY") +
+                 QStringLiteral("SELECT PH_KEY, PH_KEY, ") + phoneCols + QStringLiteral("PH_KEY FROM QV_PHONE WHERE PH_NA_KEY") +
                      linedIn + QStringLiteral(" ORDER BY PH_KEY"),
                  error, [&](const TResultRow &aDS) {
                    const auto it = rows.find(aDS.Field(2).AsInteger());
@@ -623,7 +650,7 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
   }
   if (fAddrByPrimary) {
     if (!primaries(QStringLiteral("100,101"),
-                   addressCols + QStringLiteral("QV_PRIMARY LEFT JOIN QV_ADDRESS ON AD_KEY = PR_AD_PH_KEY"),
+                   addressCols + QStringLiteral("PR_KEY FROM QV_PRIMARY LEFT JOIN QV_ADDRESS ON AD_KEY = PR_AD_PH_KEY"),
                    [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
                      std::optional<TAddress> &slot = aType == 100 ? aRow.PrimAddress : aRow.PrimEmail;
                      slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(address(aDS)) : std::nullopt;
@@ -632,7 +659,7 @@ std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(cons
   } else if (addressesShown) {
     if (!eachRow(con,
                  QStringLiteral("SELECT AD_KEY, AD_KEY, ") + addressCols +
-                     QStringLiteral("QV_ADDRESS WHERE AD_NA_KEY") + linedIn + QStringLiteral(" ORDER BY AD_KEY"),
+                     QStringLiteral("AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY") + linedIn + QStringLiteral(" ORDER BY AD_KEY"),
                  error, [&](const TResultRow &aDS) {
                    const auto it = rows.find(aDS.Field(2).AsInteger());
                    if (it != rows.end() && it->second.Addresses.size() < fAddresses)
