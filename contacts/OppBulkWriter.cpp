@@ -112,14 +112,16 @@ bool TOppBulkWriter::insert(int aShape, const QString &aTable, const QString &aK
     sql = QStringLiteral("INSERT INTO ") + aTable + QStringLiteral(" (") + names + QStringLiteral(") VALUES (") +
           values + QLatin1Char(')') + (skips ? QStringLiteral(" ON CONFLICT DO NOTHING") : QString());
   }
-  QSqlQuery *q = fCon->PreparedStatement(sql);
-  if (!q) {
-    aError = tr("The statement could not be prepared: %1").arg(sql);
-    TQVSQLLog::Log(sql, aError);
-    return false;
-  }
   int key = nextKey(aTable, aKeyColumn, -1, aError);
   for (int attempt = 0; key > 0; ++attempt) {
+    // Asked for each attempt: the reads of a key in between may make the
+    // connection start its prepared statements afresh.
+    QSqlQuery *q = fCon->PreparedStatement(sql);
+    if (!q) {
+      aError = tr("The statement could not be prepared: %1").arg(sql);
+      TQVSQLLog::Log(sql, aError);
+      return false;
+    }
     q->addBindValue(key);
     for (const TColumn &c : aColumns)
       if (c.Expression.contains(QLatin1Char('?')))
