@@ -29,11 +29,6 @@ QVariant textValue(const QString &aText)
   return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-QVariant nullOf(QMetaType::Type aType)
-{
-  return QVariant(QMetaType(aType));
-}
-
 QString errorText(const QSqlQuery &aQuery)
 {
   const QSqlError e = aQuery.lastError();
@@ -43,17 +38,15 @@ QString errorText(const QSqlQuery &aQuery)
 } // namespace
 
 TOppBulkWriter::TOppBulkWriter(TQVADOConnection *aCon)
-    : fCon(aCon), fProvider(aCon->ProviderType()), fNow(SQLCurrentTimestamp(fProvider))
+    : fCon(aCon), fProvider(aCon->ProviderType()), fNow(SQLCurrentTimestamp(fProvider)),
+      fNull(QStringLiteral("null"))
 {
-  QVariant sample;
-  fMomentExpression = SQLDateTimeParameter(fProvider, 0, sample);
-  fNullMoment = nullOf(sample.typeId() == QMetaType::Double ? QMetaType::Double : QMetaType::QString);
 }
 
 TOppBulkWriter::TColumn TOppBulkWriter::moment(const char *aName, TDateTime aValue, bool aSet) const
 {
   if (!aSet)
-    return {aName, fMomentExpression, fNullMoment};
+    return {aName, fNull, {}};
   TColumn c{aName, {}, {}};
   c.Expression = SQLDateTimeParameter(fProvider, aValue, c.Value);
   return c;
@@ -166,13 +159,25 @@ bool TOppBulkWriter::Write(TQVOpp &aOpp, QString &aError)
   // The columns and values of the record's own INSERT.
   const QString &now = fNow;
   const QString bound = QStringLiteral("?");
-  auto key = [](int aKey) { return aKey == -1 ? nullOf(QMetaType::Int) : QVariant(aKey); };
+  // Empty values are written as the record's statement writes them, as
+  // NULL in the text: a statement of its own for each pattern of empty
+  // columns (few), and fewer values to bind for every row.
+  const QString &null = fNull;
+  unsigned nulls = 0;
+  auto key = [&](const char *aName, int aKey, unsigned aBit) {
+    if (aKey == -1)
+      nulls |= aBit;
+    return aKey == -1 ? TColumn{aName, null, {}} : TColumn{aName, bound, QVariant(aKey)};
+  };
   const TDateTime est = aOpp.EstimatedCompletionDate();
+  // No date is no date, not day 0 of the calendar.
+  if (est <= 1)
+    nulls |= 4;
   enum { kOppStatusNow, kOppStatusKept, kValue };
   const QList<TColumn> opp{
       {"OO_NA_KEY", bound, QVariant(aOpp.OwnerDBKey())},
-      {"OO_OT_KEY", bound, key(aOpp.OppTemplateKey())},
-      {"OO_OS_KEY", bound, key(aOpp.OppStatus()->DBKey())},
+      key("OO_OT_KEY", aOpp.OppTemplateKey(), 1),
+      key("OO_OS_KEY", aOpp.OppStatus()->DBKey(), 2),
       {"OO_SUBMITTED_BY", bound, textValue(aOpp.SubmittedBy())},
       {"OO_STATUS", bound, textValue(aOpp.OppStatus()->Name())},
       aOpp.StatusDirty() ? TColumn{"OO_STATUS_CHANGED", now, {}}
@@ -182,12 +187,11 @@ bool TOppBulkWriter::Write(TQVOpp &aOpp, QString &aError)
       {"OO_DOLLAR_DISCUSSED", bound, SQLExponentValue(aOpp.DollarsDiscussed())},
       {"OO_DOLLAR_CLOSED", bound, SQLExponentValue(aOpp.DollarsClosed())},
       {"OO_SUBMITTED_BY_EMAIL", bound, textValue(aOpp.SubmittedByEmail())},
-      // No date is no date, not day 0 of the calendar.
       moment("OO_EST_DATE", est, est > 1),
       {"OO_CONTROL", bound, textValue(aOpp.GuidKey())},
   };
   int oppKey = -1;
-  if (!insert(aOpp.StatusDirty() ? kOppStatusNow : kOppStatusKept, QStringLiteral("QV_OPPORTUNITIES"),
+  if (!insert((aOpp.StatusDirty() ? kOppStatusNow : kOppStatusKept) << 4 | nulls, QStringLiteral("QV_OPPORTUNITIES"),
               QStringLiteral("OO_KEY"), opp, oppKey, aError))
     return false;
 
@@ -201,18 +205,19 @@ bool TOppBulkWriter::Write(TQVOpp &aOpp, QString &aError)
                hasDate = value->DateValue() != 0, hasFloat = value->FloatValue() != -1;
     if (!hasText && !hasInt && !hasDate && !hasFloat)
       continue;
+    const unsigned valueNulls = (hasDate ? 0 : 1) | (hasFloat ? 0 : 2) | (hasInt ? 0 : 4) | (hasText ? 0 : 8);
     const QList<TColumn> row{
         {"RD_PI_KEY", bound, QVariant(value->PropDefKey())},
         {"RD_OO_KEY", bound, QVariant(oppKey)},
         moment("RD_DATE", value->DateValue(), hasDate),
-        {"RD_FLOAT", bound, hasFloat ? QVariant(SQLExponentValue(value->FloatValue())) : nullOf(QMetaType::Double)},
-        {"RD_INT", bound, hasInt ? QVariant(value->IntegerValue()) : nullOf(QMetaType::Int)},
-        {"RD_VARCHAR", bound, hasText ? textValue(value->StringValue()) : nullOf(QMetaType::QString)},
+        hasFloat ? TColumn{"RD_FLOAT", bound, SQLExponentValue(value->FloatValue())} : TColumn{"RD_FLOAT", null, {}},
+        hasInt ? TColumn{"RD_INT", bound, value->IntegerValue()} : TColumn{"RD_INT", null, {}},
+        hasText ? TColumn{"RD_VARCHAR", bound, textValue(value->StringValue())} : TColumn{"RD_VARCHAR", null, {}},
         {"RD_CONTROL", bound, textValue(value->GuidKey())},
         {"RD_TIMESTAMP", now, {}},
     };
     int valueKey = -1;
-    if (!insert(kValue, QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("RD_KEY"), row, valueKey, aError))
+    if (!insert(kValue << 4 | valueNulls, QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("RD_KEY"), row, valueKey, aError))
       return false;
     value->SetDBKey(valueKey);
     value->SetModified(false);

@@ -55,7 +55,7 @@ private:
   // is built once.
   bool insert(int aShape, const QString &aTable, const QString &aKeyColumn, const QList<TColumn> &aColumns, int &aKey,
               QString &aError);
-  // A moment's column, or NULL of its bound type when aSet is false.
+  // A moment's column, or NULL when aSet is false.
   TColumn moment(const char *aName, TDateTime aValue, bool aSet) const;
   int nextKey(const QString &aTable, const QString &aKeyColumn, int aAbove, QString &aError);
   bool keyTaken(const QString &aTable, const QString &aKeyColumn, int aKey);
@@ -63,9 +63,7 @@ private:
   TQVADOConnection *fCon;
   TADOProviderType fProvider;
   QString fNow;
-  // The provider's date-time expression and the NULL bound in it.
-  QString fMomentExpression;
-  QVariant fNullMoment;
+  QString fNull;
   QHash<int, QString> fStatements;
   // The next key of each table.
   QHash<QString, int> fNext;
