@@ -9,7 +9,8 @@
 //   product  TQVContactCsvExport over every key
 //   bare     per thousand keys one SELECT per part (names with company,
 //            primary phone, primary address, properties), the same fields
-//            joined with the same quoting and written the same way
+//            joined with the same quoting and written the same way;
+//            each side runs twice, in turns, and its faster run counts
 // Prints one line per engine: export engine=E product_s= bare_s= ratio=
 
 #include "QVDBDataFiller.h"
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -228,16 +230,22 @@ Figures measure(QVTestEngine aEngine)
   filler.SetDBConnection(con.get());
   TQVContactCsvExport run(filler, t, pairs, none);
 
+  // Each side twice, in turns, the faster of its two runs counting: on a
+  // shared machine one run of either can fall into a busy moment.
   QElapsedTimer timer;
-  timer.start();
-  const TQVExportResult result = run.Run(keys, dir.filePath(QStringLiteral("product.csv")), nullptr);
-  f.Product = timer.nsecsElapsed() / 1e9;
-  EXPECT_TRUE(result.Written) << result.Error.toStdString();
-  EXPECT_EQ(result.Lines, kPersons);
+  for (int round = 0; round < 2; ++round) {
+    timer.start();
+    const TQVExportResult result = run.Run(keys, dir.filePath(QStringLiteral("product.csv")), nullptr);
+    const double product = timer.nsecsElapsed() / 1e9;
+    EXPECT_TRUE(result.Written) << result.Error.toStdString();
+    EXPECT_EQ(result.Lines, kPersons);
 
-  timer.restart();
-  EXPECT_TRUE(bareExport(*con, keys, run.HeaderFields(), dir.filePath(QStringLiteral("bare.csv"))));
-  f.Bare = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    EXPECT_TRUE(bareExport(*con, keys, run.HeaderFields(), dir.filePath(QStringLiteral("bare.csv"))));
+    const double bare = timer.nsecsElapsed() / 1e9;
+    f.Product = round == 0 ? product : std::min(f.Product, product);
+    f.Bare = round == 0 ? bare : std::min(f.Bare, bare);
+  }
   return f;
 }
 

@@ -2,7 +2,8 @@
 // date and three property values) from a CSV file and from an .xlsx
 // workbook, through the import run, against the same file through the same
 // reader plus bare prepared INSERTs of the same rows in one transaction, on
-// every live engine, one run each. Run by hand:
+// every live engine; each side runs twice, in turns, and its faster run
+// counts. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_OppImport -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,6 +115,9 @@ Figures measure(QVTestEngine aEngine, const QString &aPath, TQVSheetKind aKind)
               QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, PL_ORDER) VALUES "
                              "(81, 71, 81, 1)")});
 
+  // Each side twice, in turns, the faster of its two runs counting: on a
+  // shared machine one run of either can fall into a busy moment.
+  for (int round = 0; round < 2; ++round) {
   // Bare: the same reader, then prepared INSERTs of the same values.
   {
     QElapsedTimer t;
@@ -129,10 +134,10 @@ Figures measure(QVTestEngine aEngine, const QString &aPath, TQVSheetKind aKind)
     value.prepare(QStringLiteral("INSERT INTO QV_OPPORTUNITY_PDATA (RD_KEY, RD_OO_KEY, RD_PI_KEY, RD_INT, "
                                  "RD_VARCHAR, RD_CONTROL) VALUES (?, ?, ?, ?, ?, ?)"));
     const QDateTime now = QDateTime::currentDateTime();
-    int valueKey = 500000;
+    int valueKey = 500000 + round * 1000000;
     for (int r = 0; r < file.RowCount(); ++r) {
       const QVariantList &row = file.Row(r);
-      const int key = 500000 + r;
+      const int key = 500000 + round * 100000 + r;
       double discussed = 0, closed = 0, date = 0;
       TOppImport::CellToNumber(row.at(2), discussed);
       TOppImport::CellToNumber(row.at(3), closed);
@@ -159,7 +164,8 @@ Figures measure(QVTestEngine aEngine, const QString &aPath, TQVSheetKind aKind)
       }
     }
     EXPECT_TRUE(sql.commit());
-    f.Bare = double(t.nsecsElapsed()) / 1e9;
+    const double bare = double(t.nsecsElapsed()) / 1e9;
+    f.Bare = round == 0 ? bare : std::min(f.Bare, bare);
   }
 
   // The product: the same reader, the automatic mapping and the run.
@@ -177,7 +183,9 @@ Figures measure(QVTestEngine aEngine, const QString &aPath, TQVSheetKind aKind)
     const TOppImport::TResult r = TOppImport::Run(filler, 901, file, maps, QStringLiteral("bench"));
     EXPECT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_EQ(r.Created, kRows);
-    f.Product = double(t.nsecsElapsed()) / 1e9;
+    const double product = double(t.nsecsElapsed()) / 1e9;
+    f.Product = round == 0 ? product : std::min(f.Product, product);
+  }
   }
   return f;
 }

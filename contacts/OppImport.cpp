@@ -1,6 +1,7 @@
 #include "OppImport.h"
 
 #include "ContactHistoryRules.h"
+#include "OppBulkWriter.h"
 #include "QVDBDataFiller.h"
 #include "QVOppManager.h"
 #include "QVOpportunity.h"
@@ -11,6 +12,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+
+#include <cmath>
+#include <optional>
 
 TImportMap *TImportMapList::Add(std::unique_ptr<TImportMap> aItem)
 {
@@ -168,15 +172,16 @@ bool TOppImport::CellToNumber(const QVariant &aCell, double &aValue)
 {
   if (aCell.typeId() == QMetaType::Double) {
     aValue = aCell.toDouble();
-    return true;
+    return std::isfinite(aValue);
   }
   const QString text = aCell.toString().trimmed();
   bool ok = false;
-  // The file's own form first, then the desktop's.
+  // The file's own form first, then the desktop's. "inf" and "nan" read
+  // as numbers there, but no amount is one.
   aValue = QLocale::c().toDouble(text, &ok);
   if (!ok)
     aValue = QLocale().toDouble(text, &ok);
-  return ok;
+  return ok && std::isfinite(aValue);
 }
 
 bool TOppImport::CellToDate(const QVariant &aCell, double &aValue)
@@ -251,6 +256,12 @@ TOppImport::TResult TOppImport::Run(TQVDBDataFiller &aFiller, int aNAKey, const 
     result.NewKeys.clear();
     return result;
   };
+  // Many rows go through statements prepared once, without reading each
+  // row back; an engine that cannot try a taken key again inside the
+  // transaction saves the records one by one.
+  std::optional<TOppBulkWriter> bulk;
+  if (TOppBulkWriter::Supports(con))
+    bulk.emplace(con);
   const int count = aSource.RowCount();
   for (int r = 0; r < count; ++r) {
     const QVariantList &row = aSource.Row(r);
@@ -338,8 +349,10 @@ TOppImport::TResult TOppImport::Run(TQVDBDataFiller &aFiller, int aNAKey, const 
       ++result.SkippedUnknownTemplate;
     } else {
       opp.SetSubmittedBy(aSubmittedBy);
-      if (!aFiller.SaveItem(&opp))
-        return fail(tr("Row %1 could not be saved: %2").arg(sheetRow).arg(opp.ExecError()));
+      QString error;
+      const bool saved = bulk ? bulk->Write(opp, error) : aFiller.SaveItem(&opp);
+      if (!saved)
+        return fail(tr("Row %1 could not be saved: %2").arg(sheetRow).arg(bulk ? error : opp.ExecError()));
       ++result.Created;
       result.NewKeys << opp.DBKey();
     }
@@ -348,6 +361,8 @@ TOppImport::TResult TOppImport::Run(TQVDBDataFiller &aFiller, int aNAKey, const 
   }
   if (!con->CommitTrans())
     return fail(tr("The imported opportunities could not be written."));
+  if (bulk)
+    bulk->KeepKeyHints();
   result.Ok = true;
   return result;
 }

@@ -3,6 +3,9 @@
 #include "QVDBAccess.h"
 #include "QVItem.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,28 +78,79 @@ QString SQLExponentNumber(double aValue)
   return s.left(e + 1) + sign + digits;
 }
 
-QString SQLDateTimeLiteral(TADOProviderType aProvider, TDateTime aValue)
+namespace {
+
+// A date-time form: its expression, with "%1" where the value stands, and
+// the value (a text, or a number of days).
+struct DateTimeParts
+{
+  QString Expression;
+  QVariant Value;
+};
+
+DateTimeParts dateTimeParts(TADOProviderType aProvider, TDateTime aValue)
 {
   // The separators are fixed characters whatever the user's regional
   // settings, and the seconds are kept on every engine, so one moment is
   // stored alike everywhere.
   switch (rowOf(aProvider).Form) {
   case DateForm::Oracle:
-    return QStringLiteral("TO_DATE(") +
-           SQLQuotedStr(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)) +
-           QStringLiteral(",'MM-DD-YYYY, HH24:MI:SS','NLS_DATE_LANGUAGE = American')");
+    return {QStringLiteral("TO_DATE(%1,'MM-DD-YYYY, HH24:MI:SS','NLS_DATE_LANGUAGE = American')"),
+            QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)};
   case DateForm::MSSQL:
-    return QStringLiteral(" cast(") + SQLExponentNumber(aValue - 2) + QStringLiteral(" as datetime)");
+    return {QStringLiteral(" cast(%1 as datetime)"), aValue - 2};
   case DateForm::Access:
-    return QLatin1Char(' ') + SQLExponentNumber(aValue) + QLatin1Char(' ');
+    return {QStringLiteral(" %1 "), aValue};
   case DateForm::PostgreSQL:
-    return QStringLiteral("TO_TIMESTAMP(") +
-           SQLQuotedStr(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)) +
-           QStringLiteral(",'MM-DD-YYYY, HH24:MI:SS')");
+    return {QStringLiteral("TO_TIMESTAMP(%1,'MM-DD-YYYY, HH24:MI:SS')"),
+            QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), aValue)};
   case DateForm::Quoted:
     break;
   }
-  return SQLQuotedStr(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), aValue));
+  return {QStringLiteral("%1"), QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), aValue)};
+}
+
+} // namespace
+
+QString SQLDateTimeLiteral(TADOProviderType aProvider, TDateTime aValue)
+{
+  const DateTimeParts parts = dateTimeParts(aProvider, aValue);
+  return parts.Expression.arg(parts.Value.typeId() == QMetaType::Double ? SQLExponentNumber(parts.Value.toDouble())
+                                                                       : SQLQuotedStr(parts.Value.toString()));
+}
+
+QString SQLDateTimeParameter(TADOProviderType aProvider, TDateTime aValue, QVariant &aBound)
+{
+  const DateTimeParts parts = dateTimeParts(aProvider, aValue);
+  if (parts.Value.typeId() == QMetaType::Double) {
+    aBound = SQLExponentValue(parts.Value.toDouble());
+  } else {
+    // As SQLQuotedStr writes it: no NUL survives.
+    QString text = parts.Value.toString();
+    text.remove(QChar(0));
+    aBound = text;
+  }
+  return parts.Expression.arg(QLatin1Char('?'));
+}
+
+double SQLExponentValue(double aValue)
+{
+  if (!std::isfinite(aValue))
+    return aValue;
+  // The literal's rounding (15 significant digits) without the detour
+  // through a QString for every value. Both round correctly; only a value
+  // exactly halfway between two (a 16th digit 5 and nothing after it) may
+  // be rounded otherwise, so such a value takes the literal's own way.
+  char wide[64];
+  const auto w = std::to_chars(wide, wide + sizeof wide, aValue, std::chars_format::scientific, 15);
+  const char *e = std::find(wide, w.ptr, 'e');
+  if (e == wide || e[-1] == '5')
+    return SQLExponentNumber(aValue).toDouble();
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, aValue, std::chars_format::scientific, 14);
+  double value = aValue;
+  std::from_chars(text, written.ptr, value);
+  return value;
 }
 
 QString SQLCurrentTimestamp(TADOProviderType aProvider)

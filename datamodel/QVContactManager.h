@@ -4,6 +4,7 @@
 #include "VZDB.h"
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,14 @@ using TColor = std::int32_t;
 QString SQLQuotedStr(const QString &aText);
 QString SQLDateTimeLiteral(TADOProviderType aProvider, TDateTime aValue);
 QString SQLCurrentTimestamp(TADOProviderType aProvider);
+// The same moment for a statement prepared once and run with bound values:
+// the literal's expression with "?" where its value stands, and the value
+// to bind (a text, or a number rounded as the literal writes it), so that
+// both forms store the same moment.
+QString SQLDateTimeParameter(TADOProviderType aProvider, TDateTime aValue, QVariant &aBound);
+// A number bound in place of an SQLExponentNumber literal: rounded to the
+// literal's digits, so that it is stored alike.
+double SQLExponentValue(double aValue);
 TColor HTMLColorToColor(const QString &aHTMLColor);
 QString ColorToHTMLColor(TColor aColor);
 

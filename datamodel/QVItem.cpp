@@ -43,10 +43,9 @@ void QVSetRightsSource(TQVRightsSource aSource)
 
 QString TQVGUID::GenerateControl()
 {
-  QString text = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-  if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
-    text = text.mid(1, text.size() - 2);
-  return text;
+  // Upper-case hex groups without braces; made as bytes, as every new
+  // record makes one.
+  return QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper());
 }
 
 // ---------------------------------------------------------------------------

@@ -15,9 +15,18 @@
 #include "QVPropertyValueText.h"
 #include "Records.h"
 
+#include "QVLogs.h"
+
 #include <QLocale>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <optional>
+#include <set>
 
 IQVExportProgress::~IQVExportProgress() = default;
 
@@ -265,12 +274,31 @@ QStringList TQVContactCsvExport::HeaderFields() const
   return h;
 }
 
-QString TQVContactCsvExport::propertyExportText(TQVContactData &aContact, const TPropColumn &aColumn) const
+struct TQVContactCsvExport::TValueRow
 {
-  if (!aColumn.Def)
-    return QString();
-  TQVProperty *prop = aContact.Properties()->PropertyByPropDefKey(aColumn.Def->DBKey());
-  if (!prop)
+  struct TPhone
+  {
+    QString Desc, Country, Area, Number, Ext;
+  };
+  struct TAddress
+  {
+    QString Desc, Addr, City, State, Zip, Country, Email, Url;
+  };
+  int ConType = 0;
+  // Salutation .. gender, then the linked organisation's display name.
+  QString General[8];
+  std::optional<TPhone> PrimPhone, PrimFax;
+  // The contact's own, in key order, as far as the columns go.
+  QList<TPhone> Phones;
+  std::optional<TAddress> PrimAddress, PrimEmail;
+  QList<TAddress> Addresses;
+  // The texts of the person's or the organisation's property columns.
+  QStringList Props;
+};
+
+QString TQVContactCsvExport::propertyExportText(TQVProperty *aValue, const TPropColumn &aColumn) const
+{
+  if (!aColumn.Def || !aValue)
     return QString();
   switch (aColumn.Def->View()) {
   case 1:
@@ -280,54 +308,91 @@ QString TQVContactCsvExport::propertyExportText(TQVContactData &aContact, const 
     case ptString:
     case ptInteger:
     case ptFloat:
-      return TQVPropertyValueText::ValueText(prop, aColumn.Def->PropType());
+      return TQVPropertyValueText::ValueText(aValue, aColumn.Def->PropType());
     default:
       return QString();
     }
   case 3:
   case 31:
   case 32:
-    return prop->BaseValue();
+    return aValue->BaseValue();
   case 4:
-    return prop->DateValue() == 0 ? QString() : TQVPropertyValueText::DateText(prop->DateValue());
+    return aValue->DateValue() == 0 ? QString() : TQVPropertyValueText::DateText(aValue->DateValue());
   default:
     return QString();
   }
 }
 
-QStringList TQVContactCsvExport::ContactFields(TQVContactData &aContact, TQVExportResult &aResult) const
+TQVContactCsvExport::TValueRow TQVContactCsvExport::rowOf(TQVContactData &aContact) const
 {
-  QStringList v;
-  const bool person = aContact.ConType() == ctPerson;
+  TValueRow row;
+  row.ConType = aContact.ConType();
   auto *withAddr = dynamic_cast<TQVContactWithAddresses *>(&aContact);
   auto *ascComp = dynamic_cast<TQVContactAscCompData *>(&aContact);
-  const QString companyName =
-      ascComp && ascComp->IsCompanyCreated() ? ascComp->Company()->DisplayName() : QString();
-  const QString general[] = {aContact.Salutation(), aContact.FirstName(), aContact.MiddleName(),
+  const QString general[] = {aContact.Salutation(), aContact.FirstName(),  aContact.MiddleName(),
                              aContact.LastName(),   aContact.Generation(), aContact.DisplayName(),
-                             aContact.Gender(),     companyName};
+                             aContact.Gender(),
+                             ascComp && ascComp->IsCompanyCreated() ? ascComp->Company()->DisplayName() : QString()};
+  std::copy(std::begin(general), std::end(general), row.General);
+  auto phone = [](const TQVPhone *aPhone) {
+    return aPhone ? std::optional(TValueRow::TPhone{aPhone->Description(), aPhone->CountryCode(), aPhone->AreaCode(),
+                                                    aPhone->PhoneNum(), aPhone->Ext()})
+                  : std::nullopt;
+  };
+  auto address = [](const TQVAddress *aAddr) {
+    return aAddr ? std::optional(TValueRow::TAddress{aAddr->Description(), aAddr->Addr(), aAddr->City(),
+                                                     aAddr->State(), aAddr->Zip(), aAddr->Country(), aAddr->Email(),
+                                                     aAddr->Url()})
+                 : std::nullopt;
+  };
+  if (TQVPhoneList *phones = withAddr ? withAddr->Phones() : nullptr) {
+    row.PrimPhone = phone(phones->PrimPhone());
+    row.PrimFax = phone(phones->PrimFax());
+    for (int i = 0; i < std::min(fPhones, phones->Count()); ++i)
+      row.Phones << *phone(phones->GetPhone(i));
+  }
+  if (TQVAddressList *addrs = withAddr ? withAddr->Addresses() : nullptr) {
+    row.PrimAddress = address(addrs->PrimAddress());
+    row.PrimEmail = address(addrs->PrimEmail());
+    for (int i = 0; i < std::min(fAddresses, addrs->Count()); ++i)
+      row.Addresses << *address(addrs->GetAddress(i));
+  }
+  for (const TPropColumn &c : row.ConType == ctPerson ? fPersCols : fCompCols)
+    row.Props << propertyExportText(c.Def ? aContact.Properties()->PropertyByPropDefKey(c.Def->DBKey()) : nullptr, c);
+  return row;
+}
+
+QStringList TQVContactCsvExport::ContactFields(TQVContactData &aContact, TQVExportResult &aResult) const
+{
+  return fields(rowOf(aContact), aResult);
+}
+
+QStringList TQVContactCsvExport::fields(const TValueRow &aRow, TQVExportResult &aResult) const
+{
+  QStringList v;
+  const bool person = aRow.ConType == ctPerson;
   for (int g = 0; g < 8; ++g)
     if (fGeneral[g])
-      v << ((person || g == gDisplayName || g == gCompanyName) ? general[g] : QString());
+      v << ((person || g == gDisplayName || g == gCompanyName) ? aRow.General[g] : QString());
 
-  auto phone = [&v](const TQVPhone *aPhone) {
+  using TPhone = TValueRow::TPhone;
+  using TAddress = TValueRow::TAddress;
+  auto phone = [&v](const TPhone *aPhone) {
     if (aPhone)
-      v << aPhone->Description() << aPhone->CountryCode() << aPhone->AreaCode() << aPhone->PhoneNum()
-        << aPhone->Ext();
+      v << aPhone->Desc << aPhone->Country << aPhone->Area << aPhone->Number << aPhone->Ext;
     else
       for (int i = 0; i < 5; ++i)
         v << QString();
   };
-  TQVPhoneList *phones = withAddr ? withAddr->Phones() : nullptr;
   if (fPhnByPrimary) {
     if (fPrimPhone)
-      phone(phones ? phones->PrimPhone() : nullptr);
+      phone(aRow.PrimPhone ? &*aRow.PrimPhone : nullptr);
     if (fPrimFax)
-      phone(phones ? phones->PrimFax() : nullptr);
+      phone(aRow.PrimFax ? &*aRow.PrimFax : nullptr);
   } else {
     for (int i = 0; i < fPhones; ++i) {
-      const TQVPhone *p = phones ? phones->GetPhone(i) : nullptr;
-      if (p && p->Description().isEmpty()) {
+      const TPhone *p = i < aRow.Phones.size() ? &aRow.Phones.at(i) : nullptr;
+      if (p && p->Desc.isEmpty()) {
         aResult.AddProblem(tr("A Phone number without a Description was encountered.  All phone numbers are "
                               "required to have a description.  Blanks will be inserted into the csv file."));
         p = nullptr;
@@ -336,32 +401,29 @@ QStringList TQVContactCsvExport::ContactFields(TQVContactData &aContact, TQVExpo
     }
   }
 
-  auto address = [&](const TQVAddress *aAddr) {
-    v << (aAddr ? aAddr->Description() : QString());
-    if (fAddrFlags[aAddress]) {
-      const QStringList cols = QVCsv::StreetColumns(aAddr ? aAddr->Addr() : QString(), fMaxLines);
-      v << cols;
-    }
+  auto address = [&](const TAddress *aAddr) {
+    v << (aAddr ? aAddr->Desc : QString());
+    if (fAddrFlags[aAddress])
+      v << QVCsv::StreetColumns(aAddr ? aAddr->Addr : QString(), fMaxLines);
     const QString fields[] = {QString(),
-                              aAddr ? aAddr->City() : QString(),
-                              aAddr ? aAddr->State() : QString(),
-                              aAddr ? aAddr->Zip() : QString(),
-                              aAddr ? aAddr->Country() : QString(),
-                              aAddr ? aAddr->Email() : QString(),
-                              aAddr ? aAddr->Url() : QString()};
+                              aAddr ? aAddr->City : QString(),
+                              aAddr ? aAddr->State : QString(),
+                              aAddr ? aAddr->Zip : QString(),
+                              aAddr ? aAddr->Country : QString(),
+                              aAddr ? aAddr->Email : QString(),
+                              aAddr ? aAddr->Url : QString()};
     for (int a = aCity; a <= aURL; ++a)
       if (fAddrFlags[a])
         v << fields[a];
   };
-  TQVAddressList *addrs = withAddr ? withAddr->Addresses() : nullptr;
   if (fAddrByPrimary) {
-    address(addrs ? addrs->PrimAddress() : nullptr);
-    const TQVAddress *mail = addrs ? addrs->PrimEmail() : nullptr;
-    v << (mail ? mail->Description() : QString()) << (mail ? mail->Email() : QString());
+    address(aRow.PrimAddress ? &*aRow.PrimAddress : nullptr);
+    const TAddress *mail = aRow.PrimEmail ? &*aRow.PrimEmail : nullptr;
+    v << (mail ? mail->Desc : QString()) << (mail ? mail->Email : QString());
   } else {
     for (int i = 0; i < fAddresses; ++i) {
-      const TQVAddress *a = addrs ? addrs->GetAddress(i) : nullptr;
-      if (a && a->Description().isEmpty()) {
+      const TAddress *a = i < aRow.Addresses.size() ? &aRow.Addresses.at(i) : nullptr;
+      if (a && a->Desc.isEmpty()) {
         aResult.AddProblem(tr("An Address without a Description was encountered.  All addresses are required "
                               "to have a description.  Blanks will be inserted into the csv file."));
         a = nullptr;
@@ -370,11 +432,285 @@ QStringList TQVContactCsvExport::ContactFields(TQVContactData &aContact, TQVExpo
     }
   }
 
-  for (const TPropColumn &c : fPersCols)
-    v << (person ? propertyExportText(aContact, c) : QString());
-  for (const TPropColumn &c : fCompCols)
-    v << (person ? QString() : propertyExportText(aContact, c));
+  for (int i = 0; i < fPersCols.size(); ++i)
+    v << (person ? aRow.Props.value(i) : QString());
+  for (int i = 0; i < fCompCols.size(); ++i)
+    v << (person ? QString() : aRow.Props.value(i));
   return v;
+}
+
+namespace {
+
+// A row of a forward-only result, its values read as the data sets read
+// theirs.
+class TResultRow
+{
+public:
+  explicit TResultRow(const QSqlQuery &aQuery) : fQuery(aQuery), fCount(aQuery.record().count()) {}
+  TQVField Field(int aIndex) const { return TQVField(fQuery.value(aIndex)); }
+  int Count() const { return fCount; }
+
+private:
+  const QSqlQuery &fQuery;
+  int fCount;
+};
+
+// Runs a statement of the export's reads and hands each row on as it
+// comes, without keeping the result; false with the engine's message when
+// it fails.
+template <class TEach>
+bool eachRow(TQVADOConnection *aCon, const QString &aSQL, QString &aError, TEach &&aEach)
+{
+  if (!aCon || !aCon->Connected()) {
+    aError = QStringLiteral("The database connection is not open.");
+    return false;
+  }
+  QSqlQuery q(aCon->Database());
+  q.setForwardOnly(true);
+  aCon->CountStatement();
+  bool ok = q.exec(aSQL);
+  if (ok) {
+    const TResultRow row(q);
+    while (q.next())
+      aEach(row);
+    ok = !q.lastError().isValid();
+  }
+  if (!ok) {
+    aError = q.lastError().text();
+    TQVSQLLog::Log(aSQL, aError);
+  }
+  return ok;
+}
+
+QString keyList(const QList<int> &aKeys)
+{
+  QStringList texts;
+  texts.reserve(aKeys.size());
+  for (int k : aKeys)
+    texts << QString::number(k);
+  return QStringLiteral(" IN (") + texts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
+std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(const QList<int> &aKeys,
+                                                                            TQVProperty &aScratch)
+{
+  std::map<int, TValueRow> rows;
+  TQVADOConnection *con = fFiller.DBConnection();
+  QString error;
+  const bool phonesShown = fPhnByPrimary ? (fPrimPhone || fPrimFax) : fPhones > 0;
+  const bool primPhones = fPhnByPrimary && phonesShown;
+  const bool addressesShown = fAddrByPrimary || fAddresses > 0;
+  // A person's primary may be a row of its organisation: the first link,
+  // to a contact that is one.
+  const bool companies = fGeneral[gCompanyName] || primPhones || fAddrByPrimary;
+
+  const char *const generalColumns[] = {"NA_SALUTATION", "NA_FNAME",      "NA_MNAME", "NA_LNAME",
+                                        "NA_GENERATION", "NA_DISPLAYNAME", "NA_GENDER"};
+  QString select = QStringLiteral("SELECT N.NA_KEY, N.NA_CONTYPE");
+  for (int g = 0; g < 7; ++g)
+    if (fGeneral[g])
+      select += QStringLiteral(", N.") + QLatin1String(generalColumns[g]);
+  QString from = QStringLiteral(" FROM QV_NAME N");
+  if (companies) {
+    select += QStringLiteral(", NL_NA_KEY, C.NA_CONTYPE, C.NA_DISPLAYNAME, NL_KEY");
+    from += QStringLiteral(" LEFT JOIN QV_NAME_LINK ON NL_NA_SUB_KEY = N.NA_KEY LEFT JOIN QV_NAME C ON C.NA_KEY = "
+                           "NL_NA_KEY");
+  }
+  const bool secured = con && con->Security();
+  // The organisation of each person or organisation, when it is one: of
+  // several links the first (lowest key) counts, whatever order the rows
+  // come in.
+  std::map<int, int> companyOf;
+  std::map<int, int> firstLink;
+  std::set<int> seen;
+  const bool ok = eachRow(
+      con, select + from + QStringLiteral(" WHERE N.NA_KEY") + keyList(aKeys), error, [&](const TResultRow &aDS) {
+        const int key = aDS.Field(0).AsInteger();
+        const int type = aDS.Field(1).AsInteger();
+        int col = 2;
+        if (seen.insert(key).second) {
+          // Other types are no contacts; a contact the user may not read
+          // is left out as one that could not be read.
+          if ((type != ctPerson && type != ctCompany && type != ctProject) ||
+              (secured && !(fFiller.ItemRights(QStringLiteral("QV_NAME"), key) & 1)))
+            return;
+          TValueRow &row = rows[key];
+          row.ConType = type;
+          for (int g = 0; g < 7; ++g)
+            if (fGeneral[g])
+              row.General[g] = aDS.Field(col++).AsString();
+        } else {
+          for (int g = 0; g < 7; ++g)
+            col += fGeneral[g] ? 1 : 0;
+        }
+        const auto row = rows.find(key);
+        if (!companies || row == rows.end() || type == ctProject || aDS.Field(col + 3).IsNull())
+          return;
+        const int link = aDS.Field(col + 3).AsInteger();
+        const auto first = firstLink.find(key);
+        if (first != firstLink.end() && first->second < link)
+          return;
+        firstLink[key] = link;
+        const bool isCompany = !aDS.Field(col).IsNull() && aDS.Field(col + 1).AsInteger() == ctCompany;
+        if (isCompany)
+          companyOf[key] = aDS.Field(col).AsInteger();
+        else
+          companyOf.erase(key);
+        if (fGeneral[gCompanyName])
+          row->second.General[gCompanyName] = isCompany ? aDS.Field(col + 2).AsString() : QString();
+      });
+  // A statement that fails leaves the whole batch out, named.
+  const auto failAll = [&] {
+    rows.clear();
+    return rows;
+  };
+  if (!ok)
+    return failAll();
+  // Only persons and organisations give lines.
+  QList<int> lined;
+  for (const auto &[key, row] : rows)
+    if (row.ConType != ctProject)
+      lined << key;
+  if (lined.isEmpty())
+    return rows;
+  const QString linedIn = keyList(lined);
+
+  // A primary is the contact's own row or, for a person, its
+  // organisation's; of several rows of a type the last one counts, as a
+  // load of the contact reads them in key order.
+  const auto mayUse = [&](int aContact, const TValueRow &aRow, const TQVField &aOwner) {
+    if (aOwner.IsNull())
+      return false;
+    const int owner = aOwner.AsInteger();
+    const auto company = companyOf.find(aContact);
+    return owner == aContact || (aRow.ConType == ctPerson && company != companyOf.end() && owner == company->second);
+  };
+  // The primary key of the row each (contact, type) took its primary from.
+  std::map<std::pair<int, int>, int> primaryRow;
+  const auto primaries = [&](const QString &aTypes, const QString &aJoin, auto aTake) {
+    return eachRow(con,
+                   QStringLiteral("SELECT PR_NA_KEY, PR_TYPE, ") + aJoin + QStringLiteral(" WHERE PR_NA_KEY") +
+                       linedIn + QStringLiteral(" AND PR_TYPE IN (") + aTypes + QLatin1Char(')'),
+                   error, [&](const TResultRow &aDS) {
+                     const auto it = rows.find(aDS.Field(0).AsInteger());
+                     if (it == rows.end())
+                       return;
+                     const int type = aDS.Field(1).AsInteger();
+                     const int prKey = aDS.Field(aDS.Count() - 1).AsInteger();
+                     int &taken = primaryRow.try_emplace({it->first, type}, INT_MIN).first->second;
+                     if (prKey < taken)
+                       return;
+                     taken = prKey;
+                     aTake(it->first, it->second, type, aDS);
+                   });
+  };
+  using TPhone = TValueRow::TPhone;
+  using TAddress = TValueRow::TAddress;
+  // From the third column on.
+  const auto phone = [](const TResultRow &aDS) {
+    return TPhone{aDS.Field(3).AsString(), aDS.Field(4).AsString(), aDS.Field(5).AsString(), aDS.Field(6).AsString(),
+                  aDS.Field(7).AsString()};
+  };
+  const auto address = [](const TResultRow &aDS) {
+    return TAddress{aDS.Field(3).AsString(), aDS.Field(4).AsString(), aDS.Field(5).AsString(),
+                    aDS.Field(6).AsString(), aDS.Field(7).AsString(), aDS.Field(8).AsString(),
+                    aDS.Field(9).AsString(), aDS.Field(10).AsString()};
+  };
+  // The last column is the row's own key (the primary's, or the phone's
+  // or address's).
+  const QString phoneCols =
+      QStringLiteral("PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, PH_PHONE, PH_EXTENSION, ");
+  const QString addressCols = QStringLiteral("AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, "
+                                             "AD_COUNTRY, AD_EMAIL, AD_URL, ");
+  if (primPhones) {
+    QStringList types;
+    if (fPrimPhone)
+      types << QStringLiteral("200");
+    if (fPrimFax)
+      types << QStringLiteral("201");
+    if (!primaries(types.join(QLatin1Char(',')),
+                   phoneCols + QStringLiteral("PR_KEY FROM QV_PRIMARY LEFT JOIN QV_PHONE ON PH_KEY = PR_AD_PH_KEY"),
+                   [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
+                     std::optional<TPhone> &slot = aType == 200 ? aRow.PrimPhone : aRow.PrimFax;
+                     slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(phone(aDS)) : std::nullopt;
+                   }))
+      return failAll();
+  } else if (phonesShown) {
+    if (!eachRow(con,
+                 QStringLiteral("SELECT PH_KEY, PH_KEY, ") + phoneCols + QStringLiteral("PH_KEY FROM QV_PHONE WHERE PH_NA_KEY") +
+                     linedIn + QStringLiteral(" ORDER BY PH_KEY"),
+                 error, [&](const TResultRow &aDS) {
+                   const auto it = rows.find(aDS.Field(2).AsInteger());
+                   if (it != rows.end() && it->second.Phones.size() < fPhones)
+                     it->second.Phones << phone(aDS);
+                 }))
+      return failAll();
+  }
+  if (fAddrByPrimary) {
+    if (!primaries(QStringLiteral("100,101"),
+                   addressCols + QStringLiteral("PR_KEY FROM QV_PRIMARY LEFT JOIN QV_ADDRESS ON AD_KEY = PR_AD_PH_KEY"),
+                   [&](int aKey, TValueRow &aRow, int aType, const TResultRow &aDS) {
+                     std::optional<TAddress> &slot = aType == 100 ? aRow.PrimAddress : aRow.PrimEmail;
+                     slot = mayUse(aKey, aRow, aDS.Field(2)) ? std::optional(address(aDS)) : std::nullopt;
+                   }))
+      return failAll();
+  } else if (addressesShown) {
+    if (!eachRow(con,
+                 QStringLiteral("SELECT AD_KEY, AD_KEY, ") + addressCols +
+                     QStringLiteral("AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY") + linedIn + QStringLiteral(" ORDER BY AD_KEY"),
+                 error, [&](const TResultRow &aDS) {
+                   const auto it = rows.find(aDS.Field(2).AsInteger());
+                   if (it != rows.end() && it->second.Addresses.size() < fAddresses)
+                     it->second.Addresses << address(aDS);
+                 }))
+      return failAll();
+  }
+
+  QList<int> propKeys;
+  for (const QList<TPropColumn> *cols : {&fPersCols, &fCompCols})
+    for (const TPropColumn &c : *cols)
+      if (c.Def && !propKeys.contains(c.Def->DBKey()))
+        propKeys << c.Def->DBKey();
+  if (!propKeys.isEmpty()) {
+    // The first value of a definition counts, as in a loaded contact.
+    std::map<std::pair<int, int>, std::array<TQVField, 4>> values;
+    if (!eachRow(con,
+                 QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY, PD_DATE, PD_FLOAT, PD_INT, PD_VARCHAR FROM QV_PDATA "
+                                "WHERE PD_NA_KEY") +
+                     linedIn + QStringLiteral(" AND PD_PI_KEY") + keyList(propKeys) +
+                     QStringLiteral(" ORDER BY PD_KEY"),
+                 error, [&](const TResultRow &aDS) {
+                   values.emplace(std::pair{aDS.Field(0).AsInteger(), aDS.Field(1).AsInteger()},
+                                  std::array{aDS.Field(2), aDS.Field(3), aDS.Field(4), aDS.Field(5)});
+                 }))
+      return failAll();
+    aScratch.SetFiller(&fFiller);
+    for (auto &[key, row] : rows) {
+      if (row.ConType == ctProject)
+        continue;
+      for (const TPropColumn &c : row.ConType == ctPerson ? fPersCols : fCompCols) {
+        const auto value = c.Def ? values.find({key, c.Def->DBKey()}) : values.end();
+        if (value == values.end()) {
+          row.Props << QString();
+          continue;
+        }
+        // The value as a loaded contact holds it: "empty" is 0 for the
+        // date, -1 for the numbers.
+        const auto &[date, number, whole, text] = value->second;
+        aScratch.SetWriteMode(wmCreation);
+        aScratch.SetPropDefKey(c.Def->DBKey());
+        aScratch.SetPropDef(c.Def);
+        aScratch.SetDateValue(date.IsNull() ? 0 : date.AsDateTime());
+        aScratch.SetFloatValue(number.IsNull() ? -1.0 : number.AsFloat());
+        aScratch.SetIntegerValue(whole.IsNull() ? -1 : whole.AsInteger());
+        aScratch.SetStringValue(text.IsNull() ? QString() : text.AsString());
+        row.Props << propertyExportText(&aScratch, c);
+      }
+    }
+  }
+  return rows;
 }
 
 QString TQVContactCsvExport::line(const QStringList &aFields) const
@@ -390,9 +726,8 @@ TQVExportResult TQVContactCsvExport::Run(const QStringList &aNAKeys, const QStri
   if (aProgress)
     aProgress->Start(tr("Exporting Contacts"));
   TProgressSteps steps(aProgress);
-  // Only the parts the columns show: histories and events have none.
-  const TQVFillOptionsSet options =
-      static_cast<TQVFillOptionsSet>(FillOptions()) & (foCompany | foPhone | foAddress | foProperties);
+  // One value per shown property column, read into this one record.
+  TQVProperty scratch;
   QStringList failed;
   constexpr qsizetype kBatch = 1000;
   for (qsizetype from = 0; from < aNAKeys.size() && !result.Stopped; from += kBatch) {
@@ -404,7 +739,7 @@ TQVExportResult TQVContactCsvExport::Run(const QStringList &aNAKeys, const QStri
       if (ok && !keys.contains(key))
         keys << key;
     }
-    std::map<int, std::unique_ptr<TQVContactData>> contacts = fFiller.FillContactsByKeys(keys, options);
+    const std::map<int, TValueRow> rows = keys.isEmpty() ? std::map<int, TValueRow>() : readRows(keys, scratch);
     for (qsizetype j = 0; j < batch.size(); ++j) {
       if (aProgress && aProgress->StopRequested()) {
         result.Stopped = true;
@@ -412,12 +747,11 @@ TQVExportResult TQVContactCsvExport::Run(const QStringList &aNAKeys, const QStri
       }
       bool ok = false;
       const int key = batch.at(j).trimmed().toInt(&ok);
-      const auto it = ok ? contacts.find(key) : contacts.end();
-      TQVContactData *contact = it == contacts.end() ? nullptr : it->second.get();
-      if (!contact) {
+      const auto it = ok ? rows.find(key) : rows.end();
+      if (it == rows.end()) {
         failed << batch.at(j);
-      } else if (contact->ConType() == ctPerson || contact->ConType() == ctCompany) {
-        text += line(ContactFields(*contact, result));
+      } else if (it->second.ConType == ctPerson || it->second.ConType == ctCompany) {
+        text += line(fields(it->second, result));
         ++result.Lines;
       }
       steps.Step(int(from + j + 1), int(aNAKeys.size()));

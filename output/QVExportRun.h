@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 class TQVDBDataFiller;
 class TQVContactData;
 class TQVExportTemplateRdr;
 class TQVPropDef;
+class TQVProperty;
 
 // What a long export shows while it runs. The run asks StopRequested
 // before each item; Position is a percentage.
@@ -94,9 +97,17 @@ private:
     QString Header;
     TQVPropDef *Def = nullptr;
   };
+  // The values of one contact the columns show.
+  struct TValueRow;
   void readChoices();
   QString line(const QStringList &aFields) const;
-  QString propertyExportText(TQVContactData &aContact, const TPropColumn &aColumn) const;
+  QString propertyExportText(TQVProperty *aValue, const TPropColumn &aColumn) const;
+  TValueRow rowOf(TQVContactData &aContact) const;
+  QStringList fields(const TValueRow &aRow, TQVExportResult &aResult) const;
+  // The rows of a batch of keys, read by the shown columns only; a contact
+  // that could not be read, or that the user may not read, has none.
+  // aScratch takes each shown property value in turn.
+  std::map<int, TValueRow> readRows(const QList<int> &aKeys, TQVProperty &aScratch);
 
   TQVDBDataFiller &fFiller;
   const TQVExportTemplateRdr &fTemplate;

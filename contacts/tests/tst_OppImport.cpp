@@ -147,6 +147,29 @@ TEST_P(OppImportTest, ABadCellIsNamedByRowAndColumnAndNothingIsWritten)
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES")), before);
 }
 
+TEST_P(OppImportTest, AnAmountThatReadsAsInfiniteOrNotANumberIsABadCell)
+{
+  for (const char *amount : {"inf", "-Infinity", "nan"}) {
+    SCOPED_TRACE(amount);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("amounts.csv"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("Opportunity Template,Amount Discussed\r\nLIC,12.5\r\nLIC,") + amount + "\r\n");
+    out.close();
+    TQVSheetFile file;
+    ASSERT_TRUE(file.Open(path, skCSV) && file.ReadSheet(0)) << file.LastError().toStdString();
+    TImportMapList maps;
+    matchAll(file, maps);
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES"));
+    const TOppImport::TResult r = TOppImport::Run(*Filler, 904, file, maps, QStringLiteral("anna"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Error.contains(QStringLiteral("Row 3")) && r.Error.contains(QStringLiteral("\"Amount Discussed\"")))
+        << r.Error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES")), before);
+  }
+}
+
 TEST_P(OppImportTest, TheImportNeedsTheModifyRightOnTheContact)
 {
   Secured(true);

@@ -26,12 +26,16 @@ public:
   int ItemRights(TQVADOConnection *, const QString &, const QString &aTable, int aKey, const QString &,
                  const QStringList &) override
   {
+    if (Unreadable.contains(aKey))
+      return 0;
     return ReadOnly.contains(aKey) || ReadOnlyRows.contains(aTable + QString::number(aKey)) ? 1 : 15;
   }
   void Refresh() override {}
   void ShowMessage(const QString &) override {}
 
   QList<int> ReadOnly;
+  // Rows the user may not even read (no rights at all).
+  QList<int> Unreadable;
   QStringList ReadOnlyRows;
   bool CanCreate = true;
   QString DN = QStringLiteral("cn=clerk,o=test");
