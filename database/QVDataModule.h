@@ -302,9 +302,8 @@ public:
   // Fills the contact placeholders of a launcher entry. The command line is
   // split into its arguments first and each placeholder is replaced inside
   // its argument, so a value never becomes an argument, option or command
-  // of its own; the program is then started without a shell. False, with
-  // the path only partly filled, when a value that would go into the
-  // program path holds a path separator: that launch is refused.
+  // of its own; the program is then started without a shell. The path is
+  // never filled: false, and that launch refused, when it holds a code.
   bool ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringList &aArguments);
   // A launcher command line as its arguments (blanks part them, double
   // quotes group); a merge placeholder stays whole even where it holds

@@ -218,14 +218,16 @@ bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
   codes << QStringLiteral("{*Title*}"); // offered by the picker
   if (TQVPropertyManager *pm = fDataFiller->PropertyManager())
     TCLU::GeneratePropMergeValuesList(pm->Tabs(), codes, false);
+  // The program itself is never chosen by a contact's data: a path that asks
+  // for a contact value is left as it is and its start refused.
+  bool pathAsksForData = false;
+  for (const QString &code : codes)
+    pathAsksForData = pathAsksForData || aPath.contains(code);
   QStringList used;
-  for (const QString &code : codes) {
-    bool inUse = aPath.contains(code);
+  for (const QString &code : codes)
     for (const QString &arg : aArguments)
-      inUse = inUse || arg.contains(code);
-    if (inUse && !used.contains(code))
-      used << code;
-  }
+      if (arg.contains(code) && !used.contains(code))
+        used << code;
   const int type = GetConTypeFromKey(aNAKey);
   if (type == 1 || type == 2) {
     std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(aNAKey, foCompany | foProperties, 0, 0);
@@ -233,11 +235,6 @@ bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
       for (const QString &code : used) {
         QString value;
         TCLU::GetFieldValue(contact.get(), aRRFKey, value, code);
-        // A contact's value may name a program but never lead out of the
-        // entry's folder into another one.
-        if (aPath.contains(code) && (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))))
-          return false;
-        aPath.replace(code, value);
         for (QString &arg : aArguments)
           arg.replace(code, value);
       }
@@ -245,7 +242,7 @@ bool TQVDatamod::ScanCmdLine(int aNAKey, int aRRFKey, QString &aPath, QStringLis
   }
   for (QString &arg : aArguments)
     arg = ReplaceWinConstants(arg);
-  return true;
+  return !pathAsksForData;
 }
 
 QStringList TQVDatamod::SplitCommandLine(const QString &aCmdLine)
@@ -295,8 +292,8 @@ bool TQVDatamod::LaunchApplication(const QString &aPath, const QString &aCmdLine
   QString path = ReplaceWinConstants(aPath);
   QStringList args = SplitCommandLine(aCmdLine);
   if (!ScanCmdLine(aNAKey, aRRFKey, path, args)) {
-    tellError(tr("The program of this launcher entry cannot be started for this contact: a value filled into the "
-                 "program path holds a path separator."));
+    tellError(tr("The program of this launcher entry cannot be started: its program path holds a merge code, and "
+                 "a contact's data never chooses the program."));
     return false;
   }
   return QProcess::startDetached(path, args, ReplaceWinConstants(aStartIn));

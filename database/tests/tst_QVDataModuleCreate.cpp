@@ -120,47 +120,33 @@ TEST_P(QVLauncherLive, ValuesStayInsideTheirArgument)
   EXPECT_EQ(projectArgs.first(), QStringLiteral("{*Display Name*}"));
 }
 
-TEST_P(QVLauncherLive, AValueWithAPathSeparatorNeverReachesTheProgramPath)
+TEST_P(QVLauncherLive, AProgramPathAskingForContactDataIsRefusedWhateverTheValue)
 {
-  const struct
-  {
-    const char *Name;
-    bool Launches;
-  } cases[] = {{"Plain", true}, {"../../bin/sh", false}, {"x/y", false}, {"C:\\Windows\\evil", false}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.Name);
+  const char *names[] = {"Plain", "../../bin/sh", "x/y", "C:\\Windows\\evil"};
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
     auto q = Con().MakeQuery();
     q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = ? WHERE NA_KEY = 1"));
-    q->AddBindValue(QString::fromLatin1(c.Name));
+    q->AddBindValue(QString::fromLatin1(name));
     ASSERT_TRUE(q->ExecSQL());
     QString path = QStringLiteral("/opt/tools/{*First Name*}");
-    QStringList args{QStringLiteral("{*First Name*}"), QStringLiteral("{*Title*}")};
-    EXPECT_EQ(fDatamod->ScanCmdLine(1, -1, path, args), c.Launches);
-    if (c.Launches) {
-      EXPECT_EQ(path, QStringLiteral("/opt/tools/Plain"));
-      EXPECT_EQ(args.first(), QStringLiteral("Plain"));
-    } else {
-      EXPECT_FALSE(path.contains(QString::fromLatin1(c.Name)));
-    }
-  }
-  // A code in the program path alone is filled too.
-  {
-    auto q = Con().MakeQuery();
-    q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Plain' WHERE NA_KEY = 1"));
-    ASSERT_TRUE(q->ExecSQL());
-    QString path = QStringLiteral("/opt/tools/{*First Name*}");
+    QStringList args{QStringLiteral("{*First Name*}")};
+    EXPECT_FALSE(fDatamod->ScanCmdLine(1, -1, path, args));
+    EXPECT_EQ(path, QStringLiteral("/opt/tools/{*First Name*}"));
     QStringList none;
-    EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, none));
-    EXPECT_EQ(path, QStringLiteral("/opt/tools/Plain"));
-    q->SetSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = ? WHERE NA_KEY = 1"));
-    q->AddBindValue(QStringLiteral("C:\\Windows\\evil"));
-    ASSERT_TRUE(q->ExecSQL());
+    QString onlyPath = QStringLiteral("/opt/tools/{*First Name*}");
+    EXPECT_FALSE(fDatamod->ScanCmdLine(1, -1, onlyPath, none));
+    EXPECT_EQ(onlyPath, QStringLiteral("/opt/tools/{*First Name*}"));
   }
   // Inside an argument the same value is only text and goes as it is.
   QString path = QStringLiteral("/opt/tools/run");
   QStringList args{QStringLiteral("--who={*First Name*}")};
   EXPECT_TRUE(fDatamod->ScanCmdLine(1, -1, path, args));
+  EXPECT_EQ(path, QStringLiteral("/opt/tools/run"));
   EXPECT_EQ(args.first(), QStringLiteral("--who=C:\\Windows\\evil"));
+  // Such an entry is not started at all, and says why.
+  EXPECT_FALSE(fDatamod->LaunchApplication(QStringLiteral("/opt/tools/{*First Name*}"), QString(), QString(), 1, -1));
+  EXPECT_TRUE(fDatamod->LastMessage().contains(QStringLiteral("merge code"))) << fDatamod->LastMessage().toStdString();
 }
 
 // A started program gets each parameter as one argument, whatever the
