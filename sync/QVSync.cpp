@@ -334,36 +334,42 @@ bool TQVDBSync::masterLost() const
 
 // --- Progress --------------------------------------------------------------
 
+namespace {
+void setupBar(TQVDBProgressBar *aBar, int aCount)
+{
+  if (!aBar)
+    return;
+  aBar->SetPosition(0);
+  aBar->SetMax(aCount > 0 ? aCount : 100);
+}
+
+void stepBar(TQVDBProgressBar *aBar)
+{
+  if (!aBar)
+    return;
+  aBar->SetPosition(aBar->Position() + 1);
+  QCoreApplication::processEvents();
+}
+} // namespace
+
 void TQVDBSync::SetupOverallPB(int aCount)
 {
-  if (!fOverallPB)
-    return;
-  fOverallPB->SetPosition(0);
-  fOverallPB->SetMax(aCount > 0 ? aCount : 100);
+  setupBar(fOverallPB, aCount);
 }
 
 void TQVDBSync::StepOverallPB()
 {
-  if (!fOverallPB)
-    return;
-  fOverallPB->SetPosition(fOverallPB->Position() + 1);
-  QCoreApplication::processEvents();
+  stepBar(fOverallPB);
 }
 
 void TQVDBSync::SetupTaskPB(int aCount)
 {
-  if (!fTaskPB)
-    return;
-  fTaskPB->SetPosition(0);
-  fTaskPB->SetMax(aCount > 0 ? aCount : 100);
+  setupBar(fTaskPB, aCount);
 }
 
 void TQVDBSync::StepTaskPB()
 {
-  if (!fTaskPB)
-    return;
-  fTaskPB->SetPosition(fTaskPB->Position() + 1);
-  QCoreApplication::processEvents();
+  stepBar(fTaskPB);
 }
 
 void TQVDBSync::FinishTaskPB()
