@@ -6,6 +6,7 @@
 #include "QVEmailTemplate.h"
 #include "QVEmailTemplateManager.h"
 #include "QVRegRdr.h"
+#include "QVRegistryHive.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,18 @@ public:
 class MassMailerWindow : public ExportOnEngine
 {
 protected:
+  // The mailer's settings of this test alone: the engines' runs of these
+  // tests go side by side and each writes its own server and mode.
+  void SetUp() override
+  {
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+    ExportOnEngine::SetUp();
+  }
+  void TearDown() override
+  {
+    ExportOnEngine::TearDown();
+    QVRegistryHives::SetCurrentUser(nullptr);
+  }
   int Person(const QString &aFirst, const QString &aEmail) { return PersonWithEmail(aFirst, aEmail); }
   static void Settings(bool aGW, const QString &aServer, int aPort)
   {
