@@ -98,17 +98,21 @@ bool TQVMassMailRun::Run()
   fError.clear();
   fResults.clear();
   fConnections = 0;
+  fLastMessageId.clear();
+  const bool gw = bool(GWAccount);
   const bool testRun = !TestAddress.isEmpty();
   if (testRun && QVMail::SingleAddress(TestAddress).isEmpty()) {
     fError = tr("\"%1\" is an invalid test email address.").arg(TestAddress);
     return false;
   }
-  if (fSmtp.Host.trimmed().isEmpty()) {
+  if (!gw && fSmtp.Host.trimmed().isEmpty()) {
     fError = tr("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information.");
     return false;
   }
+  // The mail system records the sending mailbox itself; a reply address is
+  // then only shown, and may be left out.
   const QString from = QVMail::SingleAddress(ReplyAddress);
-  if (from.isEmpty()) {
+  if (from.isEmpty() && !(gw && ReplyAddress.trimmed().isEmpty())) {
     fError = tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(ReplyAddress);
     return false;
   }
@@ -142,7 +146,7 @@ bool TQVMassMailRun::Run()
       used << code;
 
   QStringList headers;
-  for (const QString &l : HeaderLines) {
+  for (const QString &l : gw ? QStringList() : HeaderLines) {
     QString name, value, reason;
     if (QVMail::CheckHeaderLine(l, name, value, reason))
       headers << l;
@@ -156,7 +160,7 @@ bool TQVMassMailRun::Run()
   message.ReplyTo = from;
   message.Subject = Subject;
   message.Attachments = copies;
-  message.ReturnReceipt = ReturnReceipt;
+  message.ReturnReceipt = ReturnReceipt && !gw;
 
   if (!CC.trimmed().isEmpty()) {
     const QString cc = QVMail::SingleAddress(CC);
@@ -169,21 +173,29 @@ bool TQVMassMailRun::Run()
     copy.Headers = headers;
     copy.PlainBody = PlainBody;
     copy.HTMLBody = HTMLBody;
-    QString buildError;
-    const QByteArray bytes = QVMail::Build(copy, &buildError);
-    TQVSmtpClient ccClient(fSmtp);
-    ccClient.SetIdle([this] { idle(); });
-    const bool ok = !bytes.isEmpty() && ccClient.Send(from, cc, bytes);
-    fConnections += ccClient.ConnectionCount();
-    if (!ok) {
-      fError = bytes.isEmpty() ? buildError : ccClient.LastError();
-      return false;
+    if (gw) {
+      QString outcome;
+      if (!sendThroughGW(copy, outcome)) {
+        fError = outcome;
+        return false;
+      }
+    } else {
+      QString buildError;
+      const QByteArray bytes = QVMail::Build(copy, &buildError);
+      TQVSmtpClient ccClient(fSmtp);
+      ccClient.SetIdle([this] { idle(); });
+      const bool ok = !bytes.isEmpty() && ccClient.Send(from, cc, bytes);
+      fConnections += ccClient.ConnectionCount();
+      if (!ok) {
+        fError = bytes.isEmpty() ? buildError : ccClient.LastError();
+        return false;
+      }
     }
   }
 
   TQVSmtpClient client(fSmtp);
   client.SetIdle([this] { idle(); });
-  if (!client.Connect()) {
+  if (!gw && !client.Connect()) {
     fConnections += client.ConnectionCount();
     fError = client.LastError();
     return false;
@@ -244,19 +256,23 @@ bool TQVMassMailRun::Run()
           message.Headers << merged(h, header);
         // A fresh connection before every hundredth key keeps servers that
         // limit messages per session content.
-        if (i > 0 && i % 100 == 0)
+        if (!gw && i > 0 && i % 100 == 0)
           client.Disconnect();
-        QString buildError;
-        const QByteArray bytes = QVMail::Build(message, &buildError);
-        if (bytes.isEmpty()) {
-          result.Outcome = moFailed;
-          result.Text = buildError;
-        } else if (client.Send(from, address, bytes)) {
-          result.Outcome = moSent;
-          result.Text = SendOKText();
+        if (gw) {
+          result.Outcome = sendThroughGW(message, result.Text) ? moSent : moFailed;
         } else {
-          result.Outcome = moFailed;
-          result.Text = client.LastError();
+          QString buildError;
+          const QByteArray bytes = QVMail::Build(message, &buildError);
+          if (bytes.isEmpty()) {
+            result.Outcome = moFailed;
+            result.Text = buildError;
+          } else if (client.Send(from, address, bytes)) {
+            result.Outcome = moSent;
+            result.Text = SendOKText();
+          } else {
+            result.Outcome = moFailed;
+            result.Text = client.LastError();
+          }
         }
         append(result.Text);
       }
@@ -285,6 +301,61 @@ void TQVMassMailRun::writeHistory(const QStringList &aKeys)
   history.SetHistType(htEmailSent);
   history.SetSubject(FaxMode ? tr("Fax Sent: ") + Subject : Subject);
   history.SetCreator(QVCreatorName());
+  history.SetMsgInfo(fLastMessageId);
   history.HistNote()->SetNote(HistoryNote());
   TCU::CreateHistoryEvent(fFiller, aKeys, &history);
+}
+
+bool TQVMassMailRun::sendThroughGW(const TQVMailMessage &aMessage, QString &aOutcome)
+{
+  aOutcome = SendOKText();
+  TGWApiMessagePtr draft;
+  try {
+    draft = GWAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+    draft->Change([&](TQVMailItem &aItem) {
+      aItem.FromText = aMessage.FromAddress.isEmpty()
+                           ? aMessage.FromName
+                           : aMessage.FromName + QStringLiteral("<") + aMessage.FromAddress + QStringLiteral(">");
+      aItem.PlainText = aMessage.PlainBody;
+      aItem.Subject = aMessage.Subject;
+      aItem.Recipients << TQVMailRecipient{aMessage.To, QString(), mttTo, false};
+    });
+    // The HTML travels as the file the mail system shows as the body, kept
+    // apart from the attachments' copies so that one named alike stays
+    // intact. A problem with it still sends the plain text, and says so.
+    if (!aMessage.HTMLBody.isEmpty()) {
+      const QString folder = QDir(fTempFolder).filePath(QStringLiteral("html"));
+      const QString path = QDir(folder).filePath(QStringLiteral("text.htm"));
+      QFile html(path);
+      const bool written = QDir().mkpath(folder) && html.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                           html.write(aMessage.HTMLBody.toUtf8()) >= 0 && html.flush();
+      html.close();
+      if (!written) {
+        aOutcome = tr("Unable to send message: ") + html.errorString();
+      } else if (!QFileInfo::exists(path)) {
+        aOutcome = tr("There was a problem accessing the temporary html file");
+      } else {
+        try {
+          draft->AddAttachment(path);
+        } catch (const TQVMailError &e) {
+          aOutcome = tr("Unable to send message: ") + e.Text();
+        }
+      }
+    }
+    for (const QString &path : aMessage.Attachments)
+      if (QFileInfo::exists(path))
+        draft->AddAttachment(path);
+    draft->Refresh();
+    fLastMessageId = draft->Send()->MessageId();
+    return true;
+  } catch (const TQVMailError &e) {
+    aOutcome = e.Text();
+    // Nothing went out: the half-made draft would only clutter the mailbox.
+    if (draft)
+      try {
+        draft->Delete();
+      } catch (const TQVMailError &) {
+      }
+    return false;
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GWApi.h"
 #include "QVSmtpClient.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class TQVDBDataFiller;
+struct TQVMailMessage;
 
 // The mass mailer's stored settings (Options\Mass Mailer), the password
 // decoded into memory.
@@ -41,9 +43,9 @@ struct TQVMailResult
 };
 
 // One mass-mail run: one personalised message per contact of the key list
-// over one SMTP connection (renewed before every hundredth key), the
-// outcome of each contact, and afterwards a history entry for each contact
-// whose message the server accepted. Runs on the calling thread; the
+// over one SMTP connection (renewed before every hundredth key) or through
+// the user's mail-system login, the outcome of each contact, and afterwards
+// a history entry for each contact whose message was accepted. Runs on the calling thread; the
 // window's callbacks let events run and ask for a stop between contacts.
 class TQVMassMailRun
 {
@@ -69,6 +71,10 @@ public:
   QString FaxPattern;
   // Set for a test run: the first three keys go to this address.
   QString TestAddress;
+  // When set, every message goes through this mail-system login (the
+  // post office) instead of SMTP; header lines and the return receipt are
+  // then not sent, and no SMTP server is needed.
+  TGWApiAccountPtr GWAccount;
 
   // A new progress line; text appended to the last line; the percentage.
   std::function<void(const QString &)> OnLine;
@@ -90,6 +96,8 @@ public:
   // The folder that held the attachments' copies (gone after the run).
   const QString &TempFolder() const { return fTempFolder; }
   int ConnectionCount() const { return fConnections; }
+  // The id of the last message the mail-system login sent; empty over SMTP.
+  const QString &LastMessageId() const { return fLastMessageId; }
 
   // The history entry's note: the header lines followed by the plain body,
   // codes unreplaced.
@@ -103,6 +111,9 @@ private:
   void idle();
   bool stopRequested();
   void writeHistory(const QStringList &aKeys);
+  // Sends one message through GWAccount: true when it went out, with the
+  // outcome in aOutcome ("Send OK!", or what went wrong).
+  bool sendThroughGW(const TQVMailMessage &aMessage, QString &aOutcome);
 
   TQVDBDataFiller *fFiller;
   TQVSmtpSettings fSmtp;
@@ -110,4 +121,5 @@ private:
   std::vector<TQVMailResult> fResults;
   QString fTempFolder;
   int fConnections = 0;
+  QString fLastMessageId;
 };

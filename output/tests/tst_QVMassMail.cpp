@@ -4,10 +4,13 @@
 #include "QVMassMailFields.h"
 #include "QVMassMailRun.h"
 #include "SmtpSink.h"
+#include "TestPostOffice.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -435,5 +438,111 @@ TEST_P(MassMail, AContactTheUserMayNotReadIsListedNotMailed)
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MassMail);
+
+// The same runs through a mail-system login, alice's.
+class MassMailThroughPostOffice : public MassMail
+{
+protected:
+  void SetUp() override
+  {
+    MassMail::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    fPost.Make(GetParam(), fDir.path());
+    if (HasFatalFailure())
+      return;
+    fSession = std::make_unique<TGWApiSession>(fPost.Location, nullptr);
+    fSession->Login(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+  }
+  // No SMTP server at all: the post office carries everything.
+  std::unique_ptr<TQVMassMailRun> RunGW(const QStringList &aKeys)
+  {
+    auto run = Run(TQVSmtpSettings(), aKeys);
+    run->GWAccount = fSession->RootAccount();
+    return run;
+  }
+  QList<TQVMailItem> Items(const QString &aMailbox, int aBox) { return fPost.Items(aMailbox, aBox); }
+
+  TTestPostOffice fPost;
+  std::unique_ptr<TGWApiSession> fSession;
+};
+
+TEST_P(MassMailThroughPostOffice, EachContactsMailboxGetsItsOwnMergedMessage)
+{
+  const int bob = Person(QStringLiteral("Zoë"), QStringLiteral("bob@example.test"));
+  const int carol = Person(QStringLiteral("<b>&"), QStringLiteral("carol@example.test"));
+  const int nobody = Person(QStringLiteral("Nobody"), QStringLiteral("nobody@example.test"));
+  const int none = Person(QStringLiteral("None"), QString());
+  QFile att(Path(QStringLiteral("flyer.txt")));
+  ASSERT_TRUE(att.open(QIODevice::WriteOnly));
+  att.write("spring");
+  att.close();
+  auto run = RunGW({QString::number(bob), QString::number(nobody), QString::number(carol), QString::number(none)});
+  run->Attachments = {att.fileName()};
+  run->CreateHistory = true;
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+
+  const struct
+  {
+    const char *Mailbox;
+    const char *Plain;
+    const char *Html;
+  } boxes[] = {
+      {"bob", "Dear Zoë,", "<p>Dear Zoë,</p>"},
+      {"carol", "Dear <b>&,", "<p>Dear &lt;b&gt;&amp;,</p>"},
+  };
+  for (const auto &b : boxes) {
+    SCOPED_TRACE(b.Mailbox);
+    const QList<TQVMailItem> got = Items(QString::fromLatin1(b.Mailbox), mboxIncoming);
+    ASSERT_EQ(got.size(), 1);
+    const TQVMailItem &m = got[0];
+    EXPECT_EQ(m.PlainText, QString::fromUtf8(b.Plain));
+    EXPECT_EQ(m.Subject, QStringLiteral("Spring offer for {*First Name*}"));
+    EXPECT_EQ(m.FromText, QStringLiteral("Sales<sales@example.org>"));
+    EXPECT_EQ(m.Sender.toLower(), QStringLiteral("alice"));
+    ASSERT_EQ(m.Attachments.size(), 2);
+    EXPECT_EQ(m.Attachments[0].FileName, QStringLiteral("text.htm"));
+    EXPECT_EQ(QString::fromUtf8(m.Attachments[0].Data), QString::fromUtf8(b.Html));
+    EXPECT_EQ(m.Attachments[1].FileName, QStringLiteral("flyer.txt"));
+    EXPECT_EQ(m.Attachments[1].Data, QByteArray("spring"));
+  }
+  // The unresolved address is that contact's failure alone, and leaves no
+  // draft behind; the sender keeps a copy of each message delivered.
+  ASSERT_EQ(run->Results().size(), 4u);
+  EXPECT_EQ(run->Results()[0].Outcome, moSent);
+  EXPECT_EQ(run->Results()[1].Outcome, moFailed);
+  EXPECT_TRUE(run->Results()[1].Text.contains(QStringLiteral("nobody@example.test"))) << run->Results()[1].Text.toStdString();
+  EXPECT_EQ(run->Results()[2].Outcome, moSent);
+  EXPECT_EQ(run->Results()[3].Outcome, moNoAddress);
+  EXPECT_TRUE(fLines.contains(QStringLiteral("Sending bob@example.test - Send OK!"))) << fLines.join('\n').toStdString();
+  const QList<TQVMailItem> sent = Items(QStringLiteral("alice"), mboxOutgoing);
+  EXPECT_EQ(sent.size(), 2);
+  EXPECT_TRUE(Items(QStringLiteral("alice"), mboxDraft).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(run->TempFolder()));
+
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 2);
+  for (int key : {nobody, none})
+    EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(key)), 0) << key;
+  ASSERT_FALSE(run->LastMessageId().isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_MSGINFO = '%1'").arg(run->LastMessageId())), 2);
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const TQVMailItem &i) { return i.MessageId == run->LastMessageId(); }));
+}
+
+TEST_P(MassMailThroughPostOffice, AStopBetweenContactsLeavesTheRestUnsentAndUnrecorded)
+{
+  const int bob = Person(QStringLiteral("Bob"), QStringLiteral("bob@example.test"));
+  const int carol = Person(QStringLiteral("Carol"), QStringLiteral("carol@example.test"));
+  auto run = RunGW({QString::number(bob), QString::number(carol)});
+  run->CreateHistory = true;
+  run->StopRequested = [&run] { return run->Results().size() >= 1; };
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  EXPECT_EQ(Items(QStringLiteral("bob"), mboxIncoming).size(), 1);
+  EXPECT_TRUE(Items(QStringLiteral("carol"), mboxIncoming).isEmpty());
+  EXPECT_EQ(run->SentKeys(), QStringList{QString::number(bob)});
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 1);
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(carol)), 0);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(MassMailThroughPostOffice);
 
 } // namespace

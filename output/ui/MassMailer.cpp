@@ -4,6 +4,7 @@
 #include "CU.h"
 #include "DMUU.h"
 #include "EmailTemplates.h"
+#include "GW.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVEmailTemplate.h"
@@ -201,9 +202,8 @@ void TfrmMMailerMain::ReadSettings()
 
 bool TfrmMMailerMain::CheckSettings()
 {
-  if (fSettings.SendThroughGW) {
-    // No GroupWise login reaches this program: the run goes over SMTP or
-    // not at all.
+  if (fSettings.SendThroughGW && !TGW::LoggedIn()) {
+    // Without a GroupWise login the run goes over SMTP or not at all.
     const int answer = QVMessageDlg(tr("The Mass Mailer configuration is not valid for the current "
                                        "collaboration mode.  Do you want to change your Mass Mailer settings?"),
                                     TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel});
@@ -214,7 +214,7 @@ bool TfrmMMailerMain::CheckSettings()
     }
     return false;
   }
-  if (fSettings.Smtp.Host.trimmed().isEmpty()) {
+  if (!fSettings.SendThroughGW && fSettings.Smtp.Host.trimmed().isEmpty()) {
     QVMessageDlg(tr("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information."),
                  TQVMsgDlgType::mtWarning, {mrOk});
     return false;
@@ -247,6 +247,8 @@ bool TfrmMMailerMain::runMail(const QString &aTestAddress)
   run.FaxMode = fFaxMode;
   run.FaxPattern = fFaxEmail;
   run.TestAddress = aTestAddress;
+  if (fSettings.SendThroughGW)
+    run.GWAccount = TGW::Account();
   run.OnLine = [this](const QString &l) { memProgress->appendPlainText(l); };
   run.OnAppend = [this](const QString &t) {
     memProgress->moveCursor(QTextCursor::End);

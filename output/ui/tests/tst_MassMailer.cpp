@@ -1,6 +1,8 @@
 #include "../../tests/ExportEngineFixture.h"
 #include "../../tests/SmtpSink.h"
+#include "../../tests/TestPostOffice.h"
 #include "ComposeMail.h"
+#include "GW.h"
 #include "MassMailer.h"
 #include "QVPrompts.h"
 #include "QVEmailTemplate.h"
@@ -127,6 +129,60 @@ TEST_P(MassMailerWindow, WithoutAnSmtpServerOrSetToGroupWiseNothingIsSent)
   EXPECT_FALSE(none.CheckSettings());
   EXPECT_EQ(prompter.Texts.last(),
             QStringLiteral("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information."));
+}
+
+TEST_P(MassMailerWindow, WithAGroupWiseLoginTheMessagesGoThroughThePostOffice)
+{
+  TTestPostOffice post;
+  post.Make(GetParam(), fDir.path());
+  if (HasFatalFailure())
+    return;
+  TQVPostOfficeAccess access;
+  access.Location = post.Location;
+  access.Login = QStringLiteral("alice");
+  access.Password = QStringLiteral("pw-alice");
+  QVSetPostOfficeAccess(access);
+  // The program's login is the user's for the whole session: leave none
+  // behind for the other tests.
+  struct TLogout
+  {
+    ~TLogout()
+    {
+      TGW::Logout();
+      QVSetPostOfficeAccess({});
+    }
+  } logout;
+  QString address, name;
+  ASSERT_TRUE(TGW::LoginToGWNoPrompt(address, name));
+
+  TAnswering prompter;
+  // Set to GroupWise, and no SMTP server: neither stands in the way.
+  Settings(true, QString(), 25);
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("bob@example.test"))),
+                            QString::number(Person(QStringLiteral("Carl"), QStringLiteral("carol@example.test")))};
+  TfrmMMailerMain window(keys, fFiller.get(), false);
+  window.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  compose->SetSubject(QStringLiteral("Spring"));
+  compose->LoadFromString(QString());
+  compose->Insert(QStringLiteral("Dear {*First Name*},"));
+  window.findChild<QPushButton *>(QStringLiteral("btnSend"))->click();
+
+  EXPECT_TRUE(prompter.Texts.isEmpty()) << prompter.Texts.join('\n').toStdString();
+  const struct
+  {
+    const char *Mailbox;
+    const char *Plain;
+  } boxes[] = {{"bob", "Dear Zoë,"}, {"carol", "Dear Carl,"}};
+  for (const auto &b : boxes) {
+    SCOPED_TRACE(b.Mailbox);
+    const QList<TQVMailItem> got = post.Items(QString::fromLatin1(b.Mailbox), mboxIncoming);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].PlainText.trimmed(), QString::fromUtf8(b.Plain));
+    EXPECT_EQ(got[0].Subject, QStringLiteral("Spring"));
+  }
+  const QString progress = window.ProgressText();
+  EXPECT_TRUE(progress.contains(QStringLiteral("Sending carol@example.test - Send OK!"))) << progress.toStdString();
 }
 
 TEST_P(MassMailerWindow, ChangesToATemplateCanBeKeptAsANewPrivateOne)
