@@ -543,6 +543,45 @@ TEST_P(MassMailThroughPostOffice, AStopBetweenContactsLeavesTheRestUnsentAndUnre
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(carol)), 0);
 }
 
+TEST_P(MassMailThroughPostOffice, ACopyATestRunAndAnAttachmentNamedLikeTheHtmlFileAllGoThrough)
+{
+  QStringList keys = {QString::number(Person(QStringLiteral("None"), QString()))};
+  for (int i = 0; i < 3; ++i)
+    keys << QString::number(Person(QStringLiteral("P%1").arg(i), QStringLiteral("bob@example.test")));
+  QFile att(Path(QStringLiteral("text.htm")));
+  ASSERT_TRUE(att.open(QIODevice::WriteOnly));
+  att.write("the user's own page");
+  att.close();
+  auto run = RunGW(keys);
+  run->Attachments = {att.fileName()};
+  run->CreateHistory = true;
+  run->TestAddress = QStringLiteral("carol@example.test");
+  // The first three keys go to the test address, the one without an address
+  // of its own skipped.
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  EXPECT_TRUE(Items(QStringLiteral("bob"), mboxIncoming).isEmpty());
+  QStringList bodies;
+  for (const TQVMailItem &m : Items(QStringLiteral("carol"), mboxIncoming)) {
+    ASSERT_EQ(m.Attachments.size(), 2);
+    EXPECT_EQ(m.Attachments[0].Data, ("<p>" + m.PlainText + "</p>").toUtf8());
+    EXPECT_EQ(m.Attachments[1].Data, QByteArray("the user's own page"));
+    bodies << m.PlainText;
+  }
+  bodies.sort();
+  EXPECT_EQ(bodies, QStringList({QStringLiteral("Dear P0,"), QStringLiteral("Dear P1,")}));
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 0);
+
+  // The real run: the copy, codes unreplaced, goes to alice.
+  run->TestAddress.clear();
+  run->CC = QStringLiteral("alice@example.test");
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QList<TQVMailItem> copies = Items(QStringLiteral("alice"), mboxIncoming);
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(copies[0].PlainText, QStringLiteral("Dear {*First Name*},"));
+  EXPECT_EQ(Items(QStringLiteral("bob"), mboxIncoming).size(), 3);
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 3);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(MassMailThroughPostOffice);
 
 } // namespace
