@@ -70,8 +70,9 @@ void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
     QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
   else if (aProvider == ptPostgreSQL)
     QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
-  // The number goes into the name as it is: no CAST to CHAR, which the
-  // PostgreSQL ODBC driver fails to prepare.
+  // The number goes into the name as it is, as in the contacts' names: the
+  // PostgreSQL ODBC driver failed to prepare a CASE of texts with a CAST
+  // to CHAR in it.
   const QString town = TQVDBDataFiller::SQLConcat(
       aProvider, {QStringLiteral("'Town'"), QStringLiteral("(NA_KEY % 1000)"), QStringLiteral("'ville'")});
   constexpr int kSlice = 50000;
