@@ -528,7 +528,16 @@ bool TFilterMembershipSQL::FilterParts(QString &aFrom, QString &aCondition)
 
 QString TFilterMembershipSQL::GetSelectValue()
 {
-  return ContactSelect(fProviderType, true);
+  // A filter on the contact view alone names each contact once, as the main
+  // grid's statement does, which reads no distinct pass either; that pass
+  // would make the engine read and sort every contact the condition lets
+  // through before the first screen, which the name index gives in order.
+  // Other tables, or the members' company links, may repeat a contact.
+  static const QRegularExpression viewAlone(QStringLiteral("^from\\s+QV_CONTACT$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  QString from, cond;
+  FilterParts(from, cond);
+  return ContactSelect(fProviderType, fOutputType == qvfoMembers || !viewAlone.match(from.trimmed()).hasMatch());
 }
 
 QString TFilterMembershipSQL::ContactViewLast(const QString &aFrom)
