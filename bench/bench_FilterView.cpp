@@ -87,6 +87,10 @@ void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
                             .arg(from)
                             .arg(from + kSlice)
                             .arg(which)});
+  for (int from = 0, count = contactCount(); from < count; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
+                          .arg(from)
+                          .arg(from + kSlice)});
   // The contact-key indexes a database made by the product has, after the
   // rows, on the tables the fixture makes; the grid's own creation made the
   // company link's.
@@ -95,8 +99,7 @@ void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
     if (tables.contains(QLatin1String(x.Table)) && QLatin1String(x.Name) != QLatin1String("IX_NAME_LINK_SUB"))
       QVTestExec(aCon, {QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                             .arg(QLatin1String(x.Name), QLatin1String(x.Table), QLatin1String(x.Columns))});
-  QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME"),
-                    QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
                                    "GR_CONTROL) VALUES (70, 'Bench', 'bench', 0, 'g70')"),
                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) SELECT NA_KEY, "
                                    "70, NA_KEY, 'v' FROM QV_NAME WHERE NA_KEY % 50 = 0"),
