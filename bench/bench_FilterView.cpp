@@ -8,6 +8,7 @@
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "AdvFilterData.h"
+#include "QVDBContactIndexes.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
@@ -24,8 +25,14 @@
 
 namespace {
 
-constexpr int kContacts = 1000000;
 constexpr int kRuns = 7;
+
+// QV_BENCH_CONTACTS sets another count for a shorter run.
+int contactCount()
+{
+  const int n = qEnvironmentVariableIntValue("QV_BENCH_CONTACTS");
+  return n > 0 ? n : 1000000;
+}
 
 double medianMs(const std::function<void()> &aWork)
 {
@@ -63,26 +70,62 @@ void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
     QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
   else if (aProvider == ptPostgreSQL)
     QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
-  const QString city = TQVDBDataFiller::SQLConcat(
-      aProvider, {QStringLiteral("'Town'"), QStringLiteral("CAST(NA_KEY % 1000 AS CHAR(8))"), QStringLiteral("'ville'")});
+  // The number goes into the name as it is, as in the contacts' names: the
+  // PostgreSQL ODBC driver failed to prepare a CASE of texts with a CAST
+  // to CHAR in it.
+  const QString town = TQVDBDataFiller::SQLConcat(
+      aProvider, {QStringLiteral("'Town'"), QStringLiteral("(NA_KEY % 1000)"), QStringLiteral("'ville'")});
   constexpr int kSlice = 50000;
-  // One contact in a hundred lives in a "…ville".
-  for (int from = 0; from < kContacts; from += kSlice)
-    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_CITY, AD_RO, "
-                                     "AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Home', case when NA_KEY % 100 = 0 then ") +
-                          city +
-                          QStringLiteral(" else 'Springfield' end, 0, 'a' FROM QV_NAME WHERE NA_KEY > %1 AND NA_KEY "
-                                         "<= %2")
-                              .arg(from)
-                              .arg(from + kSlice)});
-  QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME"),
-                    QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+  // One contact in a hundred lives in a "...ville", the others in Springfield.
+  for (int from = 0, count = contactCount(); from < count; from += kSlice)
+    for (const auto &[city, which] : {std::pair{town, QStringLiteral("=")},
+                                      std::pair{QStringLiteral("'Springfield'"), QStringLiteral("<>")}})
+      QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_CITY, AD_RO, "
+                                       "AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Home', %1, 0, 'a' FROM QV_NAME WHERE "
+                                       "NA_KEY > %2 AND NA_KEY <= %3 AND NA_KEY % 100 %4 0")
+                            .arg(city)
+                            .arg(from)
+                            .arg(from + kSlice)
+                            .arg(which)});
+  for (int from = 0, count = contactCount(); from < count; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
+                          .arg(from)
+                          .arg(from + kSlice)});
+  // The contact-key indexes a database made by the product has, after the
+  // rows, on the tables the fixture makes; the grid's own creation made the
+  // company link's.
+  const QStringList tables = QVGridFixture::Tables();
+  for (const TQVContactIndexDef &x : TQVDBContactIndexes::Definitions())
+    if (tables.contains(QLatin1String(x.Table)) && QLatin1String(x.Name) != QLatin1String("IX_NAME_LINK_SUB"))
+      QVTestExec(aCon, {QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                            .arg(QLatin1String(x.Name), QLatin1String(x.Table), QLatin1String(x.Columns))});
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
                                    "GR_CONTROL) VALUES (70, 'Bench', 'bench', 0, 'g70')"),
                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) SELECT NA_KEY, "
                                    "70, NA_KEY, 'v' FROM QV_NAME WHERE NA_KEY % 50 = 0"),
-                    QStringLiteral("CREATE INDEX QV_ADDRESS_NA ON QV_ADDRESS (AD_NA_KEY)"),
                     aProvider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_ADDRESS, QV_GROUP_NAME")
                                          : QStringLiteral("ANALYZE")});
+}
+
+// QV_BENCH_PLANS=1 prints the engine's plan of each statement, to see
+// where the product's statement and the bare one part ways.
+void printPlan(TADOProviderType aProvider, TQVADOConnection &aCon, const char *aWhat, const QString &aSQL)
+{
+  if (!std::getenv("QV_BENCH_PLANS"))
+    return;
+  auto q = aCon.MakeQuery();
+  q->SetSQL((aProvider == ptSQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + aSQL);
+  std::printf("plan %s: %s\n", aWhat, qPrintable(aSQL));
+  if (!q->Open()) {
+    std::printf("  %s\n", qPrintable(q->LastError()));
+    return;
+  }
+  for (q->First(); !q->Eof(); q->Next()) {
+    QStringList fields;
+    for (int i = 0; i < q->FieldCount(); ++i)
+      fields << q->Field(i).AsString();
+    std::printf("  %s\n", qPrintable(fields.join(QStringLiteral(" | "))));
+  }
 }
 
 struct Figure
@@ -100,7 +143,7 @@ std::vector<Figure> measure(QVTestEngine aEngine)
   const TADOProviderType provider = QVTestEngineProvider(aEngine);
   if (!QVGridFixture::CreateSchema(provider, *con))
     return out;
-  QVGridFixture::FillManyContacts(provider, *con, kContacts);
+  QVGridFixture::FillManyContacts(provider, *con, contactCount());
   fillAddressesAndGroup(provider, *con);
   TQVDatamod datamod;
   QVGridFixture::OpenAsUser(datamod, *con);
@@ -122,11 +165,12 @@ std::vector<Figure> measure(QVTestEngine aEngine)
     QString text, error;
     EXPECT_TRUE(datamod.FilterSQLTextFromData(qvftAdvanced, c.Data + QStringLiteral("\r\n"), text, error))
         << error.toStdString();
+    const QString bareSQL = QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME FROM ") + c.BareFrom +
+                            QStringLiteral(" WHERE ") + c.BareWhere + QStringLiteral(" ORDER BY ") + order +
+                            QStringLiteral(", NA_KEY") + TQVSQL::PageClause(provider, 100, 0);
     auto bare = [&] {
       auto q = con->MakeQuery();
-      q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME FROM ") + c.BareFrom + QStringLiteral(" WHERE ") +
-                c.BareWhere + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", NA_KEY") +
-                TQVSQL::PageClause(provider, 100, 0));
+      q->SetSQL(bareSQL);
       EXPECT_TRUE(q->Open()) << q->LastError().toStdString();
     };
     bare();
@@ -136,6 +180,12 @@ std::vector<Figure> measure(QVTestEngine aEngine)
       EXPECT_TRUE(datamod.ActivateMainGridFilterView(text, true, mgsoDisplayName, qvfoContacts, &model));
       benchmark::DoNotOptimize(model.rowCount());
     });
+    if (std::getenv("QV_BENCH_PLANS")) {
+      TQVGridModel model(con.get());
+      EXPECT_TRUE(datamod.ActivateMainGridFilterView(text, true, mgsoDisplayName, qvfoContacts, &model));
+      printPlan(provider, *con, "product", model.PageSQL(0, false));
+      printPlan(provider, *con, "bare", bareSQL);
+    }
     out.push_back(f);
   }
   QVGridFixture::DropSchema(*con);

@@ -528,14 +528,73 @@ bool TFilterMembershipSQL::FilterParts(QString &aFrom, QString &aCondition)
 
 QString TFilterMembershipSQL::GetSelectValue()
 {
-  return ContactSelect(fProviderType, true);
+  // A filter on the contact view alone names each contact once, as the main
+  // grid's statement does, which reads no distinct pass either; that pass
+  // would make the engine read and sort every contact the condition lets
+  // through before the first screen, which the name index gives in order.
+  // Other tables, or the members' company links, may repeat a contact.
+  static const QRegularExpression viewAlone(QStringLiteral("^from\\s+QV_CONTACT$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  QString from, cond;
+  FilterParts(from, cond);
+  return ContactSelect(fProviderType, fOutputType == qvfoMembers || !viewAlone.match(from.trimmed()).hasMatch());
+}
+
+QString TFilterMembershipSQL::ContactViewLast(const QString &aFrom)
+{
+  // Only a plain list of tables, each perhaps with an alias, all joined by
+  // commas: those join the same whichever order they stand in.
+  static const QRegularExpression plain(
+      QStringLiteral("^from\\s+([A-Za-z_][A-Za-z0-9_]*(\\s+[A-Za-z_][A-Za-z0-9_]*)?\\s*,\\s*)*"
+                     "[A-Za-z_][A-Za-z0-9_]*(\\s+[A-Za-z_][A-Za-z0-9_]*)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression joinWord(QStringLiteral("\\b(join|on|where)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QString from = aFrom.trimmed();
+  if (!plain.match(from).hasMatch() || joinWord.match(from.mid(5)).hasMatch())
+    return aFrom;
+  QStringList tables = from.mid(5).split(QLatin1Char(','));
+  for (QString &t : tables)
+    t = t.trimmed();
+  const int view = tables.indexOf(QRegularExpression(QStringLiteral("^QV_CONTACT$"),
+                                                     QRegularExpression::CaseInsensitiveOption));
+  if (view < 0 || view == tables.size() - 1)
+    return aFrom;
+  tables.append(tables.takeAt(view));
+  return QStringLiteral("from ") + tables.join(QStringLiteral(", "));
 }
 
 QString TFilterMembershipSQL::GetFromValue()
 {
   QString from, cond;
   FilterParts(from, cond);
+  // SQLite keeps every table named after a LEFT JOIN behind it, and the
+  // contact view left-joins the company: a filter's own tables named after
+  // the view are read only once the company of every contact the name
+  // index passes over has been looked up. Named before it they are read
+  // first, and the company only for the contacts they let through.
+  if (fProviderType == ptSQLite)
+    return ContactViewLast(from);
   return from;
+}
+
+QString TFilterMembershipSQL::MembersByGroupRows(const QString &aCondition)
+{
+  // The group test of a "Member of" row joins the contact view only to
+  // match its key to the membership's, and the row it stands in reads the
+  // view already: the membership's key alone gives the same contacts, as
+  // the "Not Member of" row's test has it, without a second read of every
+  // member's name and company link.
+  static const QString viewJoin =
+      QStringLiteral(" CO_KEY in (select CO_KEY from QV_CONTACT, QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY AND "
+                     "CO_KEY = VZ_NA_KEY AND ");
+  static const QString keyOnly =
+      QStringLiteral(" CO_KEY in (select VZ_NA_KEY from QV_GROUPS, QV_GROUP_NAME where VZ_GR_KEY = GR_KEY AND ");
+  QString text = aCondition;
+  for (int at = indexOutsideLiterals(text, viewJoin, 0); at >= 0;
+       at = indexOutsideLiterals(text, viewJoin, at + keyOnly.size()))
+    text.replace(at, viewJoin.size(), keyOnly);
+  return text;
 }
 
 QString TFilterMembershipSQL::GetWhereValue()
@@ -544,7 +603,8 @@ QString TFilterMembershipSQL::GetWhereValue()
   FilterParts(from, cond);
   QStringList c;
   if (!cond.isEmpty())
-    c << QStringLiteral("(") + CheckAndChangeReplacedDates(cond, fProviderType, fToday) + QStringLiteral(")");
+    c << QStringLiteral("(") + MembersByGroupRows(CheckAndChangeReplacedDates(cond, fProviderType, fToday)) +
+             QStringLiteral(")");
   c << TrailingConditions(QStringLiteral("CO_KEY"));
   return JoinWhere(c, QStringLiteral("where "));
 }

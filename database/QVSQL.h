@@ -232,6 +232,13 @@ public:
   // parentheses) into the FROM part and the bare condition.
   static void SplitFilterText(const QString &aText, QString &aFrom, QString &aCondition);
 
+  // A FROM part that is a plain comma list naming the contact view, with
+  // the view moved to its end; any other text as it is.
+  static QString ContactViewLast(const QString &aFrom);
+  // A condition with each "Member of" group test reading the membership
+  // alone, not the contact view beside it; the same contacts.
+  static QString MembersByGroupRows(const QString &aCondition);
+
 private:
   // The filter text's FROM part and condition, or a condition that matches
   // nothing (with an error) when the text is not closed.

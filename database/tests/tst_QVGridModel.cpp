@@ -246,6 +246,64 @@ TEST_P(QVGridModelLive, ARefusedFilterSaysWhy)
   EXPECT_GT(model.rowCount(), 0);
 }
 
+// The filter view reads a filter's tables ahead of the contact view and a
+// "Member of" row's group test from the membership alone; the contacts it
+// shows must be the ones the filter's own text names, in every shape a
+// filter's tables and group rows take.
+TEST_P(QVGridModelLive, AFilterShowsTheSameContactsHoweverItsStatementIsRead)
+{
+  QVGridFixture::FillRows(Con());
+  // Alice works for Acme, so the view joins a company for her; Carol lives
+  // in a third town.
+  QVTestExec(Con(), {
+      QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES (2, 3, 1, 'l2')"),
+      QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_RO, "
+                     "AD_CONTROL) VALUES (4, 5, 'Home', 'Elm 5', 'Ogdenville', 0, 'a4')"),
+  });
+  auto member = [&](const char *aField, const char *aValue) {
+    QString from = QStringLiteral("from QV_CONTACT"), where;
+    EXPECT_TRUE(TAdvFilterSQL::SQLGenerate(Provider(), QStringLiteral("QV_GROUPS"), QLatin1String(aField),
+                                           QStringLiteral("Member of (member)"), QLatin1String(aValue), {},
+                                           afftString, from, where, true));
+    return where;
+  };
+  const QString city = QStringLiteral("upper(AD_CITY) like '%L%'");
+  const struct
+  {
+    const char *Name;
+    QString Text;
+    std::vector<int> Keys; // in the grid's order: Able, Acme, Baker, Cole
+  } cases[] = {
+      {"view first", QStringLiteral("from QV_CONTACT, QV_ADDRESS where CO_KEY = AD_NA_KEY AND ") + city, {1, 3, 2, 5}},
+      {"view last", QStringLiteral("from QV_ADDRESS, QV_CONTACT where CO_KEY = AD_NA_KEY AND ") + city, {1, 3, 2, 5}},
+      {"alias, view between",
+       QStringLiteral("from QV_ADDRESS A, QV_CONTACT, QV_GROUP_NAME where CO_KEY = A.AD_NA_KEY AND VZ_NA_KEY = "
+                      "CO_KEY AND VZ_GR_KEY = 60 AND upper(A.AD_CITY) like '%FIELD%'"),
+       {1, 2}},
+      {"a join stays as written",
+       QStringLiteral("from QV_CONTACT INNER JOIN QV_ADDRESS ON CO_KEY = AD_NA_KEY where ") + city, {1, 3, 2, 5}},
+      {"member by key", QStringLiteral("from QV_CONTACT where ") + member("GR_KEY", "60"), {1, 2}},
+      {"member by name", QStringLiteral("from QV_CONTACT where ") + member("GR_DESCRIPTION", "customers"), {3}},
+      {"member of a group without members", QStringLiteral("from QV_CONTACT where ") + member("GR_KEY", "61"), {}},
+      {"member or city",
+       QStringLiteral("from QV_CONTACT, QV_ADDRESS where CO_KEY = AD_NA_KEY AND ((") + member("GR_KEY", "50") +
+           QStringLiteral(") or upper(AD_CITY) like '%OGDEN%')"),
+       {3, 5}},
+  };
+  TQVDatamod datamod;
+  QVGridFixture::OpenAsUser(datamod, Con(), false);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQVGridModel model(&Con());
+    ASSERT_TRUE(datamod.ActivateMainGridFilterView(c.Text, true, mgsoDisplayName, qvfoContacts, &model))
+        << datamod.LastMessage().toStdString();
+    std::vector<int> keys;
+    for (int r = 0; r < model.rowCount(); ++r)
+      keys.push_back(model.data(model.index(r, model.FieldIndex(QStringLiteral("NA_KEY")))).toInt());
+    EXPECT_EQ(keys, c.Keys);
+  }
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVGridModelLive);
 
 } // namespace
