@@ -799,9 +799,15 @@ const QSqlRecord &TQVDBSync::masterRecord(const QString &aTable)
 bool TQVDBSync::masterKeyByControl(const QString &aTable, const QString &aKeyCol, const QString &aControlCol,
                                    const QString &aControl, std::optional<int> &aKey, QString &aError)
 {
+  return masterKeyWhere(aTable, aKeyCol, aControlCol, SQLQuotedStr(aControl), aKey, aError);
+}
+
+bool TQVDBSync::masterKeyWhere(const QString &aTable, const QString &aKeyCol, const QString &aMatchCol,
+                               const QString &aLiteral, std::optional<int> &aKey, QString &aError)
+{
   aKey.reset();
   const QString sql = QStringLiteral("SELECT ") + aKeyCol + QStringLiteral(" FROM ") + aTable +
-                      QStringLiteral(" WHERE ") + aControlCol + QStringLiteral(" = ") + SQLQuotedStr(aControl);
+                      QStringLiteral(" WHERE ") + aMatchCol + QStringLiteral(" = ") + aLiteral;
   auto q = fMasterCon->MakeQuery();
   q->SetSQL(sql);
   if (!q->Open()) {
@@ -857,18 +863,8 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
   const QString match = bySub ? QString::number(matchValue.toLongLong()) : SQLQuotedStr(matchValue.toString());
   if (aKnown)
     existing = *aKnown;
-  else {
-    const QString sql = QStringLiteral("SELECT ") + aKeyCol + QStringLiteral(" FROM ") + aTable +
-                        QStringLiteral(" WHERE ") + matchCol + QStringLiteral(" = ") + match;
-    auto q = fMasterCon->MakeQuery();
-    q->SetSQL(sql);
-    if (!q->Open()) {
-      aError = QLatin1Char('"') + sql + tr("\" failed to execute (Master) with error: ") + q->LastError();
-      return false;
-    }
-    if (q->First())
-      existing = q->Field(0).AsInteger();
-  }
+  else if (!masterKeyWhere(aTable, aKeyCol, matchCol, match, existing, aError))
+    return false;
   const QSqlRecord &record = masterRecord(aTable);
   const QString generated = QVGridIndex::GeneratedColumn();
   const TADOProviderType p = fMasterCon->ProviderType();

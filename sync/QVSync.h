@@ -187,6 +187,10 @@ private:
   const QSqlRecord &masterRecord(const QString &aTable);
   // The master key of the row with that control; nullopt when none,
   // false when the lookup failed.
+  // The master's key of the row whose aMatchCol holds aLiteral (already
+  // written as SQL), if there is one.
+  bool masterKeyWhere(const QString &aTable, const QString &aKeyCol, const QString &aMatchCol,
+                      const QString &aLiteral, std::optional<int> &aKey, QString &aError);
   bool masterKeyByControl(const QString &aTable, const QString &aKeyCol, const QString &aControlCol,
                           const QString &aControl, std::optional<int> &aKey, QString &aError);
   // A copy key turned into the master key through the control column.
