@@ -416,8 +416,9 @@ bool TDupAction::personToImport(TQVPersonData *aPerson, int &aDupKey)
 void TDupAction::prepareForSave(TQVContactWithAddresses *aContact)
 {
   aContact->SetRevision(1);
-  // A contact that already exists keeps the name of whoever created it.
-  if (aContact->DBKey() <= 0)
+  // A contact that already exists keeps the name of whoever created it,
+  // and a source that names itself as the creator keeps its name.
+  if (aContact->DBKey() <= 0 && aContact->Creator().isEmpty())
     aContact->SetCreator(QVCreatorName());
   SplitLongPhoneNumbers(aContact);
 }

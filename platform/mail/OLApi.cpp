@@ -3,7 +3,10 @@
 namespace {
 
 TOLDisplay *gDisplay = nullptr;
-const char *const kUserPropertyPrefix = "UP:";
+// Field names travel as header and property names of the item's text,
+// where a colon would end the name: the prefixes use a hyphen.
+const char *const kUserPropertyPrefix = "UP-";
+const char *const kPropertyPrefix = "OL-";
 
 QString classOfKind(int aKind)
 {
@@ -154,6 +157,23 @@ void TOLApiItem::Save()
 bool TOLApiItem::Display(bool aModal)
 {
   return gDisplay && gDisplay->DisplayItem(*this, aModal);
+}
+
+QString TOLApiItem::Property(const QString &aName) const
+{
+  return fItem.Fields.value(QLatin1String(kPropertyPrefix) + aName.toUpper());
+}
+
+void TOLApiItem::SetProperty(const QString &aName, const QString &aValue)
+{
+  const QString key = QLatin1String(kPropertyPrefix) + aName.toUpper();
+  if (fItem.Fields.value(key) == aValue && (fItem.Fields.contains(key) || aValue.isEmpty()))
+    return;
+  if (aValue.isEmpty())
+    fItem.Fields.remove(key);
+  else
+    fItem.Fields.insert(key, aValue);
+  fSaved = false;
 }
 
 bool TOLApiItem::HasUserProperty(const QString &aName) const

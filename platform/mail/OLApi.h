@@ -90,6 +90,11 @@ public:
   // closed); false without one.
   bool Display(bool aModal);
 
+  // A named property of the item (a contact's FirstName, CompanyName,
+  // Email1Address, ...) as text; a missing one reads empty.
+  QString Property(const QString &aName) const;
+  void SetProperty(const QString &aName, const QString &aValue);
+
   // User properties (type 1: text): a missing one comes back empty.
   bool HasUserProperty(const QString &aName) const;
   QString UserProperty(const QString &aName) const;
