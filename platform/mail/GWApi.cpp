@@ -510,3 +510,88 @@ int TGWApiCommander::Execute(const QString &aCommand, QString &aResult)
     gTarget->Refresh();
   return 1;
 }
+
+// --- Personal address books -------------------------------------------------------
+
+QList<TGWApiAddressBookPtr> TGWApiAccount::AddressBooks()
+{
+  QList<TGWApiAddressBookPtr> books;
+  for (const TQVAddressBookInfo &b : fStore->PostOffice->AddressBooks(fMailbox.Login))
+    books << std::make_shared<TGWApiAddressBook>(fStore, b);
+  return books;
+}
+
+TGWApiAddressBookPtr TGWApiAccount::AddAddressBook(const QString &aName)
+{
+  TQVAddressBookInfo info;
+  QString error;
+  if (!fStore->PostOffice->AddAddressBook(fMailbox.Login, aName, info, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiAddressBook>(fStore, info);
+}
+
+QStringList TGWApiAddressBook::FieldNames()
+{
+  return fStore->PostOffice->AddressBookFieldNames(fInfo.Id);
+}
+
+void TGWApiAddressBook::AddFieldDefinition(const QString &aName, int aType)
+{
+  QString error;
+  if (!fStore->PostOffice->AddAddressBookField(fInfo.Id, aName, aType, error))
+    throw TQVMailError(error);
+}
+
+QList<TGWApiAddressBookEntryPtr> TGWApiAddressBook::Entries(QStringList *aProblems)
+{
+  QList<TGWApiAddressBookEntryPtr> entries;
+  for (const TQVAddressBookEntry &e : fStore->PostOffice->AddressBookEntries(fInfo.Id, aProblems))
+    entries << std::make_shared<TGWApiAddressBookEntry>(fStore, e);
+  return entries;
+}
+
+TGWApiAddressBookEntryPtr TGWApiAddressBook::AddEntry(const QString &aDisplayName, const QString &aEmail,
+                                                      const QString &aComment, int aObjType)
+{
+  TQVAddressBookEntry e;
+  e.Book = fInfo.Id;
+  e.ObjType = aObjType == 2 ? 2 : 1;
+  e.Fields.insert(QStringLiteral("NAME"), aDisplayName);
+  if (!aEmail.isEmpty())
+    e.Fields.insert(QStringLiteral("E-MAIL ADDRESS"), aEmail);
+  if (!aComment.isEmpty())
+    e.Fields.insert(QStringLiteral("COMMENTS"), aComment);
+  QString error;
+  if (!fStore->PostOffice->AddAddressBookEntry(e, error))
+    throw TQVMailError(error);
+  return std::make_shared<TGWApiAddressBookEntry>(fStore, e);
+}
+
+QString TGWApiAddressBookEntry::FieldValue(const QString &aName, int aType) const
+{
+  Q_UNUSED(aType);
+  const auto it = fEntry.Fields.constFind(aName.toUpper());
+  if (it == fEntry.Fields.cend())
+    throw TQVMailError(QStringLiteral("The entry has no field \"%1\".").arg(aName));
+  return *it;
+}
+
+void TGWApiAddressBookEntry::AddField(const QString &aName, int aType, const QString &aValue)
+{
+  Q_UNUSED(aType);
+  TQVAddressBookEntry changed = fEntry;
+  changed.Fields.insert(aName.toUpper(), aValue);
+  QString error;
+  if (!fStore->PostOffice->SaveAddressBookEntry(changed, error))
+    throw TQVMailError(error);
+  fEntry = changed;
+}
+
+void TGWApiAddressBookEntry::Refresh()
+{
+  TQVAddressBookEntry e;
+  QString error;
+  if (!fStore->PostOffice->LoadAddressBookEntry(fEntry.Id, e, error))
+    throw TQVMailError(error);
+  fEntry = e;
+}

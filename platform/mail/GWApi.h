@@ -36,11 +36,13 @@ public:
 };
 
 class TGWApiAccount;
+class TGWApiAddressBook;
 class TGWApiFolder;
 class TGWApiMessage;
 using TGWApiAccountPtr = std::shared_ptr<TGWApiAccount>;
 using TGWApiFolderPtr = std::shared_ptr<TGWApiFolder>;
 using TGWApiMessagePtr = std::shared_ptr<TGWApiMessage>;
+using TGWApiAddressBookPtr = std::shared_ptr<TGWApiAddressBook>;
 
 struct TGWApiOwner
 {
@@ -110,6 +112,10 @@ public:
   QStringList AddressBookEntries();
   // Every item of the mailbox.
   QList<TGWApiMessagePtr> AllMessages();
+  // The mailbox's personal address books, by name; raises when they cannot
+  // be read.
+  QList<TGWApiAddressBookPtr> AddressBooks();
+  TGWApiAddressBookPtr AddAddressBook(const QString &aName);
 
   TGWApiStorePtr Store() const { return fStore; }
 
@@ -225,4 +231,56 @@ public:
 
   // The quoted form of a text for a command.
   static QString Quote(const QString &aText);
+};
+
+// One entry of a personal address book. Field names match without regard
+// to case; every change writes through to the post office at once.
+class TGWApiAddressBookEntry
+{
+public:
+  TGWApiAddressBookEntry(TGWApiStorePtr aStore, const TQVAddressBookEntry &aEntry)
+      : fStore(std::move(aStore)), fEntry(aEntry)
+  {
+  }
+  const QString &Id() const { return fEntry.Id; }
+  // 1 a person, 2 an organisation.
+  int ObjType() const { return fEntry.ObjType; }
+  QString DisplayName() const { return fEntry.Fields.value(QStringLiteral("NAME")); }
+  QString EmailAddress() const { return fEntry.Fields.value(QStringLiteral("E-MAIL ADDRESS")); }
+  bool HasField(const QString &aName) const { return fEntry.Fields.contains(aName.toUpper()); }
+  // Raises when the entry has no such field.
+  QString FieldValue(const QString &aName, int aType) const;
+  // Adds the field or replaces its value; raises when it cannot be saved.
+  void AddField(const QString &aName, int aType, const QString &aValue);
+  // Reads the entry again from the post office.
+  void Refresh();
+
+private:
+  TGWApiStorePtr fStore;
+  TQVAddressBookEntry fEntry;
+};
+using TGWApiAddressBookEntryPtr = std::shared_ptr<TGWApiAddressBookEntry>;
+
+class TGWApiAddressBook
+{
+public:
+  TGWApiAddressBook(TGWApiStorePtr aStore, const TQVAddressBookInfo &aInfo) : fStore(std::move(aStore)), fInfo(aInfo)
+  {
+  }
+  const QString &Name() const { return fInfo.Name; }
+  const QString &Id() const { return fInfo.Id; }
+  // The field definitions of the book.
+  QStringList FieldNames();
+  void AddFieldDefinition(const QString &aName, int aType);
+  // The entries in the book's order; an entry whose text cannot be read is
+  // left out with its reason in aProblems.
+  QList<TGWApiAddressBookEntryPtr> Entries(QStringList *aProblems = nullptr);
+  // A new entry with its name and e-mail address; aComment names who made
+  // it. Raises when it cannot be saved.
+  TGWApiAddressBookEntryPtr AddEntry(const QString &aDisplayName, const QString &aEmail, const QString &aComment,
+                                     int aObjType);
+
+private:
+  TGWApiStorePtr fStore;
+  TQVAddressBookInfo fInfo;
 };

@@ -219,6 +219,17 @@ bool TQVPostOffice::createSchema(QString &aError)
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_OUTBOUND (OB_ITEM VARCHAR(64) NOT NULL, OB_ADDRESS "
                      "VARCHAR(255) NOT NULL)") +
           tail,
+      // Personal address books came later: a post office made before gets
+      // them when it is next opened, and older programs leave them alone.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ADDRBOOK (AB_ID VARCHAR(64) NOT NULL PRIMARY KEY, AB_MAILBOX "
+                     "VARCHAR(100) NOT NULL, AB_NAME VARCHAR(200) NOT NULL)") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABFIELD (AF_BOOK VARCHAR(64) NOT NULL, AF_NAME VARCHAR(100) "
+                     "NOT NULL, AF_TYPE INTEGER NOT NULL, PRIMARY KEY (AF_BOOK, AF_NAME))") +
+          tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABENTRY (AE_ID VARCHAR(64) NOT NULL PRIMARY KEY, AE_BOOK "
+                     "VARCHAR(64) NOT NULL, AE_TYPE INTEGER NOT NULL, AE_TEXT ") +
+          text + QStringLiteral(")") + tail,
   };
   for (const QString &s : ddl) {
     TStmt st(fCon.get(), s);
@@ -876,4 +887,186 @@ QStringList TQVPostOffice::UndeliveredAddresses(const QString &aMessageId)
     while (st.next())
       result << st.str(0);
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Personal address books
+
+namespace {
+
+const char *const kVCardFieldPrefix = "X-QV-FIELD-";
+
+QString vcardEscape(const QString &aText)
+{
+  QString out;
+  for (const QChar c : aText) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+      out += QLatin1Char('\\');
+    if (c == QLatin1Char('\n'))
+      out += QLatin1String("\\n");
+    else if (c != QLatin1Char('\r'))
+      out += c;
+  }
+  return out;
+}
+
+} // namespace
+
+QString TQVPostOffice::EntryToVCard(const TQVAddressBookEntry &aEntry)
+{
+  // Names and e-mail stand as vCard properties for any reader; every field
+  // also travels whole, its name hex-coded (names hold blanks) and its value
+  // Base64 (values hold line breaks).
+  QStringList lines = {QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:3.0"),
+                       QStringLiteral("FN:") + vcardEscape(aEntry.Fields.value(QStringLiteral("NAME"))),
+                       QStringLiteral("N:") + vcardEscape(aEntry.Fields.value(QStringLiteral("LAST NAME"))) +
+                           QLatin1Char(';') + vcardEscape(aEntry.Fields.value(QStringLiteral("FIRST NAME"))) +
+                           QStringLiteral(";;;"),
+                       QStringLiteral("KIND:") +
+                           (aEntry.ObjType == 2 ? QStringLiteral("org") : QStringLiteral("individual"))};
+  const QString email = aEntry.Fields.value(QStringLiteral("E-MAIL ADDRESS"));
+  if (!email.isEmpty())
+    lines << QStringLiteral("EMAIL;TYPE=INTERNET:") + vcardEscape(email);
+  for (auto it = aEntry.Fields.cbegin(); it != aEntry.Fields.cend(); ++it)
+    lines << QLatin1String(kVCardFieldPrefix) + QString::fromLatin1(it.key().toUtf8().toHex().toUpper()) +
+                 QLatin1Char(':') + QString::fromLatin1(it.value().toUtf8().toBase64());
+  lines << QStringLiteral("END:VCARD");
+  return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+bool TQVPostOffice::EntryFromVCard(const QString &aText, TQVAddressBookEntry &aEntry)
+{
+  const QStringList lines = aText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  if (lines.isEmpty() || lines.first() != QLatin1String("BEGIN:VCARD") || lines.last() != QLatin1String("END:VCARD"))
+    return false;
+  aEntry.Fields.clear();
+  aEntry.ObjType = 1;
+  for (const QString &line : lines) {
+    if (line == QLatin1String("KIND:org"))
+      aEntry.ObjType = 2;
+    if (!line.startsWith(QLatin1String(kVCardFieldPrefix)))
+      continue;
+    const int colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+      return false;
+    const QByteArray hexName = line.mid(int(strlen(kVCardFieldPrefix)), colon - int(strlen(kVCardFieldPrefix))).toLatin1();
+    const QString name = QString::fromUtf8(QByteArray::fromHex(hexName));
+    aEntry.Fields.insert(name.toUpper(), QString::fromUtf8(QByteArray::fromBase64(line.mid(colon + 1).toLatin1())));
+  }
+  return true;
+}
+
+QList<TQVAddressBookInfo> TQVPostOffice::AddressBooks(const QString &aMailbox)
+{
+  QList<TQVAddressBookInfo> books;
+  TStmt st(fCon.get(), QStringLiteral("SELECT AB_ID, AB_MAILBOX, AB_NAME FROM PO_ADDRBOOK WHERE AB_MAILBOX = ? "
+                                      "ORDER BY AB_NAME, AB_ID"));
+  st << mailboxKeyOf(aMailbox);
+  if (!st.exec())
+    return books;
+  while (st.next())
+    books << TQVAddressBookInfo{st.str(0), st.str(1), st.str(2)};
+  return books;
+}
+
+bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName, TQVAddressBookInfo &aBook,
+                                   QString &aError)
+{
+  const QString name = aName.trimmed();
+  if (name.isEmpty()) {
+    aError = QStringLiteral("An address book needs a name.");
+    return false;
+  }
+  for (const TQVAddressBookInfo &b : AddressBooks(aMailbox))
+    if (b.Name.compare(name, Qt::CaseInsensitive) == 0) {
+      aError = QStringLiteral("There is an address book \"%1\" already.").arg(name);
+      return false;
+    }
+  aBook = TQVAddressBookInfo{newId(), mailboxKeyOf(aMailbox), name};
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ADDRBOOK (AB_ID, AB_MAILBOX, AB_NAME) VALUES (?, ?, ?)"));
+  st << aBook.Id << aBook.Mailbox << aBook.Name;
+  return st.exec(&aError);
+}
+
+QStringList TQVPostOffice::AddressBookFieldNames(const QString &aBookId)
+{
+  QStringList names;
+  TStmt st(fCon.get(), QStringLiteral("SELECT AF_NAME FROM PO_ABFIELD WHERE AF_BOOK = ? ORDER BY AF_NAME"));
+  st << aBookId;
+  if (st.exec())
+    while (st.next())
+      names << st.str(0);
+  return names;
+}
+
+bool TQVPostOffice::AddAddressBookField(const QString &aBookId, const QString &aName, int aType, QString &aError)
+{
+  for (const QString &n : AddressBookFieldNames(aBookId))
+    if (n.compare(aName, Qt::CaseInsensitive) == 0)
+      return true;
+  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ABFIELD (AF_BOOK, AF_NAME, AF_TYPE) VALUES (?, ?, ?)"));
+  st << aBookId << aName << aType;
+  return st.exec(&aError);
+}
+
+QList<TQVAddressBookEntry> TQVPostOffice::AddressBookEntries(const QString &aBookId, QStringList *aProblems)
+{
+  QList<TQVAddressBookEntry> entries;
+  TStmt st(fCon.get(), QStringLiteral("SELECT AE_ID, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_BOOK = ? ORDER BY "
+                                      "AE_ID"));
+  st << aBookId;
+  if (!st.exec())
+    return entries;
+  while (st.next()) {
+    TQVAddressBookEntry e;
+    e.Id = st.str(0);
+    e.Book = aBookId;
+    if (!EntryFromVCard(st.str(2), e)) {
+      if (aProblems)
+        *aProblems << QStringLiteral("The address-book entry %1 cannot be read.").arg(e.Id);
+      continue;
+    }
+    e.ObjType = st.num(1);
+    entries << e;
+  }
+  return entries;
+}
+
+bool TQVPostOffice::AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aError)
+{
+  aEntry.Id = newId();
+  TStmt st(fCon.get(),
+           QStringLiteral("INSERT INTO PO_ABENTRY (AE_ID, AE_BOOK, AE_TYPE, AE_TEXT) VALUES (?, ?, ?, ?)"));
+  st << aEntry.Id << aEntry.Book << aEntry.ObjType << EntryToVCard(aEntry);
+  if (st.exec(&aError))
+    return true;
+  aEntry.Id.clear();
+  return false;
+}
+
+bool TQVPostOffice::SaveAddressBookEntry(const TQVAddressBookEntry &aEntry, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_ABENTRY SET AE_TYPE = ?, AE_TEXT = ? WHERE AE_ID = ?"));
+  st << aEntry.ObjType << EntryToVCard(aEntry) << aEntry.Id;
+  return st.exec(&aError);
+}
+
+bool TQVPostOffice::LoadAddressBookEntry(const QString &aEntryId, TQVAddressBookEntry &aEntry, QString &aError)
+{
+  TStmt st(fCon.get(), QStringLiteral("SELECT AE_ID, AE_BOOK, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_ID = ?"));
+  st << aEntryId;
+  if (!st.exec(&aError))
+    return false;
+  if (!st.next()) {
+    aError = QStringLiteral("There is no such address-book entry.");
+    return false;
+  }
+  aEntry.Id = st.str(0);
+  aEntry.Book = st.str(1);
+  if (!EntryFromVCard(st.str(3), aEntry)) {
+    aError = QStringLiteral("The address-book entry cannot be read.");
+    return false;
+  }
+  aEntry.ObjType = st.num(2);
+  return true;
 }

@@ -4,6 +4,7 @@
 #include "VZDB.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +45,24 @@ struct TQVMailFolderInfo
   QString ParentId; // empty for a mailbox's root folder
   QString Name;
   QString Description;
+};
+
+// A personal address book of a mailbox.
+struct TQVAddressBookInfo
+{
+  QString Id;
+  QString Mailbox;
+  QString Name;
+};
+
+// One entry of a personal address book: a person (object type 1) or an
+// organisation (2), with its fields by upper-case name. Kept as vCard text.
+struct TQVAddressBookEntry
+{
+  QString Id;
+  QString Book;
+  int ObjType = 1;
+  QMap<QString, QString> Fields;
 };
 
 // One row of a folder listing: the item, or why its text cannot be read
@@ -92,6 +111,21 @@ public:
 
   // The system address book: one vCard per mailbox and list.
   QStringList AddressBookVCards();
+
+  // Personal address books of a mailbox, their field definitions and their
+  // entries. An entry whose text cannot be read is left out of the listing
+  // with its reason in aProblems.
+  QList<TQVAddressBookInfo> AddressBooks(const QString &aMailbox);
+  bool AddAddressBook(const QString &aMailbox, const QString &aName, TQVAddressBookInfo &aBook, QString &aError);
+  QStringList AddressBookFieldNames(const QString &aBookId);
+  bool AddAddressBookField(const QString &aBookId, const QString &aName, int aType, QString &aError);
+  QList<TQVAddressBookEntry> AddressBookEntries(const QString &aBookId, QStringList *aProblems = nullptr);
+  bool AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aError);
+  bool SaveAddressBookEntry(const TQVAddressBookEntry &aEntry, QString &aError);
+  bool LoadAddressBookEntry(const QString &aEntryId, TQVAddressBookEntry &aEntry, QString &aError);
+  // The vCard text an entry is kept as, and back; false when it is none.
+  static QString EntryToVCard(const TQVAddressBookEntry &aEntry);
+  static bool EntryFromVCard(const QString &aText, TQVAddressBookEntry &aEntry);
 
   // Folders.
   QString RootFolderId(const QString &aMailbox);
