@@ -25,6 +25,12 @@ TQVSyncWindows &syncWindows()
   return windows;
 }
 
+TQVContactSyncWindows &contactSyncWindows()
+{
+  static TQVContactSyncWindows windows;
+  return windows;
+}
+
 TQVSyncOpenDatabase &openDatabase()
 {
   static TQVSyncOpenDatabase open;
@@ -105,12 +111,27 @@ void ShowRemoteSyncWizard()
   notAvailable("Synchronizing a remote database");
 }
 
+void SetContactSyncWindows(TQVContactSyncWindows aWindows)
+{
+  contactSyncWindows() = std::move(aWindows);
+}
+
+bool HasContactSyncWindows()
+{
+  return contactSyncWindows().GwAddrBookSync && contactSyncWindows().OutlookContactSync;
+}
+
 void ShowGwAddrBookSync()
 {
+  if (contactSyncWindows().GwAddrBookSync)
+    return contactSyncWindows().GwAddrBookSync();
   notAvailable("The GroupWise address book synchronization");
 }
 
-void ShowOutlookContactSync()
+bool ShowOutlookContactSync()
 {
+  if (contactSyncWindows().OutlookContactSync)
+    return contactSyncWindows().OutlookContactSync();
   notAvailable("The Outlook contact synchronization");
+  return false;
 }

@@ -40,5 +40,15 @@ using TQVSyncOpenDatabase = std::function<bool(const QString &aRegName)>;
 void SetSyncOpenDatabase(TQVSyncOpenDatabase aOpen);
 bool SyncOpenDatabase(const QString &aRegName);
 bool HasSyncOpenDatabase();
+// Keeping a group in step with the mail system's address book (GroupWise
+// mode) or contact folder (Outlook mode). The Outlook window answers true
+// when it closed with "&Close".
 void ShowGwAddrBookSync();
-void ShowOutlookContactSync();
+bool ShowOutlookContactSync();
+struct TQVContactSyncWindows
+{
+  std::function<void()> GwAddrBookSync;
+  std::function<bool()> OutlookContactSync;
+};
+void SetContactSyncWindows(TQVContactSyncWindows aWindows);
+bool HasContactSyncWindows();

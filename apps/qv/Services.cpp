@@ -177,6 +177,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
   // Remote copies and the list of databases.
   SetSyncWindows(QVSyncWindows());
+  // The address-book and contact-folder windows of "Address Book Add / Update".
+  SetContactSyncWindows(QVContactSyncWindows());
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -194,6 +196,7 @@ TQVProgramServices::~TQVProgramServices()
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
   SetSyncWindows({});
+  SetContactSyncWindows({});
   SetSyncOpenDatabase({});
   TGW::Logout();
   QVSetPostOfficeAccess({});

@@ -1,6 +1,8 @@
 #include "SyncWindows.h"
 
 #include "EditDbList.h"
+#include "GwAddrBookSync.h"
+#include "OLContactSync.h"
 #include "GoRemoteWizard.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -32,4 +34,9 @@ bool QVSyncUserMayRemoteSync()
 TQVSyncWindows QVSyncWindows()
 {
   return {&ShowEditDbListWindow, &ShowScanDetachedDBWindow, &ShowGoRemoteWizardWindow, &ShowRemoteSyncWizardWindow};
+}
+
+TQVContactSyncWindows QVContactSyncWindows()
+{
+  return {&ShowGwAddrBookSyncWindow, &ShowOutlookContactSyncWindow};
 }

@@ -8,3 +8,6 @@ bool QVSyncUserMayRemoteSync();
 
 // The four windows, for the program to install (SetSyncWindows).
 TQVSyncWindows QVSyncWindows();
+
+// The address-book and contact-folder windows (SetContactSyncWindows).
+TQVContactSyncWindows QVContactSyncWindows();

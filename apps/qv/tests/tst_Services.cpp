@@ -90,6 +90,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(HasDBCreationWizard());
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
     EXPECT_TRUE(HasSyncWindows());
+    EXPECT_TRUE(HasContactSyncWindows());
     EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
     EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
     const TQVListWindowHooks &hooks = QVListWindowHooks();
@@ -168,6 +169,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
   EXPECT_FALSE(HasSyncWindows());
+  EXPECT_FALSE(HasContactSyncWindows());
   EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
