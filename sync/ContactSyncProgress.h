@@ -35,3 +35,33 @@ public:
   int LastPercent = 0;
   bool Stop = false;
 };
+
+// What both sync runs share: telling the progress of a step, a message and
+// the share done, and asking whether to stop.
+class TQVContactSyncSteps
+{
+public:
+  void SetProgress(IQVContactSyncProgress *aProgress) { fProgress = aProgress; }
+
+protected:
+  void step(const QString &aLabel)
+  {
+    if (fProgress) {
+      fProgress->TaskStarted(aLabel);
+      fProgress->Progress(0);
+    }
+  }
+  void message(const QString &aText)
+  {
+    if (fProgress)
+      fProgress->Message(aText);
+  }
+  void progress(int aDone, int aTotal)
+  {
+    if (fProgress && aTotal > 0)
+      fProgress->Progress(aDone * 100 / aTotal);
+  }
+  bool stopAsked() { return fProgress && fProgress->StopRequested(); }
+
+  IQVContactSyncProgress *fProgress = nullptr;
+};

@@ -35,48 +35,14 @@ bool holdsAny(const QString &aText, std::initializer_list<const char *> aWords)
 // Settings
 
 TGwAddrBookSyncRegRdr::TGwAddrBookSyncRegRdr(const QString &aDatabaseName)
-    : TVZFormRegRdr(QStringLiteral("frmGwAddrBookSync"), 0, 0)
+    : TContactSyncRegRdr(QStringLiteral("frmGwAddrBookSync"), aDatabaseName)
 {
-  fKey = FormRegPath() + QLatin1Char('\\') + aDatabaseName;
 }
 
-void TGwAddrBookSyncRegRdr::openDatabaseKey()
-{
-  OpenKey(fKey, true);
-}
-
-#define QV_DB_VALUE(Type, Getter, Name, Read, Write, Default)                                                \
-  Type TGwAddrBookSyncRegRdr::Getter()                                                                        \
-  {                                                                                                           \
-    openDatabaseKey();                                                                                        \
-    return Read(QStringLiteral(Name), Default);                                                               \
-  }                                                                                                           \
-  void TGwAddrBookSyncRegRdr::Set##Getter(Type aValue)                                                        \
-  {                                                                                                           \
-    openDatabaseKey();                                                                                        \
-    Write(QStringLiteral(Name), aValue);                                                                      \
-  }
-
-QV_DB_VALUE(int, GroupKey, "Group Key", ReadIntegerDef, WriteInteger, -1)
-QV_DB_VALUE(int, ActionIndex, "Action Index", ReadIntegerDef, WriteInteger, 0)
-QV_DB_VALUE(bool, DisplayName, "Display Name", ReadBoolDef, WriteBool, true)
-QV_DB_VALUE(bool, GenerationQualifier, "Generation Qualifier", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Address, "Address", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Phone, "Phone", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Email, "Email", ReadBoolDef, WriteBool, true)
-#undef QV_DB_VALUE
-
-QString TGwAddrBookSyncRegRdr::GroupWiseABName()
-{
-  openDatabaseKey();
-  return ReadStringDef(QStringLiteral("GroupWise AB Name"), QString());
-}
-
-void TGwAddrBookSyncRegRdr::SetGroupWiseABName(const QString &aValue)
-{
-  openDatabaseKey();
-  WriteString(QStringLiteral("GroupWise AB Name"), aValue);
-}
+int TGwAddrBookSyncRegRdr::GroupKey() { return dbInt("Group Key", -1); }
+void TGwAddrBookSyncRegRdr::SetGroupKey(int aValue) { setDbInt("Group Key", aValue); }
+QString TGwAddrBookSyncRegRdr::GroupWiseABName() { return dbString("GroupWise AB Name"); }
+void TGwAddrBookSyncRegRdr::SetGroupWiseABName(const QString &aValue) { setDbString("GroupWise AB Name", aValue); }
 
 bool TGwAddrBookSyncRegRdr::PushCompanyRecsToGW()
 {
@@ -91,7 +57,7 @@ void TGwAddrBookSyncRegRdr::SetPushCompanyRecsToGW(bool aValue)
 void TGwAddrBookSyncRegRdr::BreakAssociation()
 {
   CloseKey();
-  DeleteKey(fKey);
+  DeleteKey(DatabaseKey());
 }
 
 // ---------------------------------------------------------------------------
@@ -141,29 +107,9 @@ TGwAddrBookSyncRun::TGwAddrBookSyncRun(TQVDatamod *aDatamod, TGWApiAccountPtr aA
 
 TGwAddrBookSyncRun::~TGwAddrBookSyncRun() = default;
 
-void TGwAddrBookSyncRun::step(const QString &aLabel)
-{
-  if (fProgress) {
-    fProgress->TaskStarted(aLabel);
-    fProgress->Progress(0);
-  }
-}
-
-void TGwAddrBookSyncRun::message(const QString &aText)
-{
-  if (fProgress)
-    fProgress->Message(aText);
-}
-
-void TGwAddrBookSyncRun::progress(int aDone, int aTotal)
-{
-  if (fProgress && aTotal > 0)
-    fProgress->Progress(aDone * 100 / aTotal);
-}
-
 bool TGwAddrBookSyncRun::stopRequested()
 {
-  if (fProgress && fProgress->StopRequested())
+  if (stopAsked())
     fStop = true;
   return fStop;
 }

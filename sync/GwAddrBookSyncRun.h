@@ -1,7 +1,8 @@
 #pragma once
 
 #include "GWApi.h"
-#include "VZFormRegRdr.h"
+#include "ContactSyncRegRdr.h"
+#include "ContactSyncProgress.h"
 #include "VZUtils.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-class IQVContactSyncProgress;
 class TDupAction;
 class TQVCompanyData;
 class TQVContactData;
@@ -20,7 +20,7 @@ class TQVPersonData;
 
 // Settings of the address-book window: the association and the collision
 // options per open database, the company option for all of them.
-class TGwAddrBookSyncRegRdr : public TVZFormRegRdr
+class TGwAddrBookSyncRegRdr : public TContactSyncRegRdr
 {
 public:
   explicit TGwAddrBookSyncRegRdr(const QString &aDatabaseName);
@@ -29,26 +29,10 @@ public:
   void SetGroupKey(int aValue);
   QString GroupWiseABName();
   void SetGroupWiseABName(const QString &aValue);
-  int ActionIndex();
-  void SetActionIndex(int aValue);
-  bool DisplayName();
-  void SetDisplayName(bool aValue);
-  bool GenerationQualifier();
-  void SetGenerationQualifier(bool aValue);
-  bool Address();
-  void SetAddress(bool aValue);
-  bool Phone();
-  void SetPhone(bool aValue);
-  bool Email();
-  void SetEmail(bool aValue);
   bool PushCompanyRecsToGW();
   void SetPushCompanyRecsToGW(bool aValue);
   // Forgets the association and the options of the database.
   void BreakAssociation();
-
-private:
-  void openDatabaseKey();
-  QString fKey;
 };
 
 // Keeps one group in step with one personal address book: group contacts
@@ -57,7 +41,7 @@ private:
 // last run are pushed to their entries. Nothing flows back from an entry
 // that is linked already. Runs without windows, reporting to a progress;
 // a stop is honoured between steps.
-class TGwAddrBookSyncRun
+class TGwAddrBookSyncRun : public TQVContactSyncSteps
 {
   Q_DECLARE_TR_FUNCTIONS(TGwAddrBookSyncRun)
 
@@ -65,7 +49,6 @@ public:
   TGwAddrBookSyncRun(TQVDatamod *aDatamod, TGWApiAccountPtr aAccount, TDupAction *aDupAction);
   ~TGwAddrBookSyncRun();
 
-  void SetProgress(IQVContactSyncProgress *aProgress) { fProgress = aProgress; }
   void SetPushCompanies(bool aValue) { fPushCompanies = aValue; }
 
   // The books a group can be associated with: every personal book but the
@@ -103,15 +86,11 @@ private:
   bool writeFields(TQVContactData *aContact, const TGWApiAddressBookEntryPtr &aEntry);
   void pushModified();
   QString field(const TGWApiAddressBookEntryPtr &aEntry, const QString &aName) const;
-  void step(const QString &aLabel);
-  void message(const QString &aText);
-  void progress(int aDone, int aTotal);
   bool stopRequested();
 
   TQVDatamod *fDatamod;
   TGWApiAccountPtr fAccount;
   TDupAction *fDupAction;
-  IQVContactSyncProgress *fProgress = nullptr;
   bool fPushCompanies = false;
   bool fStop = false;
   int fGroupKey = -1;

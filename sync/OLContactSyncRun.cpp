@@ -19,6 +19,29 @@ const QString kNAControl = QStringLiteral("NACONTROL");
 const QString kContactClass = QStringLiteral("IPM.Contact");
 constexpr TQVFillOptionsSet kContactFill = foPhone | foAddress | foCompany | foProperties;
 
+// The mailing address of a folder contact.
+struct TMailing
+{
+  QString Street, City, Zip, State, Country;
+  bool Empty() const { return (Street + City + Zip + State + Country).isEmpty(); }
+  void ApplyTo(TQVAddress *aAddress) const
+  {
+    aAddress->SetAddr(Street);
+    aAddress->SetCity(City);
+    aAddress->SetZip(Zip);
+    aAddress->SetState(State);
+    aAddress->SetCountry(Country);
+  }
+};
+
+TMailing mailingOf(const TOLApiItem &aItem)
+{
+  return {aItem.Property(QStringLiteral("MailingAddressStreet")), aItem.Property(QStringLiteral("MailingAddressCity")),
+          aItem.Property(QStringLiteral("MailingAddressPostalCode")),
+          aItem.Property(QStringLiteral("MailingAddressState")),
+          aItem.Property(QStringLiteral("MailingAddressCountry"))};
+}
+
 QString nowText()
 {
   return QVDateTime::Format(QVDateTime::ShortDateFormat() + QLatin1Char(' ') + QVDateTime::LongTimeFormat(),
@@ -31,48 +54,25 @@ QString nowText()
 // Settings
 
 TOLContactSyncRegRdr::TOLContactSyncRegRdr(const QString &aDatabaseName)
-    : TVZFormRegRdr(QStringLiteral("frmOLContactSync"), 0, 0)
+    : TContactSyncRegRdr(QStringLiteral("frmOLContactSync"), aDatabaseName)
 {
-  fKey = FormRegPath() + QLatin1Char('\\') + aDatabaseName;
 }
 
-void TOLContactSyncRegRdr::openDatabaseKey()
-{
-  OpenKey(fKey, true);
-}
+int TOLContactSyncRegRdr::GRKey() { return dbInt("GRKey", -1); }
+void TOLContactSyncRegRdr::SetGRKey(int aValue) { setDbInt("GRKey", aValue); }
+QString TOLContactSyncRegRdr::GroupName() { return dbString("Group Name"); }
+void TOLContactSyncRegRdr::SetGroupName(const QString &aValue) { setDbString("Group Name", aValue); }
 
-#define QV_DB_VALUE(Type, Getter, Name, Read, Write, Default)                                                \
-  Type TOLContactSyncRegRdr::Getter()                                                                         \
-  {                                                                                                           \
-    openDatabaseKey();                                                                                        \
-    return Read(QStringLiteral(Name), Default);                                                               \
-  }                                                                                                           \
-  void TOLContactSyncRegRdr::Set##Getter(Type aValue)                                                         \
-  {                                                                                                           \
-    openDatabaseKey();                                                                                        \
-    Write(QStringLiteral(Name), aValue);                                                                      \
-  }
-
-QV_DB_VALUE(int, GRKey, "GRKey", ReadIntegerDef, WriteInteger, -1)
-QV_DB_VALUE(int, ActionIndex, "Action Index", ReadIntegerDef, WriteInteger, 0)
-QV_DB_VALUE(bool, DisplayName, "Display Name", ReadBoolDef, WriteBool, true)
-QV_DB_VALUE(bool, GenerationQualifier, "Generation Qualifier", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Address, "Address", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Phone, "Phone", ReadBoolDef, WriteBool, false)
-QV_DB_VALUE(bool, Email, "Email", ReadBoolDef, WriteBool, true)
-QV_DB_VALUE(TDateTime, LastSyncDate, "Last Sync Date", ReadDateTimeDef, WriteDateTime, 0)
-#undef QV_DB_VALUE
-
-QString TOLContactSyncRegRdr::GroupName()
+TDateTime TOLContactSyncRegRdr::LastSyncDate()
 {
   openDatabaseKey();
-  return ReadStringDef(QStringLiteral("Group Name"), QString());
+  return ReadDateTimeDef(QStringLiteral("Last Sync Date"), 0);
 }
 
-void TOLContactSyncRegRdr::SetGroupName(const QString &aValue)
+void TOLContactSyncRegRdr::SetLastSyncDate(TDateTime aValue)
 {
   openDatabaseKey();
-  WriteString(QStringLiteral("Group Name"), aValue);
+  WriteDateTime(QStringLiteral("Last Sync Date"), aValue);
 }
 
 QString TOLContactSyncRegRdr::LastSyncDateAsString()
@@ -101,34 +101,14 @@ QString TOLContactSyncRun::FolderFullText()
          QStringLiteral("\n\n") + QStringLiteral("https://support.microsoft.com/help/folder-is-full");
 }
 
-void TOLContactSyncRun::step(const QString &aLabel)
-{
-  if (fProgress) {
-    fProgress->TaskStarted(aLabel);
-    fProgress->Progress(0);
-  }
-}
-
-void TOLContactSyncRun::message(const QString &aText)
-{
-  if (fProgress)
-    fProgress->Message(aText);
-}
-
 void TOLContactSyncRun::done(const QString &aText)
 {
   message(aText + nowText());
 }
 
-void TOLContactSyncRun::progress(int aDone, int aTotal)
-{
-  if (fProgress && aTotal > 0)
-    fProgress->Progress(aDone * 100 / aTotal);
-}
-
 bool TOLContactSyncRun::stopRequested()
 {
-  if (fProgress && fProgress->StopRequested())
+  if (stopAsked())
     fAbort = true;
   return fAbort;
 }
@@ -304,18 +284,9 @@ void TOLContactSyncRun::importItem(const TOLApiItemPtr &aItem)
   };
   addPhone(QStringLiteral("BusinessTelephoneNumber"), QStringLiteral("Business"), false);
   addPhone(QStringLiteral("BusinessFaxNumber"), QStringLiteral("Business Fax"), true);
-  const QString street = aItem->Property(QStringLiteral("MailingAddressStreet"));
-  const QString city = aItem->Property(QStringLiteral("MailingAddressCity"));
-  const QString zip = aItem->Property(QStringLiteral("MailingAddressPostalCode"));
-  const QString state = aItem->Property(QStringLiteral("MailingAddressState"));
-  const QString country = aItem->Property(QStringLiteral("MailingAddressCountry"));
-  if (!(street + city + zip + state + country).isEmpty()) {
+  if (const TMailing mailing = mailingOf(*aItem); !mailing.Empty()) {
     TQVAddress *a = person.Addresses()->New();
-    a->SetAddr(street);
-    a->SetCity(city);
-    a->SetZip(zip);
-    a->SetState(state);
-    a->SetCountry(country);
+    mailing.ApplyTo(a);
     person.Addresses()->SetPrimAddress(a);
   }
   for (int n = 1; n <= 3; ++n) {
@@ -487,23 +458,14 @@ void TOLContactSyncRun::fillContact(TQVContactWithAddresses *aContact, const TOL
     }
     a->SetEmail(email);
   }
-  const QString street = aItem.Property(QStringLiteral("MailingAddressStreet"));
-  const QString city = aItem.Property(QStringLiteral("MailingAddressCity"));
-  const QString zip = aItem.Property(QStringLiteral("MailingAddressPostalCode"));
-  const QString state = aItem.Property(QStringLiteral("MailingAddressState"));
-  const QString country = aItem.Property(QStringLiteral("MailingAddressCountry"));
-  if (!(street + city + zip + state + country).isEmpty()) {
+  if (const TMailing mailing = mailingOf(aItem); !mailing.Empty()) {
     TQVAddress *prim = addresses->PrimAddress();
     if (!prim) {
       prim = addresses->New();
       prim->SetDescription(QStringLiteral("Business"));
       addresses->SetPrimAddress(prim);
     }
-    prim->SetAddr(street);
-    prim->SetCity(city);
-    prim->SetZip(zip);
-    prim->SetState(state);
-    prim->SetCountry(country);
+    mailing.ApplyTo(prim);
   }
   auto setPhone = [&](const QString &aProperty, const QString &aDesc, bool aFax) {
     const QString number = aItem.Property(aProperty);

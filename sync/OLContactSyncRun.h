@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ContactSyncProgress.h"
 #include "VZUtils.h"
 #include "OLApi.h"
 #include "QVDateTime.h"
-#include "VZFormRegRdr.h"
+#include "ContactSyncRegRdr.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -11,14 +12,13 @@
 #include <QString>
 #include <QStringList>
 
-class IQVContactSyncProgress;
 class TDupAction;
 class TQVContactWithAddresses;
 class TQVDatamod;
 class TQVDBDataFiller;
 
 // Settings of the contact-folder window, one set per open database.
-class TOLContactSyncRegRdr : public TVZFormRegRdr
+class TOLContactSyncRegRdr : public TContactSyncRegRdr
 {
 public:
   explicit TOLContactSyncRegRdr(const QString &aDatabaseName);
@@ -27,26 +27,10 @@ public:
   void SetGRKey(int aValue);
   QString GroupName();
   void SetGroupName(const QString &aValue);
-  int ActionIndex();
-  void SetActionIndex(int aValue);
-  bool DisplayName();
-  void SetDisplayName(bool aValue);
-  bool GenerationQualifier();
-  void SetGenerationQualifier(bool aValue);
-  bool Address();
-  void SetAddress(bool aValue);
-  bool Phone();
-  void SetPhone(bool aValue);
-  bool Email();
-  void SetEmail(bool aValue);
   TDateTime LastSyncDate();
   void SetLastSyncDate(TDateTime aValue);
   // "Never", or the date and time of the last run.
   QString LastSyncDateAsString();
-
-private:
-  void openDatabaseKey();
-  QString fKey;
 };
 
 // One person of the group as the run compares it with the folder.
@@ -68,7 +52,7 @@ struct TOLGroupRow
 // brought in through the duplicate handling, and for linked pairs the side
 // changed last overwrites the other. Runs without windows, reporting to a
 // progress; a stop is honoured between steps.
-class TOLContactSyncRun
+class TOLContactSyncRun : public TQVContactSyncSteps
 {
   Q_DECLARE_TR_FUNCTIONS(TOLContactSyncRun)
 
@@ -76,7 +60,6 @@ public:
   TOLContactSyncRun(TQVDatamod *aDatamod, TOLApiApplication *aOLApp, TDupAction *aDupAction);
   ~TOLContactSyncRun();
 
-  void SetProgress(IQVContactSyncProgress *aProgress) { fProgress = aProgress; }
 
   // The six steps for the group; true when they all ran. Each run starts
   // unstopped.
@@ -120,16 +103,12 @@ private:
   bool saveItem(TOLApiItem &aItem, bool &aFull);
   bool stampContact(int aKey, TDateTime aFolderTime);
   TDateTime folderTime(const TOLApiItem &aItem) const;
-  void step(const QString &aLabel);
   void done(const QString &aText);
-  void message(const QString &aText);
-  void progress(int aDone, int aTotal);
   bool stopRequested();
 
   TQVDatamod *fDatamod;
   TOLApiApplication *fOLApp;
   TDupAction *fDupAction;
-  IQVContactSyncProgress *fProgress = nullptr;
   std::shared_ptr<TOLApiNamespace> fNamespace;
   TOLApiFolderPtr fContactFolder;
   bool fOLConnected = false;

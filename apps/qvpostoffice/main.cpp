@@ -8,6 +8,7 @@
 //     add-mailbox <login> <display name> <address>   (password from input)
 //     set-password <login>                            (password from input)
 //     add-list <name> <display name> <member>...
+//     add-book <login> <name>               a personal address book of the mailbox
 //     grant <owner> <proxy>    revoke <owner> <proxy>
 //     list
 
@@ -47,7 +48,7 @@ int usage()
 {
   QTextStream(stderr) << "usage: qvpostoffice [--location <file or connection text>] "
                          "use | add-mailbox <login> <name> <address> | set-password <login> | "
-                         "add-list <name> <display name> <member>... | grant <owner> <proxy> | "
+                         "add-list <name> <display name> <member>... | add-book <login> <name> | grant <owner> <proxy> | "
                          "revoke <owner> <proxy> | list\n";
   return 2;
 }
@@ -96,6 +97,9 @@ int main(int argc, char **argv)
       ok = po->SetPassword(box.Login, password, error);
   } else if (command == QLatin1String("add-list") && args.size() >= 3) {
     ok = po->AddList(args.at(0), args.at(1), args.mid(2), error);
+  } else if (command == QLatin1String("add-book") && args.size() == 2) {
+    TQVAddressBookInfo book;
+    ok = po->AddAddressBook(args.at(0), args.at(1), book, error);
   } else if (command == QLatin1String("grant") && args.size() == 2) {
     ok = po->Grant(args.at(0), args.at(1), error);
   } else if (command == QLatin1String("revoke") && args.size() == 2) {

@@ -977,6 +977,10 @@ bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName
     aError = QStringLiteral("An address book needs a name.");
     return false;
   }
+  if (mailboxKeyOf(aMailbox).isEmpty()) {
+    aError = QStringLiteral("There is no mailbox \"%1\".").arg(aMailbox);
+    return false;
+  }
   for (const TQVAddressBookInfo &b : AddressBooks(aMailbox))
     if (b.Name.compare(name, Qt::CaseInsensitive) == 0) {
       aError = QStringLiteral("There is an address book \"%1\" already.").arg(name);

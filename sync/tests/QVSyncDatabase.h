@@ -3,6 +3,9 @@
 #include "QVDatamodTestSupport.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVPostOffice.h"
+
+#include <QTemporaryDir>
 
 #include <QStringList>
 
@@ -19,6 +22,29 @@ protected:
     ASSERT_EQ(open().toStdString(), "");
     ASSERT_TRUE(isOpen());
   }
+
+  // A post office of its own in a temporary folder, with alice's mailbox
+  // (password "pw-alice").
+  void openPostOffice()
+  {
+    Location.Provider = ptSQLite;
+    Location.Server = fPODir.filePath(QStringLiteral("postoffice.db"));
+    QString error;
+    PO = TQVPostOffice::Open(Location, error);
+    ASSERT_TRUE(PO) << error.toStdString();
+    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
+                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error))
+        << error.toStdString();
+  }
+  void TearDown() override
+  {
+    PO.reset();
+    QVDatamodEngineTest::TearDown();
+  }
+
+  QTemporaryDir fPODir;
+  TQVPostOfficeLocation Location;
+  std::unique_ptr<TQVPostOffice> PO;
 
   TQVDBDataFiller *filler() { return Module->DataFiller(); }
   TQVADOConnection &db() { return *Module->DBConnection(); }

@@ -50,16 +50,13 @@ protected:
     QVSyncDatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    Location.Provider = ptSQLite;
-    Location.Server = fDir.filePath(QStringLiteral("postoffice.db"));
-    QString error;
-    PO = TQVPostOffice::Open(Location, error);
-    ASSERT_TRUE(PO) << error.toStdString();
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
-                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
+    openPostOffice();
+    if (HasFatalFailure())
+      return;
     Session = std::make_unique<TGWApiSession>(Location, nullptr);
     Session->Login(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     Book = Session->RootAccount()->AddAddressBook(QStringLiteral("Clients"));
+    QString error;
     ASSERT_TRUE(TGwAddrBookSyncRun::PrepareBook(Session->RootAccount(), QStringLiteral("Clients"), error))
         << error.toStdString();
     Group = makeGroup(QStringLiteral("Sync"))->DBKey();
@@ -74,7 +71,6 @@ protected:
     Dup.reset();
     Book.reset();
     Session.reset();
-    PO.reset();
     QVSyncDatabaseTest::TearDown();
   }
   int member(const QString &aName, const QString &aPhone = {})
@@ -108,9 +104,6 @@ protected:
   int revision(int aKey) { return scalar(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = %1").arg(aKey)); }
   QString log() { return Log.Messages.join(QLatin1Char('\n')); }
 
-  QTemporaryDir fDir;
-  TQVPostOfficeLocation Location;
-  std::unique_ptr<TQVPostOffice> PO;
   std::unique_ptr<TGWApiSession> Session;
   TGWApiAddressBookPtr Book;
   std::unique_ptr<TDupAction> Dup;

@@ -35,14 +35,9 @@ protected:
     QVSyncDatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    Location.Provider = ptSQLite;
-    Location.Server = fDir.filePath(QStringLiteral("postoffice.db"));
-    QString error;
-    PO = TQVPostOffice::Open(Location, error);
-    ASSERT_TRUE(PO) << error.toStdString();
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
-                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error))
-        << error.toStdString();
+    openPostOffice();
+    if (HasFatalFailure())
+      return;
     App = std::make_unique<TOLApiApplication>(Location, nullptr);
     App->Connect(QStringLiteral("alice"), QStringLiteral("pw-alice"));
     Group = makeGroup(QStringLiteral("Sync"))->DBKey();
@@ -56,7 +51,6 @@ protected:
     Run.reset();
     Dup.reset();
     App.reset();
-    PO.reset();
     QVSyncDatabaseTest::TearDown();
   }
 
@@ -106,9 +100,6 @@ protected:
     return std::round(off * 86400.0) / 86400.0;
   }
 
-  QTemporaryDir fDir;
-  TQVPostOfficeLocation Location;
-  std::unique_ptr<TQVPostOffice> PO;
   std::unique_ptr<TOLApiApplication> App;
   std::unique_ptr<TDupAction> Dup;
   std::unique_ptr<TOLContactSyncRun> Run;

@@ -1,5 +1,6 @@
 #include "ContactSyncCollision.h"
 
+#include "ContactSyncRegRdr.h"
 #include "DuplicateActions.h"
 #include "GroupPickers.h"
 #include "QVDBDataFiller.h"
@@ -75,16 +76,25 @@ void TContactSyncCollisionPage::UpdateChecks()
   }
 }
 
-void TContactSyncCollisionPage::Load(int aAction, bool aDisplayName, bool aGenQual, bool aAddress, bool aPhone,
-                                     bool aEmail)
+void TContactSyncCollisionPage::Load(TContactSyncRegRdr &aReg)
 {
-  SetAction(aAction);
-  cbDisplayName->setChecked(aDisplayName);
-  cbEmail->setChecked(aEmail);
-  cbGenQual->setChecked(aGenQual);
-  cbAddress->setChecked(aAddress);
-  cbPhone->setChecked(aPhone);
+  SetAction(aReg.ActionIndex());
+  cbDisplayName->setChecked(aReg.DisplayName());
+  cbEmail->setChecked(aReg.Email());
+  cbGenQual->setChecked(aReg.GenerationQualifier());
+  cbAddress->setChecked(aReg.Address());
+  cbPhone->setChecked(aReg.Phone());
   UpdateChecks();
+}
+
+void TContactSyncCollisionPage::Save(TContactSyncRegRdr &aReg)
+{
+  aReg.SetActionIndex(Action());
+  aReg.SetDisplayName(cbDisplayName->isChecked());
+  aReg.SetGenerationQualifier(cbGenQual->isChecked());
+  aReg.SetAddress(cbAddress->isChecked());
+  aReg.SetPhone(cbPhone->isChecked());
+  aReg.SetEmail(cbEmail->isChecked());
 }
 
 void TContactSyncCollisionPage::SetUpRun(TDupAction *aDupAction, TQVDatamod *aDatamod)

@@ -10,6 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class TContactSyncRegRdr;
 class TDupAction;
 class TQVDatamod;
 
@@ -27,8 +28,9 @@ public:
   // "Generation Qualifier" needs "Display Name"; "Address" and "Phone"
   // need "Display Name" or "Email".
   void UpdateChecks();
-  // The stored choices shown.
-  void Load(int aAction, bool aDisplayName, bool aGenQual, bool aAddress, bool aPhone, bool aEmail);
+  // The stored choices shown, and stored again.
+  void Load(TContactSyncRegRdr &aReg);
+  void Save(TContactSyncRegRdr &aReg);
   // Sets the duplicate handling up for a run as shown; with "Create
   // Duplicate Contact" the user is asked whether, and into which group,
   // duplicates are to be flagged.

@@ -208,8 +208,7 @@ void TfrmGwAddrBookSync::showEvent(QShowEvent *aEvent)
     btnMakeAssociation->setEnabled(true);
     makeAssociation(false);
   }
-  pgCollision->Load(fReg->ActionIndex(), fReg->DisplayName(), fReg->GenerationQualifier(), fReg->Address(), fReg->Phone(),
-                    fReg->Email());
+  pgCollision->Load(*fReg);
 }
 
 void TfrmGwAddrBookSync::SetGroup(int aKey)
@@ -346,12 +345,7 @@ void TfrmGwAddrBookSync::done(int aResult)
   if (fRunning)
     return;
   fReg->SetPushCompanyRecsToGW(cbPushCompanies->isChecked());
-  fReg->SetActionIndex(pgCollision->Action());
-  fReg->SetDisplayName(pgCollision->cbDisplayName->isChecked());
-  fReg->SetGenerationQualifier(pgCollision->cbGenQual->isChecked());
-  fReg->SetAddress(pgCollision->cbAddress->isChecked());
-  fReg->SetPhone(pgCollision->cbPhone->isChecked());
-  fReg->SetEmail(pgCollision->cbEmail->isChecked());
+  pgCollision->Save(*fReg);
   QDialog::done(aResult);
 }
 

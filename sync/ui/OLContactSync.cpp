@@ -111,8 +111,7 @@ void TfrmOLContactSync::showEvent(QShowEvent *aEvent)
     btnSelectNewSyncGroupClick();
   else
     setGroup(key, name);
-  pgCollision->Load(fRegRdr->ActionIndex(), fRegRdr->DisplayName(), fRegRdr->GenerationQualifier(), fRegRdr->Address(), fRegRdr->Phone(),
-                    fRegRdr->Email());
+  pgCollision->Load(*fRegRdr);
   TQVDBDataFiller *filler = fDatamod->DataFiller();
   if (con && con->Connected() && filler &&
       !TQVSecurity::GetWrite(filler->AreaRights(TQVRightsArea::Contacts))) {
@@ -226,12 +225,7 @@ void TfrmOLContactSync::done(int aResult)
     return;
   fRegRdr->SetGRKey(fGRKey);
   fRegRdr->SetGroupName(fGroupName);
-  fRegRdr->SetActionIndex(pgCollision->Action());
-  fRegRdr->SetDisplayName(pgCollision->cbDisplayName->isChecked());
-  fRegRdr->SetGenerationQualifier(pgCollision->cbGenQual->isChecked());
-  fRegRdr->SetAddress(pgCollision->cbAddress->isChecked());
-  fRegRdr->SetPhone(pgCollision->cbPhone->isChecked());
-  fRegRdr->SetEmail(pgCollision->cbEmail->isChecked());
+  pgCollision->Save(*fRegRdr);
   QDialog::done(aResult);
 }
 

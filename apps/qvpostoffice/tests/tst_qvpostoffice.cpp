@@ -50,6 +50,8 @@ TEST_F(QVPostOfficeTool, AdministersMailboxesListsAndGrants)
       << out.toStdString();
   ASSERT_EQ(Run({QStringLiteral("grant"), QStringLiteral("alice"), QStringLiteral("bob")}, {}, out), 0)
       << out.toStdString();
+  ASSERT_EQ(Run({QStringLiteral("add-book"), QStringLiteral("alice"), QStringLiteral("Clients")}, {}, out), 0)
+      << out.toStdString();
   ASSERT_EQ(Run({QStringLiteral("list")}, {}, out), 0);
   EXPECT_TRUE(out.contains(QStringLiteral("sales\tSales\tMAPIPDL\talice,bob"))) << out.toStdString();
   EXPECT_FALSE(out.contains(QStringLiteral("s3cret")));
@@ -60,7 +62,9 @@ TEST_F(QVPostOfficeTool, AdministersMailboxesListsAndGrants)
        {QStringList{QStringLiteral("add-mailbox"), QStringLiteral("ALICE"), QString(), QString()},
         QStringList{QStringLiteral("add-list"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("nobody")},
         QStringList{QStringLiteral("add-mailbox"), QStringLiteral("a\"b"), QString(), QString()},
-        QStringList{QStringLiteral("grant"), QStringLiteral("alice"), QStringLiteral("nobody")}}) {
+        QStringList{QStringLiteral("grant"), QStringLiteral("alice"), QStringLiteral("nobody")},
+        QStringList{QStringLiteral("add-book"), QStringLiteral("nobody"), QStringLiteral("Clients")},
+        QStringList{QStringLiteral("add-book"), QStringLiteral("alice"), QStringLiteral("CLIENTS")}}) {
     EXPECT_EQ(Run(args, "pw\n", out), 1) << args.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(out.trimmed().isEmpty());
   }
@@ -72,6 +76,8 @@ TEST_F(QVPostOfficeTool, AdministersMailboxesListsAndGrants)
   EXPECT_TRUE(po->HasGrant(QStringLiteral("alice"), QStringLiteral("bob")));
   EXPECT_FALSE(po->HasGrant(QStringLiteral("bob"), QStringLiteral("alice")));
   EXPECT_EQ(po->Mailboxes().size(), 3);
+  ASSERT_EQ(po->AddressBooks(QStringLiteral("alice")).size(), 1);
+  EXPECT_EQ(po->AddressBooks(QStringLiteral("alice")).first().Name, QStringLiteral("Clients"));
 }
 
 } // namespace

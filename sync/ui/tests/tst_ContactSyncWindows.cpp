@@ -68,13 +68,9 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     QVRecords().CurrentDBName = QStringLiteral("Sync windows %1").arg(QCoreApplication::applicationPid());
-    Location.Provider = ptSQLite;
-    Location.Server = fDir.filePath(QStringLiteral("postoffice.db"));
-    QString error;
-    PO = TQVPostOffice::Open(Location, error);
-    ASSERT_TRUE(PO) << error.toStdString();
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
-                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
+    openPostOffice();
+    if (HasFatalFailure())
+      return;
     Group = makeGroup(QStringLiteral("Sync"))->DBKey();
     auto p = std::make_unique<TQVPersonData>();
     p->SetDisplayName(QStringLiteral("Gus Out"));
@@ -90,13 +86,9 @@ protected:
                   QVRecords().CurrentDBName);
     TGwAddrBookSyncRegRdr(QVRecords().CurrentDBName).BreakAssociation();
     QVRecords().CurrentDBName.clear();
-    PO.reset();
     QVSyncDatabaseTest::TearDown();
   }
 
-  QTemporaryDir fDir;
-  TQVPostOfficeLocation Location;
-  std::unique_ptr<TQVPostOffice> PO;
   TAnswers Answers;
   int Group = -1;
 };
