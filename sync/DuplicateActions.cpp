@@ -13,6 +13,8 @@
 #include "Records.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <exception>
 
@@ -200,13 +202,33 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
   // the type a duplicate.
   if (ticked == 0)
     return -1;
-  TQVQuery q(con);
-  q.SetSQL(QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
-           conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY"));
-  q.AddBindValue(static_cast<int>(aContact->ConType()));
+  const QString sql = QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
+                      conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY");
+  values.prepend(static_cast<int>(aContact->ConType()));
   // A null text would bind as NULL, which equals nothing.
+  for (QVariant &v : values)
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+      v = QStringLiteral("");
+  // A run asks the same shape of question for every contact: where the
+  // driver gains from it, the statement is prepared once per connection.
+  if (QSqlQuery *cached = con->ReusesPreparedStatements() ? con->PreparedStatement(sql) : nullptr) {
+    con->CountStatement();
+    for (const QVariant &v : values)
+      cached->addBindValue(v);
+    if (!cached->exec()) {
+      if (aError)
+        *aError = cached->lastError().text();
+      cached->finish();
+      return -2;
+    }
+    const int key = cached->next() ? cached->value(0).toInt() : -1;
+    cached->finish();
+    return key;
+  }
+  TQVQuery q(con);
+  q.SetSQL(sql);
   for (const QVariant &v : values)
-    q.AddBindValue(v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
+    q.AddBindValue(v);
   if (!q.Open()) {
     if (aError)
       *aError = q.LastError();

@@ -716,6 +716,9 @@ void TQVMainCommands::AddressBookClick()
     ShowGwAddrBookSync();
   else if (collaboration->Mode() == cmOL)
     ShowOutlookContactSync();
+  // Contacts the run brought in show in the grid at once.
+  if (auto *grid = fWindow->findChild<TfrmMainGridEV *>())
+    grid->RefreshGrid();
   fWindow->UpdateStatusBar();
 }
 

@@ -2,6 +2,7 @@
 #include "DuplicateActions.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVFakeFillerRights.h"
 #include "QVPropertyManager.h"
 #include "QVSyncDatabase.h"
 #include "QVUtils.h"
@@ -271,6 +272,39 @@ TEST_P(DuplicateActions, ANamedPersonJoinsTheExistingCompanyInsteadOfACopy)
   }
   EXPECT_EQ(contacts(), before + 2);
   EXPECT_EQ(scalar(companies), companiesBefore);
+}
+
+TEST_P(DuplicateActions, EachProblemIsNamedAndTheRunGoesOn)
+{
+  const int ann = store({QStringLiteral("Ann Lee"), QStringLiteral("Ann"), QStringLiteral("Lee")});
+  const int before = contacts();
+  // Appending to or overwriting a contact the user may only read.
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->ReadOnly << ann;
+  filler()->SetRightsModel(std::move(rights));
+  db().SetSecurity(true);
+  for (int action : {TDupAction::caAppend, TDupAction::caOverwrite}) {
+    TDupAction dup(Module.get());
+    dup.SetUpDuplicateActions(action, true, false, false, false, false);
+    auto in = makePerson({QStringLiteral("Ann Lee"), QStringLiteral("Annie"), QStringLiteral("Lee")});
+    EXPECT_FALSE(dup.ImportContact(in.get(), nullptr, -1).PersonSaved) << action;
+    ASSERT_EQ(dup.Messages().size(), 1) << action;
+    EXPECT_TRUE(dup.Messages().first().contains(QStringLiteral("\"Ann Lee\""))) << action;
+  }
+  db().SetSecurity(false);
+  EXPECT_EQ(text(QStringLiteral("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = %1").arg(ann)), QStringLiteral("Ann"));
+
+  // A contact that cannot be saved is named; the next one is saved.
+  TDupAction dup(Module.get());
+  dup.SetUpDuplicateActions(TDupAction::caCreateDuplicate, true, false, false, false, false);
+  auto tooLong = makePerson({QString(300, QLatin1Char('x')), QStringLiteral("X")});
+  EXPECT_FALSE(dup.ImportContact(tooLong.get(), nullptr, -1).PersonSaved);
+  ASSERT_EQ(dup.Messages().size(), 1);
+  EXPECT_TRUE(dup.Messages().first().contains(QStringLiteral("could not be saved")))
+      << dup.Messages().first().toStdString();
+  auto fine = makePerson({QStringLiteral("Bo Ray"), QStringLiteral("Bo"), QStringLiteral("Ray")});
+  EXPECT_TRUE(dup.ImportContact(fine.get(), nullptr, -1).PersonSaved);
+  EXPECT_EQ(contacts(), before + 1);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(DuplicateActions);
