@@ -313,6 +313,7 @@ void TfrmGwAddrBookSync::btnSyncClick()
   fRunning = false;
   btnStop->setEnabled(false);
   pbProgress->setValue(0);
+  lblCurrentTask->setText(tr("Finished"));
   memMessages->appendPlainText(ok ? tr("Add / Update Process ... Completed Successfully")
                                   : tr("Add / Update Process ... Aborted"));
   for (QPushButton *b : {btnSync, btnClose, btnGroupSelect, btnMakeAssociation, btnBreakAssociation})

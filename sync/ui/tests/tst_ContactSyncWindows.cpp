@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +125,8 @@ TEST_P(ContactSyncWindows, TheFolderWindowRunsItsGroupByKeyboardAndKeepsItsChoic
     EXPECT_TRUE(memo.contains(QStringLiteral("Add / Update Process ... Completed Successfully"))) << memo.toStdString();
     EXPECT_EQ(form.lblCurrentTask->text(), QStringLiteral("Finished"));
     screenshot(form, "OLContactSync");
+    form.pcMain->setCurrentIndex(1);
+    screenshot(form, "OLContactSyncCollision");
     QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
     QTest::qWait(300);
     EXPECT_FALSE(form.isVisible());
@@ -165,6 +168,7 @@ TEST_P(ContactSyncWindows, TheBookWindowAssociatesRunsAndBreaksTheAssociation)
   const QString memo = form.memMessages->toPlainText();
   EXPECT_TRUE(memo.contains(QStringLiteral("Completed Successfully"))) << memo.toStdString();
   EXPECT_EQ(session.RootAccount()->AddressBooks().first()->Entries().size(), 1);
+  EXPECT_EQ(form.lblCurrentTask->text(), QStringLiteral("Finished"));
   screenshot(form, "GwAddrBookSync");
   {
     TGwAddrBookSyncRegRdr reg(QVRecords().CurrentDBName);
