@@ -42,22 +42,6 @@ TActView *TActDbfDatabase::Contact()
   return fOpen ? fContacts.get() : nullptr;
 }
 
-namespace
-{
-
-QString cut250(const QString &aText)
-{
-  return aText.size() > 250 ? aText.left(250) : aText;
-}
-
-TDateTime dateOr(const QString &aText)
-{
-  QDateTime at;
-  return QVImportCells::ReadDate(aText, at) ? QVDateTime::FromQDateTime(at) : QVDateTime::Now();
-}
-
-} // namespace
-
 TImportAct::TImportAct(std::unique_ptr<TActDatabase> aDatabase)
     : fActDb(aDatabase ? std::move(aDatabase) : std::make_unique<TActDbfDatabase>())
 {
@@ -164,7 +148,7 @@ void TImportAct::Histories(TQVPersonData *PersonTCD)
       history->SetSubject(aSubject);
     history->HistNote()->SetNote(aNote);
     history->SetHistType(TQVHistType(aType));
-    history->SetDate(dateOr(aDate));
+    history->SetDate(QVImportCells::DateOrNow(aDate));
     history->SetCreator(fCreatorName);
     history->SetUseHistDate(true);
   };
@@ -188,7 +172,7 @@ void TImportAct::Histories(TQVPersonData *PersonTCD)
         continue;
       const QString text = notes->Data(26);
       const int type = kind == 0 ? htOutgoingCall : (kind == 1 || kind == 2) ? htIncomingCall : htNote;
-      add(type, cut250(text), text, notes->Data(200));
+      add(type, QVImportCells::Subject250(text), text, notes->Data(200));
     }
   }
 }

@@ -23,17 +23,6 @@ bool same(const QString &aValue, const char *aText)
   return aValue.trimmed().compare(QLatin1String(aText), Qt::CaseInsensitive) == 0;
 }
 
-QString cut250(const QString &aText)
-{
-  return aText.size() > 250 ? aText.left(250) : aText;
-}
-
-TDateTime dateOr(const QString &aText, TDateTime aDefault)
-{
-  QDateTime at;
-  return QVImportCells::ReadDate(aText, at) ? QVDateTime::FromQDateTime(at) : aDefault;
-}
-
 } // namespace
 
 TImportGoldMine::TImportGoldMine(const QString &DBPath) : fPath(DBPath)
@@ -175,10 +164,10 @@ void TImportGoldMine::Histories(TQVPersonData *PersonTCD)
     const QString ref = fContHist.Cell(r, QStringLiteral("REF"));
     const QString type = fContHist.Cell(r, QStringLiteral("RECTYPE"));
     if (!ref.isEmpty())
-      history->SetSubject(cut250(ref));
+      history->SetSubject(QVImportCells::Subject250(ref));
     history->HistNote()->SetNote(ref + kCRLF + fContHist.Cell(r, QStringLiteral("NOTES")));
     history->SetHistType(same(type, "CO") ? htOutgoingCall : same(type, "CI") ? htIncomingCall : htNote);
-    history->SetDate(dateOr(fContHist.Cell(r, QStringLiteral("ONDATE")), QVDateTime::Now()));
+    history->SetDate(QVImportCells::DateOrNow(fContHist.Cell(r, QStringLiteral("ONDATE"))));
     history->SetCreator(fCreatorName);
     history->SetUseHistDate(true);
   }
@@ -199,7 +188,7 @@ void TImportGoldMine::ImportOtherContactInfo(TQVPersonData *PersonTCD)
       continue;
     const QString contact = fContSupp.Cell(r, QStringLiteral("CONTACT"));
     if (!contact.isEmpty())
-      history->SetSubject(cut250(contact));
+      history->SetSubject(QVImportCells::Subject250(contact));
     QString note = contact;
     for (const char *field : {"CONTSUPREF", "EXT", "FAX"}) {
       const QString value = fContSupp.Cell(r, QString::fromLatin1(field));
@@ -208,7 +197,7 @@ void TImportGoldMine::ImportOtherContactInfo(TQVPersonData *PersonTCD)
     }
     history->HistNote()->SetNote(note);
     history->SetHistType(htNote);
-    history->SetDate(dateOr(fContSupp.Cell(r, QStringLiteral("LASTDATE")), QVDateTime::Now()));
+    history->SetDate(QVImportCells::DateOrNow(fContSupp.Cell(r, QStringLiteral("LASTDATE"))));
     history->SetCreator(fCreatorName);
     history->SetUseHistDate(true);
   }

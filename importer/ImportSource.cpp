@@ -61,4 +61,15 @@ bool ReadDate(const QString &aText, QDateTime &aValue)
   return true;
 }
 
+double DateOrNow(const QString &aText)
+{
+  QDateTime at;
+  return ReadDate(aText, at) ? QVDateTime::FromQDateTime(at) : QVDateTime::Now();
+}
+
+QString Subject250(const QString &aText)
+{
+  return aText.size() > 250 ? aText.left(250) : aText;
+}
+
 } // namespace QVImportCells

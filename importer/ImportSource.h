@@ -89,4 +89,8 @@ QString DateTimeText(const QDateTime &aValue);
 QString CellText(const QVariant &aCell);
 // A regional date text (or "yyyy-MM-dd") back as a moment; false when none.
 bool ReadDate(const QString &aText, QDateTime &aValue);
+// A history's date from a cell: the date it holds, else now.
+double DateOrNow(const QString &aText);
+// A history's subject from a longer text: its first 250 characters.
+QString Subject250(const QString &aText);
 } // namespace QVImportCells

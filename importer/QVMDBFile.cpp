@@ -39,6 +39,9 @@ private:
   locale_t fOld = locale_t(nullptr);
 };
 
+// Room for one bound cell; longer memos are cut there.
+constexpr size_t kBindSize = 256 * 1024;
+
 struct TMdbClose
 {
   void operator()(MdbHandle *aMdb) const { mdb_close(aMdb); }
@@ -69,6 +72,7 @@ TMdbPtr openMdb(const QString &aPath, QString &aError)
     return nullptr;
   }
   mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+  mdb_set_bind_size(mdb.get(), kBindSize);
   mdb_set_boolean_fmt_words(mdb.get());
   if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
     aError = TQVMDBFile::tr("The file \"%1\" is damaged: its list of tables cannot be read.").arg(aPath);
@@ -145,7 +149,7 @@ bool TQVMDBFile::Read(const QString &aPath, const QString &aName, TQVImportTable
   }
   mdb_rewind_table(table);
   const int columns = int(table->num_cols);
-  std::vector<QByteArray> values(columns, QByteArray(MDB_BIND_SIZE, '\0'));
+  std::vector<QByteArray> values(columns, QByteArray(qsizetype(kBindSize), '\0'));
   std::vector<int> lengths(columns, 0);
   std::vector<int> types(columns, 0);
   for (int c = 0; c < columns; ++c) {
