@@ -117,7 +117,9 @@ TImportOutLook::~TImportOutLook() = default;
 
 QString TImportOutLook::property(const TOLApiItem &aItem, const QString &aName) const
 {
-  return aItem.Item().Fields.value(aName.toUpper());
+  // The post office keeps an item's named properties among its fields,
+  // as "OL-" and the upper-cased name.
+  return aItem.Item().Fields.value(QStringLiteral("OL-") + aName.toUpper());
 }
 
 void TImportOutLook::FillAllContactsList(TQVImportProgress *aProgress)
@@ -217,8 +219,7 @@ void TImportOutLook::Histories(TQVPersonData *PersonTCD)
     const QList<std::shared_ptr<TOLApiItem>> items = fNameSpace->GetDefaultFolder(folder)->Items();
     for (const std::shared_ptr<TOLApiItem> &item : items) {
       bool matched = false;
-      for (const QString &id : item->Item().Fields.value(QStringLiteral("LINKS")).split(QLatin1Char('\n'),
-                                                                                        Qt::SkipEmptyParts)) {
+      for (const QString &id : property(*item, QStringLiteral("Links")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         try {
           const std::shared_ptr<TOLApiItem> linked = fNameSpace->GetItemFromID(id.trimmed(), QString());
           const QString linkName = property(*linked, QStringLiteral("FileAs"));

@@ -14,9 +14,9 @@ class TOLApiItem;
 // The contacts of the user's default contacts folder in the post office,
 // with 65 fixed columns; on request the appointments, journal entries and
 // tasks that belong to the current contact become its history notes.
-// Contact properties are the item's fields by property name ("FullName",
+// Contact properties are the item's named properties ("FullName",
 // "Email1Address"); an item's links to contacts are the entry ids in its
-// field "Links", one per line.
+// property "Links", one per line.
 class TImportOutLook : public TQVRowSource
 {
   Q_DECLARE_TR_FUNCTIONS(TImportOutLook)

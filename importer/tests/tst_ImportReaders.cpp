@@ -312,7 +312,7 @@ protected:
   {
     TQVMailItem item;
     for (auto it = aFields.cbegin(); it != aFields.cend(); ++it)
-      item.Fields.insert(it.key().toUpper(), it.value());
+      item.Fields.insert(QStringLiteral("OL-") + it.key().toUpper(), it.value());
     item.PlainText = aBody;
     return add(oldfContacts, QStringLiteral("IPM.Contact"), item);
   }
@@ -424,12 +424,12 @@ TEST_F(ImportOutlook, AppointmentsJournalAndTasksOfTheContactBecomeNotes)
   journal.PlainText = QStringLiteral("About the offer");
   journal.StartDate = QDateTime(QDate(2026, 2, 4), QTime(9, 30));
   journal.EndDate = QDateTime(QDate(2026, 2, 4), QTime(9, 45));
-  journal.Fields.insert(QStringLiteral("LINKS"), ann);
+  journal.Fields.insert(QStringLiteral("OL-LINKS"), ann);
   add(oldfJournal, QStringLiteral("IPM.Activity"), journal);
   TQVMailItem task; // no start date, linked to both
   task.Subject = QStringLiteral("Send brochure");
   task.PlainText = QStringLiteral("By post");
-  task.Fields.insert(QStringLiteral("LINKS"), bob + QLatin1Char('\n') + ann);
+  task.Fields.insert(QStringLiteral("OL-LINKS"), bob + QLatin1Char('\n') + ann);
   add(oldfTasks, QStringLiteral("IPM.Task"), task);
 
   TImportOutLook outlook(*App);
