@@ -38,6 +38,8 @@ public:
   void StartFirst() override;
   void MoveNext() override;
   bool GetByIndex(int aIndex, QString &aResult) override;
+  // Raises TQVMailError when a folder cannot be read: the run then shows
+  // the reason and leaves that row unsaved.
   void Histories(TQVPersonData *PersonTCD) override;
 
   const QStringList &AllContactsList() const { return fAllContactsList; }
