@@ -1,0 +1,554 @@
+#include "DuplicateActions.h"
+
+#include "ContactMergeUtil.h"
+#include "QVContact.h"
+#include "QVDBAccess.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVSQL.h"
+#include "QVSecurity.h"
+#include "QVUtils.h"
+#include "Records.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace {
+
+QString tr(const char *aText)
+{
+  return QCoreApplication::translate("TDupAction", aText);
+}
+
+constexpr TQVFillOptionsSet kMergeFill = foPhone | foAddress | foCompany | foProperties;
+
+// Field sizes of QV_PHONE.
+constexpr int kNumberSize = 25;
+constexpr int kAreaCodeSize = 4;
+constexpr int kCountryCodeSize = 10;
+
+// Pieces of a text cut at a delimiter; a piece in double quotes keeps the
+// delimiters inside it (and loses its quotes), a doubled quote inside
+// quotes stands for one.
+QStringList splitPieces(const QString &aText, QChar aDelimiter)
+{
+  QStringList pieces;
+  QString piece;
+  bool quoted = false;
+  for (int i = 0; i < aText.size(); ++i) {
+    const QChar c = aText.at(i);
+    if (c == QLatin1Char('"')) {
+      if (quoted && i + 1 < aText.size() && aText.at(i + 1) == QLatin1Char('"')) {
+        piece += c;
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == aDelimiter && !quoted) {
+      pieces << piece;
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  pieces << piece;
+  QStringList kept;
+  for (const QString &p : pieces)
+    if (!p.trimmed().isEmpty())
+      kept << p.trimmed();
+  return kept;
+}
+
+bool isEmptyOfParts(TQVContactWithAddresses *aContact)
+{
+  return aContact->Phones()->Count() == 0 && aContact->Addresses()->Count() == 0 &&
+         aContact->Properties()->Count() == 0;
+}
+
+} // namespace
+
+TDupAction::TDupAction(TQVDatamod *aDatamod) : fDatamod(aDatamod) {}
+
+TDupAction::~TDupAction() = default;
+
+TQVDatamod *TDupAction::Datamod() const
+{
+  return fDatamod ? fDatamod : QVDatamod();
+}
+
+TQVDBDataFiller *TDupAction::Filler() const
+{
+  return Datamod() ? Datamod()->DataFiller() : nullptr;
+}
+
+TQVADOConnection *TDupAction::Connection() const
+{
+  return Filler() ? Filler()->DBConnection() : nullptr;
+}
+
+void TDupAction::ReportProblem(const QString &aText)
+{
+  fMessages << aText;
+}
+
+QString TDupAction::nameOf(const TQVContactData *aContact) const
+{
+  return aContact->DisplayName().isEmpty() ? tr("(no name)") : aContact->DisplayName();
+}
+
+// ---------------------------------------------------------------------------
+// The duplicate query
+
+void TDupAction::SetUpDuplicateActions(int aAction, bool aDisplayName, bool aGenQual, bool aAddress, bool aPhone,
+                                       bool aEmail)
+{
+  fAction = aAction;
+  fCheckDisplayName = aDisplayName;
+  fCheckGenQual = aGenQual;
+  fCheckAddress = aAddress;
+  fCheckPhone = aPhone;
+  fCheckEmail = aEmail;
+  QString where = QStringLiteral("1=2");
+  if (aDisplayName || aGenQual || aAddress || aPhone || aEmail) {
+    where += QStringLiteral(" OR (1=1 AND QV_NAME.NA_CONTYPE = ?");
+    if (aDisplayName)
+      where += QStringLiteral(" AND upper(QV_NAME.NA_DISPLAYNAME) = upper(?)");
+    if (aGenQual)
+      where += QStringLiteral(" AND upper(COALESCE(QV_NAME.NA_GENERATION, '')) = upper(?)");
+    if (aAddress)
+      where += QStringLiteral(" AND NA_KEY IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE upper(AD_ADDR) IN (?))");
+    if (aPhone)
+      where += QStringLiteral(" AND NA_KEY IN (SELECT PH_NA_KEY FROM QV_PHONE WHERE PH_PHONE IN (?))");
+    if (aEmail)
+      where += QStringLiteral(" AND NA_KEY IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE upper(AD_EMAIL) IN (?))");
+    where += QLatin1Char(')');
+  }
+  fSQL = QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE ") + where;
+}
+
+int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
+{
+  TQVADOConnection *con = Connection();
+  if (!con) {
+    if (aError)
+      *aError = tr("The database connection is not open.");
+    return -2;
+  }
+  const TADOProviderType provider = con->ProviderType();
+  const QString collate = TQVSQL::ExactCollate(provider);
+  // Every value is bound, so that a name or address holding quotes or SQL
+  // stays a value; the engine upper-cases both sides alike.
+  auto equalsUpper = [&](const QString &aColumn) {
+    return TQVSQL::UpperText(provider, aColumn) + QStringLiteral(" = ") + TQVSQL::UpperText(provider, QStringLiteral("?")) +
+           collate;
+  };
+  QStringList conditions;
+  QVariantList values;
+  auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(aContact);
+  auto listCondition = [&](const QString &aSub, const QString &aColumn, bool aUpper, const QStringList &aValues) {
+    if (aValues.isEmpty())
+      return;
+    QStringList terms;
+    for (const QString &v : aValues) {
+      terms << (aUpper ? equalsUpper(aColumn) : aColumn + QStringLiteral(" = ?") + collate);
+      values << v;
+    }
+    conditions << QStringLiteral("NA_KEY IN (") + aSub + QStringLiteral(" WHERE ") +
+                      terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  };
+  int ticked = 0;
+  if (fCheckDisplayName) {
+    conditions << equalsUpper(QStringLiteral("QV_NAME.NA_DISPLAYNAME"));
+    values << aContact->DisplayName();
+    ++ticked;
+  }
+  if (fCheckGenQual) {
+    // A qualifier never given is stored empty or not at all; both match an
+    // incoming contact without one.
+    conditions << equalsUpper(QStringLiteral("COALESCE(QV_NAME.NA_GENERATION, '')"));
+    values << aContact->Generation();
+    ++ticked;
+  }
+  if (withAddresses) {
+    QStringList streets, emails, phones;
+    TQVAddressList *addresses = withAddresses->Addresses();
+    for (int i = 0; i < addresses->Count(); ++i) {
+      const TQVAddress *a = addresses->GetAddress(i);
+      if (!a->Addr().trimmed().isEmpty())
+        streets << a->Addr().trimmed();
+      if (!a->Email().trimmed().isEmpty())
+        emails << a->Email().trimmed();
+    }
+    TQVPhoneList *phoneList = withAddresses->Phones();
+    for (int i = 0; i < phoneList->Count(); ++i)
+      if (!phoneList->GetPhone(i)->PhoneNum().trimmed().isEmpty())
+        phones << phoneList->GetPhone(i)->PhoneNum().trimmed();
+    const int before = conditions.size();
+    if (fCheckAddress)
+      listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_ADDR"), true, streets);
+    if (fCheckPhone)
+      listCondition(QStringLiteral("SELECT PH_NA_KEY FROM QV_PHONE"), QStringLiteral("PH_PHONE"), false, phones);
+    if (fCheckEmail)
+      listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_EMAIL"), true, emails);
+    ticked += conditions.size() - before;
+  }
+  // Nothing left to compare (no criterion, or only lists the contact has
+  // no entries for): the contact type alone would make every contact of
+  // the type a duplicate.
+  if (ticked == 0)
+    return -1;
+  TQVQuery q(con);
+  q.SetSQL(QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
+           conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY"));
+  q.AddBindValue(static_cast<int>(aContact->ConType()));
+  // A null text would bind as NULL, which equals nothing.
+  for (const QVariant &v : values)
+    q.AddBindValue(v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
+  if (!q.Open()) {
+    if (aError)
+      *aError = q.LastError();
+    return -2;
+  }
+  if (!q.First() || q.Eof())
+    return -1;
+  return q.FieldByName(QStringLiteral("NA_KEY")).AsInteger();
+}
+
+// ---------------------------------------------------------------------------
+// Phones
+
+bool TDupAction::SplitPhoneNumber(const QString &aText, QString &aCountryCode, QString &aAreaCode, QString &aNumber)
+{
+  const QString text = aText.trimmed();
+  if (text.size() <= kNumberSize)
+    return false;
+  QStringList pieces = splitPieces(text, text.contains(QLatin1Char(' ')) ? QLatin1Char(' ') : QLatin1Char(','));
+  if (pieces.isEmpty())
+    return false;
+  // From the back: each piece keeps the end that fits its field; what is
+  // cut off its front goes in front of the piece before it.
+  QString carry;
+  auto take = [&](int aFromEnd, int aSize) {
+    const int index = pieces.size() - aFromEnd;
+    QString piece = carry + (index >= 0 ? pieces.at(index) : QString());
+    carry.clear();
+    if (piece.size() > aSize) {
+      carry = piece.left(piece.size() - aSize);
+      piece = piece.right(aSize);
+    }
+    return piece;
+  };
+  aNumber = take(1, kNumberSize);
+  aAreaCode = take(2, kAreaCodeSize);
+  aCountryCode = take(3, kCountryCodeSize);
+  return true;
+}
+
+void TDupAction::SplitLongPhoneNumbers(TQVContactWithAddresses *aContact)
+{
+  if (!aContact)
+    return;
+  TQVPhoneList *phones = aContact->Phones();
+  for (int i = 0; i < phones->Count(); ++i) {
+    TQVPhone *phone = phones->GetPhone(i);
+    QString country, area, number;
+    if (!SplitPhoneNumber(phone->PhoneNum(), country, area, number))
+      continue;
+    if (!number.isEmpty())
+      phone->SetPhoneNum(number);
+    if (!area.isEmpty())
+      phone->SetAreaCode(area);
+    if (!country.isEmpty())
+      phone->SetCountryCode(country);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+void TDupAction::SetDupGroup(TQVGroup *aValue)
+{
+  fDupGroup = aValue;
+  fDupGroupName = aValue ? aValue->Description() : QString();
+}
+
+TQVGroup *TDupAction::ActiveDupGroup()
+{
+  if (!fUseDupGroup || !fDupGroup || !Filler() || !Filler()->GroupManager())
+    return nullptr;
+  return static_cast<TQVGroup *>(Filler()->GroupManager()->GroupList()->ItemByDescription(fDupGroupName));
+}
+
+void TDupAction::addToGroup(int aKey, int aGroupKey, const QString &aName)
+{
+  if (aKey <= 0 || aGroupKey < 0)
+    return;
+  QString error;
+  if (!TQVUtils::AddContactToGroup(Connection(), Filler(), aKey, aGroupKey, &error))
+    ReportProblem(error.isEmpty()
+                      ? tr("\"%1\" was not added to the group: the group is not available or the contact may not be "
+                           "changed.")
+                            .arg(aName)
+                      : tr("\"%1\" could not be added to the group: %2").arg(aName, error));
+}
+
+void TDupAction::addToDupGroup(int aKey, const QString &aName)
+{
+  if (TQVGroup *group = ActiveDupGroup())
+    addToGroup(aKey, group->DBKey(), aName);
+}
+
+void TDupAction::AddToDupList(TQVContactData *aContactData)
+{
+  if (!aContactData || !fDupGroup)
+    return;
+  fDupList << ADupList{aContactData->DisplayName(), QString(), fDupGroupName};
+}
+
+// ---------------------------------------------------------------------------
+// The checks and the actions
+
+bool TDupAction::mayModify(int aKey, const TQVContactData *aContact)
+{
+  TQVDBDataFiller *filler = Filler();
+  if (filler && TQVSecurity::GetModify(filler->ItemRights(QStringLiteral("QV_NAME"), aKey)))
+    return true;
+  ReportProblem(tr("\"%1\" duplicates a contact the current user may not change; it was left as it is.")
+                    .arg(nameOf(aContact)));
+  return false;
+}
+
+bool TDupAction::applyAction(TQVContactData *aContact, int aDupKey, bool aIsPerson)
+{
+  Q_UNUSED(aIsPerson);
+  switch (fAction) {
+  case caAppend: {
+    if (!mayModify(aDupKey, aContact))
+      return false;
+    std::unique_ptr<TQVContactData> stored = Filler()->FillContactDataByKey(aDupKey, kMergeFill, 0, 0);
+    if (!stored) {
+      ReportProblem(tr("The contact \"%1\" duplicates could not be read; \"%1\" was not saved.").arg(nameOf(aContact)));
+      return false;
+    }
+    TCMU::MergeContacts(stored.get(), aContact, Filler()->PropertyManager());
+    fMerged = std::move(stored);
+    return true;
+  }
+  case caOverwrite:
+    if (!mayModify(aDupKey, aContact))
+      return false;
+    if (!TCMU::OverwriteContacts(aContact, aDupKey, Filler())) {
+      ReportProblem(tr("The contact \"%1\" duplicates could not be read; \"%1\" was not saved.").arg(nameOf(aContact)));
+      return false;
+    }
+    return true;
+  case caIgnore:
+    return false;
+  default:
+    return true;
+  }
+}
+
+bool TDupAction::companyToImport(TQVCompanyData *aCompany, int &aDupKey)
+{
+  aDupKey = -1;
+  if (isEmptyOfParts(aCompany) && aCompany->DisplayName().isEmpty() && aCompany->FirstName().isEmpty() &&
+      aCompany->LastName().isEmpty())
+    return false;
+  if (aCompany->ConType() != ctCompany)
+    return false;
+  aDupKey = Datamod() ? Datamod()->GetCompanyNAKeyFromDisplayName(aCompany->DisplayName()) : -1;
+  if (aCompany->DisplayName().isEmpty())
+    aCompany->SetDisplayName(QStringLiteral("No Name ") + QString::number(NoNameNum++));
+  if (aDupKey < 0)
+    return true;
+  fCompanyDup = true;
+  if (fAction == caCreateDuplicate) {
+    // A named person brought the company in as the employer: the person
+    // joins the existing company instead of a copy of it.
+    if (fPersonHasName) {
+      const int saved = fAction;
+      fAction = caAppend;
+      const bool result = applyAction(aCompany, aDupKey, false);
+      fAction = saved;
+      return result;
+    }
+    AddToDupList(aCompany);
+    return true;
+  }
+  return applyAction(aCompany, aDupKey, false);
+}
+
+bool TDupAction::personToImport(TQVPersonData *aPerson, int &aDupKey)
+{
+  aDupKey = -1;
+  const bool empty =
+      aPerson->ConType() == ctCompany
+          ? aPerson->DisplayName().isEmpty() && aPerson->FirstName().isEmpty() && aPerson->LastName().isEmpty()
+          : isEmptyOfParts(aPerson) && aPerson->DisplayName().isEmpty() && aPerson->Gender().isEmpty() &&
+                aPerson->Comment().isEmpty() && aPerson->FirstName().isEmpty() && aPerson->MiddleName().isEmpty() &&
+                aPerson->LastName().isEmpty() && aPerson->Salutation().isEmpty() && aPerson->Generation().isEmpty();
+  if (empty)
+    return false;
+  if (aPerson->DisplayName().isEmpty())
+    aPerson->SetDisplayName(QStringLiteral("No Name ") + QString::number(NoNameNum++));
+  QString error;
+  aDupKey = FindDuplicate(aPerson, &error);
+  if (aDupKey == -2) {
+    aDupKey = -1;
+    ReportProblem(tr("Duplicates of \"%1\" could not be looked up, so it was not saved: %2")
+                      .arg(nameOf(aPerson), error));
+    return false;
+  }
+  if (aDupKey < 0)
+    return true;
+  fPersonDup = true;
+  if (fAction == caCreateDuplicate) {
+    AddToDupList(aPerson);
+    return true;
+  }
+  return applyAction(aPerson, aDupKey, true);
+}
+
+void TDupAction::prepareForSave(TQVContactWithAddresses *aContact)
+{
+  aContact->SetRevision(1);
+  // A contact that already exists keeps the name of whoever created it.
+  if (aContact->DBKey() <= 0)
+    aContact->SetCreator(QVCreatorName());
+  SplitLongPhoneNumbers(aContact);
+}
+
+bool TDupAction::hasCompanyLink(int aPersonKey)
+{
+  if (aPersonKey <= 0 || !Connection())
+    return false;
+  TQVQuery q(Connection());
+  q.SetSQL(QStringLiteral("SELECT NL_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = ?"));
+  q.AddBindValue(aPersonKey);
+  if (!q.Open()) {
+    ReportProblem(tr("The company link of a contact could not be read: %1").arg(q.LastError()));
+    return false;
+  }
+  return q.First() && !q.Eof();
+}
+
+TDupImportResult TDupAction::ImportContact(TQVPersonData *aPersonData, TQVCompanyData *aCompanyData, int GroupKey)
+{
+  TDupImportResult result;
+  fPersonDup = false;
+  fCompanyDup = false;
+  fPersonLinked = false;
+  fPersonHasName = aPersonData && (!aPersonData->FirstName().isEmpty() || !aPersonData->LastName().isEmpty());
+  TQVDBDataFiller *filler = Filler();
+  if (!filler) {
+    ReportProblem(tr("The database is not open; nothing was saved."));
+    return result;
+  }
+
+  // The company the person is to be linked to: the one saved now or the
+  // existing one it duplicates.
+  int linkKey = -1;
+  QString linkName, linkControl;
+
+  if (aCompanyData) {
+    try {
+      int dupKey = -1;
+      fMerged.reset();
+      const bool import = companyToImport(aCompanyData, dupKey);
+      result.CompanyDuplicate = fCompanyDup;
+      if (import) {
+        TQVContactWithAddresses *record =
+            fMerged ? static_cast<TQVContactWithAddresses *>(fMerged.get()) : aCompanyData;
+        prepareForSave(record);
+        const bool flagPair = fCompanyDup && fAction == caCreateDuplicate && !fPersonHasName;
+        if (flagPair) {
+          addToDupGroup(dupKey, nameOf(aCompanyData));
+          record->SetDBKey(-1);
+        }
+        if (filler->SaveItem(record)) {
+          if (fMerged) {
+            aCompanyData->SetDBKey(record->DBKey());
+            aCompanyData->SetGuidKey(record->GuidKey());
+            aCompanyData->SetModified(false);
+          }
+          result.CompanySaved = true;
+          result.CompanyKey = record->DBKey();
+          linkKey = record->DBKey();
+          linkName = record->DisplayName();
+          linkControl = record->GuidKey();
+          if (flagPair)
+            addToDupGroup(record->DBKey(), nameOf(record));
+          if (GroupKey != -1)
+            addToGroup(record->DBKey(), GroupKey, nameOf(record));
+        } else {
+          ReportProblem(tr("The company \"%1\" could not be saved: %2").arg(nameOf(record), record->ExecError()));
+        }
+      } else if (dupKey > 0) {
+        // Not changed (ignored, or not the user's to change): the person
+        // still belongs to the company that exists.
+        linkKey = dupKey;
+        linkName = aCompanyData->DisplayName();
+        linkControl = Datamod()->GetControlFromKey(Connection(), dupKey);
+        result.CompanyKey = dupKey;
+      }
+    } catch (const std::exception &e) {
+      ReportProblem(tr("The company \"%1\" could not be saved: %2")
+                        .arg(nameOf(aCompanyData), QString::fromLocal8Bit(e.what())));
+    }
+    fMerged.reset();
+  }
+
+  if (aPersonData) {
+    try {
+      int dupKey = -1;
+      fMerged.reset();
+      const bool import = personToImport(aPersonData, dupKey);
+      result.PersonDuplicate = fPersonDup;
+      if (import) {
+        auto *record = fMerged ? static_cast<TQVContactWithAddresses *>(fMerged.get()) : aPersonData;
+        prepareForSave(record);
+        if (aCompanyData && !aCompanyData->DisplayName().isEmpty() && linkKey > 0) {
+          fPersonLinked = hasCompanyLink(record->DBKey());
+          if (!(fAction == caAppend && fPersonLinked)) {
+            TQVCompanyData company;
+            company.SetDBKey(linkKey);
+            company.SetDisplayName(linkName);
+            company.SetGuidKey(linkControl);
+            company.SetModified(false);
+            record->SetCompany(&company);
+          }
+        }
+        const bool flagPair = fPersonDup && fAction == caCreateDuplicate;
+        if (flagPair) {
+          addToDupGroup(dupKey, nameOf(aPersonData));
+          record->SetDBKey(-1);
+        }
+        if (filler->SaveItem(record)) {
+          if (fMerged) {
+            aPersonData->SetDBKey(record->DBKey());
+            aPersonData->SetGuidKey(record->GuidKey());
+            aPersonData->SetModified(false);
+          }
+          result.PersonSaved = true;
+          result.PersonKey = record->DBKey();
+          result.PersonControl = record->GuidKey();
+          if (flagPair)
+            addToDupGroup(record->DBKey(), nameOf(record));
+          if (GroupKey != -1)
+            addToGroup(record->DBKey(), GroupKey, nameOf(record));
+        } else {
+          ReportProblem(tr("The contact \"%1\" could not be saved: %2").arg(nameOf(record), record->ExecError()));
+        }
+      }
+    } catch (const std::exception &e) {
+      ReportProblem(tr("The contact \"%1\" could not be saved: %2")
+                        .arg(nameOf(aPersonData), QString::fromLocal8Bit(e.what())));
+    }
+    fMerged.reset();
+  }
+  return result;
+}
