@@ -59,12 +59,12 @@ protected:
     for (int r = 0; r < rowCount(); r += 10) {
       const int key = aKeyBase + r;
       names << QStringLiteral("(%1, '%2', '%2', '2026-01-15 10:00:00', 1, 'ctl-%1', 1, 1)").arg(key).arg(name(aPrefix, r));
-      addresses << QStringLiteral("(%1, %1, 'Office', '%2', 'adc-%1')").arg(key).arg(email(aPrefix, r));
+      addresses << QStringLiteral("(%1, %1, 'Office', '%2', 0, 'adc-%1')").arg(key).arg(email(aPrefix, r));
     }
     insert(QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
                           "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE)"),
            names);
-    insert(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_CONTROL)"), addresses);
+    insert(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_RO, AD_CONTROL)"), addresses);
   }
 
   int count(const QString &aSQL)
@@ -139,7 +139,7 @@ protected:
         "INSERT INTO QV_NAME (NA_KEY, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
         "NA_REVISION_NUMBER, NA_ACTIVE, NA_CREATOR, NA_TIMESTAMP) VALUES (?, ?, ?, ?, 1, ?, 1, 1, ?, ?)")));
     EXPECT_TRUE(insAddress.prepare(QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, "
-                                                  "AD_CONTROL, AD_TIMESTAMP) VALUES (?, ?, 'Office', ?, ?, ?)")));
+                                                  "AD_RO, AD_CONTROL, AD_TIMESTAMP) VALUES (?, ?, 'Office', ?, 0, ?, ?)")));
     EXPECT_TRUE(insNote.prepare(
         QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL, NO_TIMESTAMP) VALUES (?, ?, 0, ?, ?)")));
     EXPECT_TRUE(insHistory.prepare(QStringLiteral(
