@@ -16,6 +16,7 @@
 #include "QVDatamodTestSupport.h"
 #include "QVPhoneAddress.h"
 #include "QVSQL.h"
+#include "QVStatementObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,11 @@ protected:
         .arg(count(QStringLiteral("QV_PRIMARY JOIN QV_NAME ON PR_NA_KEY = NA_KEY WHERE NA_DISPLAYNAME") + like));
   }
 
-  double product(int aAction, const QString &aPrefix)
+  double product(int aAction, const QString &aPrefix, int &aStatements)
   {
+    // What the engine is asked per row, beside the time.
+    aStatements = 0;
+    QVSetStatementObserver(Module->DBConnection(), [&](const QString &) { ++aStatements; });
     TQVImportDupState state;
     QVImporter::TDupAction dup(state, Module.get());
     dup.SetUpDuplicateActions(aAction, true, false, false, false, true);
@@ -113,6 +117,7 @@ protected:
       dup.ImportContact(&person, &company, QString());
     }
     const double s = double(t.nsecsElapsed()) / 1e9;
+    QVSetStatementObserver(Module->DBConnection(), {});
     EXPECT_EQ(dup.FailureCount(), 0) << dup.Messages().mid(0, 3).join(QLatin1Char('\n')).toStdString();
     return s;
   }
@@ -242,9 +247,11 @@ TEST_P(BenchImportDuplicates, TheDuplicateHandlerAgainstBareStatements)
     present(QString::fromLatin1(run.Bare), keyBase + rowCount());
     ASSERT_FALSE(HasFailure());
     const double bareS = bare(run.Action, QString::fromLatin1(run.Bare));
-    const double productS = product(run.Action, QString::fromLatin1(run.Product));
-    std::printf("  written product %s, bare %s\n", qPrintable(written(QString::fromLatin1(run.Product))),
-                qPrintable(written(QString::fromLatin1(run.Bare))));
+    int statements = 0;
+    const double productS = product(run.Action, QString::fromLatin1(run.Product), statements);
+    std::printf("  written product %s, bare %s; product statements per row %s\n",
+                qPrintable(written(QString::fromLatin1(run.Product))), qPrintable(written(QString::fromLatin1(run.Bare))),
+                qPrintable(QString::number(double(statements) / rowCount(), 'f', 1)));
     // Numbers without the locale's decimal comma, for scripts reading them.
     std::printf("importdup engine=%s action=%s rows=%d product_s=%s bare_s=%s ratio=%s\n",
                 QVTestEngineName(GetParam()).c_str(), run.Name, rowCount(),
