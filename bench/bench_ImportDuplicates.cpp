@@ -97,13 +97,21 @@ protected:
   {
     // What the engine is asked per row, beside the time.
     aStatements = 0;
-    QVSetStatementObserver(Module->DBConnection(), [&](const QString &) { ++aStatements; });
+    // QV_BENCH_STEPS=1 prints the statements of the sixth row.
+    const bool show = std::getenv("QV_BENCH_STEPS") != nullptr;
+    int row = 0;
+    QVSetStatementObserver(Module->DBConnection(), [&](const QString &aSQL) {
+      ++aStatements;
+      if (show && row == 5)
+        std::printf("    %s\n", qPrintable(aSQL.left(160)));
+    });
     TQVImportDupState state;
     QVImporter::TDupAction dup(state, Module.get());
     dup.SetUpDuplicateActions(aAction, true, false, false, false, true);
     QElapsedTimer t;
     t.start();
     for (int r = 0; r < rowCount(); ++r) {
+      row = r;
       dup.SetRow(r + 1);
       TQVPersonData person;
       TQVCompanyData company;
