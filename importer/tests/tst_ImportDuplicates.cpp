@@ -153,6 +153,11 @@ TEST_P(ImportDuplicates, CreateDuplicateGroupsBothOfEachPairAndTheReportListsEve
   EXPECT_EQ(contacts(), before + 3);
   EXPECT_EQ(groupMembers(dupKey).size(), 6);
   EXPECT_EQ(fState.DupList().size(), 3);
+  // The next flagged run adds its duplicates to those of the earlier ones.
+  fState.SetUseDupGroup(true);
+  runCsv(dup);
+  EXPECT_EQ(fState.DupList().size(), 6);
+  fState.DupList() = fState.DupList().mid(0, 3);
 
   const QString report = fDir.filePath(QStringLiteral("dups.csv"));
   writeFile(report, "old content that must go\n");
