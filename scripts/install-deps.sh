@@ -12,6 +12,10 @@ PACKAGES=(
   libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
   # spreadsheet sources of the importers; the Python modules rewrite their test files
   libfreexl-dev libquazip1-qt6-dev python3-openpyxl python3-xlwt
+  # the contact importer's dBASE, GoldMine and ACT! tables (shapelib's DBF reader)
+  libshp-dev
+  # the contact importer's Access files (.mdb, .accdb), read by table name
+  mdbtools-dev
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils

@@ -1,13 +1,12 @@
 #include "QVSheetFile.h"
 
+#include "QVDelimitedText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <quazip.h>
@@ -124,67 +123,12 @@ void TQVSheetFile::Close()
 
 QString TQVSheetFile::DecodeText(const QByteArray &aBytes)
 {
-  if (aBytes.startsWith("\xEF\xBB\xBF"))
-    return QString::fromUtf8(aBytes.mid(3));
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8.decode(aBytes);
-  if (!utf8.hasError())
-    return text;
-  static QTextCodec *const ansi = QTextCodec::codecForName("Windows-1252");
-  return ansi ? ansi->toUnicode(aBytes) : QString::fromLatin1(aBytes);
+  return TQVDelimitedText::Decode(aBytes);
 }
 
 QList<QStringList> TQVSheetFile::ParseCSV(const QString &aText)
 {
-  QList<QStringList> records;
-  QStringList record;
-  QString field;
-  bool quoted = false, fieldStarted = false;
-  const int n = int(aText.size());
-  auto endField = [&] {
-    record << field;
-    field.clear();
-    fieldStarted = false;
-  };
-  auto endRecord = [&] {
-    endField();
-    // A blank line is no record.
-    if (!(record.size() == 1 && record.first().isEmpty()))
-      records << record;
-    record.clear();
-  };
-  for (int i = 0; i < n; ++i) {
-    const QChar c = aText.at(i);
-    if (quoted) {
-      if (c == QLatin1Char('"')) {
-        if (i + 1 < n && aText.at(i + 1) == QLatin1Char('"')) {
-          field += QLatin1Char('"');
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        field += c;
-      }
-      continue;
-    }
-    if (c == QLatin1Char('"') && !fieldStarted) {
-      quoted = true;
-      fieldStarted = true;
-    } else if (c == QLatin1Char(',')) {
-      endField();
-    } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      if (c == QLatin1Char('\r') && i + 1 < n && aText.at(i + 1) == QLatin1Char('\n'))
-        ++i;
-      endRecord();
-    } else {
-      field += c;
-      fieldStarted = true;
-    }
-  }
-  if (fieldStarted || !field.isEmpty() || !record.isEmpty())
-    endRecord();
-  return records;
+  return TQVDelimitedText::Parse(aText);
 }
 
 QString TQVSheetFile::CSVLine(const QStringList &aFields)
@@ -237,7 +181,7 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
   if (aKind == skCSV) {
     const QByteArray bytes = file.readAll();
     const QString text = DecodeText(bytes);
-    fFirstLine = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
+    fFirstLine = TQVDelimitedText::FirstLine(text);
     fCSVRows = ParseCSV(text);
     fSheetNames = {QFileInfo(aPath).fileName()};
     fOpen = true;

@@ -55,7 +55,8 @@ public:
   // The CSV reader itself: fields of RFC 4180 records (quotes doubled,
   // line breaks inside quotes), CR LF, LF or CR between records; a blank
   // last line is no record. The bytes are UTF-8 (with or without a
-  // byte-order mark) where they read as UTF-8, else Windows-1252.
+  // byte-order mark) where they read as UTF-8, else Windows-1252; a UTF-16
+  // byte-order mark selects UTF-16. Both go through TQVDelimitedText.
   static QString DecodeText(const QByteArray &aBytes);
   static QList<QStringList> ParseCSV(const QString &aText);
   // One record in RFC 4180 form: a field with a comma, quote or line break

@@ -1,0 +1,272 @@
+// Table sources: one data set reads alike as CSV, .xlsx, .xls and dBASE;
+// text settings split columns and rows in one parse; encodings; damaged
+// files are refused before anything is read, naming the file and the row.
+
+#include "ImportSource.h"
+#include "ImportTableSource.h"
+#include "ImportTestSupport.h"
+#include "QVDelimitedText.h"
+#include "QVImportTable.h"
+#include "QVSheetFile.h"
+
+#include <QTemporaryDir>
+
+namespace
+{
+
+const QStringList kPeople{
+    QString::fromUtf8("Lee, Ann|Main St. 5|Springfield|15.03.2027|4401234|1200,5|Müller €"),
+    QString::fromUtf8("Bob Stone|Elm \"Lane\" 7|Köln|01.12.1980|5550100|0|two words"),
+    QString::fromUtf8("Carla Diaz||Madrid|||12,25|=1+1")};
+const QStringList kPeopleColumns{"Name", "Street, No", "City", "Born", "Phone", "Amount", "Note"};
+
+QByteArray ansi(const char *aUtf8)
+{
+  return QString::fromUtf8(aUtf8).toLatin1().replace(QByteArray("?"), QByteArray("\x80"));
+}
+
+void writeFile(const QString &aPath, const QByteArray &aBytes)
+{
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(aBytes);
+}
+
+// The people as a dBASE table of the same cells in Windows-1252.
+void writePeopleDbf(const QString &aPath, const char *aCodePage = "LDID/87", bool aUtf8 = false)
+{
+  auto text = [&](const char *s) { return aUtf8 ? QByteArray(s) : ansi(s); };
+  QByteArray euro = aUtf8 ? QByteArray("Müller €") : QByteArray("M\xFCller \x80");
+  WriteDbf(aPath,
+           {{"NAME", 'C', 30}, {"STREET", 'C', 30}, {"CITY", 'C', 20}, {"BORN", 'D', 8}, {"PHONE", 'N', 10},
+            {"AMOUNT", 'N', 12, 2}, {"NOTE", 'C', 20}},
+           {{"Lee, Ann", "Main St. 5", "Springfield", "20270315", "4401234", "1200.50", euro},
+            {"Bob Stone", "Elm \"Lane\" 7", text("Köln"), "19801201", "5550100", "0", "two words"},
+            {"Carla Diaz", "", "Madrid", "", "", "12.25", "=1+1"}},
+           aCodePage);
+}
+
+} // namespace
+
+TEST(ImportTableSource, OneDataSetReadsAsTheSameCellsFromEveryTableSource)
+{
+  TGermanDesktop german;
+  QTemporaryDir dir;
+  writePeopleDbf(dir.filePath(QStringLiteral("people.dbf")));
+  struct TCase
+  {
+    TADOType Kind;
+    QString Path;
+    QStringList Tables;
+    QStringList Columns;
+  };
+  const QStringList sheets{"People", "Second", "Third"};
+  const QStringList dbfColumns{"NAME", "STREET", "CITY", "BORN", "PHONE", "AMOUNT", "NOTE"};
+  const TCase cases[] = {
+      {jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns},
+      {TQVTableSource::ExcelKind(ImportFixture("people.xlsx")), ImportFixture("people.xlsx"), sheets, kPeopleColumns},
+      {TQVTableSource::ExcelKind(ImportFixture("DATA.XLSX")), ImportFixture("DATA.XLSX"), sheets, kPeopleColumns},
+      {TQVTableSource::ExcelKind(ImportFixture("people.xls")), ImportFixture("people.xls"), sheets, kPeopleColumns},
+      {jtDBase, dir.path(), {"people"}, dbfColumns},
+  };
+  EXPECT_EQ(cases[1].Kind, jtExcel2007);
+  EXPECT_EQ(cases[2].Kind, jtExcel2007);
+  EXPECT_EQ(cases[3].Kind, jtExcel);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    TQVTableSource source;
+    ASSERT_TRUE(source.Open(c.Kind, c.Path)) << source.LastError().toStdString();
+    EXPECT_EQ(source.TableNames(), c.Tables);
+    if (c.Kind == jtText)
+      ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
+    else
+      ASSERT_TRUE(source.OpenSourceTable(c.Tables.first())) << source.LastError().toStdString();
+    QStringList columns;
+    source.GetColumns(columns);
+    // "Street, No" stays one column: the names are the parse's, never split again.
+    EXPECT_EQ(Lines(columns), Lines(c.Columns));
+    EXPECT_EQ(source.GetContactNumber(), 3);
+    EXPECT_EQ(Lines(SourceRows(source)), Lines(kPeople));
+    QString cell;
+    EXPECT_FALSE(source.GetByIndex(8, cell));
+    EXPECT_TRUE(cell.isEmpty());
+  }
+}
+
+TEST(ImportTableSource, TextSettingsSplitTheColumnsAndTheRowsAlike)
+{
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Bytes;
+    TQVDelimitedFormat Format;
+    QString FirstLine;
+    QStringList Columns;
+    QStringList Rows;
+  };
+  const TQVDelimitedFormat semicolon{QStringLiteral(";"), QStringLiteral("\"")};
+  const QList<TCase> cases{
+      {"semicolon with a quoted semicolon",
+       "Name;\"Street; No\";City\r\nAnn;\"Main; 5\";Rome\r\n",
+       semicolon,
+       "Name;\"Street; No\";City",
+       {"Name", "Street; No", "City"},
+       {"Ann|Main; 5|Rome"}},
+      {"doubled quotes and a line break in quotes",
+       "a,b\n\"say \"\"hi\"\"\",\"two\nlines\"\nlast,\n",
+       TQVDelimitedFormat(),
+       "a,b",
+       {"a", "b"},
+       {"say \"hi\"|two\nlines", "last|"}},
+      {"single quote and another delimiter",
+       "x|'y|z'\n'1|2'|3\n",
+       {QStringLiteral("|"), QStringLiteral("'")},
+       "x|'y|z'",
+       {"x", "y|z"},
+       {"1|2|3"}},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFName\nM\xC3\xBCller \xE2\x82\xAC\n", TQVDelimitedFormat(),
+       "Name", {"Name"}, {QString::fromUtf8("Müller €")}},
+      {"UTF-16 with a byte-order mark",
+       QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char *>(QString::fromUtf8("Name\r\nMüller €\r\n").utf16()), 30),
+       TQVDelimitedFormat(), "Name", {"Name"}, {QString::fromUtf8("Müller €")}},
+      {"Windows-1252", "Name\nM\xFCller \x80\n", TQVDelimitedFormat(), "Name", {"Name"},
+       {QString::fromUtf8("Müller €")}},
+      {"an empty first line names one column, a blank", "\nAnn\nBob\n", TQVDelimitedFormat(), " ", {" "},
+       {"Ann", "Bob"}},
+      {"no delimiter chosen is the comma", "a,b\n1,2\n", {QString(), QStringLiteral("\"")}, "a,b", {"a", "b"},
+       {"1|2"}},
+  };
+  QTemporaryDir dir;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QStringLiteral("source.txt"));
+    writeFile(path, c.Bytes);
+    TQVTableSource source;
+    ASSERT_TRUE(source.Open(jtText, path)) << source.LastError().toStdString();
+    EXPECT_EQ(source.FirstLine(), c.FirstLine);
+    EXPECT_EQ(TQVTableSource::ReadFirstLine(path), c.FirstLine);
+    ASSERT_TRUE(source.ApplyTextSettings(c.Format)) << source.LastError().toStdString();
+    QStringList columns;
+    source.GetColumns(columns);
+    EXPECT_EQ(Lines(columns), Lines(c.Columns));
+    EXPECT_EQ(source.FirstLineParts(), c.Columns);
+    EXPECT_EQ(Lines(SourceRows(source)), Lines(c.Rows));
+  }
+}
+
+TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead)
+{
+  QTemporaryDir dir;
+  // A quote opened in row 7 and never closed.
+  QByteArray csv("Name,City\n");
+  for (int i = 2; i <= 6; ++i)
+    csv += "P" + QByteArray::number(i) + ",Town\n";
+  csv += "\"Open,Town\nP8,Town\n";
+  writeFile(dir.filePath(QStringLiteral("unclosed.csv")), csv);
+  // A workbook cut short.
+  QFile xlsx(ImportFixture("people.xlsx"));
+  ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+  writeFile(dir.filePath(QStringLiteral("cut.xlsx")), xlsx.readAll().left(900));
+  // A table whose header names more records than the file holds.
+  QTemporaryDir dbfDir;
+  const QString dbf = dbfDir.filePath(QStringLiteral("short.dbf"));
+  writePeopleDbf(dbf);
+  {
+    QFile f(dbf);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4);
+    f.write(QByteArray("\x08\x00\x00\x00", 4));
+  }
+  // UTF-16 without its byte-order mark.
+  writeFile(dir.filePath(QStringLiteral("utf16.csv")),
+            QByteArray(reinterpret_cast<const char *>(QStringLiteral("Name\r\nAnn\r\n").utf16()), 22));
+  // Text that only bears an Access name.
+  writeFile(dir.filePath(QStringLiteral("notes.mdb")), "Name,City\nAnn,Rome\n");
+
+  struct TCase
+  {
+    const char *Name;
+    TADOType Kind;
+    QString Path;
+    QString Table; // empty: the text settings are applied
+    QString Names; // what the error must name besides the file
+  };
+  const TCase cases[] = {
+      {"unclosed quote", jtText, dir.filePath(QStringLiteral("unclosed.csv")), QString(), QStringLiteral("row 7")},
+      {"truncated workbook", jtExcel2007, dir.filePath(QStringLiteral("cut.xlsx")), QStringLiteral("People"),
+       QString()},
+      {"dBASE header over its records", jtDBase, dbfDir.path(), QStringLiteral("short"), QStringLiteral("row 4")},
+      {"UTF-16 without a mark", jtText, dir.filePath(QStringLiteral("utf16.csv")), QString(),
+       QStringLiteral("UTF-16")},
+      {"text named .mdb", jtAccess, dir.filePath(QStringLiteral("notes.mdb")), QString(), QString()},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQVTableSource source;
+    bool ok = source.Open(c.Kind, c.Path);
+    if (ok)
+      ok = c.Kind == jtText ? source.ApplyTextSettings(TQVDelimitedFormat()) : source.OpenSourceTable(c.Table);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(source.HasDataSet());
+    EXPECT_EQ(source.GetContactNumber(), 0);
+    const QString file = c.Kind == jtDBase ? dbf : c.Path;
+    EXPECT_TRUE(source.LastError().contains(file)) << source.LastError().toStdString();
+    EXPECT_TRUE(source.LastError().contains(c.Names)) << source.LastError().toStdString();
+  }
+}
+
+TEST(ImportTableSource, DBaseTablesSkipDeletedRecordsAndTakeTheirCodePageAndMemos)
+{
+  TGermanDesktop german;
+  struct TCase
+  {
+    const char *Name;
+    const char *CodePage;
+    QByteArray Note;
+  };
+  const TCase cases[] = {{"language driver in the header", "LDID/87", "M\xFCller \x80"},
+                         {"code page file beside the table", "UTF-8", "M\xC3\xBCller \xE2\x82\xAC"},
+                         {"Windows-1251 by its code page file", "1251", "\xCC\xFE\xEB\xEB\xE5\xF0"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    WriteDbf(dir.filePath(QStringLiteral("CONTACTS.DBF")),
+             {{"NAME", 'C', 20}, {"NOTE", 'C', 20}, {"ACTIVE", 'L', 1}, {"SINCE", 'D', 8}, {"MEMO", 'M', 10}},
+             {{"Gone", "x", "T", "20200101", "gone memo"},
+              {"Ann", c.Note, "T", "20260105", "first line\r\nsecond line"},
+              {"Bob", "", "F", "", ""}},
+             c.CodePage, {0});
+    TQVTableSource source;
+    ASSERT_TRUE(source.Open(jtDBase, dir.path()));
+    // Found whatever the letter case of the name asked for.
+    ASSERT_TRUE(source.OpenSourceTable(QStringLiteral("contacts"))) << source.LastError().toStdString();
+    const QString note = QString::fromUtf8(QByteArray(c.CodePage) == "1251" ? "Мюллер" : "Müller €");
+    EXPECT_EQ(Lines(SourceRows(source)),
+              Lines(QStringList{QStringLiteral("Ann|") + note + QStringLiteral("|True|05.01.2026|first line\r\nsecond line"),
+                           QStringLiteral("Bob||False||")}));
+  }
+  // A memo pointing past the end of its memo file refuses the table.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memo.dbf"));
+  WriteDbf(path, {{"MEMO", 'M', 10}}, {{"text"}});
+  QFile dbt(dir.filePath(QStringLiteral("memo.dbt")));
+  ASSERT_TRUE(dbt.open(QIODevice::ReadWrite));
+  dbt.resize(512);
+  dbt.close();
+  TQVImportTable table;
+  QString error;
+  EXPECT_FALSE(TQVDBFTable::Read(path, table, error));
+  EXPECT_TRUE(error.contains(path) && error.contains(QStringLiteral("row 1"))) << error.toStdString();
+}
+
+TEST(ImportTableSource, TheOpportunityImportReadsItsCSVThroughTheSameReader)
+{
+  // The sheet file of the opportunity import keeps its comma and quote and
+  // its lenient end: what an unclosed quote leaves is the last field.
+  EXPECT_EQ(TQVSheetFile::ParseCSV(QStringLiteral("a,\"b\nc")), (QList<QStringList>{{"a", "b\nc"}}));
+  EXPECT_EQ(TQVSheetFile::ParseCSV(QStringLiteral("a;b\n")), (QList<QStringList>{{"a;b"}}));
+  EXPECT_EQ(TQVSheetFile::ParseCSV(QStringLiteral("x,y\n1,2\n")),
+            TQVDelimitedText::Parse(QStringLiteral("x,y\n1,2\n")));
+  EXPECT_EQ(TQVSheetFile::DecodeText(QByteArray("Gr\xFC\xDF\x65")), QString::fromUtf8("Grüße"));
+}
