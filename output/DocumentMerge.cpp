@@ -29,7 +29,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <map>
@@ -148,31 +147,107 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
   return true;
 }
 
-void writeNode(QXmlStreamWriter &aWriter, const XNode &aNode)
+// Escapes as the stream writer does: markup characters and the quote as
+// entities, white space in attributes as character references, and
+// characters XML 1.0 cannot hold left out.
+void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
+{
+  const QChar *from = aText.constData();
+  const QChar *const end = from + aText.size();
+  for (const QChar *p = from; p < end; ++p) {
+    const char16_t c = p->unicode();
+    // Everything above '>' but the two non-characters passes as it is.
+    if (c > u'>' && c < 0xFFFE)
+      continue;
+    QLatin1String entity; // empty: the character is left out
+    switch (c) {
+    case u'<':
+      entity = QLatin1String("&lt;");
+      break;
+    case u'>':
+      entity = QLatin1String("&gt;");
+      break;
+    case u'&':
+      entity = QLatin1String("&amp;");
+      break;
+    case u'"':
+      entity = QLatin1String("&quot;");
+      break;
+    case u'\t':
+      if (!aAttribute)
+        continue;
+      entity = QLatin1String("&#9;");
+      break;
+    case u'\n':
+      if (!aAttribute)
+        continue;
+      entity = QLatin1String("&#10;");
+      break;
+    case u'\r':
+      if (!aAttribute)
+        continue;
+      entity = QLatin1String("&#13;");
+      break;
+    default:
+      if (c >= 0x20 && c < 0xFFFE)
+        continue;
+      break;
+    }
+    aOut.append(from, p - from);
+    aOut.append(entity);
+    from = p + 1;
+  }
+  aOut.append(from, end - from);
+}
+
+// Written straight into text: the stream writer's bytes, at a fraction of
+// its cost over the many copies of a long merge.
+void writeNode(QString &aOut, const XNode &aNode)
 {
   if (aNode.NodeKind == XNode::kText) {
-    aWriter.writeCharacters(aNode.Text);
+    appendEscaped(aOut, aNode.Text, false);
     return;
   }
-  aWriter.writeStartElement(aNode.Name);
-  for (const auto &a : aNode.Attrs)
-    aWriter.writeAttribute(a.first, a.second);
+  aOut += QLatin1Char('<');
+  aOut += aNode.Name;
+  for (const auto &a : aNode.Attrs) {
+    aOut += QLatin1Char(' ');
+    aOut += a.first;
+    aOut += QLatin1String("=\"");
+    appendEscaped(aOut, a.second, true);
+    aOut += QLatin1Char('"');
+  }
+  if (aNode.Children.empty()) {
+    aOut += QLatin1String("/>");
+    return;
+  }
+  aOut += QLatin1Char('>');
   for (const XNode &c : aNode.Children)
-    writeNode(aWriter, c);
-  aWriter.writeEndElement();
+    writeNode(aOut, c);
+  aOut += QLatin1String("</");
+  aOut += aNode.Name;
+  aOut += QLatin1Char('>');
+}
+
+qsizetype sizeHint(const XNode &aNode)
+{
+  qsizetype n = aNode.Text.size() + 2 * aNode.Name.size() + 5;
+  for (const auto &a : aNode.Attrs)
+    n += a.first.size() + a.second.size() + 4;
+  for (const XNode &c : aNode.Children)
+    n += sizeHint(c);
+  return n;
 }
 
 QByteArray writeXml(const XDocument &aDoc)
 {
   QString out;
-  QXmlStreamWriter writer(&out);
-  writer.setAutoFormatting(false);
-  writer.writeStartDocument(QStringLiteral("1.0"), aDoc.Standalone);
+  out.reserve(sizeHint(aDoc.Root) + 64);
+  out += aDoc.Standalone ? QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
+                         : QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
   for (const XNode &c : aDoc.Root.Children)
-    writeNode(writer, c);
-  writer.writeEndDocument();
-  // Written as text first: much faster than through a byte device.
-  out.replace(QStringLiteral("<?xml version=\"1.0\""), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    writeNode(out, c);
+  out += QLatin1Char('\n');
   return out.toUtf8();
 }
 
@@ -978,6 +1053,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     aProgress->Start(tr("Performing Merge..."));
   std::vector<XNode> merged;
   const int n = int(aRecords.size());
+  // Each copy and the page break before it: no regrowth on a long run.
+  merged.reserve(size_t(n) * (body.Main.size() + 1));
   const int batch = 500;
   int mergeNum = 0;
   for (int from = 0; from < n && !result.Stopped; from += batch) {
