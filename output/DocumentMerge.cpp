@@ -44,8 +44,11 @@ namespace {
 
 struct XNode
 {
-  enum Kind { kElement, kText };
+  // kFixed stands in a copy for a part of the main text no merge changes,
+  // written once (Fixed is its index among the template's fixed parts).
+  enum Kind { kElement, kText, kFixed };
   Kind NodeKind = kElement;
+  int Fixed = -1;
   QString Name; // qualified, as written
   QList<QPair<QString, QString>> Attrs;
   QString Text;
@@ -200,12 +203,19 @@ void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
   aOut.append(from, end - from);
 }
 
+// The written text of the main text's fixed parts, by index.
+using TFixedTexts = std::vector<QString>;
+
 // Written straight into text: the stream writer's bytes, at a fraction of
 // its cost over the many copies of a long merge.
-void writeNode(QString &aOut, const XNode &aNode)
+void writeNode(QString &aOut, const XNode &aNode, const TFixedTexts &aFixed)
 {
   if (aNode.NodeKind == XNode::kText) {
     appendEscaped(aOut, aNode.Text, false);
+    return;
+  }
+  if (aNode.NodeKind == XNode::kFixed) {
+    aOut += aFixed[size_t(aNode.Fixed)];
     return;
   }
   aOut += QLatin1Char('<');
@@ -223,30 +233,32 @@ void writeNode(QString &aOut, const XNode &aNode)
   }
   aOut += QLatin1Char('>');
   for (const XNode &c : aNode.Children)
-    writeNode(aOut, c);
+    writeNode(aOut, c, aFixed);
   aOut += QLatin1String("</");
   aOut += aNode.Name;
   aOut += QLatin1Char('>');
 }
 
-qsizetype sizeHint(const XNode &aNode)
+qsizetype sizeHint(const XNode &aNode, const TFixedTexts &aFixed)
 {
+  if (aNode.NodeKind == XNode::kFixed)
+    return aFixed[size_t(aNode.Fixed)].size();
   qsizetype n = aNode.Text.size() + 2 * aNode.Name.size() + 5;
   for (const auto &a : aNode.Attrs)
     n += a.first.size() + a.second.size() + 4;
   for (const XNode &c : aNode.Children)
-    n += sizeHint(c);
+    n += sizeHint(c, aFixed);
   return n;
 }
 
-QByteArray writeXml(const XDocument &aDoc)
+QByteArray writeXml(const XDocument &aDoc, const TFixedTexts &aFixed = {})
 {
   QString out;
-  out.reserve(sizeHint(aDoc.Root) + 64);
+  out.reserve(sizeHint(aDoc.Root, aFixed) + 64);
   out += aDoc.Standalone ? QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
                          : QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
   for (const XNode &c : aDoc.Root.Children)
-    writeNode(out, c);
+    writeNode(out, c, aFixed);
   out += QLatin1Char('\n');
   return out.toUtf8();
 }
@@ -598,6 +610,25 @@ void shiftIds(XNode &aNode, int aBookmarkShift, int aDrawingShift)
   }
   for (XNode &c : aNode.Children)
     shiftIds(c, aBookmarkShift, aDrawingShift);
+}
+
+// A part of the main text is the same in every copy when no code can be in
+// it and nothing a copy renumbers or rewrites is: no "{" or "*", no
+// carriage return, tab or repeated blank in its text, no bookmark or
+// drawing id.
+bool isFixedPart(const XNode &aNode)
+{
+  if (aNode.NodeKind == XNode::kText)
+    return !aNode.Text.contains(QLatin1Char('{')) && !aNode.Text.contains(QLatin1Char('*')) &&
+           !aNode.Text.contains(QLatin1Char('\r')) && !aNode.Text.contains(QLatin1Char('\t')) &&
+           !aNode.Text.contains(QLatin1String("  "));
+  if (aNode.NodeKind != XNode::kElement || aNode.Name == QLatin1String("w:bookmarkStart") ||
+      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr"))
+    return false;
+  for (const XNode &c : aNode.Children)
+    if (!isFixedPart(c))
+      return false;
+  return true;
 }
 
 // Where the copied main text sits in a part, and what stays once around it.
@@ -1046,6 +1077,34 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
     maxIds(n, maxBookmark, maxDrawing);
+  // The parts no merge changes are merged and written once; every copy
+  // then takes their text. A copy starts from the template with those
+  // parts stood in for.
+  std::vector<XNode> fixedForms;
+  TFixedTexts fixedTexts;
+  std::vector<XNode> model;
+  model.reserve(body.Main.size());
+  for (const XNode &n : body.Main) {
+    if (n.NodeKind != XNode::kElement || !isFixedPart(n)) {
+      model.push_back(n);
+      continue;
+    }
+    XNode holder;
+    holder.Children.push_back(n);
+    mergeTree(holder, dialect, TValues());
+    if (holder.Children.size() != 1) {
+      model.push_back(n);
+      continue;
+    }
+    XNode stand;
+    stand.NodeKind = XNode::kFixed;
+    stand.Fixed = int(fixedForms.size());
+    model.push_back(std::move(stand));
+    QString text;
+    writeNode(text, holder.Children.front(), fixedTexts);
+    fixedTexts.push_back(std::move(text));
+    fixedForms.push_back(std::move(holder.Children.front()));
+  }
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
 
@@ -1133,7 +1192,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         }
       }
       XNode copy;
-      copy.Children = body.Main;
+      copy.Children = model;
       if (result.Copies > 0 && !dialect.Odf && (maxBookmark >= 0 || maxDrawing > 0))
         for (XNode &c : copy.Children)
           shiftIds(c, result.Copies * (maxBookmark + 1), result.Copies * (maxDrawing + 1));
@@ -1149,8 +1208,18 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
-      if (result.Copies > 0)
+      if (result.Copies > 0) {
+        // The break goes into the copy's first paragraph: a fixed one is
+        // taken as its own merged form there.
+        for (XNode &c : copy.Children) {
+          if (c.NodeKind == XNode::kText)
+            continue;
+          if (c.NodeKind == XNode::kFixed)
+            c = fixedForms[size_t(c.Fixed)];
+          break;
+        }
         breaks.Insert(copy.Children);
+      }
       for (XNode &c : copy.Children)
         merged.push_back(std::move(c));
       ++result.Copies;
@@ -1175,7 +1244,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     body.Container->Children.push_back(std::move(c));
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
-  main->Data = writeXml(doc);
+  main->Data = writeXml(doc, fixedTexts);
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))
       e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
