@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -397,6 +398,7 @@ QString cleanValue(const QString &aValue)
 struct TValues
 {
   QList<QPair<QString, QString>> Codes; // code, value (cleaned)
+  bool AllBraced = false;               // every code begins with "{*"
 };
 
 // Replaces the codes of one paragraph in one left-to-right pass, so a
@@ -423,11 +425,24 @@ bool replaceInParagraph(std::vector<TSlot> &aSlots, const TValues &aValues)
     }
     int best = -1;
     int which = -1;
-    for (int c = 0; c < aValues.Codes.size(); ++c) {
-      const int pos = full.indexOf(aValues.Codes[c].first, cursor);
-      if (pos >= 0 && (best < 0 || pos < best)) {
-        best = pos;
-        which = c;
+    if (aValues.AllBraced) {
+      // Every code begins with "{*": the first of them that starts at the
+      // first such place is the one the search by code would find.
+      for (qsizetype pos = full.indexOf(QLatin1String("{*"), cursor); pos >= 0 && which < 0;
+           pos = full.indexOf(QLatin1String("{*"), pos + 1))
+        for (int c = 0; c < aValues.Codes.size(); ++c)
+          if (QStringView(full).mid(pos).startsWith(aValues.Codes[c].first)) {
+            best = int(pos);
+            which = c;
+            break;
+          }
+    } else {
+      for (int c = 0; c < aValues.Codes.size(); ++c) {
+        const int pos = full.indexOf(aValues.Codes[c].first, cursor);
+        if (pos >= 0 && (best < 0 || pos < best)) {
+          best = pos;
+          which = c;
+        }
       }
     }
     if (which < 0)
@@ -1071,6 +1086,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
+  const bool allBraced =
+      std::all_of(used.begin(), used.end(), [](const QString &c) { return c.startsWith(QLatin1String("{*")); });
   const QString organizationCode = QStringLiteral("{*Organization Name*}");
   const bool usesCompany = used.contains(organizationCode);
 
@@ -1110,10 +1127,10 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
 
   if (aProgress)
     aProgress->Start(tr("Performing Merge..."));
-  std::vector<XNode> merged;
+  // Each copy is written as it is made: the copies' text stands in the
+  // part as one more fixed text.
+  QString merged;
   const int n = int(aRecords.size());
-  // Each copy and the page break before it: no regrowth on a long run.
-  merged.reserve(size_t(n) * (body.Main.size() + 1));
   const int batch = 500;
   int mergeNum = 0;
   for (int from = 0; from < n && !result.Stopped; from += batch) {
@@ -1173,6 +1190,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         fFiller.FillOppPropertyList(opp->DBKey(), opp->Properties());
       ++mergeNum;
       TValues values;
+      values.AllBraced = allBraced;
       bool blank = false;
       for (const QString &c : used) {
         QString value;
@@ -1220,8 +1238,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         }
         breaks.Insert(copy.Children);
       }
-      for (XNode &c : copy.Children)
-        merged.push_back(std::move(c));
+      for (const XNode &c : copy.Children)
+        writeNode(merged, c, fixedTexts);
       ++result.Copies;
       result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
     }
@@ -1240,8 +1258,11 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   }
 
   body.Container->Children = std::move(body.Head);
-  for (XNode &c : merged)
-    body.Container->Children.push_back(std::move(c));
+  XNode copies;
+  copies.NodeKind = XNode::kFixed;
+  copies.Fixed = int(fixedTexts.size());
+  fixedTexts.push_back(std::move(merged));
+  body.Container->Children.push_back(std::move(copies));
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
   main->Data = writeXml(doc, fixedTexts);
