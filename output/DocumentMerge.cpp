@@ -373,6 +373,17 @@ void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
 // each (a line break when written), characters XML cannot carry go.
 QString cleanValue(const QString &aValue)
 {
+  // Most values are plain text already: no line ends, nothing to leave out.
+  bool plain = true;
+  for (const QChar c : aValue) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 ? u != 0x9 : (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain)
+    return aValue;
   QString v = aValue;
   v.replace(QLatin1String("\r\n"), QLatin1String("\r"));
   v.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -1131,7 +1142,9 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // part as one more fixed text.
   QString merged;
   const int n = int(aRecords.size());
-  const int batch = 500;
+  // A thousand keys a statement, as the export reads them: the longest
+  // key list every engine takes, and half the statements of five hundred.
+  const int batch = 1000;
   int mergeNum = 0;
   for (int from = 0; from < n && !result.Stopped; from += batch) {
     const int to = std::min(n, from + batch);
@@ -1191,6 +1204,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       ++mergeNum;
       TValues values;
       values.AllBraced = allBraced;
+      values.Codes.reserve(used.size());
       bool blank = false;
       for (const QString &c : used) {
         QString value;
