@@ -178,19 +178,12 @@ void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
       entity = QLatin1String("&quot;");
       break;
     case u'\t':
-      if (!aAttribute)
-        continue;
-      entity = QLatin1String("&#9;");
-      break;
     case u'\n':
-      if (!aAttribute)
-        continue;
-      entity = QLatin1String("&#10;");
-      break;
     case u'\r':
+      // White space stays as it is in text, as a reference in attributes.
       if (!aAttribute)
         continue;
-      entity = QLatin1String("&#13;");
+      entity = c == u'\t' ? QLatin1String("&#9;") : c == u'\n' ? QLatin1String("&#10;") : QLatin1String("&#13;");
       break;
     default:
       if (c >= 0x20 && c < 0xFFFE)
