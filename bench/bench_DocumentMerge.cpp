@@ -15,6 +15,7 @@
 // Prints one line per engine: docmerge engine=E product_s= bare_s= ratio=
 
 #include "DocumentMerge.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -121,22 +122,21 @@ bool exec(QSqlQuery &aQuery)
 }
 
 // Rows by prepared inserts in one transaction, as the export benchmark
-// makes them.
-bool fill(QVTestEngine aEngine, TQVADOConnection &aCon)
+// makes them, on the contact-key indexes a database made by the program
+// has.
+bool fill(QVTestEngine, TQVADOConnection &aCon)
 {
-  if (aEngine != QVTestEngine::MariaDB)
-    for (const auto &[table, column] :
-         {std::pair{"QV_PHONE", "PH_NA_KEY"}, std::pair{"QV_ADDRESS", "AD_NA_KEY"}, std::pair{"QV_EMAIL", "EM_NA_KEY"},
-          std::pair{"QV_PRIMARY", "PR_NA_KEY"}, std::pair{"QV_NAME_LINK", "NL_NA_SUB_KEY"},
-          std::pair{"QV_PDATA", "PD_NA_KEY"}, std::pair{"QV_HISTORY", "HI_NA_KEY"}}) {
-      QString err;
-      if (!aCon.ExecuteSQL(
-              QStringLiteral("CREATE INDEX IX_BENCH_%2 ON %1 (%2)").arg(QLatin1String(table), QLatin1String(column)),
-              err)) {
-        ADD_FAILURE() << err.toStdString();
-        return false;
-      }
+  for (const TQVContactIndexDef &x : TQVDBContactIndexes::Definitions()) {
+    if (!kTables.contains(QLatin1String(x.Table)))
+      continue;
+    QString err;
+    if (!aCon.ExecuteSQL(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                             .arg(QLatin1String(x.Name), QLatin1String(x.Table), QLatin1String(x.Columns)),
+                         err)) {
+      ADD_FAILURE() << err.toStdString();
+      return false;
     }
+  }
   QSqlDatabase db = aCon.Database();
   db.transaction();
   QSqlQuery q(db);

@@ -578,7 +578,7 @@ QString TFilterMembershipSQL::GetFromValue()
   return from;
 }
 
-QString TFilterMembershipSQL::MembersByGroupRows(const QString &aCondition)
+QString TFilterMembershipSQL::MembersByGroupRows(const QString &aCondition, TADOProviderType aProvider)
 {
   // The group test of a "Member of" row joins the contact view only to
   // match its key to the membership's, and the row it stands in reads the
@@ -594,6 +594,34 @@ QString TFilterMembershipSQL::MembersByGroupRows(const QString &aCondition)
   for (int at = indexOutsideLiterals(text, viewJoin, 0); at >= 0;
        at = indexOutsideLiterals(text, viewJoin, at + keyOnly.size()))
     text.replace(at, viewJoin.size(), keyOnly);
+  if (aProvider != ptPostgreSQL)
+    return text;
+  // PostgreSQL joins the groups into every probe of the membership, prices
+  // the walk down the name index too high and reads it in parallel workers
+  // that each build the row-security tests first: the first screen took
+  // five times the bare read. The group keys read once, as an array, leave
+  // each probe one look-up in the membership's index.
+  static const QString keysOnce = QStringLiteral(
+      " CO_KEY in (select VZ_NA_KEY from QV_GROUP_NAME where VZ_GR_KEY = ANY (ARRAY(select GR_KEY from QV_GROUPS "
+      "where ");
+  for (int at = indexOutsideLiterals(text, keyOnly, 0); at >= 0;
+       at = indexOutsideLiterals(text, keyOnly, at + keysOnce.size())) {
+    // The group test ends at the parenthesis that closes the subquery.
+    const QVector<Span> spans = literalSpans(text);
+    int close = -1;
+    for (int i = at + keyOnly.size(), depth = 0; i < text.size() && close < 0; ++i) {
+      if (insideLiteral(spans, i))
+        continue;
+      if (text.at(i) == QLatin1Char('('))
+        ++depth;
+      else if (text.at(i) == QLatin1Char(')') && depth-- == 0)
+        close = i;
+    }
+    if (close < 0)
+      break;
+    text.insert(close, QStringLiteral("))"));
+    text.replace(at, keyOnly.size(), keysOnce);
+  }
   return text;
 }
 
@@ -603,7 +631,8 @@ QString TFilterMembershipSQL::GetWhereValue()
   FilterParts(from, cond);
   QStringList c;
   if (!cond.isEmpty())
-    c << QStringLiteral("(") + MembersByGroupRows(CheckAndChangeReplacedDates(cond, fProviderType, fToday)) +
+    c << QStringLiteral("(") +
+             MembersByGroupRows(CheckAndChangeReplacedDates(cond, fProviderType, fToday), fProviderType) +
              QStringLiteral(")");
   c << TrailingConditions(QStringLiteral("CO_KEY"));
   return JoinWhere(c, QStringLiteral("where "));

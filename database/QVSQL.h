@@ -236,8 +236,9 @@ public:
   // the view moved to its end; any other text as it is.
   static QString ContactViewLast(const QString &aFrom);
   // A condition with each "Member of" group test reading the membership
-  // alone, not the contact view beside it; the same contacts.
-  static QString MembersByGroupRows(const QString &aCondition);
+  // alone, not the contact view beside it; the same contacts. On
+  // PostgreSQL the groups are read once, before the membership.
+  static QString MembersByGroupRows(const QString &aCondition, TADOProviderType aProvider = ptUnknownProvider);
 
 private:
   // The filter text's FROM part and condition, or a condition that matches

@@ -6,8 +6,18 @@
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 
-#include <QUuid>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <pthread.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/random.h>
+#endif
 
 namespace {
 
@@ -41,11 +51,89 @@ void QVSetRightsSource(TQVRightsSource aSource)
 // ---------------------------------------------------------------------------
 // TQVGUID
 
+namespace {
+
+// Bumped in the child of a fork, so that parent and child never hand out
+// the same buffered bytes.
+std::atomic<int> gForkGeneration{0};
+
+void fillFromSystem(uchar *aOut, size_t aCount)
+{
+#ifdef Q_OS_LINUX
+  while (aCount > 0) {
+    const ssize_t got = getrandom(aOut, aCount, 0);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    aOut += got;
+    aCount -= size_t(got);
+  }
+  if (aCount == 0)
+    return;
+#endif
+  while (aCount > 0) {
+    const quint32 word = QRandomGenerator::system()->generate();
+    const size_t n = std::min(aCount, sizeof word);
+    std::memcpy(aOut, &word, n);
+    aOut += n;
+    aCount -= n;
+  }
+}
+
+// Random bytes from the system's generator, drawn a few kilobytes at a time:
+// every record made (also one about to be read from its row) makes a GUID,
+// and one request per GUID cost more than the rest of building the record.
+class TGuidBytes
+{
+public:
+  void Take(uchar *aOut, int aCount)
+  {
+    const int generation = gForkGeneration.load(std::memory_order_relaxed);
+    if (fUsed + aCount > int(sizeof fBytes) || fGeneration != generation) {
+      fGeneration = generation;
+      fillFromSystem(fBytes, sizeof fBytes);
+      fUsed = 0;
+    }
+    std::memcpy(aOut, fBytes + fUsed, size_t(aCount));
+    // Bytes handed out are not kept.
+    std::memset(fBytes + fUsed, 0, size_t(aCount));
+    fUsed += aCount;
+  }
+
+private:
+  uchar fBytes[4096];
+  int fUsed = int(sizeof fBytes);
+  int fGeneration = -1;
+};
+
+} // namespace
+
 QString TQVGUID::GenerateControl()
 {
-  // Upper-case hex groups without braces; made as bytes, as every new
-  // record makes one.
-  return QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper());
+  // A version 4 UUID as upper-case hex groups without braces.
+#ifdef Q_OS_UNIX
+  static const bool watchesForks = [] {
+    pthread_atfork(nullptr, nullptr, [] { gForkGeneration.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  Q_UNUSED(watchesForks);
+#endif
+  thread_local TGuidBytes source;
+  uchar b[16];
+  source.Take(b, 16);
+  b[6] = uchar((b[6] & 0x0F) | 0x40);
+  b[8] = uchar((b[8] & 0x3F) | 0x80);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  QString out(36, Qt::Uninitialized);
+  QChar *p = out.data();
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10)
+      *p++ = QLatin1Char('-');
+    *p++ = QChar(kHex[b[i] >> 4]);
+    *p++ = QChar(kHex[b[i] & 0x0F]);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------

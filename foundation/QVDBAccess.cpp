@@ -27,6 +27,40 @@
 
 namespace {
 
+// Equal for two names that compare equal without regard to letter case:
+// each character folded as the case-insensitive comparison folds it (the
+// halves of a pair left to the comparison).
+char16_t foldedUnit(char16_t aUnit)
+{
+  if (aUnit >= u'A' && aUnit <= u'Z')
+    return char16_t(aUnit + 32);
+  if (aUnit < 0x80)
+    return aUnit;
+  if (QChar::isSurrogate(aUnit))
+    return 0;
+  return QChar::toCaseFolded(aUnit);
+}
+
+size_t foldedHash(QStringView aName)
+{
+  size_t h = 0;
+  for (const QChar c : aName)
+    h = h * 131 + foldedUnit(c.unicode());
+  return h;
+}
+
+size_t foldedHash(QLatin1String aName)
+{
+  size_t h = 0;
+  for (const char c : aName)
+    h = h * 131 + foldedUnit(char16_t(uchar(c)));
+  return h;
+}
+
+} // namespace
+
+namespace {
+
 struct ProviderRow
 {
   TADOProviderType Type;
@@ -291,6 +325,7 @@ void TQVQuery::Close()
   fActive = false;
   fRows.clear();
   fFieldNames.clear();
+  fFieldHashes.clear();
   fPos = 0;
   fBof = true;
 }
@@ -394,8 +429,10 @@ bool TQVQuery::run(bool aWithRows)
   }
   if (aWithRows) {
     const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
+    for (int i = 0; i < rec.count(); ++i) {
       fFieldNames << rec.fieldName(i);
+      fFieldHashes.push_back(foldedHash(QStringView(fFieldNames.back())));
+    }
     while (q.next()) {
       QVariantList row;
       row.reserve(rec.count());
@@ -407,6 +444,7 @@ bool TQVQuery::run(bool aWithRows)
       fLastError = errorText(q.lastError());
       fRows.clear();
       fFieldNames.clear();
+      fFieldHashes.clear();
       if (cached)
         cached->finish();
       return false;
@@ -468,15 +506,32 @@ bool TQVQuery::SetRecNo(int aRow)
   return true;
 }
 
-int TQVQuery::FieldIndex(const QString &aName) const
+template <class TName>
+int TQVQuery::fieldIndexOf(TName aName) const
 {
-  for (int i = 0; i < fFieldNames.size(); ++i)
-    if (fFieldNames[i].compare(aName, Qt::CaseInsensitive) == 0)
+  const size_t hash = foldedHash(aName);
+  for (int i = 0; i < int(fFieldHashes.size()); ++i)
+    if (fFieldHashes[size_t(i)] == hash && QStringView(fFieldNames[i]).compare(aName, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }
 
+int TQVQuery::FieldIndex(const QString &aName) const
+{
+  return fieldIndexOf(QStringView(aName));
+}
+
+int TQVQuery::FieldIndex(QLatin1String aName) const
+{
+  return fieldIndexOf(aName);
+}
+
 TQVField TQVQuery::FieldByName(const QString &aName) const
+{
+  return Field(FieldIndex(aName));
+}
+
+TQVField TQVQuery::FieldByName(QLatin1String aName) const
 {
   return Field(FieldIndex(aName));
 }

@@ -126,12 +126,17 @@ public:
   QString FieldName(int aIndex) const { return fFieldNames.value(aIndex); }
   const QStringList &FieldNames() const { return fFieldNames; }
   int FieldIndex(const QString &aName) const;
+  int FieldIndex(QLatin1String aName) const;
   bool HasField(const QString &aName) const { return FieldIndex(aName) >= 0; }
+  bool HasField(QLatin1String aName) const { return FieldIndex(aName) >= 0; }
   TQVField FieldByName(const QString &aName) const;
+  TQVField FieldByName(QLatin1String aName) const;
   TQVField Field(int aIndex) const;
 
 private:
   bool run(bool aWithRows);
+  template <class TName>
+  int fieldIndexOf(TName aName) const;
 
   TQVADOConnection *fConnection;
   QString fSQL;
@@ -141,6 +146,9 @@ private:
   bool fBof = true;
   QString fLastError;
   QStringList fFieldNames;
+  // A hash of each field name without regard to letter case: row readers
+  // look every column of every row up by name.
+  std::vector<size_t> fFieldHashes;
   std::vector<QVariantList> fRows;
   int fPos = 0;
   int fRowsAffected = -1;

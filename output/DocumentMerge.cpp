@@ -29,8 +29,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -45,8 +45,11 @@ namespace {
 
 struct XNode
 {
-  enum Kind { kElement, kText };
+  // kFixed stands in a copy for a part of the main text no merge changes,
+  // written once (Fixed is its index among the template's fixed parts).
+  enum Kind { kElement, kText, kFixed };
   Kind NodeKind = kElement;
+  int Fixed = -1;
   QString Name; // qualified, as written
   QList<QPair<QString, QString>> Attrs;
   QString Text;
@@ -148,31 +151,109 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
   return true;
 }
 
-void writeNode(QXmlStreamWriter &aWriter, const XNode &aNode)
+// Escapes as the stream writer does: markup characters and the quote as
+// entities, white space in attributes as character references, and
+// characters XML 1.0 cannot hold left out.
+void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
 {
-  if (aNode.NodeKind == XNode::kText) {
-    aWriter.writeCharacters(aNode.Text);
-    return;
+  const QChar *from = aText.constData();
+  const QChar *const end = from + aText.size();
+  for (const QChar *p = from; p < end; ++p) {
+    const char16_t c = p->unicode();
+    // Everything above '>' but the two non-characters passes as it is.
+    if (c > u'>' && c < 0xFFFE)
+      continue;
+    QLatin1String entity; // empty: the character is left out
+    switch (c) {
+    case u'<':
+      entity = QLatin1String("&lt;");
+      break;
+    case u'>':
+      entity = QLatin1String("&gt;");
+      break;
+    case u'&':
+      entity = QLatin1String("&amp;");
+      break;
+    case u'"':
+      entity = QLatin1String("&quot;");
+      break;
+    case u'\t':
+    case u'\n':
+    case u'\r':
+      // White space stays as it is in text, as a reference in attributes.
+      if (!aAttribute)
+        continue;
+      entity = c == u'\t' ? QLatin1String("&#9;") : c == u'\n' ? QLatin1String("&#10;") : QLatin1String("&#13;");
+      break;
+    default:
+      if (c >= 0x20 && c < 0xFFFE)
+        continue;
+      break;
+    }
+    aOut.append(from, p - from);
+    aOut.append(entity);
+    from = p + 1;
   }
-  aWriter.writeStartElement(aNode.Name);
-  for (const auto &a : aNode.Attrs)
-    aWriter.writeAttribute(a.first, a.second);
-  for (const XNode &c : aNode.Children)
-    writeNode(aWriter, c);
-  aWriter.writeEndElement();
+  aOut.append(from, end - from);
 }
 
-QByteArray writeXml(const XDocument &aDoc)
+// The written text of the main text's fixed parts, by index.
+using TFixedTexts = std::vector<QString>;
+
+// Written straight into text: the stream writer's bytes, at a fraction of
+// its cost over the many copies of a long merge.
+void writeNode(QString &aOut, const XNode &aNode, const TFixedTexts &aFixed)
+{
+  if (aNode.NodeKind == XNode::kText) {
+    appendEscaped(aOut, aNode.Text, false);
+    return;
+  }
+  if (aNode.NodeKind == XNode::kFixed) {
+    aOut += aFixed[size_t(aNode.Fixed)];
+    return;
+  }
+  aOut += QLatin1Char('<');
+  aOut += aNode.Name;
+  for (const auto &a : aNode.Attrs) {
+    aOut += QLatin1Char(' ');
+    aOut += a.first;
+    aOut += QLatin1String("=\"");
+    appendEscaped(aOut, a.second, true);
+    aOut += QLatin1Char('"');
+  }
+  if (aNode.Children.empty()) {
+    aOut += QLatin1String("/>");
+    return;
+  }
+  aOut += QLatin1Char('>');
+  for (const XNode &c : aNode.Children)
+    writeNode(aOut, c, aFixed);
+  aOut += QLatin1String("</");
+  aOut += aNode.Name;
+  aOut += QLatin1Char('>');
+}
+
+qsizetype sizeHint(const XNode &aNode, const TFixedTexts &aFixed)
+{
+  if (aNode.NodeKind == XNode::kFixed)
+    return aFixed[size_t(aNode.Fixed)].size();
+  qsizetype n = aNode.Text.size() + 2 * aNode.Name.size() + 5;
+  for (const auto &a : aNode.Attrs)
+    n += a.first.size() + a.second.size() + 4;
+  for (const XNode &c : aNode.Children)
+    n += sizeHint(c, aFixed);
+  return n;
+}
+
+QByteArray writeXml(const XDocument &aDoc, const TFixedTexts &aFixed = {})
 {
   QString out;
-  QXmlStreamWriter writer(&out);
-  writer.setAutoFormatting(false);
-  writer.writeStartDocument(QStringLiteral("1.0"), aDoc.Standalone);
+  out.reserve(sizeHint(aDoc.Root, aFixed) + 64);
+  out += aDoc.Standalone ? QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
+                         : QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
   for (const XNode &c : aDoc.Root.Children)
-    writeNode(writer, c);
-  writer.writeEndDocument();
-  // Written as text first: much faster than through a byte device.
-  out.replace(QStringLiteral("<?xml version=\"1.0\""), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    writeNode(out, c, aFixed);
+  out += QLatin1Char('\n');
   return out.toUtf8();
 }
 
@@ -285,6 +366,17 @@ void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
 // each (a line break when written), characters XML cannot carry go.
 QString cleanValue(const QString &aValue)
 {
+  // Most values are plain text already: no line ends, nothing to leave out.
+  bool plain = true;
+  for (const QChar c : aValue) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 ? u != 0x9 : (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain)
+    return aValue;
   QString v = aValue;
   v.replace(QLatin1String("\r\n"), QLatin1String("\r"));
   v.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -310,6 +402,7 @@ QString cleanValue(const QString &aValue)
 struct TValues
 {
   QList<QPair<QString, QString>> Codes; // code, value (cleaned)
+  bool AllBraced = false;               // every code begins with "{*"
 };
 
 // Replaces the codes of one paragraph in one left-to-right pass, so a
@@ -336,11 +429,24 @@ bool replaceInParagraph(std::vector<TSlot> &aSlots, const TValues &aValues)
     }
     int best = -1;
     int which = -1;
-    for (int c = 0; c < aValues.Codes.size(); ++c) {
-      const int pos = full.indexOf(aValues.Codes[c].first, cursor);
-      if (pos >= 0 && (best < 0 || pos < best)) {
-        best = pos;
-        which = c;
+    if (aValues.AllBraced) {
+      // Every code begins with "{*": the first of them that starts at the
+      // first such place is the one the search by code would find.
+      for (qsizetype pos = full.indexOf(QLatin1String("{*"), cursor); pos >= 0 && which < 0;
+           pos = full.indexOf(QLatin1String("{*"), pos + 1))
+        for (int c = 0; c < aValues.Codes.size(); ++c)
+          if (QStringView(full).mid(pos).startsWith(aValues.Codes[c].first)) {
+            best = int(pos);
+            which = c;
+            break;
+          }
+    } else {
+      for (int c = 0; c < aValues.Codes.size(); ++c) {
+        const int pos = full.indexOf(aValues.Codes[c].first, cursor);
+        if (pos >= 0 && (best < 0 || pos < best)) {
+          best = pos;
+          which = c;
+        }
       }
     }
     if (which < 0)
@@ -523,6 +629,25 @@ void shiftIds(XNode &aNode, int aBookmarkShift, int aDrawingShift)
   }
   for (XNode &c : aNode.Children)
     shiftIds(c, aBookmarkShift, aDrawingShift);
+}
+
+// A part of the main text is the same in every copy when no code can be in
+// it and nothing a copy renumbers or rewrites is: no "{" or "*", no
+// carriage return, tab or repeated blank in its text, no bookmark or
+// drawing id.
+bool isFixedPart(const XNode &aNode)
+{
+  if (aNode.NodeKind == XNode::kText)
+    return !aNode.Text.contains(QLatin1Char('{')) && !aNode.Text.contains(QLatin1Char('*')) &&
+           !aNode.Text.contains(QLatin1Char('\r')) && !aNode.Text.contains(QLatin1Char('\t')) &&
+           !aNode.Text.contains(QLatin1String("  "));
+  if (aNode.NodeKind != XNode::kElement || aNode.Name == QLatin1String("w:bookmarkStart") ||
+      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr"))
+    return false;
+  for (const XNode &c : aNode.Children)
+    if (!isFixedPart(c))
+      return false;
+  return true;
 }
 
 // Where the copied main text sits in a part, and what stays once around it.
@@ -965,20 +1090,54 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
+  const bool allBraced =
+      std::all_of(used.begin(), used.end(), [](const QString &c) { return c.startsWith(QLatin1String("{*")); });
   const QString organizationCode = QStringLiteral("{*Organization Name*}");
   const bool usesCompany = used.contains(organizationCode);
 
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
     maxIds(n, maxBookmark, maxDrawing);
+  // The parts no merge changes are merged and written once; every copy
+  // then takes their text. A copy starts from the template with those
+  // parts stood in for.
+  std::vector<XNode> fixedForms;
+  TFixedTexts fixedTexts;
+  std::vector<XNode> model;
+  model.reserve(body.Main.size());
+  for (const XNode &n : body.Main) {
+    if (n.NodeKind != XNode::kElement || !isFixedPart(n)) {
+      model.push_back(n);
+      continue;
+    }
+    XNode holder;
+    holder.Children.push_back(n);
+    mergeTree(holder, dialect, TValues());
+    if (holder.Children.size() != 1) {
+      model.push_back(n);
+      continue;
+    }
+    XNode stand;
+    stand.NodeKind = XNode::kFixed;
+    stand.Fixed = int(fixedForms.size());
+    model.push_back(std::move(stand));
+    QString text;
+    writeNode(text, holder.Children.front(), fixedTexts);
+    fixedTexts.push_back(std::move(text));
+    fixedForms.push_back(std::move(holder.Children.front()));
+  }
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
 
   if (aProgress)
     aProgress->Start(tr("Performing Merge..."));
-  std::vector<XNode> merged;
+  // Each copy is written as it is made: the copies' text stands in the
+  // part as one more fixed text.
+  QString merged;
   const int n = int(aRecords.size());
-  const int batch = 500;
+  // A thousand keys a statement, as the export reads them: the longest
+  // key list every engine takes, and half the statements of five hundred.
+  const int batch = 1000;
   int mergeNum = 0;
   for (int from = 0; from < n && !result.Stopped; from += batch) {
     const int to = std::min(n, from + batch);
@@ -1037,6 +1196,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         fFiller.FillOppPropertyList(opp->DBKey(), opp->Properties());
       ++mergeNum;
       TValues values;
+      values.AllBraced = allBraced;
+      values.Codes.reserve(used.size());
       bool blank = false;
       for (const QString &c : used) {
         QString value;
@@ -1056,7 +1217,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         }
       }
       XNode copy;
-      copy.Children = body.Main;
+      copy.Children = model;
       if (result.Copies > 0 && !dialect.Odf && (maxBookmark >= 0 || maxDrawing > 0))
         for (XNode &c : copy.Children)
           shiftIds(c, result.Copies * (maxBookmark + 1), result.Copies * (maxDrawing + 1));
@@ -1072,10 +1233,20 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
-      if (result.Copies > 0)
+      if (result.Copies > 0) {
+        // The break goes into the copy's first paragraph: a fixed one is
+        // taken as its own merged form there.
+        for (XNode &c : copy.Children) {
+          if (c.NodeKind == XNode::kText)
+            continue;
+          if (c.NodeKind == XNode::kFixed)
+            c = fixedForms[size_t(c.Fixed)];
+          break;
+        }
         breaks.Insert(copy.Children);
-      for (XNode &c : copy.Children)
-        merged.push_back(std::move(c));
+      }
+      for (const XNode &c : copy.Children)
+        writeNode(merged, c, fixedTexts);
       ++result.Copies;
       result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
     }
@@ -1094,11 +1265,14 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   }
 
   body.Container->Children = std::move(body.Head);
-  for (XNode &c : merged)
-    body.Container->Children.push_back(std::move(c));
+  XNode copies;
+  copies.NodeKind = XNode::kFixed;
+  copies.Fixed = int(fixedTexts.size());
+  fixedTexts.push_back(std::move(merged));
+  body.Container->Children.push_back(std::move(copies));
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
-  main->Data = writeXml(doc);
+  main->Data = writeXml(doc, fixedTexts);
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))
       e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");

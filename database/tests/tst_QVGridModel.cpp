@@ -259,6 +259,11 @@ TEST_P(QVGridModelLive, AFilterShowsTheSameContactsHoweverItsStatementIsRead)
       QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES (2, 3, 1, 'l2')"),
       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_RO, "
                      "AD_CONTROL) VALUES (4, 5, 'Home', 'Elm 5', 'Ogdenville', 0, 'a4')"),
+      // A group name with parentheses and a quote, which a statement must
+      // keep inside its literal.
+      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                     "(62, 'Old) O''Ne (x', 'admin', 0, 'g62')"),
+      QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (4, 62, 5, 'v4')"),
   });
   auto member = [&](const char *aField, const char *aValue) {
     QString from = QStringLiteral("from QV_CONTACT"), where;
@@ -285,6 +290,12 @@ TEST_P(QVGridModelLive, AFilterShowsTheSameContactsHoweverItsStatementIsRead)
       {"member by key", QStringLiteral("from QV_CONTACT where ") + member("GR_KEY", "60"), {1, 2}},
       {"member by name", QStringLiteral("from QV_CONTACT where ") + member("GR_DESCRIPTION", "customers"), {3}},
       {"member of a group without members", QStringLiteral("from QV_CONTACT where ") + member("GR_KEY", "61"), {}},
+      {"member by a name with parentheses and a quote",
+       QStringLiteral("from QV_CONTACT where ") + member("GR_DESCRIPTION", "old) o'ne (X"), {5}},
+      {"member of one group or another",
+       QStringLiteral("from QV_CONTACT where (") + member("GR_DESCRIPTION", "Old) O'Ne (x") + QStringLiteral(") or (") +
+           member("GR_KEY", "50") + QStringLiteral(")"),
+       {3, 5}},
       {"member or city",
        QStringLiteral("from QV_CONTACT, QV_ADDRESS where CO_KEY = AD_NA_KEY AND ((") + member("GR_KEY", "50") +
            QStringLiteral(") or upper(AD_CITY) like '%OGDEN%')"),

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
+#include <QUuid>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -96,6 +100,43 @@ TEST(QVGUID, ControlHasNoBracesAndThirtySixUpperCaseCharacters)
   EXPECT_FALSE(g.contains(QLatin1Char('{')) || g.contains(QLatin1Char('}')));
   EXPECT_EQ(g, g.toUpper());
   EXPECT_EQ(g.split(QLatin1Char('-')).size(), 5);
+}
+
+// GUIDs come from a buffer of random bytes: across several refills each is
+// a well-formed random UUID and none repeats, and a forked process (which
+// starts with a copy of the buffer) makes other GUIDs than its parent.
+TEST(QVGUID, ControlsAreRandomUuidsThatNeverRepeatAlsoAcrossAFork)
+{
+  QSet<QString> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const QString g = TQVGUID::GenerateControl();
+    const QUuid u = QUuid::fromString(g);
+    ASSERT_FALSE(u.isNull()) << g.toStdString();
+    EXPECT_EQ(u.version(), QUuid::Random) << g.toStdString();
+    EXPECT_EQ(u.variant(), QUuid::DCE) << g.toStdString();
+    EXPECT_EQ(g, u.toString(QUuid::WithoutBraces).toUpper());
+    seen.insert(g);
+  }
+  EXPECT_EQ(seen.size(), 2000);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const QByteArray g = TQVGUID::GenerateControl().toLatin1();
+    const bool written = write(pipeEnds[1], g.constData(), size_t(g.size())) == g.size();
+    _exit(written ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  const QString parent = TQVGUID::GenerateControl();
+  char buffer[64] = {};
+  const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(got, 36);
+  EXPECT_NE(QString::fromLatin1(buffer, int(got)), parent);
 }
 
 TEST(QVItem, SettersMarkOnlyRealChangesOutsideCreation)

@@ -211,6 +211,20 @@ TEST_P(WrapperLive, SelectOpensADataSetAndStatementsDoNot)
   EXPECT_FALSE(ds->Next());
   EXPECT_TRUE(ds->Eof());
   EXPECT_FALSE(ds->FieldByName(QStringLiteral("NOPE")).Exists());
+  // Names by Latin-1 literal, in any letter case, and after the query ran
+  // another statement only that statement's names.
+  ASSERT_TRUE(ds->First());
+  EXPECT_EQ(ds->FieldByName(QLatin1String("t")).AsString(), QStringLiteral("one"));
+  EXPECT_EQ(ds->FieldIndex(QLatin1String("f")), 2);
+  auto again = Con().MakeQuery();
+  again->SetSQL(QStringLiteral("select T, K from QVT_W order by K"));
+  ASSERT_TRUE(again->Open()) << again->LastError().toStdString();
+  EXPECT_EQ(again->FieldIndex(QLatin1String("k")), 1);
+  again->SetSQL(QStringLiteral("select F from QVT_W order by K"));
+  ASSERT_TRUE(again->Open()) << again->LastError().toStdString();
+  EXPECT_EQ(again->FieldIndex(QLatin1String("K")), -1);
+  EXPECT_EQ(again->FieldIndex(QStringLiteral("f")), 0);
+  EXPECT_FALSE(again->HasField(QLatin1String("t")));
 
   // A common-table expression is run as a statement: no rows come back.
   auto w = Con().ExecuteSQL(QStringLiteral("WITH X AS (SELECT K FROM QVT_W) SELECT K FROM X"));

@@ -142,6 +142,47 @@ TEST_P(DocumentMerge, TheSameLetterInOpenDocument)
                   .contains(QLatin1String("<text:s text:c=\"2\"/>")));
 }
 
+// Parts of a letter without codes (a letterhead first, a closing line) are
+// the same in every copy, and the page break before a copy still goes into
+// its first paragraph, also when that paragraph holds no code.
+TEST_P(DocumentMerge, ALetterheadWithoutCodesStartsEveryCopyAfterItsPageBreak)
+{
+  struct TCase
+  {
+    const char *File;
+    const char *Body;
+    const char *Expected;
+  };
+  const TCase cases[] = {
+      {"Head.docx",
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>Quorvane Ltd</w:t></w:r></w:p>"
+       "<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p><w:p><w:r><w:t>Kind regards</w:t></w:r><w:r><w:t/></w:r></w:p>",
+       "Quorvane Ltd\nLee, Ann\nKind regards\n<page>Quorvane Ltd\nBob\nKind regards\n<page>Quorvane Ltd\nCy\n"
+       "Kind regards\n"},
+      {"Head.odt",
+       "<text:p text:style-name=\"P1\">Quorvane Ltd</text:p><text:p>{*Display Name*}</text:p>"
+       "<text:p>Kind regards</text:p>",
+       "Quorvane Ltd\nLee, Ann\nKind regards\n<page>Quorvane Ltd\nBob\nKind regards\n<page>Quorvane Ltd\nCy\n"
+       "Kind regards\n"},
+  };
+  const QList<TQVMergeRecord> group = Group();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.File);
+    const QString tmpl = Path(QString::fromLatin1(c.File));
+    const bool odt = tmpl.endsWith(QLatin1String(".odt"));
+    ASSERT_EQ(odt ? QVWriteOdt(tmpl, QString::fromLatin1(c.Body)) : QVWriteDocx(tmpl, QString::fromLatin1(c.Body)),
+              QString());
+    TQVDocumentMerge merge(*fFiller);
+    const QString out = Path(QStringLiteral("out-") + QString::fromLatin1(c.File));
+    const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+    ASSERT_TRUE(r.Written) << r.Error.toStdString();
+    EXPECT_EQ(r.Copies, 3);
+    const QString text = odt ? QVReadOdt(out) : QVReadDocx(out);
+    EXPECT_EQ(text.left(text.indexOf(odt ? QLatin1String("mimetype") : QLatin1String("bookmarks:"))).toStdString(),
+              c.Expected);
+  }
+}
+
 TEST_P(DocumentMerge, ValuesGoInAsPlainTextWhateverTheyHold)
 {
   // Word's replacement syntax and XML's markup mean nothing in a value;
