@@ -115,9 +115,33 @@ TGWApiMessagePtr TGWApiAccount::GetMessage(const QString &aMessageId)
 {
   TQVMailItem item;
   QString error;
-  if (aMessageId.isEmpty() || !fStore->PostOffice->LoadItem(fMailbox.Login, aMessageId, item, error))
-    throw TQVMailError(error.isEmpty() ? QStringLiteral("No such item.") : error);
+  bool notFound = false;
+  if (aMessageId.isEmpty())
+    throw TQVMailNotFound(QStringLiteral("No such item."));
+  if (!fStore->PostOffice->LoadItem(fMailbox.Login, aMessageId, item, error, &notFound)) {
+    if (notFound)
+      throw TQVMailNotFound(error);
+    throw TQVMailError(error);
+  }
   return std::make_shared<TGWApiMessage>(shared_from_this(), item);
+}
+
+int TGWApiAccount::ResolveAddress(const QString &aText)
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return 0;
+  TQVMailboxInfo box;
+  if (fStore->PostOffice->FindMailbox(text, box))
+    return box.Kind == mbkList ? 2 : 1;
+  // An outside address resolves only as the gateway writes it.
+  const QString prefix = fStore->INetPrefix.trimmed();
+  if (prefix.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
+    return 0;
+  const QString bare = text.mid(prefix.size());
+  return bare.count(QLatin1Char('@')) == 1 && !bare.startsWith(QLatin1Char('@')) && !bare.endsWith(QLatin1Char('@'))
+             ? 2
+             : 0;
 }
 
 TGWApiFolderPtr TGWApiAccount::RootFolder()

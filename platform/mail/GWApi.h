@@ -19,6 +19,14 @@ private:
   QString fText;
 };
 
+// The item asked for is not in the mailbox (deleted, or never there), as
+// against a post office that could not be asked.
+class TQVMailNotFound : public TQVMailError
+{
+public:
+  using TQVMailError::TQVMailError;
+};
+
 // Asks the user for a mailbox login and its password; false when the
 // user cancels. aProblem tells why the last answer was refused (empty on
 // the first ask).
@@ -98,8 +106,13 @@ public:
   const QString &Login() const { return fMailbox.Login; }
   // The login of whoever works in this mailbox (the owner, or a proxy).
   const QString &ActingLogin() const { return fActing; }
-  // Raises when there is no such item.
+  // Raises when there is no such item (TQVMailNotFound) or the post
+  // office cannot be read.
   TGWApiMessagePtr GetMessage(const QString &aMessageId);
+  // How an address-book lookup resolves a recipient's text: 1 a mailbox,
+  // 2 a list or an outside address written with the "INet Mail Setting"
+  // prefix, 0 not at all.
+  int ResolveAddress(const QString &aText);
   TGWApiFolderPtr RootFolder();
   // "Work In Progress" under the root, made on first use.
   TGWApiFolderPtr WorkFolder();

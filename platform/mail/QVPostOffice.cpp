@@ -628,8 +628,11 @@ TQVMailItemRow rowFrom(TStmt &st)
 
 } // namespace
 
-bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError)
+bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError,
+                             bool *aNotFound)
 {
+  if (aNotFound)
+    *aNotFound = false;
   for (const char *column : {"IT_ID", "IT_DRAFT"}) {
     TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
                              .arg(QLatin1String(kItemColumns), QLatin1String(column)));
@@ -647,6 +650,8 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
     }
   }
   aError = QStringLiteral("There is no item with the id \"%1\" in this mailbox.").arg(aMessageId);
+  if (aNotFound)
+    *aNotFound = true;
   return false;
 }
 

@@ -17,6 +17,8 @@
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
+
+#include <QHash>
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "QVSearchPanels.h"
@@ -344,7 +346,12 @@ bool TQVMainViews::runGroupFilterCommand(const QString &aName)
   else if (aName == QLatin1String("bbRefresh"))
     tree->FillGroupFilterList();
   else if (aName == QLatin1String("bbEmail")) {
-    if (tree->IsSelectedNodeAGroup() || tree->IsSelectedNodeAFilter())
+    bool ran = true;
+    if (tree->IsSelectedNodeAGroup())
+      ran = TQVEmail::DoQVMailGroup(tree->SelectedKey());
+    else if (tree->IsSelectedNodeAFilter())
+      ran = TQVEmail::DoQVMailFilter(tree->SelectedKey());
+    if (!ran)
       CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
   } else
     return false;
