@@ -41,6 +41,11 @@ TEST(RecipListWindow, RecipientsStandUnderTheRootOfTheirTypeWithTheirFurtherAddr
   ASSERT_TRUE(list.AddNewRecip(5, qvrtTo, -1, false, false, "Home", "ann@home.test", "Ann Able", 1));
   ASSERT_TRUE(list.AddNewRecip(60, qvrtCC, -1, false, true, "Group", "Trio", "Trio", 10));
   list.AddNonListedEmail(QStringLiteral("dora@elsewhere.test"), qvrtBCC);
+  if (qEnvironmentVariableIsSet("QV_SHOT_TREE")) {
+    tree.resize(420, 220);
+    tree.show();
+    tree.grab().save(qEnvironmentVariable("QV_SHOT_TREE"));
+  }
   EXPECT_EQ(rows(tree.model()),
             (QStringList{"To: Recipients", "  Ann Able {Work: ann@x.test}", "    Home: ann@home.test",
                          "CC: Carbon Copy", "  Trio {Group: Trio}", "BCC: Blind Carbon Copy",
