@@ -57,6 +57,8 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
   ASSERT_TRUE(crm);
   ASSERT_TRUE(QVTestCreateTables(*crm, QVTestKnownTables()));
   ASSERT_TRUE(QVTestCreateContactView(*crm));
+  QVTestExec(*crm, {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                   "GR_CONTROL) VALUES (60, 'Everyone', 'sender', 0, 'gr-60')")});
   ASSERT_TRUE(crm->BeginTrans());
   {
     QSqlQuery name(crm->Database()), address(crm->Database()), member(crm->Database());
@@ -83,8 +85,6 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
       ASSERT_TRUE(member.exec()) << member.lastError().text().toStdString();
     }
   }
-  QVTestExec(*crm, {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
-                                   "GR_CONTROL) VALUES (60, 'Everyone', 'sender', 0, 'gr-60')")});
   ASSERT_TRUE(crm->CommitTrans());
   crm->SetSecurity(false);
   TQVDatamod datamod;

@@ -3,6 +3,7 @@
 #include "GW.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVDBAccess.h"
 #include "QVExecuteSubSQL.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 
@@ -154,18 +158,22 @@ bool TMessageClass::ADDRecipient(const QString &aAddress, const QString &aDispla
   const QString address = aAddress.trimmed();
   if (address.isEmpty() || !MailObject)
     return false;
-  const QString prefix = inetPrefix();
+  // The setting is read once per send, not once per recipient.
+  const QString prefix = fAddressBook ? fPrefix : inetPrefix();
   const auto type = TQVMailTargetType(int(aType));
   try {
     TGWApiAccountPtr account = MailObject->Account();
+    const auto resolve = [&](const QString &aText) {
+      return fAddressBook ? fAddressBook->Resolve(aText) : account->ResolveAddress(aText);
+    };
     // The address book answers whether the address is known; an outside
     // address is known only as the gateway writes it, so it is tried again
     // with the prefix.
-    int state = account->ResolveAddress(address);
+    int state = resolve(address);
     QString text = address, name = aDisplayName;
     if (state != 1 && state != 2) {
       const QString withPrefix = prefix + address;
-      state = account->ResolveAddress(withPrefix);
+      state = resolve(withPrefix);
       if (state != 1 && state != 2) {
         addError(aDisplayName + QStringLiteral(":") + prefix + address + tr(" :Failed to Add recip."), aNAKey);
         return false;
@@ -192,23 +200,46 @@ bool TMessageClass::expandGroup(const TQVRecipCont &aGroup)
   TQVGroupManager *groups = filler ? filler->GroupManager() : nullptr;
   TQVGroup *group = groups ? groups->GroupList()->GroupByName(aGroup.EmailDesc) : nullptr;
   QStringList keys;
-  if (!group || !datamod || !datamod->GenerateNAKeyListFromGRKey(keys, group->DBKey())) {
+  const bool gotKeys = group && datamod && datamod->GenerateNAKeyListFromGRKey(keys, group->DBKey());
+  if (!gotKeys) {
     addError(aGroup.EmailDesc + tr(" :Group not found"), aGroup.NAKey);
     return false;
   }
+  QStringList names;
+  datamod->GetContactDisplayNamesFromKeyList(keys, names);
+  // One statement for every member's addresses, in the order the
+  // contact's e-mail list shows them; the first one not blank is used.
+  TQVADOConnection *con = filler->DBConnection();
+  QSqlQuery *q = con ? con->PreparedStatement(
+                           QStringLiteral("SELECT AD_EMAIL FROM QV_ADDRESS WHERE AD_NA_KEY = ? ORDER BY AD_DESCRIPTION"))
+                     : nullptr;
   bool all = true;
-  for (const QString &k : keys) {
-    const int key = k.toInt();
-    TExecuteSubEmailSQL emails(filler->DBConnection(), key);
-    TDblStrList list;
-    emails.GetEmailAddresses(list);
-    const QString first = list.L2.value(0).trimmed();
+  for (int i = 0; i < keys.size(); ++i) {
+    const int key = keys.at(i).toInt();
+    const QString name = names.value(i);
+    QString first;
+    if (q) {
+      q->addBindValue(key);
+      if (!q->exec()) {
+        addError(name + QStringLiteral(": ") + q->lastError().text(), key);
+        all = false;
+        continue;
+      }
+      while (first.isEmpty() && q->next())
+        first = q->value(0).toString().trimmed();
+      q->finish();
+    } else {
+      TExecuteSubEmailSQL emails(con, key);
+      TDblStrList list;
+      emails.GetEmailAddresses(list);
+      first = list.L2.value(0).trimmed();
+    }
     if (first.isEmpty()) {
-      addError(datamod->GetContactDisplayNameFromKey(key) + tr(" :No Email Address"), key);
+      addError(name + tr(" :No Email Address"), key);
       all = false;
       continue;
     }
-    all = ADDRecipient(first, datamod->GetContactDisplayNameFromKey(key), aGroup.RecipType, key) && all;
+    all = ADDRecipient(first, name, aGroup.RecipType, key) && all;
   }
   return all;
 }
@@ -225,6 +256,8 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     RecipsList.clear();
     fPending.clear();
     fBatching = true;
+    fAddressBook = std::make_unique<TGWApiAddressBook>(*MailObject->Account());
+    fPrefix = inetPrefix();
     for (TQVRecipCont &r : aRecipients) {
       if (r.ConType == 4) {
         r.SuccessAdd = expandGroup(r);
@@ -233,6 +266,7 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
       r.SuccessAdd = ADDRecipient(r.Email, r.DisplayName, r.RecipType, r.NAKey);
     }
     fBatching = false;
+    fAddressBook.reset();
     const QList<TQVMailRecipient> pending = std::exchange(fPending, {});
     MailObject->Change([&](TQVMailItem &i) { i.Recipients = pending; });
     // A file chosen for the mail that is gone by now is named; the mail
@@ -256,6 +290,7 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     return true;
   } catch (const TQVMailError &e) {
     fBatching = false;
+    fAddressBook.reset();
     fPending.clear();
     addError(e.Text(), -1);
     return false;

@@ -124,6 +124,8 @@ private:
   // office.
   bool fBatching = false;
   QList<TQVMailRecipient> fPending;
+  std::unique_ptr<TGWApiAddressBook> fAddressBook; // read once per send
+  QString fPrefix;
 };
 
 // A task item of the program's class: the task properties go with the

@@ -134,8 +134,36 @@ int TGWApiAccount::ResolveAddress(const QString &aText)
   TQVMailboxInfo box;
   if (fStore->PostOffice->FindMailbox(text, box))
     return box.Kind == mbkList ? 2 : 1;
+  return TGWApiAddressBook::ResolveOutside(text, fStore->INetPrefix);
+}
+
+TGWApiAddressBook::TGWApiAddressBook(TGWApiAccount &aAccount) : fPrefix(aAccount.Store()->INetPrefix)
+{
+  // The first match wins, as the post office's own look-up takes them:
+  // logins, then addresses, then display names.
+  const QList<TQVMailboxInfo> boxes = aAccount.Store()->PostOffice->Mailboxes();
+  for (const auto part : {&TQVMailboxInfo::Login, &TQVMailboxInfo::Address, &TQVMailboxInfo::DisplayName})
+    for (const TQVMailboxInfo &b : boxes) {
+      const QString key = (b.*part).trimmed().toUpper();
+      if (!key.isEmpty() && !fKinds.contains(key))
+        fKinds.insert(key, b.Kind == mbkList ? 2 : 1);
+    }
+}
+
+int TGWApiAddressBook::Resolve(const QString &aText) const
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return 0;
+  const auto it = fKinds.constFind(text.toUpper());
+  return it != fKinds.constEnd() ? it.value() : ResolveOutside(text, fPrefix);
+}
+
+int TGWApiAddressBook::ResolveOutside(const QString &aText, const QString &aPrefix)
+{
   // An outside address resolves only as the gateway writes it.
-  const QString prefix = fStore->INetPrefix.trimmed();
+  const QString prefix = aPrefix.trimmed();
+  const QString text = aText.trimmed();
   if (prefix.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
     return 0;
   const QString bare = text.mid(prefix.size());

@@ -2,6 +2,7 @@
 
 #include "QVPostOffice.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -130,6 +131,22 @@ private:
   TGWApiStorePtr fStore;
   TQVMailboxInfo fMailbox;
   QString fActing;
+};
+
+// The address book read once, for resolving many recipients: the answers
+// of TGWApiAccount::ResolveAddress without a look-up per recipient.
+class TGWApiAddressBook
+{
+public:
+  explicit TGWApiAddressBook(TGWApiAccount &aAccount);
+  int Resolve(const QString &aText) const;
+  // The answer for a text that names no mailbox: 2 for an outside address
+  // written with the prefix, else 0.
+  static int ResolveOutside(const QString &aText, const QString &aPrefix);
+
+private:
+  QHash<QString, int> fKinds; // upper login, address, display name -> 1 or 2
+  QString fPrefix;
 };
 
 class TGWApiFolder
