@@ -121,14 +121,25 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
   group.ConType = 4;
   group.EmailDesc = QStringLiteral("Everyone");
   QList<TQVRecipCont> recips{group};
+  const auto prepare = [](TMessageClass &aMail) {
+    aMail.ClassName = QLatin1String(kQVMailClass);
+    aMail.Subject = QStringLiteral("Price list");
+    aMail.BodyText = QStringLiteral("The new price list.");
+    aMail.RTFBodyText = QStringLiteral("{\\rtf1\\ansi The new price list.\\par}");
+    aMail.ZEBSenderId = QStringLiteral("1");
+    aMail.ZEBDbName = QStringLiteral("Sales");
+    aMail.LinksList = {QStringLiteral("1|#|Member 1")};
+  };
+  // One send untimed first, so that neither side is measured on tables
+  // and caches the other one warmed.
+  {
+    TMessageClass warm;
+    prepare(warm);
+    QList<TQVRecipCont> again = recips;
+    ASSERT_TRUE(warm.SendCIMMessage(again));
+  }
   TMessageClass mail;
-  mail.ClassName = QLatin1String(kQVMailClass);
-  mail.Subject = QStringLiteral("Price list");
-  mail.BodyText = QStringLiteral("The new price list.");
-  mail.RTFBodyText = QStringLiteral("{\\rtf1\\ansi The new price list.\\par}");
-  mail.ZEBSenderId = QStringLiteral("1");
-  mail.ZEBDbName = QStringLiteral("Sales");
-  mail.LinksList = {QStringLiteral("1|#|Member 1")};
+  prepare(mail);
 
   QElapsedTimer timer;
   timer.start();
@@ -177,7 +188,7 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
   ASSERT_TRUE(con->CommitTrans());
   const double bare = timer.nsecsElapsed() / 1e9;
   EXPECT_EQ(addresses.size(), n);
-  EXPECT_EQ(po->FolderItems(po->RootFolderId(QStringLiteral("user1"))).size(), 1);
+  EXPECT_EQ(po->FolderItems(po->RootFolderId(QStringLiteral("user1"))).size(), 2);
 
   TGW::Logout();
   QVSetPostOfficeAccess({});

@@ -1,5 +1,6 @@
 #include "QVCollaboration.h"
 
+#include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVEvent.h"
 #include "QVOption.h"
@@ -205,6 +206,21 @@ QStringList TEvents::EventSubjects(TQVDBDataFiller *aDataFiller)
   return subjects;
 }
 
+bool TEvents::InitFormForContact(TQVDBDataFiller *aDataFiller, int &aCurrentKey, int aNewKey,
+                                 std::unique_ptr<TQVContactData> &aContact, QString &aStatusText)
+{
+  if (aNewKey == aCurrentKey || !aDataFiller)
+    return false;
+  std::unique_ptr<TQVContactData> contact =
+      aDataFiller->FillContactDataByKey(aNewKey, foPhone | foAddress | foEvent, 0, QVDateTime::Now() + 1);
+  if (!contact || !contact->ExecError().isEmpty())
+    return false;
+  aCurrentKey = aNewKey;
+  aStatusText = tr("Contact information for \"%1\" is attached.").arg(contact->DisplayName());
+  aContact = std::move(contact);
+  return true;
+}
+
 void TEvents::FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent)
 {
   aEvent.SetEventType(aTask.TaskType());
@@ -246,9 +262,11 @@ bool TEvents::DeclineEvent(const QString &aMsgId)
     return false;
   try {
     const TQVMailItem &item = message->Item();
+    // A declined item leaves the mailbox, so there is nothing to read again.
     if (item.OnCalendar && !item.Accepted)
       message->Decline();
-    message->Refresh();
+    else
+      message->Refresh();
     return true;
   } catch (const TQVMailError &) {
     return false;

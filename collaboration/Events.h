@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
+
 class TQVCollaboration;
+class TQVContactData;
 class TQVEvent;
 class TQVEventList;
 class TQVTask;
@@ -69,6 +72,13 @@ public:
   static void FillPriorityListWhileOut(QStringList &aList);
   // The predefined event subjects (every option of code 12001).
   static QStringList EventSubjects(TQVDBDataFiller *aDataFiller);
+
+  // Loads the contact a form is opened for, with phones, addresses and
+  // events, when the key changes: false (nothing loaded) for the same key
+  // or a contact that cannot be read. aStatusText is what the form's
+  // status bar says.
+  static bool InitFormForContact(TQVDBDataFiller *aDataFiller, int &aCurrentKey, int aNewKey,
+                                 std::unique_ptr<TQVContactData> &aContact, QString &aStatusText);
 
   // Copies a task object into an existing event.
   static void FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent);

@@ -128,28 +128,39 @@ void TMessageClass::FillMessage()
 {
   if (!MailObject)
     throw TQVMailError(tr("There is no message to fill."));
-  const QString from = FromText, subject = Subject, body = BodyText + QStringLiteral("\r\n");
-  const int priority = Priority;
-  const QString rtf = RTFBodyText;
-  MailObject->Change([&](TQVMailItem &i) {
-    i.FromText = from;
-    i.Subject = subject;
-    i.PlainText = body;
-    i.Priority = priority;
-    i.Rtf = rtf;
-  });
+  MailObject->Change([this](TQVMailItem &i) { FillItem(i); });
+}
+
+void TMessageClass::FillItem(TQVMailItem &aItem)
+{
+  aItem.FromText = FromText;
+  aItem.Subject = Subject;
+  aItem.PlainText = BodyText + QStringLiteral("\r\n");
+  aItem.Priority = Priority;
+  aItem.Rtf = RTFBodyText;
+  TGWApiAccountPtr account = MailObject->Account();
+  // A custom field is written only once the mailbox defines it; an empty
+  // value is not written at all.
+  const auto field = [&](const QString &aName, const QString &aValue) {
+    if (aValue.isEmpty())
+      return;
+    const QString name = aName.toUpper();
+    if (!account->HasFieldDefinition(name, 1))
+      account->AddFieldDefinition(name, 1);
+    aItem.Fields.insert(name, aValue);
+  };
   if (!ZEBData.isEmpty()) {
     KDIniData->SetString(QString());
     KDIniData->WriteString(QLatin1String(kQVMessageSection), QStringLiteral("ZEBSenderId"), ZEBSenderId);
     KDIniData->WriteString(QLatin1String(kQVMessageSection), QStringLiteral("ZEBDBName"), ZEBDbName);
     KDIniData->WriteList(QLatin1String(kQVLinksBlock), QVGuardPayloadBlock(LinksList.join(QStringLiteral("\r\n"))));
     KDIniData->WriteList(QLatin1String(kQVRtfBodyBlock), QVGuardPayloadBlock(RTFBodyText));
-    TGW::CreateFillCustField(QLatin1String(kQVDataField), KDIniData->GetString(), MailObject);
+    field(QLatin1String(kQVDataField), KDIniData->GetString());
   } else {
-    TGW::CreateFillCustField(QStringLiteral("ZEBSenderId"), ZEBSenderId, MailObject);
-    TGW::CreateFillCustField(QStringLiteral("ZEBDBName"), ZEBDbName, MailObject);
-    TGW::CreateFillCustField(QLatin1String(kQVLinksBlock), LinksList.join(QLatin1Char('\r')), MailObject);
-    TGW::CreateFillCustField(QLatin1String(kQVRtfBodyBlock), RTFBodyText, MailObject);
+    field(QStringLiteral("ZEBSenderId"), ZEBSenderId);
+    field(QStringLiteral("ZEBDBName"), ZEBDbName);
+    field(QLatin1String(kQVLinksBlock), LinksList.join(QLatin1Char('\r')));
+    field(QLatin1String(kQVRtfBodyBlock), RTFBodyText);
   }
 }
 
@@ -252,7 +263,6 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     return false;
   }
   try {
-    FillMessage();
     RecipsList.clear();
     fPending.clear();
     fBatching = true;
@@ -268,19 +278,24 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     fBatching = false;
     fAddressBook.reset();
     const QList<TQVMailRecipient> pending = std::exchange(fPending, {});
-    MailObject->Change([&](TQVMailItem &i) { i.Recipients = pending; });
     // A file chosen for the mail that is gone by now is named; the mail
     // goes nowhere without it.
-    bool missing = false;
-    for (const QString &path : AttachList)
-      if (!QFileInfo(path).isFile()) {
+    QList<TQVMailAttachment> attachments;
+    for (const QString &path : AttachList) {
+      QFile file(path);
+      if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         addError(tr("The attachment \"%1\" cannot be found.").arg(path), -1);
-        missing = true;
+        continue;
       }
-    if (missing)
-      return false;
-    for (const QString &path : AttachList)
-      MailObject->AddAttachment(path, QFileInfo(path).fileName());
+      attachments << TQVMailAttachment{QFileInfo(path).fileName(), QFileInfo(path).fileName(), file.readAll()};
+    }
+    // The draft is written once, filled, addressed and with its files:
+    // every change of a live item is a write to the post office.
+    MailObject->Change([&](TQVMailItem &i) {
+      FillItem(i);
+      i.Recipients = pending;
+      i.Attachments << attachments;
+    });
     if (!RecipError.isEmpty())
       return false;
     MessageId = MailObject->MessageId();
@@ -458,17 +473,12 @@ bool TTaskClass::GetMessage(const QString &aMessageId)
   return true;
 }
 
-void TTaskClass::FillMessage()
+void TTaskClass::FillItem(TQVMailItem &aItem)
 {
-  TMessageClass::FillMessage();
-  const QDateTime due = DueDate, start = StartDate;
-  const bool onCalendar = OnCalendar, completed = Completed;
-  const int notify = NotifyWhenCompleted;
-  MailObject->Change([&](TQVMailItem &i) {
-    i.Fields.insert(QStringLiteral("NOTIFYWHENCOMPLETED"), QString::number(notify));
-    i.OnCalendar = onCalendar;
-    i.Completed = completed;
-    i.DueDate = due;
-    i.StartDate = start;
-  });
+  TMessageClass::FillItem(aItem);
+  aItem.Fields.insert(QStringLiteral("NOTIFYWHENCOMPLETED"), QString::number(NotifyWhenCompleted));
+  aItem.OnCalendar = OnCalendar;
+  aItem.Completed = Completed;
+  aItem.DueDate = DueDate;
+  aItem.StartDate = StartDate;
 }

@@ -111,6 +111,8 @@ public:
   bool ADDRecipient(const QString &aAddress, const QString &aDisplayName, TQVRecipType aType, int aNAKey);
 
 protected:
+  // What FillMessage writes, into an item in memory.
+  virtual void FillItem(TQVMailItem &aItem);
   void addError(const QString &aText, int aNAKey);
   TQVDBDataFiller *dataFiller() const;
   QString inetPrefix() const;
@@ -140,5 +142,7 @@ public:
   bool Completed = false;
 
   bool GetMessage(const QString &aMessageId) override;
-  void FillMessage() override;
+
+protected:
+  void FillItem(TQVMailItem &aItem) override;
 };

@@ -139,6 +139,28 @@ bool TQVCollaboration::Email(const QString &aAddresses)
   }
 }
 
+bool TQVCollaboration::GetEmailFromID(const QString &aMsgId, const QString &aStoreId, TGWApiMessagePtr *aGWMessage,
+                                      TOLApiItemPtr *aOLItem)
+{
+  if (fMode == cmGW) {
+    TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
+    if (aGWMessage)
+      *aGWMessage = message;
+    return message != nullptr;
+  }
+  if (fMode != cmOL || !olApp())
+    return false;
+  TOLApiItemPtr item = fOL->GetOLMessage(aMsgId, aStoreId);
+  if (aOLItem)
+    *aOLItem = item;
+  return item != nullptr;
+}
+
+bool TQVCollaboration::IsEmailIncoming(const TOLApiItemPtr &aItem)
+{
+  return TOL::IsEmailIncoming(aItem);
+}
+
 bool TQVCollaboration::gwForm(const TQVCollaborationWindows::TContactForm &aForm,
                               const TQVCollaborationWindows::TOppForm &aOppForm, int aNAKey, int aOOKey)
 {

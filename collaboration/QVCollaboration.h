@@ -131,6 +131,12 @@ public:
 
   // The mail system's own new-mail window addressed to the addresses.
   bool Email(const QString &aAddresses);
+  // An e-mail of the mail system by its id (and, in Outlook mode, store
+  // id): false in cmNone or when it cannot be found.
+  bool GetEmailFromID(const QString &aMsgId, const QString &aStoreId, TGWApiMessagePtr *aGWMessage = nullptr,
+                      TOLApiItemPtr *aOLItem = nullptr);
+  static bool IsEmailIncoming(const TGWApiMessagePtr &aMessage) { return TGW::IsEmailIncoming(aMessage); }
+  static bool IsEmailIncoming(const TOLApiItemPtr &aItem);
 
   // The schedule and assign forms (GroupWise) or items (Outlook) for a
   // contact and, where given, an opportunity (-1 for none).

@@ -609,6 +609,47 @@ TEST_P(CollaborationRefresh, OnlyItemsThePostOfficeSaysAreGoneAreOfferedForRemov
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Task 1'")), 0);
 }
 
+TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsContactOnce)
+{
+  // Two invitations from alice to bob, on the calendar.
+  QStringList sent;
+  for (int i = 0; i < 2; ++i) {
+    TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVApptClass));
+    ASSERT_TRUE(draft);
+    draft->Change([i](TQVMailItem &m) {
+      m.Subject = QStringLiteral("Meeting %1").arg(i);
+      m.OnCalendar = true;
+      m.StartDate = QDateTime(QDate(2026, 6, 1), QTime(10, 0));
+      m.EndDate = QDateTime(QDate(2026, 6, 1), QTime(11, 0));
+    });
+    draft->AddRecipient(QStringLiteral("bob"));
+    sent << draft->Send()->MessageId();
+  }
+  LogIn(QStringLiteral("bob"));
+  QHash<QString, QString> bobs; // subject -> id
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    bobs.insert(r.Item.Subject, r.Item.MessageId);
+  ASSERT_EQ(bobs.size(), 2);
+  EXPECT_TRUE(TEvents::AcceptEvent(bobs.value(QStringLiteral("Meeting 0"))));
+  EXPECT_TRUE(TEvents::DeclineEvent(bobs.value(QStringLiteral("Meeting 0"))));
+  EXPECT_TRUE(TEvents::DeclineEvent(bobs.value(QStringLiteral("Meeting 1"))));
+  TQVMailItem item;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 0")), item, error))
+      << error.toStdString();
+  EXPECT_TRUE(item.Accepted);
+  EXPECT_FALSE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 1")), item, error));
+
+  int current = -1;
+  std::unique_ptr<TQVContactData> contact;
+  QString status;
+  ASSERT_TRUE(TEvents::InitFormForContact(Filler(), current, 5, contact, status));
+  EXPECT_EQ(current, 5);
+  ASSERT_TRUE(contact);
+  EXPECT_EQ(status, QStringLiteral("Contact information for \"Ann Able\" is attached."));
+  EXPECT_FALSE(TEvents::InitFormForContact(Filler(), current, 5, contact, status));
+}
+
 // ------------------------------------------------------------ commands
 
 using CollaborationCommands = CollaborationDataTest;
