@@ -736,6 +736,77 @@ TEST_P(CollaborationCommands, CommandsWithoutADatabaseWaitAndOutlookCommandsChec
   module.reset();
 }
 
+// What the mail system's new-mail window was opened with.
+class TRecordingMailWindow : public TOLDisplay
+{
+public:
+  QStringList To;
+  bool DisplayItem(TOLApiItem &aItem, bool) override
+  {
+    To << aItem.To();
+    return true;
+  }
+  bool DisplayFolder(TOLApiFolder &) override { return true; }
+};
+
+TEST_P(CollaborationCommands, EmailGoesToTheMailSystemsWindowOrTheProgramsByMode)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, "
+                                    "PR_TIMESTAMP) VALUES (1, 1, 101, 5, 'pr-1', '2026-01-15 10:00:00')"),
+                     QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, "
+                                    "PR_TIMESTAMP) VALUES (2, 2, 101, 6, 'pr-2', '2026-01-15 10:00:00')")});
+  TRecordingMailWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  QStringList asked, own;
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  bool answer = true, useMailSystem = false;
+  w.AskMailDialog = [&](bool &aUse, bool &aDoNotAsk) {
+    asked << (aUse ? QStringLiteral("mail system") : QStringLiteral("own"));
+    aUse = useMailSystem;
+    aDoNotAsk = false;
+    return answer;
+  };
+  w.ShowSendEmailToContact = [&own](int aKey, int aOpp) {
+    own << QStringLiteral("contact %1 %2").arg(aKey).arg(aOpp);
+    return true;
+  };
+  w.ShowSendEmailToAddresses = [&own](const TDblStrList &aPairs, int aOpp) {
+    own << QStringLiteral("pairs %1 %2 %3").arg(aPairs.L1.join(QLatin1Char(',')), aPairs.L2.join(QLatin1Char(',')))
+               .arg(aOpp);
+    return true;
+  };
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+
+  // Outlook: never asked, the primary addresses joined by ";".
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, -1));
+  EXPECT_TRUE(TQVEmail::DoQVMailGroup(60));
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(window.To, (QStringList{QStringLiteral("bob@example.test"),
+                                    QStringLiteral("bob@example.test; carol@example.test")}));
+  Collaboration.reset();
+
+  // GroupWise: asked (Cancel ends it), then the program's own window.
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  answer = false;
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, 7));
+  EXPECT_TRUE(own.isEmpty());
+  answer = true;
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, 7));
+  TDblStrList pairs;
+  pairs.Add(QStringLiteral("5"), QStringLiteral("bob@example.test"));
+  EXPECT_TRUE(TQVEmail::DoQVMailList(pairs, 7));
+  // Forced to the own window: not asked.
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(6, true, -1));
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_EQ(own, (QStringList{QStringLiteral("contact 5 7"), QStringLiteral("pairs 5 bob@example.test 7"),
+                              QStringLiteral("contact 6 -1")}));
+  // A window that is not part of the program answers "not available".
+  EXPECT_FALSE(TQVEmail::DoQVMailGroup(60));
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationOutlook, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());
