@@ -4,7 +4,7 @@
 
 #include "MessageClass.h"
 #include "OL.h"
-#include "PostOfficeFixture.h"
+#include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -198,12 +198,12 @@ TEST(TMessageClass, OnlyKeyHashNameLinesNameAContact)
 // A contact database beside the post office: contacts 5 (Ann, alice's
 // colleague bob's address), 6 (Ben, carol's address), 7 (Cid, no address)
 // in the public group "Trio" (key 60), and opportunity 7 of contact 5.
-class CollaborationDataTest : public PostOfficeTest
+class CollaborationDataTest : public GWLoginTest
 {
 protected:
   void SetUp() override
   {
-    PostOfficeTest::SetUp();
+    GWLoginTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
@@ -251,18 +251,7 @@ protected:
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
     TQVRegRdr().SetINetMailSetting(QString());
-    PostOfficeTest::TearDown();
-  }
-  void LogIn(const QString &aLogin)
-  {
-    TGW::Logout();
-    TQVPostOfficeAccess access;
-    access.Location = Location;
-    access.Login = aLogin;
-    access.Password = QStringLiteral("pw-") + aLogin;
-    QVSetPostOfficeAccess(access);
-    QString email, name;
-    ASSERT_TRUE(TGW::LoginToGW(email, name));
+    GWLoginTest::TearDown();
   }
   int Count(const QString &aSQL)
   {
