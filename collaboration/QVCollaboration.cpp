@@ -3,6 +3,16 @@
 #include "OL.h"
 #include "QVDateTime.h"
 #include "QVTask.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVEvent.h"
+#include "QVHistory.h"
+#include "QVOpportunity.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
+#include "QVPrompts.h"
+#include "Records.h"
+#include "WinUtils.h"
 
 #include <QLocale>
 
@@ -27,15 +37,44 @@ bool TQVMailSystems::OutlookCurrentUser(QString &aName, QString &aAddress, QStri
   return ol.Connect(aAddress, aName, aError);
 }
 
+TQVCollaborationWindows &QVCollaborationWindows()
+{
+  static TQVCollaborationWindows windows;
+  return windows;
+}
+
+namespace {
+
+TQVCollaboration *gCurrent = nullptr;
+
+// Outlook keeps a date it has none for as a day far in the future.
+constexpr double kOutlookNoDate = 100000;
+
+TDateTime olDate(const QDateTime &aValue)
+{
+  const TDateTime d = aValue.isValid() ? QVDateTime::FromQDateTime(aValue) : 0;
+  return d > kOutlookNoDate || !aValue.isValid() ? QVDateTime::Now() : d;
+}
+
+} // namespace
+
 TQVCollaboration::TQVCollaboration(TQVCollaborationMode aMode, TQVOutlookApp *aOutlookApp,
                                    TQVDBDataFiller *aDataFiller)
     : fMode(aMode), fOutlookApp(aOutlookApp), fDataFiller(aDataFiller)
 {
+  gCurrent = this;
 }
 
 TQVCollaboration::~TQVCollaboration()
 {
   Logout();
+  if (gCurrent == this)
+    gCurrent = nullptr;
+}
+
+TQVCollaboration *TQVCollaboration::Current()
+{
+  return gCurrent;
 }
 
 bool TQVCollaboration::Login(QString &aEmailAddress, QString &aDisplayName)
@@ -78,25 +117,378 @@ bool TQVCollaboration::Logout()
   }
 }
 
-// No mail-system form exists on this platform yet: every entry answers
-// that it did not run, so that the window that asked can say so.
-bool TQVCollaboration::ScheduleTask(int, int) { return false; }
-bool TQVCollaboration::ScheduleAppt(int, int) { return false; }
-bool TQVCollaboration::AssignTask(int, int) { return false; }
-bool TQVCollaboration::AssignAppt(int, int) { return false; }
-bool TQVCollaboration::ScheduleCallback(int) { return false; }
-bool TQVCollaboration::AssignCallback(int) { return false; }
-bool TQVCollaboration::Note(int) { return false; }
-bool TQVCollaboration::OpenCalendar()
+TOLApiApplication *TQVCollaboration::olApp()
 {
-  if (fMode != cmGW || !TGW::LoggedIn())
+  if (!fOL)
+    fOL = std::make_unique<TOL>();
+  if (fOL->OLApp()->Connected())
+    return fOL->OLApp();
+  QString address, name;
+  return fOL->LoginToOutlook(address, name) ? fOL->OLApp() : nullptr;
+}
+
+bool TQVCollaboration::Email(const QString &aAddresses)
+{
+  switch (fMode) {
+  case cmGW:
+    return TGW::Email(aAddresses);
+  case cmOL:
+    return olApp() && fOL->Email(aAddresses);
+  default:
     return false;
-  TGW::OpenGwCalendar(QDate::currentDate());
+  }
+}
+
+bool TQVCollaboration::GetEmailFromID(const QString &aMsgId, const QString &aStoreId, TGWApiMessagePtr *aGWMessage,
+                                      TOLApiItemPtr *aOLItem)
+{
+  if (fMode == cmGW) {
+    TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
+    if (aGWMessage)
+      *aGWMessage = message;
+    return message != nullptr;
+  }
+  if (fMode != cmOL || !olApp())
+    return false;
+  TOLApiItemPtr item = fOL->GetOLMessage(aMsgId, aStoreId);
+  if (aOLItem)
+    *aOLItem = item;
+  return item != nullptr;
+}
+
+bool TQVCollaboration::IsEmailIncoming(const TOLApiItemPtr &aItem)
+{
+  return TOL::IsEmailIncoming(aItem);
+}
+
+bool TQVCollaboration::gwForm(const TQVCollaborationWindows::TContactForm &aForm,
+                              const TQVCollaborationWindows::TOppForm &aOppForm, int aNAKey, int aOOKey)
+{
+  if (aOOKey < 0 || !aOppForm)
+    return aOOKey < 0 && aForm && aForm(aNAKey);
+  return aOppForm(aNAKey, aOOKey);
+}
+
+void TQVCollaboration::MarkOutlookItem(TOLApiItem &aItem, int aNAKey)
+{
+  try {
+    if (aItem.HasUserProperty(QStringLiteral("QVDB")))
+      aItem.RemoveUserProperty(QStringLiteral("QVDB"));
+    aItem.AddUserProperty(QStringLiteral("QVDB"), QVRecords().CurrentDBName);
+    QString control;
+    if (TQVDatamod *datamod = QVDatamod())
+      if (TQVADOConnection *con = fDataFiller ? fDataFiller->DBConnection() : datamod->DBConnection())
+        control = datamod->GetControlFromKey(con, aNAKey);
+    aItem.AddUserProperty(QStringLiteral("QVGUID"), control == QLatin1String("-1") ? QString() : control);
+  } catch (const TQVMailError &) {
+    // The item is still worth showing without the marks.
+  }
+}
+
+bool TQVCollaboration::OutLookIsItemCallback(const TOLApiItemPtr &aItem)
+{
+  return aItem && aItem->UserProperty(QStringLiteral("IsItemCallback")) == QLatin1String("Y");
+}
+
+namespace {
+
+// Records the saved Outlook item as the contact's event and, for an
+// opportunity, as the opportunity's event with a history entry.
+void recordOutlookEvent(TQVDBDataFiller *aFiller, TOLApiItem &aItem, int aNAKey, int aOOKey, int aEventType,
+                        int aHistType, bool aAppointment, const QString &aPhone)
+{
+  if (!aFiller || aNAKey < 0)
+    return;
+  TQVEvent event;
+  event.SetEventType(aEventType);
+  if (aAppointment) {
+    event.SetBeginDate(QVDateTime::FromQDateTime(aItem.Start()));
+    event.SetEndDate(QVDateTime::FromQDateTime(aItem.End()));
+    event.SetLocation(aItem.Location());
+  } else {
+    event.SetBeginDate(olDate(aItem.Start()));
+    event.SetEndDate(olDate(aItem.DueDate()));
+  }
+  event.SetSubject(aItem.Subject());
+  event.SetBodyText(aItem.Body());
+  event.SetPhone(aPhone);
+  event.SetExtId(aItem.EntryID());
+  event.SetExtTimeStamp(QVDateTime::Now());
+  event.SetCreator(QVCreatorName());
+  event.SetNameKey(aNAKey);
+  if (!aFiller->SaveItem(&event)) {
+    QVMessageDlg(TQVCollaboration::tr("The event could not be saved: ") + event.ExecError(), TQVMsgDlgType::mtError,
+                 {mrOk});
+    return;
+  }
+  if (aOOKey < 0)
+    return;
+  TQVOppEvent oppEvent;
+  oppEvent.SetEventType(event.EventType());
+  oppEvent.SetBeginDate(event.BeginDate());
+  oppEvent.SetEndDate(event.EndDate());
+  oppEvent.SetLocation(event.Location());
+  oppEvent.SetSubject(event.Subject());
+  oppEvent.SetBodyText(event.BodyText());
+  oppEvent.SetExtId(event.ExtId());
+  oppEvent.SetExtTimeStamp(event.ExtTimeStamp());
+  oppEvent.SetCreator(event.Creator());
+  oppEvent.SetOwnerDBKey(aOOKey);
+  TQVOppHistory history;
+  history.SetOwnerDBKey(aOOKey);
+  history.SetDate(QVDateTime::Now());
+  history.SetSubject(event.Subject());
+  history.HistNote()->SetNote(event.BodyText());
+  history.SetCreator(QVCreatorName());
+  history.SetHistType(TQVHistType(aHistType));
+  if (!aFiller->SaveItem(&oppEvent) || !aFiller->SaveItem(&history))
+    QVMessageDlg(TQVCollaboration::tr("The opportunity's event could not be saved: ") +
+                     (oppEvent.ExecError().isEmpty() ? history.ExecError() : oppEvent.ExecError()),
+                 TQVMsgDlgType::mtError, {mrOk});
+}
+
+} // namespace
+
+bool TQVCollaboration::olTaskOrAppt(int aKind, bool aAssign, int aNAKey, int aOOKey, int aEventType, int aHistType)
+{
+  TOLApiApplication *app = olApp();
+  if (!app)
+    return true;
+  try {
+    TOLApiItemPtr item = app->CreateItem(aKind);
+    if (aAssign && aKind == olkTask)
+      item->Assign();
+    else if (aAssign)
+      item->SetMeetingStatus(1);
+    MarkOutlookItem(*item, aNAKey);
+    item->Display(true);
+    if (item->Saved())
+      recordOutlookEvent(fDataFiller, *item, aNAKey, aOOKey, aEventType, aHistType, aKind == olkAppointment,
+                         QString());
+  } catch (const TQVMailError &e) {
+    QVMessageDlg(aAssign && aKind == olkAppointment ? tr("Error occurred: ") + e.Text() : e.Text(),
+                 TQVMsgDlgType::mtError, {mrOk});
+  }
   return true;
 }
-bool TQVCollaboration::OpenEvent(const QString &aExtId) { return aExtId.isEmpty(); }
-bool TQVCollaboration::OpenEmail(const QString &) { return false; }
-bool TQVCollaboration::ShowWhileOutForHistory(int) { return false; }
+
+bool TQVCollaboration::olCallback(int aNAKey)
+{
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  if (!w.SelectContactPhoneWithDesc)
+    return false;
+  QString phone;
+  if (!w.SelectContactPhoneWithDesc(aNAKey, phone))
+    return true;
+  const TQVOptionManager *options = fDataFiller ? fDataFiller->OptionManager() : nullptr;
+  const QString kind = options ? const_cast<TQVOptionManager *>(options)->OptionByCode(3005)->OptionValue() : QString();
+  int itemKind = -1;
+  if (kind.compare(QLatin1String("Tasks"), Qt::CaseInsensitive) == 0)
+    itemKind = olkTask;
+  else if (kind.compare(QLatin1String("Appointments"), Qt::CaseInsensitive) == 0)
+    itemKind = olkAppointment;
+  if (itemKind < 0) {
+    QVMessageDlg(tr("MISSING OPTION: Contact System Administrator to set ") +
+                     tr("Callback as a task or as an appointment option"),
+                 TQVMsgDlgType::mtWarning, {mrOk});
+    return true;
+  }
+  TOLApiApplication *app = olApp();
+  if (!app)
+    return true;
+  try {
+    TOLApiItemPtr item = app->CreateItem(itemKind);
+    MarkOutlookItem(*item, aNAKey);
+    QString name;
+    if (TQVDatamod *datamod = QVDatamod())
+      name = datamod->GetContactDisplayNameFromKey(aNAKey);
+    item->SetSubject(QStringLiteral("Call ") + name + QStringLiteral(" ") + QStringLiteral("at ") + phone);
+    item->Display(true);
+    if (item->Saved())
+      recordOutlookEvent(fDataFiller, *item, aNAKey, -1, etScheduledCallBack, 0, itemKind == olkAppointment, phone);
+  } catch (const TQVMailError &e) {
+    QVMessageDlg(e.Text(), TQVMsgDlgType::mtError, {mrOk});
+  }
+  return true;
+}
+
+bool TQVCollaboration::olNote(int aNAKey)
+{
+  TOLApiApplication *app = olApp();
+  if (!app)
+    return true;
+  try {
+    TOLApiItemPtr item = app->CreateItem(olkNote);
+    item->Display(true);
+    if (item->Saved() && fDataFiller && aNAKey >= 0) {
+      TQVEvent event;
+      event.SetEventType(etNote);
+      event.SetBeginDate(QVDateTime::Now());
+      event.SetSubject(item->Subject());
+      event.SetBodyText(item->Body());
+      event.SetExtId(item->EntryID());
+      event.SetCreator(QVCreatorName());
+      event.SetNameKey(aNAKey);
+      if (!fDataFiller->SaveItem(&event))
+        QVMessageDlg(tr("The event could not be saved: ") + event.ExecError(), TQVMsgDlgType::mtError, {mrOk});
+    }
+  } catch (const TQVMailError &e) {
+    QVMessageDlg(e.Text(), TQVMsgDlgType::mtError, {mrOk});
+  }
+  return true;
+}
+
+bool TQVCollaboration::ScheduleTask(int aNAKey, int aOOKey)
+{
+  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  if (fMode == cmGW)
+    return gwForm(w.ShowScheduleTask, w.ShowScheduleTaskForOpp, aNAKey, aOOKey);
+  return fMode == cmOL && olTaskOrAppt(olkTask, false, aNAKey, aOOKey, etScheduledTask, 10);
+}
+
+bool TQVCollaboration::ScheduleAppt(int aNAKey, int aOOKey)
+{
+  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  if (fMode == cmGW)
+    return gwForm(w.ShowScheduleAppt, w.ShowScheduleApptForOpp, aNAKey, aOOKey);
+  return fMode == cmOL && olTaskOrAppt(olkAppointment, false, aNAKey, aOOKey, etScheduledAppointment, 8);
+}
+
+bool TQVCollaboration::AssignTask(int aNAKey, int aOOKey)
+{
+  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  if (fMode == cmGW)
+    return gwForm(w.ShowAssignTask, w.ShowAssignTaskForOpp, aNAKey, aOOKey);
+  return fMode == cmOL && olTaskOrAppt(olkTask, true, aNAKey, aOOKey, etAssignedTask, 10);
+}
+
+bool TQVCollaboration::AssignAppt(int aNAKey, int aOOKey)
+{
+  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  if (fMode == cmGW)
+    return gwForm(w.ShowAssignAppt, w.ShowAssignApptForOpp, aNAKey, aOOKey);
+  return fMode == cmOL && olTaskOrAppt(olkAppointment, true, aNAKey, aOOKey, etAssignedAppointment, 8);
+}
+
+bool TQVCollaboration::ScheduleCallback(int aNAKey)
+{
+  if (fMode == cmGW)
+    return gwForm(QVCollaborationWindows().ShowScheduleCallback, {}, aNAKey, -1);
+  return fMode == cmOL && olCallback(aNAKey);
+}
+
+bool TQVCollaboration::AssignCallback(int aNAKey)
+{
+  if (fMode == cmGW)
+    return gwForm(QVCollaborationWindows().ShowAssignCallback, {}, aNAKey, -1);
+  return fMode == cmOL && olCallback(aNAKey);
+}
+
+bool TQVCollaboration::Note(int aNAKey)
+{
+  if (fMode == cmGW)
+    return gwForm(QVCollaborationWindows().ShowNoteReminder, {}, aNAKey, -1);
+  return fMode == cmOL && olNote(aNAKey);
+}
+
+bool TQVCollaboration::WhileOut(int aNAKey)
+{
+  if (fMode == cmGW)
+    return gwForm(QVCollaborationWindows().ShowWhileOut, {}, aNAKey, -1);
+  if (fMode == cmOL) {
+    QVMessageDlg(tr("This feature is not available with Outlook"), TQVMsgDlgType::mtInformation, {mrOk});
+    return true;
+  }
+  return false;
+}
+
+bool TQVCollaboration::OpenCalendar()
+{
+  if (fMode == cmGW) {
+    if (!TGW::LoggedIn())
+      return false;
+    TGW::OpenGwCalendar(QDate::currentDate());
+    return true;
+  }
+  if (fMode != cmOL)
+    return false;
+  TOLApiApplication *app = olApp();
+  if (!app)
+    return true;
+  try {
+    TOLApiFolderPtr folder = app->GetNamespace(QStringLiteral("MAPI"))->GetDefaultFolder(oldfCalendar);
+    return folder && folder->Display();
+  } catch (const TQVMailError &e) {
+    QVMessageDlg(e.Text(), TQVMsgDlgType::mtError, {mrOk});
+    return true;
+  }
+}
+
+std::unique_ptr<TQVTask> TQVCollaboration::GetQVTaskFromMsgID(const QString &aMsgId)
+{
+  if (fMode != cmGW)
+    return nullptr;
+  TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
+  return message ? TQVEmail::CreateTaskObjFromGWMessage(message) : nullptr;
+}
+
+bool TQVCollaboration::OpenEvent(const QString &aExtId)
+{
+  if (aExtId.isEmpty())
+    return true;
+  if (fMode == cmGW) {
+    TGWApiMessagePtr message = TGW::GetGWMessage(aExtId);
+    if (!message) {
+      QVMessageDlg(tr("Quorvane was unable to access the original event.  ") +
+                       tr("You may not have sufficient access rights."),
+                   TQVMsgDlgType::mtWarning, {mrOk});
+      return true;
+    }
+    std::shared_ptr<TQVTask> task = TQVEmail::CreateTaskObjFromGWMessage(message);
+    // No task comes back for an item whose window is open (brought forward).
+    return !task || TQVEmail::OpenTask(task);
+  }
+  if (fMode != cmOL)
+    return false;
+  TOLApiApplication *app = olApp();
+  if (!app)
+    return true;
+  try {
+    auto ns = app->GetNamespace(QStringLiteral("MAPI"));
+    const QString store = ns->GetDefaultFolder(oldfContacts)->StoreID();
+    TOLApiItemPtr item = ns->GetItemFromID(aExtId, store);
+    item->Display(true);
+  } catch (const TQVMailError &e) {
+    QVMessageDlg(e.Text(), TQVMsgDlgType::mtError, {mrOk});
+  }
+  return true;
+}
+
+bool TQVCollaboration::OpenEmail(const QString &aMsgInfo)
+{
+  if (aMsgInfo.isEmpty())
+    return true;
+  if (fMode != cmGW)
+    return fMode == cmOL;
+  if (!TGW::LoggedIn())
+    return false;
+  TGWApiCommander commander;
+  QString result;
+  const int done = commander.Execute(QStringLiteral("ItemOpen(") + TGWApiCommander::Quote(aMsgInfo) +
+                                         QStringLiteral(")"),
+                                     result);
+  if (done != 1)
+    TWinUtils::DisplayErrorInfo(QStringLiteral("ContactHistoryDisplay"), QStringLiteral("OpenOriginalEmail"),
+                                tr("Original Email could not be retrieved from mail program.  ") +
+                                    tr("You may not have access rights to the original Email."));
+  return true;
+}
+
+bool TQVCollaboration::ShowWhileOutForHistory(int aHIKey)
+{
+  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  return fMode == cmGW && w.ShowWhileOutForHistory && w.ShowWhileOutForHistory(aHIKey);
+}
 
 QString TQVCollaboration::NotAvailableText()
 {
@@ -104,167 +496,8 @@ QString TQVCollaboration::NotAvailableText()
             "of Quorvane.");
 }
 
-bool ShowWhileOut(int)
+bool ShowWhileOut(int aNAKey)
 {
-  return false;
-}
-
-bool TQVEmail::DoQVMailContact(int, int, int)
-{
-  return false;
-}
-
-bool TQVEmail::DoQVMailList(const QStringList &, int)
-{
-  return false;
-}
-
-void TEvents::StartDateChange(QDate &aFrom, QDate &aTo)
-{
-  if (aFrom.isValid() && aTo.isValid() && aFrom > aTo)
-    aTo = aFrom;
-}
-
-void TEvents::DueDateChange(QDate &aFrom, QDate &aTo)
-{
-  if (aFrom.isValid() && aTo.isValid() && aTo < aFrom)
-    aFrom = aTo;
-}
-
-bool TEvents::UpdateContactEvents(TQVCollaboration *)
-{
-  return false;
-}
-
-// --- Reading an item back --------------------------------------------------------
-
-namespace {
-
-TQVEmail::TOpenTaskFinder gOpenTaskFinder;
-
-bool sameClass(const QString &aClass, const char *aName)
-{
-  return aClass.compare(QLatin1String(aName), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-void TQVEmail::SetOpenTaskFinder(TOpenTaskFinder aFinder)
-{
-  gOpenTaskFinder = std::move(aFinder);
-}
-
-std::unique_ptr<TQVTask> TQVEmail::CreateTaskObjFromGWMessage(const TGWApiMessagePtr &aMessage)
-{
-  if (!aMessage)
-    return nullptr;
-  const QString cls = aMessage->ClassName();
-  const QString up = cls.toUpper();
-  const bool isTask = up.contains(QLatin1String("GW.MESSAGE.TASK"));
-  const bool isAppt = up.contains(QLatin1String("GW.MESSAGE.APPOINTMENT"));
-  const bool isNote = up.contains(QLatin1String("GW.MESSAGE.NOTE"));
-  if (!isTask && !isAppt && !isNote)
-    return nullptr;
-  if (isAppt && aMessage->BoxType() == mboxOutgoing)
-    return nullptr;
-  try {
-    const QString payloadText = TGW::GetCustFieldValue(QLatin1String(kQVDataField), aMessage);
-    auto task = TQVTask::CreateEmpty();
-    // The account's own copy, found again by its id.
-    task->GW_Message = aMessage->Account()->GetMessage(aMessage->MessageId());
-    const TQVMailItem &item = task->GW_Message->Item();
-    task->fCreationDate = item.CreationDate;
-    task->fModifiedDate = QLocale().toString(QVDateTime::FromQDateTime(item.ModifiedDate), 'f', 8);
-    task->KDData->SetString(payloadText);
-    task->fTaskKey = task->payload(QStringLiteral("TaskDBID"));
-    const QString msgId = item.MessageId;
-    if (gOpenTaskFinder && gOpenTaskFinder(msgId))
-      return nullptr;
-    const bool apptClass = isAppt;
-    const bool taskClass = !isAppt && !isNote;
-    if (apptClass) {
-      task->fPlace = item.Place;
-      task->fEndDate = item.EndDate;
-      task->fDuration = item.DurationMinutes / 1440.0;
-      task->fDueDate = item.EndDate;
-      task->fcompleted = task->payload(QStringLiteral("ZEBCOMPLETED"), QStringLiteral("False")) !=
-                         QLatin1String("False");
-    } else if (taskClass) {
-      task->fPriority = QString::number(qMax(1, item.TaskPriority));
-      task->fcompleted = item.Completed;
-      task->fDueDate = item.DueDate;
-    }
-    task->fStartDate = item.StartDate;
-    task->fMesg = item.PlainText;
-    task->fSubJect = item.Subject;
-    bool ok = false;
-    const int opened = task->payload(QStringLiteral("ZEBOPENED")).toInt(&ok);
-    task->fOpened = ok ? opened : 0;
-    task->Sender = item.FromText;
-    task->GwMsgId = msgId;
-    task->BoxType = item.BoxType;
-
-    const int box = item.BoxType;
-    int type = 0;
-    if (!item.Personal) {
-      if (box == mboxIncoming)
-        type = 7;
-      else if (box == mboxOutgoing)
-        type = 6;
-      else if (box == mboxDraft)
-        type = 3;
-      if (sameClass(cls, "GW.Message.Appointment"))
-        type = 10;
-    }
-    if (sameClass(cls, "GW.Message.Note.ZEB"))
-      type = 3;
-    task->Attachments = int(item.Attachments.size());
-    if (sameClass(cls, "GW.Message.Task.ZEB")) {
-      type = task->payload(QStringLiteral("ZEBTTYPE")).trimmed().toInt(&ok);
-      if (!ok)
-        type = 1;
-      if (box == mboxIncoming && type == 8)
-        type = 9;
-      else if (box == mboxIncoming && type == 4)
-        type = 4;
-      else if (box == mboxIncoming && type == 12)
-        type = 13;
-      else if (box == mboxPersonal && type >= 10)
-        type = 1;
-      else if (type != 1 && type != 4 && type != 5)
-        type = 1;
-    }
-    if (sameClass(cls, "GW.Message.Appointment.ZEB")) {
-      type = task->payload(QStringLiteral("ZEBTTYPE")).trimmed().toInt(&ok);
-      if (!ok)
-        type = 10;
-      if (box < mboxDraft) {
-        if (box == mboxIncoming && type == 11)
-          type = 12;
-        else if (box == mboxOutgoing && type == 12)
-          type = 13;
-        else if (box == mboxPersonal && type != 15)
-          type = 11;
-      }
-    }
-    task->fTaskType = type;
-    task->fGWAlarmDate = item.AlarmTime;
-    const QDateTime last = TQVTask::PayloadDate(task->payload(QStringLiteral("ZEBLASTCONTACTDATE")));
-    if (last.isValid())
-      task->fLastContactDate = last;
-    task->fPhoneNum = task->payload(QStringLiteral("ZEBPHONENUM"));
-    const QString priority = task->payload(QStringLiteral("ZEBPRIORITY"));
-    if (!priority.isEmpty())
-      task->fPriority = priority;
-    task->fRtfMesg = QVUnguardPayloadBlock(task->KDData->ReadList(QStringLiteral("ZEBRTFMESG")));
-    task->fNAKey = task->payload(QStringLiteral("ZEBDBID"));
-    task->fRRFKey = task->payload(QStringLiteral("RRFKey"));
-    task->fRHIKey = task->payload(QStringLiteral("RHIKey"));
-    task->fDBUNC = task->payload(QStringLiteral("ZEBDBUNC"));
-    task->fConStr = QVUnguardPayloadBlock(task->KDData->ReadList(QStringLiteral("ZEBCONSTR")));
-    task->fContactInfo = task->payload(QStringLiteral("ZEBInfo"));
-    return task;
-  } catch (const TQVMailError &) {
-    return nullptr;
-  }
+  TQVCollaboration *collaboration = TQVCollaboration::Current();
+  return collaboration && collaboration->WhileOut(aNAKey);
 }

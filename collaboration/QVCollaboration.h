@@ -1,6 +1,8 @@
 #pragma once
 
 #include "GW.h"
+#include "OLApi.h"
+#include "VZUtils.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -46,9 +48,61 @@ public:
   static bool OutlookCurrentUser(QString &aName, QString &aAddress, QString &aError);
 };
 
+// The windows collaboration opens, which live above this library: the
+// program fills the table. The GroupWise-mode forms are entries of their
+// own; an entry left empty answers "not available". Openers answer true
+// once they have shown their window (or the user cancelled it).
+struct TQVCollaborationWindows
+{
+  using TContactForm = std::function<bool(int aNAKey)>;
+  using TOppForm = std::function<bool(int aNAKey, int aOOKey)>;
+  using TTaskForm = std::function<bool(const std::shared_ptr<TQVTask> &aTask)>;
+
+  // Scheduling own items.
+  TContactForm ShowScheduleTask, ShowScheduleAppt, ShowScheduleCallback;
+  TOppForm ShowScheduleTaskForOpp, ShowScheduleApptForOpp;
+  TTaskForm OpenScheduledTask, OpenScheduledAppt, OpenScheduledCallback;
+  // Items received from colleagues.
+  TTaskForm ShowReceivedTask, ShowReceivedAppt, ShowReceivedCallback;
+  // Assigning to colleagues.
+  TContactForm ShowAssignTask, ShowAssignAppt, ShowAssignCallback;
+  TOppForm ShowAssignTaskForOpp, ShowAssignApptForOpp;
+  // Notes and while-you-were-out messages.
+  TContactForm ShowNoteReminder, ShowWhileOut;
+  TTaskForm ShowNoteForTask;
+  std::function<bool(const QString &aMsgId)> ShowWhileOutMessage;
+  std::function<bool(int aHIKey)> ShowWhileOutForHistory;
+  // The program's own mail.
+  std::function<bool()> ShowSendEmail;
+  TOppForm ShowSendEmailToContact;
+  std::function<bool(const QStringList &aNAKeys)> ShowSendEmailToKeys;
+  // Pairs of contact key (L1) and address (L2).
+  std::function<bool(const TDblStrList &aPairs, int aOOKey)> ShowSendEmailToAddresses;
+  std::function<bool(int aGRKey)> ShowSendEmailToGroup;
+  std::function<bool(int aCLKey)> ShowSendEmailToCallList;
+  std::function<bool(const QString &aMsgId)> ShowReceivedEmail;
+
+  // The program's own windows and choices.
+  // The contact window at a tab ("Opportunity" with the opportunity, or
+  // empty), brought forward when open.
+  std::function<bool(int aNAKey, const QString &aTab, int aOOKey)> OpenContact;
+  // Which mail window to use: in the mail-system flag, out the answer and
+  // the do-not-ask box; false on Cancel.
+  std::function<bool(bool &aUseMailSystem, bool &aDoNotAsk)> AskMailDialog;
+  // One of the contact's phones with its description; false on Cancel.
+  std::function<bool(int aNAKey, QString &aPhoneText)> SelectContactPhoneWithDesc;
+};
+TQVCollaborationWindows &QVCollaborationWindows();
+
 // The one program-wide collaboration object of the open database: its mode
 // decides which mail commands, option pages and tab controls are shown,
-// and it logs in to the mail system of that mode.
+// and it logs in to the mail system of that mode. In GroupWise mode the
+// actions open the program's forms; in Outlook mode they open the mail
+// system's own item windows and record the event once the item is saved.
+//
+// Actions answer true once handled (an item the user closed without saving
+// included) and false where the mode has no such action or its window is
+// not part of this program, which the caller shows as NotAvailableText().
 class TQVCollaboration
 {
   Q_DECLARE_TR_FUNCTIONS(TQVCollaboration)
@@ -58,6 +112,10 @@ public:
   ~TQVCollaboration();
   TQVCollaboration(const TQVCollaboration &) = delete;
   TQVCollaboration &operator=(const TQVCollaboration &) = delete;
+
+  // The object made last and still alive; the class methods of the mail
+  // dispatch take their mode from it.
+  static TQVCollaboration *Current();
 
   TQVCollaborationMode Mode() const { return fMode; }
   TQVOutlookApp *OutlookApp() const { return fOutlookApp; }
@@ -71,10 +129,17 @@ public:
   bool LoginNoPrompt(QString &aEmailAddress, QString &aDisplayName);
   bool Logout();
 
+  // The mail system's own new-mail window addressed to the addresses.
+  bool Email(const QString &aAddresses);
+  // An e-mail of the mail system by its id (and, in Outlook mode, store
+  // id): false in cmNone or when it cannot be found.
+  bool GetEmailFromID(const QString &aMsgId, const QString &aStoreId, TGWApiMessagePtr *aGWMessage = nullptr,
+                      TOLApiItemPtr *aOLItem = nullptr);
+  static bool IsEmailIncoming(const TGWApiMessagePtr &aMessage) { return TGW::IsEmailIncoming(aMessage); }
+  static bool IsEmailIncoming(const TOLApiItemPtr &aItem);
+
   // The schedule and assign forms (GroupWise) or items (Outlook) for a
-  // contact and, where given, an opportunity (-1 for none). Neither mail
-  // system can be driven from this platform, so each answers false and
-  // changes nothing; the caller then shows NotAvailableText().
+  // contact and, where given, an opportunity (-1 for none).
   bool ScheduleTask(int aNAKey, int aOOKey);
   bool ScheduleAppt(int aNAKey, int aOOKey);
   bool AssignTask(int aNAKey, int aOOKey);
@@ -82,64 +147,45 @@ public:
   bool ScheduleCallback(int aNAKey);
   bool AssignCallback(int aNAKey);
   bool Note(int aNAKey);
+  bool WhileOut(int aNAKey);
 
   static QString NotAvailableText();
 
   // The calendar, and the mail-system items behind stored records: an
   // event's item (an empty identifier opens nothing and is no failure),
   // the e-mail a history entry was filed from, the while-you-were-out
-  // message of a history entry. False, as above, while there is no mail
-  // system to open them in.
+  // message of a history entry.
   bool OpenCalendar();
   bool OpenEvent(const QString &aExtId);
   bool OpenEmail(const QString &aMsgInfo);
   bool ShowWhileOutForHistory(int aHIKey);
+  // The task object of an item of the account; none when it cannot be read.
+  std::unique_ptr<TQVTask> GetQVTaskFromMsgID(const QString &aMsgId);
+
+  // An Outlook item of a call-back: "Y" in its "IsItemCallback".
+  static bool OutLookIsItemCallback(const TOLApiItemPtr &aItem);
+  // Writes "QVDB" (the open database, an older one replaced) and "QVGUID"
+  // (the contact's control value) on an Outlook item.
+  void MarkOutlookItem(TOLApiItem &aItem, int aNAKey);
 
 private:
+  // The object model, connected; nullptr with the reason shown.
+  TOLApiApplication *olApp();
+  bool olTaskOrAppt(int aKind, bool aAssign, int aNAKey, int aOOKey, int aEventType, int aHistType);
+  bool olCallback(int aNAKey);
+  bool olNote(int aNAKey);
+  bool gwForm(const TQVCollaborationWindows::TContactForm &aForm, const TQVCollaborationWindows::TOppForm &aOppForm,
+              int aNAKey, int aOOKey);
+
   TQVCollaborationMode fMode;
   TQVOutlookApp *fOutlookApp;
   TQVDBDataFiller *fDataFiller;
   std::unique_ptr<TOL> fOL;
 };
 
-// A new while-you-were-out message for a contact; false (and nothing
-// shown) while the mail-system forms are not part of this program.
+// A new while-you-were-out message for a contact through the current
+// collaboration object; false where there is none to show.
 bool ShowWhileOut(int aNAKey);
 
-// Starting e-mail by collaboration mode.
-class TQVEmail
-{
-public:
-  TQVEmail() = delete;
-
-  // An e-mail to one contact (aZero is always 0), for an opportunity or -1.
-  // False while no mail system can be driven from here.
-  static bool DoQVMailContact(int aNAKey, int aZero, int aOOKey);
-  // An e-mail to several: contact keys in GroupWise mode, addresses in
-  // Outlook mode. False likewise.
-  static bool DoQVMailList(const QStringList &aList, int aOOKey);
-
-  // Rebuilds the program's object from an item of its classes; nullptr
-  // for another class, an appointment in the sender's box, an item whose
-  // window is open (that window comes to the front) or any failure.
-  static std::unique_ptr<TQVTask> CreateTaskObjFromGWMessage(const TGWApiMessagePtr &aMessage);
-  // What tells whether a window shows the item of a message id, bringing
-  // it to the front; the program installs it (nothing is open without).
-  using TOpenTaskFinder = std::function<bool(const QString &aMsgId)>;
-  static void SetOpenTaskFinder(TOpenTaskFinder aFinder);
-};
-
-// Date pairs of the contact windows, and the contact's events against the
-// mail system.
-class TEvents
-{
-public:
-  TEvents() = delete;
-  // A start moved past the end moves the end with it.
-  static void StartDateChange(QDate &aFrom, QDate &aTo);
-  // An end moved before the start moves the start with it.
-  static void DueDateChange(QDate &aFrom, QDate &aTo);
-  // Compares the events with the mail system's items; false (nothing
-  // changed) while there is no mail system.
-  static bool UpdateContactEvents(TQVCollaboration *aCollaboration);
-};
+#include "QVEmail.h"
+#include "Events.h"

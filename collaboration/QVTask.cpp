@@ -37,6 +37,11 @@ QString guardBlock(const QString &aText)
 
 } // namespace
 
+QString QVGuardPayloadBlock(const QString &aText)
+{
+  return guardBlock(aText);
+}
+
 QString QVUnguardPayloadBlock(const QString &aText)
 {
   QStringList lines = aText.split(QLatin1Char('\n'));

@@ -21,6 +21,9 @@ inline constexpr const char *kQVDataSection = "QV Message Data";
 // A payload block's text as written: lines that would read as block
 // markers come back as they were given.
 QString QVUnguardPayloadBlock(const QString &aText);
+// The form a block's text is written in, so that no line of it reads as a
+// block marker.
+QString QVGuardPayloadBlock(const QString &aText);
 
 // One task, appointment, call-back or note of the program as a mail-system
 // item of its own class: the forms fill it, it creates the item and keeps

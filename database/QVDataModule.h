@@ -8,12 +8,14 @@
 #include "VZUtils.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 class TQVDBDataFiller;
+class TQVTask;
 class TQVDBProgressBar;
 class TQVDBTaskLabel;
 class TQVFillerDirectoryOptions;
@@ -349,6 +351,9 @@ public:
   // Written and consumed by the GroupWise message handling (messages reach
   // the data module as TQVGWMessage); the data module never reads them.
   QStringList GWEventQueueList;
+  // The task objects of the event queue by message id (the collaboration
+  // subsystem's type, kept here only as a pointer it owns).
+  QHash<QString, std::shared_ptr<TQVTask>> GWEventQueueTasks;
   TDblStrList GWMsgQueueList;
   QStringList GWEmailMsgList;
   QString GWOwnerEmailAddress;

@@ -34,6 +34,16 @@ void TQVMailQueueTarget::ImportGWEmailAutoContacts(const QString &, const QStrin
   mailSystemMissing();
 }
 
+void TQVCollaborationQueueTarget::OpenTask(const QString &aMsgId)
+{
+  TQVEmail::OpenQueuedTask(aMsgId);
+}
+
+void TQVCollaborationQueueTarget::ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMsgId)
+{
+  TQVEmail::ProcessGWOpenCommand(aMsgClass, aMsgId);
+}
+
 namespace {
 
 constexpr int kMaxIdLength = 512;

@@ -29,6 +29,16 @@ public:
   void ImportGWEmailAutoContacts(const QString &aMsgIds, const QString &aOwnerEmail) override;
 };
 
+// The target of a program with the collaboration subsystem: queued items
+// open through its dispatch; filing e-mail is not part of it yet and fails
+// with the subsystem's reason.
+class TQVCollaborationQueueTarget : public TQVMailQueueTarget
+{
+public:
+  void OpenTask(const QString &aMsgId) override;
+  void ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMsgId) override;
+};
+
 struct TQVQueueReplay
 {
   // Some queue held entries when the replay began.

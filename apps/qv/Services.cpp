@@ -48,6 +48,7 @@
 #include "PostOfficeSettings.h"
 #include "PostOfficeWindows.h"
 #include "QVCollaboration.h"
+#include "AskGwMailDialog.h"
 
 #include <QObject>
 
@@ -85,7 +86,7 @@ struct TQVProgramServices::TParts
   TQVPrompterDlg Prompter;
   TQVContactWindowServices ContactServices;
   TQVOutputWindowServices OutputServices;
-  TQVMailQueueTarget QueuedCommands;
+  TQVCollaborationQueueTarget QueuedCommands;
   TQVQuickViewPicker ContactPicker;
   std::unique_ptr<TQVDatamodWindows> DatamodWindows;
   // The dialling codes and the states live as long as the main window;
@@ -115,11 +116,10 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
         });
     access.Prompt = f->PostOfficeLogin.get();
     QVSetPostOfficeAccess(access);
-    TQVMailQueueTarget *queued = &f->QueuedCommands;
     f->PostOfficeWindows = std::make_unique<TQVPostOfficeWindows>(
         [] { return TGW::Account(); },
-        [queued](const QString &aClass, const QString &aMsgId) {
-          queued->ProcessGWOpenCommand(aClass, aMsgId);
+        [](const QString &aClass, const QString &aMsgId) {
+          TQVEmail::ProcessGWOpenCommand(aClass.toUpper(), aMsgId);
           return true;
         });
     TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
@@ -128,6 +128,20 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
       TTaskList *tasks = QVOpenWindowLists().TaskList;
       return tasks && tasks->FindTask(aMsgId);
     });
+    // The windows collaboration opens; the mail system's own forms of
+    // GroupWise mode fill their entries where they are part of the program.
+    TQVCollaborationWindows &windows = QVCollaborationWindows();
+    windows.OpenContact = [](int aNAKey, const QString &aTab, int aOOKey) {
+      OpenContact(aNAKey, aTab, aOOKey);
+      return true;
+    };
+    windows.AskMailDialog = [](bool &aUseMailSystem, bool &aDoNotAsk) {
+      const TQVCollaboration *c = TQVCollaboration::Current();
+      return AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
+    };
+    windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
+      return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
+    };
   }
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
@@ -203,6 +217,7 @@ TQVProgramServices::~TQVProgramServices()
   TGWApiCommander::SetTarget(nullptr);
   TOLApiApplication::SetDisplay(nullptr);
   TQVEmail::SetOpenTaskFinder(nullptr);
+  QVCollaborationWindows() = TQVCollaborationWindows();
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)

@@ -1,5 +1,5 @@
 #include "OL.h"
-#include "PostOfficeFixture.h"
+#include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVTask.h"
 #include "WinUtils.h"
@@ -29,12 +29,12 @@ struct ScriptedPrompt : TQVMailLoginPrompt
 const QString kRtf =
     QStringLiteral("{\\rtf1\\ansi Call back\\par\r\n[[ZEBRTFMESG END]]\r\nTaskDBID=9\r\n{}[[ZEBCONSTR START]]\r\n}");
 
-class CollaborationTest : public PostOfficeTest
+class CollaborationTest : public GWLoginTest
 {
 protected:
   void SetUp() override
   {
-    PostOfficeTest::SetUp();
+    GWLoginTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
     LogIn(QStringLiteral("alice"));
@@ -44,18 +44,7 @@ protected:
     TGW::Logout();
     QVSetPostOfficeAccess({});
     TWinUtils::SetMessageHandler(nullptr);
-    PostOfficeTest::TearDown();
-  }
-  void LogIn(const QString &aLogin)
-  {
-    TGW::Logout();
-    TQVPostOfficeAccess access;
-    access.Location = Location;
-    access.Login = aLogin;
-    access.Password = QStringLiteral("pw-") + aLogin;
-    QVSetPostOfficeAccess(access);
-    QString email, name;
-    ASSERT_TRUE(TGW::LoginToGW(email, name));
+    GWLoginTest::TearDown();
   }
   QStringList RunPeer(const QString &aLogin)
   {

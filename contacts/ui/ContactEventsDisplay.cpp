@@ -162,7 +162,7 @@ void TfrmContactEventsDisplay::connectSignals()
   onMenu(actNoteReminder, [](TQVCollaboration &c, int k) { return c.Note(k); });
   onMenu(actOpenCalendar, [](TQVCollaboration &c, int) { return c.OpenCalendar(); });
   connect(actUpdateEvents, &QAction::triggered, this, [this] {
-    collaborate([](TQVCollaboration &c) { return TEvents::UpdateContactEvents(&c); });
+    collaborate([this](TQVCollaboration &c) { return TEvents::UpdateContactEvents(&c, fEventList); });
     FillFormWithEventInfo();
   });
   connect(btnRemoveEvent, &QToolButton::clicked, this, &TfrmContactEventsDisplay::RemoveEventClick);

@@ -142,7 +142,7 @@ void TfrmContactOpp::createWidgets()
       QVTabButton(detail, "sbtnDeleteHistory", QStyle::SP_TrashIcon, tr("Remove Selected Opportunity History"));
   for (QToolButton *b : {sbtnAddHistNote, sbtnRefreshHistory, sbtnDeleteHistory})
     header->addWidget(b);
-  // Mail, calls and the calendar are not part of this program yet.
+  // Mail and the calendar through the collaboration object.
   struct TLater
   {
     const char *Name;
@@ -175,8 +175,8 @@ void TfrmContactOpp::createWidgets()
       b->setIcon(themed);
     header->addWidget(b);
     fNotAvailableButtons << b;
-    const QString what = hint;
-    connect(b, &QToolButton::clicked, this, [this, what] { tellNotAvailable(what); });
+    const QString what = hint, button = QLatin1String(name);
+    connect(b, &QToolButton::clicked, this, [this, what, button] { collaborate(button, what); });
   }
   detailLayout->addLayout(header);
 
@@ -980,6 +980,30 @@ void TfrmContactOpp::RemoveHistory()
     fillEvents();
   else
     fillHistory();
+}
+
+void TfrmContactOpp::collaborate(const QString &aButton, const QString &aWhat)
+{
+  // Mail and events for the focused opportunity of the contact.
+  TQVOpp *opp = FocusedOpp();
+  const int na = fOppList ? fOppList->OwnerDBKey() : -1;
+  if (!opp || opp->DBKey() <= 0 || na < 0)
+    return;
+  const int oo = opp->DBKey();
+  TQVCollaboration *c = QVMainState().Collaboration.get();
+  bool ran = false;
+  if (aButton == QLatin1String("sbtnSendEmail"))
+    ran = TQVEmail::DoQVMailContact(na, false, oo);
+  else if (c && aButton == QLatin1String("sbtnScheduleTask"))
+    ran = c->ScheduleTask(na, oo);
+  else if (c && aButton == QLatin1String("sbtnScheduleAppt"))
+    ran = c->ScheduleAppt(na, oo);
+  else if (c && aButton == QLatin1String("sbtnAssignTask"))
+    ran = c->AssignTask(na, oo);
+  else if (c && aButton == QLatin1String("sbtnAssignAppt"))
+    ran = c->AssignAppt(na, oo);
+  if (!ran)
+    tellNotAvailable(aWhat);
 }
 
 void TfrmContactOpp::tellNotAvailable(const QString &aWhat)

@@ -174,6 +174,7 @@ private:
   bool mayWrite() const;
   bool isOppRow(const QTreeWidgetItem *aItem) const;
   void tellNotAvailable(const QString &aWhat);
+  void collaborate(const QString &aButton, const QString &aWhat);
   void saveSettings();
 
   TQVPropertyRows *fPropRows = nullptr;

@@ -779,10 +779,11 @@ void TfrmOppGridEV::EmailOpportunity()
   TDblStrList pairs;
   if (!SelectEmailAddresses(na, filler(), &pairs))
     return;
-  QStringList list;
+  // The chosen addresses, each with the contact it belongs to.
+  TDblStrList recipients;
   for (int i = 0; i < pairs.Count(); ++i)
-    list << pairs.GetItem(2, i);
-  tellMail(TQVEmail::DoQVMailList(list, oo));
+    recipients.Add(QString::number(na), pairs.GetItem(2, i));
+  tellMail(TQVEmail::DoQVMailList(recipients, oo));
 }
 
 namespace

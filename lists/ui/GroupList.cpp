@@ -4,6 +4,7 @@
 #include "CU.h"
 #include "CustomMsg.h"
 #include "ListWindowHooks.h"
+#include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
@@ -258,7 +259,7 @@ void TfrmGroupList::EmailCL()
 {
   QStringList keys;
   int key = -1;
-  if (focusedCallListKeys(keys, key))
+  if (focusedCallListKeys(keys, key) && !TQVEmail::DoQVMailCallList(QVListWindows::DataFiller(), key))
     CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
 }
 

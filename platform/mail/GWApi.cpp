@@ -115,9 +115,61 @@ TGWApiMessagePtr TGWApiAccount::GetMessage(const QString &aMessageId)
 {
   TQVMailItem item;
   QString error;
-  if (aMessageId.isEmpty() || !fStore->PostOffice->LoadItem(fMailbox.Login, aMessageId, item, error))
-    throw TQVMailError(error.isEmpty() ? QStringLiteral("No such item.") : error);
+  bool notFound = false;
+  if (aMessageId.isEmpty())
+    throw TQVMailNotFound(QStringLiteral("No such item."));
+  if (!fStore->PostOffice->LoadItem(fMailbox.Login, aMessageId, item, error, &notFound)) {
+    if (notFound)
+      throw TQVMailNotFound(error);
+    throw TQVMailError(error);
+  }
   return std::make_shared<TGWApiMessage>(shared_from_this(), item);
+}
+
+int TGWApiAccount::ResolveAddress(const QString &aText)
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return 0;
+  TQVMailboxInfo box;
+  if (fStore->PostOffice->FindMailbox(text, box))
+    return box.Kind == mbkList ? 2 : 1;
+  return TGWApiAddressBook::ResolveOutside(text, fStore->INetPrefix);
+}
+
+TGWApiAddressBook::TGWApiAddressBook(TGWApiAccount &aAccount) : fPrefix(aAccount.Store()->INetPrefix)
+{
+  // The first match wins, as the post office's own look-up takes them:
+  // logins, then addresses, then display names.
+  const QList<TQVMailboxInfo> boxes = aAccount.Store()->PostOffice->Mailboxes();
+  for (const auto part : {&TQVMailboxInfo::Login, &TQVMailboxInfo::Address, &TQVMailboxInfo::DisplayName})
+    for (const TQVMailboxInfo &b : boxes) {
+      const QString key = (b.*part).trimmed().toUpper();
+      if (!key.isEmpty() && !fKinds.contains(key))
+        fKinds.insert(key, b.Kind == mbkList ? 2 : 1);
+    }
+}
+
+int TGWApiAddressBook::Resolve(const QString &aText) const
+{
+  const QString text = aText.trimmed();
+  if (text.isEmpty())
+    return 0;
+  const auto it = fKinds.constFind(text.toUpper());
+  return it != fKinds.constEnd() ? it.value() : ResolveOutside(text, fPrefix);
+}
+
+int TGWApiAddressBook::ResolveOutside(const QString &aText, const QString &aPrefix)
+{
+  // An outside address resolves only as the gateway writes it.
+  const QString prefix = aPrefix.trimmed();
+  const QString text = aText.trimmed();
+  if (prefix.isEmpty() || !text.startsWith(prefix, Qt::CaseInsensitive))
+    return 0;
+  const QString bare = text.mid(prefix.size());
+  return bare.count(QLatin1Char('@')) == 1 && !bare.startsWith(QLatin1Char('@')) && !bare.endsWith(QLatin1Char('@'))
+             ? 2
+             : 0;
 }
 
 TGWApiFolderPtr TGWApiAccount::RootFolder()

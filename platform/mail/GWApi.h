@@ -2,6 +2,7 @@
 
 #include "QVPostOffice.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,14 @@ public:
 
 private:
   QString fText;
+};
+
+// The item asked for is not in the mailbox (deleted, or never there), as
+// against a post office that could not be asked.
+class TQVMailNotFound : public TQVMailError
+{
+public:
+  using TQVMailError::TQVMailError;
 };
 
 // Asks the user for a mailbox login and its password; false when the
@@ -100,8 +109,13 @@ public:
   const QString &Login() const { return fMailbox.Login; }
   // The login of whoever works in this mailbox (the owner, or a proxy).
   const QString &ActingLogin() const { return fActing; }
-  // Raises when there is no such item.
+  // Raises when there is no such item (TQVMailNotFound) or the post
+  // office cannot be read.
   TGWApiMessagePtr GetMessage(const QString &aMessageId);
+  // How an address-book lookup resolves a recipient's text: 1 a mailbox,
+  // 2 a list or an outside address written with the "INet Mail Setting"
+  // prefix, 0 not at all.
+  int ResolveAddress(const QString &aText);
   TGWApiFolderPtr RootFolder();
   // "Work In Progress" under the root, made on first use.
   TGWApiFolderPtr WorkFolder();
@@ -123,6 +137,22 @@ private:
   TGWApiStorePtr fStore;
   TQVMailboxInfo fMailbox;
   QString fActing;
+};
+
+// The address book read once, for resolving many recipients: the answers
+// of TGWApiAccount::ResolveAddress without a look-up per recipient.
+class TGWApiAddressBook
+{
+public:
+  explicit TGWApiAddressBook(TGWApiAccount &aAccount);
+  int Resolve(const QString &aText) const;
+  // The answer for a text that names no mailbox: 2 for an outside address
+  // written with the prefix, else 0.
+  static int ResolveOutside(const QString &aText, const QString &aPrefix);
+
+private:
+  QHash<QString, int> fKinds; // upper login, address, display name -> 1 or 2
+  QString fPrefix;
 };
 
 class TGWApiFolder

@@ -78,6 +78,12 @@ public:
   void SetDueDate(const QDateTime &aValue) { fItem.DueDate = aValue; fSaved = false; }
   QString Location() const { return fItem.Place; }
   void SetLocation(const QString &aValue) { fItem.Place = aValue; fSaved = false; }
+  // A task handed to someone else, and an appointment to which others are
+  // invited (meeting status 1).
+  void Assign() { fItem.Fields.insert(QStringLiteral("OL:ASSIGNED"), QStringLiteral("1")); fSaved = false; }
+  bool Assigned() const { return fItem.Fields.value(QStringLiteral("OL:ASSIGNED")) == QLatin1String("1"); }
+  void SetMeetingStatus(int aValue) { fItem.Fields.insert(QStringLiteral("OL:MEETINGSTATUS"), QString::number(aValue)); fSaved = false; }
+  int MeetingStatus() const { return fItem.Fields.value(QStringLiteral("OL:MEETINGSTATUS")).toInt(); }
   // The receiving mailbox's display name for a received item; empty for
   // items not received.
   QString ReceivedByName() const;

@@ -142,13 +142,24 @@ QByteArray mimeText(const TQVMailItem &aItem, bool aWithBlindCopies)
   GMimeObject *obj = GMIME_OBJECT(message);
   g_mime_message_add_mailbox(message, GMIME_ADDRESS_TYPE_FROM, aItem.FromText.toUtf8().constData(),
                              aItem.FromAddress.toUtf8().constData());
+  // The addresses are gathered in lists of their own and handed over once
+  // per kind: the message rewrites its header on every single addition,
+  // which grows with the square of the recipients.
+  InternetAddressList *byType[3] = {internet_address_list_new(), internet_address_list_new(),
+                                    internet_address_list_new()};
   for (const TQVMailRecipient &r : aItem.Recipients) {
     if (r.TargetType == mttBCC && !aWithBlindCopies)
       continue;
-    const GMimeAddressType type = r.TargetType == mttCC    ? GMIME_ADDRESS_TYPE_CC
-                                  : r.TargetType == mttBCC ? GMIME_ADDRESS_TYPE_BCC
-                                                           : GMIME_ADDRESS_TYPE_TO;
-    g_mime_message_add_mailbox(message, type, r.DisplayName.toUtf8().constData(), r.Address.toUtf8().constData());
+    InternetAddress *a =
+        internet_address_mailbox_new(r.DisplayName.toUtf8().constData(), r.Address.toUtf8().constData());
+    internet_address_list_add(byType[qBound(0, int(r.TargetType), 2)], a);
+    g_object_unref(a);
+  }
+  const GMimeAddressType types[3] = {GMIME_ADDRESS_TYPE_TO, GMIME_ADDRESS_TYPE_CC, GMIME_ADDRESS_TYPE_BCC};
+  for (int t = 0; t < 3; ++t) {
+    if (internet_address_list_length(byType[t]) > 0)
+      internet_address_list_append(g_mime_message_get_addresses(message, types[t]), byType[t]);
+    g_object_unref(byType[t]);
   }
   g_mime_message_set_subject(message, aItem.Subject.toUtf8().constData(), "utf-8");
   g_mime_object_set_header(obj, kRecipientsHeader, recipientsText(aItem, aWithBlindCopies).constData(), nullptr);

@@ -423,17 +423,31 @@ bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &a
 
 QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
 {
+  // One read of the table: an address book of hundreds is read whenever
+  // a mail to many is addressed.
   QList<TQVMailboxInfo> result;
-  QStringList keys;
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX ORDER BY MB_KEY"));
-  if (st.exec())
-    while (st.next())
-      keys << st.str(0);
-  for (const QString &k : keys) {
+  QHash<QString, int> listAt;
+  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX ORDER BY MB_KEY"));
+  if (!st.exec())
+    return result;
+  while (st.next()) {
     TQVMailboxInfo info;
-    if (FindMailbox(k, info))
-      result << info;
+    info.Login = st.str(1);
+    info.DisplayName = st.str(2);
+    info.Address = st.str(3);
+    info.Kind = TQVMailboxKind(st.num(4));
+    if (info.Kind == mbkList)
+      listAt.insert(st.str(0), int(result.size()));
+    result << info;
   }
+  if (listAt.isEmpty())
+    return result;
+  TStmt m(fCon.get(), QStringLiteral("SELECT LM_LIST, MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER "
+                                     "ORDER BY LM_LIST, MB_KEY"));
+  if (m.exec())
+    while (m.next())
+      if (const auto it = listAt.constFind(m.str(0)); it != listAt.constEnd())
+        result[it.value()].Members << m.str(1);
   return result;
 }
 
@@ -639,8 +653,11 @@ TQVMailItemRow rowFrom(TStmt &st)
 
 } // namespace
 
-bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError)
+bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError,
+                             bool *aNotFound)
 {
+  if (aNotFound)
+    *aNotFound = false;
   for (const char *column : {"IT_ID", "IT_DRAFT"}) {
     TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
                              .arg(QLatin1String(kItemColumns), QLatin1String(column)));
@@ -658,6 +675,8 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
     }
   }
   aError = QStringLiteral("There is no item with the id \"%1\" in this mailbox.").arg(aMessageId);
+  if (aNotFound)
+    *aNotFound = true;
   return false;
 }
 

@@ -142,7 +142,10 @@ public:
   // sent copy by the id of the draft it was sent from.
   bool AddItem(TQVMailItem &aItem, QString &aError);
   bool SaveItem(TQVMailItem &aItem, QString &aError);
-  bool LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError);
+  // aNotFound tells a missing item apart from a store that cannot be
+  // read: only the first is true there.
+  bool LoadItem(const QString &aMailbox, const QString &aMessageId, TQVMailItem &aItem, QString &aError,
+                bool *aNotFound = nullptr);
   bool DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError);
   QList<TQVMailItemRow> FolderItems(const QString &aFolderId);
   // Every item of a mailbox not deleted, with a start or due date on aDay

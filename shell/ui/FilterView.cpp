@@ -765,7 +765,7 @@ void TfrmFilterView::EmailSelectedClick()
 
 void TfrmFilterView::EmailFilterClick()
 {
-  if (contactsShown() && hasRows())
+  if (contactsShown() && hasRows() && !TQVEmail::DoQVMailFilter(fFIKey))
     CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
 }
 

@@ -518,7 +518,7 @@ void TfrmGroupView::EmailSelectedClick()
 
 void TfrmGroupView::EmailGroupClick()
 {
-  if (hasRows())
+  if (hasRows() && !TQVEmail::DoQVMailGroup(fGRKey))
     CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
 }
 

@@ -17,6 +17,8 @@
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
+
+#include <QHash>
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "QVSearchPanels.h"
@@ -304,8 +306,34 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
     if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
       CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
                        mbOK);
-  } else
+  } else if (aName == QLatin1String("bbEmail"))
+    grid->EmailSelectedContacts();
+  else
+    return runContactCollaborationCommand(aName, grid->NAKey());
+  return true;
+}
+
+bool TQVMainViews::runContactCollaborationCommand(const QString &aName, int aNAKey)
+{
+  using TCall = bool (*)(TQVCollaboration &, int);
+  static const QHash<QString, TCall> calls{
+      {QStringLiteral("bbScheduleTask"), [](TQVCollaboration &c, int k) { return c.ScheduleTask(k, -1); }},
+      {QStringLiteral("bbScheduleCallBack"), [](TQVCollaboration &c, int k) { return c.ScheduleCallback(k); }},
+      {QStringLiteral("bbScheduleAppt"), [](TQVCollaboration &c, int k) { return c.ScheduleAppt(k, -1); }},
+      {QStringLiteral("bbAssignTask"), [](TQVCollaboration &c, int k) { return c.AssignTask(k, -1); }},
+      {QStringLiteral("bbAssignCallBack"), [](TQVCollaboration &c, int k) { return c.AssignCallback(k); }},
+      {QStringLiteral("bbAssignAppt"), [](TQVCollaboration &c, int k) { return c.AssignAppt(k, -1); }},
+      {QStringLiteral("bbNoteReminder"), [](TQVCollaboration &c, int k) { return c.Note(k); }},
+      {QStringLiteral("bbWhileYouWereOut"), [](TQVCollaboration &c, int k) { return c.WhileOut(k); }},
+  };
+  const auto it = calls.constFind(aName);
+  if (it == calls.constEnd())
     return false;
+  if (aNAKey < 0)
+    return true;
+  TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  if (!collaboration || !(*it)(*collaboration, aNAKey))
+    CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
   return true;
 }
 
@@ -344,7 +372,12 @@ bool TQVMainViews::runGroupFilterCommand(const QString &aName)
   else if (aName == QLatin1String("bbRefresh"))
     tree->FillGroupFilterList();
   else if (aName == QLatin1String("bbEmail")) {
-    if (tree->IsSelectedNodeAGroup() || tree->IsSelectedNodeAFilter())
+    bool ran = true;
+    if (tree->IsSelectedNodeAGroup())
+      ran = TQVEmail::DoQVMailGroup(tree->SelectedKey());
+    else if (tree->IsSelectedNodeAFilter())
+      ran = TQVEmail::DoQVMailFilter(tree->SelectedKey());
+    if (!ran)
       CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
   } else
     return false;

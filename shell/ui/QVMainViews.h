@@ -72,6 +72,8 @@ private:
   bool runGroupFilterCommand(const QString &aName);
   bool runCallListCommand(const QString &aName);
   bool runContactGridCommand(const QString &aName);
+  // Schedule, assign, note and while-you-were-out for the grid's contact.
+  bool runContactCollaborationCommand(const QString &aName, int aNAKey);
   // The user's effective rights on the contact of the grid or on the
   // focused group or filter.
   void showItemRights();

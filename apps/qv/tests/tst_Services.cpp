@@ -102,9 +102,14 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TOLApiApplication::Display()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPostOfficeLoginPrompt *>(QVPostOfficeAccess().Prompt), nullptr);
 
-    // Mail-system commands queued while no database was open: no mail
-    // system is part of the program, and the user is told so rather than
-    // the commands vanishing.
+    // The windows collaboration opens: the contact window, the mail
+    // window question and the phone choice; the queued commands go through
+    // the collaboration dispatch.
+    const TQVCollaborationWindows &collab = QVCollaborationWindows();
+    EXPECT_TRUE(collab.OpenContact && collab.AskMailDialog && collab.SelectContactPhoneWithDesc);
+
+    // Mail-system commands queued while no database was open: an item the
+    // post office cannot give is named to the user rather than vanishing.
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
@@ -118,7 +123,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     window.show();
     ASSERT_TRUE(window.DatabaseOpen());
     EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(Messages.value(0).contains(QStringLiteral("item-1: ") + TQVCollaboration::NotAvailableText()))
+    EXPECT_TRUE(Messages.value(0).contains(QStringLiteral("item-1: Unable to locate task.")))
         << Messages.value(0).toStdString();
 
     // The main window opens contact windows.
@@ -173,6 +178,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
+  EXPECT_FALSE(QVCollaborationWindows().OpenContact || QVCollaborationWindows().AskMailDialog);
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -173,6 +174,96 @@ TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderN
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   resize(520, 420);
+}
+
+// --- Editing an own item -------------------------------------------------------------
+
+bool TfrmPOItemEditor::Edits(const TOLApiItem &aItem)
+{
+  const QString cls = aItem.MessageClass().toUpper();
+  const bool kind = cls.startsWith(QLatin1String("IPM.TASK")) || cls.startsWith(QLatin1String("IPM.APPOINTMENT")) ||
+                    cls.startsWith(QLatin1String("IPM.STICKYNOTE"));
+  return kind && aItem.ReceivedByName().isEmpty();
+}
+
+TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialog(aParent), fItem(aItem)
+{
+  setObjectName(QStringLiteral("frmPOItemEditor"));
+  const QString cls = aItem.MessageClass().toUpper();
+  fAppointment = cls.startsWith(QLatin1String("IPM.APPOINTMENT"));
+  fNote = cls.startsWith(QLatin1String("IPM.STICKYNOTE"));
+  setWindowTitle(fAppointment ? tr("Appointment") : fNote ? tr("Note") : tr("Task"));
+  auto *form = new QFormLayout;
+  edSubject = new QLineEdit(aItem.Subject(), this);
+  edSubject->setObjectName(QStringLiteral("edSubject"));
+  form->addRow(tr("S&ubject:"), edSubject);
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto dateEdit = [this](const char *aName, const QDateTime &aValue) {
+    auto *edit = new QDateTimeEdit(aValue, this);
+    edit->setObjectName(QLatin1String(aName));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    return edit;
+  };
+  const QDateTime start = aItem.Start().isValid() ? aItem.Start() : now;
+  dtStart = dateEdit("dtStart", start);
+  const QDateTime end = fAppointment ? (aItem.End().isValid() ? aItem.End() : start.addSecs(3600))
+                                     : (aItem.DueDate().isValid() ? aItem.DueDate() : start);
+  dtEnd = dateEdit("dtEnd", end);
+  edLocation = new QLineEdit(aItem.Location(), this);
+  edLocation->setObjectName(QStringLiteral("edLocation"));
+  if (!fNote) {
+    form->addRow(tr("&Start:"), dtStart);
+    form->addRow(fAppointment ? tr("&End:") : tr("&Due:"), dtEnd);
+  } else {
+    dtStart->hide();
+    dtEnd->hide();
+  }
+  if (fAppointment)
+    form->addRow(tr("&Location:"), edLocation);
+  else
+    edLocation->hide();
+  meBody = new QPlainTextEdit(aItem.Body(), this);
+  meBody->setObjectName(QStringLiteral("meBody"));
+  meBody->setTabChangesFocus(true);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(meBody, 1);
+  auto *buttons = new QDialogButtonBox(this);
+  QPushButton *save = buttons->addButton(tr("&Save && Close"), QDialogButtonBox::AcceptRole);
+  save->setObjectName(QStringLiteral("btnSave"));
+  save->setDefault(true);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (SaveItem())
+      accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  edSubject->setFocus();
+  resize(520, 400);
+}
+
+bool TfrmPOItemEditor::SaveItem()
+{
+  fItem.SetSubject(edSubject->text());
+  fItem.SetBody(meBody->toPlainText());
+  if (!fNote) {
+    fItem.SetStart(dtStart->dateTime());
+    if (fAppointment) {
+      fItem.SetEnd(dtEnd->dateTime());
+      fItem.SetLocation(edLocation->text());
+    } else {
+      fItem.SetDueDate(dtEnd->dateTime());
+    }
+  }
+  try {
+    fItem.Save();
+    return true;
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), e.Text());
+    return false;
+  }
 }
 
 // --- New mail ------------------------------------------------------------------------
@@ -527,6 +618,12 @@ void TQVPostOfficeWindows::Refresh()
 
 bool TQVPostOfficeWindows::DisplayItem(TOLApiItem &aItem, bool aModal)
 {
+  // An own item shown modally is the user's to fill in and save.
+  if (aModal && TfrmPOItemEditor::Edits(aItem)) {
+    TfrmPOItemEditor editor(aItem);
+    editor.exec();
+    return true;
+  }
   auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName());
   view->setAttribute(Qt::WA_DeleteOnClose);
   if (aModal) {

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -56,6 +57,34 @@ class TfrmPOItemView : public QDialog
   Q_OBJECT
 public:
   TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent = nullptr);
+};
+
+// An own task, appointment or note of the object model, edited: subject,
+// start, due date (tasks) or end and place (appointments), body. "Save &&
+// Close" saves the item into its folder; closing otherwise leaves it
+// unsaved.
+class TfrmPOItemEditor : public QDialog
+{
+  Q_OBJECT
+public:
+  explicit TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent = nullptr);
+  // Copies the fields into the item and saves it; false with the reason
+  // shown when the post office refuses.
+  bool SaveItem();
+
+  QLineEdit *edSubject;
+  QDateTimeEdit *dtStart;
+  QDateTimeEdit *dtEnd; // the due date of a task
+  QLineEdit *edLocation;
+  QPlainTextEdit *meBody;
+
+  // Which items the editor opens: the own items of those three kinds.
+  static bool Edits(const TOLApiItem &aItem);
+
+private:
+  TOLApiItem &fItem;
+  bool fAppointment;
+  bool fNote;
 };
 
 // A new mail: To line completing from the address book, subject, body.

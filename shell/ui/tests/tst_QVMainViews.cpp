@@ -153,6 +153,38 @@ TEST_F(QVMainViewsTest, TheWindowsCommandsActOnTheContactGrid)
   TfrmQVMain::SetOpenContact({});
 }
 
+// Schedule, assign and note commands of the contact view go to the
+// collaboration object for the grid's contact; a form that is not part of
+// the program says so.
+TEST_F(QVMainViewsTest, TheEventCommandsOfTheContactViewReachTheCollaborationForms)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  TfrmMainGridEV *grid = views->Grid();
+  ASSERT_GT(grid->Model()->rowCount(), 0);
+  grid->gridMain->selectRow(0);
+  QVMainState().Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, datamod.DataFiller());
+  QList<int> scheduled;
+  QVCollaborationWindows().ShowScheduleTask = [&scheduled](int aKey) {
+    scheduled << aKey;
+    return true;
+  };
+  TQVMainCommands *commands = window.Commands();
+  ASSERT_TRUE(commands->Command(QStringLiteral("bbScheduleTask"))->isEnabled());
+  commands->Command(QStringLiteral("bbScheduleTask"))->trigger();
+  EXPECT_EQ(scheduled, QList<int>{grid->Model()->KeyAt(0)});
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  commands->Command(QStringLiteral("bbNoteReminder"))->trigger();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().contains(TQVCollaboration::NotAvailableText())) << Messages.first().toStdString();
+  QVCollaborationWindows() = TQVCollaborationWindows();
+  QVMainState().Collaboration.reset();
+  window.close();
+}
+
 TEST_F(QVMainViewsTest, MinimizingHidesEveryWindowOfTheProgramAndRestoringShowsThemAgain)
 {
   TQVDatamod datamod;

@@ -130,6 +130,37 @@ TEST_P(PostOfficeWindows, TheItemViewShowsWhoReallySentIt)
   EXPECT_EQ(login.PasswordEdit()->echoMode(), QLineEdit::Password);
 }
 
+// The object model's own items open for editing when shown modally: typed
+// by keyboard and saved with Enter, or left unsaved with Escape.
+TEST_P(PostOfficeWindows, AnOwnTaskIsFilledInAndSavedByKeyboard)
+{
+  TOLApiApplication app(Location, nullptr);
+  app.Connect(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+  TQVPostOfficeWindows windows([] { return TGWApiAccountPtr(); }, {});
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    TOLApiItemPtr item = app.CreateItem(olkTask);
+    QTimer::singleShot(0, [save] {
+      auto *editor = qobject_cast<TfrmPOItemEditor *>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      EXPECT_EQ(editor->focusWidget(), editor->edSubject);
+      QTest::keyClicks(editor->edSubject, QStringLiteral("Send the offer"));
+      QTest::keyClick(editor->edSubject, Qt::Key_Tab);
+      if (save && !qEnvironmentVariable("QV_SHOT_DIR").isEmpty())
+        editor->grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QStringLiteral("/itemeditor.png"));
+      QTest::keyClick(editor->focusWidget(), save ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    ASSERT_TRUE(windows.DisplayItem(*item, true));
+    EXPECT_EQ(item->Saved(), save);
+    if (save) {
+      TQVMailItem stored;
+      QString error;
+      ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), item->EntryID(), stored, error)) << error.toStdString();
+      EXPECT_EQ(stored.Subject, QStringLiteral("Send the offer"));
+    }
+  }
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PostOfficeWindows, ::testing::Values(QVTestEngine::SQLite), QVTestEngineParamName());

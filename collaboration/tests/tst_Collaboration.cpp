@@ -1,0 +1,807 @@
+// Mail of the program's class, recipients, the dispatcher's Outlook items,
+// the refresh of a contact's events and the commands from outside, on a
+// contact database and a post office of the same engine.
+
+#include "MessageClass.h"
+#include "OL.h"
+#include "GWLoginFixture.h"
+#include "QVCollaboration.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVEvent.h"
+#include "QVPrompts.h"
+#include "QVRegRdr.h"
+#include "QVTask.h"
+#include "QVTestSchema.h"
+#include "Records.h"
+
+#include <gmime/gmime.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// Answers every box with the next scripted button (the first button once
+// the script runs out), keeping the texts shown.
+class TScriptedPrompter : public TQVPrompter
+{
+public:
+  TScriptedPrompter() { QVSetPrompter(this); }
+  ~TScriptedPrompter() override { QVSetPrompter(nullptr); }
+  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &aButtons, int) override
+  {
+    Texts << aText;
+    return Answers.isEmpty() ? aButtons.value(0, mrOk) : Answers.takeFirst();
+  }
+  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+  QStringList Texts;
+  QList<int> Answers;
+};
+
+// ------------------------------------------------------------ without data
+
+TEST(QVRecipList, AdmissionRules)
+{
+  struct TCase
+  {
+    const char *What;
+    int Key;
+    int ConType;
+    bool SuccessAdd;
+    const char *Email;
+    bool Suppressed;
+    int Added; // records after the second add of the same values
+    int Messages;
+    int NoEmail;
+  };
+  const TCase cases[] = {
+      {"a contact twice: one record, one message", 5, 1, false, "a@x.test", false, 1, 1, 0},
+      {"a contact twice while suppressed: no message", 5, 1, false, "a@x.test", true, 1, 0, 0},
+      {"a group twice", 60, 10, false, "team", false, 1, 1, 0},
+      {"a filter twice is allowed", 70, 20, false, "filter", false, 2, 0, 0},
+      {"key 0 is never counted as listed", 0, 1, false, "a@x.test", false, 2, 0, 0},
+      {"a record placed before is admitted again", 5, 1, true, "a@x.test", false, 2, 0, 0},
+      {"a blank address is refused with a message", 5, 1, false, " ", false, 0, 2, 0},
+      {"a blank address while suppressed goes to the table", 5, 1, false, "", true, 0, 0, 2},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    TScriptedPrompter prompts;
+    TQVRecipListModel list;
+    list.IsSuppressed = c.Suppressed;
+    for (int i = 0; i < 2; ++i)
+      list.AddNewRecip(c.Key, qvrtTo, -1, c.SuccessAdd, true, QStringLiteral("Email"), QString::fromLatin1(c.Email),
+                       QStringLiteral("Name"), c.ConType);
+    EXPECT_EQ(list.Records().size(), c.Added);
+    EXPECT_EQ(prompts.Texts.size(), c.Messages);
+    EXPECT_EQ(list.HasNoEmailList.size(), c.NoEmail);
+  }
+}
+
+TEST(QVRecipList, FurtherAddressesFollowTheirRecipientAndMoveWithIt)
+{
+  TScriptedPrompter prompts;
+  TQVRecipListModel list;
+  // No recipient focused: a further address has nowhere to go.
+  EXPECT_EQ(list.AddNewRecip(1, qvrtTo, -1, false, false, "Home", "h@x.test", "Ann", 1), -1);
+  list.AddNewRecip(1, qvrtTo, -1, false, true, "Work", "w@x.test", "Ann", 1);
+  list.AddNewRecip(2, qvrtTo, -1, false, true, "Work", "b@x.test", "Ben", 1);
+  list.SetFocused(0);
+  EXPECT_EQ(list.AddNewRecip(1, qvrtTo, -1, false, false, "Home", "h@x.test", "Ann", 1), 1);
+  ASSERT_EQ(list.Records().size(), 3);
+  EXPECT_EQ(list.Records().at(1).Email, QStringLiteral("h@x.test"));
+  // Ann moves to the blind copies, last, with her further address.
+  list.ChangeRecipType({0}, qvrtBCC);
+  EXPECT_EQ(list.Records().at(0).DisplayName, QStringLiteral("Ben"));
+  EXPECT_EQ(list.Records().at(0).RecipType, qvrtTo);
+  EXPECT_EQ(list.Records().at(1).RecipType, qvrtBCC);
+  EXPECT_EQ(list.Records().at(2).RecipType, qvrtBCC);
+  EXPECT_FALSE(list.Records().at(2).IsPrim);
+  list.Delete({1});
+  ASSERT_EQ(list.Records().size(), 1);
+  EXPECT_FALSE(list.IsContactInRecipList(1));
+  EXPECT_TRUE(list.IsContactInRecipList(2));
+  // Typed addresses share one key and are each their own recipient.
+  list.AddNonListedEmail(QStringLiteral("x@y.test"), qvrtCC);
+  list.AddNonListedEmail(QStringLiteral("z@y.test"), qvrtCC);
+  EXPECT_EQ(list.Records().size(), 3);
+  EXPECT_TRUE(prompts.Texts.isEmpty());
+}
+
+TEST(TEvents, DurationsMatchWithinHalfAMinuteAndOthersShowAsHours)
+{
+  const double m = 1.0 / 1440.0;
+  struct TCase
+  {
+    double Minutes;
+    int Index;
+  };
+  const TCase cases[] = {{9.5, -1}, {9.6, 0}, {10, 0}, {10.4, 0}, {10.5, -1}, {29, -1}, {45, 4}, {60, 5}, {0, -1}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Minutes);
+    EXPECT_EQ(TEvents::FindDurationIndex(0.5 + c.Minutes * m, 0.5), c.Index);
+  }
+  EXPECT_EQ(TEvents::CalcDuration(0.5 + 29 * m, 0.5), QStringLiteral("0:29:00 Hours"));
+  EXPECT_EQ(TEvents::DurToTime(QStringLiteral("45 Minutes")), 45 * m);
+  EXPECT_EQ(TEvents::DurToTime(QStringLiteral("45 minutes")), -1);
+
+  TQVEventTimes t;
+  t.DurationItems = TEvents::DurationList();
+  t.Start = QTime(9, 0);
+  t.End = QTime(9, 29);
+  TEvents::EndTimeChange(t);
+  ASSERT_EQ(t.DurationItems.size(), 7);
+  EXPECT_EQ(t.DurationIndex, 6);
+  EXPECT_EQ(t.DurationItems.at(6), QStringLiteral("0:29:00 Hours"));
+  // The user chooses 45 minutes: the seventh item goes, the end follows.
+  t.DurationIndex = 4;
+  TEvents::DurationChange(t);
+  EXPECT_EQ(t.DurationItems.size(), 6);
+  EXPECT_EQ(t.End, QTime(9, 45));
+  // A start moved past the end takes the end along.
+  t.Start = QTime(11, 0);
+  TEvents::StartTimeChange(t);
+  EXPECT_EQ(t.End, QTime(11, 0));
+
+  TDateTime start = 45000.25, due = 45000;
+  TEvents::DueDateChange(start, due);
+  EXPECT_EQ(start, 45000);
+  TDateTime empty = -700000;
+  start = 45000.25;
+  TEvents::DueDateChange(start, empty);
+  EXPECT_EQ(start, 45000.25);
+}
+
+TEST(TMessageClass, AttachmentNamesStayInsideTheFolder)
+{
+  struct TCase
+  {
+    const char *Given;
+    const char *Saved;
+  };
+  const TCase cases[] = {{"offer.pdf", "offer.pdf"},   {"../x", "x"},     {"/etc/passwd", "passwd"},
+                         {"..\\..\\boot.ini", "boot.ini"}, {"..", ""},  {".", ""},
+                         {"dir/", ""},                 {"a\nb\tc.txt", "abc.txt"}, {"C:evil", "Cevil"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Given);
+    EXPECT_EQ(TMessageClass::SafeAttachmentName(QString::fromUtf8(c.Given)), QString::fromUtf8(c.Saved));
+  }
+}
+
+TEST(TMessageClass, OnlyKeyHashNameLinesNameAContact)
+{
+  struct TCase
+  {
+    const char *Line;
+    bool Valid;
+    int Key;
+  };
+  const TCase cases[] = {{"5|#|Ann Able", true, 5}, {"5|#|", true, 5},        {"x|#|Ann", false, -1},
+                         {"|#|Ann", false, -1},     {"5 Ann", false, -1},      {"-3|#|Ann", false, -1},
+                         {"5;DROP|#|Ann", false, -1}, {"99999999999|#|A", false, -1}, {"", false, -1}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Line);
+    const TQVMailLink link = TQVMailLink::Parse(QString::fromUtf8(c.Line));
+    EXPECT_EQ(link.Valid, c.Valid);
+    EXPECT_EQ(link.NAKey, c.Key);
+    EXPECT_EQ(link.Text, QString::fromUtf8(c.Line));
+  }
+}
+
+// ------------------------------------------------------------ with data
+
+// A contact database beside the post office: contacts 5 (Ann, alice's
+// colleague bob's address), 6 (Ben, carol's address), 7 (Cid, no address)
+// in the public group "Trio" (key 60), and opportunity 7 of contact 5.
+class CollaborationDataTest : public GWLoginTest
+{
+protected:
+  void SetUp() override
+  {
+    GWLoginTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
+    ASSERT_TRUE(QVTestCreateContactView(Con()));
+    const auto name = [](int aKey, const char *aName) {
+      return QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
+                            "NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, '%2', '2026-01-15 10:00:00', 1, 'guid-%1', 0, 1)")
+          .arg(aKey)
+          .arg(QLatin1String(aName));
+    };
+    QVTestExec(Con(), {name(5, "Ann Able"), name(6, "Ben Bold"), name(7, "Cid Cole"),
+                       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                      "AD_RO, AD_CONTROL) VALUES (1, 5, 'Email', '', 'bob@example.test', 0, 'ad-1')"),
+                       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                      "AD_RO, AD_CONTROL) VALUES (2, 6, 'Email', '', 'carol@example.test', 0, 'ad-2')"),
+                       QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                      "GR_CONTROL) VALUES (60, 'Trio', 'alice', 0, 'gr-60')"),
+                       QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                      "(1, 60, 5, 'v1')"),
+                       QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                      "(2, 60, 6, 'v2')"),
+                       QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES "
+                                      "(3, 60, 7, 'v3')"),
+                       QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),
+                       QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, "
+                                      "'LIC')"),
+                       QStringLiteral("INSERT INTO QV_OPPORTUNITIES (OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_SUBMITTED_BY, "
+                                      "OO_STATUS) VALUES (7, 5, 1, 'alice', 'Open')")});
+    Datamod = std::make_unique<TQVDatamod>();
+    Datamod->CreateDataFiller();
+    Datamod->DataFiller()->SetDBConnection(&Con());
+    Con().SetSecurity(false);
+    QVRecords().CurrentDBName = QStringLiteral("Sales");
+    QVRecords().MailUserName = QStringLiteral("Alice Example");
+    LogIn(QStringLiteral("alice"));
+  }
+  void TearDown() override
+  {
+    Collaboration.reset();
+    TGW::Logout();
+    QVSetPostOfficeAccess({});
+    TOLApiApplication::SetDisplay(nullptr);
+    QVCollaborationWindows() = TQVCollaborationWindows();
+    Datamod.reset();
+    QVRecords().CurrentDBName.clear();
+    QVRecords().MailUserName.clear();
+    TQVRegRdr().SetINetMailSetting(QString());
+    GWLoginTest::TearDown();
+  }
+  int Count(const QString &aSQL)
+  {
+    QSqlQuery q(Con().Database());
+    if (!q.exec(aSQL) || !q.next())
+      return -1;
+    return q.value(0).toInt();
+  }
+  QString Value(const QString &aSQL)
+  {
+    QSqlQuery q(Con().Database());
+    if (!q.exec(aSQL) || !q.next())
+      return QStringLiteral("<none>");
+    return q.value(0).toString();
+  }
+  TQVDBDataFiller *Filler() { return Datamod->DataFiller(); }
+
+  std::unique_ptr<TQVDatamod> Datamod;
+  std::unique_ptr<TQVCollaboration> Collaboration;
+  TScriptedPrompter Prompts;
+};
+
+using CollaborationMail = CollaborationDataTest;
+
+TEST_P(CollaborationMail, AMailWithLinksAndAGroupReachesTheColleagueWithItsData)
+{
+  const QString rtf = QStringLiteral("{\\rtf1\\ansi Offer\\par\r\n[[ZEB_RTF_BODY END]]\r\n}");
+  TMessageClass mail;
+  mail.ClassName = QLatin1String(kQVMailClass);
+  mail.Subject = QStringLiteral("Offer");
+  mail.BodyText = QStringLiteral("See the offer.");
+  mail.RTFBodyText = rtf;
+  mail.ZEBSenderId = QStringLiteral("7");
+  mail.ZEBDbName = QStringLiteral("Sales");
+  mail.LinksList = {TQVMailLink::Make(5, QStringLiteral("Ann Able")), TQVMailLink::Make(6, QStringLiteral("Ben Bold"))};
+  QList<TQVRecipCont> recips;
+  TQVRecipCont group;
+  group.NAKey = 60;
+  group.ConType = 4;
+  group.EmailDesc = QStringLiteral("Trio");
+  group.DisplayName = QStringLiteral("Trio");
+  recips << group;
+  TQVRecipCont blind;
+  blind.NAKey = -10;
+  blind.ConType = 100;
+  blind.RecipType = qvrtBCC;
+  blind.Email = QStringLiteral("carol@example.test");
+  recips << blind;
+
+  // The member without an address stops the send and is named.
+  EXPECT_FALSE(mail.SendCIMMessage(recips));
+  ASSERT_EQ(mail.RecipError.size(), 1);
+  EXPECT_EQ(mail.RecipError.first().Text, QStringLiteral("Cid Cole :No Email Address"));
+  EXPECT_EQ(mail.RecipError.first().NAKey, 7);
+
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_GROUP_NAME WHERE VZ_NA_KEY = 7")});
+  TMessageClass again;
+  again.ClassName = QLatin1String(kQVMailClass);
+  again.Subject = mail.Subject;
+  again.BodyText = mail.BodyText;
+  again.RTFBodyText = rtf;
+  again.ZEBSenderId = mail.ZEBSenderId;
+  again.ZEBDbName = mail.ZEBDbName;
+  again.LinksList = mail.LinksList;
+  ASSERT_TRUE(again.SendCIMMessage(recips)) << (again.RecipError.isEmpty() ? "" : again.RecipError.first().Text.toStdString());
+  EXPECT_EQ(again.RecipsList, (QStringList{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("-10")}));
+
+  // The sender sees the blind copy in the sent copy.
+  TMessageClass own;
+  ASSERT_TRUE(own.GetMessage(again.MessageId));
+  EXPECT_TRUE(own.RecipsList.contains(QStringLiteral("BC: carol@example.test")));
+
+  // Bob reads his copy: the data, and no blind copy.
+  LogIn(QStringLiteral("bob"));
+  QString bobsId;
+  for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("bob"))))
+    if (r.Item.ClassName == QLatin1String(kQVMailClass))
+      bobsId = r.Item.MessageId;
+  ASSERT_FALSE(bobsId.isEmpty());
+  TMessageClass read;
+  ASSERT_TRUE(read.GetMessage(bobsId));
+  EXPECT_EQ(read.ZEBSenderId, QStringLiteral("7"));
+  EXPECT_EQ(read.ZEBDbName, QStringLiteral("Sales"));
+  EXPECT_EQ(read.LinksList, again.LinksList);
+  ASSERT_EQ(read.Links().size(), 2);
+  EXPECT_EQ(read.Links().at(1).NAKey, 6);
+  EXPECT_EQ(read.RTFBodyText, rtf);
+  EXPECT_EQ(read.Sender, QStringLiteral("Alice Example"));
+  EXPECT_TRUE(read.RecipsList.contains(QStringLiteral("TO: bob@example.test")));
+  EXPECT_TRUE(read.RecipsList.contains(QStringLiteral("TO: carol@example.test")));
+  for (const QString &line : read.RecipsList)
+    EXPECT_FALSE(line.startsWith(QLatin1String("BC: "))) << line.toStdString();
+
+  // What the post office keeps is mail a MIME reader takes.
+  TQVMailItem stored;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobsId, stored, error)) << error.toStdString();
+  const QByteArray text = TQVMailItemText::ToText(stored, false);
+  g_mime_init();
+  GMimeStream *stream = g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size()));
+  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+  ASSERT_NE(message, nullptr);
+  EXPECT_STREQ(g_mime_message_get_subject(message), "Offer");
+  g_object_unref(message);
+  g_object_unref(parser);
+  g_object_unref(stream);
+}
+
+TEST_P(CollaborationMail, AnOutsideAddressGetsThroughWithThePrefixAndAGoneAttachmentStopsTheSend)
+{
+  TQVRegRdr().SetINetMailSetting(QStringLiteral("SMTP:"));
+  TGW::Session()->SetINetPrefix(QStringLiteral("SMTP:"));
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("offer.txt"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("offer");
+  }
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("dora@elsewhere.test");
+  outside.DisplayName = QStringLiteral("Dora");
+  QList<TQVRecipCont> recips{outside};
+
+  TMessageClass mail;
+  mail.ClassName = QLatin1String(kQVMailClass);
+  mail.Subject = QStringLiteral("Outside");
+  mail.AttachList = {path, dir.filePath(QStringLiteral("gone.pdf"))};
+  EXPECT_FALSE(mail.SendCIMMessage(recips));
+  ASSERT_EQ(mail.RecipError.size(), 1);
+  EXPECT_TRUE(mail.RecipError.first().Text.contains(QStringLiteral("gone.pdf")));
+  EXPECT_TRUE(PO->UndeliveredAddresses(mail.MessageId).isEmpty());
+
+  mail.AttachList = {path};
+  ASSERT_TRUE(mail.SendCIMMessage(recips));
+  EXPECT_EQ(PO->UndeliveredAddresses(mail.MessageId), QStringList{QStringLiteral("SMTP:dora@elsewhere.test")});
+
+  // Without the prefix the address resolves nowhere.
+  TQVRegRdr().SetINetMailSetting(QString());
+  TGW::Session()->SetINetPrefix(QString());
+  TMessageClass other;
+  other.ClassName = QLatin1String(kQVMailClass);
+  EXPECT_FALSE(other.SendCIMMessage(recips));
+  ASSERT_EQ(other.RecipError.size(), 1);
+  EXPECT_EQ(other.RecipError.first().Text, QStringLiteral("Dora:dora@elsewhere.test :Failed to Add recip."));
+}
+
+TEST_P(CollaborationMail, GarbagePayloadAndForeignLinksAreShownAsTextOnly)
+{
+  TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVMailClass));
+  ASSERT_TRUE(draft);
+  TGW::CreateFillCustField(QLatin1String(kQVDataField),
+                           QStringLiteral("[[ZEBLinksList START]]\r\nnot a link\r\nx|#|Ann\r\n12|#|Ann Able\r\n\x01\x02[[junk"),
+                           draft);
+  draft->AddRecipient(QStringLiteral("bob"));
+  draft->Send();
+  LogIn(QStringLiteral("bob"));
+  QString id;
+  for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("bob"))))
+    id = r.Item.MessageId;
+  TMessageClass read;
+  ASSERT_TRUE(read.GetMessage(id));
+  const QList<TQVMailLink> links = read.Links();
+  for (const TQVMailLink &l : links)
+    EXPECT_EQ(l.NAKey, 12);
+  EXPECT_TRUE(read.ZEBSenderId.isEmpty());
+}
+
+TEST_P(CollaborationMail, AttachmentsAreSavedUnderTheirLastNameOnly)
+{
+  QTemporaryDir src, target;
+  const QString path = src.filePath(QStringLiteral("a.txt"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("A");
+  }
+  TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVMailClass));
+  draft->AddAttachment(path, QStringLiteral("a.txt"));
+  draft->Change([](TQVMailItem &i) {
+    i.Attachments << TQVMailAttachment{QStringLiteral("../escape.txt"), QStringLiteral("../escape.txt"), "E"};
+    i.Attachments << TQVMailAttachment{QStringLiteral(".."), QStringLiteral(".."), "D"};
+  });
+  TMessageClass mail;
+  mail.MailObject = draft;
+  const QString folder = target.filePath(QStringLiteral("in"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  mail.SaveAllAttachments(folder);
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.txt")));
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/escape.txt")));
+  EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("escape.txt"))));
+  EXPECT_EQ(Prompts.Texts, QStringList{QStringLiteral("Error Saving File:..")});
+}
+
+// ------------------------------------------------------------ Outlook items
+
+// Stands for the user in Outlook's item window: sets what the script says
+// and saves, or closes without saving.
+class TScriptedItemWindow : public TOLDisplay
+{
+public:
+  bool Save = true;
+  QDateTime Start = QDateTime(QDate(4501, 1, 1), QTime(9, 0));
+  QStringList Seen;
+  bool DisplayItem(TOLApiItem &aItem, bool) override
+  {
+    Seen << aItem.UserProperty(QStringLiteral("QVDB")) + QLatin1Char('|') + aItem.UserProperty(QStringLiteral("QVGUID"));
+    aItem.SetSubject(QStringLiteral("Call about the offer"));
+    aItem.SetBody(QStringLiteral("Prices"));
+    aItem.SetStart(Start);
+    aItem.SetDueDate(Start);
+    if (Save)
+      aItem.Save();
+    return true;
+  }
+  bool DisplayFolder(TOLApiFolder &) override { return true; }
+};
+
+using CollaborationOutlook = CollaborationDataTest;
+
+TEST_P(CollaborationOutlook, ASavedTaskRecordsTheEventAndTheOpportunitysCopy)
+{
+  TScriptedItemWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+
+  window.Save = false;
+  EXPECT_TRUE(Collaboration->ScheduleTask(5, -1));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+
+  window.Save = true;
+  const TDateTime before = QVDateTime::Now();
+  EXPECT_TRUE(Collaboration->ScheduleTask(5, -1));
+  EXPECT_EQ(window.Seen.last(), QStringLiteral("Sales|guid-5"));
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TYPE FROM QV_EVENT")), QStringLiteral("1"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_CREATOR FROM QV_EVENT")), QStringLiteral("Alice Example"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT NE_NA_KEY FROM QV_NAME_EVENT")), QStringLiteral("5"));
+  const QString entryId = Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT"));
+  EXPECT_FALSE(entryId.isEmpty());
+  // The start Outlook keeps as "none" is recorded as now.
+  const QDateTime begin = Value(QStringLiteral("SELECT EV_BEGIN_DATE FROM QV_EVENT")).isEmpty()
+                              ? QDateTime()
+                              : QDateTime::fromString(Value(QStringLiteral("SELECT EV_BEGIN_DATE FROM QV_EVENT")),
+                                                      Qt::ISODate);
+  EXPECT_TRUE(begin.isValid());
+  EXPECT_LT(std::abs(QVDateTime::FromQDateTime(begin) - before), 1.0 / 24);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_EVENT")), 0);
+
+  // For an opportunity also its event and a history entry of type 10.
+  EXPECT_TRUE(Collaboration->ScheduleTask(5, 7));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_EVENT WHERE OE_OO_KEY = 7")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_HISTORY WHERE OH_OO_KEY = 7 AND OH_TYPE = 10")),
+            1);
+  EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOption)
+{
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+  TOL ol;
+  QString address, name, error;
+  ASSERT_TRUE(ol.Connect(address, name, error)) << error.toStdString();
+  TOLApiItemPtr item = ol.OLApp()->CreateItem(olkTask);
+  item->AddUserProperty(QStringLiteral("QVDB"), QStringLiteral("Old"));
+  Collaboration->MarkOutlookItem(*item, 5);
+  EXPECT_EQ(item->UserProperty(QStringLiteral("QVDB")), QStringLiteral("Sales"));
+  EXPECT_EQ(item->UserProperty(QStringLiteral("QVGUID")), QStringLiteral("guid-5"));
+
+  TScriptedItemWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  QVCollaborationWindows().SelectContactPhoneWithDesc = [](int, QString &aPhone) {
+    aPhone = QStringLiteral("Office 555-1234");
+    return true;
+  };
+  // The database has the option, left empty.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (1, "
+                                    "'Callbacks', '', 3005)")});
+  EXPECT_TRUE(Collaboration->ScheduleCallback(5));
+  ASSERT_EQ(Prompts.Texts.size(), 1);
+  EXPECT_TRUE(Prompts.Texts.first().startsWith(QStringLiteral("MISSING OPTION: ")));
+  EXPECT_TRUE(window.Seen.isEmpty());
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+}
+
+// ------------------------------------------------------------ refresh
+
+using CollaborationRefresh = CollaborationDataTest;
+
+TEST_P(CollaborationRefresh, OnlyItemsThePostOfficeSaysAreGoneAreOfferedForRemoval)
+{
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  auto contact = Filler()->FillContactDataByKey(5, foEvent, 0, QVDateTime::Now() + 2);
+  ASSERT_TRUE(contact);
+  QStringList ids;
+  for (int i = 0; i < 3; ++i) {
+    auto task = TQVTask::Create();
+    task->SetTaskType(1);
+    task->SetSubject(QStringLiteral("Task %1").arg(i));
+    task->SetNAKey(QStringLiteral("5"));
+    task->CreateGWMessage();
+    ASSERT_FALSE(task->GwMsgId.isEmpty());
+    ids << task->GwMsgId;
+    TQVEvent *event = contact->Events()->New();
+    event->SetEventType(1);
+    event->SetSubject(QStringLiteral("Task %1").arg(i));
+    event->SetExtId(task->GwMsgId);
+    event->SetCreator(QVCreatorName());
+    event->SetBeginDate(QVDateTime::Now());
+  }
+  // A colleague's event is never checked.
+  TQVEvent *other = contact->Events()->New();
+  other->SetEventType(1);
+  other->SetSubject(QStringLiteral("Bob's"));
+  other->SetExtId(QStringLiteral("gone-long-ago"));
+  other->SetCreator(QStringLiteral("Bob Example"));
+  ASSERT_TRUE(Filler()->SaveItem(contact->Events()));
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 4);
+
+  QString error;
+  ASSERT_TRUE(PO->DeleteItem(QStringLiteral("alice"), ids.at(1), error));
+
+  // The post office cannot be read: an error, nothing removed.
+  QVTestExec(*TGW::Session()->PostOffice()->Connection(), {QStringLiteral("ALTER TABLE PO_ITEM RENAME TO PO_ITEM_AWAY")});
+  Prompts.Answers = {mrYes};
+  EXPECT_TRUE(TEvents::UpdateContactEvents(Collaboration.get(), contact->Events()));
+  ASSERT_EQ(Prompts.Texts.size(), 1);
+  EXPECT_TRUE(Prompts.Texts.first().startsWith(QStringLiteral("The events could not be checked")));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 4);
+  QVTestExec(*TGW::Session()->PostOffice()->Connection(), {QStringLiteral("ALTER TABLE PO_ITEM_AWAY RENAME TO PO_ITEM")});
+
+  Prompts.Texts.clear();
+  Prompts.Answers = {mrYes};
+  EXPECT_TRUE(TEvents::UpdateContactEvents(Collaboration.get(), contact->Events()));
+  ASSERT_EQ(Prompts.Texts.size(), 1);
+  EXPECT_TRUE(Prompts.Texts.first().contains(QStringLiteral("Task 1")));
+  EXPECT_FALSE(Prompts.Texts.first().contains(QStringLiteral("Task 0")));
+  EXPECT_FALSE(Prompts.Texts.first().contains(QStringLiteral("Bob's")));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 3);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Task 1'")), 0);
+}
+
+TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsContactOnce)
+{
+  // Two invitations from alice to bob, on the calendar.
+  QStringList sent;
+  for (int i = 0; i < 2; ++i) {
+    TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVApptClass));
+    ASSERT_TRUE(draft);
+    draft->Change([i](TQVMailItem &m) {
+      m.Subject = QStringLiteral("Meeting %1").arg(i);
+      m.OnCalendar = true;
+      m.StartDate = QDateTime(QDate(2026, 6, 1), QTime(10, 0));
+      m.EndDate = QDateTime(QDate(2026, 6, 1), QTime(11, 0));
+    });
+    draft->AddRecipient(QStringLiteral("bob"));
+    sent << draft->Send()->MessageId();
+  }
+  LogIn(QStringLiteral("bob"));
+  QHash<QString, QString> bobs; // subject -> id
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    bobs.insert(r.Item.Subject, r.Item.MessageId);
+  ASSERT_EQ(bobs.size(), 2);
+  EXPECT_TRUE(TEvents::AcceptEvent(bobs.value(QStringLiteral("Meeting 0"))));
+  EXPECT_TRUE(TEvents::DeclineEvent(bobs.value(QStringLiteral("Meeting 0"))));
+  EXPECT_TRUE(TEvents::DeclineEvent(bobs.value(QStringLiteral("Meeting 1"))));
+  TQVMailItem item;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 0")), item, error))
+      << error.toStdString();
+  EXPECT_TRUE(item.Accepted);
+  EXPECT_FALSE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 1")), item, error));
+
+  int current = -1;
+  std::unique_ptr<TQVContactData> contact;
+  QString status;
+  ASSERT_TRUE(TEvents::InitFormForContact(Filler(), current, 5, contact, status));
+  EXPECT_EQ(current, 5);
+  ASSERT_TRUE(contact);
+  EXPECT_EQ(status, QStringLiteral("Contact information for \"Ann Able\" is attached."));
+  EXPECT_FALSE(TEvents::InitFormForContact(Filler(), current, 5, contact, status));
+}
+
+// ------------------------------------------------------------ commands
+
+using CollaborationCommands = CollaborationDataTest;
+
+TEST_P(CollaborationCommands, CommandsWithoutADatabaseWaitAndOutlookCommandsCheckTheDatabase)
+{
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  QStringList opened;
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  w.ShowReceivedEmail = [&opened](const QString &aId) {
+    opened << QStringLiteral("mail ") + aId;
+    return true;
+  };
+  w.OpenContact = [&opened](int aKey, const QString &aTab, int aOpp) {
+    opened << QStringLiteral("contact %1 %2 %3").arg(aKey).arg(aTab).arg(aOpp);
+    return true;
+  };
+  w.OpenScheduledTask = [&opened](const std::shared_ptr<TQVTask> &aTask) {
+    opened << QStringLiteral("task ") + aTask->Subject();
+    return true;
+  };
+
+  // No database: the commands queue up and run after it opens, in order.
+  auto module = std::make_unique<TQVDatamod>();
+  ASSERT_EQ(QVDatamod(), module.get());
+  ASSERT_FALSE(TQVEmail::DatabaseOpen());
+  TCmdRec first;
+  first.Cmd = 13;
+  first.MsgClass = QStringLiteral("gw.message.mail.zeb");
+  first.MsgId = QStringLiteral("m-1");
+  TCmdRec second = first;
+  second.MsgId = QStringLiteral("m-2");
+  TGWCommand::Run(first);
+  TGWCommand::Run(second);
+  EXPECT_TRUE(opened.isEmpty()); // the caller returns first
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(module->GWMsgQueueList.L2, (QStringList{QStringLiteral("m-1"), QStringLiteral("m-2")}));
+  // An Outlook command is not kept.
+  TOLCmdRec ol;
+  ol.Cmd = 13;
+  ol.QVDB = QStringLiteral("Sales");
+  ol.NAControl = QStringLiteral("guid-5");
+  TOLCommand::Run(ol);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(opened.isEmpty());
+  // A task object waits with its object.
+  auto task = std::make_shared<TQVTask>();
+  task->SetTaskType(1);
+  task->SetSubject(QStringLiteral("Waiting"));
+  task->GwMsgId = QStringLiteral("t-1");
+  EXPECT_TRUE(TQVEmail::OpenTask(task));
+  EXPECT_EQ(module->GWEventQueueList, QStringList{QStringLiteral("t-1")});
+
+  module->CreateDataFiller();
+  module->DataFiller()->SetDBConnection(&Con());
+  ASSERT_TRUE(TQVEmail::DatabaseOpen());
+  EXPECT_TRUE(TQVEmail::OpenQueuedTask(QStringLiteral("t-1")));
+  for (int i = 0; i < module->GWMsgQueueList.L1.size(); ++i)
+    TQVEmail::ProcessGWOpenCommand(module->GWMsgQueueList.L1.at(i), module->GWMsgQueueList.L2.at(i));
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("task Waiting"), QStringLiteral("mail m-1"), QStringLiteral("mail m-2")}));
+
+  // Outlook: another database gives the message and opens nothing.
+  opened.clear();
+  ol.QVDB = QStringLiteral("Other");
+  TOLCommand::Execute(ol);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_FALSE(Prompts.Texts.isEmpty());
+  EXPECT_EQ(Prompts.Texts.last(), QStringLiteral("Unable to open Outlook event, because it was created from a "
+                                                 "different Quorvane database: Other"));
+  ol.QVDB = QStringLiteral("Sales");
+  ol.OppKey = 7;
+  TOLCommand::Execute(ol);
+  EXPECT_EQ(opened, QStringList{QStringLiteral("contact 5 Opportunity 7")});
+
+  // Task types 9 and 13 open nothing.
+  opened.clear();
+  for (int type : {9, 13}) {
+    auto t = std::make_shared<TQVTask>();
+    t->SetTaskType(type);
+    EXPECT_TRUE(TQVEmail::OpenTask(t));
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  module.reset();
+}
+
+// What the mail system's new-mail window was opened with.
+class TRecordingMailWindow : public TOLDisplay
+{
+public:
+  QStringList To;
+  bool DisplayItem(TOLApiItem &aItem, bool) override
+  {
+    To << aItem.To();
+    return true;
+  }
+  bool DisplayFolder(TOLApiFolder &) override { return true; }
+};
+
+TEST_P(CollaborationCommands, EmailGoesToTheMailSystemsWindowOrTheProgramsByMode)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, "
+                                    "PR_TIMESTAMP) VALUES (1, 1, 101, 5, 'pr-1', '2026-01-15 10:00:00')"),
+                     QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, "
+                                    "PR_TIMESTAMP) VALUES (2, 2, 101, 6, 'pr-2', '2026-01-15 10:00:00')")});
+  TRecordingMailWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  QStringList asked, own;
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  bool answer = true, useMailSystem = false;
+  w.AskMailDialog = [&](bool &aUse, bool &aDoNotAsk) {
+    asked << (aUse ? QStringLiteral("mail system") : QStringLiteral("own"));
+    aUse = useMailSystem;
+    aDoNotAsk = false;
+    return answer;
+  };
+  w.ShowSendEmailToContact = [&own](int aKey, int aOpp) {
+    own << QStringLiteral("contact %1 %2").arg(aKey).arg(aOpp);
+    return true;
+  };
+  w.ShowSendEmailToAddresses = [&own](const TDblStrList &aPairs, int aOpp) {
+    own << QStringLiteral("pairs %1 %2 %3").arg(aPairs.L1.join(QLatin1Char(',')), aPairs.L2.join(QLatin1Char(',')))
+               .arg(aOpp);
+    return true;
+  };
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+
+  // Outlook: never asked, the primary addresses joined by ";".
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, -1));
+  EXPECT_TRUE(TQVEmail::DoQVMailGroup(60));
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(window.To, (QStringList{QStringLiteral("bob@example.test"),
+                                    QStringLiteral("bob@example.test; carol@example.test")}));
+  Collaboration.reset();
+
+  // GroupWise: asked (Cancel ends it), then the program's own window.
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  answer = false;
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, 7));
+  EXPECT_TRUE(own.isEmpty());
+  answer = true;
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(5, false, 7));
+  TDblStrList pairs;
+  pairs.Add(QStringLiteral("5"), QStringLiteral("bob@example.test"));
+  EXPECT_TRUE(TQVEmail::DoQVMailList(pairs, 7));
+  // Forced to the own window: not asked.
+  EXPECT_TRUE(TQVEmail::DoQVMailContact(6, true, -1));
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_EQ(own, (QStringList{QStringLiteral("contact 5 7"), QStringLiteral("pairs 5 bob@example.test 7"),
+                              QStringLiteral("contact 6 -1")}));
+  // A window that is not part of the program answers "not available".
+  EXPECT_FALSE(TQVEmail::DoQVMailGroup(60));
+  TQVRegRdr().SetDontShowMailDialogConfirm(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
+INSTANTIATE_TEST_SUITE_P(Engines, CollaborationOutlook, ::testing::ValuesIn(QVAllTestEngines()),
+                         QVTestEngineParamName());
+INSTANTIATE_TEST_SUITE_P(Engines, CollaborationRefresh, ::testing::ValuesIn(QVAllTestEngines()),
+                         QVTestEngineParamName());
+INSTANTIATE_TEST_SUITE_P(Engines, CollaborationCommands, ::testing::ValuesIn(QVAllTestEngines()),
+                         QVTestEngineParamName());
+
+} // namespace

@@ -1,0 +1,154 @@
+// The recipient tree, the mail-window question and the event form helpers
+// on real widgets, offscreen.
+
+#include "AskGwMailDialog.h"
+#include "EventsUI.h"
+#include "RecipList.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+QStringList rows(const QAbstractItemModel *aModel, const QModelIndex &aParent = QModelIndex(), int aDepth = 0)
+{
+  QStringList lines;
+  for (int i = 0; i < aModel->rowCount(aParent); ++i) {
+    const QModelIndex index = aModel->index(i, 0, aParent);
+    lines << QString(aDepth * 2, QLatin1Char(' ')) + index.data().toString();
+    lines << rows(aModel, index, aDepth + 1);
+  }
+  return lines;
+}
+
+TEST(RecipListWindow, RecipientsStandUnderTheRootOfTheirTypeWithTheirFurtherAddresses)
+{
+  QTreeView tree;
+  TQVRecipList list(&tree);
+  list.SetIsSuppressed(true);
+  ASSERT_TRUE(list.AddNewRecip(5, qvrtTo, -1, false, true, "Work", "ann@x.test", "Ann Able", 1));
+  ASSERT_TRUE(list.AddNewRecip(5, qvrtTo, -1, false, false, "Home", "ann@home.test", "Ann Able", 1));
+  ASSERT_TRUE(list.AddNewRecip(60, qvrtCC, -1, false, true, "Group", "Trio", "Trio", 10));
+  list.AddNonListedEmail(QStringLiteral("dora@elsewhere.test"), qvrtBCC);
+  if (qEnvironmentVariableIsSet("QV_SHOT_TREE")) {
+    tree.resize(420, 220);
+    tree.show();
+    tree.grab().save(qEnvironmentVariable("QV_SHOT_TREE"));
+  }
+  EXPECT_EQ(rows(tree.model()),
+            (QStringList{"To: Recipients", "  Ann Able {Work: ann@x.test}", "    Home: ann@home.test",
+                         "CC: Carbon Copy", "  Trio {Group: Trio}", "BCC: Blind Carbon Copy",
+                         "  Non Quorvane contact {: dora@elsewhere.test}"}));
+  // Ann goes to CC with her further address.
+  tree.setCurrentIndex(tree.model()->index(0, 0, tree.model()->index(0, 0)));
+  QStringList emails;
+  list.GetSelectedEmails(emails);
+  EXPECT_EQ(emails, (QStringList{"Home: ann@home.test", "Work: ann@x.test"}));
+  int key = 0;
+  list.GetNAKeyFromSelectedNode(key);
+  EXPECT_EQ(key, 5);
+  list.ChangeRecipType(qvrtCC);
+  EXPECT_EQ(rows(tree.model()).mid(0, 5),
+            (QStringList{"To: Recipients", "CC: Carbon Copy", "  Trio {Group: Trio}", "  Ann Able {Work: ann@x.test}",
+                         "    Home: ann@home.test"}));
+  // A root is only unselected.
+  tree.setCurrentIndex(tree.model()->index(0, 0));
+  list.GetNAKeyFromSelectedNode(key);
+  EXPECT_EQ(key, -1);
+  list.DeleteSelectedNodeAndData();
+  EXPECT_EQ(list.RecipList().size(), 4);
+  tree.setCurrentIndex(tree.model()->index(0, 0, tree.model()->index(1, 0)));
+  tree.selectionModel()->select(tree.currentIndex(), QItemSelectionModel::ClearAndSelect);
+  list.DeleteSelectedNodeAndData();
+  EXPECT_EQ(list.RecipList().size(), 3);
+  EXPECT_FALSE(list.Model().IsGroupInRecipList(60));
+}
+
+TEST(AskGwMailDialogWindow, TheChoiceAndTheBoxComeBackOnOKAndCancelAnswersFalse)
+{
+  struct TCase
+  {
+    bool Outlook;
+    bool Preset;
+    bool Cancel;
+  };
+  for (const TCase c : {TCase{false, true, false}, TCase{true, false, false}, TCase{false, false, true}}) {
+    SCOPED_TRACE(c.Outlook);
+    QTimer::singleShot(0, [c] {
+      auto *dialog = qobject_cast<TfrmAskGwMailDialog *>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->rbGWMailDialog->isChecked(), c.Preset);
+      QApplication::setActiveWindow(dialog);
+      EXPECT_TRUE(dialog->rbGWMailDialog->text().remove(QLatin1Char('&')).contains(c.Outlook ? QStringLiteral("Outlook")
+                                                                     : QStringLiteral("GroupWise")));
+      if (qEnvironmentVariableIsSet("QV_SHOT"))
+        dialog->grab().save(qEnvironmentVariable("QV_SHOT"));
+      if (c.Cancel) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      // By keyboard: an arrow moves to the other choice, Tab to the box,
+      // Space ticks it, Enter takes OK.
+      const auto key = [dialog](Qt::Key aKey) {
+        QWidget *focus = dialog->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, aKey);
+      };
+      key(c.Preset ? Qt::Key_Down : Qt::Key_Up);
+      key(Qt::Key_Tab);
+      EXPECT_EQ(dialog->focusWidget(), dialog->ceDisplay);
+      key(Qt::Key_Space);
+      key(Qt::Key_Return);
+    });
+    bool use = c.Preset, doNotAsk = false;
+    const bool ok = AskMailDialog(use, doNotAsk, c.Outlook);
+    EXPECT_EQ(ok, !c.Cancel);
+    if (!c.Cancel) {
+      EXPECT_EQ(use, c.Outlook || !c.Preset);
+      EXPECT_TRUE(doNotAsk);
+    }
+  }
+}
+
+TEST(EventsUIWidgets, TimesAndTheDurationBoxFollowEachOther)
+{
+  QTimeEdit start, end;
+  QDateEdit startDate, dueDate;
+  QComboBox duration, priority;
+  TEventsUI::InitDateTimePriorityInfo(&startDate, &start, 30, &priority, &duration, &end);
+  EXPECT_EQ(startDate.date(), QDate::currentDate());
+  EXPECT_EQ(start.time().minute(), 0);
+  EXPECT_EQ(duration.currentText(), QStringLiteral("30 Minutes"));
+  EXPECT_EQ(priority.currentText(), QStringLiteral("3"));
+  bool inProgress = false;
+  start.setTime(QTime(9, 0));
+  end.setTime(QTime(9, 29));
+  TEventsUI::EndTimeChange(&start, &end, inProgress, &duration);
+  EXPECT_EQ(duration.count(), 7);
+  EXPECT_EQ(duration.currentText(), QStringLiteral("0:29:00 Hours"));
+  duration.setCurrentIndex(4);
+  TEventsUI::DurationChange(&start, &end, inProgress, &duration);
+  EXPECT_EQ(end.time(), QTime(9, 45));
+  EXPECT_EQ(duration.count(), 6);
+  startDate.setDate(QDate(2026, 5, 10));
+  dueDate.setDate(QDate(2026, 5, 1));
+  TEventsUI::StartDateChange(&startDate, &dueDate);
+  EXPECT_EQ(dueDate.date(), QDate(2026, 5, 10));
+  // A due date cleared to the edit's empty date leaves the start alone.
+  dueDate.setDate(dueDate.minimumDate());
+  TEventsUI::DueDateChange(&startDate, &dueDate);
+  EXPECT_EQ(startDate.date(), QDate(2026, 5, 10));
+}
+
+} // namespace
