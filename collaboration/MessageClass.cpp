@@ -266,7 +266,7 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     RecipsList.clear();
     fPending.clear();
     fBatching = true;
-    fAddressBook = std::make_unique<TGWApiAddressBook>(*MailObject->Account());
+    fAddressBook = std::make_unique<TGWApiAddressResolver>(*MailObject->Account());
     fPrefix = inetPrefix();
     for (TQVRecipCont &r : aRecipients) {
       if (r.ConType == 4) {

@@ -126,7 +126,7 @@ private:
   // office.
   bool fBatching = false;
   QList<TQVMailRecipient> fPending;
-  std::unique_ptr<TGWApiAddressBook> fAddressBook; // read once per send
+  std::unique_ptr<TGWApiAddressResolver> fAddressBook; // read once per send
   QString fPrefix;
 };
 

@@ -134,10 +134,10 @@ int TGWApiAccount::ResolveAddress(const QString &aText)
   TQVMailboxInfo box;
   if (fStore->PostOffice->FindMailbox(text, box))
     return box.Kind == mbkList ? 2 : 1;
-  return TGWApiAddressBook::ResolveOutside(text, fStore->INetPrefix);
+  return TGWApiAddressResolver::ResolveOutside(text, fStore->INetPrefix);
 }
 
-TGWApiAddressBook::TGWApiAddressBook(TGWApiAccount &aAccount) : fPrefix(aAccount.Store()->INetPrefix)
+TGWApiAddressResolver::TGWApiAddressResolver(TGWApiAccount &aAccount) : fPrefix(aAccount.Store()->INetPrefix)
 {
   // The first match wins, as the post office's own look-up takes them:
   // logins, then addresses, then display names.
@@ -150,7 +150,7 @@ TGWApiAddressBook::TGWApiAddressBook(TGWApiAccount &aAccount) : fPrefix(aAccount
     }
 }
 
-int TGWApiAddressBook::Resolve(const QString &aText) const
+int TGWApiAddressResolver::Resolve(const QString &aText) const
 {
   const QString text = aText.trimmed();
   if (text.isEmpty())
@@ -159,7 +159,7 @@ int TGWApiAddressBook::Resolve(const QString &aText) const
   return it != fKinds.constEnd() ? it.value() : ResolveOutside(text, fPrefix);
 }
 
-int TGWApiAddressBook::ResolveOutside(const QString &aText, const QString &aPrefix)
+int TGWApiAddressResolver::ResolveOutside(const QString &aText, const QString &aPrefix)
 {
   // An outside address resolves only as the gateway writes it.
   const QString prefix = aPrefix.trimmed();

@@ -141,10 +141,10 @@ private:
 
 // The address book read once, for resolving many recipients: the answers
 // of TGWApiAccount::ResolveAddress without a look-up per recipient.
-class TGWApiAddressBook
+class TGWApiAddressResolver
 {
 public:
-  explicit TGWApiAddressBook(TGWApiAccount &aAccount);
+  explicit TGWApiAddressResolver(TGWApiAccount &aAccount);
   int Resolve(const QString &aText) const;
   // The answer for a text that names no mailbox: 2 for an outside address
   // written with the prefix, else 0.
