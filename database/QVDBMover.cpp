@@ -204,6 +204,19 @@ QString TQVDBMover::SQLValueParameter(TADOProviderType aProvider, const QVariant
   return QStringLiteral("?");
 }
 
+const QSqlRecord &TQVDBMover::TableRecord(TQVADOConnection *aCon, QHash<QString, QSqlRecord> &aCache,
+                                          const QString &aTable)
+{
+  auto it = aCache.find(aTable);
+  if (it == aCache.end()) {
+    QSqlRecord r = aCon->Database().record(aTable);
+    if (r.isEmpty())
+      r = aCon->Database().record(aTable.toLower());
+    it = aCache.insert(aTable, r);
+  }
+  return *it;
+}
+
 bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent,
                            const QString &aKeyColumn, QString &aError)
 {
@@ -215,14 +228,7 @@ bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, boo
                               QStringLiteral("Unable to copy table to table:") + aError);
     return false;
   }
-  auto known = fDestRecords.find(aTable);
-  if (known == fDestRecords.end()) {
-    QSqlRecord r = fDestDBCon->Database().record(aTable);
-    if (r.isEmpty())
-      r = fDestDBCon->Database().record(aTable.toLower());
-    known = fDestRecords.insert(aTable, r);
-  }
-  const QSqlRecord &dest = *known;
+  const QSqlRecord &dest = TableRecord(fDestDBCon, fDestRecords, aTable);
   const QString generated = QVGridIndex::GeneratedColumn();
   const bool binds = fDestDBCon->ReusesPreparedStatements();
   // The columns as the destination names and types them, found once.

@@ -56,6 +56,10 @@ public:
   // ("?" where it is bound into aBound) stores what the literal stores.
   // Numbers with a fraction and NULL stay literals, so that no driver's
   // conversion of a bound number can round them otherwise.
+  // The columns of a table as the connection names and types them (in
+  // the engine's case where it folds names), kept in aCache.
+  static const QSqlRecord &TableRecord(TQVADOConnection *aCon, QHash<QString, QSqlRecord> &aCache,
+                                       const QString &aTable);
   static QString SQLValueParameter(TADOProviderType aProvider, const QVariant &aValue, int aDestType,
                                    QVariant &aBound);
 

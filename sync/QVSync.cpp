@@ -787,14 +787,7 @@ bool TQVDBSync::readRows(TQVADOConnection *aCon, const QString &aSQL, QList<TRow
 
 const QSqlRecord &TQVDBSync::masterRecord(const QString &aTable)
 {
-  auto it = fMasterRecords.find(aTable);
-  if (it == fMasterRecords.end()) {
-    QSqlRecord r = fMasterCon->Database().record(aTable);
-    if (r.isEmpty())
-      r = fMasterCon->Database().record(aTable.toLower());
-    it = fMasterRecords.insert(aTable, r);
-  }
-  return *it;
+  return TQVDBMover::TableRecord(fMasterCon, fMasterRecords, aTable);
 }
 
 bool TQVDBSync::masterKeyByControl(const QString &aTable, const QString &aKeyCol, const QString &aControlCol,
