@@ -64,7 +64,7 @@ constexpr CopyStep kSteps[] = {
 };
 
 constexpr int kStepCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
-constexpr int kChunk = 500;
+constexpr int kChunk = 1000;
 
 } // namespace
 
