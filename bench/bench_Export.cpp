@@ -13,11 +13,11 @@
 //            each side runs twice, in turns, and its faster run counts
 // Prints one line per engine: export engine=E product_s= bare_s= ratio=
 
+#include "BenchDatabase.h"
 #include "QVDBDataFiller.h"
 #include "QVExportRun.h"
 #include "QVExportTemplateRdr.h"
 #include "QVTestEngines.h"
-#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +44,6 @@ const int kPersons = envInt("QV_BENCH_PERSONS", 100000);
 const int kCompanies = std::max(1, kPersons / 100);
 const QString kCrLf = QStringLiteral("\r\n");
 
-const QStringList kTables{QStringLiteral("QV_NAME"),  QStringLiteral("QV_NAME_LINK"), QStringLiteral("QV_PHONE"),
-                          QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_EMAIL"),   QStringLiteral("QV_PRIMARY"),
-                          QStringLiteral("QV_NOTE"),  QStringLiteral("QV_HISTORY"),   QStringLiteral("QV_SECURITY"),
-                          QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PID"),  QStringLiteral("QV_PTAB"),
-                          QStringLiteral("QV_PTAB_PID"), QStringLiteral("QV_PDATA")};
-
 bool exec(QSqlQuery &aQuery)
 {
   if (aQuery.exec())
@@ -61,17 +55,9 @@ bool exec(QSqlQuery &aQuery)
 // Rows by prepared inserts in one transaction; keys counted in memory.
 bool fill(QVTestEngine aEngine, TQVADOConnection &aCon)
 {
-  if (aEngine != QVTestEngine::MariaDB)
-    for (const auto &[table, column] :
-         {std::pair{"QV_PHONE", "PH_NA_KEY"}, std::pair{"QV_ADDRESS", "AD_NA_KEY"}, std::pair{"QV_EMAIL", "EM_NA_KEY"},
-          std::pair{"QV_PRIMARY", "PR_NA_KEY"}, std::pair{"QV_NAME_LINK", "NL_NA_SUB_KEY"},
-          std::pair{"QV_PDATA", "PD_NA_KEY"}, std::pair{"QV_HISTORY", "HI_NA_KEY"}}) {
-      QString err;
-      if (!aCon.ExecuteSQL(QStringLiteral("CREATE INDEX IX_BENCH_%2 ON %1 (%2)").arg(QLatin1String(table), QLatin1String(column)), err)) {
-        ADD_FAILURE() << err.toStdString();
-        return false;
-      }
-    }
+  // The product's property set-up gives way to the benchmark's own.
+  QVTestExec(aCon, {QStringLiteral("DELETE FROM QV_PTAB_PID"), QStringLiteral("DELETE FROM QV_PTAB"),
+                    QStringLiteral("DELETE FROM QV_PID")});
   QSqlDatabase db = aCon.Database();
   db.transaction();
   QSqlQuery q(db);
@@ -213,8 +199,8 @@ struct Figures
 Figures measure(QVTestEngine aEngine)
 {
   Figures f;
-  auto con = QVTestConnect(aEngine);
-  if (!con || !con->Connected() || !QVTestCreateTables(*con, kTables) || !fill(aEngine, *con))
+  auto con = QVBench::ProductDatabase(aEngine);
+  if (!con || !fill(aEngine, *con))
     return f;
   QStringList keys;
   for (int k = kCompanies + 1; k <= kCompanies + kPersons; ++k)

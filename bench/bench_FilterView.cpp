@@ -8,7 +8,7 @@
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "AdvFilterData.h"
-#include "QVDBContactIndexes.h"
+#include "BenchDatabase.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
@@ -91,14 +91,6 @@ void fillAddressesAndGroup(TADOProviderType aProvider, TQVADOConnection &aCon)
     QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
                           .arg(from)
                           .arg(from + kSlice)});
-  // The contact-key indexes a database made by the product has, after the
-  // rows, on the tables the fixture makes; the grid's own creation made the
-  // company link's.
-  const QStringList tables = QVGridFixture::Tables();
-  for (const TQVContactIndexDef &x : TQVDBContactIndexes::Definitions())
-    if (tables.contains(QLatin1String(x.Table)) && QLatin1String(x.Name) != QLatin1String("IX_NAME_LINK_SUB"))
-      QVTestExec(aCon, {QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                            .arg(QLatin1String(x.Name), QLatin1String(x.Table), QLatin1String(x.Columns))});
   QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
                                    "GR_CONTROL) VALUES (70, 'Bench', 'bench', 0, 'g70')"),
                     QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) SELECT NA_KEY, "
@@ -137,12 +129,10 @@ struct Figure
 std::vector<Figure> measure(QVTestEngine aEngine)
 {
   std::vector<Figure> out;
-  auto con = QVTestConnect(aEngine);
+  auto con = QVBench::ProductDatabase(aEngine);
   if (!con)
     return out;
   const TADOProviderType provider = QVTestEngineProvider(aEngine);
-  if (!QVGridFixture::CreateSchema(provider, *con))
-    return out;
   QVGridFixture::FillManyContacts(provider, *con, contactCount());
   fillAddressesAndGroup(provider, *con);
   TQVDatamod datamod;
@@ -188,7 +178,6 @@ std::vector<Figure> measure(QVTestEngine aEngine)
     }
     out.push_back(f);
   }
-  QVGridFixture::DropSchema(*con);
   return out;
 }
 

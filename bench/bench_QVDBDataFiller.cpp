@@ -4,24 +4,26 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVDBDataFiller -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 //
-// Workloads, each on a fresh set of tables with the indexes a database has
-// on the columns that tie a contact's rows to it:
+// Workloads, each on the emptied contact tables of one database per engine
+// made by the product's own creation (its indexes, nothing added here):
 //   product  SaveItem of new persons (name, two phones, an address, an
 //            e-mail address, and the creation note's entry and text: 7 rows)
 //   W1       the same rows by bare prepared INSERTs in one transaction,
 //            with keys counted in memory
 //   W2       the design's statements done well: per contact one
 //            transaction, each key by SELECT MAX+1, literal INSERT texts
+//   W3       the floor of a save: W1's prepared INSERTs, one transaction
+//            per contact, at the engine's default durability
 //   fill     FillContactDataByKey with every part, against the same
 //            SELECTs a whole-contact load makes, prepared once, on the
 //            product's rows
 
+#include "BenchDatabase.h"
 #include "QVContact.h"
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
-#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,40 +55,23 @@ const int kPersons = envInt("QV_BENCH_PERSONS", 10000);
 const int kFilled = std::min(kPersons, envInt("QV_BENCH_FILLED", 1000));
 const int kRepeats = envInt("QV_BENCH_REPEAT", 3);
 
-const QStringList kTables{
-    QStringLiteral("QV_NAME"),          QStringLiteral("QV_NAME_LINK"),         QStringLiteral("QV_PHONE"),
-    QStringLiteral("QV_ADDRESS"),       QStringLiteral("QV_EMAIL"),             QStringLiteral("QV_PRIMARY"),
-    QStringLiteral("QV_NOTE"),          QStringLiteral("QV_HISTORY"),           QStringLiteral("QV_EVENT"),
-    QStringLiteral("QV_NAME_EVENT"),    QStringLiteral("QV_GROUP_NAME"),        QStringLiteral("QV_CALLLIST_NAME"),
-    QStringLiteral("QV_SECURITY"),      QStringLiteral("QV_OPPORTUNITY_TYPE"),  QStringLiteral("QV_OPPORTUNITY_TEMPLATE"),
-    QStringLiteral("QV_OPPORTUNITY_STATUS"), QStringLiteral("QV_OPPORTUNITY_RULES"), QStringLiteral("QV_OPPORTUNITIES"),
-    QStringLiteral("QV_OPPORTUNITY_HISTORY"), QStringLiteral("QV_OPPORTUNITY_EVENT"),
-    QStringLiteral("QV_OPPORTUNITY_PDATA"), QStringLiteral("QV_PID"), QStringLiteral("QV_PTAB"),
-    QStringLiteral("QV_PTAB_PID"), QStringLiteral("QV_PDATA")};
-
-// The columns a contact's rows refer to it by; MariaDB indexes them with
-// its foreign keys, the other engines are given the same indexes.
-const std::pair<const char *, const char *> kContactIndexes[] = {
-    {"QV_PHONE", "PH_NA_KEY"},        {"QV_ADDRESS", "AD_NA_KEY"},   {"QV_EMAIL", "EM_NA_KEY"},
-    {"QV_PRIMARY", "PR_NA_KEY"},      {"QV_NAME_LINK", "NL_NA_SUB_KEY"}, {"QV_NAME_EVENT", "NE_NA_KEY"},
-    {"QV_HISTORY", "HI_NA_KEY"},      {"QV_PDATA", "PD_NA_KEY"},     {"QV_GROUP_NAME", "VZ_NA_KEY"},
-    {"QV_OPPORTUNITIES", "OO_NA_KEY"}};
+// One database per engine for the whole run, made as the product makes
+// one; every workload starts on its emptied contact tables.
+std::map<QVTestEngine, QVTestDatabase> gDatabases;
 
 std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
 {
-  std::unique_ptr<TQVADOConnection> con = QVTestConnect(aEngine);
-  if (!con || !con->Connected() || !QVTestCreateTables(*con, kTables))
+  const auto made = gDatabases.find(aEngine);
+  if (made == gDatabases.end()) {
+    QVTestDatabase db;
+    std::unique_ptr<TQVADOConnection> con = QVBench::ProductDatabase(aEngine, &db);
+    if (con)
+      gDatabases.emplace(aEngine, db);
+    return con;
+  }
+  std::unique_ptr<TQVADOConnection> con = QVTestConnect(made->second);
+  if (!con || !con->Connected() || !QVBench::EmptyContactTables(*con))
     return nullptr;
-  if (aEngine != QVTestEngine::MariaDB)
-    for (const auto &[table, column] : kContactIndexes) {
-      QString err;
-      if (!con->ExecuteSQL(QStringLiteral("CREATE INDEX IX_BENCH_%2 ON %1 (%2)")
-                               .arg(QLatin1String(table), QLatin1String(column)),
-                           err)) {
-        ADD_FAILURE() << err.toStdString();
-        return nullptr;
-      }
-    }
   return con;
 }
 
@@ -111,10 +97,10 @@ void fillPerson(TQVPersonData &aPerson, int i)
 
 struct Figures
 {
-  double Product = 0, W1 = 0, W2 = 0, Fill = 0, BareFill = 0;
+  double Product = 0, W1 = 0, W2 = 0, W3 = 0, Fill = 0, BareFill = 0;
   // Ratios of one run; on a busy machine the median of these is steadier
   // than a ratio of medians.
-  double RatioW2 = 0, RatioW1 = 0, RatioFill = 0;
+  double RatioW2 = 0, RatioW1 = 0, RatioW3 = 0, RatioFill = 0;
 };
 
 bool failed(const QSqlQuery &aQuery, const char *aWhat)
@@ -236,9 +222,10 @@ bool bareFill(TQVADOConnection &aCon, Figures &aOut)
   return values > 0;
 }
 
-// --- W1: bare prepared INSERTs, one transaction -----------------------------
+// --- W1 and W3: bare prepared INSERTs, in one transaction or one per
+// contact -------------------------------------------------------------------
 
-bool bareInserts(QVTestEngine aEngine, Figures &aOut)
+bool bareInserts(QVTestEngine aEngine, bool aPerContact, double &aSeconds)
 {
   auto con = freshDatabase(aEngine);
   if (!con)
@@ -264,8 +251,11 @@ bool bareInserts(QVTestEngine aEngine, Figures &aOut)
   now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
   QElapsedTimer timer;
   timer.start();
-  db.transaction();
+  if (!aPerContact)
+    db.transaction();
   for (int i = 1; i <= kPersons; ++i) {
+    if (aPerContact)
+      db.transaction();
     const QString guid = TQVGUID::GenerateControl();
     const QString display = QStringLiteral("First%1 Last%1").arg(i);
     for (const QVariant &v : {QVariant(i), QVariant(QStringLiteral("First%1").arg(i)),
@@ -295,15 +285,19 @@ bool bareInserts(QVTestEngine aEngine, Figures &aOut)
                               QVariant(guid), QVariant(now)})
       email.addBindValue(v);
     email.exec();
-    if (i == 1 && (failed(name, "W1 name") || failed(note, "W1 note") || failed(history, "W1 history") ||
-                   failed(phone, "W1 phone") || failed(address, "W1 address") || failed(email, "W1 email")))
+    if (i == 1 && (failed(name, "bare name") || failed(note, "bare note") || failed(history, "bare history") ||
+                   failed(phone, "bare phone") || failed(address, "bare address") || failed(email, "bare email")))
       return false;
+    if (aPerContact && !db.commit()) {
+      ADD_FAILURE() << "W3 commit: " << db.lastError().text().toStdString();
+      return false;
+    }
   }
-  if (!db.commit()) {
+  if (!aPerContact && !db.commit()) {
     ADD_FAILURE() << "W1 commit: " << db.lastError().text().toStdString();
     return false;
   }
-  aOut.W1 = timer.nsecsElapsed() / 1e9;
+  aSeconds = timer.nsecsElapsed() / 1e9;
   return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * kPersons;
 }
 
@@ -399,6 +393,17 @@ double ratio(double a, double b)
   return b > 0 ? a / b : 0.0;
 }
 
+// A figure without the locale: printf's %f would write a decimal comma
+// under a German desktop. The text lives until the next full expression.
+const char *num(double aValue, int aDigits = 2)
+{
+  static std::deque<QByteArray> texts;
+  texts.push_back(QByteArray::number(aValue, 'f', aDigits));
+  while (texts.size() > 32)
+    texts.pop_front();
+  return texts.back().constData();
+}
+
 } // namespace
 
 // The test main of the live engines sets up the program's identity and
@@ -423,13 +428,16 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
       ASSERT_TRUE(productSaveAndFill(engine, f, kept, productCon));
       ASSERT_TRUE(bareFill(*kept, f));
       productCon.reset();
-      ASSERT_TRUE(bareInserts(engine, f));
+      ASSERT_TRUE(bareInserts(engine, false, f.W1));
       ASSERT_TRUE(designStatements(engine, f));
+      ASSERT_TRUE(bareInserts(engine, true, f.W3));
       f.RatioW2 = ratio(f.Product, f.W2);
       f.RatioW1 = ratio(f.Product, f.W1);
+      f.RatioW3 = ratio(f.Product, f.W3);
       f.RatioFill = ratio(f.Fill, f.BareFill);
-      std::printf("%s run %d: product %.2f s, W1 %.2f s, W2 %.2f s, fill %.2f s, bare reads %.2f s\n",
-                  QVTestEngineName(engine).c_str(), r + 1, f.Product, f.W1, f.W2, f.Fill, f.BareFill);
+      std::printf("%s run %d: product %s s, W1 %s s, W2 %s s, W3 %s s, fill %s s, bare reads %s s\n",
+                  QVTestEngineName(engine).c_str(), r + 1, num(f.Product), num(f.W1), num(f.W2), num(f.W3),
+                  num(f.Fill), num(f.BareFill));
       std::fflush(stdout);
       runs.push_back(f);
     }
@@ -443,6 +451,8 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
     m.Product = pick(&Figures::Product);
     m.W1 = pick(&Figures::W1);
     m.W2 = pick(&Figures::W2);
+    m.W3 = pick(&Figures::W3);
+    m.RatioW3 = pick(&Figures::RatioW3);
     m.Fill = pick(&Figures::Fill);
     m.BareFill = pick(&Figures::BareFill);
     m.RatioW2 = pick(&Figures::RatioW2);
@@ -455,19 +465,21 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
   std::printf("\n%d persons saved, %d filled; medians of %d runs (seconds; ratios are medians of each run's "
               "ratio)\n",
               kPersons, kFilled, kRepeats);
-  std::printf("%-12s %10s %10s %10s %8s %8s %10s %10s %8s\n", "engine", "save", "W1", "W2", "/W2", "/W1", "fill",
-              "bare", "ratio");
+  std::printf("%-12s %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n", "engine", "save", "W1", "W2", "W3", "/W2",
+              "/W1", "/W3", "fill", "bare", "ratio");
   for (QVTestEngine engine : engines) {
     const Figures &m = medians[engine];
-    std::printf("%-12s %10.2f %10.2f %10.2f %8.2f %8.2f %10.2f %10.2f %8.2f\n", QVTestEngineName(engine).c_str(),
-                m.Product, m.W1, m.W2, m.RatioW2, m.RatioW1, m.Fill, m.BareFill, m.RatioFill);
+    std::printf("%-12s %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n", QVTestEngineName(engine).c_str(),
+                num(m.Product), num(m.W1), num(m.W2), num(m.W3), num(m.RatioW2), num(m.RatioW1), num(m.RatioW3),
+                num(m.Fill), num(m.BareFill), num(m.RatioFill));
   }
   for (QVTestEngine engine : engines) {
     const Figures &m = medians[engine];
     const std::string name = QVTestEngineName(engine);
-    std::printf("save engine=%s product_s=%.3f w1_s=%.3f w2_s=%.3f ratio_w2=%.2f ratio_w1=%.2f\n", name.c_str(),
-                m.Product, m.W1, m.W2, m.RatioW2, m.RatioW1);
-    std::printf("fill engine=%s product_s=%.3f bare_s=%.3f ratio=%.2f\n", name.c_str(), m.Fill, m.BareFill,
-                m.RatioFill);
+    std::printf("save engine=%s product_s=%s w1_s=%s w2_s=%s w3_s=%s ratio_w2=%s ratio_w1=%s ratio_w3=%s\n",
+                name.c_str(), num(m.Product, 3), num(m.W1, 3), num(m.W2, 3), num(m.W3, 3), num(m.RatioW2),
+                num(m.RatioW1), num(m.RatioW3));
+    std::printf("fill engine=%s product_s=%s bare_s=%s ratio=%s\n", name.c_str(), num(m.Fill, 3),
+                num(m.BareFill, 3), num(m.RatioFill));
   }
 }

@@ -2,26 +2,30 @@
 // by the product's own creation and filled with contacts as a sales team
 // keeps them (two phones, an address with its e-mail, primaries and a
 // history note each; every tenth a company, the nine before it its people):
-// the main grid's first screen, selecting a row, the Down key, Ctrl+End and
-// opening a contact window, through the real windows offscreen. The small
+// the main grid's first screen, selecting a row, the Down key, Ctrl+End,
+// opening a contact window and searching a last name in the search panel,
+// through the real windows offscreen. The small
 // size is 10,000 contacts, the large one 100,000, or 1,000,000 with
 // QV_BENCH_LARGE=1. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Scale -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
+#include "BenchDatabase.h"
 #include "ContactDisplay.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
-#include "QVDBManager.h"
+#include "FTFieldRowFrame.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVRegistryHive.h"
+#include "QVSearchPanels.h"
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTest>
@@ -35,7 +39,13 @@
 namespace {
 
 constexpr int kRuns = 3;
-const char *const kSteps[] = {"first_screen", "select_row", "down", "ctrl_end", "open_contact"};
+const char *const kSteps[] = {"first_screen", "select_row", "down", "ctrl_end", "open_contact", "search"};
+
+// The last name of a contact the fill makes at every size: one match.
+QString searchedName()
+{
+  return QStringLiteral("Contact %1").arg((4711LL * 997) % 1000003);
+}
 
 double median(std::vector<double> aMs)
 {
@@ -59,14 +69,8 @@ protected:
   // data module connected to it.
   void prepare(int aCount)
   {
-    DB = QVTestNewDatabase(GetParam());
-    fBench = QVTestConnect(DB);
-    ASSERT_TRUE(fBench->Connected()) << fBench->ConnectErrors.toStdString();
-    TQVDBManager m(fBench.get(), nullptr, nullptr, QStringLiteral("bench_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
-    ASSERT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
-    for (const char *table : {"QV_PRIMARY", "QV_PHONE", "QV_ADDRESS", "QV_EMAIL", "QV_HISTORY", "QV_NAME_EVENT",
-                              "QV_GROUP_NAME", "QV_PDATA", "QV_OPPORTUNITIES", "QV_NAME_LINK", "QV_NAME", "QV_NOTE"})
-      fBench->ExecuteSQL(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    fBench = QVBench::ProductDatabase(GetParam(), &DB);
+    ASSERT_TRUE(fBench);
     const TADOProviderType p = DB.Provider;
     QVGridFixture::FillManyContacts(p, *fBench, aCount);
     const QString phoneNo = TQVDBDataFiller::SQLConcat(p, {QStringLiteral("'555-'"), QStringLiteral("NA_KEY")});
@@ -96,7 +100,10 @@ protected:
                                  "about the offer', 0, 'o'") + range,
                   QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
                                  "HI_SUBJECT, HI_CONTROL) SELECT NA_KEY, NA_KEY, NA_KEY, 1, '2026-02-01 09:00:00', "
-                                 "'Call', 'h'") + range});
+                                 "'Call', 'h'") + range,
+                  QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
+                      .arg(from)
+                      .arg(from + kSlice)});
     }
     QVTestExec(*fBench, {p == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK, QV_PHONE, QV_ADDRESS, "
                                                     "QV_PRIMARY, QV_NOTE, QV_HISTORY")
@@ -128,6 +135,14 @@ protected:
       ms["open_contact"].push_back(timed([&] { OpenContact(key, QString(), -1); }));
       if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key))
         w->close();
+      // The search panel beside the grid, its last name typed, Search.
+      auto panel = std::make_unique<TQVContactSearchPanel>(frame.get());
+      panel->PrepareFixedSearchRows();
+      panel->frmLastName->edValue->setText(searchedName());
+      ms["search"].push_back(timed([&] { panel->SearchContacts(); }));
+      if (frame->gridMain->model()->rowCount() != 1)
+        ADD_FAILURE() << "the search found " << frame->gridMain->model()->rowCount() << " contacts";
+      panel.reset();
       frame.reset();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -2,6 +2,8 @@
 
 #include "QVDBAccess.h"
 
+#include <vector>
+
 namespace {
 
 // The company link is read from both ends (a contact's company, a
@@ -10,6 +12,23 @@ namespace {
 // the first. A contact's primaries are read by contact and type, its
 // history by contact in date order.
 constexpr TQVContactIndexDef kIndexes[] = {
+    // A remote copy's rows are found in the master by their control value
+    // when it syncs up, one look-up per row; a contact's and a note's have
+    // their indexes from the base objects.
+    {"IX_PHONE_CONTROL", "QV_PHONE", "PH_CONTROL"},
+    {"IX_ADDRESS_CONTROL", "QV_ADDRESS", "AD_CONTROL"},
+    {"IX_HISTORY_CONTROL", "QV_HISTORY", "HI_CONTROL"},
+    {"IX_PDATA_CONTROL", "QV_PDATA", "PD_CONTROL"},
+    {"IX_GROUP_NAME_CONTROL", "QV_GROUP_NAME", "VZ_CONTROL"},
+    {"IX_GROUPS_CONTROL", "QV_GROUPS", "GR_CONTROL"},
+    {"IX_EVENT_CONTROL", "QV_EVENT", "EV_CONTROL"},
+    {"IX_NAME_EVENT_CONTROL", "QV_NAME_EVENT", "NE_CONTROL"},
+    {"IX_CALLLIST_NAME_CONTROL", "QV_CALLLIST_NAME", "CL_CONTROL"},
+    {"IX_PRIMARY_CONTROL", "QV_PRIMARY", "PR_CONTROL"},
+    {"IX_OPPORTUNITY_CONTROL", "QV_OPPORTUNITIES", "OO_CONTROL"},
+    {"IX_OPP_HISTORY_CONTROL", "QV_OPPORTUNITY_HISTORY", "OH_CONTROL"},
+    {"IX_OPP_EVENT_CONTROL", "QV_OPPORTUNITY_EVENT", "OE_CONTROL"},
+    {"IX_OPP_PDATA_CONTROL", "QV_OPPORTUNITY_PDATA", "RD_CONTROL"},
     {"IX_PHONE_NAME", "QV_PHONE", "PH_NA_KEY", false},
     {"IX_ADDRESS_NAME", "QV_ADDRESS", "AD_NA_KEY", false},
     {"IX_EMAIL_NAME", "QV_EMAIL", "EM_NA_KEY"},
@@ -38,6 +57,30 @@ bool wanted(const TQVContactIndexDef &aDef, TADOProviderType aProvider)
   return aDef.OnOracle || aProvider != ptOracle;
 }
 
+// The search panels compare upper-cased names (TQVSQL::CaseFreeLike):
+// SQLite reads these for the equality and range it writes, PostgreSQL's
+// pattern operator class for LIKE itself.
+constexpr TQVContactIndexDef kSQLiteSearchIndexes[] = {
+    {"IX_NAME_LNAME_UP", "QV_NAME", "UPPER(NA_LNAME)"},
+    {"IX_NAME_FNAME_UP", "QV_NAME", "UPPER(NA_FNAME)"},
+};
+constexpr TQVContactIndexDef kPostgreSQLSearchIndexes[] = {
+    {"IX_NAME_LNAME_UP", "QV_NAME", "UPPER(NA_LNAME) text_pattern_ops"},
+    {"IX_NAME_FNAME_UP", "QV_NAME", "UPPER(NA_FNAME) text_pattern_ops"},
+};
+
+// Every index of the step on the provider.
+std::vector<TQVContactIndexDef> indexesFor(TADOProviderType aProvider)
+{
+  std::vector<TQVContactIndexDef> out;
+  for (const TQVContactIndexDef &x : kIndexes)
+    if (wanted(x, aProvider))
+      out.push_back(x);
+  const std::span<const TQVContactIndexDef> search = TQVDBContactIndexes::SearchDefinitions(aProvider);
+  out.insert(out.end(), search.begin(), search.end());
+  return out;
+}
+
 } // namespace
 
 TQVDBContactIndexes::TQVDBContactIndexes(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
@@ -51,6 +94,18 @@ std::span<const TQVContactIndexDef> TQVDBContactIndexes::Definitions()
   return kIndexes;
 }
 
+std::span<const TQVContactIndexDef> TQVDBContactIndexes::SearchDefinitions(TADOProviderType aProvider)
+{
+  switch (aProvider) {
+  case ptSQLite:
+    return kSQLiteSearchIndexes;
+  case ptPostgreSQL:
+    return kPostgreSQLSearchIndexes;
+  default:
+    return {};
+  }
+}
+
 bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
 {
   const TQVSchemaInfo info(aADOCon);
@@ -58,9 +113,7 @@ bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
   // missing, and making an index twice fails: it is left to a script.
   if (!info.Known())
     return false;
-  for (const TQVContactIndexDef &x : kIndexes) {
-    if (!wanted(x, aADOCon->ProviderType()))
-      continue;
+  for (const TQVContactIndexDef &x : indexesFor(aADOCon->ProviderType())) {
     const QString table = QString::fromLatin1(x.Table);
     if (info.TableExists(table).value_or(false) &&
         !info.IndexExists(table, QString::fromLatin1(x.Name)).value_or(true))
@@ -75,9 +128,9 @@ QString TQVDBContactIndexes::UpdateDB()
   SetProgressMax(1);
   SetTask(tr("Adding the indexes of contact links"));
   // The model makes only the indexes the catalogue does not show.
-  for (const TQVContactIndexDef &x : kIndexes) {
+  for (const TQVContactIndexDef &x : indexesFor(ProviderType())) {
     const QString table = QString::fromLatin1(x.Table);
-    if (wanted(x, ProviderType()) && (!Live() || HasTable(table)))
+    if (!Live() || HasTable(table))
       DefineIndex(QString::fromLatin1(x.Name), table, QString::fromLatin1(x.Columns));
   }
   RunModel();

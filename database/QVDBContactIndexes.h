@@ -32,6 +32,9 @@ public:
                       const QString &aLogFileName);
 
   static std::span<const TQVContactIndexDef> Definitions();
+  // The upper-cased name indexes the search panels read, as the provider
+  // writes them (none where the engine cannot index an expression).
+  static std::span<const TQVContactIndexDef> SearchDefinitions(TADOProviderType aProvider);
   // Some index of the table is missing on a table the database has.
   static bool Due(TQVADOConnection *aADOCon);
 

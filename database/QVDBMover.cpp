@@ -20,6 +20,7 @@ struct CopyStep
   const char *Table;
   const char *SQL;
   const char *SharedKey; // column whose value, already present, skips the row
+  const char *Through = nullptr; // a table the rows are reached through
 };
 
 constexpr CopyStep kSteps[] = {
@@ -35,12 +36,12 @@ constexpr CopyStep kSteps[] = {
      "PD_NA_KEY IN (%1)",
      nullptr},
     {"QV_EVENT", "SELECT QV_EVENT.* FROM QV_EVENT, QV_NAME_EVENT WHERE EV_KEY = NE_EV_KEY AND NE_NA_KEY IN (%1)",
-     "EV_KEY"},
+     "EV_KEY", "QV_NAME_EVENT"},
     {"QV_NAME_EVENT", "SELECT * FROM QV_NAME_EVENT WHERE NE_NA_KEY IN (%1)", nullptr},
     {"QV_NOTE",
      "SELECT QV_NOTE.* FROM QV_NOTE WHERE NO_KEY in (SELECT DISTINCT NO_KEY FROM QV_NOTE, QV_HISTORY WHERE NO_KEY = "
      "HI_NO_KEY AND HI_NA_KEY IN (%1))",
-     "NO_KEY"},
+     "NO_KEY", "QV_HISTORY"},
     {"QV_HISTORY", "SELECT * FROM QV_HISTORY WHERE HI_NA_KEY IN (%1)", nullptr},
     {"QV_OPPORTUNITIES", "SELECT * FROM QV_OPPORTUNITIES WHERE OO_NA_KEY IN (%1)", nullptr},
     {"QV_OPPORTUNITY_EVENT",
@@ -55,7 +56,7 @@ constexpr CopyStep kSteps[] = {
      "SELECT QV_NOTE.* FROM QV_NOTE WHERE NO_KEY IN (SELECT OH_NO_KEY FROM QV_OPPORTUNITY_HISTORY, QV_OPPORTUNITIES "
      "WHERE OH_OO_KEY = OO_KEY AND OO_NA_KEY IN  (%1)) AND NO_KEY NOT IN (SELECT HI_NO_KEY FROM QV_HISTORY WHERE "
      "HI_NA_KEY IN (%1))",
-     "NO_KEY"},
+     "NO_KEY", "QV_OPPORTUNITY_HISTORY"},
     {"QV_OPPORTUNITY_HISTORY",
      "SELECT QV_OPPORTUNITY_HISTORY.* FROM QV_OPPORTUNITY_HISTORY, QV_OPPORTUNITIES WHERE OH_OO_KEY = OO_KEY AND "
      "OO_NA_KEY IN (%1)",
@@ -63,7 +64,7 @@ constexpr CopyStep kSteps[] = {
 };
 
 constexpr int kStepCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
-constexpr int kChunk = 200;
+constexpr int kChunk = 1000;
 
 } // namespace
 
@@ -84,28 +85,56 @@ QString TQVDBMover::literal(const QVariant &aValue, int aDestType) const
   return SQLValueLiteral(fDestDBCon->ProviderType(), aValue, aDestType);
 }
 
-QString TQVDBMover::SQLValueLiteral(TADOProviderType provider, const QVariant &aValue, int aDestType)
+namespace {
+
+bool isDateType(int aType)
 {
-  if (!aValue.isValid() || aValue.isNull())
-    return QStringLiteral("NULL");
-  if (aDestType == QMetaType::QDateTime || aDestType == QMetaType::QDate || aDestType == QMetaType::QTime) {
-    TDateTime dt = 0;
-    if (aValue.typeId() == QMetaType::QDateTime)
-      dt = QVDateTime::FromQDateTime(aValue.toDateTime());
-    else if (aValue.typeId() == QMetaType::QDate)
-      dt = QVDateTime::FromDate(aValue.toDate());
-    else if (!QVDateTime::ParseSQLText(aValue.toString(), dt))
-      return QStringLiteral("NULL");
-    return SQLDateTimeLiteral(provider, dt);
-  }
-  switch (aValue.typeId()) {
+  return aType == QMetaType::QDateTime || aType == QMetaType::QDate || aType == QMetaType::QTime;
+}
+
+// A value for a date column as a moment; false when it reads as none.
+bool dateValue(const QVariant &aValue, TDateTime &aMoment)
+{
+  aMoment = 0;
+  if (aValue.typeId() == QMetaType::QDateTime)
+    aMoment = QVDateTime::FromQDateTime(aValue.toDateTime());
+  else if (aValue.typeId() == QMetaType::QDate)
+    aMoment = QVDateTime::FromDate(aValue.toDate());
+  else
+    return QVDateTime::ParseSQLText(aValue.toString(), aMoment);
+  return true;
+}
+
+bool isWholeNumberType(int aType)
+{
+  switch (aType) {
   case QMetaType::Int:
   case QMetaType::LongLong:
   case QMetaType::UInt:
   case QMetaType::ULongLong:
   case QMetaType::Short:
   case QMetaType::Long:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+QString TQVDBMover::SQLValueLiteral(TADOProviderType provider, const QVariant &aValue, int aDestType)
+{
+  if (!aValue.isValid() || aValue.isNull())
+    return QStringLiteral("NULL");
+  if (isDateType(aDestType)) {
+    TDateTime dt = 0;
+    if (!dateValue(aValue, dt))
+      return QStringLiteral("NULL");
+    return SQLDateTimeLiteral(provider, dt);
+  }
+  if (isWholeNumberType(aValue.typeId()))
     return QString::number(aValue.toLongLong());
+  switch (aValue.typeId()) {
   case QMetaType::Double:
   case QMetaType::Float: {
     const double v = aValue.toDouble();
@@ -128,6 +157,66 @@ QString TQVDBMover::SQLValueLiteral(TADOProviderType provider, const QVariant &a
   return SQLQuotedStr(aValue.toString());
 }
 
+QString TQVDBMover::SQLValueParameter(TADOProviderType aProvider, const QVariant &aValue, int aDestType,
+                                     QVariant &aBound)
+{
+  aBound = QVariant();
+  // SQLite stores a bound NULL or number as it stores the literal, so its
+  // statements keep one text whatever the values.
+  const bool sqlite = aProvider == ptSQLite;
+  if (!aValue.isValid() || aValue.isNull())
+    return sqlite ? QStringLiteral("?") : QStringLiteral("NULL");
+  TDateTime dt = 0;
+  if (isDateType(aDestType) || (aValue.typeId() == QMetaType::QDateTime && dateValue(aValue, dt))) {
+    if (!dateValue(aValue, dt))
+      return QStringLiteral("NULL");
+    return SQLDateTimeParameter(aProvider, dt, aBound);
+  }
+  if (isWholeNumberType(aValue.typeId())) {
+    aBound = aValue.toLongLong();
+    return QStringLiteral("?");
+  }
+  if (aValue.typeId() == QMetaType::Bool) {
+    aBound = qlonglong(aValue.toBool() ? 1 : 0);
+    return QStringLiteral("?");
+  }
+  const bool numericDest =
+      aDestType == QMetaType::Int || aDestType == QMetaType::LongLong || aDestType == QMetaType::Double;
+  bool number = false;
+  const double v = aValue.typeId() == QMetaType::Double || aValue.typeId() == QMetaType::Float
+                       ? (number = true, aValue.toDouble())
+                       : numericDest ? aValue.toString().toDouble(&number) : 0.0;
+  if (number && sqlite && std::isfinite(v)) {
+    // The literal's digits: a whole number goes in as one.
+    const QString digits = QString::number(v, 'g', 17);
+    bool whole = false;
+    const qlonglong n = digits.toLongLong(&whole);
+    aBound = whole ? QVariant(n) : QVariant(v);
+    return QStringLiteral("?");
+  }
+  if (number)
+    return SQLValueLiteral(aProvider, aValue, aDestType);
+  // As SQLQuotedStr writes it: no NUL survives, and an empty text is a
+  // text, not NULL.
+  QString text = aValue.toString();
+  text.remove(QChar(0));
+  aBound = text.isEmpty() ? QStringLiteral("") : text;
+  return QStringLiteral("?");
+}
+
+const QSqlRecord &TQVDBMover::TableRecord(TQVADOConnection *aCon, QHash<QString, QSqlRecord> &aCache,
+                                          const QString &aTable)
+{
+  auto it = aCache.find(aTable);
+  if (it == aCache.end()) {
+    QSqlRecord r = aCon->Database().record(aTable);
+    if (r.isEmpty())
+      r = aCon->Database().record(aTable.toLower());
+    it = aCache.insert(aTable, r);
+  }
+  return *it;
+}
+
 bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, bool aSkipPresent,
                            const QString &aKeyColumn, QString &aError)
 {
@@ -139,10 +228,30 @@ bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, boo
                               QStringLiteral("Unable to copy table to table:") + aError);
     return false;
   }
-  QSqlRecord dest = fDestDBCon->Database().record(aTable);
-  if (dest.isEmpty())
-    dest = fDestDBCon->Database().record(aTable.toLower());
+  const QSqlRecord &dest = TableRecord(fDestDBCon, fDestRecords, aTable);
   const QString generated = QVGridIndex::GeneratedColumn();
+  const bool binds = fDestDBCon->ReusesPreparedStatements();
+  // The columns as the destination names and types them, found once.
+  struct Column
+  {
+    int Source;
+    int Type;
+  };
+  QList<Column> plan;
+  QStringList columns;
+  for (int i = 0; i < source->FieldCount(); ++i) {
+    const QString name = source->FieldName(i);
+    if (name.compare(generated, Qt::CaseInsensitive) == 0)
+      continue; // the engine computes it
+    const int index = dest.indexOf(name);
+    plan << Column{i, index >= 0 ? dest.field(index).metaType().id() : int(QMetaType::UnknownType)};
+    columns << name.toUpper();
+  }
+  const QString head =
+      QStringLiteral("INSERT INTO ") + aTable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+      QStringLiteral(") VALUES (");
+  QStringList lastValues;
+  QString insert;
   for (source->First(); !source->Eof(); source->Next()) {
     if (aSkipPresent) {
       auto present = fDestDBCon->MakeQuery();
@@ -152,21 +261,31 @@ bool TQVDBMover::copyTable(const QString &aTable, const QString &aSourceSQL, boo
       if (present->Open() && !present->IsEmpty())
         continue;
     }
-    QStringList columns, values;
-    for (int i = 0; i < source->FieldCount(); ++i) {
-      const QString name = source->FieldName(i);
-      if (name.compare(generated, Qt::CaseInsensitive) == 0)
-        continue; // the engine computes it
-      const int index = dest.indexOf(name);
-      const int type = index >= 0 ? dest.field(index).metaType().id() : QMetaType::UnknownType;
-      columns << name.toUpper();
-      values << literal(source->Field(i).AsVariant(), type);
+    // Where the destination keeps its statements prepared, the values are
+    // bound into one text per table; elsewhere they are written in.
+    QStringList values;
+    std::vector<QVariant> bound;
+    for (const Column &c : std::as_const(plan)) {
+      if (binds) {
+        QVariant v;
+        values << SQLValueParameter(fDestDBCon->ProviderType(), source->Field(c.Source).AsVariant(), c.Type, v);
+        if (values.constLast().contains(QLatin1Char('?')))
+          bound.push_back(v);
+      } else {
+        values << literal(source->Field(c.Source).AsVariant(), c.Type);
+      }
     }
-    const QString insert = QStringLiteral("INSERT INTO ") + aTable + QStringLiteral(" (") +
-                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                           values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (values != lastValues) {
+      insert = head + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+      lastValues = values;
+    }
     QString err;
-    if (!fDestDBCon->ExecuteSQL(insert, err)) {
+    auto q = fDestDBCon->MakeQuery();
+    q->SetSQL(insert);
+    for (const QVariant &v : bound)
+      q->AddBindValue(v);
+    if (!q->ExecSQL()) {
+      err = q->LastError();
       aError = err;
       fDestDBMan->WriteLogEntry(QStringLiteral("Copy: ") + aSourceSQL + QStringLiteral(" to: ") + insert,
                                 QStringLiteral("Unable to copy table to table:") + err);
@@ -189,6 +308,9 @@ bool TQVDBMover::copyChunk(const QString &aKeys, QString &aError)
   }
   for (const CopyStep &step : kSteps) {
     const QString table = QLatin1String(step.Table);
+    if (fEmptySourceTables.contains(table) ||
+        (step.Through && fEmptySourceTables.contains(QLatin1String(step.Through))))
+      continue;
     const QString sql = QString::fromLatin1(step.SQL).arg(aKeys);
     if (!copyTable(table, sql, step.SharedKey != nullptr, QLatin1String(step.SharedKey ? step.SharedKey : ""),
                    aError)) {
@@ -208,6 +330,20 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
   fFailures.clear();
   fCopied = 0;
   fStopped = false;
+  fDestRecords.clear();
+  fEmptySourceTables.clear();
+  const TADOProviderType source = fSourceDBCon->ProviderType();
+  if (source == ptSQLite || source == ptPostgreSQL || source == ptMySQL)
+    for (const CopyStep &step : kSteps) {
+      const QString table = QLatin1String(step.Table);
+      if (fEmptySourceTables.contains(table))
+        continue;
+      auto any = fSourceDBCon->MakeQuery();
+      any->SetSQL(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM ") + table +
+                  QStringLiteral(") THEN 1 ELSE 0 END"));
+      if (any->Open() && any->First() && any->Field(0).AsInteger() == 0)
+        fEmptySourceTables.insert(table);
+    }
   if (fTaskPB)
     fTaskPB->SetMax(100);
   // The contacts the key text selects; companies first, so that the links

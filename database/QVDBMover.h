@@ -3,6 +3,9 @@
 #include "QVDBAccess.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,6 +52,16 @@ public:
   // A value as a literal of the provider for a column of the given type
   // (a QMetaType id; unknown copies the value's own kind).
   static QString SQLValueLiteral(TADOProviderType aProvider, const QVariant &aValue, int aDestType);
+  // The same value as a parameter: the expression to write in its place
+  // ("?" where it is bound into aBound) stores what the literal stores.
+  // Numbers with a fraction and NULL stay literals, so that no driver's
+  // conversion of a bound number can round them otherwise.
+  // The columns of a table as the connection names and types them (in
+  // the engine's case where it folds names), kept in aCache.
+  static const QSqlRecord &TableRecord(TQVADOConnection *aCon, QHash<QString, QSqlRecord> &aCache,
+                                       const QString &aTable);
+  static QString SQLValueParameter(TADOProviderType aProvider, const QVariant &aValue, int aDestType,
+                                   QVariant &aBound);
 
 private:
   bool copyContact(int aKey, QString &aError);
@@ -68,4 +81,8 @@ private:
   int fCopied = 0;
   std::function<bool()> fStopCheck;
   bool fStopped = false;
+  // For one copy: the destination's columns by table, and the source
+  // tables that held no row when it began (their steps read nothing).
+  QHash<QString, QSqlRecord> fDestRecords;
+  QSet<QString> fEmptySourceTables;
 };

@@ -240,8 +240,40 @@ QString TQVSQL::CaseFreeCompare(TADOProviderType aProvider, const QString &aColu
 QString TQVSQL::CaseFreeLike(TADOProviderType aProvider, const QString &aColumn, const QString &aPattern,
                              bool aNot)
 {
-  return UpperText(aProvider, aColumn) + (aNot ? QStringLiteral(" not like ") : QStringLiteral(" like ")) +
-         CaseFreeText(aProvider, aPattern) + ExactCollate(aProvider) + LikeEscapeClause();
+  const QString upper = UpperText(aProvider, aColumn);
+  const QString like = upper + (aNot ? QStringLiteral(" not like ") : QStringLiteral(" like ")) +
+                       CaseFreeText(aProvider, aPattern) + ExactCollate(aProvider) + LikeEscapeClause();
+  if (aProvider != ptSQLite || !row(aProvider).UpperCompare)
+    return like;
+  // SQLite reads an index on the upper-cased column for an equality or a
+  // range, never for LIKE. Both sides are upper-cased, so LIKE's own
+  // leniency about case changes nothing: a pattern without wildcards is
+  // the equality, and one whose only wildcard ends it also holds the
+  // range of texts that begin with the rest (x'FF' follows every
+  // character in UTF-8).
+  QString text;
+  int wildcards = 0;
+  bool trailing = false;
+  for (qsizetype i = 0; i < aPattern.size(); ++i) {
+    const QChar c = aPattern.at(i);
+    if (c == kLikeEscape && i + 1 < aPattern.size()) {
+      text += aPattern.at(++i);
+      continue;
+    }
+    if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+      ++wildcards;
+      trailing = c == QLatin1Char('%') && i == aPattern.size() - 1;
+      continue;
+    }
+    text += c;
+  }
+  if (wildcards == 0)
+    return upper + (aNot ? QStringLiteral(" <> ") : QStringLiteral(" = ")) + CaseFreeText(aProvider, text);
+  if (wildcards == 1 && trailing && !aNot && !text.isEmpty())
+    return QLatin1Char('(') + like + QStringLiteral(" AND ") + upper + QStringLiteral(" >= ") +
+           CaseFreeText(aProvider, text) + QStringLiteral(" AND ") + upper + QStringLiteral(" < ") +
+           CaseFreeText(aProvider, text) + QStringLiteral(" || x'FF')");
+  return like;
 }
 
 QString TQVSQL::PageClause(TADOProviderType aProvider, int aLimit, int aOffset)

@@ -113,6 +113,11 @@ bool isInsert(const QString &aSQL)
   return QStringView(aSQL).trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
 }
 
+bool isUpdate(const QString &aSQL)
+{
+  return QStringView(aSQL).trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive);
+}
+
 // A statement that removes rows or makes, drops or reshapes tables: the
 // last keys a connection remembers no longer follow the tables' maxima, so
 // they are read again, as other programs read them.
@@ -336,7 +341,37 @@ std::atomic<bool> gAnyObserver{false};
 std::mutex gObserversLock;
 std::unordered_map<const TQVADOConnection *, std::function<void(const QString &)>> gObservers;
 
-void observeStatement(const TQVADOConnection *aCon, const QString &aSQL)
+// A statement with its bound values written in, as observers and kill
+// hooks are shown it: they look for values in the text.
+QString withValues(const QString &aSQL, const std::vector<QVariant> &aValues)
+{
+  if (aValues.empty())
+    return aSQL;
+  QString out;
+  size_t next = 0;
+  bool quoted = false;
+  for (const QChar c : aSQL) {
+    if (c == u'\'')
+      quoted = !quoted;
+    if (c != u'?' || quoted || next >= aValues.size()) {
+      out += c;
+      continue;
+    }
+    const QVariant &v = aValues[next++];
+    if (!v.isValid() || v.isNull()) {
+      out += QStringLiteral("NULL");
+    } else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+      QString text = v.toString();
+      text.replace(u'\'', QStringLiteral("''"));
+      out += u'\'' + text + u'\'';
+    } else {
+      out += v.toString();
+    }
+  }
+  return out;
+}
+
+void observeStatement(const TQVADOConnection *aCon, const QString &aSQL, const std::vector<QVariant> &aValues)
 {
   if (!gAnyObserver.load(std::memory_order_relaxed))
     return;
@@ -348,7 +383,7 @@ void observeStatement(const TQVADOConnection *aCon, const QString &aSQL)
       return;
     observer = it->second;
   }
-  observer(aSQL);
+  observer(withValues(aSQL, aValues));
 }
 
 } // namespace
@@ -377,7 +412,7 @@ bool TQVQuery::run(bool aWithRows)
     return false;
   }
   fConnection->CountStatement();
-  observeStatement(fConnection, fSQL);
+  observeStatement(fConnection, fSQL, fBindValues);
   if (resetsKeys(fSQL)) {
     fConnection->ClearKeyHints();
     if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
@@ -388,12 +423,19 @@ bool TQVQuery::run(bool aWithRows)
   // is prepared afresh.
   QSqlQuery *cached = nullptr;
   std::optional<QSqlQuery> own;
-  const bool reuse = fBindValues.empty() && fConnection->ReusesPreparedStatements();
-  if (reuse && ((aWithRows && isSelect(fSQL)) || (!aWithRows && isInsert(fSQL)))) {
+  const bool reuse = fConnection->ReusesPreparedStatements();
+  if (reuse && fBindValues.empty() && ((aWithRows && isSelect(fSQL)) || (!aWithRows && isInsert(fSQL)))) {
     TQVStatementShape shape = aWithRows ? QVStatementShape(fSQL) : QVInsertShape(fSQL);
     cached = fConnection->PreparedStatement(shape.Text);
     if (cached)
       for (const QVariant &v : shape.Values)
+        cached->addBindValue(v);
+  } else if (reuse && !fBindValues.empty() &&
+             (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))) {
+    // A caller that binds its values runs one text many times over.
+    cached = fConnection->PreparedStatement(fSQL);
+    if (cached)
+      for (const QVariant &v : fBindValues)
         cached->addBindValue(v);
   }
   bool ok;
@@ -423,7 +465,8 @@ bool TQVQuery::run(bool aWithRows)
   fRowsAffected = q.numRowsAffected();
   if (cached && !aWithRows)
     cached->finish();
-  if (!aWithRows && fConnection->killedAfter(fSQL)) {
+  if (!aWithRows &&
+      fConnection->killedAfter(fConnection->HasKillHook() ? withValues(fSQL, fBindValues) : fSQL)) {
     fLastError = QStringLiteral("The program was stopped.");
     return false;
   }

@@ -291,6 +291,7 @@ public:
   // committed (on MariaDB every table definition), and nothing more runs on
   // this connection: the statement and every later one fail.
   void SetKillHook(std::function<bool(const QString &aStatement)> aHook) { fKillHook = std::move(aHook); }
+  bool HasKillHook() const { return bool(fKillHook); }
   bool Killed() const { return fKilled; }
 
   // Statements sent to the engine on this connection so far (transaction

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <span>
 
 TQVSyncMemo::~TQVSyncMemo() = default;
 
@@ -786,32 +787,35 @@ bool TQVDBSync::readRows(TQVADOConnection *aCon, const QString &aSQL, QList<TRow
 
 const QSqlRecord &TQVDBSync::masterRecord(const QString &aTable)
 {
-  auto it = fMasterRecords.find(aTable);
-  if (it == fMasterRecords.end()) {
-    QSqlRecord r = fMasterCon->Database().record(aTable);
-    if (r.isEmpty())
-      r = fMasterCon->Database().record(aTable.toLower());
-    it = fMasterRecords.insert(aTable, r);
-  }
-  return *it;
+  return TQVDBMover::TableRecord(fMasterCon, fMasterRecords, aTable);
 }
 
 bool TQVDBSync::masterKeyByControl(const QString &aTable, const QString &aKeyCol, const QString &aControlCol,
                                    const QString &aControl, std::optional<int> &aKey, QString &aError)
 {
-  return masterKeyWhere(aTable, aKeyCol, aControlCol, SQLQuotedStr(aControl), aKey, aError);
+  return masterKeyWhere(aTable, aKeyCol, aControlCol, aControl, aKey, aError);
 }
 
 bool TQVDBSync::masterKeyWhere(const QString &aTable, const QString &aKeyCol, const QString &aMatchCol,
-                               const QString &aLiteral, std::optional<int> &aKey, QString &aError)
+                               const QVariant &aValue, std::optional<int> &aKey, QString &aError)
 {
   aKey.reset();
-  const QString sql = QStringLiteral("SELECT ") + aKeyCol + QStringLiteral(" FROM ") + aTable +
-                      QStringLiteral(" WHERE ") + aMatchCol + QStringLiteral(" = ") + aLiteral;
+  const bool number = aValue.typeId() == QMetaType::LongLong;
+  const QString literal = number ? QString::number(aValue.toLongLong()) : SQLQuotedStr(aValue.toString());
+  const QString head = QStringLiteral("SELECT ") + aKeyCol + QStringLiteral(" FROM ") + aTable +
+                       QStringLiteral(" WHERE ") + aMatchCol + QStringLiteral(" = ");
+  // One text per table where the master keeps its statements prepared.
+  const bool binds = fMasterCon->ReusesPreparedStatements();
   auto q = fMasterCon->MakeQuery();
-  q->SetSQL(sql);
+  q->SetSQL(head + (binds ? QStringLiteral("?") : literal));
+  if (binds) {
+    // As SQLQuotedStr writes it: no NUL survives.
+    QString text = aValue.toString();
+    text.remove(QChar(0));
+    q->AddBindValue(number ? aValue : QVariant(text));
+  }
   if (!q->Open()) {
-    aError = QLatin1Char('"') + sql + tr("\" failed to execute (Master) with error: ") + q->LastError();
+    aError = QLatin1Char('"') + head + literal + tr("\" failed to execute (Master) with error: ") + q->LastError();
     return false;
   }
   if (q->First())
@@ -860,7 +864,7 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
   const QString matchCol = bySub ? QStringLiteral("NL_NA_SUB_KEY") : aControlCol;
   const QVariant matchValue = bySub ? aOverrides.value(matchCol) : aRow.Value(aControlCol);
   std::optional<int> existing;
-  const QString match = bySub ? QString::number(matchValue.toLongLong()) : SQLQuotedStr(matchValue.toString());
+  const QVariant match = bySub ? QVariant(matchValue.toLongLong()) : QVariant(matchValue.toString());
   if (aKnown)
     existing = *aKnown;
   else if (!masterKeyWhere(aTable, aKeyCol, matchCol, match, existing, aError))
@@ -868,7 +872,11 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
   const QSqlRecord &record = masterRecord(aTable);
   const QString generated = QVGridIndex::GeneratedColumn();
   const TADOProviderType p = fMasterCon->ProviderType();
+  // Where the master keeps its statements prepared, the values are bound
+  // into one text per table; elsewhere they are written in.
+  const bool binds = fMasterCon->ReusesPreparedStatements();
   QStringList columns, values;
+  std::vector<QVariant> bound;
   for (int i = 0; i < aRow.Names.size(); ++i) {
     const QString &name = aRow.Names[i];
     const int index = record.indexOf(name);
@@ -877,17 +885,40 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
       continue;
     const QString upper = name.toUpper();
     const QVariant value = aOverrides.contains(upper) ? aOverrides.value(upper) : aRow.Values[i];
+    const int type = record.field(index).metaType().id();
     columns << upper;
-    values << TQVDBMover::SQLValueLiteral(p, value, record.field(index).metaType().id());
+    if (binds) {
+      QVariant v;
+      values << TQVDBMover::SQLValueParameter(p, value, type, v);
+      if (values.constLast().contains(QLatin1Char('?')))
+        bound.push_back(v);
+    } else {
+      values << TQVDBMover::SQLValueLiteral(p, value, type);
+    }
   }
+  // An INSERT may meet a key another user took meanwhile: it is tried
+  // again, so its failure must not spoil the transaction.
+  const auto run = [&](const QString &aSQL, const std::vector<QVariant> &aValues, bool aRetryable) {
+    auto q = fMasterCon->MakeQuery();
+    q->SetSQL(aSQL);
+    for (const QVariant &v : aValues)
+      q->AddBindValue(v);
+    const bool ok = aRetryable ? fMasterCon->ExecQueryRetryable(*q) : q->ExecSQL();
+    if (!ok)
+      aError = q->LastError();
+    return ok;
+  };
   if (existing) {
     QStringList sets;
     for (int i = 0; i < columns.size(); ++i)
       sets << columns[i] + QStringLiteral(" = ") + values[i];
+    std::vector<QVariant> withKey = bound;
+    if (binds)
+      withKey.push_back(*existing);
     const QString update = QStringLiteral("UPDATE ") + aTable + QStringLiteral(" SET ") +
                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + aKeyCol +
-                           QStringLiteral(" = ") + QString::number(*existing);
-    if (!fMasterCon->ExecuteSQL(update, aError))
+                           QStringLiteral(" = ") + (binds ? QStringLiteral("?") : QString::number(*existing));
+    if (!run(update, withKey, false))
       return false;
     aMasterKey = *existing;
     return true;
@@ -896,19 +927,59 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
     const int key = qMax(0, fMasterCon->ExecuteScalarSQL(QStringLiteral("SELECT MAX(") + aKeyCol +
                                                          QStringLiteral(") FROM ") + aTable)) +
                     1;
+    std::vector<QVariant> withKey;
+    if (binds) {
+      withKey.push_back(key);
+      withKey.insert(withKey.end(), bound.begin(), bound.end());
+    }
     const QString insert = QStringLiteral("INSERT INTO ") + aTable + QStringLiteral(" (") + aKeyCol +
                            QStringLiteral(", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                           QString::number(key) + QStringLiteral(", ") + values.join(QStringLiteral(", ")) +
-                           QLatin1Char(')');
-    auto a = fMasterCon->ExecuteSQLRetryable(insert);
-    if (a->ExecSuccess) {
+                           (binds ? QStringLiteral("?") : QString::number(key)) + QStringLiteral(", ") +
+                           values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (run(insert, withKey, true)) {
       aMasterKey = key;
       return true;
     }
-    aError = a->ExecErrors;
     if (!isDuplicateError(aError) || attempt + 1 >= kInsertRetries)
       return false;
   }
+}
+
+namespace {
+
+// A contact's own rows name it in their first reference; notes and events
+// are reached through other rows and read contact by contact.
+bool namesItsContact(const TDep &aDep)
+{
+  return aDep.Refs[0].Column && !aDep.Refs[0].Table;
+}
+
+} // namespace
+
+bool TQVDBSync::prefetchDependents(const QString &aKeys, QString &aError)
+{
+  fPrefetched.clear();
+  for (const TDep &d : kContactDeps) {
+    const QString table = L(d.Table);
+    if (!namesItsContact(d) || fEmptyCopyTables.contains(table))
+      continue;
+    const QString sql = L(d.SQL).replace(QLatin1String("= %1"), QStringLiteral("IN (") + aKeys + QLatin1Char(')'));
+    QList<TRow> rows;
+    if (!readRows(fRemoteCon, sql, rows, aError)) {
+      aError = QLatin1Char('"') + sql + tr("\" failed to execute (Remote) with error: ") + aError;
+      fPrefetched.clear();
+      return false;
+    }
+    // Every contact of the list gets its entry, so that one without rows
+    // is not read again.
+    QHash<int, QList<TRow>> &byContact = fPrefetched[table];
+    for (const QString &k : aKeys.split(QLatin1Char(',')))
+      byContact[k.toInt()];
+    const QString owner = L(d.Refs[0].Column);
+    for (const TRow &row : std::as_const(rows))
+      byContact[row.Value(owner).toInt()] << row;
+  }
+  return true;
 }
 
 bool TQVDBSync::uploadDependents(int aCopyKey, int aMasterKey, int aCopyOwner, QString &aError)
@@ -919,11 +990,17 @@ bool TQVDBSync::uploadDependents(int aCopyKey, int aMasterKey, int aCopyOwner, Q
   const TDep *end = opportunity ? std::end(kOpportunityDeps) : std::end(kContactDeps);
   for (const TDep *d = begin; d != end; ++d) {
     const QString table = L(d->Table);
+    if (fEmptyCopyTables.contains(table))
+      continue;
     QList<TRow> rows;
     const QString sql = L(d->SQL)
                           .replace(QLatin1String("%1"), QString::number(aCopyKey))
                           .replace(QLatin1String("%2"), goRemoteLiteral());
-    if (!readRows(fRemoteCon, sql, rows, aError)) {
+    const auto ahead = opportunity ? fPrefetched.cend() : fPrefetched.constFind(table);
+    const auto mine = ahead != fPrefetched.cend() ? ahead->constFind(aCopyKey) : QHash<int, QList<TRow>>::const_iterator();
+    if (ahead != fPrefetched.cend() && mine != ahead->cend())
+      rows = *mine;
+    else if (!readRows(fRemoteCon, sql, rows, aError)) {
       aError = QLatin1Char('"') + sql + tr("\" failed to execute (Remote) with error: ") + aError;
       return false;
     }
@@ -1006,10 +1083,17 @@ TQVDBSync::TUpload TQVDBSync::uploadContact(int aCopyKey, const QString &aContro
   std::optional<int> masterKey;
   TDateTime masterStamp = 0;
   {
-    const QString sql = QStringLiteral("SELECT NA_KEY, NA_TIMESTAMP FROM QV_NAME WHERE NA_CONTROL = ") +
-                        SQLQuotedStr(aControl);
+    const QString head = QStringLiteral("SELECT NA_KEY, NA_TIMESTAMP FROM QV_NAME WHERE NA_CONTROL = ");
+    const QString sql = head + SQLQuotedStr(aControl);
     auto q = fMasterCon->MakeQuery();
-    q->SetSQL(sql);
+    if (fMasterCon->ReusesPreparedStatements()) {
+      QString control = aControl;
+      control.remove(QChar(0));
+      q->SetSQL(head + QLatin1Char('?'));
+      q->AddBindValue(control);
+    } else {
+      q->SetSQL(sql);
+    }
     if (!q->Open()) {
       aError = QLatin1Char('"') + sql + tr("\" failed to execute (Master) with error: ") + q->LastError();
       return failed();
@@ -1062,7 +1146,7 @@ TQVDBSync::TUpload TQVDBSync::uploadContact(int aCopyKey, const QString &aContro
   const QString oppSQL = QStringLiteral("SELECT OO_KEY, OO_CONTROL FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = ") +
                          QString::number(aCopyKey) + QStringLiteral(" AND OO_MODIFIED_DATE >= ") + goRemoteLiteral() +
                          QStringLiteral(" ORDER BY OO_KEY");
-  if (!readRows(fRemoteCon, oppSQL, opps, aError)) {
+  if (!fEmptyCopyTables.contains(QStringLiteral("QV_OPPORTUNITIES")) && !readRows(fRemoteCon, oppSQL, opps, aError)) {
     aError = QLatin1Char('"') + oppSQL + tr("\" failed to execute (Remote) with error: ") + aError;
     return failed();
   }
@@ -1260,6 +1344,12 @@ bool TQVDBSync::SyncUp()
   fStopped = false;
   fMasterRecords.clear();
   fGroupKeys.clear();
+  fEmptyCopyTables.clear();
+  for (const std::span<const TDep> deps : {std::span<const TDep>(kContactDeps), std::span<const TDep>(kOpportunityDeps)})
+    for (const TDep &d : deps)
+      if (fRemoteCon->ExecuteScalarSQL(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + L(d.Table) +
+                                       QLatin1Char(')')) == 0)
+        fEmptyCopyTables.insert(L(d.Table));
   fPendingMark = 0;
   fMarksSinceFlush = 0;
   SetupOverallPB(4);
@@ -1291,7 +1381,19 @@ bool TQVDBSync::SyncUp()
   if (!readRows(fRemoteCon, sql, contacts, error))
     logError(tr("Unable to execute SQL: ") + sql, error);
   SetupTaskPB(int(contacts.size()));
-  for (const TRow &c : contacts) {
+  // The contacts' own rows are read a slice of contacts at a time.
+  constexpr int kAhead = 200;
+  fPrefetched.clear();
+  for (qsizetype i = 0; i < contacts.size(); ++i) {
+    const TRow &c = contacts[i];
+    if (i % kAhead == 0) {
+      QStringList keys;
+      for (qsizetype j = i; j < qMin(contacts.size(), i + kAhead); ++j)
+        keys << QString::number(contacts[j].Values[0].toInt());
+      // Failing to read ahead only means reading contact by contact.
+      QString ignored;
+      prefetchDependents(keys.join(QLatin1Char(',')), ignored);
+    }
     if (fStop) {
       fStopped = true;
       flushMark();

@@ -187,10 +187,10 @@ private:
   const QSqlRecord &masterRecord(const QString &aTable);
   // The master key of the row with that control; nullopt when none,
   // false when the lookup failed.
-  // The master's key of the row whose aMatchCol holds aLiteral (already
-  // written as SQL), if there is one.
+  // The master's key of the row whose aMatchCol holds aValue (a text, or
+  // a whole number as qlonglong), if there is one.
   bool masterKeyWhere(const QString &aTable, const QString &aKeyCol, const QString &aMatchCol,
-                      const QString &aLiteral, std::optional<int> &aKey, QString &aError);
+                      const QVariant &aValue, std::optional<int> &aKey, QString &aError);
   bool masterKeyByControl(const QString &aTable, const QString &aKeyCol, const QString &aControlCol,
                           const QString &aControl, std::optional<int> &aKey, QString &aError);
   // A copy key turned into the master key through the control column.
@@ -201,6 +201,9 @@ private:
                const std::optional<std::optional<int>> &aKnown = std::nullopt);
   void flushMark();
   bool uploadDependents(int aCopyKey, int aMasterKey, int aCopyOwner, QString &aError);
+  // Reads the rows of the contacts of the comma list that name their
+  // contact, a statement per table for all of them.
+  bool prefetchDependents(const QString &aKeys, QString &aError);
   enum class TUpload { Done, Refused, Failed };
   TUpload uploadContact(int aCopyKey, const QString &aControl, QString &aError);
   void uploadGroups();
@@ -251,4 +254,10 @@ private:
   QHash<QString, QSqlRecord> fMasterRecords;
   // Copy group key -> master group key, for the run.
   QHash<qint64, int> fGroupKeys;
+  // Tables of the copy without a row when the run began: nothing of a
+  // contact is read from them. The copy is this user's alone and does not
+  // change while it is uploaded.
+  QSet<QString> fEmptyCopyTables;
+  // Table -> copy contact key -> its rows, for the contacts read ahead.
+  QHash<QString, QHash<int, QList<TRow>>> fPrefetched;
 };

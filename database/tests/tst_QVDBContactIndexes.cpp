@@ -277,6 +277,56 @@ TEST_P(QVDBContactIndexesTest, EveryStatementOfAContactLoadAGridPageAndTheExtend
   }
 }
 
+// A search panel's name row: the contacts it finds are those its LIKE
+// finds, and on the engines that can index an upper-cased name it reads
+// them through that index.
+TEST_P(QVDBContactIndexesTest, ASearchForANameFindsWhatItsLikeFindsThroughTheNameIndex)
+{
+  QStringList rows;
+  int key = 50000;
+  for (const char *last : {"Straße", "STRASSE", "O'Neil", "100%", "100x", "a_b", "axb", "Émile", "émile", "Smith ",
+                           "Smith", "smithson", "Łukasz", "łukasz", "Zoë"})
+    rows << QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                           "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, %2, 'x', '2026-01-15 10:00:00', 1, "
+                           "'s%1', 1, 1)")
+                .arg(++key)
+                .arg(SQLQuotedStr(QString::fromUtf8(last)));
+  QVTestExec(NewCon(), rows);
+  const auto keys = [this](const QString &aWhere) {
+    QStringList out;
+    auto a = NewCon().ExecuteSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT WHERE ") + aWhere +
+                                 QStringLiteral(" ORDER BY CO_KEY"));
+    EXPECT_TRUE(a->ExecSuccess) << aWhere.toStdString() << " " << a->ExecErrors.toStdString();
+    for (TQVQuery *ds = a->DataSet(); a->ExecSuccess && !ds->Eof(); ds->Next())
+      out << ds->Field(0).AsString();
+    return out;
+  };
+  const bool indexed = !TQVDBContactIndexes::SearchDefinitions(Provider()).empty();
+  if (Provider() == ptPostgreSQL)
+    QVTestExec(NewCon(), {QStringLiteral("SET enable_seqscan = off")});
+  for (const char *typed : {"Last7", "last7", "LAST1*", "Straße", "strasse", "O'Neil", "100%", "a_b", "émile",
+                            "ÉMILE", "Smith", "smith*", "łukasz", "Zoë", "Z*", "nobody", "*mith"}) {
+    const QString value = QString::fromUtf8(typed);
+    SCOPED_TRACE(typed);
+    QString from = QStringLiteral("from QV_CONTACT"), where = QStringLiteral("where ");
+    ASSERT_TRUE(TAdvFilterSQL::SQLGenerate(Provider(), QStringLiteral("QV_CONTACT"), QStringLiteral("CO_LNAME"),
+                                           QStringLiteral("contains []"), value, QString(), afftString, from, where,
+                                           false, true));
+    const QString condition = where.mid(6);
+    // The pattern as the panel's LIKE has always matched it.
+    const QString like = TQVSQL::UpperText(Provider(), QStringLiteral("CO_LNAME")) + QStringLiteral(" like ") +
+                         TQVSQL::CaseFreeText(Provider(), TQVSQL::LikePattern(value, true)) +
+                         TQVSQL::ExactCollate(Provider()) + TQVSQL::LikeEscapeClause();
+    EXPECT_EQ(keys(condition), keys(like)) << condition.toStdString();
+    if (!indexed || value.startsWith(QLatin1Char('*')))
+      continue;
+    const QStringList plan = Plan(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT WHERE ") + condition);
+    for (const QString &line : plan)
+      EXPECT_FALSE(ScansAContactTable(line)) << condition.toStdString() << "\n"
+                                             << plan.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
 TEST_P(QVDBContactIndexesTest, TheUpgradeAddsTheIndexesToADatabaseMadeBeforeThemAndChangesNoRow)
 {
   // A new database has them all and nothing is due.

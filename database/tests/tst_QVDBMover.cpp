@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include <set>
 
 namespace {
@@ -119,3 +122,77 @@ TEST(QVDBMover, CopiesAGroupBetweenSQLiteAndPostgreSQL)
 }
 
 } // namespace
+
+// A value bound as a parameter is stored as its literal stores it: same
+// value, same kind, on every engine that binds.
+TEST(QVDBMover, ABoundValueIsStoredAsItsLiteralIs)
+{
+  struct Case
+  {
+    const char *Column;
+    QVariant Value;
+  };
+  const Case cases[] = {
+      {"I", QVariant(qlonglong(42))},
+      {"I", QVariant(true)},
+      {"I", QVariant(QStringLiteral("17"))},
+      {"I", QVariant()},
+      {"R", QVariant(12.0)},
+      {"R", QVariant(0.1)},
+      {"R", QVariant(-1e20)},
+      {"S", QVariant(QStringLiteral("O'Neil"))},
+      {"S", QVariant(QStringLiteral(""))},
+      {"S", QVariant(QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("b"))},
+      {"S", QVariant(2.5)},
+      {"S", QVariant(qlonglong(7))},
+      {"S", QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)))},
+      {"D", QVariant(QStringLiteral("2026-03-04 05:06:07"))},
+      {"D", QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)))},
+      {"D", QVariant(QStringLiteral("not a date"))},
+  };
+  for (QVTestEngine e : {QVTestEngine::SQLite, QVTestEngine::PostgreSQL}) {
+    const QString missing = QVTestEngineMissing(e);
+    if (!missing.isEmpty()) {
+      if (std::getenv("QV_TEST_REQUIRE_SERVERS") || std::getenv("CI"))
+        FAIL() << missing.toStdString();
+      continue;
+    }
+    SCOPED_TRACE(QVTestEngineName(e));
+    auto con = QVTestConnect(e);
+    ASSERT_TRUE(con && con->Connected());
+    const TADOProviderType p = con->ProviderType();
+    const bool pg = p == ptPostgreSQL;
+    QVTestExec(*con, {pg ? QStringLiteral("CREATE TABLE T_BOUND (K int, I int, R double precision, S varchar(40), "
+                                          "D timestamp)")
+                         : QStringLiteral("CREATE TABLE T_BOUND (K int, I int, R float, S varchar(40), D datetime)")});
+    const QSqlRecord record = con->Database().record(pg ? QStringLiteral("t_bound") : QStringLiteral("T_BOUND"));
+    int k = 0;
+    for (const Case &c : cases) {
+      const QString column = QLatin1String(c.Column);
+      const int type = record.field(record.indexOf(column)).metaType().id();
+      ++k;
+      QVTestExec(*con, {QStringLiteral("INSERT INTO T_BOUND (K, %1) VALUES (%2, %3)")
+                            .arg(column)
+                            .arg(k)
+                            .arg(TQVDBMover::SQLValueLiteral(p, c.Value, type))});
+      QVariant bound;
+      const QString expression = TQVDBMover::SQLValueParameter(p, c.Value, type, bound);
+      auto q = con->MakeQuery();
+      q->SetSQL(QStringLiteral("INSERT INTO T_BOUND (K, %1) VALUES (%2, %3)").arg(column).arg(k + 100).arg(expression));
+      if (expression.contains(QLatin1Char('?')))
+        q->AddBindValue(bound);
+      ASSERT_TRUE(q->ExecSQL()) << q->LastError().toStdString();
+      const QString shown = pg ? QStringLiteral("%1::text").arg(column)
+                               : QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(column);
+      const QString sql = QStringLiteral("SELECT COALESCE(%1, 'null') FROM T_BOUND WHERE K = %2").arg(shown);
+      auto literal = con->ExecuteSQL(sql.arg(k));
+      auto param = con->ExecuteSQL(sql.arg(k + 100));
+      ASSERT_TRUE(literal->ExecSuccess && param->ExecSuccess);
+      ASSERT_TRUE(literal->DataSet()->First() && param->DataSet()->First());
+      EXPECT_EQ(param->DataSet()->Field(0).AsString().toStdString(),
+                literal->DataSet()->Field(0).AsString().toStdString())
+          << c.Column << " " << c.Value.toString().toStdString();
+    }
+    QVTestExec(*con, {QStringLiteral("DROP TABLE T_BOUND")});
+  }
+}
