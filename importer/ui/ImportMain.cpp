@@ -4,6 +4,7 @@
 #include "GroupPickers.h"
 #include "HelpRouter.h"
 #include "ImportGoldMineDb.h"
+#include "ImportHistoryXml.h"
 #include "ImportTableSource.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -114,8 +116,7 @@ QWidget *TfrmImportMain::makeSourcePage()
   // The sources this program reads here; the others (the mail store, ACT!'s
   // own engine, the history export) are not offered.
   for (const QString &item : TQVImportFlow::SourceTypes())
-    if (item != QStringLiteral("Outlook \u00AE") && item != QStringLiteral("ACT! TM") &&
-        item != QStringLiteral("History from XML"))
+    if (item != QStringLiteral("Outlook \u00AE") && item != QStringLiteral("ACT! TM"))
       cbSourceType->addItem(item);
   form->addRow(tr("Source &Type"), cbSourceType);
   auto *pathRow = new QHBoxLayout;
@@ -387,6 +388,14 @@ bool TfrmImportMain::openSource(int &aTableCount)
   aTableCount = 1;
   const QString path = edPath->text().trimmed();
   const TADOType kind = fFlow.SourceKind();
+  if (kind == jtXML) {
+    // The history file is read whole, and checked, when the import starts.
+    if (!QFileInfo(path).isFile()) {
+      QVMessageDlg(tr("The file \"%1\" does not exist.").arg(path), TQVMsgDlgType::mtError, {mrOk});
+      return false;
+    }
+    return true;
+  }
   if (kind == GoldMineDB) {
     auto gm = std::make_unique<TImportGoldMine>(path);
     if (!gm->IsOpen()) {
@@ -655,6 +664,10 @@ void TfrmImportMain::next()
     if (!rbFromList->isChecked() && !rbDirect->isChecked())
       rbFromList->setChecked(true);
     showPage(fFlow.Next(connectDestination()));
+    if (fFlow.Page() == ipProgress) {
+      pbImport->setValue(0);
+      btnCancel->setText(tr("&Cancel"));
+    }
     if (fFlow.Page() == ipGroup) {
       const TQVImportLabels l = TQVImportLabels::FromDatabase(fDatamod->DataFiller());
       cbGenQual->setText(l.GenQual);
@@ -714,6 +727,22 @@ void TfrmImportMain::cancel()
 
 void TfrmImportMain::runImport()
 {
+  if (fFlow.IsHistoryXML()) {
+    fRunning = true;
+    fStop = false;
+    btnNext->setEnabled(false);
+    btnBack->setEnabled(false);
+    btnAbout->setEnabled(false);
+    fFlow.Next(true);
+    const TQVHistoryImportCounts counts =
+        TQVHistoryXmlImport::ImportHistoryFromXML(fDatamod->DataFiller(), edPath->text().trimmed(), this);
+    fRunning = false;
+    QVMessageDlg(counts.Read ? counts.Summary() : counts.Error,
+                 counts.Read ? TQVMsgDlgType::mtInformation : TQVMsgDlgType::mtError, {mrOk});
+    btnBack->setEnabled(true);
+    btnCancel->setText(tr("Close"));
+    return;
+  }
   TQVImportRun run(fDatamod->DataFiller(), *fDupAction, fTree.Labels());
   run.SetDatabaseName(fDatabaseName);
   const QStringList passedOver = run.CheckMatchedList(fMatchedList, int(fColumns.size()));
