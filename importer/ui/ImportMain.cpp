@@ -1,5 +1,6 @@
 #include "ImportMain.h"
 
+#include "BrowseFolder.h"
 #include "GetDBConnInfoFrame.h"
 #include "GroupPickers.h"
 #include "HelpRouter.h"
@@ -15,6 +16,7 @@
 #include "QVRegRdr.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +140,8 @@ QWidget *TfrmImportMain::makeSourcePage()
   form->addRow(cbIncludeHistory);
   connect(cbSourceType, &QComboBox::currentTextChanged, this, &TfrmImportMain::sourceTypeChanged);
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmImportMain::browse);
+  // A double click on the path field browses as the button does.
+  edPath->installEventFilter(this);
   return page;
 }
 
@@ -369,13 +373,27 @@ void TfrmImportMain::sourceTypeChanged()
   cbIncludeHistory->setChecked(false);
 }
 
+bool TfrmImportMain::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  if (aWatched == edPath && aEvent->type() == QEvent::MouseButtonDblClick && btnBrowse->isEnabled()) {
+    browse();
+    return true;
+  }
+  return QDialog::eventFilter(aWatched, aEvent);
+}
+
 void TfrmImportMain::browse()
 {
   const TQVSourceControls &c = fFlow.Controls();
   QString path;
-  if (c.FolderMode)
-    path = QFileDialog::getExistingDirectory(this, tr("Select Folder"), edPath->text());
-  else
+  if (c.FolderMode) {
+    TBrowseFolder folder(this);
+    folder.SetFlags(bfFileSysDirsOnly | bfStatusText);
+    folder.SetShowPathInStatusArea(true);
+    folder.Setdirectory(edPath->text());
+    if (folder.Execute())
+      path = folder.directory();
+  } else
     path = QFileDialog::getOpenFileName(this, tr("Open"), edPath->text(), dialogFilter(c.Filter));
   if (!path.isEmpty())
     edPath->setText(path);

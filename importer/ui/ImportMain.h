@@ -85,6 +85,9 @@ public:
   // Progress.
   QProgressBar *pbImport = nullptr;
 
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
 private:
   QWidget *makeSourcePage();
   QWidget *makeTextPage();
