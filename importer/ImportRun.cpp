@@ -109,25 +109,33 @@ void TQVImportRun::applyPendingPhone(TQVContactWithAddresses *aContact)
   }
 }
 
-void TQVImportRun::addresses(TQVContactWithAddresses *aContact, const QString &aBranch,
-                             const TQVImportPrimaries &aPrim)
+bool TQVImportRun::nextKind(const QString &aBranch, const QStringList &aFields, QString &aKind,
+                            QStringList &aValues)
 {
-  const QStringList fields = fLabels.AddressFields();
   while (fCursor < fMatched->Count()) {
     const QStringList parts = fMatched->GetItem(1, fCursor).split(QVLinkSep());
     if (parts.first() != aBranch)
-      break;
-    const QString kind = parts.value(1);
+      return false;
+    aKind = parts.value(1);
     const int start = fCursor;
-    QStringList values(fields.size());
-    for (int f = 0; f < fields.size(); ++f)
-      if (at(aBranch + QVLinkSep() + kind + QVLinkSep() + fields.at(f)))
-        values[f] = take();
-    if (fCursor == start) {
-      // An entry of the branch that names no field of it.
-      ++fCursor;
-      continue;
-    }
+    aValues = QStringList(aFields.size());
+    for (int f = 0; f < aFields.size(); ++f)
+      if (at(aBranch + QVLinkSep() + aKind + QVLinkSep() + aFields.at(f)))
+        aValues[f] = take();
+    if (fCursor != start)
+      return true;
+    // An entry of the branch that names no field of it.
+    ++fCursor;
+  }
+  return false;
+}
+
+void TQVImportRun::addresses(TQVContactWithAddresses *aContact, const QString &aBranch,
+                             const TQVImportPrimaries &aPrim)
+{
+  QString kind;
+  QStringList values;
+  while (nextKind(aBranch, fLabels.AddressFields(), kind, values)) {
     QString street = values.at(0);
     const QString second = values.at(1).trimmed();
     if (!second.isEmpty())
@@ -164,21 +172,9 @@ void TQVImportRun::addresses(TQVContactWithAddresses *aContact, const QString &a
 
 void TQVImportRun::phones(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim)
 {
-  const QStringList fields = fLabels.PhoneFields();
-  while (fCursor < fMatched->Count()) {
-    const QStringList parts = fMatched->GetItem(1, fCursor).split(QVLinkSep());
-    if (parts.first() != aBranch)
-      break;
-    const QString kind = parts.value(1);
-    const int start = fCursor;
-    QStringList values(fields.size());
-    for (int f = 0; f < fields.size(); ++f)
-      if (at(aBranch + QVLinkSep() + kind + QVLinkSep() + fields.at(f)))
-        values[f] = take();
-    if (fCursor == start) {
-      ++fCursor;
-      continue;
-    }
+  QString kind;
+  QStringList values;
+  while (nextKind(aBranch, fLabels.PhoneFields(), kind, values)) {
     if (values.join(QString()).isEmpty()) {
       if (kind == aPrim.Phone)
         fPending.Phone = true;

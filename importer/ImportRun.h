@@ -107,6 +107,9 @@ private:
 
   bool at(const QString &aName) const;
   QString take();
+  // The next kind of a branch at the cursor with the values of its fields,
+  // in their order; false once the cursor has left the branch.
+  bool nextKind(const QString &aBranch, const QStringList &aFields, QString &aKind, QStringList &aValues);
   void addresses(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim);
   void phones(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim);
   void properties(TQVPropertyList *aList, const QString &aBranch);
