@@ -172,6 +172,39 @@ TEST_P(ImportRun, ACsvFileBecomesPersonsWithTheirOfficeAddressAsBothPrimaries)
         << type;
 }
 
+TEST_P(ImportRun, AnEmptyChosenKindHandsItsPrimaryToTheFirstAddressAndASecondLineJoinsTheStreet)
+{
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","HomeCity"],["Ann Lee","Main St 5","Floor 2",""],)"
+                                       R"(["Bob Stone","Elm Rd 2","",""]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("HomeCity")});
+  const QString addresses = tree.Labels().PersonAddresses();
+  QString message;
+  for (const auto &link : QList<QPair<QStringList, QString>>{
+           {{QStringLiteral("Display Name")}, QStringLiteral("Name")},
+           {{addresses, QStringLiteral("Office"), QStringLiteral("Address")}, QStringLiteral("Street")},
+           {{addresses, QStringLiteral("Office"), QStringLiteral("Address 2")}, QStringLiteral("Line2")},
+           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("HomeCity")}})
+    ASSERT_TRUE(tree.Link(tree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  TQVImportRunOptions options;
+  options.Person.MailingAddress = QStringLiteral("Home");
+  ASSERT_TRUE(run.RunImport(source, tree.GetMatchedFields(), options, nullptr).Started);
+  const int ann = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Ann Lee'"));
+  const int bob = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Bob Stone'"));
+  // The empty Home address is not saved; the Office one is the mailing address.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE = 100").arg(ann)),
+            scalar(QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)));
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_ADDR FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)).toStdString(),
+            "Main St 5\r\nFloor 2");
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_ADDR FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(bob)).toStdString(),
+            "Elm Rd 2");
+}
+
 TEST_P(ImportRun, AppendDataKeepsWhatTheStoredPersonHasAndAddsNoSecondOne)
 {
   TQVPersonData stored;
