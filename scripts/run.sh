@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only the programs and what they need; the tests are built by test.sh.
-bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy
+bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy qvloader
 QV="$(pwd)/build/bin/qv"
 echo "The migration programs are built too: $(pwd)/build/bin/qvrecode (add -q to run it"
 echo "without its window) and $(pwd)/build/bin/qvhivecopy; README.md says what they do."
@@ -20,6 +20,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Once a display is available (a desktop session, or ssh -X), start it with:"
   echo "    $QV"
   echo "The database administrator is $(pwd)/build/bin/qvwarden"
+  echo "The contact importer is $(pwd)/build/bin/qvloader"
   echo "or run this script again."
   exit 0
 fi

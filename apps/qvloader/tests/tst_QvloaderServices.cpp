@@ -1,0 +1,23 @@
+#include "Services.h"
+
+#include "HelpRouter.h"
+#include "QVDataModule.h"
+#include "QVDatamodWindows.h"
+#include "QVPrompterDlg.h"
+#include "QVPrompts.h"
+
+#include <gtest/gtest.h>
+
+TEST(QvloaderServices, EveryInterfaceTheProgramReachesIsFilled)
+{
+  {
+    TQvloaderServices services;
+    TQVDatamod datamod;
+    services.InstallDatamod(datamod);
+    EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
+    EXPECT_NE(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
+    EXPECT_NE(THTMLhelpRouter::Instance(), nullptr);
+  }
+  EXPECT_EQ(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
+  EXPECT_EQ(THTMLhelpRouter::Instance(), nullptr);
+}

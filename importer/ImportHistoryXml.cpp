@@ -1,0 +1,187 @@
+#include "ImportHistoryXml.h"
+
+#include "QVContactManager.h"
+#include "QVDBDataFiller.h"
+#include "QVDateTime.h"
+#include "QVDBAccess.h"
+#include "QVHistory.h"
+#include "QVLogs.h"
+#include "QVSecurity.h"
+#include "Records.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+QString TQVHistoryImportCounts::Summary() const
+{
+  return TQVHistoryXmlImport::tr("Import History completed: %1 added, %2 already present, %3 without their contact "
+                                 "here, %4 refused, %5 failed.")
+      .arg(Added)
+      .arg(Present)
+      .arg(Missing)
+      .arg(Refused)
+      .arg(Failed);
+}
+
+bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHistory>> &aContacts, QString &aError)
+{
+  aContacts.clear();
+  QFile file(aPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    aError = tr("The file \"%1\" could not be read: %2").arg(aPath, file.errorString());
+    return false;
+  }
+  QXmlStreamReader xml(&file);
+  int depth = 0;
+  bool rootChecked = false;
+  TQVXmlHistory *current = nullptr;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      const QXmlStreamAttributes a = xml.attributes();
+      if (depth == 1) {
+        if (a.value(QStringLiteral("Author")) != QStringLiteral("Quorvane") ||
+            a.value(QStringLiteral("MinVerMajor")) != QStringLiteral("9") ||
+            a.value(QStringLiteral("MinVerMinor")) != QStringLiteral("2")) {
+          aError = tr("Bad XML structure");
+          aContacts.clear();
+          return false;
+        }
+        rootChecked = true;
+      } else if (depth == 3) {
+        aContacts.append(QList<TQVXmlHistory>());
+      } else if (depth == 4) {
+        TQVXmlHistory h;
+        const auto v = [&a](const char *aName) { return a.value(QString::fromLatin1(aName)).toString(); };
+        h.OwnerDBKey = v("OwnerDBKey");
+        h.GuidKey = v("GuidKey");
+        h.TimeStamp = v("TimeStamp");
+        h.Creator = v("Creator");
+        h.Date = v("Date");
+        h.MsgInfo = v("MsgInfo");
+        h.Type = v("Type");
+        h.Subject = v("Subject");
+        h.RO = v("RO");
+        h.Control = v("Control");
+        h.Line = int(xml.lineNumber());
+        aContacts.last().append(h);
+        current = &aContacts.last().last();
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (depth == 4)
+        current = nullptr;
+      --depth;
+    } else if (token == QXmlStreamReader::Characters && current && depth == 4) {
+      // The note may come as several CDATA sections.
+      current->Note += xml.text();
+    }
+  }
+  if (xml.hasError() || !rootChecked) {
+    aError = tr("The file \"%1\" is damaged at line %2: %3; nothing was imported.")
+                 .arg(aPath)
+                 .arg(xml.lineNumber())
+                 .arg(xml.hasError() ? xml.errorString() : tr("no history data"));
+    aContacts.clear();
+    return false;
+  }
+  return true;
+}
+
+TQVHistoryImportCounts TQVHistoryXmlImport::ImportHistoryFromXML(TQVDBDataFiller *aFiller, const QString &aPath,
+                                                                 TQVImportProgress *aProgress)
+{
+  TQVHistoryImportCounts counts;
+  QList<QList<TQVXmlHistory>> contacts;
+  if (!ReadFile(aPath, contacts, counts.Error))
+    return counts;
+  if (!aFiller || !aFiller->DBConnection()) {
+    counts.Error = tr("Error connect to database");
+    return counts;
+  }
+  counts.Read = true;
+  TQVADOConnection *con = aFiller->DBConnection();
+  const TADOProviderType provider = con->ProviderType();
+  const auto count = [con](const QString &aSQL, const QList<QVariant> &aValues) {
+    TQVQuery q(con);
+    q.SetSQL(aSQL);
+    for (const QVariant &v : aValues)
+      q.AddBindValue(v);
+    if (!q.Open() || !q.First())
+      return -1;
+    return q.Field(0).AsInteger();
+  };
+  if (aProgress)
+    aProgress->Start(100);
+  for (int i = 0; i < contacts.size(); ++i) {
+    if (aProgress) {
+      aProgress->Step(int(i * 100 / contacts.size()), QString());
+      if (aProgress->Cancelled())
+        break;
+    }
+    const QList<TQVXmlHistory> &list = contacts.at(i);
+    for (int j = 0; j < list.size(); ++j) {
+      const TQVXmlHistory &h = list.at(j);
+      bool ok = false;
+      const int owner = h.OwnerDBKey.trimmed().toInt(&ok);
+      if (!ok || owner <= 0) {
+        ++counts.Refused;
+        TQVImportLog().WriteLogEntry(QVRecords().CurrentDBName, tr("Line %1").arg(h.Line),
+                                     tr("The contact key \"%1\" is no number.").arg(h.OwnerDBKey));
+        continue;
+      }
+      if (count(QStringLiteral("SELECT COUNT(*) AS CNT FROM QV_NAME WHERE NA_KEY = ?"), {owner}) != 1) {
+        // The rest of this contact's histories have no contact here either.
+        counts.Missing += int(list.size() - j);
+        break;
+      }
+      if (!TQVSecurity::GetModify(aFiller->ItemRights(QStringLiteral("QV_NAME"), owner))) {
+        ++counts.Refused;
+        continue;
+      }
+      TDateTime date = 0, stamp = 0;
+      if (!QVDateTime::ReadDateTimeText(h.Date, date) ||
+          (!h.TimeStamp.isEmpty() && !QVDateTime::ReadDateTimeText(h.TimeStamp, stamp))) {
+        ++counts.Failed;
+        TQVImportLog().WriteLogEntry(QVRecords().CurrentDBName, tr("Line %1").arg(h.Line),
+                                     tr("The date \"%1\" does not read as a date and time.").arg(h.Date));
+        continue;
+      }
+      const QString from = SQLDateTimeLiteral(provider, QVDateTime::WholeSeconds(date));
+      const QString to = SQLDateTimeLiteral(provider, QVDateTime::WholeSeconds(date) + 1.0 / 86400.0);
+      if (count(QStringLiteral("SELECT COUNT(*) AS CNT FROM QV_HISTORY WHERE HI_NA_KEY = ? AND HI_CONTROL = ? AND "
+                               "HI_DATE >= %1 AND HI_DATE <= %2")
+                    .arg(from, to),
+                {owner, h.GuidKey}) != 0) {
+        ++counts.Present;
+        continue;
+      }
+      TQVHistory entry;
+      entry.SetOwnerDBKey(owner);
+      entry.SetGuidKey(h.GuidKey);
+      entry.SetStoredHistType(h.Type.toInt());
+      entry.SetDate(date);
+      entry.SetUseHistDate(true);
+      entry.SetSubject(h.Subject);
+      entry.SetCreator(h.Creator);
+      entry.SetMsgInfo(h.MsgInfo);
+      entry.SetModified(true);
+      entry.HistNote()->SetNote(h.Note);
+      entry.HistNote()->SetNoteRO(h.RO.toInt());
+      if (!h.Control.isEmpty())
+        entry.HistNote()->SetGuidKey(h.Control);
+      entry.HistNote()->SetModified(true);
+      if (aFiller->SaveItem(&entry)) {
+        ++counts.Added;
+      } else {
+        ++counts.Failed;
+        TQVImportLog().WriteLogEntry(QVRecords().CurrentDBName, tr("Line %1").arg(h.Line), entry.ExecError());
+      }
+    }
+  }
+  if (aProgress) {
+    aProgress->Step(100, QString());
+    aProgress->Finish();
+  }
+  return counts;
+}

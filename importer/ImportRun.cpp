@@ -1,0 +1,423 @@
+#include "ImportRun.h"
+
+#include "ImportDuplicateActions.h"
+#include "ImportGoldMineDb.h"
+#include "ImportTableSource.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVDateTime.h"
+#include "QVFillerRights.h"
+#include "QVLogs.h"
+#include "QVPhoneAddress.h"
+#include "QVPropertyDef.h"
+#include "QVPropertyManager.h"
+#include "QVPropertyValue.h"
+#include "QVSecurity.h"
+
+#include <QLocale>
+#include <exception>
+
+TQVImportRun::TQVImportRun(TQVDBDataFiller *aFiller, QVImporter::TDupAction &aDupAction,
+                           const TQVImportLabels &aLabels)
+    : fFiller(aFiller), fDup(aDupAction), fLabels(aLabels)
+{
+}
+
+void TQVImportRun::LogImportError(const QString &aImportItem, const QString &aErrorMsg)
+{
+  TQVImportLog log;
+  log.WriteLogEntry(fDatabaseName, aImportItem, aErrorMsg);
+}
+
+void TQVImportRun::PopulateAddr(TQVAddress *aAddress, const QString &aDescription, const QString &aStreet,
+                                const QString &aCity, const QString &aState, const QString &aZip,
+                                const QString &aCountry, const QString &aEmail, const QString &aWeb)
+{
+  aAddress->SetDescription(aDescription);
+  aAddress->SetAddr(aStreet);
+  aAddress->SetCity(aCity);
+  aAddress->SetState(aState);
+  aAddress->SetZip(aZip);
+  aAddress->SetCountry(aCountry);
+  aAddress->SetEmail(aEmail);
+  aAddress->SetUrl(aWeb);
+}
+
+void TQVImportRun::PopulatePhone(TQVPhone *aPhone, const QString &aDescription, const QString &aCountryCode,
+                                 const QString &aAreaCode, const QString &aNumber, const QString &aExt)
+{
+  aPhone->SetDescription(aDescription);
+  aPhone->SetCountryCode(aCountryCode);
+  aPhone->SetAreaCode(aAreaCode);
+  aPhone->SetPhoneNum(aNumber);
+  aPhone->SetExt(aExt);
+}
+
+bool TQVImportRun::at(const QString &aName) const
+{
+  return fCursor < fMatched->Count() && fMatched->GetItem(1, fCursor) == aName;
+}
+
+QString TQVImportRun::cell(int aColumn)
+{
+  if (fDry || aColumn < 1)
+    return QString();
+  if (fFirstLine)
+    return fTable ? fTable->FirstLineParts().value(aColumn - 1) : QString();
+  QString value;
+  fSource->GetByIndex(aColumn, value);
+  return value.trimmed();
+}
+
+QString TQVImportRun::take()
+{
+  const QString value = fMatched->GetItem(2, fCursor);
+  fUsed.insert(fCursor);
+  ++fCursor;
+  return cell(value.section(QVLinkSep(), 0, 0).toInt());
+}
+
+void TQVImportRun::applyPendingAddress(TQVContactWithAddresses *aContact)
+{
+  TQVAddressList *list = aContact->Addresses();
+  if (list->Count() == 0)
+    return;
+  TQVAddress *first = list->GetAddress(0);
+  if (fPending.Mailing) {
+    list->SetPrimAddress(first);
+    fPending.Mailing = false;
+  }
+  if (fPending.Email) {
+    list->SetPrimEmail(first);
+    fPending.Email = false;
+  }
+}
+
+void TQVImportRun::applyPendingPhone(TQVContactWithAddresses *aContact)
+{
+  TQVPhoneList *list = aContact->Phones();
+  if (list->Count() == 0)
+    return;
+  TQVPhone *first = list->GetPhone(0);
+  if (fPending.Phone) {
+    list->SetPrimPhone(first);
+    fPending.Phone = false;
+  }
+  if (fPending.Fax) {
+    list->SetPrimFax(first);
+    fPending.Fax = false;
+  }
+}
+
+bool TQVImportRun::nextKind(const QString &aBranch, const QStringList &aFields, QString &aKind,
+                            QStringList &aValues)
+{
+  while (fCursor < fMatched->Count()) {
+    const QStringList parts = fMatched->GetItem(1, fCursor).split(QVLinkSep());
+    if (parts.first() != aBranch)
+      return false;
+    aKind = parts.value(1);
+    const int start = fCursor;
+    aValues = QStringList(aFields.size());
+    for (int f = 0; f < aFields.size(); ++f)
+      if (at(aBranch + QVLinkSep() + aKind + QVLinkSep() + aFields.at(f)))
+        aValues[f] = take();
+    if (fCursor != start)
+      return true;
+    // An entry of the branch that names no field of it.
+    ++fCursor;
+  }
+  return false;
+}
+
+void TQVImportRun::addresses(TQVContactWithAddresses *aContact, const QString &aBranch,
+                             const TQVImportPrimaries &aPrim)
+{
+  QString kind;
+  QStringList values;
+  while (nextKind(aBranch, fLabels.AddressFields(), kind, values)) {
+    QString street = values.at(0);
+    const QString second = values.at(1).trimmed();
+    if (!second.isEmpty())
+      street += QStringLiteral("\r\n") + second;
+    values.removeAt(1);
+    bool empty = street.isEmpty();
+    for (const QString &v : values)
+      empty = empty && v.isEmpty();
+    if (empty) {
+      if (kind == aPrim.MailingAddress)
+        fPending.Mailing = true;
+      if (kind == aPrim.Email)
+        fPending.Email = true;
+      applyPendingAddress(aContact);
+      continue;
+    }
+    TQVAddress *address = aContact->Addresses()->New();
+    if (!address) {
+      LogImportError(QStringLiteral("NA"), QStringLiteral("aAddress nil in PopulateAddr"));
+      continue;
+    }
+    PopulateAddr(address, kind, street, values.at(1), values.at(2), values.at(3), values.at(4), values.at(5),
+                 values.at(6));
+    if (fPending.Mailing || fPending.Email) {
+      applyPendingAddress(aContact);
+    } else {
+      if (kind == aPrim.MailingAddress)
+        aContact->Addresses()->SetPrimAddress(address);
+      if (kind == aPrim.Email)
+        aContact->Addresses()->SetPrimEmail(address);
+    }
+  }
+}
+
+void TQVImportRun::phones(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim)
+{
+  QString kind;
+  QStringList values;
+  while (nextKind(aBranch, fLabels.PhoneFields(), kind, values)) {
+    if (values.join(QString()).isEmpty()) {
+      if (kind == aPrim.Phone)
+        fPending.Phone = true;
+      if (kind == aPrim.Fax)
+        fPending.Fax = true;
+      applyPendingPhone(aContact);
+      continue;
+    }
+    TQVPhone *phone = aContact->Phones()->New();
+    if (!phone) {
+      LogImportError(QStringLiteral("NA"), QStringLiteral("aPhone nil in PopulatePhone"));
+      continue;
+    }
+    PopulatePhone(phone, kind, values.at(0), values.at(1), values.at(2), values.at(3));
+    if (fPending.Phone || fPending.Fax) {
+      applyPendingPhone(aContact);
+    } else {
+      if (kind == aPrim.Phone)
+        aContact->Phones()->SetPrimPhone(phone);
+      if (kind == aPrim.Fax)
+        aContact->Phones()->SetPrimFax(phone);
+    }
+  }
+}
+
+void TQVImportRun::properties(TQVPropertyList *aList, const QString &aBranch)
+{
+  TQVPropertyManager *manager = fFiller ? fFiller->PropertyManager() : nullptr;
+  while (fCursor < fMatched->Count()) {
+    const QStringList parts = fMatched->GetItem(1, fCursor).split(QVLinkSep());
+    if (parts.first() != aBranch)
+      break;
+    const QString link = fMatched->GetItem(2, fCursor);
+    const int key = link.section(QVLinkSep(), 1, 1).toInt();
+    TQVPropDef *def = manager && key > 0 ? manager->PropDefByKey(key) : nullptr;
+    if (!def) {
+      // A template's definition this database does not have.
+      ++fCursor;
+      continue;
+    }
+    const QString value = take();
+    if (fDry)
+      continue;
+    TQVProperty *property = aList->New();
+    property->SetDescription(parts.value(1));
+    property->SetPropDefKey(key);
+    property->SetPropDef(def);
+    if (value.isEmpty())
+      continue;
+    const QLocale locale;
+    bool ok = true;
+    QString error;
+    const int view = def->View();
+    if (view == QVPropView::EditField || view == QVPropView::DropDownEditable ||
+        view == QVPropView::DropDownReadOnly) {
+      switch (def->PropType()) {
+      case ptString:
+        property->SetStringValue(value);
+        break;
+      case ptInteger: {
+        const int number = value.toInt(&ok);
+        if (ok)
+          property->SetIntegerValue(number);
+        else
+          error = tr("'%1' is not a valid integer value").arg(value);
+        break;
+      }
+      case ptFloat: {
+        const double number = locale.toDouble(value, &ok);
+        if (ok)
+          property->SetFloatValue(number);
+        else
+          error = tr("'%1' is not a valid floating point value").arg(value);
+        break;
+      }
+      default:
+        break;
+      }
+    } else if (view == QVPropView::DateField) {
+      QDateTime moment;
+      if (QVImportCells::ReadDate(value, moment))
+        property->SetDateValue(QVDateTime::FromQDateTime(moment));
+      else
+        error = tr("'%1' is not a valid date and time").arg(value);
+    }
+    if (!error.isEmpty())
+      LogImportError(value, tr("Row %1: %2").arg(fDup.Row()).arg(error));
+  }
+}
+
+void TQVImportRun::BuildContactFromRow(TQVRowSource &aSource, const TDblStrList &aMatched,
+                                       const TQVImportRunOptions &aOptions, bool aFirstLine, bool aDryRun)
+{
+  fSource = &aSource;
+  fTable = dynamic_cast<TQVTableSource *>(&aSource);
+  fMatched = &aMatched;
+  fFirstLine = aFirstLine;
+  fDry = aDryRun;
+  fCursor = 0;
+  fUsed.clear();
+  fPending = Pending();
+
+  TQVPersonData person;
+  TQVCompanyData company;
+  const TDateTime today = QVDateTime::DateOf(QVDateTime::Now());
+  for (TQVContactData *c : {static_cast<TQVContactData *>(&person), static_cast<TQVContactData *>(&company)}) {
+    c->SetCreationDate(today);
+    c->SetActive(true);
+    if (!fCreatorName.isEmpty())
+      c->SetCreator(fCreatorName);
+  }
+  if (at(fLabels.Salutation))
+    person.SetSalutation(take());
+  if (at(fLabels.FirstName))
+    person.SetFirstName(take());
+  if (at(fLabels.MiddleName))
+    person.SetMiddleName(take());
+  if (at(fLabels.LastName))
+    person.SetLastName(take());
+  if (at(fLabels.GenQual))
+    person.SetGeneration(take());
+  if (at(fLabels.DisplayName))
+    person.SetDisplayName(take());
+  if (person.DisplayName().isEmpty()) {
+    QString name;
+    for (const QString &part : {person.FirstName(), person.MiddleName(), person.LastName()})
+      if (!part.isEmpty())
+        name += part + QLatin1Char(' ');
+    if (!name.isEmpty() && !person.Generation().isEmpty())
+      name += person.Generation();
+    person.SetDisplayName(name.trimmed());
+  }
+  if (at(fLabels.Gender))
+    person.SetGender(take());
+  if (at(QStringLiteral("Comment")))
+    person.SetComment(take());
+  if (at(fLabels.Organisation))
+    company.SetDisplayName(take());
+
+  addresses(&person, fLabels.PersonAddresses(), aOptions.Person);
+  phones(&person, fLabels.PersonPhones(), aOptions.Person);
+  addresses(&company, fLabels.OrgAddresses(), aOptions.Organisation);
+  phones(&company, fLabels.OrgPhones(), aOptions.Organisation);
+  properties(person.Properties(), fLabels.PersonProperties());
+  properties(company.Properties(), fLabels.OrgProperties());
+  if (fDry)
+    return;
+
+  auto *goldMine = dynamic_cast<TImportGoldMine *>(&aSource);
+  if (aOptions.IncludeHistory)
+    aSource.Histories(&person);
+  if (goldMine) {
+    goldMine->ImportOtherContactInfo(&person);
+    goldMine->ImportContacts(aOptions.GroupName, fDup);
+  }
+  fDup.ImportContact(&person, &company, aOptions.GroupName);
+}
+
+QStringList TQVImportRun::CheckMatchedList(const TDblStrList &aMatched, int aColumnCount)
+{
+  // A dry build of an empty row walks the list as every row will.
+  TQVTableSource none;
+  BuildContactFromRow(none, aMatched, TQVImportRunOptions(), false, true);
+  QStringList out;
+  for (int i = 0; i < aMatched.Count(); ++i) {
+    const QString name = aMatched.GetItem(1, i);
+    const int column = aMatched.GetItem(2, i).section(QVLinkSep(), 0, 0).toInt();
+    if (!fUsed.contains(i))
+      out << tr("\"%1\" is not a field of this database or is out of order; it is not imported.").arg(name);
+    else if (column < 1 || column > aColumnCount)
+      out << tr("\"%1\" names column %2, but the source has %3 columns.").arg(name).arg(column).arg(aColumnCount);
+  }
+  return out;
+}
+
+TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrList &aMatched,
+                                           const TQVImportRunOptions &aOptions, TQVImportProgress *aProgress)
+{
+  TQVImportRunResult result;
+  if (!fFiller || !TQVSecurity::GetWrite(fFiller->AreaRights(TQVRightsArea::Contacts))) {
+    IQVFillerRights *rights = fFiller ? fFiller->RightsModel() : nullptr;
+    result.Message = tr("The current user, \"%1\" has not been given access to create contacts.  Please contact "
+                        "your Quorvane Administrator to obtain access to create contacts.")
+                         .arg(rights ? rights->LDAPDN(fFiller->QVLDAPCon()) : QString());
+    return result;
+  }
+  auto *table = dynamic_cast<TQVTableSource *>(&aSource);
+  if (table && !table->HasDataSet()) {
+    result.Message = table->LastError();
+    return result;
+  }
+  result.Started = true;
+  fDup.SetDatabaseName(fDatabaseName);
+  fDup.SetUpDuplicateActions(aOptions.Action, aOptions.CheckDisplayName, aOptions.CheckGenQual,
+                             aOptions.CheckAddress, aOptions.CheckPhone, aOptions.CheckEmail);
+  aSource.SetCreatorName(fCreatorName);
+  const int count = aSource.GetContactNumber();
+  aSource.StartFirst();
+  if (aProgress)
+    aProgress->Start(count > 0 ? count : 100);
+
+  const auto buildRow = [&](int aRow, bool aFirstLine) {
+    fDup.SetRow(aRow);
+    const int failuresBefore = fDup.FailureCount();
+    try {
+      BuildContactFromRow(aSource, aMatched, aOptions, aFirstLine);
+      if (fDup.FailureCount() == failuresBefore)
+        result.LastSavedRow = aRow;
+      else
+        ++result.Failed;
+    } catch (const std::exception &e) {
+      // The row is lost, the run goes on; the log says which row and why.
+      ++result.Failed;
+      LogImportError(tr("Row %1").arg(aRow), QString::fromLocal8Bit(e.what()));
+    }
+  };
+
+  if (table && aOptions.ImportFirstLine && table->Kind() == jtText)
+    buildRow(0, true);
+  if (count > 0) {
+    for (int row = 1; row <= count; ++row) {
+      if (aProgress && aProgress->Cancelled()) {
+        result.Stopped = true;
+        break;
+      }
+      buildRow(row, false);
+      ++result.Rows;
+      if (aProgress)
+        aProgress->Step(row, QString());
+      aSource.MoveNext();
+    }
+  } else {
+    result.Message = table && table->Kind() == jtExcel
+                         ? tr("Error reading source data, no records found.  Try importing from a different page "
+                              "in the Excel file.")
+                         : tr("Error reading source data, no records found.");
+  }
+  if (result.Stopped)
+    LogImportError(tr("Row %1").arg(result.Rows),
+                   tr("The import was stopped after row %1 of %2; the rows up to it were imported.")
+                       .arg(result.Rows)
+                       .arg(count));
+  if (aProgress)
+    aProgress->Finish();
+  return result;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "ImportSource.h"
+#include "MatchedFields.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TQVDBDataFiller;
+class TQVPersonData;
+class TQVCompanyData;
+class TQVContactWithAddresses;
+class TQVPropertyList;
+class TQVAddress;
+class TQVPhone;
+class TQVTableSource;
+
+namespace QVImporter
+{
+class TDupAction;
+}
+
+// The four primaries chosen on a primary page: address and phone kinds.
+struct TQVImportPrimaries
+{
+  QString MailingAddress;
+  QString Email;
+  QString Phone;
+  QString Fax;
+};
+
+// What the wizard's pages chose for a run.
+struct TQVImportRunOptions
+{
+  int Action = 0; // TDupAction::TCollisionAction
+  bool CheckEmail = true;
+  bool CheckAddress = false;
+  bool CheckPhone = false;
+  bool CheckGenQual = false;
+  bool CheckDisplayName = true;
+  // A text file's first line is a row too.
+  bool ImportFirstLine = false;
+  bool IncludeHistory = false;
+  QString GroupName;
+  TQVImportPrimaries Person;
+  TQVImportPrimaries Organisation;
+};
+
+// How a run ended.
+struct TQVImportRunResult
+{
+  bool Started = false;
+  bool Stopped = false;
+  int Rows = 0;        // rows read
+  int Failed = 0;      // rows not saved
+  int LastSavedRow = 0;
+  QString Message;     // refusal or "no records found"
+};
+
+// The run: every row of the opened source becomes a person and an
+// organisation through the matched list and goes to the duplicate handler,
+// which saves it. Failures go to the import log with their row; a stop
+// asked through the progress ends the run after the current row.
+class TQVImportRun
+{
+  Q_DECLARE_TR_FUNCTIONS(TQVImportRun)
+
+public:
+  TQVImportRun(TQVDBDataFiller *aFiller, QVImporter::TDupAction &aDupAction, const TQVImportLabels &aLabels);
+
+  void SetDatabaseName(const QString &aValue) { fDatabaseName = aValue; }
+  void SetCreatorName(const QString &aValue) { fCreatorName = aValue; }
+
+  // The entries of a matched list the run would pass over: names of fields
+  // it does not know (other labels), entries out of tree order, columns past
+  // the source's and unknown property definitions. One line per entry.
+  QStringList CheckMatchedList(const TDblStrList &aMatched, int aColumnCount);
+
+  // Refused (nothing read) when the user may not create contacts or no
+  // source is open.
+  TQVImportRunResult RunImport(TQVRowSource &aSource, const TDblStrList &aMatched, const TQVImportRunOptions &aOptions,
+                               TQVImportProgress *aProgress);
+
+  // One row into a person and an organisation; handed to the duplicate
+  // handler unless aDryRun. With aFirstLine the values are the parts of a
+  // text file's first line.
+  void BuildContactFromRow(TQVRowSource &aSource, const TDblStrList &aMatched, const TQVImportRunOptions &aOptions,
+                           bool aFirstLine, bool aDryRun = false);
+  // The matched list's entries the last build used.
+  const QSet<int> &UsedEntries() const { return fUsed; }
+
+  static void PopulateAddr(TQVAddress *aAddress, const QString &aDescription, const QString &aStreet,
+                           const QString &aCity, const QString &aState, const QString &aZip, const QString &aCountry,
+                           const QString &aEmail, const QString &aWeb);
+  static void PopulatePhone(TQVPhone *aPhone, const QString &aDescription, const QString &aCountryCode,
+                            const QString &aAreaCode, const QString &aNumber, const QString &aExt);
+
+  void LogImportError(const QString &aImportItem, const QString &aErrorMsg);
+
+private:
+  struct Pending
+  {
+    bool Mailing = false, Email = false, Phone = false, Fax = false;
+  };
+
+  bool at(const QString &aName) const;
+  QString take();
+  // The next kind of a branch at the cursor with the values of its fields,
+  // in their order; false once the cursor has left the branch.
+  bool nextKind(const QString &aBranch, const QStringList &aFields, QString &aKind, QStringList &aValues);
+  void addresses(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim);
+  void phones(TQVContactWithAddresses *aContact, const QString &aBranch, const TQVImportPrimaries &aPrim);
+  void properties(TQVPropertyList *aList, const QString &aBranch);
+  void applyPendingAddress(TQVContactWithAddresses *aContact);
+  void applyPendingPhone(TQVContactWithAddresses *aContact);
+  QString cell(int aColumn);
+
+  TQVDBDataFiller *fFiller;
+  QVImporter::TDupAction &fDup;
+  TQVImportLabels fLabels;
+  QString fDatabaseName;
+  QString fCreatorName;
+
+  // The row being built.
+  TQVRowSource *fSource = nullptr;
+  TQVTableSource *fTable = nullptr;
+  const TDblStrList *fMatched = nullptr;
+  bool fFirstLine = false;
+  bool fDry = false;
+  int fCursor = 0;
+  QSet<int> fUsed;
+  Pending fPending;
+};

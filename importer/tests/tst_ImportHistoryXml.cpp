@@ -1,0 +1,146 @@
+// Loading the history export on every engine: a file written by python's
+// xml.etree in the export's form, loaded twice, a date half a second off,
+// a subject with a quote, a missing contact, a key that is no number, a
+// contact the user may not change, and a file cut short.
+
+#include "ImportHistoryXml.h"
+#include "ImportTestSupport.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVDateTime.h"
+#include "QVFakeFillerRights.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVSyncDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace
+{
+
+class ImportHistoryXml : public QVSyncDatabaseTest
+{
+protected:
+  int person(const QString &aName)
+  {
+    TQVPersonData p;
+    p.SetDisplayName(aName);
+    p.SetLastName(aName);
+    p.SetActive(true);
+    EXPECT_TRUE(filler()->SaveItem(&p)) << p.ExecError().toStdString();
+    return p.DBKey();
+  }
+
+  // Contacts as lists of (owner, guid, date text, subject).
+  QString writeFile(const QString &aName, const QString &aContactsJson, const QString &aMajor = QStringLiteral("9"))
+  {
+    const QString path = fDir.filePath(aName);
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import sys,json\nimport xml.etree.ElementTree as E\n"
+                      "r=E.Element('Quorvane',Author='Quorvane',MinVerMajor=sys.argv[3],MinVerMinor='2')\n"
+                      "d=E.SubElement(r,'Data')\n"
+                      "for i,c in enumerate(json.loads(sys.argv[2])):\n"
+                      " n=E.SubElement(d,'NODE-%d'%i)\n"
+                      " for j,(o,g,dt,s) in enumerate(c):\n"
+                      "  h=E.SubElement(n,'HList-%d'%j,DBKey='5',OwnerDBKey=str(o),GuidKey=g,Type='3',"
+                      "Creator='tester',Date=dt,TimeStamp=dt,MsgInfo='',Subject=s,NoteDBKey='7',RO='0',"
+                      "Control=g+'-n')\n"
+                      "  h.text='Note of '+s\n"
+                      "E.ElementTree(r).write(sys.argv[1],encoding='utf-8')"),
+                  path, aContactsJson, aMajor});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return path;
+  }
+
+  QString dateText(int aHour, int aMSec = 0)
+  {
+    return QVDateTime::DateTimeText(QVDateTime::Encode(2026, 3, 14, aHour, 30, 0, aMSec));
+  }
+
+  // The file's histories only: saving a contact writes one of its own.
+  int histories(int aOwner)
+  {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = %1 AND HI_CONTROL LIKE 'g-%'").arg(aOwner));
+  }
+
+  QTemporaryDir fDir;
+};
+
+} // namespace
+
+TEST_P(ImportHistoryXml, HistoriesOfPresentContactsAreAddedOnceAndTheCountsSayWhatHappened)
+{
+  TGermanDesktop desktop;
+  const int ann = person(QStringLiteral("Ann"));
+  const int bob = person(QStringLiteral("Bob"));
+  const QString json = QStringLiteral(R"([[[%1,"g-1","%3","O'Hara called"],[%1,"g-2","%4","Second"]],)"
+                                      R"([[999999,"g-3","%3","Nobody"],[999999,"g-4","%3","Nobody"]],)"
+                                      R"([[%2,"g-5","%3","Bob"],["1 OR 1=1","g-6","%3","Sneaky"]]])")
+                           .arg(ann)
+                           .arg(bob)
+                           .arg(dateText(9), dateText(10));
+  const QString path = writeFile(QStringLiteral("h.xml"), json);
+  TQVHistoryImportCounts first = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  ASSERT_TRUE(first.Read) << first.Error.toStdString();
+  EXPECT_EQ(first.Added, 3);
+  EXPECT_EQ(first.Missing, 2);
+  EXPECT_EQ(first.Refused, 1);
+  EXPECT_EQ(first.Failed, 0);
+  EXPECT_EQ(histories(ann), 2);
+  EXPECT_EQ(histories(bob), 1);
+  EXPECT_EQ(text(QStringLiteral("SELECT HI_SUBJECT FROM QV_HISTORY WHERE HI_CONTROL = 'g-1'")).toStdString(),
+            "O'Hara called");
+  EXPECT_EQ(text(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE JOIN QV_HISTORY ON HI_NO_KEY = NO_KEY WHERE "
+                                "HI_CONTROL = 'g-1'"))
+                .toStdString(),
+            "Note of O'Hara called");
+  // The same file again, and one whose date lies half a second later.
+  TQVHistoryImportCounts second = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  EXPECT_EQ(second.Added, 0);
+  EXPECT_EQ(second.Present, 3);
+  const QString later = writeFile(QStringLiteral("later.xml"),
+                                  QStringLiteral(R"([[[%1,"g-1","%2","O'Hara called"]]])").arg(ann).arg(dateText(9, 500)));
+  EXPECT_EQ(TQVHistoryXmlImport::ImportHistoryFromXML(filler(), later).Present, 1);
+  EXPECT_EQ(histories(ann), 2);
+  EXPECT_TRUE(second.Summary().startsWith(QStringLiteral("Import History completed: 0 added, 3 already present")));
+}
+
+TEST_P(ImportHistoryXml, ADamagedOrForeignFileWritesNothingAndAContactNotOursIsRefused)
+{
+  TGermanDesktop desktop;
+  const int ann = person(QStringLiteral("Ann"));
+  const QString json = QStringLiteral(R"([[[%1,"g-1","%2","One"],[%1,"g-2","%2","Two"]]])").arg(ann).arg(dateText(9));
+  const QString path = writeFile(QStringLiteral("h.xml"), json);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  file.close();
+  const QString cut = fDir.filePath(QStringLiteral("cut.xml"));
+  QFile cutFile(cut);
+  ASSERT_TRUE(cutFile.open(QIODevice::WriteOnly));
+  cutFile.write(whole.left(whole.size() - 40));
+  cutFile.close();
+  TQVHistoryImportCounts damaged = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), cut);
+  EXPECT_FALSE(damaged.Read);
+  EXPECT_TRUE(damaged.Error.contains(QStringLiteral("line"))) << damaged.Error.toStdString();
+  EXPECT_EQ(histories(ann), 0);
+  const QString foreign = writeFile(QStringLiteral("v10.xml"), json, QStringLiteral("10"));
+  EXPECT_EQ(TQVHistoryXmlImport::ImportHistoryFromXML(filler(), foreign).Error.toStdString(), "Bad XML structure");
+  EXPECT_EQ(histories(ann), 0);
+
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->ReadOnly = {ann};
+  filler()->SetRightsModel(std::move(rights));
+  db().SetSecurity(true);
+  TQVHistoryImportCounts refused = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  db().SetSecurity(false);
+  EXPECT_EQ(refused.Refused, 2);
+  EXPECT_EQ(histories(ann), 0);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(ImportHistoryXml);

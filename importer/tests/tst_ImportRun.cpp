@@ -1,0 +1,376 @@
+// The import run on every engine: a semicolon CSV file written by
+// python's csv module through the link tree into persons with addresses
+// and primaries, the collision action keeping what is stored, property
+// values that do not convert, a stop after a row, the right to create
+// contacts, and link templates the run would not follow.
+
+#include "ImportDuplicateActions.h"
+#include "ImportRun.h"
+#include "ImportTableSource.h"
+#include "ImportTestSupport.h"
+#include "MatchedFields.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVFakeFillerRights.h"
+#include "QVGroup.h"
+#include "QVGroupManager.h"
+#include "QVPhoneAddress.h"
+#include "QVLogs.h"
+#include "QVPropertyManager.h"
+#include "QVSyncDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace
+{
+
+using TImportDup = QVImporter::TDupAction;
+
+// A progress that asks to stop once a given row is done.
+class TStopAfter : public TQVImportProgress
+{
+public:
+  explicit TStopAfter(int aRow) : fRow(aRow) {}
+  void Start(int aMaximum) override { Maximum = aMaximum; }
+  void Step(int aPosition, const QString &) override { Position = aPosition; }
+  bool Cancelled() override { return fRow > 0 && Position >= fRow; }
+  void Finish() override { Finished = true; }
+  int Maximum = -1;
+  int Position = 0;
+  bool Finished = false;
+
+private:
+  int fRow;
+};
+
+class ImportRun : public QVSyncDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    QVSyncDatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    fDatabase = QStringLiteral("Run ") + QUuid::createUuid().toString();
+  }
+
+  // Rows written by python's csv module with ";" between the cells.
+  QString writeCsv(const QString &aRows)
+  {
+    const QString path = fDir.filePath(QStringLiteral("people.csv"));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys,json\nw=csv.writer(open(sys.argv[1],'w',newline='',encoding='utf-8'),"
+                                 "delimiter=';')\nfor r in json.loads(sys.argv[2]): w.writerow(r)"),
+                  path, aRows});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return path;
+  }
+
+  void open(TQVTableSource &aSource, const QString &aPath)
+  {
+    ASSERT_TRUE(aSource.Open(jtText, aPath)) << aSource.LastError().toStdString();
+    TQVDelimitedFormat format;
+    format.Delimiter = QStringLiteral(";");
+    ASSERT_TRUE(aSource.ApplyTextSettings(format)) << aSource.LastError().toStdString();
+  }
+
+  // The tree of this database with the CSV's columns linked as the user
+  // would on the link page.
+  void linkCsv(TQVLinkTree &aTree, TQVTableSource &aSource)
+  {
+    QStringList columns;
+    aSource.GetColumns(columns);
+    aTree.BuildFromDatabase(filler());
+    aTree.Init(columns);
+    const QString addresses = aTree.Labels().PersonAddresses();
+    QString message;
+    const QList<QPair<QStringList, QString>> links = {
+        {{QStringLiteral("First Name")}, QStringLiteral("First")},
+        {{QStringLiteral("Last Name")}, QStringLiteral("Last")},
+        {{addresses, QStringLiteral("Office"), QStringLiteral("Address")}, QStringLiteral("Street; No")},
+        {{addresses, QStringLiteral("Office"), QStringLiteral("City")}, QStringLiteral("City")},
+        {{addresses, QStringLiteral("Office"), QStringLiteral("Email")}, QStringLiteral("Email")},
+    };
+    for (const auto &link : links)
+      ASSERT_TRUE(aTree.Link(aTree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
+  }
+
+  TQVImportRunOptions officePrimaries(int aAction = TImportDup::caCreateDuplicate)
+  {
+    TQVImportRunOptions options;
+    options.Action = aAction;
+    options.Person.MailingAddress = QStringLiteral("Office");
+    options.Person.Email = QStringLiteral("Office");
+    return options;
+  }
+
+  // This run's entries of the import log as "item|message".
+  QStringList logEntries()
+  {
+    TQVImportLog log;
+    TLogEntryList entries;
+    log.ReadLogEntries(QStringLiteral("Import"), entries);
+    QStringList ours;
+    for (int i = 0; i < entries.Count(); ++i)
+      if (entries.Get(i)->GetData(1) == fDatabase)
+        ours << entries.Get(i)->GetData(2) + QLatin1Char('|') + entries.Get(i)->GetData(3);
+    return ours;
+  }
+
+  int persons(const QString &aName)
+  {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = '%1'").arg(aName));
+  }
+
+  QTemporaryDir fDir;
+  TQVImportDupState fState;
+  QString fDatabase;
+};
+
+const char *kTwoRows = R"([["First","Last","Street; No","City","Email"],)"
+                       R"(["Ann","Lee","Main St; 5","Oslo","a@x.test"],)"
+                       R"(["Bob","Stone","Elm Rd 2","Bergen","b@x.test"]])";
+
+} // namespace
+
+TEST_P(ImportRun, ACsvFileBecomesPersonsWithTheirOfficeAddressAsBothPrimaries)
+{
+  TQVTableSource source;
+  open(source, writeCsv(QString::fromUtf8(kTwoRows)));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  ASSERT_EQ(tree.GetMatchedFields().Count(), 5);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  EXPECT_TRUE(run.CheckMatchedList(tree.GetMatchedFields(), 5).isEmpty());
+  TStopAfter progress(0);
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), officePrimaries(), &progress);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Rows, 2);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(progress.Maximum, 2);
+  EXPECT_TRUE(progress.Finished);
+  EXPECT_EQ(persons(QStringLiteral("Ann Lee")), 1);
+  EXPECT_EQ(persons(QStringLiteral("Bob Stone")), 1);
+  const int ann = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Ann Lee'"));
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_ADDR FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)).toStdString(),
+            "Main St; 5");
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_DESCRIPTION FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)).toStdString(),
+            "Office");
+  const int office = scalar(QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann));
+  for (int type : {100, 101})
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE = %2")
+                         .arg(ann)
+                         .arg(type)),
+              office)
+        << type;
+}
+
+TEST_P(ImportRun, AnEmptyChosenKindHandsItsPrimaryToTheFirstAddressAndASecondLineJoinsTheStreet)
+{
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","HomeCity"],["Ann Lee","Main St 5","Floor 2",""],)"
+                                       R"(["Bob Stone","Elm Rd 2","",""]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("HomeCity")});
+  const QString addresses = tree.Labels().PersonAddresses();
+  QString message;
+  for (const auto &link : QList<QPair<QStringList, QString>>{
+           {{QStringLiteral("Display Name")}, QStringLiteral("Name")},
+           {{addresses, QStringLiteral("Office"), QStringLiteral("Address")}, QStringLiteral("Street")},
+           {{addresses, QStringLiteral("Office"), QStringLiteral("Address 2")}, QStringLiteral("Line2")},
+           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("HomeCity")}})
+    ASSERT_TRUE(tree.Link(tree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  TQVImportRunOptions options;
+  options.Person.MailingAddress = QStringLiteral("Home");
+  ASSERT_TRUE(run.RunImport(source, tree.GetMatchedFields(), options, nullptr).Started);
+  const int ann = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Ann Lee'"));
+  const int bob = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Bob Stone'"));
+  // The empty Home address is not saved; the Office one is the mailing address.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE = 100").arg(ann)),
+            scalar(QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)));
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_ADDR FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(ann)).toStdString(),
+            "Main St 5\r\nFloor 2");
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_ADDR FROM QV_ADDRESS WHERE AD_NA_KEY = %1").arg(bob)).toStdString(),
+            "Elm Rd 2");
+}
+
+TEST_P(ImportRun, AppendDataKeepsWhatTheStoredPersonHasAndAddsNoSecondOne)
+{
+  TQVPersonData stored;
+  stored.SetFirstName(QStringLiteral("Ann"));
+  stored.SetLastName(QStringLiteral("Lee"));
+  stored.SetDisplayName(QStringLiteral("Ann Lee"));
+  stored.SetTitle(QStringLiteral("CEO"));
+  stored.SetActive(true);
+  TQVAddress *mail = stored.Addresses()->New();
+  mail->SetDescription(QStringLiteral("Office"));
+  mail->SetEmail(QStringLiteral("a@x.test"));
+  TImportDup dup(fState, Module.get());
+  dup.SetUpDuplicateActions(TImportDup::caCreateDuplicate, true, false, false, false, true);
+  TQVCompanyData none;
+  dup.ImportContact(&stored, &none, QString());
+  ASSERT_GT(stored.DBKey(), 0);
+
+  TQVTableSource source;
+  open(source, writeCsv(QString::fromUtf8(kTwoRows)));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  const TQVImportRunResult result =
+      run.RunImport(source, tree.GetMatchedFields(), officePrimaries(TImportDup::caAppend), nullptr);
+  ASSERT_TRUE(result.Started);
+  EXPECT_EQ(persons(QStringLiteral("Ann Lee")), 1);
+  EXPECT_EQ(text(QStringLiteral("SELECT NA_TITLE FROM QV_NAME WHERE NA_KEY = %1").arg(stored.DBKey())).toStdString(),
+            "CEO");
+  EXPECT_EQ(persons(QStringLiteral("Bob Stone")), 1);
+}
+
+TEST_P(ImportRun, AValueThatIsNoIntegerIsLoggedAndTheRowIsSavedWithoutIt)
+{
+  QVTestExec(db(), {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (905, 'Extra', 1, "
+                                   "'t5')"),
+                    QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (906, 'Firm', 2, "
+                                   "'t6')"),
+                    QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (907, "
+                                   "'Size', 2, 1, 'p7')"),
+                    QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (908, "
+                                   "'Staff', 2, 1, 'p8')"),
+                    QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (901, 905, "
+                                   "907, 'pp1')"),
+                    QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (902, 906, "
+                                   "908, 'pp2')")});
+  filler()->PropertyManager()->Reload();
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["Name","Size"],["Ann Lee","12a"],["Bob Stone","42"]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Size")});
+  QString message;
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("Display Name")}), QStringLiteral("Name"), message));
+  TQVLinkNode *size = tree.NodeByPath({QStringLiteral("Person Properties"), QStringLiteral("Extra"), QStringLiteral("Size")});
+  ASSERT_TRUE(size);
+  ASSERT_TRUE(tree.Link(size, QStringLiteral("Size"), message));
+  EXPECT_EQ(tree.GetMatchedFields().GetItem(2, 1).toStdString(), "2|#|907");
+
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), TQVImportRunOptions(), nullptr);
+  ASSERT_TRUE(result.Started);
+  EXPECT_EQ(persons(QStringLiteral("Ann Lee")), 1);
+  const QStringList log = logEntries();
+  ASSERT_EQ(log.size(), 1) << Lines(log);
+  EXPECT_TRUE(log.first().startsWith(QStringLiteral("12a|Row 1:"))) << log.first().toStdString();
+  const int bob = scalar(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = 'Bob Stone'"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT PD_INT FROM QV_PDATA WHERE PD_NA_KEY = %1").arg(bob)), 42);
+}
+
+TEST_P(ImportRun, AStopEndsTheRunAfterTheCurrentRowAndTheLogSaysWhere)
+{
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["First","Last"],["A","One"],["B","Two"],["C","Three"],["D","Four"],)"
+                                       R"(["E","Five"]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("First"), QStringLiteral("Last")});
+  QString message;
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("First Name")}), QStringLiteral("First"), message));
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("Last Name")}), QStringLiteral("Last"), message));
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TStopAfter progress(3);
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), TQVImportRunOptions(), &progress);
+  EXPECT_TRUE(result.Stopped);
+  EXPECT_EQ(result.Rows, 3);
+  EXPECT_EQ(result.LastSavedRow, 3);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                        "('A One','B Two','C Three','D Four','E Five') ORDER BY NA_KEY"))),
+            "A One\nB Two\nC Three");
+  const QStringList log = logEntries();
+  ASSERT_EQ(log.size(), 1) << Lines(log);
+  EXPECT_TRUE(log.first().startsWith(QStringLiteral("Row 3|"))) << log.first().toStdString();
+  EXPECT_TRUE(log.first().contains(QStringLiteral("after row 3 of 5")));
+}
+
+TEST_P(ImportRun, AUserWithoutTheRightToCreateContactsIsRefusedByNameAndNothingIsRead)
+{
+  auto rights = std::make_unique<TFakeFillerRights>();
+  rights->CanCreate = false;
+  filler()->SetRightsModel(std::move(rights));
+  db().SetSecurity(true);
+  TQVTableSource source;
+  open(source, writeCsv(QString::fromUtf8(kTwoRows)));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), officePrimaries(), nullptr);
+  db().SetSecurity(false);
+  EXPECT_FALSE(result.Started);
+  EXPECT_TRUE(result.Message.contains(QStringLiteral("\"cn=clerk,o=test\""))) << result.Message.toStdString();
+  EXPECT_EQ(persons(QStringLiteral("Ann Lee")), 0);
+}
+
+TEST_P(ImportRun, ATemplateIsUtf8InTheListFormAndItsLinksTheRunWouldPassOverAreNamed)
+{
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("Id"), QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Street"),
+             QStringLiteral("City")});
+  QString message;
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("First Name")}), QStringLiteral("First"), message));
+  TQVLinkNode *city = tree.NodeByPath({QStringLiteral("Person Addresses"), QStringLiteral("Office"),
+                                       QStringLiteral("City")});
+  ASSERT_TRUE(tree.Link(city, QStringLiteral("City"), message));
+  // A field keeps its first link.
+  EXPECT_FALSE(tree.Link(city, QStringLiteral("Street"), message));
+  EXPECT_EQ(message.toStdString(), "Cannot link two fields to one Quorvane field, remove existing link first.");
+  const QString file = fDir.filePath(QStringLiteral("links.qit"));
+  QString error;
+  ASSERT_TRUE(tree.SaveTemplate(file, error)) << error.toStdString();
+  QFile saved(file);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll().toStdString(), "First Name\r\nPerson Addresses|#|Office|#|City\r\n|##|\r\n2\r\n5\r\n");
+
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  EXPECT_TRUE(run.CheckMatchedList(tree.GetMatchedFields(), 5).isEmpty());
+
+  // Saved where the person is called "Individual", out of order, past the
+  // columns, and in the old 8-bit code page with a kind "Büro".
+  const QByteArray old = "First Name\r\nPerson Addresses|#|B\xFCro|#|City\r\nIndividual Addresses|#|Office|#|City\r\n"
+                         "Last Name\r\n|##|\r\n2\r\n9\r\n5\r\n3\r\n";
+  QFile legacy(fDir.filePath(QStringLiteral("old.qit")));
+  ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+  legacy.write(old);
+  legacy.close();
+  TQVLinkTree loaded;
+  loaded.BuildFromDatabase(filler());
+  ASSERT_TRUE(loaded.LoadTemplate(legacy.fileName(), error)) << error.toStdString();
+  EXPECT_FALSE(loaded.Enabled());
+  const TDblStrList &list = loaded.GetMatchedFields();
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.GetItem(1, 1), QStringLiteral("Person Addresses|#|B\u00FCro|#|City"));
+  const QStringList named = run.CheckMatchedList(list, 5);
+  // The run reads the list with one cursor: an entry it cannot place stops
+  // it, so everything from there on is named too.
+  ASSERT_EQ(named.size(), 3) << Lines(named);
+  EXPECT_TRUE(named.at(0).contains(QStringLiteral("column 9"))) << Lines(named);
+  EXPECT_TRUE(named.at(1).contains(QStringLiteral("\"Individual Addresses|#|Office|#|City\""))) << Lines(named);
+  EXPECT_TRUE(named.at(2).contains(QStringLiteral("\"Last Name\""))) << Lines(named);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(ImportRun);

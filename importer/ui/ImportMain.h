@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ImportDuplicateActions.h"
+#include "ImportRun.h"
+#include "ImportWizardFlow.h"
+#include "MatchedFields.h"
+
+#include <QDialog>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TQVDatamod;
+class TQVTableSource;
+class TfrmGetDBConnInfoFrame;
+
+// The import wizard: source, text settings or table, destination database
+// and group, links, primaries, collision rules, and the run with progress
+// and Cancel.
+class TfrmImportMain : public QDialog, public TQVImportProgress
+{
+  Q_OBJECT
+
+public:
+  explicit TfrmImportMain(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
+  ~TfrmImportMain() override;
+
+  // TQVImportProgress: the progress page's bar and the Cancel button.
+  void Start(int aMaximum) override;
+  void Step(int aPosition, const QString &aLabel) override;
+  bool Cancelled() override;
+  void Finish() override;
+
+  TQVImportFlow &Flow() { return fFlow; }
+  TQVLinkTree &LinkTree() { return fTree; }
+
+  QStackedWidget *pcMain = nullptr;
+  QLabel *lblTitle = nullptr;
+  QPushButton *btnHelp = nullptr, *btnAbout = nullptr, *btnBack = nullptr, *btnNext = nullptr,
+              *btnCancel = nullptr;
+  // Source page.
+  QComboBox *cbSourceType = nullptr;
+  QLineEdit *edPath = nullptr;
+  QPushButton *btnBrowse = nullptr;
+  QLineEdit *edUserName = nullptr, *edPassword = nullptr;
+  QLabel *lblUserName = nullptr, *lblPassword = nullptr;
+  QCheckBox *cbIncludeHistory = nullptr;
+  // Text settings.
+  QComboBox *cbDelimiter = nullptr;
+  QLineEdit *edQualifier = nullptr;
+  QCheckBox *cbFirstLine = nullptr;
+  QLabel *lblFirstLine = nullptr;
+  // Tables.
+  QListWidget *lbTables = nullptr;
+  // Destination.
+  QRadioButton *rbFromList = nullptr, *rbDirect = nullptr;
+  QListWidget *lbDatabases = nullptr;
+  TfrmGetDBConnInfoFrame *frmConnInfo = nullptr;
+  // Group.
+  QLineEdit *edGroup = nullptr;
+  QPushButton *btnSelectGroup = nullptr;
+  // Links.
+  QListWidget *lbSourceFields = nullptr;
+  QTreeWidget *tlQVFieldList = nullptr;
+  QPushButton *btnLink = nullptr, *btnUnlink = nullptr;
+  QPushButton *btnPersonAddress = nullptr, *btnPersonPhone = nullptr, *btnOrgAddress = nullptr,
+              *btnOrgPhone = nullptr;
+  QLabel *lblPersonBar = nullptr, *lblOrgBar = nullptr;
+  // Primaries: mailing address, e-mail, phone, fax; person then organisation.
+  QComboBox *cbPrimary[2][4] = {};
+  // Collisions.
+  QButtonGroup *rgCollision = nullptr;
+  QCheckBox *cbEmail = nullptr, *cbAddress = nullptr, *cbPhone = nullptr, *cbGenQual = nullptr,
+            *cbDisplayName = nullptr;
+  // Progress.
+  QProgressBar *pbImport = nullptr;
+
+protected:
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+  QWidget *makeSourcePage();
+  QWidget *makeTextPage();
+  QWidget *makeTablePage();
+  QWidget *makeDestinationPage();
+  QWidget *makeGroupPage();
+  QWidget *makeLinkPage();
+  QWidget *makePrimaryPage(int aSide);
+  QWidget *makeCollisionPage();
+  QWidget *makeProgressPage();
+
+  void sourceTypeChanged();
+  void browse();
+  void next();
+  void back();
+  void cancel();
+  void showPage(TQVImportPage aPage);
+  bool openSource(int &aTableCount);
+  bool applyTextSettings();
+  bool openTable();
+  bool connectDestination();
+  bool takeLinks();
+  void fillPrimaries();
+  void validationChanged();
+  void runImport();
+  void fillTree();
+  void refreshTreeItem(QTreeWidgetItem *aItem);
+  TQVLinkNode *nodeOf(QTreeWidgetItem *aItem);
+  void link();
+  void unlink();
+  void addKind(bool aOrganisation, bool aPhone);
+  TQVImportRunOptions options() const;
+
+  TQVDatamod *fDatamod;
+  TQVImportFlow fFlow;
+  TQVLinkTree fTree;
+  TQVImportDupState fDupState;
+  std::unique_ptr<QVImporter::TDupAction> fDupAction;
+  std::unique_ptr<TQVRowSource> fSource;
+  TQVTableSource *fTable = nullptr;
+  QStringList fColumns;
+  TDblStrList fMatchedList;
+  QString fDatabaseName;
+  bool fRunning = false;
+  bool fStop = false;
+};
