@@ -1,10 +1,14 @@
 #include "AddIn.h"
 #include "AddinEmail.h"
 #include "AddinRegistration.h"
+#include "QVMailSentSignal.h"
+#include "SentMailWatch.h"
 #include "AddinTestBus.h"
 #include "QVRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QThread>
@@ -316,4 +320,49 @@ TEST_F(AddinTest, InspectorsCloseInAnyOrderBeyondAHundred)
   addin.CloseInspector(open[149]);
   EXPECT_EQ(addin.InspectorCount(), 147);
   EXPECT_EQ(open[4]->Item(), item);
+}
+
+TEST_F(AddinTest, MailSentFromAnotherProgramIsHandledAsSentHere)
+{
+  StartZEB();
+  setHandleImport(0);
+  TGWApiSession alice(Location, nullptr);
+  alice.Login(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+  TqvAddIn addin(Client, UI);
+  Configure(addin.MainProgram());
+  TQVSentMailWatch watch(Client, alice.RootAccount(), addin);
+  ASSERT_TRUE(watch.Listening());
+
+  // Another program of the user sends through the post office.
+  QDBusConnection other = Bus.Connect();
+  QVSetMailAnnounceBus(&other);
+  auto send = [&](TGWApiSession &aSession, const QString &aSubject, const QString &aTo) {
+    TGWApiMessagePtr draft = aSession.RootAccount()->WorkFolder()->AddMessage(QStringLiteral("IPM.Note"));
+    draft->Change([&](TQVMailItem &i) { i.Subject = aSubject; });
+    draft->AddRecipient(aTo);
+    draft->Send();
+  };
+  send(alice, QStringLiteral("From elsewhere"), QStringLiteral("bob@example.test"));
+  // Bob's mail is not alice's to file.
+  TGWApiSession bob(Location, nullptr);
+  bob.Login(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+  send(bob, QStringLiteral("Bob's own"), QStringLiteral("alice@example.test"));
+  // The add-in's own connection announcing: skipped, it files its own.
+  QVSetMailAnnounceBus(&Client);
+  send(alice, QStringLiteral("Sent here"), QStringLiteral("bob@example.test"));
+  QVSetMailAnnounceBus(nullptr);
+
+  // The signals arrive through the event loop; a while longer shows that
+  // no further filing follows.
+  for (int i = 0; i < 100 && ZEB.Methods().size() < 3; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  ASSERT_EQ(ZEB.Methods(), (QStringList{"c_PrepareForSingleEmail", "c_AddSingleEmail", "c_FinalizeSingleEmail"}));
+  EXPECT_EQ(ZEB.Calls()[1].Args[3].toString(), QStringLiteral("From elsewhere"));
+  EXPECT_EQ(ZEB.Calls()[1].Args[0].toInt(), 0);
 }

@@ -11,6 +11,7 @@
 #include "AddinDialogs.h"
 #include "AddinRegistration.h"
 #include "QVBridgeExplorer.h"
+#include "SentMailWatch.h"
 #include "PostOfficeSettings.h"
 #include "PostOfficeWindows.h"
 #include "QVAppIdentity.h"
@@ -102,6 +103,8 @@ int main(int argc, char **argv)
   }
   const TGWApiAccountPtr account = session.RootAccount();
   addin.OnConnection({account->Owner().DisplayName, account->Owner().EmailAddress});
+  // Mail the user sends from qv or the post office's own windows.
+  TQVSentMailWatch sentElsewhere(bus, account, addin);
 
   std::function<void()> openExplorer;
   openExplorer = [&] {
