@@ -122,3 +122,30 @@ TEST_F(AddinTest, TheDatabaseLoginIsBorrowedAndAFailureIsShownWithoutThePassword
   EXPECT_FALSE(program.ConnectAddinDatabase(connect));
   EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("Error connection to current Quorvane database")});
 }
+
+TEST_F(AddinTest, GroupChoiceComesBackByReferenceAndAMissingMethodIsAnError)
+{
+  ZEB.Replies[QStringLiteral("c_SelectGroup")] = {12, QStringLiteral("Key accounts")};
+  StartZEB();
+  std::unique_ptr<TQVZEBObject> zeb = TQVZEBObject::Create(Client);
+  int key = -1;
+  QString name;
+  zeb->c_SelectGroup(QStringLiteral("Please select a Quorvane group for use in the Outlook Contact Sync Utility."),
+                     key, name);
+  EXPECT_EQ(key, 12);
+  EXPECT_EQ(name, QStringLiteral("Key accounts"));
+  EXPECT_EQ(ZEB.Calls()[0].Args[1].toInt(), -1);
+
+  // A main program without the method answers with the bus's error, which
+  // the caller shows.
+  ZEB.Unknown << QStringLiteral("c_SelectGroup");
+  try {
+    zeb->c_SelectGroup(QStringLiteral("?"), key, name);
+    ADD_FAILURE() << "no error";
+  } catch (const EQVAutomationError &e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("c_SelectGroup"))) << e.Message().toStdString();
+  }
+  // Nobody owns the service: the object cannot be made.
+  StopZEB();
+  EXPECT_THROW(TQVZEBObject::Create(Client), EQVAutomationError);
+}
