@@ -156,6 +156,8 @@ void TqvAddIn::Click(const TAddinOutlookButton &aButton)
     ImportSelection(*aButton.Explorer, 1);
   else if (aButton.Name == QLatin1String("Opp_Import_Email") && aButton.Explorer)
     ImportSelection(*aButton.Explorer, 0);
+  else if (aButton.Name == QLatin1String("Add_Update"))
+    AddressBookAddUpdate();
   else if (aButton.Name == QLatin1String("Options"))
     ShowOptions();
   else if (aButton.Name == QLatin1String("About"))
@@ -165,6 +167,21 @@ void TqvAddIn::Click(const TAddinOutlookButton &aButton)
 void TqvAddIn::OpenQuorvane()
 {
   fMainProgram.ShowOrStartMainProgram();
+}
+
+void TqvAddIn::AddressBookAddUpdate()
+{
+  // The main program runs the synchronisation in its own window, on its
+  // open database and with its rights.
+  try {
+    if (fMainProgram.ConnectMainProgram(false) == mpsRunning)
+      fMainProgram.RequireZEB().c_AddUpdateAddressBook();
+    else
+      fUI.ShowError(QStringLiteral("Quorvane needs to be open in order to run the Contact Sync Utility."));
+  } catch (const EQVAutomationError &e) {
+    fUI.ShowError(e.Message());
+  }
+  fMainProgram.ReleaseZEB();
 }
 
 void TqvAddIn::ShowOptions()

@@ -89,6 +89,7 @@ public:
   // The commands.
   void ImportSelection(TAddinExplorer &aExplorer, int aForContacts);
   void OpenQuorvane();
+  void AddressBookAddUpdate();
   void ShowOptions();
   void ShowAbout();
 

@@ -70,6 +70,11 @@ void TQVZEBObject::c_GetCurrentDBConStrEx(QString &aProviderType, QString &aServ
   aDBName = out[4].toString();
 }
 
+void TQVZEBObject::c_AddUpdateAddressBook()
+{
+  call(QStringLiteral("c_AddUpdateAddressBook"), {});
+}
+
 void TQVZEBObject::c_SelectGroup(const QString &aPrompt, int &aGroupKey, QString &aGroupName)
 {
   const QVariantList out = call(QStringLiteral("c_SelectGroup"), {aPrompt, aGroupKey, aGroupName});

@@ -47,6 +47,9 @@ public:
   // when no database is open. The password stays in memory only.
   void c_GetCurrentDBConStrEx(QString &aProviderType, QString &aServer, QString &aUserName, QString &aPassword,
                               QString &aDBName);
+  // The main program's own contact-folder synchronisation window; returns
+  // when the user closes it.
+  void c_AddUpdateAddressBook();
   // The group choice the add-in offers before a contact sync.
   void c_SelectGroup(const QString &aPrompt, int &aGroupKey, QString &aGroupName);
 

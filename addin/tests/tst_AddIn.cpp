@@ -366,3 +366,27 @@ TEST_F(AddinTest, MailSentFromAnotherProgramIsHandledAsSentHere)
   EXPECT_EQ(ZEB.Calls()[1].Args[3].toString(), QStringLiteral("From elsewhere"));
   EXPECT_EQ(ZEB.Calls()[1].Args[0].toInt(), 0);
 }
+
+TEST_F(AddinTest, AddressBookAddUpdateRunsTheMainProgramsSyncWindow)
+{
+  TqvAddIn addin(Client, UI);
+  Configure(addin.MainProgram());
+  TAddinExplorer *explorer = addin.NewExplorer();
+  // Not running and the wait cancelled: the message, nothing called.
+  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("Quorvane needs to be open in order to run the Contact Sync Utility.")});
+  EXPECT_TRUE(UI.Messages.isEmpty());
+  // A main program that refuses: its error is shown.
+  ZEB.Unknown << QStringLiteral("c_AddUpdateAddressBook");
+  StartZEB();
+  UI.Errors.clear();
+  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].contains(QStringLiteral("c_AddUpdateAddressBook")));
+  ZEB.Unknown.clear();
+  UI.Errors.clear();
+  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  EXPECT_TRUE(UI.Errors.isEmpty());
+  EXPECT_EQ(ZEB.Methods().last(), QStringLiteral("c_AddUpdateAddressBook"));
+  EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
+}

@@ -180,9 +180,6 @@ void TfrmQVBridgeExplorer::buildMenu()
       if (TAddinOutlookButton *b = fExplorer->Button(a->objectName()); b && !a->isSeparator())
         a->setEnabled(b->Enabled);
   });
-  // Address-book synchronisation from this program is not offered here.
-  if (TAddinOutlookButton *b = fExplorer->Button(QStringLiteral("Add_Update")))
-    b->Enabled = false;
   Q_EMIT fQuorvane->aboutToShow();
 }
 
