@@ -10,6 +10,7 @@
 #include "AddIn.h"
 #include "AddinDialogs.h"
 #include "AddinRegistration.h"
+#include "HelpRouter.h"
 #include "QVBridgeExplorer.h"
 #include "SentMailWatch.h"
 #include "PostOfficeSettings.h"
@@ -70,6 +71,8 @@ int main(int argc, char **argv)
   QApplication app(argc, argv);
   QVSetAppIdentity();
   QApplication::setApplicationDisplayName(QStringLiteral("Quorvane for Outlook"));
+  // About/Help opens the main program's installed help pages.
+  THTMLhelpRouter helpRouter;
 
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {

@@ -2,11 +2,13 @@
 #include "AddinDialogs.h"
 #include "AddinTestBus.h"
 #include "QVBridgeExplorer.h"
+#include "QVRecordingHelpViewer.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,10 +79,19 @@ TEST(AddinWindows, MessageDialogAndAboutBox)
   shoot(ask, "message");
   QTimer::singleShot(0, &ask, [&] { QTest::keyClick(&ask, Qt::Key_Escape); });
   EXPECT_EQ(ask.exec(), QDialog::Rejected);
+  QVRecordingHelpViewer viewer;
+  THTMLhelpRouter router(&viewer);
   TfrmAbout about;
   about.show();
   shoot(about, "about");
-  EXPECT_EQ(TfrmAbout::HelpTopic(), QStringLiteral("Outlook_Email_Import.htm"));
+  QDialogButtonBox *buttons = about.findChild<QDialogButtonBox *>();
+  ASSERT_TRUE(buttons);
+  buttons->button(QDialogButtonBox::Help)->click();
+  // The main program's installed pages, not a fixed Windows path.
+  ASSERT_EQ(viewer.Pages, QStringList{QStringLiteral("Outlook_Email_Import.htm")});
+  // (the page itself is checked with every help topic the windows name)
+  EXPECT_TRUE(viewer.Paths[0].endsWith(QStringLiteral("/share/quorvane/help/qv/Outlook_Email_Import.htm")))
+      << viewer.Paths[0].toStdString();
 }
 
 TEST_F(AddinTest, TheLaunchWindowCancelsTheWait)
