@@ -390,3 +390,35 @@ TEST_F(AddinTest, AddressBookAddUpdateRunsTheMainProgramsSyncWindow)
   EXPECT_EQ(ZEB.Methods().last(), QStringLiteral("c_AddUpdateAddressBook"));
   EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
 }
+
+TEST_F(AddinTest, AfterFilingASentMailTheOpenItemIsMarkedSavedAndForgotten)
+{
+  StartZEB();
+  setHandleImport(0);
+  TqvAddIn addin(Client, UI);
+  Configure(addin.MainProgram());
+  const struct
+  {
+    int EventKey;
+    bool Marked;
+    const char *Message;
+  } cases[] = {{0, false, "Saving Event was unsuccessful"}, {9, true, nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.EventKey);
+    UI.Messages.clear();
+    TOLApiItemPtr open = MailToBob(QStringLiteral("Open %1").arg(c.EventKey));
+    open->AddUserProperty(QStringLiteral("QVGUID"), QStringLiteral("{g}"));
+    open->AddUserProperty(QStringLiteral("QVDB"), QStringLiteral("Sales"));
+    open->AddUserProperty(QStringLiteral("OpportunityEventKey"), QString::number(c.EventKey));
+    open->Save();
+    addin.NewInspector(open); // not yet saved: opens nothing in qv
+    ASSERT_EQ(addin.InspectorCount(), 1);
+    addin.ItemSend(*MailToBob(QStringLiteral("Reply %1").arg(c.EventKey)));
+    EXPECT_EQ(addin.InspectorCount(), 0);
+    EXPECT_EQ(UI.Messages, c.Message ? QStringList{QString::fromLatin1(c.Message)} : QStringList());
+    BobApp.reset();
+    TOLApiItemPtr stored = BobItem(QStringLiteral("Open %1").arg(c.EventKey));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->UserProperty(QStringLiteral("VZQVHasBeenSaved")) == QLatin1String("1"), c.Marked);
+  }
+}
