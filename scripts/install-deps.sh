@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
+  # the mail-side companion's tests run a session bus of their own
+  dbus-daemon dbus-bin
 )
 
 missing=()

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only the programs and what they need; the tests are built by test.sh.
-bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy qvloader
+bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy qvloader qvbridge
+echo "The mail-side companion is $(pwd)/build/bin/qvbridge (qvbridge --register starts it at login)."
 QV="$(pwd)/build/bin/qv"
 echo "The migration programs are built too: $(pwd)/build/bin/qvrecode (add -q to run it"
 echo "without its window) and $(pwd)/build/bin/qvhivecopy; README.md says what they do."

@@ -1,5 +1,7 @@
 #include "QVPostOffice.h"
 
+#include "QVMailSentSignal.h"
+
 #include "QVDBAccess.h"
 
 #include <QHash>
@@ -886,6 +888,7 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     }
     if (ok && fCon->CommitTrans()) {
       aSentCopy = sent;
+      QVAnnounceMailSent(sent.Mailbox.isEmpty() ? aSender : sent.Mailbox, sent.MessageId, sent.ClassName);
       return true;
     }
     if (fCon->InTransaction())

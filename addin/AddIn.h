@@ -1,0 +1,109 @@
+#pragma once
+
+#include "COMIntegration.h"
+#include "OLApi.h"
+
+#include <QDBusConnection>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IQVAddinUI;
+class TAddinExplorer;
+
+// One command of the "Quorvane" menu of an explorer window.
+struct TAddinOutlookButton
+{
+  QString Caption;
+  QString Name; // empty for the pop-up
+  int Type = 1; // 1 button, 10 pop-up
+  bool BeginGroup = false;
+  QString Tag;  // unique over every button of every explorer
+  bool Enabled = true;
+  TAddinExplorer *Explorer = nullptr;
+};
+
+// An explorer window of the add-in: its buttons and what is selected.
+class TAddinExplorer
+{
+public:
+  const std::vector<std::unique_ptr<TAddinOutlookButton>> &Buttons() const { return fButtons; }
+  TAddinOutlookButton *Button(const QString &aName) const;
+  const QList<TOLApiItemPtr> &Selection() const { return fSelection; }
+
+private:
+  friend class TqvAddIn;
+  std::vector<std::unique_ptr<TAddinOutlookButton>> fButtons;
+  QList<TOLApiItemPtr> fSelection;
+};
+
+// A watched item window; it keeps its own item, so nothing is kept at a
+// position that shifts when an earlier one closes.
+class TAddinInspector
+{
+public:
+  explicit TAddinInspector(TOLApiItemPtr aItem) : fItem(std::move(aItem)) {}
+  const TOLApiItemPtr &Item() const { return fItem; }
+
+private:
+  TOLApiItemPtr fItem;
+};
+
+// The add-in: connected when the mail user has logged in to the post
+// office, disconnected when the program ends. Everything runs on the main
+// thread.
+class TqvAddIn
+{
+public:
+  TqvAddIn(QDBusConnection aBus, IQVAddinUI &aUI);
+  ~TqvAddIn();
+
+  // One add-in per user: claims the add-in's bus name; false when another
+  // add-in holds it.
+  static bool ClaimInstance(QDBusConnection &aBus);
+
+  TQVMainProgram &MainProgram() { return fMainProgram; }
+
+  void OnConnection(const TOLApiUser &aUser);
+  void OnDisconnection();
+  bool Connected() const { return fConnected; }
+  const TOLApiUser &OLUser() const { return fUser; }
+
+  // Explorer windows.
+  TAddinExplorer *NewExplorer();
+  void CloseExplorer(TAddinExplorer *aExplorer);
+  void SelectionChange(TAddinExplorer *aExplorer, const QList<TOLApiItemPtr> &aSelection);
+  const std::vector<std::unique_ptr<TAddinExplorer>> &Explorers() const { return fExplorers; }
+  void Click(const TAddinOutlookButton &aButton);
+
+  // Item windows.
+  TAddinInspector *NewInspector(const TOLApiItemPtr &aItem);
+  void CloseInspector(TAddinInspector *aInspector);
+  int InspectorCount() const { return int(fInspectors.size()); }
+
+  // A mail item about to be sent (Cancel is never changed).
+  void ItemSend(TOLApiItem &aItem);
+
+  // The commands.
+  void ImportSelection(TAddinExplorer &aExplorer, int aForContacts);
+  void OpenQuorvane();
+  void AddressBookAddUpdate();
+  void ShowOptions();
+  void ShowAbout();
+
+private:
+  void buildMenu(TAddinExplorer &aExplorer);
+  // false when the batch must stop (full folder).
+  bool handOver(TOLApiItem &aItem);
+  void markAfterSend();
+
+  QDBusConnection fBus;
+  IQVAddinUI &fUI;
+  TQVMainProgram fMainProgram;
+  TOLApiUser fUser;
+  bool fConnected = false;
+  std::vector<std::unique_ptr<TAddinExplorer>> fExplorers;
+  std::vector<std::unique_ptr<TAddinInspector>> fInspectors;
+};
