@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
+  # the automation service's tests run their own session bus and call it from its command-line client
+  dbus-daemon dbus-bin
 )
 
 missing=()
