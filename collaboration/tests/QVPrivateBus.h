@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // A bus daemon that also admits other users, so that a stranger's call
 // reaches the service and the service itself must refuse it.
@@ -46,6 +48,47 @@ public:
     fDaemon.waitForFinished();
   }
   QDBusConnection Connection() { return QDBusConnection::connectToBus(Address, QStringLiteral("zeb-test")); }
+
+  struct TReply
+  {
+    int ExitCode = -1; // -2: no answer in time
+    QString Out;
+  };
+  // Calls a method of the automation service as an outside program, from
+  // the bus's command-line client; the caller's event loop runs meanwhile.
+  // As another user when asked (the test runs as root then). aRunning
+  // points at the client while it runs.
+  TReply Call(const QString &aMethod, const QStringList &aArgs, bool aAsStranger = false,
+              QProcess **aRunning = nullptr)
+  {
+    QStringList args{QStringLiteral("--bus=") + Address, QStringLiteral("--print-reply"),
+                     QStringLiteral("--dest=Quorvane.ZEB"), QStringLiteral("/ZEB"),
+                     QStringLiteral("Quorvane.IZEB.") + aMethod};
+    args += aArgs;
+    QString program = QStringLiteral("dbus-send");
+    if (aAsStranger) {
+      args.prepend(program);
+      args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups")} +
+             args;
+      program = QStringLiteral("setpriv");
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (aRunning)
+      *aRunning = &p;
+    p.start(program, args);
+    loop.exec();
+    if (aRunning)
+      *aRunning = nullptr;
+    TReply r;
+    r.ExitCode = p.state() == QProcess::NotRunning ? p.exitCode() : -2;
+    r.Out = QString::fromUtf8(p.readAll());
+    return r;
+  }
 
   QString Address;
 

@@ -41,11 +41,7 @@ public:
   QStringList Texts;
 };
 
-struct TReply
-{
-  int ExitCode = -1;
-  QString Out;
-};
+using TReply = TPrivateBus::TReply;
 
 class ZEBTest : public QVEngineTest
 {
@@ -98,35 +94,9 @@ protected:
     Datamod->DataFiller()->SetDBConnection(&Con());
     Collaboration = std::make_unique<TQVCollaboration>(aMode, nullptr, Datamod->DataFiller());
   }
-  // Calls a method as an outside program; the service's event loop runs
-  // meanwhile. As another user when asked (the test runs as root then).
   TReply Call(const QString &aMethod, const QStringList &aArgs, bool aAsStranger = false)
   {
-    QStringList args{QStringLiteral("--bus=") + Bus.Address, QStringLiteral("--print-reply"),
-                     QStringLiteral("--dest=Quorvane.ZEB"), QStringLiteral("/ZEB"),
-                     QStringLiteral("Quorvane.IZEB.") + aMethod};
-    args += aArgs;
-    QString program = QStringLiteral("dbus-send");
-    if (aAsStranger) {
-      args.prepend(program);
-      args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups")} +
-             args;
-      program = QStringLiteral("setpriv");
-    }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    Running = &p;
-    p.start(program, args);
-    loop.exec();
-    Running = nullptr;
-    TReply r;
-    r.ExitCode = p.state() == QProcess::NotRunning ? p.exitCode() : -2;
-    r.Out = QString::fromUtf8(p.readAll());
-    return r;
+    return Bus.Call(aMethod, aArgs, aAsStranger, &Running);
   }
 
   TPrivateBus Bus;

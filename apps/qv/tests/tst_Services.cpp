@@ -43,8 +43,6 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QEventLoop>
-#include <QProcess>
 
 #include <QCoreApplication>
 #include <QTableView>
@@ -188,27 +186,6 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(QVContactPicker(), nullptr);
 }
 
-namespace {
-
-// A method of the running program's automation service, called as an
-// outside program would; the program's event loop runs meanwhile.
-QString CallAutomation(const QString &aAddress, const QString &aMethod, const QStringList &aArgs)
-{
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  QEventLoop loop;
-  QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-  p.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--bus=") + aAddress, QStringLiteral("--print-reply"),
-                                                   QStringLiteral("--dest=Quorvane.ZEB"), QStringLiteral("/ZEB"),
-                                                   QStringLiteral("Quorvane.IZEB.") + aMethod} +
-                                           aArgs);
-  loop.exec();
-  return QString::fromUtf8(p.readAll());
-}
-
-} // namespace
-
 TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
 {
   TPrivateBus bus;
@@ -226,9 +203,10 @@ TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
   window.show();
   ASSERT_TRUE(window.DatabaseOpen());
 
-  const QString reply = CallAutomation(bus.Address, QStringLiteral("c_GetCurrentDBConStrEx"),
+  const QString reply = bus.Call(QStringLiteral("c_GetCurrentDBConStrEx"),
                                        {QStringLiteral("string:"), QStringLiteral("string:"), QStringLiteral("string:"),
-                                        QStringLiteral("string:"), QStringLiteral("string:")});
+                                        QStringLiteral("string:"), QStringLiteral("string:")})
+                            .Out;
   EXPECT_TRUE(reply.contains(fDir.filePath(QStringLiteral("demo.sqlite")))) << reply.toStdString();
 
   // The add-in's group choice is the program's group picker; cancelled,
@@ -242,9 +220,10 @@ TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
     }
   });
   poll.start(50);
-  const QString group = CallAutomation(bus.Address, QStringLiteral("c_SelectGroup"),
-                                       {QStringLiteral("string:Pick"), QStringLiteral("int32:-1"),
-                                        QStringLiteral("string:")});
+  const QString group =
+      bus.Call(QStringLiteral("c_SelectGroup"),
+               {QStringLiteral("string:Pick"), QStringLiteral("int32:-1"), QStringLiteral("string:")})
+          .Out;
   poll.stop();
   EXPECT_TRUE(pickerShown);
   EXPECT_TRUE(group.contains(QStringLiteral("int32 -1\n   string \"\""))) << group.toStdString();
