@@ -26,7 +26,8 @@ PACKAGES=(
   xvfb xauth locales
   # the icons where the desktop's own theme has none
   adwaita-icon-theme
-  # the mail-side companion's tests run a session bus of their own
+  # the automation service's and the mail-side companion's tests run a session
+  # bus of their own and call it from its command-line client
   dbus-daemon dbus-bin
 )
 

@@ -49,11 +49,20 @@
 #include "PostOfficeWindows.h"
 #include "QVCollaboration.h"
 #include "AskGwMailDialog.h"
+// The automation service
+#include "QVCOMObj.h"
 
 #include <QObject>
 
 namespace
 {
+// The program's own connection to the session bus, for its automation
+// service.
+QString automationBusName()
+{
+  return QStringLiteral("qv-automation");
+}
+
 // The filter result window's opportunities output is the opportunity grid
 // frame, run on the filter's own FROM and WHERE texts.
 class TOppFilterFrame : public IQVOppFilterFrame
@@ -100,6 +109,8 @@ struct TQVProgramServices::TParts
   // The post office: its login window and the windows its commands open.
   std::unique_ptr<TQVPostOfficeLoginPrompt> PostOfficeLogin;
   std::unique_ptr<TQVPostOfficeWindows> PostOfficeWindows;
+  // The automation service on the session bus.
+  std::unique_ptr<TZEB> Automation;
 };
 
 TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
@@ -193,6 +204,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   SetSyncWindows(QVSyncWindows());
   // The address-book and contact-folder windows of "Address Book Add / Update".
   SetContactSyncWindows(QVContactSyncWindows());
+  // The contact-folder sync of the Outlook add-in chooses its group here.
+  TZEB::SetGroupPicker(&SelectGroupWithName);
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -212,6 +225,9 @@ TQVProgramServices::~TQVProgramServices()
   SetSyncWindows({});
   SetContactSyncWindows({});
   SetSyncOpenDatabase({});
+  f->Automation.reset();
+  QDBusConnection::disconnectFromBus(automationBusName());
+  TZEB::SetGroupPicker({});
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);
@@ -265,8 +281,27 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
     };
   }
   SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
+  // Other programs reach the running instance through the session bus;
+  // without a bus the program runs on, only unreachable from outside.
+  if (!f->Automation) {
+    f->Automation = std::make_unique<TZEB>();
+    QString error;
+    // The address is read at each start of the service: the bus library
+    // keeps the first one it read for the whole process.
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    const QDBusConnection bus =
+        address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, automationBusName())
+                          : QDBusConnection::connectToBus(address, automationBusName());
+    if (!f->Automation->Register(bus, error))
+      qWarning("%s", qUtf8Printable(error));
+  }
   TContactSharedLists *lists = &f->ContactLists;
   QObject::connect(&aWindow, &TfrmQVMain::DatabaseOpened, &aWindow, [&aDatamod, lists] {
     lists->Reload(aDatamod.DataFiller() ? aDatamod.DataFiller()->OptionManager() : nullptr);
   });
+}
+
+TZEB *TQVProgramServices::Automation() const
+{
+  return f->Automation.get();
 }

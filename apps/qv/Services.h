@@ -4,6 +4,7 @@
 
 class TfrmQVMain;
 class TQVDatamod;
+class TZEB;
 
 // What the lower layers of qv declare and leave to the program to fill:
 // the data module's windows and its hook before a connection closes, the
@@ -29,6 +30,9 @@ public:
   void InstallDatamod(TQVDatamod &aDatamod);
   // The main window's hooks, and the lists it keeps per database.
   void InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDatamod);
+  // The automation service other programs of the user drive, offered on
+  // the session bus once the main window stands (nullptr before).
+  TZEB *Automation() const;
 
 private:
   struct TParts;

@@ -5,6 +5,7 @@
 #include "QVDataModule.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
+#include "QVCOMObj.h"
 #include "QVMainViews.h"
 #include "QVPrompts.h"
 #include "QVWindows.h"
@@ -16,6 +17,19 @@
 
 int main(int argc, char **argv)
 {
+  // The register switches write or remove the session bus's service files
+  // and end, without a window or the running instance.
+  {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+      args << QString::fromLocal8Bit(argv[i]);
+    const TZEBSwitch zebSwitch = ZEBSwitchFromArguments(args);
+    if (zebSwitch != TZEBSwitch::None && zebSwitch != TZEBSwitch::Automation) {
+      QCoreApplication core(argc, argv);
+      return ZEBRunRegisterSwitch(zebSwitch, QCoreApplication::applicationFilePath());
+    }
+    SetZEBStartedByAutomation(zebSwitch == TZEBSwitch::Automation);
+  }
   QApplication app(argc, argv);
   QVSetAppIdentity();
   QCoreApplication::setApplicationVersion(TVZApp::FileVersion());

@@ -35,6 +35,8 @@
 #include "QVRegistryHive.h"
 #include "QVTapiDataMod.h"
 #include "QVSyncServices.h"
+#include "QVCOMObj.h"
+#include "QVPrivateBus.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +184,48 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
+}
+
+TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
+{
+  TPrivateBus bus;
+  if (!bus.Start()) {
+    GTEST_SKIP() << "no dbus-daemon";
+  }
+  // The program's session bus is the test's own.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address.toUtf8());
+  TQVProgramServices services;
+  TQVDatamod datamod;
+  services.InstallDatamod(datamod);
+  TfrmQVMain window(&datamod);
+  services.InstallMainWindow(window, datamod);
+  ASSERT_NE(services.Automation(), nullptr);
+  window.show();
+  ASSERT_TRUE(window.DatabaseOpen());
+
+  const QString reply = bus.Call(QStringLiteral("c_GetCurrentDBConStrEx"),
+                                       {QStringLiteral("string:"), QStringLiteral("string:"), QStringLiteral("string:"),
+                                        QStringLiteral("string:"), QStringLiteral("string:")})
+                            .Out;
+  EXPECT_TRUE(reply.contains(fDir.filePath(QStringLiteral("demo.sqlite")))) << reply.toStdString();
+
+  // The add-in's group choice is the program's group picker; cancelled,
+  // it gives back what it was given.
+  bool pickerShown = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&pickerShown] {
+    if (QWidget *dialog = QApplication::activeModalWidget()) {
+      pickerShown = true;
+      dialog->close();
+    }
+  });
+  poll.start(50);
+  const QString group =
+      bus.Call(QStringLiteral("c_SelectGroup"),
+               {QStringLiteral("string:Pick"), QStringLiteral("int32:-1"), QStringLiteral("string:")})
+          .Out;
+  poll.stop();
+  EXPECT_TRUE(pickerShown);
+  EXPECT_TRUE(group.contains(QStringLiteral("int32 -1\n   string \"\""))) << group.toStdString();
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

@@ -162,3 +162,25 @@ TEST_F(QVProgram, SetUpRunTwiceRegistersTheDemoDatabaseOnce)
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(text.contains(QStringLiteral("\"Post Office Login\"=\"") + boxes.first().Login + QLatin1Char('"')));
 }
+
+TEST_F(QVProgram, RegisterSwitchesWriteTheBusServiceFilesAndEndEvenBesideARunningInstance)
+{
+  QProcess *running = start();
+  ASSERT_TRUE(waitListening(running));
+  const QString services = fHome.filePath(QStringLiteral("data/dbus-1/services"));
+  const struct
+  {
+    const char *Switch;
+    bool FilesAfter;
+  } cases[] = {{"-RegServerPerUser", true}, {"/UNREGSERVERPERUSER", false}};
+  for (const auto &c : cases) {
+    QProcess *p = start({QLatin1String(c.Switch)});
+    ASSERT_TRUE(p->waitForFinished(15000)) << c.Switch;
+    EXPECT_EQ(p->exitCode(), 0) << c.Switch << errors(p).toStdString();
+    for (const char *name : {"Quorvane.ZEB", "qv.ZEB"})
+      EXPECT_EQ(QFile::exists(QDir(services).filePath(QLatin1String(name) + QStringLiteral(".service"))),
+                c.FilesAfter)
+          << c.Switch << " " << name;
+  }
+  EXPECT_EQ(running->state(), QProcess::Running);
+}
