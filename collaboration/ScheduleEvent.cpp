@@ -119,14 +119,14 @@ bool TQVScheduleEvent::Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValu
                             std::shared_ptr<TQVTask> &aTask, QString &aError)
 {
   aError.clear();
-  if (!aDataFiller) {
-    aError = tr("No database is open.");
-    return false;
-  }
   const bool isNew = !aTask;
   const QStringList messages = Validate(aValues, aTask.get());
   if (!messages.isEmpty()) {
     aError = messages.join(QLatin1Char('\n'));
+    return false;
+  }
+  if (!aDataFiller) {
+    aError = tr("No database is open.");
     return false;
   }
   const QString identity = DatabaseIdentity(aDataFiller);
