@@ -49,6 +49,7 @@
 #include "PostOfficeWindows.h"
 #include "QVCollaboration.h"
 #include "AskGwMailDialog.h"
+#include "ScheduleWindows.h"
 
 #include <QObject>
 
@@ -142,6 +143,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
       return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
     };
+    // The windows of the user's own tasks, appointments and call-backs.
+    QVInstallScheduleWindows();
   }
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
