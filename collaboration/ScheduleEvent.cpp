@@ -198,6 +198,67 @@ bool TQVScheduleEvent::Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValu
   return true;
 }
 
+bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
+                              const TQVNameCompletion &aRecipients, std::shared_ptr<TQVTask> &aTask, QString &aError)
+{
+  aError.clear();
+  aTask.reset();
+  if (aRecipients.isEmpty()) {
+    aError = tr("A recipient must be selected before sending an event.");
+    return false;
+  }
+  if (!aDataFiller) {
+    aError = tr("No database is open.");
+    return false;
+  }
+  if (aValues.NAKey < 0) {
+    aError = tr("An error has occurred linking the specified contact.");
+    return false;
+  }
+  if (!(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aValues.NAKey) & QVRightModify)) {
+    aError = ModifyRightText(QVCreatorName());
+    return false;
+  }
+  const bool opp = aValues.OOKey >= 0 && aValues.TaskType != 16;
+  std::unique_ptr<TQVEvent> event = opp ? std::unique_ptr<TQVEvent>(std::make_unique<TQVOppEvent>())
+                                        : std::make_unique<TQVEvent>();
+  auto task = std::shared_ptr<TQVTask>(TQVTask::Create());
+  FillTask(aValues, *task);
+  QStringList names;
+  for (const TQVNameEntry &e : aRecipients)
+    names << e.DisplayName;
+  task->SetRecipList(names);
+  task->SetDbUNC(DatabaseIdentity(aDataFiller));
+  task->CreateGWMessage();
+  if (task->GwMsgId.isEmpty()) {
+    aError = tr("The item could not be created in the mail system.");
+    return false;
+  }
+  TEvents::FillQVEventsFromQVTask(*task, *event);
+  event->SetCreator(QVCreatorName());
+  if (opp)
+    event->SetOwnerDBKey(aValues.OOKey);
+  else
+    event->SetNameKey(aValues.NAKey);
+  if (!aDataFiller->SaveItem(event.get())) {
+    aError = tr("The event could not be saved: ") + event->ExecError();
+    task->DeleteGwTask();
+    return false;
+  }
+  task->SetTaskKey(QString::number(event->DBKey()));
+  task->UpdateLiveGWMessage();
+  if (!task->CreateTaskWithRecips(aRecipients)) {
+    event->Delete();
+    aDataFiller->SaveItem(event.get());
+    task->DeleteGwTask();
+    aError = tr("The event could not be sent to its recipients, so it was not stored.  Please check the recipients "
+                "and send it again.");
+    return false;
+  }
+  aTask = task;
+  return true;
+}
+
 QStringList TQVScheduleEvent::CallbackPhoneList(const QStringList &aOwnPhones, const QStringList &aCompanyPhones)
 {
   QStringList list = aOwnPhones;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GW.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
@@ -58,6 +60,12 @@ public:
   // be stored; the caller keeps its window open then.
   static bool Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues, std::shared_ptr<TQVTask> &aTask,
                    QString &aError);
+
+  // Assigns a new item (task type 4, 12 or 16) to the entries: the item,
+  // its event row, then the send. A send that fails takes the row and the
+  // item back, so that nothing claims an assignment no one received.
+  static bool Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
+                     const TQVNameCompletion &aRecipients, std::shared_ptr<TQVTask> &aTask, QString &aError);
 
   // The call-back phone box: the person's phones, then, when the box
   // holds more than one entry, the separator and the company's phones.

@@ -953,6 +953,60 @@ TEST_P(CollaborationSchedule, AnAppointmentKeepsItsDayAndAColleaguesCopyIsNotHis
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Taken over'")), 0);
 }
 
+TEST_P(CollaborationSchedule, AnAssignedTaskReachesTheColleagueAndAFailedSendTakesItsRowBack)
+{
+  TQVEventFormValues v;
+  v.TaskType = 4;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Call the buyer");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 2);
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  EXPECT_FALSE(TQVScheduleEvent::Assign(Filler(), v, {}, task, error));
+  EXPECT_EQ(error, QStringLiteral("A recipient must be selected before sending an event."));
+
+  // A name the post office does not know: nothing stays behind.
+  const auto live = [this] {
+    int n = 0;
+    for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+      n += r.Item.Deleted ? 0 : 1;
+    return n;
+  };
+  const int before = live();
+  EXPECT_FALSE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Nobody Known"), QString(), QString()}}, task,
+                                        error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(task);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_EVENT")), 0);
+  EXPECT_EQ(live(), before);
+
+  ASSERT_TRUE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}}, task,
+                                       error))
+      << error.toStdString();
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  const QString key = Value(QStringLiteral("SELECT EV_KEY FROM QV_EVENT"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TYPE FROM QV_EVENT")), QStringLiteral("4"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_CREATOR FROM QV_EVENT")), QVCreatorName());
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT")), task->GwMsgId);
+
+  LogIn(QStringLiteral("bob"));
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == v.Subject)
+      received = Collaboration->GetQVTaskFromMsgID(r.Item.MessageId);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->TaskKey(), key);
+  EXPECT_EQ(received->NAKey(), QStringLiteral("5"));
+  // Bob's copy is not his to save, even under alice's name text.
+  TQVEventFormValues r;
+  TQVScheduleEvent::LoadTask(*received, r);
+  EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), r, received, error));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationOutlook, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());
