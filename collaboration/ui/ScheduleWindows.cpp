@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,7 +37,24 @@ public:
 
 bool timedType(int aType)
 {
-  return aType == 11 || aType == 15;
+  return aType == 11 || aType == 12 || aType == 15 || aType == 16;
+}
+
+bool assignedType(int aType)
+{
+  return aType == 4 || aType == 12 || aType == 16;
+}
+
+// The post office's people and lists, offered as a recipient is typed.
+QStringList postOfficeNames()
+{
+  QStringList names;
+  TGWApiSession *session = TGW::Session();
+  if (!session || !session->PostOffice())
+    return names;
+  for (const TQVMailboxInfo &box : session->PostOffice()->Mailboxes())
+    names << box.DisplayName;
+  return names;
 }
 
 } // namespace
@@ -72,6 +90,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     tmStart = new QTimeEdit(this);
     tmEnd = new QTimeEdit(this);
     cbDuration = new QComboBox(this);
+    cbDuration->setObjectName(QStringLiteral("cbDuration"));
     const auto label = [this](const QString &aText, QWidget *aBuddy) {
       auto *l = new QLabel(aText, this);
       l->setBuddy(aBuddy);
@@ -87,7 +106,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   } else {
     dtDue = new QDateEdit(this);
     dtDue->setCalendarPopup(true);
-    form->addRow(tr("&Due Date:"), dtDue);
+    form->addRow(tr("D&ue Date:"), dtDue);
   }
   cbPriority = new QComboBox(this);
   form->addRow(tr("P&riority:"), cbPriority);
@@ -95,16 +114,26 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   pedSubject->setEditable(true);
   pedSubject->setObjectName(QStringLiteral("pedSubject"));
   form->addRow(tr("Su&bject:"), pedSubject);
-  if (fTaskType == 11) {
+  if (fTaskType == 11 || fTaskType == 12) {
     edPlace = new QLineEdit(this);
     form->addRow(tr("P&lace:"), edPlace);
-  } else if (fTaskType == 15) {
+  } else if (fTaskType == 15 || fTaskType == 16) {
     cbPhone = new QComboBox(this);
     cbPhone->setEditable(true);
     form->addRow(tr("P&hone:"), cbPhone);
-    connect(cbPhone, &QComboBox::currentTextChanged, this, [this](const QString &aText) {
-      pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, aText));
-    });
+    if (fTaskType == 15)
+      connect(cbPhone, &QComboBox::currentTextChanged, this, [this](const QString &aText) {
+        pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, aText));
+      });
+  }
+  if (assignedType(fTaskType)) {
+    edRecipient = new QLineEdit(this);
+    edRecipient->setObjectName(QStringLiteral("gwncc"));
+    edRecipient->setPlaceholderText(tr("Names, separated by semicolons"));
+    auto *completer = new QCompleter(postOfficeNames(), edRecipient);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    edRecipient->setCompleter(completer);
+    form->addRow(tr("Recip&ient:"), edRecipient);
   }
   frmNote = new QPlainTextEdit(this);
   layout->addWidget(frmNote, 1);
@@ -115,7 +144,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   auto *buttons = new QHBoxLayout;
   auto *view = new QPushButton(tr("&View Selected Record"), this);
   auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
-  btnPost = new QPushButton(tr("&Post"), this);
+  btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
   btnPost->setObjectName(QStringLiteral("btnPost"));
   auto *cancel = new QPushButton(tr("&Cancel"), this);
   buttons->addWidget(view);
@@ -235,7 +264,16 @@ bool TfrmScheduleEvent::Post()
   QString error;
   std::shared_ptr<TQVTask> task = fTask;
   setCursor(Qt::WaitCursor);
-  const bool ok = TQVScheduleEvent::Post(fDataFiller, Values(), task, error);
+  bool ok;
+  if (edRecipient) {
+    TQVNameCompletion names;
+    for (const QString &name : edRecipient->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!name.trimmed().isEmpty())
+        names << TQVNameEntry{name.trimmed(), QString(), QString()};
+    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), names, task, error);
+  } else {
+    ok = TQVScheduleEvent::Post(fDataFiller, Values(), task, error);
+  }
   unsetCursor();
   if (!ok) {
     QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
@@ -267,7 +305,22 @@ TfrmScheduleCallback::TfrmScheduleCallback(TQVDBDataFiller *aDataFiller)
 {
 }
 
-void TfrmScheduleCallback::contactLinked()
+TfrmAssignTask::TfrmAssignTask(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 4, tr("Assign a Task"), QStringLiteral("frmAssignTask"), 316, 533)
+{
+}
+
+TfrmAssignAppt::TfrmAssignAppt(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 12, tr("Assign an Appointment"), QStringLiteral("frmAssignAppt"), 368, 541)
+{
+}
+
+TfrmAssignCallback::TfrmAssignCallback(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 16, tr("Assign a Call Back"), QStringLiteral("frmAssignCallBack"), 381, 537)
+{
+}
+
+void TfrmScheduleEvent::fillPhones()
 {
   QStringList phones, companyPhones;
   if (auto *own = dynamic_cast<TQVContactWithAddresses *>(fContact.get())) {
@@ -278,6 +331,11 @@ void TfrmScheduleCallback::contactLinked()
   cbPhone->clear();
   cbPhone->addItems(TQVScheduleEvent::CallbackPhoneList(phones, companyPhones));
   cbPhone->setCurrentIndex(cbPhone->count() > 0 ? 0 : -1);
+}
+
+void TfrmScheduleCallback::contactLinked()
+{
+  fillPhones();
   pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, cbPhone->currentText()));
 }
 
@@ -345,4 +403,7 @@ void QVInstallScheduleWindows()
   w.OpenScheduledCallback = [](const std::shared_ptr<TQVTask> &aTask) {
     return showExisting<TfrmScheduleCallback>(aTask);
   };
+  w.ShowAssignTask = [](int aNAKey) { return showNew<TfrmAssignTask>(aNAKey); };
+  w.ShowAssignAppt = [](int aNAKey) { return showNew<TfrmAssignAppt>(aNAKey); };
+  w.ShowAssignCallback = [](int aNAKey) { return showNew<TfrmAssignCallback>(aNAKey); };
 }

@@ -42,6 +42,8 @@ protected:
                     int aHeight, int aWidth);
   void closeEvent(QCloseEvent *aEvent) override;
   virtual void contactLinked() {}
+  // The contact's phones, then its company's, in the phone box.
+  void fillPhones();
 
   TQVDBDataFiller *fDataFiller;
   int fTaskType;
@@ -61,6 +63,7 @@ protected:
   QCheckBox *chkCompleted = nullptr;
   QLineEdit *edPlace = nullptr;
   QComboBox *cbPhone = nullptr;
+  QLineEdit *edRecipient = nullptr; // assigned items
   QPlainTextEdit *frmNote;
   QLabel *lblStatus;
   QPushButton *btnPost;
@@ -94,5 +97,31 @@ protected:
   void contactLinked() override;
 };
 
-// Fills the schedule entries of the collaboration windows table.
+// The same windows assigning a new item to colleagues: a recipient field
+// and "Send" in place of posting.
+class TfrmAssignTask : public TfrmScheduleEvent
+{
+  Q_OBJECT
+public:
+  explicit TfrmAssignTask(TQVDBDataFiller *aDataFiller);
+};
+
+class TfrmAssignAppt : public TfrmScheduleEvent
+{
+  Q_OBJECT
+public:
+  explicit TfrmAssignAppt(TQVDBDataFiller *aDataFiller);
+};
+
+class TfrmAssignCallback : public TfrmScheduleEvent
+{
+  Q_OBJECT
+public:
+  explicit TfrmAssignCallback(TQVDBDataFiller *aDataFiller);
+
+protected:
+  void contactLinked() override { fillPhones(); }
+};
+
+// Fills the schedule and assign entries of the collaboration windows table.
 void QVInstallScheduleWindows();

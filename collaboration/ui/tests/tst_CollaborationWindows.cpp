@@ -182,6 +182,11 @@ TEST(ScheduleWindows, TheFormsValuesComeFromTheKeyboardAndAnEmptySubjectKeepsThe
   auto *start = form->findChild<QTimeEdit *>();
   ASSERT_TRUE(start);
   start->setTime(QTime(9, 0));
+  // Choosing the duration moves the end, whatever hour the form began at.
+  auto *duration = form->findChild<QComboBox *>(QStringLiteral("cbDuration"));
+  ASSERT_TRUE(duration);
+  duration->setCurrentIndex(0);
+  duration->setCurrentIndex(5);
   // Alt+B reaches the subject box through its label.
   QTest::keyClick(form, Qt::Key_B, Qt::AltModifier);
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Visit"));
@@ -226,6 +231,28 @@ TEST(ScheduleWindows, ACallBackOffersNoPlaceButAPhoneAndATaskNoTimes)
     callback->show();
     callback->grab().save(qEnvironmentVariable("QV_SHOT_SCHEDULE_CB"));
   }
+}
+
+TEST(ScheduleWindows, AnAssignmentWithoutARecipientIsNotSent)
+{
+  TNotedPrompter prompts;
+  QPointer<TfrmAssignTask> form = new TfrmAssignTask(nullptr);
+  form->show();
+  QApplication::setActiveWindow(form);
+  auto *recipient = form->findChild<QLineEdit *>(QStringLiteral("gwncc"));
+  ASSERT_TRUE(recipient);
+  QTest::keyClick(form, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Offer"));
+  EXPECT_EQ(form->Values().TaskType, 4);
+  if (qEnvironmentVariableIsSet("QV_SHOT_ASSIGN"))
+    form->grab().save(qEnvironmentVariable("QV_SHOT_ASSIGN"));
+  QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+  QTRY_COMPARE(prompts.Texts.size(), 1);
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_EQ(prompts.Texts.first(), QStringLiteral("A recipient must be selected before sending an event."));
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  form->close();
 }
 
 } // namespace
