@@ -479,13 +479,14 @@ bool TQVTask::CreateTaskWithRecips(const TQVNameCompletion &aNCC)
 {
   if (!IsMessageLive())
     return false;
+  TGWApiMessagePtr clone;
   try {
     const bool assigned = fTaskType == 4 || fTaskType == 12 || fTaskType == 16;
     const QString self = GW_Message->Account()->Owner().EmailAddress;
     TGW::SetRecipientsNCC(aNCC, GW_Message);
     if (assigned)
       GW_Message->AddRecipient(self);
-    TGWApiMessagePtr clone = GW_Message->Clone();
+    clone = GW_Message->Clone();
     clone->ClearRecipients();
     TGW::SetRecipientsNCC(aNCC, clone);
     if (assigned)
@@ -493,6 +494,13 @@ bool TQVTask::CreateTaskWithRecips(const TQVNameCompletion &aNCC)
     clone->Send();
     return true;
   } catch (const TQVMailError &) {
+    // The copy that could not go would otherwise wait as a stray draft.
+    if (clone) {
+      try {
+        clone->Delete();
+      } catch (const TQVMailError &) {
+      }
+    }
     fDirty = true;
     return false;
   }

@@ -51,6 +51,7 @@
 #include "AskGwMailDialog.h"
 // The automation service
 #include "QVCOMObj.h"
+#include "ScheduleWindows.h"
 
 #include <QObject>
 
@@ -153,6 +154,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
       return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
     };
+    // The windows of the user's own tasks, appointments and call-backs.
+    QVInstallScheduleWindows();
   }
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);

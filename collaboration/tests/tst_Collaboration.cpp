@@ -15,6 +15,7 @@
 #include "QVTask.h"
 #include "QVTestSchema.h"
 #include "Records.h"
+#include "ScheduleEvent.h"
 
 #include <gmime/gmime.h>
 
@@ -796,12 +797,224 @@ TEST_P(CollaborationCommands, EmailGoesToTheMailSystemsWindowOrTheProgramsByMode
   TQVRegRdr().SetDontShowMailDialogConfirm(false);
 }
 
+// ------------------------------------------------------------ scheduling own items
+
+TEST(TQVScheduleEvent, CallBackPhonesAndSubject)
+{
+  struct TCase
+  {
+    const char *What;
+    QStringList Own, Company;
+    int Separators;
+    int Size;
+  };
+  const TCase cases[] = {
+      {"one phone, a company with two: no separator", {"1"}, {"2", "3"}, 0, 3},
+      {"two phones: one separator", {"1", "2"}, {"3"}, 1, 4},
+      {"two phones, no company: none", {"1", "2"}, {}, 0, 2},
+      {"a company (or a project) alone", {}, {"2", "3"}, 0, 2},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    const QStringList list = TQVScheduleEvent::CallbackPhoneList(c.Own, c.Company);
+    EXPECT_EQ(list.count(TQVScheduleEvent::PhoneSeparator()), c.Separators);
+    EXPECT_EQ(list.size(), c.Size);
+  }
+  EXPECT_EQ(TQVScheduleEvent::CallbackSubject(QStringLiteral("Ann Able"), QStringLiteral("555-1 (Work)")),
+            QStringLiteral("Call: Ann Able at 555-1 (Work)"));
+}
+
+using CollaborationSchedule = CollaborationDataTest;
+
+TEST_P(CollaborationSchedule, PostedItemsCarryTheirRowAndOnlyTheCreatorSavesThem)
+{
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_UTIL"),
+                     QStringLiteral("INSERT INTO QV_UTIL (UT_KEY, UT_NAME, UT_TIMESTAMP) VALUES (0, 'Sales', '2026-01-01 "
+                                    "00:00:00')")});
+  const QString identity = TQVScheduleEvent::DatabaseIdentity(Filler());
+  ASSERT_FALSE(identity.isEmpty());
+
+  TQVEventFormValues v;
+  v.NAKey = 5;
+  v.ContactName = QStringLiteral("Ann Able");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 3);
+  v.Priority = QStringLiteral("2");
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  // An empty subject stores nothing.
+  EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), v, task, error));
+  EXPECT_EQ(error, QStringLiteral("The subject field cannot be empty."));
+  EXPECT_FALSE(task);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+
+  v.Subject = QStringLiteral("Send the offer");
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, task, error)) << error.toStdString();
+  ASSERT_TRUE(task);
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  const QString key = Value(QStringLiteral("SELECT EV_KEY FROM QV_EVENT"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TYPE FROM QV_EVENT")), QStringLiteral("1"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT")), task->GwMsgId);
+  EXPECT_EQ(Value(QStringLiteral("SELECT NE_NA_KEY FROM QV_NAME_EVENT")), QStringLiteral("5"));
+
+  // The item as the post office holds it names its row, contact and database.
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> read = Collaboration->GetQVTaskFromMsgID(task->GwMsgId);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->TaskKey(), key);
+  EXPECT_EQ(read->NAKey(), QStringLiteral("5"));
+  EXPECT_EQ(read->DbUNC(), identity);
+
+  // The creator reopens it and completes it.
+  TQVEventFormValues again;
+  TQVScheduleEvent::LoadTask(*read, again);
+  EXPECT_EQ(again.Subject, v.Subject);
+  again.Completed = true;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), again, read, error)) << error.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TASKCOMPLETED FROM QV_EVENT")), QStringLiteral("1"));
+
+  // Hostile copies of the item: each refused, nothing written.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_SUBJECT, EV_CREATOR, EV_TASKCOMPLETED, "
+                                    "EV_CONTROL) VALUES (900, 1, 'Ben''s own', 'Alice Example', 0, 'ev-900')"),
+                     QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_NA_KEY, NE_EV_KEY, NE_CONTROL) VALUES (900, 6, 900, 'ne-900')"),
+                     QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_SUBJECT, EV_CREATOR, EV_TASKCOMPLETED, "
+                                    "EV_CONTROL) VALUES (901, 1, 'Bob''s own', 'Bob Example', 0, 'ev-901')"),
+                     QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_NA_KEY, NE_EV_KEY, NE_CONTROL) VALUES (901, 5, 901, 'ne-901')")});
+  struct TCase
+  {
+    const char *What;
+    QString TaskKey, NAKey, DbUNC;
+  };
+  const TCase cases[] = {
+      {"another contact's event", QStringLiteral("900"), QStringLiteral("5"), identity},
+      {"another user's event of the contact", QStringLiteral("901"), QStringLiteral("5"), identity},
+      {"another database", key, QStringLiteral("5"), QStringLiteral("Other 2020-01-01")},
+      {"a contact key that is no number", key, QStringLiteral("5 OR 1=1"), identity},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    std::shared_ptr<TQVTask> hostile = Collaboration->GetQVTaskFromMsgID(task->GwMsgId);
+    ASSERT_TRUE(hostile);
+    hostile->SetTaskKey(c.TaskKey);
+    hostile->SetNAKey(c.NAKey);
+    hostile->SetDbUNC(c.DbUNC);
+    TQVEventFormValues h;
+    TQVScheduleEvent::LoadTask(*hostile, h);
+    h.Subject = QStringLiteral("Rewritten");
+    EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), h, hostile, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Rewritten'")), 0);
+  }
+}
+
+TEST_P(CollaborationSchedule, AnAppointmentKeepsItsDayAndAColleaguesCopyIsNotHisToSave)
+{
+  TQVEventFormValues v;
+  v.TaskType = 11;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Visit");
+  v.Place = QStringLiteral("Office");
+  v.StartDate = QDate(2026, 6, 1);
+  v.StartTime = QTime(9, 0);
+  v.EndTime = QTime(10, 0);
+  std::shared_ptr<TQVTask> appt;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, appt, error)) << error.toStdString();
+  const QString begin = Value(QStringLiteral("SELECT EV_BEGIN_DATE FROM QV_EVENT"));
+  const QString end = Value(QStringLiteral("SELECT EV_END_DATE FROM QV_EVENT"));
+  EXPECT_TRUE(begin.startsWith(QStringLiteral("2026-06-01"))) << begin.toStdString();
+  EXPECT_TRUE(end.startsWith(QStringLiteral("2026-06-01"))) << end.toStdString();
+  EXPECT_TRUE(begin.contains(QStringLiteral("09:00"))) << begin.toStdString();
+  EXPECT_TRUE(end.contains(QStringLiteral("10:00"))) << end.toStdString();
+
+  // A copy in bob's mailbox, its "from" text forged to bob's own name.
+  auto copy = TQVTask::Create();
+  TQVScheduleEvent::FillTask(v, *copy);
+  copy->SetTaskKey(Value(QStringLiteral("SELECT EV_KEY FROM QV_EVENT")));
+  copy->CreateGWMessage();
+  ASSERT_TRUE(copy->CreateTaskWithRecips({{QStringLiteral("Bob"), QStringLiteral("bob@example.test"), QString()}}));
+  LogIn(QStringLiteral("bob"));
+  QString bobs;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == v.Subject)
+      bobs = r.Item.MessageId;
+  ASSERT_FALSE(bobs.isEmpty());
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> received = Collaboration->GetQVTaskFromMsgID(bobs);
+  ASSERT_TRUE(received);
+  received->Sender = QStringLiteral("Bob Example");
+  TQVEventFormValues r;
+  TQVScheduleEvent::LoadTask(*received, r);
+  r.Subject = QStringLiteral("Taken over");
+  EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), r, received, error));
+  EXPECT_EQ(error,
+            QStringLiteral("You are the not the creator of this event; therefore, you are not authorized to modify it."));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Taken over'")), 0);
+}
+
+TEST_P(CollaborationSchedule, AnAssignedTaskReachesTheColleagueAndAFailedSendTakesItsRowBack)
+{
+  TQVEventFormValues v;
+  v.TaskType = 4;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Call the buyer");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 2);
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  EXPECT_FALSE(TQVScheduleEvent::Assign(Filler(), v, {}, task, error));
+  EXPECT_EQ(error, QStringLiteral("A recipient must be selected before sending an event."));
+
+  // A name the post office does not know: nothing stays behind.
+  const auto live = [this] {
+    int n = 0;
+    for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+      n += r.Item.Deleted ? 0 : 1;
+    return n;
+  };
+  const int before = live();
+  EXPECT_FALSE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Nobody Known"), QString(), QString()}}, task,
+                                        error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(task);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_EVENT")), 0);
+  EXPECT_EQ(live(), before);
+
+  ASSERT_TRUE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}}, task,
+                                       error))
+      << error.toStdString();
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  const QString key = Value(QStringLiteral("SELECT EV_KEY FROM QV_EVENT"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TYPE FROM QV_EVENT")), QStringLiteral("4"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_CREATOR FROM QV_EVENT")), QVCreatorName());
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT")), task->GwMsgId);
+
+  LogIn(QStringLiteral("bob"));
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == v.Subject)
+      received = Collaboration->GetQVTaskFromMsgID(r.Item.MessageId);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->TaskKey(), key);
+  EXPECT_EQ(received->NAKey(), QStringLiteral("5"));
+  // Bob's copy is not his to save, even under alice's name text.
+  TQVEventFormValues r;
+  TQVScheduleEvent::LoadTask(*received, r);
+  EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), r, received, error));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationOutlook, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationRefresh, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationCommands, ::testing::ValuesIn(QVAllTestEngines()),
+                         QVTestEngineParamName());
+INSTANTIATE_TEST_SUITE_P(Engines, CollaborationSchedule, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());
 
 } // namespace

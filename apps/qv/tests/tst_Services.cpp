@@ -109,6 +109,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // the collaboration dispatch.
     const TQVCollaborationWindows &collab = QVCollaborationWindows();
     EXPECT_TRUE(collab.OpenContact && collab.AskMailDialog && collab.SelectContactPhoneWithDesc);
+    EXPECT_TRUE(collab.ShowScheduleTask && collab.ShowScheduleAppt && collab.ShowScheduleCallback &&
+                collab.OpenScheduledTask && collab.OpenScheduledAppt && collab.OpenScheduledCallback &&
+                collab.ShowAssignTask && collab.ShowAssignAppt && collab.ShowAssignCallback);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.

@@ -4,6 +4,8 @@
 #include "AskGwMailDialog.h"
 #include "EventsUI.h"
 #include "RecipList.h"
+#include "QVPrompts.h"
+#include "ScheduleWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -149,6 +153,106 @@ TEST(EventsUIWidgets, TimesAndTheDurationBoxFollowEachOther)
   dueDate.setDate(dueDate.minimumDate());
   TEventsUI::DueDateChange(&startDate, &dueDate);
   EXPECT_EQ(startDate.date(), QDate(2026, 5, 10));
+}
+
+
+// Notes the boxes shown and answers OK.
+class TNotedPrompter : public TQVPrompter
+{
+public:
+  TNotedPrompter() { QVSetPrompter(this); }
+  ~TNotedPrompter() override { QVSetPrompter(nullptr); }
+  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &, int) override
+  {
+    Texts << aText;
+    return mrOk;
+  }
+  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+  QStringList Texts;
+};
+
+TEST(ScheduleWindows, TheFormsValuesComeFromTheKeyboardAndAnEmptySubjectKeepsTheWindow)
+{
+  TNotedPrompter prompts;
+  QPointer<TfrmScheduleAppt> form = new TfrmScheduleAppt(nullptr);
+  form->show();
+  QApplication::setActiveWindow(form);
+  auto *subject = form->findChild<QComboBox *>(QStringLiteral("pedSubject"));
+  ASSERT_TRUE(subject);
+  auto *start = form->findChild<QTimeEdit *>();
+  ASSERT_TRUE(start);
+  start->setTime(QTime(9, 0));
+  // Choosing the duration moves the end, whatever hour the form began at.
+  auto *duration = form->findChild<QComboBox *>(QStringLiteral("cbDuration"));
+  ASSERT_TRUE(duration);
+  duration->setCurrentIndex(0);
+  duration->setCurrentIndex(5);
+  // Alt+B reaches the subject box through its label.
+  QTest::keyClick(form, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Visit"));
+  QTest::keyClick(form, Qt::Key_L, Qt::AltModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Office"));
+  const TQVEventFormValues v = form->Values();
+  EXPECT_EQ(v.TaskType, 11);
+  EXPECT_EQ(v.Subject, QStringLiteral("Visit"));
+  EXPECT_EQ(v.Place, QStringLiteral("Office"));
+  EXPECT_EQ(v.StartTime, QTime(9, 0));
+  EXPECT_EQ(v.EndTime, QTime(10, 0));
+  if (qEnvironmentVariableIsSet("QV_SHOT_SCHEDULE"))
+    form->grab().save(qEnvironmentVariable("QV_SHOT_SCHEDULE"));
+
+  // Posting without a subject (Alt+P) says so and the window stays.
+  subject->setEditText(QString());
+  QTest::keyClick(form, Qt::Key_P, Qt::AltModifier);
+  // A mnemonic presses its button after a short animation.
+  QTRY_COMPARE(prompts.Texts.size(), 1);
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_EQ(prompts.Texts.first(), QStringLiteral("The subject field cannot be empty."));
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  // Escape closes and frees it.
+  QTest::keyClick(form, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(form);
+}
+
+TEST(ScheduleWindows, ACallBackOffersNoPlaceButAPhoneAndATaskNoTimes)
+{
+  auto task = std::make_unique<TfrmScheduleTask>(nullptr);
+  task->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(task->findChildren<QTimeEdit *>().size(), 0);
+  EXPECT_EQ(task->findChildren<QDateEdit *>().size(), 2);
+  auto callback = std::make_unique<TfrmScheduleCallback>(nullptr);
+  callback->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_EQ(callback->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+  EXPECT_EQ(callback->findChildren<QComboBox *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+  EXPECT_EQ(callback->Values().TaskType, 15);
+  if (qEnvironmentVariableIsSet("QV_SHOT_SCHEDULE_CB")) {
+    callback->show();
+    callback->grab().save(qEnvironmentVariable("QV_SHOT_SCHEDULE_CB"));
+  }
+}
+
+TEST(ScheduleWindows, AnAssignmentWithoutARecipientIsNotSent)
+{
+  TNotedPrompter prompts;
+  QPointer<TfrmAssignTask> form = new TfrmAssignTask(nullptr);
+  form->show();
+  QApplication::setActiveWindow(form);
+  auto *recipient = form->findChild<QLineEdit *>(QStringLiteral("gwncc"));
+  ASSERT_TRUE(recipient);
+  QTest::keyClick(form, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Offer"));
+  EXPECT_EQ(form->Values().TaskType, 4);
+  if (qEnvironmentVariableIsSet("QV_SHOT_ASSIGN"))
+    form->grab().save(qEnvironmentVariable("QV_SHOT_ASSIGN"));
+  QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
+  QTRY_COMPARE(prompts.Texts.size(), 1);
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_EQ(prompts.Texts.first(), QStringLiteral("A recipient must be selected before sending an event."));
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  form->close();
 }
 
 } // namespace

@@ -1,0 +1,409 @@
+#include "ScheduleWindows.h"
+
+#include "CU.h"
+#include "EventsUI.h"
+#include "QVCollaboration.h"
+#include "QVContact.h"
+#include "QVDBDataFiller.h"
+#include "QVPrompts.h"
+#include "QVSecurity.h"
+#include "QVTask.h"
+#include "Records.h"
+#include "VZFormRegRdr.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+class TScheduleRegRdr : public TVZFormRegRdr
+{
+public:
+  TScheduleRegRdr(const QString &aKey, int aHeight, int aWidth) : TVZFormRegRdr(aKey, aHeight, aWidth) {}
+};
+
+bool timedType(int aType)
+{
+  return aType == 11 || aType == 12 || aType == 15 || aType == 16;
+}
+
+bool assignedType(int aType)
+{
+  return aType == 4 || aType == 12 || aType == 16;
+}
+
+// The post office's people and lists, offered as a recipient is typed.
+QStringList postOfficeNames()
+{
+  QStringList names;
+  TGWApiSession *session = TGW::Session();
+  if (!session || !session->PostOffice())
+    return names;
+  for (const TQVMailboxInfo &box : session->PostOffice()->Mailboxes())
+    names << box.DisplayName;
+  return names;
+}
+
+} // namespace
+
+TfrmScheduleEvent::TfrmScheduleEvent(TQVDBDataFiller *aDataFiller, int aTaskType, const QString &aTitle,
+                                     const QString &aFormKey, int aHeight, int aWidth)
+    : QWidget(nullptr, Qt::Window), fDataFiller(aDataFiller), fTaskType(aTaskType),
+      fRegRdr(std::make_unique<TScheduleRegRdr>(aFormKey, aHeight, aWidth))
+{
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(aFormKey);
+  setWindowTitle(tr("Event"));
+  build(aTitle);
+  resize(fRegRdr->FormWidth(), fRegRdr->FormHeight());
+}
+
+TfrmScheduleEvent::~TfrmScheduleEvent() = default;
+
+void TfrmScheduleEvent::build(const QString &aTitle)
+{
+  auto *layout = new QVBoxLayout(this);
+  auto *title = new QLabel(aTitle, this);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  layout->addWidget(title);
+  auto *form = new QFormLayout;
+  layout->addLayout(form);
+  dtStart = new QDateEdit(this);
+  dtStart->setCalendarPopup(true);
+  form->addRow(tr("&Start Date:"), dtStart);
+  if (timedType(fTaskType)) {
+    tmStart = new QTimeEdit(this);
+    tmEnd = new QTimeEdit(this);
+    cbDuration = new QComboBox(this);
+    cbDuration->setObjectName(QStringLiteral("cbDuration"));
+    const auto label = [this](const QString &aText, QWidget *aBuddy) {
+      auto *l = new QLabel(aText, this);
+      l->setBuddy(aBuddy);
+      return l;
+    };
+    auto *times = new QHBoxLayout;
+    times->addWidget(tmStart);
+    times->addWidget(label(tr("&End Time:"), tmEnd));
+    times->addWidget(tmEnd);
+    times->addWidget(label(tr("D&uration:"), cbDuration));
+    times->addWidget(cbDuration, 1);
+    form->addRow(label(tr("Start &Time:"), tmStart), times);
+  } else {
+    dtDue = new QDateEdit(this);
+    dtDue->setCalendarPopup(true);
+    form->addRow(tr("D&ue Date:"), dtDue);
+  }
+  cbPriority = new QComboBox(this);
+  form->addRow(tr("P&riority:"), cbPriority);
+  pedSubject = new QComboBox(this);
+  pedSubject->setEditable(true);
+  pedSubject->setObjectName(QStringLiteral("pedSubject"));
+  form->addRow(tr("Su&bject:"), pedSubject);
+  if (fTaskType == 11 || fTaskType == 12) {
+    edPlace = new QLineEdit(this);
+    form->addRow(tr("P&lace:"), edPlace);
+  } else if (fTaskType == 15 || fTaskType == 16) {
+    cbPhone = new QComboBox(this);
+    cbPhone->setEditable(true);
+    form->addRow(tr("P&hone:"), cbPhone);
+    if (fTaskType == 15)
+      connect(cbPhone, &QComboBox::currentTextChanged, this, [this](const QString &aText) {
+        pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, aText));
+      });
+  }
+  if (assignedType(fTaskType)) {
+    edRecipient = new QLineEdit(this);
+    edRecipient->setObjectName(QStringLiteral("gwncc"));
+    edRecipient->setPlaceholderText(tr("Names, separated by semicolons"));
+    auto *completer = new QCompleter(postOfficeNames(), edRecipient);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    edRecipient->setCompleter(completer);
+    form->addRow(tr("Recip&ient:"), edRecipient);
+  }
+  frmNote = new QPlainTextEdit(this);
+  layout->addWidget(frmNote, 1);
+  if (!timedType(fTaskType)) {
+    chkCompleted = new QCheckBox(tr("C&ompleted"), this);
+    layout->addWidget(chkCompleted);
+  }
+  auto *buttons = new QHBoxLayout;
+  auto *view = new QPushButton(tr("&View Selected Record"), this);
+  auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
+  btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
+  btnPost->setObjectName(QStringLiteral("btnPost"));
+  auto *cancel = new QPushButton(tr("&Cancel"), this);
+  buttons->addWidget(view);
+  buttons->addWidget(remove);
+  buttons->addStretch(1);
+  buttons->addWidget(btnPost);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  lblStatus = new QLabel(this);
+  lblStatus->setFrameShape(QFrame::StyledPanel);
+  layout->addWidget(lblStatus);
+
+  if (tmStart) {
+    TEventsUI::InitDateTimePriorityInfo(dtStart, tmStart, fTaskType == 15 ? 30 : 60, cbPriority, cbDuration, tmEnd);
+    connect(tmStart, &QTimeEdit::timeChanged, this,
+            [this] { TEventsUI::StartTimeChange(tmStart, tmEnd, fTimeInProgress, cbDuration); });
+    connect(tmEnd, &QTimeEdit::timeChanged, this,
+            [this] { TEventsUI::EndTimeChange(tmStart, tmEnd, fTimeInProgress, cbDuration); });
+    connect(cbDuration, &QComboBox::currentIndexChanged, this,
+            [this] { TEventsUI::DurationChange(tmStart, tmEnd, fTimeInProgress, cbDuration); });
+  } else {
+    TEventsUI::InitDatePriorityInfo(dtStart, dtDue, cbPriority);
+    connect(dtStart, &QDateEdit::dateChanged, this, [this] { TEventsUI::StartDateChange(dtStart, dtDue); });
+    connect(dtDue, &QDateEdit::dateChanged, this, [this] { TEventsUI::DueDateChange(dtStart, dtDue); });
+  }
+  TEventsUI::FillEventSubjectList(fDataFiller, pedSubject);
+  pedSubject->setEditText(QString());
+
+  connect(btnPost, &QPushButton::clicked, this, [this] {
+    if (Post())
+      close();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+  connect(view, &QPushButton::clicked, this, [this] {
+    const auto &open = QVCollaborationWindows().OpenContact;
+    if (open && fNAKey >= 0)
+      open(fNAKey, QString(), -1);
+  });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    lblStatus->clear();
+    fNAKey = -1;
+  });
+}
+
+bool TfrmScheduleEvent::LinkContact(int aNAKey)
+{
+  if (!fDataFiller || aNAKey < 0)
+    return false;
+  int current = -1;
+  QString status;
+  if (!TEvents::InitFormForContact(fDataFiller, current, aNAKey, fContact, status) || !fContact ||
+      fContact->DisplayName().isEmpty())
+    return false;
+  fNAKey = aNAKey;
+  fContactName = fContact->ConType() == ctProject ? QString() : fContact->DisplayName();
+  lblStatus->setText(status);
+  contactLinked();
+  return true;
+}
+
+void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
+{
+  fTask = aTask;
+  TQVEventFormValues v;
+  TQVScheduleEvent::LoadTask(*aTask, v);
+  fNAKey = v.NAKey;
+  fContactName = v.ContactName;
+  dtStart->setDate(v.StartDate);
+  if (dtDue)
+    dtDue->setDate(v.DueDate.isValid() ? v.DueDate : v.StartDate);
+  if (tmStart) {
+    tmStart->setTime(v.StartTime);
+    tmEnd->setTime(v.EndTime);
+  }
+  cbPriority->setCurrentText(v.Priority);
+  if (edPlace)
+    edPlace->setText(v.Place);
+  if (cbPhone)
+    cbPhone->setEditText(v.Phone);
+  pedSubject->setEditText(v.Subject);
+  frmNote->setPlainText(v.Note);
+  lblStatus->setText(v.ContactInfo);
+  if (chkCompleted)
+    chkCompleted->setChecked(v.Completed);
+  btnPost->setText(tr("&Save"));
+}
+
+TQVEventFormValues TfrmScheduleEvent::Values() const
+{
+  TQVEventFormValues v;
+  v.TaskType = fTaskType;
+  v.Subject = pedSubject->currentText();
+  v.Note = frmNote->toPlainText();
+  v.Priority = cbPriority->currentText();
+  v.StartDate = dtStart->date();
+  if (dtDue)
+    v.DueDate = dtDue->date();
+  if (tmStart) {
+    v.StartTime = tmStart->time();
+    v.EndTime = tmEnd->time();
+  }
+  if (edPlace)
+    v.Place = edPlace->text();
+  if (cbPhone)
+    v.Phone = cbPhone->currentText();
+  if (chkCompleted)
+    v.Completed = chkCompleted->isChecked();
+  v.ContactName = fContactName;
+  v.ContactInfo = lblStatus->text();
+  v.NAKey = fNAKey;
+  return v;
+}
+
+bool TfrmScheduleEvent::Post()
+{
+  QString error;
+  std::shared_ptr<TQVTask> task = fTask;
+  setCursor(Qt::WaitCursor);
+  bool ok;
+  if (edRecipient) {
+    TQVNameCompletion names;
+    for (const QString &name : edRecipient->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!name.trimmed().isEmpty())
+        names << TQVNameEntry{name.trimmed(), QString(), QString()};
+    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), names, task, error);
+  } else {
+    ok = TQVScheduleEvent::Post(fDataFiller, Values(), task, error);
+  }
+  unsetCursor();
+  if (!ok) {
+    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
+    return false;
+  }
+  fTask = task;
+  return true;
+}
+
+void TfrmScheduleEvent::closeEvent(QCloseEvent *aEvent)
+{
+  fRegRdr->SetFormWidth(width());
+  fRegRdr->SetFormHeight(height());
+  QWidget::closeEvent(aEvent);
+}
+
+TfrmScheduleTask::TfrmScheduleTask(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 1, tr("Schedule a Task"), QStringLiteral("frmScheduleTask"), 377, 506)
+{
+}
+
+TfrmScheduleAppt::TfrmScheduleAppt(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 11, tr("Schedule an Appointment"), QStringLiteral("frmScheduleAppt"), 383, 527)
+{
+}
+
+TfrmScheduleCallback::TfrmScheduleCallback(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 15, tr("Schedule a Call Back"), QStringLiteral("frmScheduleCallBack"), 357, 528)
+{
+}
+
+TfrmAssignTask::TfrmAssignTask(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 4, tr("Assign a Task"), QStringLiteral("frmAssignTask"), 316, 533)
+{
+}
+
+TfrmAssignAppt::TfrmAssignAppt(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 12, tr("Assign an Appointment"), QStringLiteral("frmAssignAppt"), 368, 541)
+{
+}
+
+TfrmAssignCallback::TfrmAssignCallback(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 16, tr("Assign a Call Back"), QStringLiteral("frmAssignCallBack"), 381, 537)
+{
+}
+
+void TfrmScheduleEvent::fillPhones()
+{
+  QStringList phones, companyPhones;
+  if (auto *own = dynamic_cast<TQVContactWithAddresses *>(fContact.get())) {
+    TCU::FillPhoneList(phones, own->Phones(), true);
+    if (own->ConType() == ctPerson && own->IsCompanyCreated() && own->Company())
+      TCU::FillPhoneList(companyPhones, own->Company()->Phones(), true);
+  }
+  cbPhone->clear();
+  cbPhone->addItems(TQVScheduleEvent::CallbackPhoneList(phones, companyPhones));
+  cbPhone->setCurrentIndex(cbPhone->count() > 0 ? 0 : -1);
+}
+
+void TfrmScheduleCallback::contactLinked()
+{
+  fillPhones();
+  pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, cbPhone->currentText()));
+}
+
+namespace {
+
+TQVDBDataFiller *currentFiller()
+{
+  const TQVCollaboration *c = TQVCollaboration::Current();
+  return c ? c->DataFiller() : nullptr;
+}
+
+bool hasRight(TQVDBDataFiller *aFiller, int aNAKey, int aRight, bool aModify)
+{
+  if (aFiller && aNAKey >= 0 && (aFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & aRight))
+    return true;
+  QVMessageDlg(aModify ? TQVScheduleEvent::ModifyRightText(QVCreatorName())
+                       : TQVScheduleEvent::ReadRightText(QVCreatorName()),
+               TQVMsgDlgType::mtWarning, {mrOk});
+  return false;
+}
+
+template <class TForm> bool showNew(int aNAKey)
+{
+  TQVDBDataFiller *filler = currentFiller();
+  if (!hasRight(filler, aNAKey, QVRightModify, true))
+    return true;
+  auto *form = new TForm(filler);
+  if (!form->LinkContact(aNAKey)) {
+    delete form;
+    QVMessageDlg(TfrmScheduleEvent::tr("An error has occurred linking the specified contact."),
+                 TQVMsgDlgType::mtError, {mrOk});
+    return true;
+  }
+  form->show();
+  form->activateWindow();
+  return true;
+}
+
+template <class TForm> bool showExisting(const std::shared_ptr<TQVTask> &aTask)
+{
+  TQVDBDataFiller *filler = currentFiller();
+  if (!aTask)
+    return false;
+  bool ok = false;
+  const int key = aTask->NAKey().toInt(&ok);
+  if (!hasRight(filler, ok ? key : -1, QVRightRead, false))
+    return true;
+  auto *form = new TForm(filler);
+  form->LoadTask(aTask);
+  form->show();
+  form->activateWindow();
+  return true;
+}
+
+} // namespace
+
+void QVInstallScheduleWindows()
+{
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  w.ShowScheduleTask = [](int aNAKey) { return showNew<TfrmScheduleTask>(aNAKey); };
+  w.ShowScheduleAppt = [](int aNAKey) { return showNew<TfrmScheduleAppt>(aNAKey); };
+  w.ShowScheduleCallback = [](int aNAKey) { return showNew<TfrmScheduleCallback>(aNAKey); };
+  w.OpenScheduledTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleTask>(aTask); };
+  w.OpenScheduledAppt = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleAppt>(aTask); };
+  w.OpenScheduledCallback = [](const std::shared_ptr<TQVTask> &aTask) {
+    return showExisting<TfrmScheduleCallback>(aTask);
+  };
+  w.ShowAssignTask = [](int aNAKey) { return showNew<TfrmAssignTask>(aNAKey); };
+  w.ShowAssignAppt = [](int aNAKey) { return showNew<TfrmAssignAppt>(aNAKey); };
+  w.ShowAssignCallback = [](int aNAKey) { return showNew<TfrmAssignCallback>(aNAKey); };
+}
