@@ -49,6 +49,8 @@
 #include "PostOfficeWindows.h"
 #include "QVCollaboration.h"
 #include "AskGwMailDialog.h"
+#include "ReceiveEmail.h"
+#include "SendEmail.h"
 
 #include <QObject>
 
@@ -141,6 +143,26 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     };
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
       return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
+    };
+    // The program's own e-mail windows.
+    windows.ShowSendEmail = &ShowSendEmail;
+    windows.ShowSendEmailToContact = &ShowSendEmailToContact;
+    windows.ShowSendEmailToKeys = &ShowSendEmailToKeys;
+    windows.ShowSendEmailToAddresses = &ShowSendEmailToAddresses;
+    windows.ShowSendEmailToGroup = &ShowSendEmailToGroup;
+    windows.ShowReceivedEmail = [](const QString &aMsgId) {
+      TTaskList *tasks = QVOpenWindowLists().TaskList;
+      if (tasks && tasks->FindTask(aMsgId))
+        return true;
+      TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
+      if (tasks && !aMsgId.isEmpty()) {
+        tasks->AddTask(aMsgId, window);
+        QObject::connect(window, &QObject::destroyed, [aMsgId] {
+          if (TTaskList *open = QVOpenWindowLists().TaskList)
+            open->RemoveTaskByKey(aMsgId);
+        });
+      }
+      return true;
     };
   }
   TQVContactServices::SetInstance(&f->ContactServices);

@@ -1,0 +1,320 @@
+#include "SendEmail.h"
+
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVFillerRights.h"
+#include "QVPrompts.h"
+#include "QVSecurity.h"
+#include "Records.h"
+#include "RichEditor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TQVDBDataFiller *currentFiller()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+QString directoryName(TQVDBDataFiller *aFiller)
+{
+  IQVFillerRights *rights = aFiller ? aFiller->RightsModel() : nullptr;
+  return rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString();
+}
+
+// Shows the window, then the lines of the recipients it could not add.
+bool showWithErrors(TfrmSendEmail *aWindow)
+{
+  aWindow->Refresh();
+  aWindow->show();
+  aWindow->raise();
+  aWindow->pedRecipients->setFocus();
+  QStringList lines;
+  for (const TQVRecipError &e : aWindow->Core.RecipError)
+    lines << e.Text;
+  if (!lines.isEmpty())
+    ShowRecipientErrors(lines);
+  return true;
+}
+
+} // namespace
+
+TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidget(aParent), Core(aFiller)
+{
+  setWindowFlag(Qt::Window);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Quorvane Email"));
+  resize(658, 421);
+
+  auto *buttons = new QHBoxLayout;
+  btnSend = new QPushButton(tr("Sen&d"), this);
+  btnCancel = new QPushButton(tr("&Cancel"), this);
+  btnAddAttach = new QPushButton(tr("Add &Attachments"), this);
+  btnAttachments = new QToolButton(this);
+  btnAttachments->setText(tr("Attac&hments"));
+  btnAttachments->setPopupMode(QToolButton::InstantPopup);
+  btnAttachments->setMenu(new QMenu(btnAttachments));
+  btnLinks = new QToolButton(this);
+  btnLinks->setText(tr("Quorvane &Links"));
+  btnLinks->setPopupMode(QToolButton::InstantPopup);
+  btnLinks->setMenu(new QMenu(btnLinks));
+  for (QWidget *w : {static_cast<QWidget *>(btnSend), static_cast<QWidget *>(btnCancel),
+                     static_cast<QWidget *>(btnAddAttach), static_cast<QWidget *>(btnAttachments),
+                     static_cast<QWidget *>(btnLinks)})
+    buttons->addWidget(w);
+  buttons->addStretch();
+
+  edFrom = new QLineEdit(this);
+  edFrom->setReadOnly(true);
+  pedRecipients = new QListWidget(this);
+  pedRecipients->setMaximumHeight(80);
+  edSubject = new QLineEdit(this);
+  frmBody = new TfrmRichEditor(this);
+  auto *form = new QFormLayout;
+  auto *fromLabel = new QLabel(tr("From:"), this);
+  auto *toLabel = new QLabel(tr("&Recipients:"), this);
+  toLabel->setBuddy(pedRecipients);
+  auto *subjectLabel = new QLabel(tr("S&ubject:"), this);
+  subjectLabel->setBuddy(edSubject);
+  form->addRow(fromLabel, edFrom);
+  form->addRow(toLabel, pedRecipients);
+  form->addRow(subjectLabel, edSubject);
+
+  auto *status = new QStatusBar(this);
+  status->setSizeGripEnabled(false);
+  for (int i = 0; i < 4; ++i) {
+    auto *panel = new QLabel(this);
+    StatusPanels << panel;
+    status->addWidget(panel);
+  }
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addLayout(form);
+  layout->addWidget(frmBody, 1);
+  layout->addWidget(status);
+
+  edFrom->setText(QVCreatorName());
+  setWindowTitle(tr("Sending Mail from: ") + edFrom->text());
+
+  connect(btnSend, &QPushButton::clicked, this, [this] { DoSend(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnAddAttach, &QPushButton::clicked, this, [this] {
+    AddAttachments(QFileDialog::getOpenFileNames(this, tr("Add Attachments"), QString(), tr("All Files (*)")));
+  });
+  Refresh();
+}
+
+void TfrmSendEmail::Refresh()
+{
+  pedRecipients->clear();
+  pedRecipients->addItems(Core.RecipientLines());
+  if (pedRecipients->count() > 0)
+    pedRecipients->setCurrentRow(0);
+  const QStringList texts = Core.StatusTexts(QDate::currentDate());
+  for (int i = 0; i < StatusPanels.size() && i < texts.size(); ++i) {
+    StatusPanels.at(i)->setText(texts.at(i));
+    StatusPanels.at(i)->setMinimumWidth(StatusPanels.at(i)->fontMetrics().horizontalAdvance(texts.at(i)) + 15);
+  }
+  rebuildMenus();
+}
+
+void TfrmSendEmail::rebuildMenus()
+{
+  QMenu *attach = btnAttachments->menu();
+  attach->clear();
+  for (int i = 0; i < Core.MsgObj.AttachList.size(); ++i) {
+    const QString path = Core.MsgObj.AttachList.at(i);
+    QAction *a = attach->addAction(QFileInfo(path).fileName());
+    a->setToolTip(path);
+    connect(a, &QAction::triggered, this, [this, i, path] {
+      if (QVMessageDlg(tr("Would you like to remove \"%1\" from the list of attachments?").arg(QFileInfo(path).fileName()),
+                       TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel}) == mrYes) {
+        Core.RemoveAttachment(i);
+        Refresh();
+      }
+    });
+  }
+  btnAttachments->setEnabled(!Core.MsgObj.AttachList.isEmpty());
+  QMenu *links = btnLinks->menu();
+  links->clear();
+  for (int i = 0; i < Core.MsgObj.LinksList.size(); ++i) {
+    const TQVMailLink link = TQVMailLink::Parse(Core.MsgObj.LinksList.at(i));
+    QAction *a = links->addAction(link.DisplayName);
+    a->setToolTip(link.DisplayName + QStringLiteral("{") + QString::number(link.NAKey) + QStringLiteral("}"));
+    connect(a, &QAction::triggered, this, [this, i, link] {
+      if (QVMessageDlg(tr("Would you like to remove \"%1\" from the list of linked Quorvane contacts?").arg(link.DisplayName),
+                       TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel}) == mrYes) {
+        Core.RemoveLink(i);
+        Refresh();
+      }
+    });
+  }
+  btnLinks->setEnabled(!Core.MsgObj.LinksList.isEmpty());
+}
+
+void TfrmSendEmail::AddAttachments(const QStringList &aPaths)
+{
+  for (const QString &p : aPaths)
+    Core.AddAttachment(p);
+  Refresh();
+}
+
+bool TfrmSendEmail::DoSend()
+{
+  if (Core.RecipList.isEmpty()) {
+    QVMessageDlg(tr("A recipient must be selected in order to send the message."), TQVMsgDlgType::mtInformation,
+                 {mrOk});
+    return false;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool sent = Core.Send(edSubject->text(), frmBody->Text(), frmBody->RTF());
+  QApplication::restoreOverrideCursor();
+  if (!sent) {
+    // The window stays with everything the user put in, to send again.
+    QStringList lines;
+    for (const TQVRecipError &e : Core.MsgObj.RecipError)
+      lines << e.Text;
+    QVMessageDlg(tr("There was a problem sending the Email.") +
+                     (lines.isEmpty() ? QString() : QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'))),
+                 TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  close();
+  return true;
+}
+
+void TfrmSendEmail::closeEvent(QCloseEvent *aEvent)
+{
+  if (Core.MayCloseWithoutAsking(edSubject->text(), frmBody->Text()) ||
+      QVMessageDlg(tr("Are you sure you want to cancel this Email?"), TQVMsgDlgType::mtConfirmation,
+                   {mrYes, mrNo}) == mrYes) {
+    aEvent->accept();
+    return;
+  }
+  aEvent->ignore();
+}
+
+void TfrmSendEmail::keyPressEvent(QKeyEvent *aEvent)
+{
+  if (aEvent->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(aEvent);
+}
+
+// ----------------------------------------------------------------- openers
+
+bool ShowSendEmail()
+{
+  auto *w = new TfrmSendEmail(currentFiller());
+  return showWithErrors(w);
+}
+
+bool ShowSendEmailToContact(int aNAKey, int aOOKey)
+{
+  TQVDBDataFiller *filler = currentFiller();
+  TQVDatamod *datamod = QVDatamod();
+  if (!filler || !datamod)
+    return false;
+  if (!TQVSecurity::GetModify(filler->ItemRights(QStringLiteral("QV_NAME"), aNAKey))) {
+    QVMessageDlg(TfrmSendEmail::tr("The current user, \"%1\" has not been given access to modify this contact.  "
+                                   "Please contact your Quorvane Administrator to obtain access to modify this "
+                                   "contact.")
+                     .arg(directoryName(filler)),
+                 TQVMsgDlgType::mtInformation, {mrOk});
+    return true;
+  }
+  QString desc, address;
+  datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
+  if (address.isEmpty()) {
+    QVMessageDlg(TfrmSendEmail::tr("This contact does not have a Primary Email Address.  ") + QStringLiteral("\n") +
+                     TfrmSendEmail::tr("Please select a Primary Email Address for this contact."),
+                 TQVMsgDlgType::mtInformation, {mrOk});
+    return true;
+  }
+  auto *w = new TfrmSendEmail(filler);
+  w->Core.fRRFKey = aOOKey;
+  if (!w->Core.AddRecipByKey(aNAKey)) {
+    QStringList lines;
+    for (const TQVRecipError &e : w->Core.RecipError)
+      lines << e.Text;
+    delete w;
+    if (!lines.isEmpty())
+      ShowRecipientErrors(lines);
+    return true;
+  }
+  return showWithErrors(w);
+}
+
+bool ShowSendEmailToKeys(const QStringList &aNAKeys)
+{
+  auto *w = new TfrmSendEmail(currentFiller());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  w->Core.AddRecipsByKeys(aNAKeys);
+  QApplication::restoreOverrideCursor();
+  return showWithErrors(w);
+}
+
+bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey)
+{
+  auto *w = new TfrmSendEmail(currentFiller());
+  w->Core.fRRFKey = aOOKey;
+  for (int i = 0; i < aPairs.L1.size() && i < aPairs.L2.size(); ++i) {
+    if (aPairs.L2.at(i).isEmpty())
+      continue;
+    bool ok = false;
+    TQVRecipCont r;
+    r.NAKey = aPairs.L1.at(i).toInt(&ok);
+    if (!ok)
+      r.NAKey = -1;
+    r.Email = aPairs.L2.at(i);
+    w->Core.RecipList << r;
+  }
+  return showWithErrors(w);
+}
+
+bool ShowSendEmailToGroup(int aGRKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  QStringList keys;
+  if (datamod)
+    datamod->GenerateNAKeyListFromGRKey(keys, aGRKey);
+  return ShowSendEmailToKeys(keys);
+}
+
+void ShowRecipientErrors(const QStringList &aLines)
+{
+  auto *w = new QWidget(nullptr, Qt::Window);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setWindowTitle(TfrmSendEmail::tr("Recipient Error"));
+  auto *layout = new QVBoxLayout(w);
+  layout->addWidget(new QLabel(TfrmSendEmail::tr("There was a problem adding the following recipients:"), w));
+  auto *list = new QPlainTextEdit(w);
+  list->setReadOnly(true);
+  list->setPlainText(aLines.join(QLatin1Char('\n')));
+  layout->addWidget(list, 1);
+  auto *close = new QPushButton(TfrmSendEmail::tr("&Close"), w);
+  QObject::connect(close, &QPushButton::clicked, w, &QWidget::close);
+  layout->addWidget(close, 0, Qt::AlignRight);
+  w->resize(460, 260);
+  w->show();
+  w->raise();
+}
