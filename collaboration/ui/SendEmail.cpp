@@ -1,5 +1,6 @@
 #include "SendEmail.h"
 
+#include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVFillerRights.h"
@@ -67,6 +68,7 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   btnSend = new QPushButton(tr("Sen&d"), this);
   btnCancel = new QPushButton(tr("&Cancel"), this);
   btnAddAttach = new QPushButton(tr("Add &Attachments"), this);
+  btnAddLink = new QPushButton(tr("Add &Link"), this);
   btnAttachments = new QToolButton(this);
   btnAttachments->setText(tr("Attac&hments"));
   btnAttachments->setPopupMode(QToolButton::InstantPopup);
@@ -76,7 +78,8 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   btnLinks->setPopupMode(QToolButton::InstantPopup);
   btnLinks->setMenu(new QMenu(btnLinks));
   for (QWidget *w : {static_cast<QWidget *>(btnSend), static_cast<QWidget *>(btnCancel),
-                     static_cast<QWidget *>(btnAddAttach), static_cast<QWidget *>(btnAttachments),
+                     static_cast<QWidget *>(btnAddAttach), static_cast<QWidget *>(btnAddLink),
+                     static_cast<QWidget *>(btnAttachments),
                      static_cast<QWidget *>(btnLinks)})
     buttons->addWidget(w);
   buttons->addStretch();
@@ -117,6 +120,19 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
   connect(btnAddAttach, &QPushButton::clicked, this, [this] {
     AddAttachments(QFileDialog::getOpenFileNames(this, tr("Add Attachments"), QString(), tr("All Files (*)")));
+  });
+  connect(btnAddLink, &QPushButton::clicked, this, [this] {
+    TDblStrList picked;
+    IQVContactPicker *picker = QVContactPicker();
+    if (!picker || !picker->PickContactPairs(picked, pckAllContacts, false))
+      return;
+    for (int i = 0; i < picked.L1.size(); ++i) {
+      bool ok = false;
+      const int key = picked.L1.at(i).toInt(&ok);
+      if (ok)
+        Core.AddLink(key, picked.L2.value(i));
+    }
+    Refresh();
   });
   Refresh();
 }

@@ -29,7 +29,7 @@ public:
   QListWidget *pedRecipients;
   QLineEdit *edSubject;
   TfrmRichEditor *frmBody;
-  QPushButton *btnSend, *btnCancel, *btnAddAttach;
+  QPushButton *btnSend, *btnCancel, *btnAddAttach, *btnAddLink;
   QToolButton *btnAttachments, *btnLinks;
   QList<QLabel *> StatusPanels;
 
