@@ -150,6 +150,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     windows.ShowSendEmailToKeys = &ShowSendEmailToKeys;
     windows.ShowSendEmailToAddresses = &ShowSendEmailToAddresses;
     windows.ShowSendEmailToGroup = &ShowSendEmailToGroup;
+    windows.ShowSendEmailToCallList = &ShowSendEmailToCallList;
     windows.ShowReceivedEmail = [](const QString &aMsgId) {
       TTaskList *tasks = QVOpenWindowLists().TaskList;
       if (tasks && tasks->FindTask(aMsgId))

@@ -6,6 +6,7 @@
 #include "QVFillerRights.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
+#include "QVUtils.h"
 #include "Records.h"
 #include "RichEditor.h"
 
@@ -313,6 +314,14 @@ bool ShowSendEmailToGroup(int aGRKey)
   QStringList keys;
   if (datamod)
     datamod->GenerateNAKeyListFromGRKey(keys, aGRKey);
+  return ShowSendEmailToKeys(keys);
+}
+
+bool ShowSendEmailToCallList(int aCLKey)
+{
+  QStringList keys;
+  if (TQVDBDataFiller *filler = currentFiller())
+    TQVUtils::GenerateNAKeyListForCallListFromGRKey(filler, keys, aCLKey);
   return ShowSendEmailToKeys(keys);
 }
 

@@ -54,5 +54,6 @@ bool ShowSendEmailToContact(int aNAKey, int aOOKey);
 bool ShowSendEmailToKeys(const QStringList &aNAKeys);
 bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey);
 bool ShowSendEmailToGroup(int aGRKey);
+bool ShowSendEmailToCallList(int aCLKey);
 // The recipients that could not be added, one line each.
 void ShowRecipientErrors(const QStringList &aLines);

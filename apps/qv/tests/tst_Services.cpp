@@ -108,7 +108,8 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     const TQVCollaborationWindows &collab = QVCollaborationWindows();
     EXPECT_TRUE(collab.OpenContact && collab.AskMailDialog && collab.SelectContactPhoneWithDesc);
     EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
-                collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowReceivedEmail);
+                collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
+                collab.ShowReceivedEmail);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
