@@ -96,6 +96,25 @@ bool TSendEmailCore::AddRecipByKey(int aNAKey)
   return true;
 }
 
+bool TSendEmailCore::MayMailContact(int aNAKey, QString &aMessage) const
+{
+  if (!TQVSecurity::GetModify(rightsOn(fFiller, aNAKey))) {
+    aMessage = tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact your "
+                  "Quorvane Administrator to obtain access to modify this contact.")
+                   .arg(directoryName(fFiller));
+    return false;
+  }
+  QString desc, address;
+  if (TQVDatamod *datamod = QVDatamod())
+    datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
+  if (address.isEmpty()) {
+    aMessage = tr("This contact does not have a Primary Email Address.  ") + QStringLiteral("\n") +
+               tr("Please select a Primary Email Address for this contact.");
+    return false;
+  }
+  return true;
+}
+
 void TSendEmailCore::AddRecipsByKeys(const QStringList &aNAKeys)
 {
   for (const QString &text : aNAKeys) {

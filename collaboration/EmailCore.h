@@ -39,6 +39,9 @@ public:
   // when added.
   bool AddRecipByKey(int aNAKey);
   void AddRecipsByKeys(const QStringList &aNAKeys);
+  // Whether a mail to one contact may start: the Modify right and a
+  // primary address; else false with the message for the user.
+  bool MayMailContact(int aNAKey, QString &aMessage) const;
 
   // "To: Ann Able {ann@x.test}", one per record.
   QStringList RecipientLines() const;

@@ -1001,6 +1001,15 @@ TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEvery
   send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("6")});
   ASSERT_EQ(send.RecipList.size(), 1);
   EXPECT_TRUE(send.RecipError.isEmpty()) << "a refusal is no error line";
+  // Mailing one contact: the right first, then the primary address.
+  QString why;
+  EXPECT_TRUE(send.MayMailContact(5, why));
+  EXPECT_FALSE(send.MayMailContact(6, why));
+  EXPECT_EQ(why, QStringLiteral("The current user, \"cn=clerk,o=test\" has not been given access to modify this "
+                                "contact.  Please contact your Quorvane Administrator to obtain access to modify this "
+                                "contact."));
+  EXPECT_FALSE(send.MayMailContact(9, why)) << "no primary address";
+  EXPECT_TRUE(why.startsWith(QLatin1String("This contact does not have a Primary Email Address.")));
   EXPECT_EQ(refusals(), 1);
 
   // Links: read right per contact, and only from the mail's own database.

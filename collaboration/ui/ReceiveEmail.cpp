@@ -3,6 +3,7 @@
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "MailWindowParts.h"
 #include "QVPrompts.h"
 #include "Records.h"
 #include "RichEditor.h"
@@ -33,15 +34,9 @@ TfrmReceiveEmail::TfrmReceiveEmail(TQVDBDataFiller *aFiller, QWidget *aParent) :
   TReceiveEmailCore::SetOpener([](const QUrl &aUrl) { return QDesktopServices::openUrl(aUrl); });
 
   auto *buttons = new QHBoxLayout;
-  btnAttachments = new QToolButton(this);
-  btnAttachments->setText(tr("Attac&hments"));
-  btnAttachments->setPopupMode(QToolButton::InstantPopup);
-  btnAttachments->setMenu(new QMenu(btnAttachments));
+  btnAttachments = QVMenuButton(tr("Attac&hments"), this);
   btnSaveAll = new QPushButton(tr("&Save All files"), this);
-  btnLinks = new QToolButton(this);
-  btnLinks->setText(tr("Quorvane &Links"));
-  btnLinks->setPopupMode(QToolButton::InstantPopup);
-  btnLinks->setMenu(new QMenu(btnLinks));
+  btnLinks = QVMenuButton(tr("Quorvane &Links"), this);
   btnOpenAllLinks = new QPushButton(tr("&Open All Links"), this);
   btnDelete = new QPushButton(tr("&Delete"), this);
   btnClose = new QPushButton(tr("&Close"), this);
@@ -63,18 +58,7 @@ TfrmReceiveEmail::TfrmReceiveEmail(TQVDBDataFiller *aFiller, QWidget *aParent) :
   form->addRow(tr("From:"), edFrom);
   form->addRow(tr("Recipients:"), lbRecipients);
   form->addRow(tr("Subject:"), edSubject);
-  auto *status = new QStatusBar(this);
-  status->setSizeGripEnabled(false);
-  for (int i = 0; i < 4; ++i) {
-    auto *panel = new QLabel(this);
-    StatusPanels << panel;
-    status->addWidget(panel);
-  }
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(buttons);
-  layout->addLayout(form);
-  layout->addWidget(frmBody, 1);
-  layout->addWidget(status);
+  QVLayOutMailWindow(this, buttons, form, frmBody, StatusPanels);
 
   connect(btnSaveAll, &QPushButton::clicked, this, &TfrmReceiveEmail::SaveAll);
   connect(btnOpenAllLinks, &QPushButton::clicked, this, [this] {
@@ -136,10 +120,7 @@ void TfrmReceiveEmail::Fill()
   }
   btnLinks->setEnabled(!Message.LinksList.isEmpty());
   const QStringList texts = TReceiveEmailCore::StatusTexts(Message);
-  for (int i = 0; i < StatusPanels.size() && i < texts.size(); ++i) {
-    StatusPanels.at(i)->setText(texts.at(i));
-    StatusPanels.at(i)->setMinimumWidth(StatusPanels.at(i)->fontMetrics().horizontalAdvance(texts.at(i)) + 15);
-  }
+  QVSetStatusPanels(StatusPanels, texts);
 }
 
 void TfrmReceiveEmail::ChooseAttachment(int aIndex)

@@ -3,9 +3,8 @@
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
-#include "QVFillerRights.h"
+#include "MailWindowParts.h"
 #include "QVPrompts.h"
-#include "QVSecurity.h"
 #include "QVUtils.h"
 #include "Records.h"
 #include "RichEditor.h"
@@ -33,12 +32,6 @@ TQVDBDataFiller *currentFiller()
 {
   TQVDatamod *datamod = QVDatamod();
   return datamod ? datamod->DataFiller() : nullptr;
-}
-
-QString directoryName(TQVDBDataFiller *aFiller)
-{
-  IQVFillerRights *rights = aFiller ? aFiller->RightsModel() : nullptr;
-  return rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString();
 }
 
 // Shows the window, then the lines of the recipients it could not add.
@@ -70,14 +63,8 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   btnCancel = new QPushButton(tr("&Cancel"), this);
   btnAddAttach = new QPushButton(tr("Add &Attachments"), this);
   btnAddLink = new QPushButton(tr("Add &Link"), this);
-  btnAttachments = new QToolButton(this);
-  btnAttachments->setText(tr("Attac&hments"));
-  btnAttachments->setPopupMode(QToolButton::InstantPopup);
-  btnAttachments->setMenu(new QMenu(btnAttachments));
-  btnLinks = new QToolButton(this);
-  btnLinks->setText(tr("Quorvane &Links"));
-  btnLinks->setPopupMode(QToolButton::InstantPopup);
-  btnLinks->setMenu(new QMenu(btnLinks));
+  btnAttachments = QVMenuButton(tr("Attac&hments"), this);
+  btnLinks = QVMenuButton(tr("Quorvane &Links"), this);
   for (QWidget *w : {static_cast<QWidget *>(btnSend), static_cast<QWidget *>(btnCancel),
                      static_cast<QWidget *>(btnAddAttach), static_cast<QWidget *>(btnAddLink),
                      static_cast<QWidget *>(btnAttachments),
@@ -101,18 +88,7 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   form->addRow(toLabel, pedRecipients);
   form->addRow(subjectLabel, edSubject);
 
-  auto *status = new QStatusBar(this);
-  status->setSizeGripEnabled(false);
-  for (int i = 0; i < 4; ++i) {
-    auto *panel = new QLabel(this);
-    StatusPanels << panel;
-    status->addWidget(panel);
-  }
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(buttons);
-  layout->addLayout(form);
-  layout->addWidget(frmBody, 1);
-  layout->addWidget(status);
+  QVLayOutMailWindow(this, buttons, form, frmBody, StatusPanels);
 
   edFrom->setText(QVCreatorName());
   setWindowTitle(tr("Sending Mail from: ") + edFrom->text());
@@ -145,10 +121,7 @@ void TfrmSendEmail::Refresh()
   if (pedRecipients->count() > 0)
     pedRecipients->setCurrentRow(0);
   const QStringList texts = Core.StatusTexts(QDate::currentDate());
-  for (int i = 0; i < StatusPanels.size() && i < texts.size(); ++i) {
-    StatusPanels.at(i)->setText(texts.at(i));
-    StatusPanels.at(i)->setMinimumWidth(StatusPanels.at(i)->fontMetrics().horizontalAdvance(texts.at(i)) + 15);
-  }
+  QVSetStatusPanels(StatusPanels, texts);
   rebuildMenus();
 }
 
@@ -248,23 +221,11 @@ bool ShowSendEmail()
 bool ShowSendEmailToContact(int aNAKey, int aOOKey)
 {
   TQVDBDataFiller *filler = currentFiller();
-  TQVDatamod *datamod = QVDatamod();
-  if (!filler || !datamod)
+  if (!filler)
     return false;
-  if (!TQVSecurity::GetModify(filler->ItemRights(QStringLiteral("QV_NAME"), aNAKey))) {
-    QVMessageDlg(TfrmSendEmail::tr("The current user, \"%1\" has not been given access to modify this contact.  "
-                                   "Please contact your Quorvane Administrator to obtain access to modify this "
-                                   "contact.")
-                     .arg(directoryName(filler)),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-    return true;
-  }
-  QString desc, address;
-  datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
-  if (address.isEmpty()) {
-    QVMessageDlg(TfrmSendEmail::tr("This contact does not have a Primary Email Address.  ") + QStringLiteral("\n") +
-                     TfrmSendEmail::tr("Please select a Primary Email Address for this contact."),
-                 TQVMsgDlgType::mtInformation, {mrOk});
+  QString message;
+  if (!TSendEmailCore(filler).MayMailContact(aNAKey, message)) {
+    QVMessageDlg(message, TQVMsgDlgType::mtInformation, {mrOk});
     return true;
   }
   auto *w = new TfrmSendEmail(filler);
