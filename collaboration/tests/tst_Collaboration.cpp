@@ -198,6 +198,33 @@ TEST(TMessageClass, OnlyKeyHashNameLinesNameAContact)
 
 // ------------------------------------------------------------ with data
 
+// A mailbox's item as a MIME reader parses the post office's text of it.
+struct TMimeRead
+{
+  TMimeRead(TQVPostOffice &aPO, const QString &aMailbox, const QString &aId)
+  {
+    TQVMailItem stored;
+    QString error;
+    if (!aPO.LoadItem(aMailbox, aId, stored, error))
+      return;
+    Text = TQVMailItemText::ToText(stored, false);
+    g_mime_init();
+    Stream = g_mime_stream_mem_new_with_buffer(Text.constData(), size_t(Text.size()));
+    Parser = g_mime_parser_new_with_stream(Stream);
+    Message = g_mime_parser_construct_message(Parser, nullptr);
+  }
+  ~TMimeRead()
+  {
+    for (void *o : {static_cast<void *>(Message), static_cast<void *>(Parser), static_cast<void *>(Stream)})
+      if (o)
+        g_object_unref(o);
+  }
+  QByteArray Text;
+  GMimeStream *Stream = nullptr;
+  GMimeParser *Parser = nullptr;
+  GMimeMessage *Message = nullptr;
+};
+
 // A contact database beside the post office: contacts 5 (Ann, alice's
 // colleague bob's address), 6 (Ben, carol's address), 7 (Cid, no address)
 // in the public group "Trio" (key 60), and opportunity 7 of contact 5.
@@ -349,19 +376,9 @@ TEST_P(CollaborationMail, AMailWithLinksAndAGroupReachesTheColleagueWithItsData)
     EXPECT_FALSE(line.startsWith(QLatin1String("BC: "))) << line.toStdString();
 
   // What the post office keeps is mail a MIME reader takes.
-  TQVMailItem stored;
-  QString error;
-  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobsId, stored, error)) << error.toStdString();
-  const QByteArray text = TQVMailItemText::ToText(stored, false);
-  g_mime_init();
-  GMimeStream *stream = g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size()));
-  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
-  ASSERT_NE(message, nullptr);
-  EXPECT_STREQ(g_mime_message_get_subject(message), "Offer");
-  g_object_unref(message);
-  g_object_unref(parser);
-  g_object_unref(stream);
+  TMimeRead mime(*PO, QStringLiteral("bob"), bobsId);
+  ASSERT_NE(mime.Message, nullptr);
+  EXPECT_STREQ(g_mime_message_get_subject(mime.Message), "Offer");
 }
 
 TEST_P(CollaborationMail, AnOutsideAddressGetsThroughWithThePrefixAndAGoneAttachmentStopsTheSend)
@@ -946,15 +963,9 @@ TEST_P(CollaborationMail, TheSendWindowsMailReachesTheColleagueAndFilesOneHistor
             (QStringList{QStringLiteral("1 Attachment"), QStringLiteral("2 Quorvane Links")}));
 
   // A MIME reader finds the subject and the attachment's bytes.
-  TQVMailItem stored;
-  QString error;
-  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobsId, stored, error)) << error.toStdString();
-  const QByteArray text = TQVMailItemText::ToText(stored, false);
-  g_mime_init();
-  GMimeStream *stream = g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size()));
-  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
-  ASSERT_NE(message, nullptr);
+  TMimeRead mime(*PO, QStringLiteral("bob"), bobsId);
+  ASSERT_NE(mime.Message, nullptr);
+  GMimeMessage *message = mime.Message;
   EXPECT_STREQ(g_mime_message_get_subject(message), "Offer");
   QByteArray found;
   g_mime_message_foreach(
@@ -974,9 +985,6 @@ TEST_P(CollaborationMail, TheSendWindowsMailReachesTheColleagueAndFilesOneHistor
       },
       &found);
   EXPECT_EQ(found, QByteArray("bytes of second.txt"));
-  g_object_unref(message);
-  g_object_unref(parser);
-  g_object_unref(stream);
 }
 
 TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEverything)
