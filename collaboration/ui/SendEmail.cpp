@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -286,21 +287,42 @@ bool ShowSendEmailToCallList(int aCLKey)
   return ShowSendEmailToKeys(keys);
 }
 
+TfrmRecipError::TfrmRecipError(const QStringList &aLines, QWidget *aParent) : QWidget(aParent, Qt::Window)
+{
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(tr("Recipient Error"));
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(tr("There was a problem adding the following recipients:"), this));
+  frmRecipErrList = new QPlainTextEdit(this);
+  frmRecipErrList->setReadOnly(true);
+  frmRecipErrList->setPlainText(aLines.join(QLatin1Char('\n')));
+  layout->addWidget(frmRecipErrList, 1);
+  auto *buttons = new QHBoxLayout;
+  btnSave = new QPushButton(tr("&Save List To File"), this);
+  btnClose = new QPushButton(tr("&Close"), this);
+  buttons->addWidget(btnSave);
+  buttons->addStretch();
+  buttons->addWidget(btnClose);
+  layout->addLayout(buttons);
+  connect(btnSave, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save List To File"), QString(), tr("Text (*.txt)"));
+    if (!path.isEmpty() && !SaveList(path))
+      QVMessageDlg(tr("Error Saving File:") + path, TQVMsgDlgType::mtError, {mrOk});
+  });
+  connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+  resize(460, 260);
+}
+
+bool TfrmRecipError::SaveList(const QString &aPath) const
+{
+  QSaveFile file(aPath);
+  return file.open(QIODevice::WriteOnly | QIODevice::Text) &&
+         file.write(frmRecipErrList->toPlainText().toUtf8() + '\n') >= 0 && file.commit();
+}
+
 void ShowRecipientErrors(const QStringList &aLines)
 {
-  auto *w = new QWidget(nullptr, Qt::Window);
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  w->setWindowTitle(TfrmSendEmail::tr("Recipient Error"));
-  auto *layout = new QVBoxLayout(w);
-  layout->addWidget(new QLabel(TfrmSendEmail::tr("There was a problem adding the following recipients:"), w));
-  auto *list = new QPlainTextEdit(w);
-  list->setReadOnly(true);
-  list->setPlainText(aLines.join(QLatin1Char('\n')));
-  layout->addWidget(list, 1);
-  auto *close = new QPushButton(TfrmSendEmail::tr("&Close"), w);
-  QObject::connect(close, &QPushButton::clicked, w, &QWidget::close);
-  layout->addWidget(close, 0, Qt::AlignRight);
-  w->resize(460, 260);
+  auto *w = new TfrmRecipError(aLines);
   w->show();
   w->raise();
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TfrmRichEditor;
@@ -55,5 +56,16 @@ bool ShowSendEmailToKeys(const QStringList &aNAKeys);
 bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey);
 bool ShowSendEmailToGroup(int aGRKey);
 bool ShowSendEmailToCallList(int aCLKey);
-// The recipients that could not be added, one line each.
+// The recipients that could not be added to a mail, one line each, to
+// read beside the mail window or save. Top-level, freed on close.
+class TfrmRecipError : public QWidget
+{
+  Q_OBJECT
+
+public:
+  explicit TfrmRecipError(const QStringList &aLines, QWidget *aParent = nullptr);
+  QPlainTextEdit *frmRecipErrList;
+  QPushButton *btnSave, *btnClose;
+  bool SaveList(const QString &aPath) const;
+};
 void ShowRecipientErrors(const QStringList &aLines);

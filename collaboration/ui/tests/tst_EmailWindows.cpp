@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,6 +135,27 @@ TEST(ReceiveEmailWindow, ShowsTheMailAndDeniesLinksWithoutTheReadRight)
   w->SaveAll();
   EXPECT_EQ(prompts.Texts.last(), QStringLiteral("There are no attachments to save."));
   QTest::keyClick(w, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST(RecipErrorWindow, ListsTheLinesAndSavesThemAsText)
+{
+  QPointer<TfrmRecipError> w = new TfrmRecipError({QStringLiteral("Cid Cole :No Email Address"),
+                                                   QStringLiteral("Dan Dot: invalid")});
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  shoot(w, "QV_SHOT_RECIPERR");
+  QTemporaryDir dir;
+  ASSERT_TRUE(w->SaveList(dir.filePath(QStringLiteral("errors.txt"))));
+  QFile file(dir.filePath(QStringLiteral("errors.txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("Cid Cole :No Email Address\nDan Dot: invalid\n"));
+  // Alt+C closes it (the button's press shows before it acts).
+  QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+  for (int i = 0; i < 100 && !w.isNull() && w->isVisible(); ++i)
+    QTest::qWait(20);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
 }
