@@ -409,9 +409,10 @@ QString TMessageClass::SafeAttachmentName(const QString &aName)
     if (c.category() != QChar::Other_Control && c != QLatin1Char(':'))
       clean += c;
   clean = clean.trimmed();
-  if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
-    return QString();
-  return clean;
+  // A leading dot would hide the file, or make it a shell's start-up file.
+  while (clean.startsWith(QLatin1Char('.')))
+    clean.remove(0, 1);
+  return clean.trimmed();
 }
 
 void TMessageClass::SaveAllAttachments(const QString &aFolder)

@@ -97,8 +97,8 @@ public:
   bool AddForwardMsg(const TGWApiMessagePtr &aMessage);
 
   // The file name an attachment is saved under inside a folder: the last
-  // part of the name the sender gave, without separators or control
-  // characters; empty (not saved) for ".", ".." or nothing left.
+  // part of the name the sender gave, without separators, control
+  // characters or leading dots; empty (not saved) when nothing is left.
   static QString SafeAttachmentName(const QString &aName);
   // The links of LinksList that name a contact.
   QList<TQVMailLink> Links() const;

@@ -52,6 +52,8 @@
 // The automation service
 #include "QVCOMObj.h"
 #include "ScheduleWindows.h"
+#include "ReceiveEmail.h"
+#include "SendEmail.h"
 
 #include <QObject>
 
@@ -156,6 +158,27 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     };
     // The windows of the user's own tasks, appointments and call-backs.
     QVInstallScheduleWindows();
+    // The program's own e-mail windows.
+    windows.ShowSendEmail = &ShowSendEmail;
+    windows.ShowSendEmailToContact = &ShowSendEmailToContact;
+    windows.ShowSendEmailToKeys = &ShowSendEmailToKeys;
+    windows.ShowSendEmailToAddresses = &ShowSendEmailToAddresses;
+    windows.ShowSendEmailToGroup = &ShowSendEmailToGroup;
+    windows.ShowSendEmailToCallList = &ShowSendEmailToCallList;
+    windows.ShowReceivedEmail = [](const QString &aMsgId) {
+      TTaskList *tasks = QVOpenWindowLists().TaskList;
+      if (tasks && tasks->FindTask(aMsgId))
+        return true;
+      TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
+      if (tasks && !aMsgId.isEmpty()) {
+        tasks->AddTask(aMsgId, window);
+        QObject::connect(window, &QObject::destroyed, [aMsgId] {
+          if (TTaskList *open = QVOpenWindowLists().TaskList)
+            open->RemoveTaskByKey(aMsgId);
+        });
+      }
+      return true;
+    };
   }
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);

@@ -2,6 +2,7 @@
 // the refresh of a contact's events and the commands from outside, on a
 // contact database and a post office of the same engine.
 
+#include "EmailCore.h"
 #include "MessageClass.h"
 #include "OL.h"
 #include "GWLoginFixture.h"
@@ -10,6 +11,8 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVEvent.h"
+#include "QVFakeFillerRights.h"
+#include "QVLogs.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVTask.h"
@@ -196,6 +199,33 @@ TEST(TMessageClass, OnlyKeyHashNameLinesNameAContact)
 
 // ------------------------------------------------------------ with data
 
+// A mailbox's item as a MIME reader parses the post office's text of it.
+struct TMimeRead
+{
+  TMimeRead(TQVPostOffice &aPO, const QString &aMailbox, const QString &aId)
+  {
+    TQVMailItem stored;
+    QString error;
+    if (!aPO.LoadItem(aMailbox, aId, stored, error))
+      return;
+    Text = TQVMailItemText::ToText(stored, false);
+    g_mime_init();
+    Stream = g_mime_stream_mem_new_with_buffer(Text.constData(), size_t(Text.size()));
+    Parser = g_mime_parser_new_with_stream(Stream);
+    Message = g_mime_parser_construct_message(Parser, nullptr);
+  }
+  ~TMimeRead()
+  {
+    for (void *o : {static_cast<void *>(Message), static_cast<void *>(Parser), static_cast<void *>(Stream)})
+      if (o)
+        g_object_unref(o);
+  }
+  QByteArray Text;
+  GMimeStream *Stream = nullptr;
+  GMimeParser *Parser = nullptr;
+  GMimeMessage *Message = nullptr;
+};
+
 // A contact database beside the post office: contacts 5 (Ann, alice's
 // colleague bob's address), 6 (Ben, carol's address), 7 (Cid, no address)
 // in the public group "Trio" (key 60), and opportunity 7 of contact 5.
@@ -347,19 +377,9 @@ TEST_P(CollaborationMail, AMailWithLinksAndAGroupReachesTheColleagueWithItsData)
     EXPECT_FALSE(line.startsWith(QLatin1String("BC: "))) << line.toStdString();
 
   // What the post office keeps is mail a MIME reader takes.
-  TQVMailItem stored;
-  QString error;
-  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), bobsId, stored, error)) << error.toStdString();
-  const QByteArray text = TQVMailItemText::ToText(stored, false);
-  g_mime_init();
-  GMimeStream *stream = g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size()));
-  GMimeParser *parser = g_mime_parser_new_with_stream(stream);
-  GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
-  ASSERT_NE(message, nullptr);
-  EXPECT_STREQ(g_mime_message_get_subject(message), "Offer");
-  g_object_unref(message);
-  g_object_unref(parser);
-  g_object_unref(stream);
+  TMimeRead mime(*PO, QStringLiteral("bob"), bobsId);
+  ASSERT_NE(mime.Message, nullptr);
+  EXPECT_STREQ(g_mime_message_get_subject(mime.Message), "Offer");
 }
 
 TEST_P(CollaborationMail, AnOutsideAddressGetsThroughWithThePrefixAndAGoneAttachmentStopsTheSend)
@@ -1005,6 +1025,263 @@ TEST_P(CollaborationSchedule, AnAssignedTaskReachesTheColleagueAndAFailedSendTak
   TQVScheduleEvent::LoadTask(*received, r);
   EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), r, received, error));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+}
+
+// ---------------------------------------------------- the mail windows' logic
+
+// Makes each contact's address row its primary e-mail: contact key and
+// address key.
+void MakePrimaryEmails(TQVADOConnection &aCon, const QList<QPair<int, int>> &aPairs)
+{
+  QStringList sql;
+  for (const auto &[contact, address] : aPairs)
+    sql << QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_TYPE, PR_AD_PH_KEY, PR_CONTROL) VALUES "
+                          "(%1, %2, 101, %3, 'pr-%1')")
+               .arg(contact * 10)
+               .arg(contact)
+               .arg(address);
+  QVTestExec(aCon, sql);
+}
+
+TEST(TReceiveEmailCore, AttachmentNamesAreCleanAndProgramsAreOnlySaved)
+{
+  struct TCase
+  {
+    const char *Given;
+    const char *Clean;
+    bool Runnable;
+    QByteArray Data;
+  };
+  const TCase cases[] = {
+      {"../../.bashrc", "bashrc", false, "alias ls=rm"},
+      {"a/b.txt", "b.txt", false, "text"},
+      {"..", "", false, ""},
+      {"re\x01port.pdf", "report.pdf", false, "%PDF"},
+      {"report.docx", "report.docx", false, "PK"},
+      {"run.sh", "run.sh", true, "echo hi"},
+      {"tool", "tool", true, QByteArray("\x7f" "ELF\x02\x01", 6)},
+      {"notes.txt", "notes.txt", true, "#!/bin/sh\nrm -rf ~"},
+      {"open.me", "open.me", true, "[Desktop Entry]\nExec=sh"},
+      {"Start.DESKTOP", "Start.DESKTOP", true, "x"},
+  };
+  QStringList opened;
+  TReceiveEmailCore::SetOpener([&](const QUrl &aUrl) {
+    opened << aUrl.toLocalFile();
+    return true;
+  });
+  QTemporaryDir chosen;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Given);
+    const QString given = QString::fromUtf8(c.Given);
+    EXPECT_EQ(TReceiveEmailCore::CleanFileName(given), QString::fromUtf8(c.Clean));
+    EXPECT_EQ(TReceiveEmailCore::IsRunnable(given, c.Data), c.Runnable);
+    const int before = int(opened.size());
+    EXPECT_EQ(TReceiveEmailCore::OpenAttachment(given, c.Data), !c.Runnable);
+    EXPECT_EQ(int(opened.size()), before + (c.Runnable ? 0 : 1));
+    // Saving under the proposed (clean) name stays in the chosen folder;
+    // a name the user types is cleaned too.
+    if (*c.Clean)
+      EXPECT_TRUE(TReceiveEmailCore::SaveTo(chosen.filePath(QString::fromUtf8(c.Clean)), c.Data));
+  }
+  EXPECT_TRUE(TReceiveEmailCore::SaveTo(chosen.filePath(QStringLiteral(".profile")), "x"));
+  TReceiveEmailCore::SetOpener({});
+  const QString folder = TReceiveEmailCore::PrivateTempFolder();
+  EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteGroup | QFileDevice::WriteOther |
+                                                QFileDevice::ExeGroup | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
+  for (const QString &path : opened)
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+  // Two openings of one name give two files, both keeping ".docx".
+  const QStringList docx = opened.filter(QStringLiteral(".docx"));
+  ASSERT_EQ(docx.size(), 1);
+  const QString second = TReceiveEmailCore::WriteTempCopy(QStringLiteral("report.docx"), "PK");
+  EXPECT_NE(second, docx.first());
+  EXPECT_TRUE(second.endsWith(QLatin1String(".docx")));
+  EXPECT_TRUE(QFileInfo::exists(docx.first()));
+  // Only clean names landed in the chosen folder, nothing beside it.
+  QStringList saved = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden);
+  saved.sort();
+  EXPECT_EQ(saved, (QStringList{QStringLiteral("Start.DESKTOP"), QStringLiteral("b.txt"), QStringLiteral("bashrc"),
+                                QStringLiteral("notes.txt"), QStringLiteral("open.me"), QStringLiteral("profile"),
+                                QStringLiteral("report.docx"),
+                                QStringLiteral("report.pdf"), QStringLiteral("run.sh"), QStringLiteral("tool")}));
+}
+
+TEST_P(CollaborationMail, TheSendWindowsMailReachesTheColleagueAndFilesOneHistory)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                    "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (8, 'Dan Dot', "
+                                    "'2026-01-15 10:00:00', 1, 'guid-8', 0, 1)"),
+                     QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                    "AD_RO, AD_CONTROL) VALUES (3, 8, 'Email', '', 'dan.example.test', 0, 'ad-3')")});
+  MakePrimaryEmails(Con(), {{5, 1}, {8, 3}});
+  TSendEmailCore send(Filler());
+  send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("8"), QStringLiteral("x")});
+  ASSERT_EQ(send.RecipList.size(), 1);
+  EXPECT_EQ(send.RecipientLines(), QStringList{QStringLiteral("To: Ann Able {bob@example.test}")});
+  ASSERT_EQ(send.RecipError.size(), 1);
+  EXPECT_EQ(send.RecipError.first().NAKey, 8);
+  EXPECT_EQ(send.RecipError.first().Text,
+            QStringLiteral("The email address \"dan.example.test\" belonging to \"Dan Dot\" could not be added to the "
+                           "Email, because the email address is invalid."));
+
+  QTemporaryDir files;
+  for (const char *n : {"first.txt", "second.txt", "third.txt"}) {
+    QFile f(files.filePath(QLatin1String(n)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("bytes of ") + n);
+    f.close();
+    send.AddAttachment(f.fileName());
+  }
+  send.RemoveAttachment(0);
+  send.RemoveAttachment(1); // the former third
+  EXPECT_EQ(send.MsgObj.AttachList, QStringList{files.filePath(QStringLiteral("second.txt"))});
+  EXPECT_TRUE(send.AddLink(112, QStringLiteral("Big Co")));
+  EXPECT_TRUE(send.AddLink(12, QStringLiteral("Small Co")));
+  EXPECT_FALSE(send.AddLink(12, QStringLiteral("Small Co")));
+  EXPECT_EQ(send.StatusTexts(QDate(2026, 3, 4)).mid(1),
+            (QStringList{QStringLiteral("1 Recipient"), QStringLiteral("1 Attachment"),
+                         QStringLiteral("2 Quorvane Links")}));
+  EXPECT_FALSE(send.MayCloseWithoutAsking(QStringLiteral("Offer"), QString()));
+  EXPECT_TRUE(send.MayCloseWithoutAsking(QString(), QStringLiteral("  ")));
+
+  ASSERT_TRUE(send.Send(QStringLiteral("Offer"), QStringLiteral("See the offer."), QStringLiteral("{\\rtf1 x}")))
+      << (send.MsgObj.RecipError.isEmpty() ? "" : send.MsgObj.RecipError.first().Text.toStdString());
+  EXPECT_TRUE(send.MayCloseWithoutAsking(QStringLiteral("Offer"), QString()));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = 5 AND HI_TYPE = 1")), 1);
+  EXPECT_EQ(Value(QStringLiteral("SELECT HI_MSGINFO FROM QV_HISTORY")), send.MsgObj.MessageId);
+
+  LogIn(QStringLiteral("bob"));
+  QString bobsId;
+  for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("bob"))))
+    if (r.Item.ClassName == QLatin1String(kQVMailClass))
+      bobsId = r.Item.MessageId;
+  TMessageClass read;
+  ASSERT_TRUE(read.GetMessage(bobsId));
+  EXPECT_EQ(read.Subject, QStringLiteral("Offer"));
+  EXPECT_EQ(read.ZEBDbName, QStringLiteral("Sales"));
+  ASSERT_EQ(read.Links().size(), 2);
+  EXPECT_EQ(read.Links().at(1).NAKey, 12);
+  TQVMailAttachment attachment;
+  ASSERT_TRUE(read.RetrieveAttachment(0, attachment));
+  EXPECT_FALSE(read.RetrieveAttachment(1, attachment) && attachment.FileName != QLatin1String("second.txt"));
+  EXPECT_EQ(attachment.FileName, QStringLiteral("second.txt"));
+  EXPECT_EQ(attachment.Data, QByteArray("bytes of second.txt"));
+  EXPECT_EQ(TReceiveEmailCore::StatusTexts(read).mid(2),
+            (QStringList{QStringLiteral("1 Attachment"), QStringLiteral("2 Quorvane Links")}));
+
+  // A MIME reader finds the subject and the attachment's bytes.
+  TMimeRead mime(*PO, QStringLiteral("bob"), bobsId);
+  ASSERT_NE(mime.Message, nullptr);
+  GMimeMessage *message = mime.Message;
+  EXPECT_STREQ(g_mime_message_get_subject(message), "Offer");
+  QByteArray found;
+  g_mime_message_foreach(
+      message,
+      [](GMimeObject *, GMimeObject *aPart, gpointer aData) {
+        if (!GMIME_IS_PART(aPart))
+          return;
+        const char *name = g_mime_part_get_filename(GMIME_PART(aPart));
+        if (!name || QByteArray(name) != "second.txt")
+          return;
+        GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(aPart));
+        GMimeStream *out = g_mime_stream_mem_new();
+        g_mime_data_wrapper_write_to_stream(content, out);
+        GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+        *static_cast<QByteArray *>(aData) = QByteArray(reinterpret_cast<const char *>(bytes->data), int(bytes->len));
+        g_object_unref(out);
+      },
+      &found);
+  EXPECT_EQ(found, QByteArray("bytes of second.txt"));
+}
+
+TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEverything)
+{
+  auto owned = std::make_unique<TFakeFillerRights>();
+  TFakeFillerRights *rights = owned.get();
+  Filler()->SetRightsModel(std::move(owned));
+  Con().SetSecurity(true);
+  rights->ReadOnly = {6};
+  rights->Unreadable = {7};
+
+  // The test mode's own log, started afresh.
+  QFile::remove(QVLogFolder() + QStringLiteral("Security.vzl"));
+  const auto refusals = [] {
+    QFile log(QVLogFolder() + QStringLiteral("Security.vzl"));
+    if (!log.open(QIODevice::ReadOnly))
+      return qsizetype(0);
+    return QString::fromUtf8(log.readAll()).count(QLatin1String("create histories for \"Ben Bold\""));
+  };
+  MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
+  TSendEmailCore send(Filler());
+  send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("6")});
+  ASSERT_EQ(send.RecipList.size(), 1);
+  EXPECT_TRUE(send.RecipError.isEmpty()) << "a refusal is no error line";
+  // Mailing one contact: the right first, then the primary address.
+  QString why;
+  EXPECT_TRUE(send.MayMailContact(5, why));
+  EXPECT_FALSE(send.MayMailContact(6, why));
+  EXPECT_EQ(why, QStringLiteral("The current user, \"cn=clerk,o=test\" has not been given access to modify this "
+                                "contact.  Please contact your Quorvane Administrator to obtain access to modify this "
+                                "contact."));
+  EXPECT_FALSE(send.MayMailContact(9, why)) << "no primary address";
+  EXPECT_TRUE(why.startsWith(QLatin1String("This contact does not have a Primary Email Address.")));
+  EXPECT_EQ(refusals(), 1);
+
+  // Links: read right per contact, and only from the mail's own database.
+  bool mayOpen = true;
+  EXPECT_EQ(TReceiveEmailCore::LinkCaption(Filler(), TQVMailLink::Parse(QStringLiteral("6|#|Ben Bold")), &mayOpen),
+            QStringLiteral("Ben Bold"));
+  EXPECT_TRUE(mayOpen);
+  EXPECT_EQ(TReceiveEmailCore::LinkCaption(Filler(), TQVMailLink::Parse(QStringLiteral("7|#|Cid Cole")), &mayOpen),
+            QStringLiteral("Error: Access to this contact is denied."));
+  EXPECT_FALSE(mayOpen);
+  QString message;
+  EXPECT_TRUE(TReceiveEmailCore::LinksOpenHere(QStringLiteral("Sales"), QStringLiteral("Sales"), message));
+  EXPECT_FALSE(TReceiveEmailCore::LinksOpenHere(QStringLiteral("Sales"), QStringLiteral("Sales "), message));
+  EXPECT_EQ(message,
+            QStringLiteral("The Quorvane link you have selected is for the \"Sales \" database and can not be opened."));
+
+  // The mail system gone: nothing sent, nothing filed, all input kept.
+  send.AddLink(5, QStringLiteral("Ann Able"));
+  TGW::Logout();
+  EXPECT_FALSE(send.Send(QStringLiteral("Offer"), QStringLiteral("Body"), QString()));
+  EXPECT_FALSE(send.SentCalled());
+  EXPECT_EQ(send.RecipList.size(), 1);
+  EXPECT_EQ(send.MsgObj.LinksList.size(), 1);
+  EXPECT_FALSE(send.MayCloseWithoutAsking(QStringLiteral("Offer"), QStringLiteral("Body")));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 0);
+}
+
+TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
+{
+  MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
+  TSendEmailCore send(Filler());
+  send.fRRFKey = 7;
+  send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("6")});
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("x@outside.test");
+  TQVRecipCont group;
+  group.NAKey = 60;
+  group.ConType = 10;
+  group.DisplayName = QStringLiteral("Trio");
+  send.RecipList << outside << group << send.RecipList.first();
+  send.MsgObj.MessageId = QStringLiteral("sent-1");
+  EXPECT_EQ(send.CreateHistories(QStringLiteral("Offer"), QStringLiteral("Plain"), QStringLiteral("{\\rtf1 R}")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_HISTORY WHERE OH_OO_KEY = 7")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY IN (5, 6)")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT HI_KEY) FROM QV_HISTORY")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT HI_CONTROL) FROM QV_HISTORY")), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY, QV_OPPORTUNITY_HISTORY WHERE HI_CONTROL = "
+                                 "OH_CONTROL")),
+            0);
+  EXPECT_EQ(Value(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE, QV_OPPORTUNITY_HISTORY WHERE NO_KEY = OH_NO_KEY")),
+            QStringLiteral("Plain"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());

@@ -112,6 +112,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(collab.ShowScheduleTask && collab.ShowScheduleAppt && collab.ShowScheduleCallback &&
                 collab.OpenScheduledTask && collab.OpenScheduledAppt && collab.OpenScheduledCallback &&
                 collab.ShowAssignTask && collab.ShowAssignAppt && collab.ShowAssignCallback);
+    EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
+                collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
+                collab.ShowReceivedEmail);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.

@@ -1,0 +1,348 @@
+#include "EmailCore.h"
+
+#include "CU.h"
+#include "File_IO.h"
+#include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVDateTime.h"
+#include "QVFillerRights.h"
+#include "QVHistory.h"
+#include "QVLogs.h"
+#include "QVOpportunity.h"
+#include "QVSecurity.h"
+#include "Records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+const QString kNAMETable = QStringLiteral("QV_NAME");
+
+QString directoryName(TQVDBDataFiller *aFiller)
+{
+  IQVFillerRights *rights = aFiller ? aFiller->RightsModel() : nullptr;
+  return rights ? rights->LDAPDN(aFiller->QVLDAPCon()) : QString();
+}
+
+int rightsOn(TQVDBDataFiller *aFiller, int aNAKey)
+{
+  return aFiller ? aFiller->ItemRights(kNAMETable, aNAKey) : 0;
+}
+
+TReceiveEmailCore::TOpener &opener()
+{
+  static TReceiveEmailCore::TOpener o;
+  return o;
+}
+
+} // namespace
+
+QString QVCountText(int aCount, const char *aNone, const char *aOne, const char *aMany)
+{
+  if (aCount == 0)
+    return QCoreApplication::translate("TfrmSendEmail", aNone);
+  if (aCount == 1)
+    return QCoreApplication::translate("TfrmSendEmail", aOne);
+  return QString::number(aCount) + QCoreApplication::translate("TfrmSendEmail", aMany);
+}
+
+// ------------------------------------------------------------------ send
+
+TSendEmailCore::TSendEmailCore(TQVDBDataFiller *aFiller) : fFiller(aFiller)
+{
+  MsgObj.ClassName = QLatin1String(kQVMailClass);
+  MsgObj.SetDataFiller(aFiller);
+}
+
+bool TSendEmailCore::AddRecipByKey(int aNAKey)
+{
+  TQVDatamod *datamod = QVDatamod();
+  const QString name = datamod ? datamod->GetContactDisplayNameFromKey(aNAKey) : QString();
+  const int rights = rightsOn(fFiller, aNAKey);
+  if (!TQVSecurity::GetModify(rights)) {
+    TQVSecurityLog().WriteLogEntry(
+        QVRecords().CurrentDBName, directoryName(fFiller), kNAMETable,
+        tr("User \"%1\" does not have access to create histories for \"%2\", "
+           "and therefore can not be added as a recipient to an email message.")
+            .arg(directoryName(fFiller), name),
+        aNAKey, rights);
+    return false;
+  }
+  QString desc, address;
+  datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
+  if (address.isEmpty() || name.isEmpty() || !address.contains(QLatin1Char('@'))) {
+    RecipError << TQVRecipError{tr("The email address \"%1\" belonging to \"%2\" could not be added "
+                                   "to the Email, because the email address is invalid.")
+                                    .arg(address, name),
+                                aNAKey};
+    return false;
+  }
+  TQVRecipCont r;
+  r.DisplayName = name;
+  r.IsPrim = true;
+  r.NAKey = aNAKey;
+  r.RecipType = qvrtTo;
+  r.ConType = datamod->GetConTypeFromKey(aNAKey);
+  r.EmailDesc = desc;
+  r.Email = address;
+  RecipList << r;
+  return true;
+}
+
+bool TSendEmailCore::MayMailContact(int aNAKey, QString &aMessage) const
+{
+  if (!TQVSecurity::GetModify(rightsOn(fFiller, aNAKey))) {
+    aMessage = tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact your "
+                  "Quorvane Administrator to obtain access to modify this contact.")
+                   .arg(directoryName(fFiller));
+    return false;
+  }
+  QString desc, address;
+  if (TQVDatamod *datamod = QVDatamod())
+    datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
+  if (address.isEmpty()) {
+    aMessage = tr("This contact does not have a Primary Email Address.  ") + QStringLiteral("\n") +
+               tr("Please select a Primary Email Address for this contact.");
+    return false;
+  }
+  return true;
+}
+
+void TSendEmailCore::AddRecipsByKeys(const QStringList &aNAKeys)
+{
+  for (const QString &text : aNAKeys) {
+    bool ok = false;
+    const int key = text.trimmed().toInt(&ok);
+    if (ok)
+      AddRecipByKey(key);
+  }
+}
+
+QStringList TSendEmailCore::RecipientLines() const
+{
+  QStringList lines;
+  for (const TQVRecipCont &r : RecipList) {
+    const char *prefix = r.RecipType == qvrtCC ? "CC: " : r.RecipType == qvrtBCC ? "BCC: " : "To: ";
+    lines << QLatin1String(prefix) + r.DisplayName + QStringLiteral(" {") + r.Email + QStringLiteral("}");
+  }
+  return lines;
+}
+
+QStringList TSendEmailCore::StatusTexts(const QDate &aToday) const
+{
+  return {QLocale().toString(aToday, QLocale::ShortFormat),
+          QVCountText(int(RecipList.size()), "No Recipients", "1 Recipient", " Recipients"),
+          QVCountText(int(MsgObj.AttachList.size()), "No Attachments", "1 Attachment", " Attachments"),
+          QVCountText(int(MsgObj.LinksList.size()), "No Quorvane Links", "1 Quorvane Link", " Quorvane Links")};
+}
+
+bool TSendEmailCore::AddLink(int aNAKey, const QString &aDisplayName)
+{
+  // Compared by key, not by text: "12" must not count as linked because
+  // "112" is.
+  for (const QString &line : MsgObj.LinksList) {
+    const TQVMailLink link = TQVMailLink::Parse(line);
+    if (link.Valid && link.NAKey == aNAKey)
+      return false;
+  }
+  MsgObj.LinksList << TQVMailLink::Make(aNAKey, aDisplayName);
+  return true;
+}
+
+void TSendEmailCore::RemoveLink(int aIndex)
+{
+  if (aIndex >= 0 && aIndex < MsgObj.LinksList.size())
+    MsgObj.LinksList.removeAt(aIndex);
+}
+
+void TSendEmailCore::RemoveAttachment(int aIndex)
+{
+  if (aIndex >= 0 && aIndex < MsgObj.AttachList.size())
+    MsgObj.AttachList.removeAt(aIndex);
+}
+
+bool TSendEmailCore::MayCloseWithoutAsking(const QString &aSubject, const QString &aBody) const
+{
+  return fSentCalled || (aSubject.isEmpty() && aBody.trimmed().isEmpty());
+}
+
+bool TSendEmailCore::Send(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody)
+{
+  QString rtf = aRtfBody;
+  if (rtf.endsWith(QChar(0)))
+    rtf.chop(1);
+  MsgObj.BodyText = aBodyText;
+  MsgObj.RTFBodyText = rtf;
+  MsgObj.Subject = aSubject;
+  MsgObj.Priority = 2;
+  MsgObj.BoxType = 2;
+  MsgObj.ZEBSenderId = QStringLiteral("-1");
+  MsgObj.ZEBDbName = QVRecords().CurrentDBName;
+  MsgObj.FromText = QVCreatorName();
+  // The send works on a copy: a refused send leaves the user's list as it
+  // was, to be mended and sent again.
+  QList<TQVRecipCont> recips = RecipList;
+  MsgObj.RecipError.clear();
+  if (!MsgObj.SendCIMMessage(recips))
+    return false;
+  fSentCalled = true;
+  CreateHistories(aSubject, aBodyText, rtf);
+  return true;
+}
+
+int TSendEmailCore::CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody)
+{
+  if (!fFiller)
+    return 0;
+  // Only contacts own histories: outside addresses (-10), groups and
+  // filters are recipients but no owners; each contact once.
+  QStringList keys;
+  QSet<int> seen;
+  for (const TQVRecipCont &r : RecipList)
+    if (TQVRecipListModel::IsContact(r.ConType) && r.NAKey >= 0 && !seen.contains(r.NAKey)) {
+      seen.insert(r.NAKey);
+      keys << QString::number(r.NAKey);
+    }
+  const auto fill = [&](TQVHistory &aHistory, const QString &aNote) {
+    aHistory.SetHistType(htEmailSent);
+    aHistory.SetDate(QVDateTime::Now());
+    aHistory.SetCreator(QVCreatorName());
+    aHistory.SetMsgInfo(MsgObj.MessageId);
+    aHistory.SetSubject(aSubject);
+    aHistory.HistNote()->SetNote(aNote);
+  };
+  if (fRRFKey < 0) {
+    if (keys.isEmpty())
+      return 0;
+    TQVHistory history;
+    fill(history, aRtfBody);
+    return TCU::CreateHistoryEvent(fFiller, keys, &history);
+  }
+  TQVOppHistory opp;
+  fill(opp, aBodyText);
+  opp.SetOwnerDBKey(fRRFKey);
+  opp.SetModified(true);
+  opp.HistNote()->SetModified(true);
+  fFiller->SaveItem(&opp);
+  // The contacts' copies go through the same rights test as any history.
+  return TCU::CreateHistoryEvent(fFiller, keys, &opp);
+}
+
+// --------------------------------------------------------------- receive
+
+QString TReceiveEmailCore::LinkCaption(TQVDBDataFiller *aFiller, const TQVMailLink &aLink, bool *aMayOpen)
+{
+  const bool may = aLink.Valid && TQVSecurity::GetRead(rightsOn(aFiller, aLink.NAKey));
+  if (aMayOpen)
+    *aMayOpen = may;
+  return may ? aLink.DisplayName : tr("Error: Access to this contact is denied.");
+}
+
+bool TReceiveEmailCore::LinksOpenHere(const QString &aOpenDbName, const QString &aMailDbName, QString &aMessage)
+{
+  if (aOpenDbName == aMailDbName)
+    return true;
+  aMessage = tr("The Quorvane link you have selected is for the \"%1\" database and can not be opened.")
+                 .arg(aMailDbName);
+  return false;
+}
+
+QStringList TReceiveEmailCore::StatusTexts(const TMessageClass &aMessage)
+{
+  const int attachments = aMessage.MailObject ? int(aMessage.MailObject->Item().Attachments.size())
+                                              : int(aMessage.AttachList.size());
+  return {tr("Created: ") + QLocale().toString(aMessage.CreationDate.date(), QLocale::ShortFormat),
+          QVCountText(int(aMessage.RecipsList.size()), "No Recipients", "1 Recipient", " Recipients"),
+          QVCountText(attachments, "No Attachments", "1 Attachment", " Attachments"),
+          QVCountText(int(aMessage.Links().size()), "No Quorvane Links", "1 Quorvane Link", " Quorvane Links")};
+}
+
+QString TReceiveEmailCore::CleanFileName(const QString &aName)
+{
+  return TMessageClass::SafeAttachmentName(aName);
+}
+
+bool TReceiveEmailCore::IsRunnable(const QString &aName, const QByteArray &aData)
+{
+  static const QStringList kRunnable = {
+      QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("zsh"),  QStringLiteral("csh"),
+      QStringLiteral("ksh"),  QStringLiteral("run"),  QStringLiteral("bin"),  QStringLiteral("elf"),
+      QStringLiteral("so"),   QStringLiteral("appimage"), QStringLiteral("desktop"), QStringLiteral("py"),
+      QStringLiteral("pl"),   QStringLiteral("rb"),   QStringLiteral("php"),  QStringLiteral("js"),
+      QStringLiteral("jar"),  QStringLiteral("exe"),  QStringLiteral("com"),  QStringLiteral("bat"),
+      QStringLiteral("cmd"),  QStringLiteral("msi"),  QStringLiteral("scr"),  QStringLiteral("vbs"),
+      QStringLiteral("vbe"),  QStringLiteral("wsf"),  QStringLiteral("ps1"),  QStringLiteral("lnk"),
+      QStringLiteral("pif"),  QStringLiteral("hta"),  QStringLiteral("cpl"),  QStringLiteral("deb"),
+      QStringLiteral("rpm"),  QStringLiteral("flatpakref")};
+  const QString suffix = QFileInfo(CleanFileName(aName)).suffix().toLower();
+  if (kRunnable.contains(suffix))
+    return true;
+  const QByteArray head = aData.left(512);
+  return head.startsWith("\x7f" "ELF") || head.startsWith("#!") || head.startsWith("MZ") ||
+         head.trimmed().startsWith("[Desktop Entry]");
+}
+
+QString TReceiveEmailCore::PrivateTempFolder()
+{
+  // QTemporaryDir makes the folder 0700 and removes it when the program
+  // ends; a viewer started from it reads its file before that.
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/qv-attach-XXXXXX"));
+  return dir.isValid() ? dir.path() : QString();
+}
+
+QString TReceiveEmailCore::WriteTempCopy(const QString &aName, const QByteArray &aData)
+{
+  const QString folder = PrivateTempFolder();
+  QString name = CleanFileName(aName);
+  if (folder.isEmpty())
+    return QString();
+  if (name.isEmpty())
+    name = QStringLiteral("attachment");
+  const QFileInfo info(name);
+  const QString ext = info.completeSuffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+  const QString stem = ext.isEmpty() ? name : name.left(name.size() - ext.size());
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const QString path = GetUniqueFileName(folder + QLatin1Char('/'), stem, ext.isEmpty() ? QStringLiteral(".dat") : ext);
+    QFile file(path);
+    // Created exclusively: a name taken meanwhile is tried again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      continue;
+    if (file.write(aData) != aData.size()) {
+      file.remove();
+      return QString();
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+  }
+  return QString();
+}
+
+bool TReceiveEmailCore::SaveTo(const QString &aPath, const QByteArray &aData)
+{
+  const QFileInfo info(aPath);
+  const QString name = CleanFileName(info.fileName());
+  if (name.isEmpty())
+    return false;
+  QSaveFile file(info.dir().filePath(name));
+  return file.open(QIODevice::WriteOnly) && file.write(aData) == aData.size() && file.commit();
+}
+
+void TReceiveEmailCore::SetOpener(TOpener aOpener)
+{
+  opener() = std::move(aOpener);
+}
+
+bool TReceiveEmailCore::OpenAttachment(const QString &aName, const QByteArray &aData)
+{
+  if (IsRunnable(aName, aData) || !opener())
+    return false;
+  const QString path = WriteTempCopy(aName, aData);
+  return !path.isEmpty() && opener()(QUrl::fromLocalFile(path));
+}
