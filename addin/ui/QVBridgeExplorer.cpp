@@ -65,31 +65,10 @@ TfrmQVBridgeNewMail::TfrmQVBridgeNewMail(TGWApiAccountPtr aAccount, TqvAddIn &aA
 
 bool TfrmQVBridgeNewMail::Send()
 {
-  const QStringList to = fTo->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  if (to.isEmpty()) {
-    QMessageBox::warning(this, windowTitle(), tr("Name at least one recipient."));
+  const TGWApiMessagePtr sent = QVSendPlainMail(this, fAccount, QStringLiteral("IPM.Note"), fTo->text(),
+                                                fSubject->text(), fBody->toPlainText());
+  if (!sent)
     return false;
-  }
-  TGWApiMessagePtr sent;
-  try {
-    TGWApiMessagePtr draft = fAccount->WorkFolder()->AddMessage(QStringLiteral("IPM.Note"));
-    draft->Change([&](TQVMailItem &i) {
-      i.Subject = fSubject->text();
-      i.PlainText = fBody->toPlainText();
-      i.FromText = fAccount->Owner().DisplayName;
-      for (const QString &t : to)
-        i.Recipients << TQVMailRecipient{t.trimmed(), QString(), mttTo, false};
-    });
-    try {
-      sent = draft->Send();
-    } catch (const TQVMailError &) {
-      draft->Delete();
-      throw;
-    }
-  } catch (const TQVMailError &e) {
-    QMessageBox::warning(this, windowTitle(), tr("The mail was not sent: %1").arg(e.Text()));
-    return false;
-  }
   // Filed once the post office has taken it, so that mail that never left
   // is never filed.
   TOLApiItem item(fAccount, sent->Item(), oldfInbox);

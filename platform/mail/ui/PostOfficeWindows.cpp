@@ -320,33 +320,41 @@ void TfrmPONewMail::FocusField(int aField)
   (aField == 9 ? static_cast<QWidget *>(fBody) : fTo)->setFocus();
 }
 
-bool TfrmPONewMail::Send()
+TGWApiMessagePtr QVSendPlainMail(QWidget *aParent, const TGWApiAccountPtr &aAccount, const QString &aClassName,
+                                 const QString &aTo, const QString &aSubject, const QString &aBody)
 {
-  const QStringList to = fTo->text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QString title = aParent ? aParent->windowTitle() : QString();
+  const QStringList to = aTo.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   if (to.isEmpty()) {
-    QMessageBox::warning(this, windowTitle(), tr("Name at least one recipient."));
-    return false;
+    QMessageBox::warning(aParent, title, QObject::tr("Name at least one recipient."));
+    return nullptr;
   }
   try {
-    TGWApiMessagePtr draft = fAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+    TGWApiMessagePtr draft = aAccount->WorkFolder()->AddMessage(aClassName);
     draft->Change([&](TQVMailItem &i) {
-      i.Subject = fSubject->text();
-      i.PlainText = fBody->toPlainText();
-      i.FromText = fAccount->Owner().DisplayName;
+      i.Subject = aSubject;
+      i.PlainText = aBody;
+      i.FromText = aAccount->Owner().DisplayName;
       for (const QString &t : to)
         i.Recipients << TQVMailRecipient{t.trimmed(), QString(), mttTo, false};
     });
     try {
-      draft->Send();
+      return draft->Send();
     } catch (const TQVMailError &) {
+      // A draft that could not leave would otherwise sit in the work folder.
       draft->Delete();
       throw;
     }
-    return true;
   } catch (const TQVMailError &e) {
-    QMessageBox::warning(this, windowTitle(), tr("The mail was not sent: %1").arg(e.Text()));
-    return false;
+    QMessageBox::warning(aParent, title, QObject::tr("The mail was not sent: %1").arg(e.Text()));
+    return nullptr;
   }
+}
+
+bool TfrmPONewMail::Send()
+{
+  return QVSendPlainMail(this, fAccount, QStringLiteral("GW.MESSAGE.MAIL"), fTo->text(), fSubject->text(),
+                         fBody->toPlainText()) != nullptr;
 }
 
 // --- Mailbox -------------------------------------------------------------------------

@@ -108,6 +108,12 @@ private:
   QPlainTextEdit *fBody;
 };
 
+// Sends a plain mail of the class from the account's work folder to the
+// names in aTo (separated by ';'): the sent item, or nullptr with the reason
+// shown over aParent. A draft that could not be sent is removed.
+TGWApiMessagePtr QVSendPlainMail(QWidget *aParent, const TGWApiAccountPtr &aAccount, const QString &aClassName,
+                                 const QString &aTo, const QString &aSubject, const QString &aBody);
+
 // The mailbox: folders and the items of the chosen one.
 class TfrmPOMailbox : public QMainWindow
 {
