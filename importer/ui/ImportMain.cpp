@@ -115,8 +115,9 @@ QWidget *TfrmImportMain::makeSourcePage()
   auto *page = new QWidget;
   auto *form = new QFormLayout(page);
   cbSourceType = new QComboBox(page);
-  // The sources this program reads here; the others (the mail store, ACT!'s
-  // own engine, the history export) are not offered.
+  // The sources this window can open here; the mail store's contacts and
+  // ACT!'s own engine need logins the window does not make, so they are not
+  // offered.
   for (const QString &item : TQVImportFlow::SourceTypes())
     if (item != QStringLiteral("Outlook \u00AE") && item != QStringLiteral("ACT! TM"))
       cbSourceType->addItem(item);
@@ -126,7 +127,10 @@ QWidget *TfrmImportMain::makeSourcePage()
   btnBrowse = new QPushButton(tr("B&rowse..."), page);
   pathRow->addWidget(edPath, 1);
   pathRow->addWidget(btnBrowse);
-  form->addRow(tr("&Path"), pathRow);
+  // A label of its own, so that its access key moves to the path field.
+  auto *lblPath = new QLabel(tr("&Path"), page);
+  lblPath->setBuddy(edPath);
+  form->addRow(lblPath, pathRow);
   lblUserName = new QLabel(tr("&User Name"), page);
   edUserName = new QLineEdit(page);
   lblUserName->setBuddy(edUserName);
