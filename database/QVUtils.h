@@ -114,6 +114,9 @@ public:
   // refused.
   static bool AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey,
                                 QString *aError = nullptr);
+  // That rule alone, for callers that write the membership row
+  // themselves; a refusal is logged.
+  static bool MayAddContactToGroup(TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey);
   static void AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey,
                                 TQVGroup *aGroup);
   // The same rights rule; false when refused or when the delete failed.

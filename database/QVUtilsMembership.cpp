@@ -181,10 +181,8 @@ bool TQVUtils::AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataF
   return false;
 }
 
-bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey,
-                                 QString *aError)
+bool TQVUtils::MayAddContactToGroup(TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey)
 {
-  setError(aError, QString());
   TQVGroupList *groups = groupsOf(aDataFiller);
   TQVGroup *group = groups ? groups->GroupByKey(aGroupKey) : nullptr;
   if (!group)
@@ -195,6 +193,15 @@ bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDa
                QStringLiteral("Tried to add contact to Group (") + num(aGroupKey) + QLatin1Char(')'), aNAKey, rights);
     return false;
   }
+  return true;
+}
+
+bool TQVUtils::AddContactToGroup(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey,
+                                 QString *aError)
+{
+  setError(aError, QString());
+  if (!MayAddContactToGroup(aDataFiller, aNAKey, aGroupKey))
+    return false;
   return AddContactToGroupNoSecurity(aADOCon, aDataFiller, aNAKey, aGroupKey, aError);
 }
 

@@ -35,6 +35,9 @@ protected:
   // The database's own key, made when missing.
   void openDatabaseKey();
   const QString &DatabaseKey() const { return fKey; }
+  // A reader whose values live under a key of its own rather than one per
+  // database.
+  void SetDatabaseKey(const QString &aKeyPath) { fKey = aKeyPath; }
 
 private:
   QString fKey;

@@ -257,48 +257,53 @@ bool TOLContactSyncRun::saveItem(TOLApiItem &aItem, bool &aFull)
   }
 }
 
-void TOLContactSyncRun::importItem(const TOLApiItemPtr &aItem)
+void TOLContactSyncRun::BuildIncoming(const TOLApiItem &aItem, TQVPersonData &aPerson, TQVCompanyData &aCompany)
 {
-  TQVPersonData person;
-  TQVCompanyData company;
-  company.SetDisplayName(aItem->Property(QStringLiteral("CompanyName")));
-  company.SetActive(true);
-  person.SetFirstName(aItem->Property(QStringLiteral("FirstName")));
-  person.SetLastName(aItem->Property(QStringLiteral("LastName")));
-  person.SetMiddleName(aItem->Property(QStringLiteral("MiddleName")));
-  person.SetGeneration(aItem->Property(QStringLiteral("Suffix")));
-  person.SetDisplayName(aItem->Property(QStringLiteral("FullName")));
-  person.SetCreator(QStringLiteral("Outlook Add / Update"));
-  person.SetActive(true);
+  aCompany.SetDisplayName(aItem.Property(QStringLiteral("CompanyName")));
+  aCompany.SetActive(true);
+  aPerson.SetFirstName(aItem.Property(QStringLiteral("FirstName")));
+  aPerson.SetLastName(aItem.Property(QStringLiteral("LastName")));
+  aPerson.SetMiddleName(aItem.Property(QStringLiteral("MiddleName")));
+  aPerson.SetGeneration(aItem.Property(QStringLiteral("Suffix")));
+  aPerson.SetDisplayName(aItem.Property(QStringLiteral("FullName")));
+  aPerson.SetCreator(QStringLiteral("Outlook Add / Update"));
+  aPerson.SetActive(true);
   auto addPhone = [&](const QString &aProperty, const QString &aDesc, bool aFax) {
-    const QString number = aItem->Property(aProperty);
+    const QString number = aItem.Property(aProperty);
     if (number.isEmpty())
       return;
-    TQVPhone *p = person.Phones()->New();
+    TQVPhone *p = aPerson.Phones()->New();
     p->SetDescription(aDesc);
     p->SetPhoneNum(number);
     if (aFax)
-      person.Phones()->SetPrimFax(p);
+      aPerson.Phones()->SetPrimFax(p);
     else
-      person.Phones()->SetPrimPhone(p);
+      aPerson.Phones()->SetPrimPhone(p);
   };
   addPhone(QStringLiteral("BusinessTelephoneNumber"), QStringLiteral("Business"), false);
   addPhone(QStringLiteral("BusinessFaxNumber"), QStringLiteral("Business Fax"), true);
-  if (const TMailing mailing = mailingOf(*aItem); !mailing.Empty()) {
-    TQVAddress *a = person.Addresses()->New();
+  if (const TMailing mailing = mailingOf(aItem); !mailing.Empty()) {
+    TQVAddress *a = aPerson.Addresses()->New();
     mailing.ApplyTo(a);
-    person.Addresses()->SetPrimAddress(a);
+    aPerson.Addresses()->SetPrimAddress(a);
   }
   for (int n = 1; n <= 3; ++n) {
-    const QString email = aItem->Property(QStringLiteral("Email%1Address").arg(n));
+    const QString email = aItem.Property(QStringLiteral("Email%1Address").arg(n));
     if (email.isEmpty())
       continue;
-    TQVAddress *a = person.Addresses()->New();
+    TQVAddress *a = aPerson.Addresses()->New();
     a->SetDescription(QStringLiteral("Email%1").arg(n));
     a->SetEmail(email);
     if (n == 1)
-      person.Addresses()->SetPrimEmail(a);
+      aPerson.Addresses()->SetPrimEmail(a);
   }
+}
+
+bool TOLContactSyncRun::importItem(const TOLApiItemPtr &aItem)
+{
+  TQVPersonData person;
+  TQVCompanyData company;
+  BuildIncoming(*aItem, person, company);
   const int before = fDupAction->Messages().size();
   const TDupImportResult result = fDupAction->ImportContact(&person, &company, fGRKey);
   for (int i = before; i < fDupAction->Messages().size(); ++i)
@@ -306,14 +311,15 @@ void TOLContactSyncRun::importItem(const TOLApiItemPtr &aItem)
   // Nothing saved (an ignored duplicate, a refusal): the item stays
   // unlinked rather than naming a contact that is not there.
   if (!result.PersonSaved || result.PersonControl.isEmpty())
-    return;
+    return true;
   aItem->AddUserProperty(kNAControl, result.PersonControl);
   fCFGUIDList.Add(result.PersonControl, aItem->EntryID());
   bool full = false;
   saveItem(*aItem, full);
+  return true;
 }
 
-void TOLContactSyncRun::readFolder()
+bool TOLContactSyncRun::readFolder()
 {
   fCFGUIDList.Clear();
   const QList<TOLApiItemPtr> items = fContactFolder->Items();
@@ -323,17 +329,32 @@ void TOLContactSyncRun::readFolder()
     if (item->MessageClass() != kContactClass)
       continue;
     const QString link = item->UserProperty(kNAControl);
-    if (!item->HasUserProperty(kNAControl) || link.isEmpty())
-      importItem(item);
-    else
+    if (!item->HasUserProperty(kNAControl) || link.isEmpty()) {
+      if (!importItem(item))
+        return false;
+    } else {
       fCFGUIDList.Add(link, item->EntryID());
+    }
+  }
+  return true;
+}
+
+void TOLContactSyncRun::findFolderOnly()
+{
+  fFolderOnlyList.clear();
+  for (int i = 0; i < fCFGUIDList.Count(); ++i) {
+    progress(i + 1, fCFGUIDList.Count());
+    const QString control = fCFGUIDList.GetItem(1, i);
+    if (!fRowByControl.contains(control))
+      fFolderOnlyList << control;
   }
 }
 
-void TOLContactSyncRun::findDifferences()
+void TOLContactSyncRun::findDifferences(bool aReload)
 {
   fAddToOLList.clear();
-  loadGroup(fGRKey);
+  if (aReload)
+    loadGroup(fGRKey);
   for (int i = 0; i < fRows.size(); ++i) {
     progress(i + 1, int(fRows.size()));
     if (fCFGUIDList.IndexOf(1, fRows.at(i).Control) < 0)
@@ -408,33 +429,40 @@ bool TOLContactSyncRun::addToOutlook()
   return true;
 }
 
+int TOLContactSyncRun::LinkCompany(TQVContactWithAddresses *aContact, const QString &aCompanyName)
+{
+  // Exactly that company: a name holding "%" or "_" names no other.
+  const int key = fDatamod->GetCompanyNAKeyFromDisplayName(aCompanyName);
+  TQVCompanyData link;
+  if (key > 0) {
+    link.SetDBKey(key);
+    // The stored name: the folder's letter case must not rename the
+    // company when the person is saved with its link.
+    link.SetDisplayName(fDatamod->GetContactDisplayNameFromKey(fDatamod->DBConnection(), key));
+    link.SetGuidKey(fDatamod->GetControlFromKey(fDatamod->DBConnection(), key));
+    link.SetModified(false);
+    aContact->SetCompany(&link);
+    return key;
+  }
+  link.SetDisplayName(aCompanyName);
+  link.SetActive(true);
+  link.SetRevision(1);
+  if (!fDatamod->DataFiller()->SaveItem(&link)) {
+    message(tr("The company \"%1\" could not be saved: %2").arg(aCompanyName, link.ExecError()));
+    return -1;
+  }
+  aContact->SetCompany(&link);
+  return link.DBKey();
+}
+
 void TOLContactSyncRun::fillContact(TQVContactWithAddresses *aContact, const TOLApiItem &aItem)
 {
   aContact->SetFirstName(aItem.Property(QStringLiteral("FirstName")));
   aContact->SetLastName(aItem.Property(QStringLiteral("LastName")));
   aContact->SetDisplayName(aItem.Property(QStringLiteral("FullName")));
   const QString companyName = aItem.Property(QStringLiteral("CompanyName"));
-  if (aContact->ConType() == ctPerson && !companyName.isEmpty()) {
-    // Exactly that company: a name holding "%" or "_" names no other.
-    const int key = fDatamod->GetCompanyNAKeyFromDisplayName(companyName);
-    TQVCompanyData link;
-    if (key > 0) {
-      link.SetDBKey(key);
-      link.SetDisplayName(companyName);
-      link.SetGuidKey(fDatamod->GetControlFromKey(fDatamod->DBConnection(), key));
-      link.SetModified(false);
-      aContact->SetCompany(&link);
-    } else {
-      link.SetDisplayName(companyName);
-      link.SetActive(true);
-      link.SetRevision(1);
-      if (fDatamod->DataFiller()->SaveItem(&link)) {
-        aContact->SetCompany(&link);
-      } else {
-        message(tr("The company \"%1\" could not be saved: %2").arg(companyName, link.ExecError()));
-      }
-    }
-  }
+  if (aContact->ConType() == ctPerson && !companyName.isEmpty())
+    LinkCompany(aContact, companyName);
   TQVAddressList *addresses = aContact->Addresses();
   const QString email1 = aItem.Property(QStringLiteral("Email1Address"));
   if (!email1.isEmpty()) {
@@ -543,6 +571,7 @@ bool TOLContactSyncRun::Run(int aGRKey)
   fGRKey = aGRKey;
   fCFGUIDList.Clear();
   fAddToOLList.clear();
+  fFolderOnlyList.clear();
   // The engine's clock against this machine's, read once per run.
   fClockOffset = 0;
   if (TQVADOConnection *con = fDatamod->DBConnection(); con && con->ProviderType() != ptSQLite) {
@@ -572,21 +601,18 @@ bool TOLContactSyncRun::Run(int aGRKey)
     QString Label, Done;
     std::function<bool()> Work;
   };
-  const QList<TStep> steps = {
+  QList<TStep> steps = {
       {tr("Getting Quorvane Contacts"), tr("Getting Quorvane Contacts ... Completed Successfully "),
        [&] {
          loadGroup(fGRKey);
          return true;
        }},
       {tr("Getting Outlook Contacts"), tr("Getting Outlook Contacts ... Completed Successfully "),
-       [&] {
-         readFolder();
-         return true;
-       }},
+       [&] { return readFolder(); }},
       {tr("Finding Differences between QV and OL"),
        tr("Finding Differences between Quorvane and Outlook ... Completed Successfully "),
        [&] {
-         findDifferences();
+         findDifferences(!ComparesBothWays());
          return true;
        }},
       {tr("Adding New Contacts to Oulook"), tr("Adding New Contacts to Outlook ... Completed Successfully "),
@@ -594,6 +620,12 @@ bool TOLContactSyncRun::Run(int aGRKey)
       {tr("Synchronizing contact information"), tr("Synchronizing contact information ... Completed Successfully "),
        [&] { return synchronise(); }},
   };
+  if (ComparesBothWays())
+    steps.insert(2, {tr("Finding Differences between OL and QV"),
+                     tr("Finding Differences between Outlook and Quorvane ... Completed Successfully "), [&] {
+                       findFolderOnly();
+                       return true;
+                     }});
   for (const TStep &s : steps) {
     if (stopRequested())
       break;

@@ -13,7 +13,9 @@
 #include <QStringList>
 
 class TDupAction;
+class TQVCompanyData;
 class TQVContactWithAddresses;
+class TQVPersonData;
 class TQVDatamod;
 class TQVDBDataFiller;
 
@@ -58,10 +60,11 @@ class TOLContactSyncRun : public TQVContactSyncSteps
 
 public:
   TOLContactSyncRun(TQVDatamod *aDatamod, TOLApiApplication *aOLApp, TDupAction *aDupAction);
-  ~TOLContactSyncRun();
+  virtual ~TOLContactSyncRun();
 
 
-  // The six steps for the group; true when they all ran. Each run starts
+  // The six steps for the group (seven for a run that compares both
+  // ways); true when they all ran. Each run starts
   // unstopped.
   bool Run(int aGRKey);
   // Asks the run to stop after the step under way.
@@ -88,19 +91,41 @@ public:
   // The text shown when the folder refuses items because it is full.
   static QString FolderFullText();
 
-private:
-  bool connect();
-  bool loadGroup(int aGRKey);
-  void readFolder();
-  void findDifferences();
-  bool addToOutlook();
-  bool synchronise();
-  void importItem(const TOLApiItemPtr &aItem);
-  void fillItem(TOLApiItem &aItem, const TOLGroupRow &aRow);
-  void fillContact(TQVContactWithAddresses *aContact, const TOLApiItem &aItem);
+  // The link values of linked folder items whose contact is not (or no
+  // longer) in the group; only a run that compares both ways lists them.
+  const QStringList &FolderOnlyList() const { return fFolderOnlyList; }
+
+protected:
+  // A folder item without a link: made a contact of the group and linked.
+  // false when the run must stop (a full folder), after its message.
+  virtual bool importItem(const TOLApiItemPtr &aItem);
+  // A variant that compares the folder with the group as well as the group
+  // with the folder runs seven steps; the group is then read once.
+  virtual bool ComparesBothWays() const { return false; }
+
+  // The person and company a new folder item stands for.
+  static void BuildIncoming(const TOLApiItem &aItem, TQVPersonData &aPerson, TQVCompanyData &aCompany);
+  // Links a person to the company of exactly that name (letter case
+  // aside), saving a new company when there is none; the company's key,
+  // -1 when none could be linked (told).
+  int LinkCompany(TQVContactWithAddresses *aContact, const QString &aCompanyName);
   // Saves an item; false after a failure (told), with aFull set when the
   // folder is full.
   bool saveItem(TOLApiItem &aItem, bool &aFull);
+  void AddLink(const QString &aControl, const QString &aEntryID) { fCFGUIDList.Add(aControl, aEntryID); }
+  TQVDatamod *Datamod() const { return fDatamod; }
+  int GroupKey() const { return fGRKey; }
+
+private:
+  bool connect();
+  bool loadGroup(int aGRKey);
+  bool readFolder();
+  void findFolderOnly();
+  void findDifferences(bool aReload);
+  bool addToOutlook();
+  bool synchronise();
+  void fillItem(TOLApiItem &aItem, const TOLGroupRow &aRow);
+  void fillContact(TQVContactWithAddresses *aContact, const TOLApiItem &aItem);
   bool stampContact(int aKey, TDateTime aFolderTime);
   TDateTime folderTime(const TOLApiItem &aItem) const;
   void done(const QString &aText);
@@ -118,6 +143,7 @@ private:
   QHash<QString, int> fRowByControl;
   TDblStrList fCFGUIDList;
   QStringList fAddToOLList;
+  QStringList fFolderOnlyList;
   // The engine's clock less this machine's, so that folder times and
   // stored stamps are compared in one time zone.
   double fClockOffset = 0;

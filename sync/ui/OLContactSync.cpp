@@ -28,12 +28,26 @@
 TfrmOLContactSync::TfrmOLContactSync(TOLApiApplication *aOLApp, TQVDatamod *aDatamod, QWidget *aParent)
     : QDialog(aParent), fDatamod(aDatamod ? aDatamod : QVDatamod()), fOLApp(aOLApp)
 {
-  setObjectName(QStringLiteral("frmOLContactSync"));
-  setWindowTitle(tr("Quorvane / Outlook Sync"));
   fRegRdr = std::make_unique<TOLContactSyncRegRdr>(QVRecords().CurrentDBName);
   fDupAction = std::make_unique<TDupAction>(fDatamod);
   fRun = std::make_unique<TOLContactSyncRun>(fDatamod, fOLApp, fDupAction.get());
+  build();
+}
 
+TfrmOLContactSync::TfrmOLContactSync(TOLApiApplication *aOLApp, TQVDatamod *aDatamod,
+                                     std::unique_ptr<TOLContactSyncRegRdr> aRegRdr,
+                                     std::unique_ptr<TDupAction> aDupAction, std::unique_ptr<TOLContactSyncRun> aRun,
+                                     QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod ? aDatamod : QVDatamod()), fOLApp(aOLApp), fRegRdr(std::move(aRegRdr)),
+      fDupAction(std::move(aDupAction)), fRun(std::move(aRun))
+{
+  build();
+}
+
+void TfrmOLContactSync::build()
+{
+  setObjectName(QStringLiteral("frmOLContactSync"));
+  setWindowTitle(tr("Quorvane / Outlook Sync"));
   auto *layout = new QVBoxLayout(this);
   pcMain = new QTabWidget(this);
   auto *main = new QWidget(pcMain);
@@ -64,8 +78,10 @@ TfrmOLContactSync::TfrmOLContactSync(TOLApiApplication *aOLApp, TQVDatamod *aDat
   memMessages->setAccessibleName(tr("Messages"));
   mainLayout->addWidget(memMessages, 1);
   pcMain->addTab(main, tr("Main"));
-  pgCollision = new TContactSyncCollisionPage(pcMain);
-  pcMain->addTab(pgCollision, tr("Collision options"));
+  if (fDupAction) {
+    pgCollision = new TContactSyncCollisionPage(pcMain);
+    pcMain->addTab(pgCollision, tr("Collision options"));
+  }
   layout->addWidget(pcMain, 1);
 
   auto *buttons = new QHBoxLayout;
@@ -111,7 +127,8 @@ void TfrmOLContactSync::showEvent(QShowEvent *aEvent)
     btnSelectNewSyncGroupClick();
   else
     setGroup(key, name);
-  pgCollision->Load(*fRegRdr);
+  if (pgCollision)
+    pgCollision->Load(*fRegRdr);
   TQVDBDataFiller *filler = fDatamod->DataFiller();
   if (con && con->Connected() && filler &&
       !TQVSecurity::GetWrite(filler->AreaRights(TQVRightsArea::Contacts))) {
@@ -148,18 +165,24 @@ void TfrmOLContactSync::btnSelectNewSyncGroupClick()
 {
   int key = fGRKey;
   QString name = fGroupName;
-  if (SelectGroupWithName(tr("Please select a Quorvane group for use in the Outlook Contact Sync Utility."), key,
-                          name))
+  if (chooseGroup(key, name))
     setGroup(key, name);
   else if (fGRKey < 0)
     setGroup(-1, QString());
+}
+
+bool TfrmOLContactSync::chooseGroup(int &aKey, QString &aName)
+{
+  return SelectGroupWithName(tr("Please select a Quorvane group for use in the Outlook Contact Sync Utility."), aKey,
+                             aName);
 }
 
 void TfrmOLContactSync::btnSyncClick()
 {
   if (fRunning || fGRKey < 0)
     return;
-  pgCollision->SetUpRun(fDupAction.get(), fDatamod);
+  if (pgCollision)
+    pgCollision->SetUpRun(fDupAction.get(), fDatamod);
   fRunning = true;
   fProgress->Stop = false;
   btnSync->setEnabled(false);
@@ -225,7 +248,8 @@ void TfrmOLContactSync::done(int aResult)
     return;
   fRegRdr->SetGRKey(fGRKey);
   fRegRdr->SetGroupName(fGroupName);
-  pgCollision->Save(*fRegRdr);
+  if (pgCollision)
+    pgCollision->Save(*fRegRdr);
   QDialog::done(aResult);
 }
 

@@ -53,11 +53,20 @@ public:
   TContactSyncCollisionPage *pgCollision = nullptr;
 
 protected:
+  // A variant with a run and settings of its own; without a duplicate
+  // handling it has no collision page.
+  TfrmOLContactSync(TOLApiApplication *aOLApp, TQVDatamod *aDatamod, std::unique_ptr<TOLContactSyncRegRdr> aRegRdr,
+                    std::unique_ptr<TDupAction> aDupAction, std::unique_ptr<TOLContactSyncRun> aRun,
+                    QWidget *aParent);
+  // Asks for the group to keep in step; true with a chosen key and name.
+  virtual bool chooseGroup(int &aKey, QString &aName);
+
   void showEvent(QShowEvent *aEvent) override;
   void done(int aResult) override;
   bool eventFilter(QObject *aObject, QEvent *aEvent) override;
 
 private:
+  void build();
   void setGroup(int aKey, const QString &aName);
 
   TQVDatamod *fDatamod;
