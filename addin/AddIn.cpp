@@ -4,6 +4,7 @@
 #include "AddinOptions.h"
 #include "AddinUI.h"
 #include "QVAddinNames.h"
+#include "QVDataModule.h"
 #include "QVRegistry.h"
 
 #include <QDBusConnectionInterface>
@@ -14,6 +15,9 @@ const QString NoEmailSelected = QStringLiteral("No Email is selected");
 const QString ImportFailed = QStringLiteral("An error has occurred importing the selected email into Quorvane");
 const QString AskSentMail = QStringLiteral("An Email message has just been sent. Would you like to save it in Quorvane?");
 const QString NoEventKey = QStringLiteral("Event has been saved, but Outlook message has no event key");
+const QString SyncNeedsQuorvane = QStringLiteral("Quorvane needs to be open in order to run the Contact Sync Utility.");
+const QString SelectSyncGroupPrompt =
+    QStringLiteral("Please select a Quorvane group for use in the Outlook Contact Sync Utility.");
 const QString SavingEventFailed = QStringLiteral("Saving Event was unsuccessful");
 const QString FolderFull = QStringLiteral(
     "Quorvane could not handle this item because the Outlook folder is full.  This issue must be corrected with "
@@ -102,6 +106,8 @@ void TqvAddIn::OnDisconnection()
   fInspectors.clear();
   fExplorers.clear();
   fMainProgram.ReleaseZEB();
+  fDatamod.reset();
+  fDBConnected = false;
   writeOLUser(nullptr);
   fConnected = false;
 }
@@ -169,19 +175,52 @@ void TqvAddIn::OpenQuorvane()
   fMainProgram.ShowOrStartMainProgram();
 }
 
+bool TqvAddIn::connectDatamod(const TQVAddinDBLogin &aLogin, QString &aError)
+{
+  if (!fDatamod)
+    fDatamod = std::make_unique<TQVDatamod>();
+  aError = fDatamod->ConnectToDatabase(TQVDatamod::ProviderTypeToString(aLogin.Provider), aLogin.Server,
+                                       aLogin.UserName, aLogin.Password, aLogin.DBName, false);
+  return aError.isEmpty();
+}
+
 void TqvAddIn::AddressBookAddUpdate()
 {
-  // The main program runs the synchronisation in its own window, on its
-  // open database and with its rights.
+  // The sync runs in the add-in's own window, on its own connection to the
+  // database the main program has open, with that user's rights.
   try {
-    if (fMainProgram.ConnectMainProgram(false) == mpsRunning)
-      fMainProgram.RequireZEB().c_AddUpdateAddressBook();
-    else
-      fUI.ShowError(QStringLiteral("Quorvane needs to be open in order to run the Contact Sync Utility."));
+    if (!fDBConnected)
+      fDBConnected = fMainProgram.ConnectAddinDatabase(
+          [this](const TQVAddinDBLogin &aLogin, QString &aError) { return connectDatamod(aLogin, aError); });
+    if (fDBConnected) {
+      if (fMainProgram.CheckMainProgramState() == mpsRunning)
+        fUI.ShowContactSync(*fDatamod, fOLApp,
+                            [this](int &aKey, QString &aName) { return SelectSyncGroup(aKey, aName); });
+      else
+        fUI.ShowError(SyncNeedsQuorvane);
+    }
   } catch (const EQVAutomationError &e) {
     fUI.ShowError(e.Message());
   }
   fMainProgram.ReleaseZEB();
+}
+
+bool TqvAddIn::SelectSyncGroup(int &aKey, QString &aName)
+{
+  aKey = -1;
+  aName.clear();
+  bool chosen = false;
+  try {
+    if (fMainProgram.CheckMainProgramState() == mpsRunning) {
+      fMainProgram.RequireZEB().c_SelectGroup(SelectSyncGroupPrompt, aKey, aName);
+      chosen = aKey >= 0 && !aName.isEmpty();
+    }
+  } catch (const EQVAutomationError &e) {
+    // The window then says a group must be chosen.
+    fUI.ShowError(e.Message());
+  }
+  fMainProgram.ReleaseZEB();
+  return chosen;
 }
 
 void TqvAddIn::ShowOptions()

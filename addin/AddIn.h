@@ -12,6 +12,7 @@
 
 class IQVAddinUI;
 class TAddinExplorer;
+class TQVDatamod;
 
 // One command of the "Quorvane" menu of an explorer window.
 struct TAddinOutlookButton
@@ -86,6 +87,17 @@ public:
   // A mail item about to be sent (Cancel is never changed).
   void ItemSend(TOLApiItem &aItem);
 
+  // The mail application the add-in serves (not owned); the contact-folder
+  // sync works on its folder.
+  void SetOLApp(TOLApiApplication *aOLApp) { fOLApp = aOLApp; }
+  // The add-in's own data module on the main program's open database:
+  // made and connected by the first "Address Book Add Update", kept until
+  // disconnection; nullptr before.
+  TQVDatamod *Datamod() const { return fDatamod.get(); }
+  // The main program's group choice for the sync; true with a chosen key
+  // and name.
+  bool SelectSyncGroup(int &aKey, QString &aName);
+
   // The commands.
   void ImportSelection(TAddinExplorer &aExplorer, int aForContacts);
   void OpenQuorvane();
@@ -98,6 +110,7 @@ private:
   // false when the batch must stop (full folder).
   bool handOver(TOLApiItem &aItem);
   void markAfterSend();
+  bool connectDatamod(const TQVAddinDBLogin &aLogin, QString &aError);
 
   QDBusConnection fBus;
   IQVAddinUI &fUI;
@@ -106,4 +119,7 @@ private:
   bool fConnected = false;
   std::vector<std::unique_ptr<TAddinExplorer>> fExplorers;
   std::vector<std::unique_ptr<TAddinInspector>> fInspectors;
+  TOLApiApplication *fOLApp = nullptr;
+  std::unique_ptr<TQVDatamod> fDatamod;
+  bool fDBConnected = false;
 };

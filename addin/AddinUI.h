@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class TOLApiApplication;
+class TQVDatamod;
 class TQVLaunchWait;
 struct TQVAddinEmailOptions;
 
@@ -24,4 +28,10 @@ public:
   // hold the choice).
   virtual bool ShowOptionsDialog(TQVAddinEmailOptions &aOptions) = 0;
   virtual void ShowAbout() = 0;
+  // Asks the main program for a group: true with a key of 0 or more and a
+  // name.
+  using TSelectGroup = std::function<bool(int &aKey, QString &aName)>;
+  // The add-in's contact-folder sync window on its own data module and the
+  // mail application it serves; true when closed with Close.
+  virtual bool ShowContactSync(TQVDatamod &aDatamod, TOLApiApplication *aOLApp, const TSelectGroup &aSelectGroup) = 0;
 };

@@ -140,6 +140,14 @@ public:
   }
   bool ShowOptionsDialog(TQVAddinEmailOptions &aOptions) override { return OnOptions && OnOptions(aOptions); }
   void ShowAbout() override {}
+  // The sync window as the test plays it; by default it only counts.
+  std::function<bool(TQVDatamod &, TOLApiApplication *, const TSelectGroup &)> OnContactSync;
+  int ContactSyncs = 0;
+  bool ShowContactSync(TQVDatamod &aDatamod, TOLApiApplication *aOLApp, const TSelectGroup &aSelectGroup) override
+  {
+    ++ContactSyncs;
+    return OnContactSync ? OnContactSync(aDatamod, aOLApp, aSelectGroup) : true;
+  }
 };
 
 // A test's bus, its recording main program and its post office of two

@@ -367,27 +367,26 @@ TEST_F(AddinTest, MailSentFromAnotherProgramIsHandledAsSentHere)
   EXPECT_EQ(ZEB.Calls()[1].Args[0].toInt(), 0);
 }
 
-TEST_F(AddinTest, AddressBookAddUpdateRunsTheMainProgramsSyncWindow)
+TEST_F(AddinTest, AddressBookAddUpdateOpensNoSyncWindowWithoutTheMainProgramsDatabase)
 {
   TqvAddIn addin(Client, UI);
   Configure(addin.MainProgram());
   TAddinExplorer *explorer = addin.NewExplorer();
-  // Not running and the wait cancelled: the message, nothing called.
+  // Not running and the wait cancelled: said, nothing called.
   addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
-  EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("Quorvane needs to be open in order to run the Contact Sync Utility.")});
-  EXPECT_TRUE(UI.Messages.isEmpty());
-  // A main program that refuses: its error is shown.
-  ZEB.Unknown << QStringLiteral("c_AddUpdateAddressBook");
+  EXPECT_EQ(UI.Messages.size(), 1);
+  EXPECT_TRUE(ZEB.Methods().isEmpty());
+  // Running without an open database: the connection error, and the next
+  // click asks again.
+  ZEB.Replies[QStringLiteral("c_GetCurrentDBConStrEx")] = {QString(), QString(), QString(), QString(), QString()};
   StartZEB();
-  UI.Errors.clear();
-  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
-  ASSERT_EQ(UI.Errors.size(), 1);
-  EXPECT_TRUE(UI.Errors[0].contains(QStringLiteral("c_AddUpdateAddressBook")));
-  ZEB.Unknown.clear();
-  UI.Errors.clear();
-  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
-  EXPECT_TRUE(UI.Errors.isEmpty());
-  EXPECT_EQ(ZEB.Methods().last(), QStringLiteral("c_AddUpdateAddressBook"));
+  for (int i = 0; i < 2; ++i)
+    addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  EXPECT_EQ(UI.Errors, (QStringList{QStringLiteral("Error connection to current Quorvane database"),
+                                    QStringLiteral("Error connection to current Quorvane database")}));
+  EXPECT_EQ(ZEB.Methods(), (QStringList{QStringLiteral("c_GetCurrentDBConStrEx"),
+                                        QStringLiteral("c_GetCurrentDBConStrEx")}));
+  EXPECT_EQ(UI.ContactSyncs, 0);
   EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
 }
 

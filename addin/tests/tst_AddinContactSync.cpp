@@ -1,4 +1,6 @@
+#include "AddIn.h"
 #include "AddinContactSync.h"
+#include "AddinTestBus.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVFakeFillerRights.h"
@@ -269,5 +271,119 @@ TEST_P(AddinContactSync, AFullFolderStopsTheRunWithItsMessage)
 }
 
 QV_INSTANTIATE_ENGINE_TEST(AddinContactSync);
+
+// "Address Book Add Update" against a recording main program whose open
+// database is the test's.
+class AddinSyncCommand : public AddinContactSync
+{
+protected:
+  void SetUp() override
+  {
+    AddinContactSync::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_FALSE(Bus.Address().isEmpty()) << "dbus-daemon did not start";
+    Client = Bus.Connect();
+    ZEB.Replies[QStringLiteral("c_GetCurrentDBConStrEx")] = {TQVDatamod::ProviderTypeToString(DB.Provider),
+                                                             DB.Server, DB.UserName, DB.Password, DB.DBName};
+    ZEB.moveToThread(&PeerThread);
+    PeerThread.start();
+    Peer = Bus.Connect();
+    ASSERT_TRUE(Peer.registerVirtualObject(QVAddinBus::ZEBPath, &ZEB));
+    ASSERT_TRUE(Peer.registerService(QVAddinBus::ZEBService));
+    // A program file, so that the install check passes; it is running.
+    QtPath = Dir.filePath(QStringLiteral("qv"));
+    QFile script(QtPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  }
+  void TearDown() override
+  {
+    if (Peer.isConnected()) {
+      Peer.unregisterService(QVAddinBus::ZEBService);
+      Peer.unregisterObject(QVAddinBus::ZEBPath);
+    }
+    PeerThread.quit();
+    PeerThread.wait();
+    AddinContactSync::TearDown();
+  }
+  void configure(TqvAddIn &aAddin)
+  {
+    aAddin.MainProgram().SetProgramPath(QtPath);
+    aAddin.MainProgram().SetInstanceFolder(Dir.filePath(QStringLiteral("instance")));
+    aAddin.SetOLApp(App.get());
+  }
+
+  TTestBus Bus;
+  QDBusConnection Client{QString()};
+  QDBusConnection Peer{QString()};
+  QThread PeerThread;
+  TRecordingZEB ZEB;
+  TRecordingUI UI;
+  QTemporaryDir Dir;
+  QString QtPath;
+};
+
+TEST_P(AddinSyncCommand, TheWindowRunsOnTheAddinsOwnConnectionAndTheGroupComesFromTheMainProgram)
+{
+  ZEB.Replies[QStringLiteral("c_SelectGroup")] = {Group, QStringLiteral("Sync")};
+  newItem(QStringLiteral("Ann"), QStringLiteral("Lee"));
+  TqvAddIn addin(Client, UI);
+  configure(addin);
+  TAddinExplorer *explorer = addin.NewExplorer();
+  struct
+  {
+    bool Chosen = false;
+    int Key = -1;
+    QString Name;
+    bool Ran = false;
+  } seen;
+  UI.OnContactSync = [&](TQVDatamod &aDatamod, TOLApiApplication *aOLApp, const IQVAddinUI::TSelectGroup &aSelect) {
+    seen.Chosen = aSelect(seen.Key, seen.Name);
+    // The window's run, on the data module and folder it was given.
+    TAddinContactSyncRun run(&aDatamod, aOLApp);
+    run.SetProgress(&Log);
+    seen.Ran = run.Run(seen.Key);
+    return true;
+  };
+  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  ASSERT_EQ(UI.ContactSyncs, 1) << UI.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(seen.Chosen);
+  EXPECT_EQ(seen.Key, Group);
+  EXPECT_EQ(seen.Name, QStringLiteral("Sync"));
+  EXPECT_TRUE(seen.Ran) << log().toStdString();
+  ASSERT_NE(addin.Datamod(), nullptr);
+  EXPECT_NE(addin.Datamod(), Module.get());
+  EXPECT_EQ(groupMembers(Group), QStringList{QStringLiteral("Ann Lee")});
+  const QList<TRecordingZEB::TCall> calls = ZEB.Calls();
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls[1].Method, QStringLiteral("c_SelectGroup"));
+  EXPECT_EQ(calls[1].Args.value(0).toString(),
+            QStringLiteral("Please select a Quorvane group for use in the Outlook Contact Sync Utility."));
+  EXPECT_EQ(calls[1].Args.value(1).toInt(), -1);
+
+  // Connected once: the next command borrows no login. A main program that
+  // cannot choose leaves the window without a group and says why.
+  ZEB.Unknown << QStringLiteral("c_SelectGroup");
+  addin.Click(*explorer->Button(QStringLiteral("Add_Update")));
+  EXPECT_EQ(UI.ContactSyncs, 2);
+  EXPECT_FALSE(seen.Chosen);
+  EXPECT_EQ(seen.Key, -1);
+  EXPECT_EQ(ZEB.Methods().count(QStringLiteral("c_GetCurrentDBConStrEx")), 1);
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].contains(QStringLiteral("c_SelectGroup")));
+  if (!DB.Password.isEmpty())
+    for (const QString &t : UI.Errors + UI.Messages)
+      EXPECT_FALSE(t.contains(DB.Password));
+  EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
+
+  // Disconnecting lets the database go.
+  addin.OnDisconnection();
+  EXPECT_EQ(addin.Datamod(), nullptr);
+}
+
+QV_INSTANTIATE_ENGINE_TEST(AddinSyncCommand);
 
 } // namespace

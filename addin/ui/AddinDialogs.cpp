@@ -1,5 +1,7 @@
 #include "AddinDialogs.h"
 
+#include "AddinOLContactSync.h"
+
 #include "COMIntegration.h"
 #include "HelpRouter.h"
 
@@ -236,4 +238,11 @@ void TQVAddinWindowsUI::ShowAbout()
 {
   TfrmAbout dlg(foreground());
   dlg.exec();
+}
+
+bool TQVAddinWindowsUI::ShowContactSync(TQVDatamod &aDatamod, TOLApiApplication *aOLApp,
+                                        const TSelectGroup &aSelectGroup)
+{
+  TfrmAddinOLContactSync form(aOLApp, &aDatamod, aSelectGroup, QApplication::activeWindow());
+  return form.exec() == QDialog::Accepted;
 }

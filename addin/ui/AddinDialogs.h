@@ -80,4 +80,5 @@ public:
   bool WaitForLaunch(TQVLaunchWait &aWait) override;
   bool ShowOptionsDialog(TQVAddinEmailOptions &aOptions) override;
   void ShowAbout() override;
+  bool ShowContactSync(TQVDatamod &aDatamod, TOLApiApplication *aOLApp, const TSelectGroup &aSelectGroup) override;
 };

@@ -48,6 +48,34 @@ int registration(const QStringList &aArgs)
   return 0;
 }
 
+// Keeps the login the user gave, in memory only, so that the contact
+// folder's connection to the same post office does not ask again.
+class TKeptLoginPrompt : public TQVMailLoginPrompt
+{
+public:
+  TKeptLoginPrompt(TQVMailLoginPrompt &aPrompt, QString aLogin, QString aPassword)
+      : fPrompt(aPrompt), Login(std::move(aLogin)), Password(std::move(aPassword))
+  {
+  }
+  bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) override
+  {
+    return fPrompt.Ask(aLogin, aPassword, aProblem);
+  }
+  void Accepted(const QString &aLogin, const QString &aPassword) override
+  {
+    Login = aLogin;
+    Password = aPassword;
+    fPrompt.Accepted(aLogin, aPassword);
+  }
+
+private:
+  TQVMailLoginPrompt &fPrompt;
+
+public:
+  QString Login;
+  QString Password;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,13 +125,19 @@ int main(int argc, char **argv)
   TQVPostOfficeLoginPrompt prompt(access.Login, [](const QString &aLogin, const QString &aPassword) {
     TQVPostOfficeSettings::SaveLogin(aLogin, aPassword);
   });
-  TGWApiSession session(access.Location, &prompt);
+  TKeptLoginPrompt kept(prompt, access.Login, access.Password);
+  TGWApiSession session(access.Location, &kept);
+  // The mail application whose contact folder "Address Book Add Update"
+  // keeps in step, logged in as the same user.
+  TOLApiApplication olApp(access.Location, &kept);
   try {
     session.LoginOrAsk(access.Login, access.Password);
+    olApp.ConnectOrAsk(kept.Login, kept.Password);
   } catch (const TQVMailError &e) {
     QMessageBox::critical(nullptr, QStringLiteral("Error"), e.Text());
     return 1;
   }
+  addin.SetOLApp(&olApp);
   const TGWApiAccountPtr account = session.RootAccount();
   addin.OnConnection({account->Owner().DisplayName, account->Owner().EmailAddress});
   // Mail the user sends from qv or the post office's own windows.
