@@ -1,5 +1,10 @@
 #include "AddIn.h"
+#include "AddinContactSync.h"
 #include "AddinDialogs.h"
+#include "AddinOLContactSync.h"
+#include "QVAddinNames.h"
+#include "QVOLContactFolderTest.h"
+#include "VZRegistry.h"
 #include "AddinTestBus.h"
 #include "QVBridgeExplorer.h"
 #include "QVRecordingHelpViewer.h"
@@ -10,7 +15,9 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,3 +185,87 @@ TEST_F(AddinTest, MailSentFromTheBridgeIsFiledAfterThePostOfficeTookIt)
   EXPECT_FALSE(mail.Send());
   EXPECT_EQ(ZEB.Calls().size(), before);
 }
+
+namespace {
+
+// The add-in's sync window on a database of each engine; its settings
+// are the add-in's one set, removed again afterwards.
+class AddinSyncWindow : public QVOLContactFolderTest
+{
+protected:
+  void TearDown() override
+  {
+    TVZRegistry().DeleteKey(QVAddinKey::ContactSyncForm);
+    QVOLContactFolderTest::TearDown();
+  }
+};
+
+TEST_P(AddinSyncWindow, RunsByKeyboardWithoutCollisionPageAndKeepsTheGroupChosenInTheMainProgram)
+{
+  newItem(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Acme"));
+  int asked = 0;
+  bool answer = false;
+  auto select = [&](int &aKey, QString &aName) {
+    ++asked;
+    if (!answer)
+      return false;
+    aKey = Group;
+    aName = QStringLiteral("Sync");
+    return true;
+  };
+  {
+    // Nothing stored and no choice made: no run possible, and said.
+    TfrmAddinOLContactSync form(App.get(), Module.get(), select);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(form.btnSync->isEnabled());
+    EXPECT_TRUE(form.memMessages->toPlainText().contains(
+        QStringLiteral("A Quorvane group must be selected before the Add / Update feature can be run")));
+    EXPECT_EQ(form.pcMain->count(), 1);
+    EXPECT_EQ(form.pgCollision, nullptr);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvane / Outlook Sync"));
+    EXPECT_EQ(form.size(), QSize(TAddinContactSyncRegRdr::DefaultWidth, TAddinContactSyncRegRdr::DefaultHeight));
+
+    // "Select Group" by its access key, then Add / Update.
+    answer = true;
+    // A mnemonic clicks after a short animation.
+    QTest::keyClick(&form, Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(form.lblSyncGroup->text(), QStringLiteral("Sync"));
+    ASSERT_TRUE(form.btnSync->isEnabled());
+    // "&Add / Update" and "&Abort" share Alt+A: the first press moves the
+    // focus to the first of them, Space presses it.
+    QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), form.btnSync);
+    QTest::keyClick(form.btnSync, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    const QString memo = form.memMessages->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Finding Differences between Outlook and Quorvane ... Completed")))
+        << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Add / Update Process ... Completed Successfully"))) << memo.toStdString();
+    shoot(form, "AddinOLContactSync");
+    QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_FALSE(form.isVisible());
+  }
+  EXPECT_EQ(groupMembers(Group), (QStringList{QStringLiteral("Acme"), QStringLiteral("Ann Lee")}));
+  TAddinContactSyncRegRdr reg;
+  EXPECT_EQ(reg.GRKey(), Group);
+  EXPECT_EQ(reg.GroupName(), QStringLiteral("Sync"));
+  EXPECT_NE(reg.LastSyncDateAsString(), QStringLiteral("Never"));
+
+  // Stored now: the next window asks nobody.
+  TfrmAddinOLContactSync again(App.get(), Module.get(), select);
+  again.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(again.btnSync->isEnabled());
+}
+
+QV_INSTANTIATE_ENGINE_TEST(AddinSyncWindow);
+
+} // namespace
