@@ -1,6 +1,7 @@
 #include "AddIn.h"
 #include "AddinEmail.h"
 #include "AddinRegistration.h"
+#include "QVDBAccess.h"
 #include "QVMailSentSignal.h"
 #include "SentMailWatch.h"
 #include "AddinTestBus.h"
@@ -175,6 +176,28 @@ TEST_F(AddinTest, AnErrorOfTheMainProgramDuringABatchIsShown)
   addin.ImportSelection(*explorer, 1);
   EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("An error has occurred importing the selected email into Quorvane")});
   EXPECT_EQ(ZEB.Calls()[0].Args, (QVariantList{1, 1}));
+}
+
+TEST_F(AddinTest, AFullFolderStopsTheBatchWithItsMessageAndStillClosesIt)
+{
+  StartZEB();
+  TqvAddIn addin(Client, UI);
+  Configure(addin.MainProgram());
+  TAddinExplorer *explorer = addin.NewExplorer();
+  addin.SelectionChange(explorer, {MailToBob(QStringLiteral("A")), MailToBob(QStringLiteral("B"))});
+  // The post office's store refuses to change any item.
+  QString error;
+  ASSERT_TRUE(PO->Connection()->ExecuteSQL(QStringLiteral("CREATE TRIGGER po_full BEFORE UPDATE ON PO_ITEM BEGIN "
+                                                           "SELECT RAISE(ABORT, 'The folder is full'); END"),
+                                           error))
+      << error.toStdString();
+  addin.ImportSelection(*explorer, 1);
+  EXPECT_EQ(ZEB.Methods(), (QStringList{"c_PrepareForSingleEmail", "c_FinalizeSingleEmail"}))
+      << ZEB.Methods().join(QLatin1Char(' ')).toStdString();
+  ASSERT_EQ(UI.Errors.size(), 1);
+  EXPECT_TRUE(UI.Errors[0].startsWith(QStringLiteral("Quorvane could not handle this item because the Outlook folder is "
+                                                     "full.")));
+  EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
 }
 
 TEST(AddinEmail, NamesAndAddressesAreCleaned)
