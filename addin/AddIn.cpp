@@ -177,8 +177,11 @@ void TqvAddIn::OpenQuorvane()
 
 bool TqvAddIn::connectDatamod(const TQVAddinDBLogin &aLogin, QString &aError)
 {
-  if (!fDatamod)
+  if (!fDatamod) {
     fDatamod = std::make_unique<TQVDatamod>();
+    if (fDatamodSetup)
+      fDatamodSetup(*fDatamod);
+  }
   aError = fDatamod->ConnectToDatabase(TQVDatamod::ProviderTypeToString(aLogin.Provider), aLogin.Server,
                                        aLogin.UserName, aLogin.Password, aLogin.DBName, false);
   return aError.isEmpty();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
   // made and connected by the first "Address Book Add Update", kept until
   // disconnection; nullptr before.
   TQVDatamod *Datamod() const { return fDatamod.get(); }
+  // What the program gives that module when it is made (its windows).
+  void SetDatamodSetup(std::function<void(TQVDatamod &)> aSetup) { fDatamodSetup = std::move(aSetup); }
   // The main program's group choice for the sync; true with a chosen key
   // and name.
   bool SelectSyncGroup(int &aKey, QString &aName);
@@ -121,5 +124,6 @@ private:
   std::vector<std::unique_ptr<TAddinInspector>> fInspectors;
   TOLApiApplication *fOLApp = nullptr;
   std::unique_ptr<TQVDatamod> fDatamod;
+  std::function<void(TQVDatamod &)> fDatamodSetup;
   bool fDBConnected = false;
 };

@@ -16,6 +16,7 @@
 #include "PostOfficeSettings.h"
 #include "PostOfficeWindows.h"
 #include "QVAppIdentity.h"
+#include "Services.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -111,8 +112,10 @@ int main(int argc, char **argv)
   if (!TqvAddIn::ClaimInstance(bus))
     return 0; // one runs already for this user
 
+  TQvbridgeServices services;
   TQVAddinWindowsUI ui;
   TqvAddIn addin(bus, ui);
+  addin.SetDatamodSetup([&services](TQVDatamod &aDatamod) { services.InstallDatamod(aDatamod); });
   addin.MainProgram().InitMainProgramPath();
 
   TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
