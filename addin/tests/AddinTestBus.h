@@ -109,6 +109,20 @@ private:
   QList<TCall> fCalls;
 };
 
+// Brings a recording main program up on the bus. It answers on a thread of
+// its own, as the main program answers from its own process while the
+// add-in waits for the reply.
+inline void StartRecordingZEB(TTestBus &aBus, QThread &aThread, TRecordingZEB &aZEB, QDBusConnection &aPeer)
+{
+  if (!aThread.isRunning()) {
+    aZEB.moveToThread(&aThread);
+    aThread.start();
+  }
+  aPeer = aBus.Connect();
+  ASSERT_TRUE(aPeer.registerVirtualObject(QVAddinBus::ZEBPath, &aZEB));
+  ASSERT_TRUE(aPeer.registerService(QVAddinBus::ZEBService));
+}
+
 // The user as a test plays it: records what was shown, answers questions
 // as told, and waits for a launch the way the test says.
 class TRecordingUI : public IQVAddinUI
@@ -189,18 +203,7 @@ protected:
   }
 
   // The recording main program comes up on the bus.
-  void StartZEB()
-  {
-    // The stand-in answers on a thread of its own, as the main program
-    // answers from its own process while the add-in waits for the reply.
-    if (!PeerThread.isRunning()) {
-      ZEB.moveToThread(&PeerThread);
-      PeerThread.start();
-    }
-    Peer = Bus.Connect();
-    ASSERT_TRUE(Peer.registerVirtualObject(QVAddinBus::ZEBPath, &ZEB));
-    ASSERT_TRUE(Peer.registerService(QVAddinBus::ZEBService));
-  }
+  void StartZEB() { StartRecordingZEB(Bus, PeerThread, ZEB, Peer); }
   void StopZEB()
   {
     Peer.unregisterService(QVAddinBus::ZEBService);

@@ -286,11 +286,9 @@ protected:
     Client = Bus.Connect();
     ZEB.Replies[QStringLiteral("c_GetCurrentDBConStrEx")] = {TQVDatamod::ProviderTypeToString(DB.Provider),
                                                              DB.Server, DB.UserName, DB.Password, DB.DBName};
-    ZEB.moveToThread(&PeerThread);
-    PeerThread.start();
-    Peer = Bus.Connect();
-    ASSERT_TRUE(Peer.registerVirtualObject(QVAddinBus::ZEBPath, &ZEB));
-    ASSERT_TRUE(Peer.registerService(QVAddinBus::ZEBService));
+    StartRecordingZEB(Bus, PeerThread, ZEB, Peer);
+    if (HasFatalFailure())
+      return;
     // A program file, so that the install check passes; it is running.
     QtPath = Dir.filePath(QStringLiteral("qv"));
     QFile script(QtPath);
