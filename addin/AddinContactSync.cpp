@@ -74,11 +74,11 @@ bool TAddinGroupInsert::Insert(int aGroupKey, int aNAKey)
       return false;
     }
     ++fAttempts;
-    const QString sql = QStringLiteral("INSERT into QV_GROUP_NAME (VZ_KEY,VZ_GR_KEY,VZ_NA_KEY,VZ_CONTROL,VZ_TIMESTAMP) ") +
-                        QStringLiteral("Values (") + QString::number(key) + QLatin1Char(',') +
-                        QString::number(aGroupKey) + QLatin1Char(',') + QString::number(aNAKey) + QLatin1Char(',') +
-                        SQLQuotedStr(TQVGUID::GenerateControl()) + QLatin1Char(',') +
-                        SQLCurrentTimestamp(con->ProviderType()) + QStringLiteral(") ");
+    const QString sql =
+        QStringLiteral("INSERT into QV_GROUP_NAME (VZ_KEY,VZ_GR_KEY,VZ_NA_KEY,VZ_CONTROL,VZ_TIMESTAMP) ") +
+        QStringLiteral("Values (") + QString::number(key) + QLatin1Char(',') + QString::number(aGroupKey) +
+        QLatin1Char(',') + QString::number(aNAKey) + QLatin1Char(',') + SQLQuotedStr(TQVGUID::GenerateControl()) +
+        QLatin1Char(',') + SQLCurrentTimestamp(con->ProviderType()) + QStringLiteral(") ");
     if (con->ExecuteSQL(sql, error) && error.isEmpty()) {
       con->SetKeyHint(kMembershipTable, key);
       return true;

@@ -13,7 +13,8 @@ inline const QString OL = QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\OL"
 inline const QString OptionsEmail = QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\Email");
 inline const QString OptionsGeneral = QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\General");
 // The add-in's contact-sync settings: one set, not one per database.
-inline const QString ContactSyncForm = QStringLiteral("\\Software\\Vezmund\\Quorvane\\Options\\Forms\\frmOLContactSync");
+inline const QString ContactSyncForm =
+    QStringLiteral("\\Software\\Vezmund\\Quorvane\\Options\\Forms\\frmOLContactSync");
 } // namespace QVAddinKey
 
 namespace QVAddinValue {

@@ -195,8 +195,8 @@ TEST_F(AddinTest, AFullFolderStopsTheBatchWithItsMessageAndStillClosesIt)
   EXPECT_EQ(ZEB.Methods(), (QStringList{"c_PrepareForSingleEmail", "c_FinalizeSingleEmail"}))
       << ZEB.Methods().join(QLatin1Char(' ')).toStdString();
   ASSERT_EQ(UI.Errors.size(), 1);
-  EXPECT_TRUE(UI.Errors[0].startsWith(QStringLiteral("Quorvane could not handle this item because the Outlook folder is "
-                                                     "full.")));
+  EXPECT_TRUE(UI.Errors[0].startsWith(
+      QStringLiteral("Quorvane could not handle this item because the Outlook folder is full.")));
   EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
 }
 

@@ -93,7 +93,8 @@ TEST_P(AddinContactSync, SameNamedItemsBecomeTwoPersonsOfTheGroupStampedInLocalT
   // The membership rows carry this machine's local time (in the engine's
   // clock), not UTC.
   const TDateTime now = QVDateTime::Now() + clockOffset();
-  auto stamps = db().ExecuteSQL(QStringLiteral("SELECT VZ_TIMESTAMP FROM QV_GROUP_NAME WHERE VZ_GR_KEY = %1").arg(Group));
+  auto stamps =
+      db().ExecuteSQL(QStringLiteral("SELECT VZ_TIMESTAMP FROM QV_GROUP_NAME WHERE VZ_GR_KEY = %1").arg(Group));
   ASSERT_TRUE(stamps->ExecSuccess);
   int rows = 0;
   for (stamps->DataSet()->First(); !stamps->DataSet()->Eof(); stamps->DataSet()->Next(), ++rows)
@@ -134,7 +135,8 @@ TEST_P(AddinContactSync, TheCompanyIsTheOneOfExactlyThatName)
     SCOPED_TRACE(c.First);
     const int person = keyOf(QString::fromLatin1(c.First) + QStringLiteral(" Test"));
     ASSERT_GT(person, 0) << log().toStdString();
-    const int linked = scalar(QStringLiteral("SELECT NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = %1").arg(person));
+    const int linked =
+        scalar(QStringLiteral("SELECT NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = %1").arg(person));
     if (c.LinkedTo) {
       EXPECT_EQ(linked, c.LinkedTo);
     } else {
