@@ -386,11 +386,29 @@ void TfrmRecipError::PrintList(QPrinter &aPrinter) const
   document.print(&aPrinter);
 }
 
+QStringList TfrmRecipError::WrapLines(const QString &aText, int aWidth)
+{
+  // Broken at the last blank that fits, or hard at the width for a longer
+  // word; nothing of the text is lost.
+  QStringList lines;
+  for (QString line : aText.split(QLatin1Char('\n'))) {
+    while (line.size() > aWidth) {
+      int cut = line.lastIndexOf(QLatin1Char(' '), aWidth);
+      if (cut <= 0)
+        cut = aWidth;
+      lines << line.left(cut);
+      line = line.mid(cut).trimmed();
+    }
+    lines << line;
+  }
+  return lines;
+}
+
 bool TfrmRecipError::SaveList(const QString &aPath) const
 {
   QSaveFile file(aPath);
-  return file.open(QIODevice::WriteOnly | QIODevice::Text) &&
-         file.write(frmRecipErrList->toPlainText().toUtf8() + '\n') >= 0 && file.commit();
+  const QByteArray text = WrapLines(frmRecipErrList->toPlainText(), 50).join(QLatin1Char('\n')).toUtf8() + '\n';
+  return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.commit();
 }
 
 void ShowRecipientErrors(const QStringList &aLines)

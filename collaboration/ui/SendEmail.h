@@ -74,7 +74,9 @@ public:
   explicit TfrmRecipError(const QStringList &aLines, QWidget *aParent = nullptr);
   QPlainTextEdit *frmRecipErrList;
   QPushButton *btnSave, *btnPrint, *btnClose;
+  // Saved as plain text of at most 50 characters a line.
   bool SaveList(const QString &aPath) const;
+  static QStringList WrapLines(const QString &aText, int aWidth);
   // Prints the list under its title on the given printer.
   void PrintList(QPrinter &aPrinter) const;
   static QString PrintTitle();

@@ -514,6 +514,19 @@ TEST(SendEmailWindow, KeepsItsSizeBetweenRuns)
   QVRegistryHives::SetCurrentUser(nullptr);
 }
 
+TEST(RecipErrorWindow, SavedLinesAreAtMostFiftyCharactersAndKeepEveryWord)
+{
+  const QString invalid = QStringLiteral("The email address \"dan.example.test\" belonging to \"Dan Dot\" could not "
+                                         "be added to the Email, because the email address is invalid.");
+  const QString word(60, QLatin1Char('x'));
+  const QStringList lines = TfrmRecipError::WrapLines(invalid + QLatin1Char('\n') + word + QStringLiteral("\nshort"), 50);
+  for (const QString &line : lines)
+    EXPECT_LE(line.size(), 50) << line.toStdString();
+  EXPECT_EQ(lines.last(), QStringLiteral("short"));
+  EXPECT_EQ(lines.mid(0, lines.size() - 3).join(QLatin1Char(' ')), invalid);
+  EXPECT_EQ(lines.mid(lines.size() - 3, 2).join(QString()), word);
+}
+
 TEST(RecipErrorWindow, PrintsTheListUnderItsTitle)
 {
   TScriptedPrompter prompts;
