@@ -61,47 +61,64 @@ TSendEmailCore::TSendEmailCore(TQVDBDataFiller *aFiller) : fFiller(aFiller)
   MsgObj.SetDataFiller(aFiller);
 }
 
+bool TSendEmailCore::MayAddRecipient(TQVDBDataFiller *aFiller, int aNAKey, const QString &aDisplayName)
+{
+  const int rights = rightsOn(aFiller, aNAKey);
+  if (TQVSecurity::GetModify(rights))
+    return true;
+  TQVSecurityLog().WriteLogEntry(
+      QVRecords().CurrentDBName, directoryName(aFiller), kNAMETable,
+      tr("User \"%1\" does not have access to create histories for \"%2\", "
+         "and therefore can not be added as a recipient to an email message.")
+          .arg(directoryName(aFiller), aDisplayName),
+      aNAKey, rights);
+  return false;
+}
+
+QString TSendEmailCore::NoModifyRightText(TQVDBDataFiller *aFiller)
+{
+  return tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact your "
+            "Quorvane Administrator to obtain access to modify this contact.")
+      .arg(directoryName(aFiller));
+}
+
+bool TSendEmailCore::RecipFromKey(TQVDBDataFiller *aFiller, int aNAKey, TQVRecipCont &aRecip, bool &aInvalid)
+{
+  aInvalid = false;
+  TQVDatamod *datamod = QVDatamod();
+  aRecip = TQVRecipCont();
+  aRecip.NAKey = aNAKey;
+  aRecip.DisplayName = datamod ? datamod->GetContactDisplayNameFromKey(aNAKey) : QString();
+  if (!datamod || !MayAddRecipient(aFiller, aNAKey, aRecip.DisplayName))
+    return false;
+  datamod->GetContactPrimaryEmailFromKey(aNAKey, aRecip.EmailDesc, aRecip.Email);
+  aRecip.ConType = datamod->GetConTypeFromKey(aNAKey);
+  aRecip.IsPrim = true;
+  aRecip.RecipType = qvrtTo;
+  aInvalid = aRecip.Email.isEmpty() || aRecip.DisplayName.isEmpty() || !aRecip.Email.contains(QLatin1Char('@'));
+  return !aInvalid;
+}
+
 bool TSendEmailCore::AddRecipByKey(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  const QString name = datamod ? datamod->GetContactDisplayNameFromKey(aNAKey) : QString();
-  const int rights = rightsOn(fFiller, aNAKey);
-  if (!TQVSecurity::GetModify(rights)) {
-    TQVSecurityLog().WriteLogEntry(
-        QVRecords().CurrentDBName, directoryName(fFiller), kNAMETable,
-        tr("User \"%1\" does not have access to create histories for \"%2\", "
-           "and therefore can not be added as a recipient to an email message.")
-            .arg(directoryName(fFiller), name),
-        aNAKey, rights);
-    return false;
+  TQVRecipCont r;
+  bool invalid = false;
+  if (RecipFromKey(fFiller, aNAKey, r, invalid)) {
+    RecipList << r;
+    return true;
   }
-  QString desc, address;
-  datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
-  if (address.isEmpty() || name.isEmpty() || !address.contains(QLatin1Char('@'))) {
+  if (invalid)
     RecipError << TQVRecipError{tr("The email address \"%1\" belonging to \"%2\" could not be added "
                                    "to the Email, because the email address is invalid.")
-                                    .arg(address, name),
+                                    .arg(r.Email, r.DisplayName),
                                 aNAKey};
-    return false;
-  }
-  TQVRecipCont r;
-  r.DisplayName = name;
-  r.IsPrim = true;
-  r.NAKey = aNAKey;
-  r.RecipType = qvrtTo;
-  r.ConType = datamod->GetConTypeFromKey(aNAKey);
-  r.EmailDesc = desc;
-  r.Email = address;
-  RecipList << r;
-  return true;
+  return false;
 }
 
 bool TSendEmailCore::MayMailContact(int aNAKey, QString &aMessage) const
 {
   if (!TQVSecurity::GetModify(rightsOn(fFiller, aNAKey))) {
-    aMessage = tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact your "
-                  "Quorvane Administrator to obtain access to modify this contact.")
-                   .arg(directoryName(fFiller));
+    aMessage = NoModifyRightText(fFiller);
     return false;
   }
   QString desc, address;

@@ -2,6 +2,7 @@
 
 #include "MessageClass.h"
 #include "QVRecip.h"
+#include "VZFormRegRdr.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -13,6 +14,14 @@
 #include <functional>
 
 class TQVDBDataFiller;
+
+// Size and position of the receive window (the send window's reader is
+// TSendEmailRegRdr beside the other forms').
+class TReceiveEmailRegRdr : public TVZFormRegRdr
+{
+public:
+  TReceiveEmailRegRdr() : TVZFormRegRdr(QStringLiteral("frmReceiveEmail"), 293, 417) {}
+};
 
 // The counts shown in the status bar of both mail windows: "No
 // Recipients", "1 Recipient", "3 Recipients" and the like.
@@ -39,6 +48,16 @@ public:
   // when added.
   bool AddRecipByKey(int aNAKey);
   void AddRecipsByKeys(const QStringList &aNAKeys);
+  // The Modify right a recipient needs, since its mail is filed in its
+  // history; a refusal goes to the security log.
+  static bool MayAddRecipient(TQVDBDataFiller *aFiller, int aNAKey, const QString &aDisplayName);
+  // The refusal the user reads when mailing one contact without the right.
+  static QString NoModifyRightText(TQVDBDataFiller *aFiller);
+  // The contact as a To recipient by the rules of adding by key: the right,
+  // a display name and a primary address holding "@". False with the
+  // reason: aInvalid for an unusable address (the record then holds what
+  // was read), else a missing right.
+  static bool RecipFromKey(TQVDBDataFiller *aFiller, int aNAKey, TQVRecipCont &aRecip, bool &aInvalid);
   // Whether a mail to one contact may start: the Modify right and a
   // primary address; else false with the message for the user.
   bool MayMailContact(int aNAKey, QString &aMessage) const;

@@ -7,7 +7,10 @@
 #include "QVPrompts.h"
 #include "Records.h"
 #include "RichEditor.h"
+#include "FormGeometry.h"
+#include "VZFormRegRdr.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -29,7 +32,10 @@ TfrmReceiveEmail::TfrmReceiveEmail(TQVDBDataFiller *aFiller, QWidget *aParent) :
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(tr("Receive Email"));
-  resize(417 + 200, 293 + 150);
+  {
+    TReceiveEmailRegRdr regRdr;
+    QVRestoreFormGeometry(regRdr, this);
+  }
   // The desktop's viewer opens data files; programs never reach it.
   TReceiveEmailCore::SetOpener([](const QUrl &aUrl) { return QDesktopServices::openUrl(aUrl); });
 
@@ -168,6 +174,13 @@ void TfrmReceiveEmail::SaveAll()
   const QString folder = QFileDialog::getExistingDirectory(this, tr("Save All files"));
   if (!folder.isEmpty())
     Message.SaveAllAttachments(folder);
+}
+
+void TfrmReceiveEmail::closeEvent(QCloseEvent *aEvent)
+{
+  TReceiveEmailRegRdr regRdr;
+  QVStoreFormGeometry(regRdr, this);
+  QWidget::closeEvent(aEvent);
 }
 
 void TfrmReceiveEmail::keyPressEvent(QKeyEvent *aEvent)

@@ -43,6 +43,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent *aEvent) override;
+  void closeEvent(QCloseEvent *aEvent) override;
 
 private:
   TQVDBDataFiller *fFiller;

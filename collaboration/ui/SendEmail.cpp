@@ -1,13 +1,19 @@
 #include "SendEmail.h"
 
+#include "AddressBook.h"
+
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVDatamodSpeller.h"
+#include "QVHunspell.h"
 #include "MailWindowParts.h"
 #include "QVPrompts.h"
 #include "QVUtils.h"
 #include "Records.h"
 #include "RichEditor.h"
+#include "FormGeometry.h"
+#include "VZFormRegRdr.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +27,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -57,19 +67,25 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(tr("Quorvane Email"));
-  resize(658, 421);
+  {
+    TSendEmailRegRdr regRdr;
+    QVRestoreFormGeometry(regRdr, this);
+  }
 
   auto *buttons = new QHBoxLayout;
   btnSend = new QPushButton(tr("Sen&d"), this);
   btnCancel = new QPushButton(tr("&Cancel"), this);
+  btnAddressBook = new QPushButton(tr("&Address Book"), this);
   btnAddAttach = new QPushButton(tr("Add &Attachments"), this);
   btnAddLink = new QPushButton(tr("Add &Link"), this);
+  btnSpellCheck = new QPushButton(tr("Sp&ell Check"), this);
   btnAttachments = QVMenuButton(tr("Attac&hments"), this);
   btnLinks = QVMenuButton(tr("Quorvane &Links"), this);
   for (QWidget *w : {static_cast<QWidget *>(btnSend), static_cast<QWidget *>(btnCancel),
+                     static_cast<QWidget *>(btnAddressBook),
                      static_cast<QWidget *>(btnAddAttach), static_cast<QWidget *>(btnAddLink),
                      static_cast<QWidget *>(btnAttachments),
-                     static_cast<QWidget *>(btnLinks)})
+                     static_cast<QWidget *>(btnLinks), static_cast<QWidget *>(btnSpellCheck)})
     buttons->addWidget(w);
   buttons->addStretch();
 
@@ -96,6 +112,12 @@ TfrmSendEmail::TfrmSendEmail(TQVDBDataFiller *aFiller, QWidget *aParent) : QWidg
 
   connect(btnSend, &QPushButton::clicked, this, [this] { DoSend(); });
   connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnAddressBook, &QPushButton::clicked, this, &TfrmSendEmail::OpenAddressBook);
+  connect(btnSpellCheck, &QPushButton::clicked, this, &TfrmSendEmail::SpellCheck);
+  // The dictionary the user chose in the options, where one is loaded.
+  fSpeller = QVDatamodSpeller();
+  if (fSpeller)
+    frmBody->SetSpeller(fSpeller.get());
   connect(btnAddAttach, &QPushButton::clicked, this, [this] {
     AddAttachments(QFileDialog::getOpenFileNames(this, tr("Add Attachments"), QString(), tr("All Files (*)")));
   });
@@ -160,6 +182,21 @@ void TfrmSendEmail::rebuildMenus()
   btnLinks->setEnabled(!Core.MsgObj.LinksList.isEmpty());
 }
 
+void TfrmSendEmail::OpenAddressBook()
+{
+  ShowAddressBook(&Core.RecipList);
+  Refresh();
+}
+
+void TfrmSendEmail::SpellCheck()
+{
+  QString subject = edSubject->text();
+  const bool goOn = frmBody->SpellCheckLine(subject);
+  edSubject->setText(subject);
+  if (goOn)
+    frmBody->SpellCheck();
+}
+
 void TfrmSendEmail::AddAttachments(const QStringList &aPaths)
 {
   for (const QString &p : aPaths)
@@ -196,6 +233,8 @@ void TfrmSendEmail::closeEvent(QCloseEvent *aEvent)
   if (Core.MayCloseWithoutAsking(edSubject->text(), frmBody->Text()) ||
       QVMessageDlg(tr("Are you sure you want to cancel this Email?"), TQVMsgDlgType::mtConfirmation,
                    {mrYes, mrNo}) == mrYes) {
+    TSendEmailRegRdr regRdr;
+    QVStoreFormGeometry(regRdr, this);
     aEvent->accept();
     return;
   }
@@ -256,6 +295,7 @@ bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey)
 {
   auto *w = new TfrmSendEmail(currentFiller());
   w->Core.fRRFKey = aOOKey;
+  w->btnAddressBook->setEnabled(false);
   for (int i = 0; i < aPairs.L1.size() && i < aPairs.L2.size(); ++i) {
     if (aPairs.L2.at(i).isEmpty())
       continue;
@@ -299,8 +339,10 @@ TfrmRecipError::TfrmRecipError(const QStringList &aLines, QWidget *aParent) : QW
   layout->addWidget(frmRecipErrList, 1);
   auto *buttons = new QHBoxLayout;
   btnSave = new QPushButton(tr("&Save List To File"), this);
+  btnPrint = new QPushButton(tr("&Print List"), this);
   btnClose = new QPushButton(tr("&Close"), this);
   buttons->addWidget(btnSave);
+  buttons->addWidget(btnPrint);
   buttons->addStretch();
   buttons->addWidget(btnClose);
   layout->addLayout(buttons);
@@ -309,15 +351,64 @@ TfrmRecipError::TfrmRecipError(const QStringList &aLines, QWidget *aParent) : QW
     if (!path.isEmpty() && !SaveList(path))
       QVMessageDlg(tr("Error Saving File:") + path, TQVMsgDlgType::mtError, {mrOk});
   });
+  connect(btnPrint, &QPushButton::clicked, this, [this] {
+    if (QVMessageDlg(tr("Quorvane is about to print a list of the recipients to whom the email was NOT sent.  Are you "
+                        "sure you want to continue?"),
+                     TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel}) != mrYes)
+      return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(PrintTitle());
+    if (dialog.exec() == QDialog::Accepted)
+      PrintList(printer);
+  });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   resize(460, 260);
+}
+
+QString TfrmRecipError::PrintTitle()
+{
+  return tr("Recipient Error List");
+}
+
+void TfrmRecipError::PrintList(QPrinter &aPrinter) const
+{
+  // The title heads the page and names the print job.
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  cursor.insertText(PrintTitle(), bold);
+  cursor.insertBlock();
+  cursor.insertBlock();
+  cursor.insertText(frmRecipErrList->toPlainText(), QTextCharFormat());
+  aPrinter.setDocName(PrintTitle());
+  document.print(&aPrinter);
+}
+
+QStringList TfrmRecipError::WrapLines(const QString &aText, int aWidth)
+{
+  // Broken at the last blank that fits, or hard at the width for a longer
+  // word; nothing of the text is lost.
+  QStringList lines;
+  for (QString line : aText.split(QLatin1Char('\n'))) {
+    while (line.size() > aWidth) {
+      int cut = line.lastIndexOf(QLatin1Char(' '), aWidth);
+      if (cut <= 0)
+        cut = aWidth;
+      lines << line.left(cut);
+      line = line.mid(cut).trimmed();
+    }
+    lines << line;
+  }
+  return lines;
 }
 
 bool TfrmRecipError::SaveList(const QString &aPath) const
 {
   QSaveFile file(aPath);
-  return file.open(QIODevice::WriteOnly | QIODevice::Text) &&
-         file.write(frmRecipErrList->toPlainText().toUtf8() + '\n') >= 0 && file.commit();
+  const QByteArray text = WrapLines(frmRecipErrList->toPlainText(), 50).join(QLatin1Char('\n')).toUtf8() + '\n';
+  return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.commit();
 }
 
 void ShowRecipientErrors(const QStringList &aLines)

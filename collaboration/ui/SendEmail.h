@@ -1,15 +1,18 @@
 #pragma once
 
 #include "EmailCore.h"
+#include "QVHunspell.h"
 #include "VZUtils.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QToolButton;
 class TfrmRichEditor;
@@ -30,13 +33,17 @@ public:
   QListWidget *pedRecipients;
   QLineEdit *edSubject;
   TfrmRichEditor *frmBody;
-  QPushButton *btnSend, *btnCancel, *btnAddAttach, *btnAddLink;
+  QPushButton *btnSend, *btnCancel, *btnAddressBook, *btnAddAttach, *btnAddLink, *btnSpellCheck;
   QToolButton *btnAttachments, *btnLinks;
   QList<QLabel *> StatusPanels;
 
   // Rebuilds the recipient box, the two menus and the status bar.
   void Refresh();
   void AddAttachments(const QStringList &aPaths);
+  // Edits the recipients in the address book.
+  void OpenAddressBook();
+  // The subject, then the body from the caret.
+  void SpellCheck();
   // Sends; true once the mail went out (the window then closes).
   bool DoSend();
 
@@ -46,6 +53,7 @@ protected:
 
 private:
   void rebuildMenus();
+  std::unique_ptr<IQVSpeller> fSpeller;
 };
 
 // The openers of the GroupWise-mode windows table: each shows a new send
@@ -65,7 +73,12 @@ class TfrmRecipError : public QWidget
 public:
   explicit TfrmRecipError(const QStringList &aLines, QWidget *aParent = nullptr);
   QPlainTextEdit *frmRecipErrList;
-  QPushButton *btnSave, *btnClose;
+  QPushButton *btnSave, *btnPrint, *btnClose;
+  // Saved as plain text of at most 50 characters a line.
   bool SaveList(const QString &aPath) const;
+  static QStringList WrapLines(const QString &aText, int aWidth);
+  // Prints the list under its title on the given printer.
+  void PrintList(QPrinter &aPrinter) const;
+  static QString PrintTitle();
 };
 void ShowRecipientErrors(const QStringList &aLines);

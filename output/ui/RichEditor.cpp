@@ -831,26 +831,31 @@ void TfrmRichEditor::SetSpellPrompt(TSpellPrompt aPrompt)
   SpellPrompt() = std::move(aPrompt);
 }
 
-bool TfrmRichEditor::SpellCheck()
+IQVSpeller *TfrmRichEditor::speller()
 {
-  IQVSpeller *speller = fExternalSpeller;
-  if (!speller) {
-    if (!fSpeller)
-      fSpeller = std::make_unique<TQVHunspell>();
-    if (!fSpeller->IsReady()) {
-      QApplication::beep();
-      return false;
-    }
-    speller = fSpeller.get();
+  if (fExternalSpeller)
+    return fExternalSpeller;
+  if (!fSpeller)
+    fSpeller = std::make_unique<TQVHunspell>();
+  return fSpeller->IsReady() ? fSpeller.get() : nullptr;
+}
+
+bool TfrmRichEditor::spellCheck(QTextDocument &aDocument, int aFrom, QTextEdit *aShowIn)
+{
+  IQVSpeller *checker = speller();
+  if (!checker) {
+    QApplication::beep();
+    return false;
   }
-  int from = rveMessage->textCursor().selectionStart();
+  int from = aFrom;
   for (;;) {
-    QTextCursor hit = QVNextMisspelling(*rveMessage->document(), from, *speller);
+    QTextCursor hit = QVNextMisspelling(aDocument, from, *checker);
     if (hit.isNull())
       return true;
-    rveMessage->setTextCursor(hit);
+    if (aShowIn)
+      aShowIn->setTextCursor(hit);
     const QString word = hit.selectedText();
-    const QStringList suggestions = speller->Suggestions(word);
+    const QStringList suggestions = checker->Suggestions(word);
     bool ignoreAll = false;
     QString answer;
     if (SpellPrompt()) {
@@ -865,11 +870,27 @@ bool TfrmRichEditor::SpellCheck()
     if (answer.isEmpty())
       return false;
     if (ignoreAll)
-      speller->IgnoreWord(word);
+      checker->IgnoreWord(word);
     if (answer != word)
       hit.insertText(answer);
     from = hit.selectionEnd();
   }
+}
+
+bool TfrmRichEditor::SpellCheck()
+{
+  return spellCheck(*rveMessage->document(), rveMessage->textCursor().selectionStart(), rveMessage);
+}
+
+bool TfrmRichEditor::SpellCheckLine(QString &aText)
+{
+  // A line outside the document (a subject) goes through the same checker
+  // and questions; it is changed only where the user chose a replacement.
+  QTextDocument line;
+  line.setPlainText(aText);
+  const bool finished = spellCheck(line, 0, nullptr);
+  aText = line.toPlainText();
+  return finished;
 }
 
 // ---------------------------------------------------- TfrmRichEditorDialog

@@ -85,6 +85,9 @@ public:
   // Checks spelling from the caret to the end, asking about each unknown
   // word. False when the user stopped.
   bool SpellCheck();
+  // Checks a line of plain text (a subject) with the same checker and
+  // questions; the line comes back with the replacements chosen.
+  bool SpellCheckLine(QString &aText);
   // The checker the spell check uses (not owned); without one the frame
   // uses an installed dictionary of the user's language.
   void SetSpeller(IQVSpeller *aSpeller) { fExternalSpeller = aSpeller; }
@@ -155,6 +158,9 @@ private:
   void ShowContextMenu(const QPoint &aPos);
   // The actions the focus switches on and off.
   QList<QAction *> EditingActions() const;
+  // The checker in use; null when none is ready.
+  IQVSpeller *speller();
+  bool spellCheck(QTextDocument &aDocument, int aFrom, QTextEdit *aShowIn);
 
   bool fReadOnly = false;
   bool FUpdatingCombos = false;
