@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include "CrashReportDlg.h"
 #include "HelpRouter.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -15,12 +16,14 @@ struct TQvloaderServices::TParts
   TWidgetHelpViewer HelpViewer;
   std::unique_ptr<THTMLhelpRouter> HelpRouter;
   TQVDatamod *Datamod = nullptr;
+  TQVCrashReportWindows CrashReports;
 };
 
 TQvloaderServices::TQvloaderServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
+  QVSetCrashReportUI(&f->CrashReports);
   f->HelpRouter = std::make_unique<THTMLhelpRouter>(&f->HelpViewer);
 }
 
@@ -30,6 +33,8 @@ TQvloaderServices::~TQvloaderServices()
     f->Datamod->SetUI(nullptr);
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
+  if (QVCrashReportUI() == &f->CrashReports)
+    QVSetCrashReportUI(nullptr);
 }
 
 void TQvloaderServices::InstallDatamod(TQVDatamod &aDatamod)
