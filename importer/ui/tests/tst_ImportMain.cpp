@@ -8,12 +8,16 @@
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVRegistryHive.h"
 #include "QVSyncDatabase.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -30,6 +34,35 @@ namespace
 
 class ImportMainWindow : public QVSyncDatabaseTest
 {
+protected:
+  // Answers the next file dialog with aPath once it is up.
+  static void answerFileDialog(const QString &aPath)
+  {
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, aPath] {
+      auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!dlg)
+        return;
+      poll->stop();
+      poll->deleteLater();
+      // Typed into the name field, as a user would (selecting a file leaves
+      // a focused field alone).
+      if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(aPath);
+      QMetaObject::invokeMethod(dlg, "accept");
+    });
+    poll->start();
+  }
+  static QString read(const QString &aPath)
+  {
+    QFile f(aPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  static void secretGesture(QWidget *aBar)
+  {
+    QTest::mousePress(aBar, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  }
 };
 
 } // namespace
@@ -105,6 +138,92 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   EXPECT_FALSE(w.btnNext->isEnabled());
   if (qEnvironmentVariableIsSet("QV_SHOT"))
     w.grab().save(qEnvironmentVariable("QV_SHOT"));
+}
+
+TEST_P(ImportMainWindow, TheFirstLineTemplatesAndColumnNamesThroughTheWindowsOwnGestures)
+{
+  QTemporaryDir dir;
+  const QString csv = dir.filePath(QStringLiteral("people.csv"));
+  {
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Kim;Park;City\r\nAnn;Lee;Oslo\r\n");
+  }
+  // The window's settings of this test alone: engines run side by side.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  struct TRestore
+  {
+    ~TRestore() { QVRegistryHives::SetCurrentUser(nullptr); }
+  } restore;
+  QPoint keptAt;
+  {
+    TfrmImportMain w(Module.get());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.cbSourceType->setCurrentText(QStringLiteral("Text File"));
+    w.edPath->setText(csv);
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipTextSettings));
+    w.cbDelimiter->setCurrentText(QStringLiteral(";"));
+    // The file has no header: its first line is a contact too.
+    QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+    for (int i = 0; i < 50 && !w.cbFirstLine->isChecked(); ++i)
+      QTest::qWait(20);
+    EXPECT_TRUE(w.cbFirstLine->isChecked());
+    w.btnNext->click();
+    w.Flow().Next(true);
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipLinks));
+
+    // Hidden until Shift+Alt+Ctrl and a right click on the bar.
+    EXPECT_FALSE(w.btnSaveLinks->isVisible());
+    w.pnlAddBar->setEnabled(true);
+    secretGesture(w.pnlAddBar);
+    EXPECT_TRUE(w.btnSaveLinks->isVisible() && w.btnLoadLinks->isVisible() && w.btnViewLinks->isVisible());
+    EXPECT_FALSE(w.btnViewLinks->isEnabled());
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+      w.grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".templates.png"));
+
+    // The column names, one a line, from the bar below the source list.
+    const QString names = dir.filePath(QStringLiteral("columns.txt"));
+    answerFileDialog(names);
+    secretGesture(w.pnlSourceBar);
+    EXPECT_EQ(read(names), QStringLiteral("Kim\nPark\nCity\n"));
+
+    for (auto [field, column] : {std::pair{QStringLiteral("First Name"), 0}, std::pair{QStringLiteral("Last Name"), 1}}) {
+      w.lbSourceFields->setCurrentRow(column);
+      w.tlQVFieldList->setCurrentItem(
+          w.tlQVFieldList->findItems(field, Qt::MatchExactly | Qt::MatchRecursive, 0).first());
+      w.btnLink->click();
+    }
+    const QString qit = dir.filePath(QStringLiteral("links.qit"));
+    answerFileDialog(qit);
+    w.btnSaveLinks->click();
+    EXPECT_EQ(read(qit), QStringLiteral("First Name\r\nLast Name\r\n|##|\r\n1\r\n2\r\n"));
+    // Loaded, the template stands for the tree.
+    answerFileDialog(qit);
+    w.btnLoadLinks->click();
+    EXPECT_FALSE(w.tlQVFieldList->isEnabled());
+    EXPECT_FALSE(w.btnLink->isEnabled());
+    EXPECT_TRUE(w.btnViewLinks->isEnabled());
+
+    w.btnNext->click();
+    w.btnNext->click();
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipCollisions));
+    w.rgCollision->button(3)->setChecked(true);
+    w.btnNext->click();
+    w.btnNext->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME IN ('Kim Park','Ann Lee')")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = 'City'")), 0);
+    w.move(w.pos() + QPoint(31, 17));
+    keptAt = w.pos();
+    w.close();
+  }
+  // The next window opens where this one was.
+  TfrmImportMain again(Module.get());
+  again.show();
+  EXPECT_EQ(again.pos(), keptAt);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportMainWindow);
