@@ -4,9 +4,14 @@
 #include "GetDBConnInfoFrame.h"
 #include "GroupPickers.h"
 #include "HelpRouter.h"
+#include "GW.h"
+#include "ImportActDb.h"
 #include "ImportGoldMineDb.h"
 #include "ImportHistoryXml.h"
 #include "ImportMainRegRdr.h"
+#include "ImportOutlookDb.h"
+#include "ImportProgressbar.h"
+#include "OL.h"
 #include "ImportTableSource.h"
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
@@ -125,12 +130,7 @@ QWidget *TfrmImportMain::makeSourcePage()
   auto *page = new QWidget;
   auto *form = new QFormLayout(page);
   cbSourceType = new QComboBox(page);
-  // The sources this window can open here; the mail store's contacts and
-  // ACT!'s own engine need logins the window does not make, so they are not
-  // offered.
-  for (const QString &item : TQVImportFlow::SourceTypes())
-    if (item != QStringLiteral("Outlook \u00AE") && item != QStringLiteral("ACT! TM"))
-      cbSourceType->addItem(item);
+  cbSourceType->addItems(TQVImportFlow::SourceTypes());
   form->addRow(tr("Source &Type"), cbSourceType);
   auto *pathRow = new QHBoxLayout;
   edPath = new QLineEdit(page);
@@ -461,6 +461,18 @@ bool TfrmImportMain::openSource(int &aTableCount)
     }
     return true;
   }
+  if (kind == ACTDB) {
+    auto act = std::make_unique<TImportAct>();
+    if (!act->ConnectToDb(path, edUserName->text(), edPassword->text())) {
+      QVMessageDlg(act->LastError(), TQVMsgDlgType::mtError, {mrOk});
+      return false;
+    }
+    act->GetColumns(fColumns);
+    fSource = std::move(act);
+    return true;
+  }
+  if (kind == OutLookDB)
+    return openOutlook();
   if (kind == GoldMineDB) {
     auto gm = std::make_unique<TImportGoldMine>(path);
     if (!gm->IsOpen()) {
@@ -484,6 +496,36 @@ bool TfrmImportMain::openSource(int &aTableCount)
   fSource = std::move(table);
   if (kind != jtText && aTableCount == 1)
     return openTable();
+  return true;
+}
+
+bool TfrmImportMain::openOutlook()
+{
+  // The contacts of the user's mailbox in the team's post office, logged in
+  // as the program's mail login does (the remembered login, else asked).
+  fOL = std::make_unique<TOL>();
+  TOLApiApplication *app = fOL->OLApp();
+  try {
+    if (!app->Connected())
+      app->ConnectOrAsk(QVPostOfficeAccess().Login, QVPostOfficeAccess().Password);
+  } catch (const std::exception &e) {
+    QVMessageDlg(tr("Unable to connect to Outlook: %1").arg(QString::fromUtf8(e.what())), TQVMsgDlgType::mtError,
+                 {mrOk});
+    return false;
+  }
+  if (!app->Connected())
+    return false;
+  TfrmProgress progress(this);
+  auto outlook = std::make_unique<TImportOutLook>(*app, &progress);
+  progress.Finish();
+  if (!outlook->LastError().isEmpty()) {
+    QVMessageDlg(outlook->LastError(), TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  if (progress.bCancel)
+    return false;
+  outlook->GetColumns(fColumns);
+  fSource = std::move(outlook);
   return true;
 }
 

@@ -20,6 +20,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TOL;
 class TQVCollaboration;
 class TQVDatamod;
 class TQVTableSource;
@@ -117,6 +118,7 @@ private:
   void cancel();
   void showPage(TQVImportPage aPage);
   bool openSource(int &aTableCount);
+  bool openOutlook();
   bool applyTextSettings();
   bool openTable();
   bool connectDestination();
@@ -143,6 +145,8 @@ private:
   TQVLinkTree fTree;
   TQVImportDupState fDupState;
   std::unique_ptr<QVImporter::TDupAction> fDupAction;
+  // The mail login the mailbox reader reads through; it outlives the reader.
+  std::unique_ptr<TOL> fOL;
   std::unique_ptr<TQVRowSource> fSource;
   TQVTableSource *fTable = nullptr;
   QStringList fColumns;

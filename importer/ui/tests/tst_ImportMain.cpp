@@ -3,6 +3,11 @@
 
 #include "ImportMain.h"
 
+#include "GW.h"
+#include "ImportTestSupport.h"
+#include "QVPostOffice.h"
+#include "QVSecurityTestSupport.h"
+
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -224,6 +229,53 @@ TEST_P(ImportMainWindow, TheFirstLineTemplatesAndColumnNamesThroughTheWindowsOwn
   TfrmImportMain again(Module.get());
   again.show();
   EXPECT_EQ(again.pos(), keptAt);
+}
+
+TEST_P(ImportMainWindow, ActTablesAndTheMailboxsContactsAreSourcesOfTheWizard)
+{
+  QTemporaryDir dir;
+  TfrmImportMain w(Module.get());
+  w.show();
+  // The mailbox's contacts come first, without a path or login of their own.
+  EXPECT_EQ(w.cbSourceType->currentText(), QStringLiteral("Outlook \u00AE"));
+  EXPECT_EQ(w.edPath->text(), QStringLiteral("Microsoft Outlook"));
+  EXPECT_FALSE(w.edPath->isEnabled());
+
+  const QString act = dir.filePath(QStringLiteral("contacts.dbf"));
+  WriteDbf(act, {{"COMPANY", 'C', 30}, {"CONTACT", 'C', 30}}, {{"Lee Ltd", "Ann Lee"}});
+  w.cbSourceType->setCurrentText(QStringLiteral("ACT! TM"));
+  w.edPath->setText(act);
+  w.btnNext->click();
+  ASSERT_EQ(w.pcMain->currentIndex(), int(ipDestination));
+  w.btnBack->click();
+
+  // A post office with one contact in the user's mailbox, logged in with
+  // the remembered login.
+  TQVPostOfficeLocation location;
+  location.Provider = ptSQLite;
+  location.Server = dir.filePath(QStringLiteral("po.db"));
+  QString error;
+  std::unique_ptr<TQVPostOffice> po = TQVPostOffice::Open(location, error);
+  ASSERT_TRUE(po) << error.toStdString();
+  ASSERT_TRUE(po->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
+                             QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
+  QVSetPostOfficeAccess({location, QStringLiteral("alice"), QStringLiteral("pw-alice"), nullptr});
+  struct TRestore
+  {
+    ~TRestore() { QVSetPostOfficeAccess({}); }
+  } restore;
+  w.cbSourceType->setCurrentText(QStringLiteral("Outlook \u00AE"));
+  w.btnNext->click();
+  EXPECT_EQ(w.pcMain->currentIndex(), int(ipDestination));
+  w.btnBack->click();
+  // A wrong remembered password and no one to ask: the page stays.
+  QVSetPostOfficeAccess({location, QStringLiteral("alice"), QStringLiteral("wrong"), nullptr});
+  TScriptedPrompter prompts;
+  w.btnNext->click();
+  EXPECT_EQ(w.pcMain->currentIndex(), int(ipSource));
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_TRUE(prompts.Texts.first().startsWith(QStringLiteral("Unable to connect to Outlook: ")))
+      << prompts.Texts.first().toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportMainWindow);
