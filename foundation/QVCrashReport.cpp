@@ -93,7 +93,9 @@ void onFatalSignal(int aSignal)
       writeAll(fd, "Signal: ");
       writeAll(fd, number + i);
       writeAll(fd, " (");
-      writeAll(fd, strsignal(aSignal));
+      // sigdescr_np, unlike strsignal, is safe inside a handler.
+      const char *name = sigdescr_np(aSignal);
+      writeAll(fd, name ? name : "unknown");
       writeAll(fd, ")\nBacktrace:\n");
       void *frames[64];
       const int n = backtrace(frames, 64);
@@ -185,8 +187,17 @@ QString QVReportUnexpectedError(const QString &aWhat)
   const QString path = QVCrashReportFolder() +
                        QStringLiteral("crash-%1-%2-%3").arg(stamp()).arg(qint64(::getpid())).arg(++count) + kOfferedSuffix;
   const bool saved = writeReport(path, report);
-  if (gUI)
+  // An error while a report is being offered (in the question itself) is
+  // saved only, so that one fault cannot stack up questions.
+  static bool offering = false;
+  if (gUI && !offering) {
+    struct TOffering
+    {
+      TOffering() { offering = true; }
+      ~TOffering() { offering = false; }
+    } guard;
     gUI->OfferReport(report, saved ? path : QString(), false);
+  }
   return saved ? path : QString();
 }
 

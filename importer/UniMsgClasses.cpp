@@ -31,6 +31,15 @@ struct TSlistDeleter
 };
 using TSlistPtr = std::unique_ptr<curl_slist, TSlistDeleter>;
 
+// A new transfer handle; null with aError set when libcurl cannot start.
+TCurlPtr newCurl(QString *aError, const QString &aWhat)
+{
+  TCurlPtr curl(curlReady() ? curl_easy_init() : nullptr);
+  if (!curl && aError)
+    *aError = QStringLiteral("The %1 library could not be started.").arg(aWhat);
+  return curl;
+}
+
 size_t discard(char *, size_t aSize, size_t aCount, void *)
 {
   return aSize * aCount;
@@ -133,15 +142,9 @@ void TMsgBase::Clear()
 
 bool TMsgBase::SendViaHTTP(const QString &aAddr, int aPort, QString *aError)
 {
-  if (!curlReady()) {
-    setError(aError, QStringLiteral("The HTTP library could not be started."));
+  TCurlPtr curl = newCurl(aError, QStringLiteral("HTTP"));
+  if (!curl)
     return false;
-  }
-  TCurlPtr curl(curl_easy_init());
-  if (!curl) {
-    setError(aError, QStringLiteral("The HTTP library could not be started."));
-    return false;
-  }
   THXRMultiPartStream stream(curl.get(), fSectionDelimiter);
   for (const QString &line : fFields)
     stream.AddFormField(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
@@ -175,15 +178,9 @@ bool TMsgBase::SendViaHTTP(const QString &aAddr, int aPort, QString *aError)
 
 bool TMsgBase::SendViaSMTP(const QString &aHost, const QString &aUserName, const QString &aPassword, QString *aError)
 {
-  if (!curlReady()) {
-    setError(aError, QStringLiteral("The mail library could not be started."));
+  TCurlPtr curl = newCurl(aError, QStringLiteral("mail"));
+  if (!curl)
     return false;
-  }
-  TCurlPtr curl(curl_easy_init());
-  if (!curl) {
-    setError(aError, QStringLiteral("The mail library could not be started."));
-    return false;
-  }
   const QByteArray url = (aHost.contains(QStringLiteral("://")) ? aHost : QStringLiteral("smtp://") + aHost).toUtf8();
   const QByteArray from = headerValue(getField(QStringLiteral("MailFrom")));
   QStringList recipients;

@@ -59,6 +59,15 @@ protected:
     });
     poll->start();
   }
+  // The text file "people.csv" in the folder.
+  static QString write(const QTemporaryDir &aDir, const QByteArray &aText)
+  {
+    const QString path = aDir.filePath(QStringLiteral("people.csv"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(aText);
+    return path;
+  }
   static QString read(const QString &aPath)
   {
     QFile f(aPath);
@@ -75,12 +84,7 @@ protected:
 TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
 {
   QTemporaryDir dir;
-  const QString csv = dir.filePath(QStringLiteral("people.csv"));
-  {
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("First;Last;City\r\nAnn;Lee;Oslo\r\nBob;Stone;Bergen\r\n");
-  }
+  const QString csv = write(dir, "First;Last;City\r\nAnn;Lee;Oslo\r\nBob;Stone;Bergen\r\n");
   TfrmImportMain w(Module.get());
   w.show();
   // The type chosen clears a typed path; Next with no path stays.
@@ -148,12 +152,7 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
 TEST_P(ImportMainWindow, TheFirstLineTemplatesAndColumnNamesThroughTheWindowsOwnGestures)
 {
   QTemporaryDir dir;
-  const QString csv = dir.filePath(QStringLiteral("people.csv"));
-  {
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Kim;Park;City\r\nAnn;Lee;Oslo\r\n");
-  }
+  const QString csv = write(dir, "Kim;Park;City\r\nAnn;Lee;Oslo\r\n");
   // The window's settings of this test alone: engines run side by side.
   QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
   struct TRestore
