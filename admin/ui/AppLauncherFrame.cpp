@@ -4,6 +4,7 @@
 #include "CLU.h"
 #include "CU.h"
 #include "DisplaySelectList.h"
+#include "BrowseFolder.h"
 #include "FolderMacros.h"
 #include "FormGeometry.h"
 #include "QVApp.h"
@@ -192,7 +193,16 @@ TfrmAppLauncher::TfrmAppLauncher(QWidget *aParent) : QWidget(aParent)
     return QFileDialog::getOpenFileName(this, tr("Select an Application to Launch"), QString(),
                                         tr("All files (*)"));
   };
-  ChooseFolderFn = [this] { return QFileDialog::getExistingDirectory(this, tr("Start Location")); };
+  // The program's own folder browser, as in the importer: folders only,
+  // the selection on its status line, opening at the folder already set.
+  ChooseFolderFn = [this] {
+    TBrowseFolder folder(this);
+    folder.SetTitle(tr("Start Location"));
+    folder.SetFlags(bfFileSysDirsOnly | bfStatusText);
+    folder.SetShowPathInStatusArea(true);
+    folder.Setdirectory(QVFolderMacros::Expand(edStartIn->text()));
+    return folder.Execute() ? folder.directory() : QString();
+  };
   EditCmdLineFn = [this](QString &aCmdLine) { return ShowCmdLineEditor(fQVDBDataFiller, aCmdLine, this); };
   createWidgets();
   DisableComponents();

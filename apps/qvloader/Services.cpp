@@ -1,5 +1,9 @@
 #include "Services.h"
 
+#include "CrashReportDlg.h"
+#include "GW.h"
+#include "PostOfficeSettings.h"
+#include "PostOfficeWindows.h"
 #include "HelpRouter.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -15,12 +19,24 @@ struct TQvloaderServices::TParts
   TWidgetHelpViewer HelpViewer;
   std::unique_ptr<THTMLhelpRouter> HelpRouter;
   TQVDatamod *Datamod = nullptr;
+  TQVCrashReportWindows CrashReports;
+  std::unique_ptr<TQVPostOfficeLoginPrompt> PostOfficeLogin;
 };
 
 TQvloaderServices::TQvloaderServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
+  QVSetCrashReportUI(&f->CrashReports);
+  // The team's post office, as the main program reaches it: the mail login
+  // names the creator of what is imported, and the mailbox's contacts are
+  // a source.
+  TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
+  f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
+      access.Login,
+      [](const QString &aLogin, const QString &aPassword) { TQVPostOfficeSettings::SaveLogin(aLogin, aPassword); });
+  access.Prompt = f->PostOfficeLogin.get();
+  QVSetPostOfficeAccess(access);
   f->HelpRouter = std::make_unique<THTMLhelpRouter>(&f->HelpViewer);
 }
 
@@ -30,6 +46,10 @@ TQvloaderServices::~TQvloaderServices()
     f->Datamod->SetUI(nullptr);
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
+  if (QVCrashReportUI() == &f->CrashReports)
+    QVSetCrashReportUI(nullptr);
+  TGW::Logout();
+  QVSetPostOfficeAccess({});
 }
 
 void TQvloaderServices::InstallDatamod(TQVDatamod &aDatamod)

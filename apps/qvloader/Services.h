@@ -6,7 +6,7 @@ class TQVDatamod;
 
 // What the lower layers of qvloader leave to the program to fill: the
 // message prompter, the data module's windows, the rights of the data
-// filler and the help router. The interfaces go back to their built-in
+// filler, the help router and the crash-report window. The interfaces go back to their built-in
 // answers when the object is freed.
 class TQvloaderServices
 {

@@ -2,19 +2,25 @@
 
 #include "ImportMain.h"
 #include "QVAppIdentity.h"
+#include "QVApplication.h"
+#include "QVCrashReport.h"
 #include "QVDataModule.h"
 #include "QVMainCommands.h"
 #include "QVWindows.h"
 #include "Services.h"
 #include "VZUtils.h"
 
-#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
-  QApplication app(argc, argv);
+  // Errors that escape an event handler become crash reports.
+  TQVApplication app(argc, argv);
   QVSetAppIdentity();
   QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
+  // A fatal signal is written to the log folder and offered on the next
+  // start.
+  QVInstallFatalSignalHandlers();
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
@@ -24,5 +30,8 @@ int main(int argc, char **argv)
   services.InstallDatamod(datamod);
   TfrmImportMain window(&datamod);
   window.show();
+  // Reports of an earlier run that ended on a fatal signal, once the
+  // wizard is up.
+  QTimer::singleShot(0, &window, [] { QVOfferPendingCrashReports(); });
   return app.exec();
 }

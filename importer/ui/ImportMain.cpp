@@ -3,20 +3,35 @@
 #include "BrowseFolder.h"
 #include "GetDBConnInfoFrame.h"
 #include "GroupPickers.h"
+#include "GW.h"
 #include "HelpRouter.h"
+#include "ImportActDb.h"
 #include "ImportGoldMineDb.h"
 #include "ImportHistoryXml.h"
+#include "ImportMainRegRdr.h"
+#include "ImportOutlookDb.h"
+#include "ImportProgressbar.h"
 #include "ImportTableSource.h"
+#include "OL.h"
+#include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
+#include "QVMainState.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScreen>
+#include <QUrl>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,12 +130,7 @@ QWidget *TfrmImportMain::makeSourcePage()
   auto *page = new QWidget;
   auto *form = new QFormLayout(page);
   cbSourceType = new QComboBox(page);
-  // The sources this window can open here; the mail store's contacts and
-  // ACT!'s own engine need logins the window does not make, so they are not
-  // offered.
-  for (const QString &item : TQVImportFlow::SourceTypes())
-    if (item != QStringLiteral("Outlook \u00AE") && item != QStringLiteral("ACT! TM"))
-      cbSourceType->addItem(item);
+  cbSourceType->addItems(TQVImportFlow::SourceTypes());
   form->addRow(tr("Source &Type"), cbSourceType);
   auto *pathRow = new QHBoxLayout;
   edPath = new QLineEdit(page);
@@ -240,6 +250,11 @@ QWidget *TfrmImportMain::makeLinkPage()
   left->addWidget(new QLabel(tr("Source Fields"), page));
   lbSourceFields = new QListWidget(page);
   left->addWidget(lbSourceFields);
+  pnlSourceBar = new QWidget(page);
+  pnlSourceBar->setObjectName(QStringLiteral("pnlSourceBar"));
+  pnlSourceBar->setFixedHeight(12);
+  pnlSourceBar->installEventFilter(this);
+  left->addWidget(pnlSourceBar);
   layout->addLayout(left, 1);
   auto *middle = new QVBoxLayout;
   btnLink = new QPushButton(tr("&Link >"), page);
@@ -258,7 +273,11 @@ QWidget *TfrmImportMain::makeLinkPage()
   tlQVFieldList->setHeaderLabels({tr("Quorvane Fields"), tr("Matched Fields")});
   tlQVFieldList->setColumnWidth(0, 220);
   right->addWidget(tlQVFieldList, 1);
-  auto *adds = new QHBoxLayout;
+  pnlAddBar = new QWidget(page);
+  pnlAddBar->setObjectName(QStringLiteral("pnlAddBar"));
+  pnlAddBar->installEventFilter(this);
+  auto *adds = new QHBoxLayout(pnlAddBar);
+  adds->setContentsMargins(0, 0, 0, 0);
   btnPersonAddress = new QPushButton(tr("&Address"), page);
   btnPersonPhone = new QPushButton(tr("&Phone"), page);
   btnOrgAddress = new QPushButton(tr("A&ddress"), page);
@@ -272,7 +291,16 @@ QWidget *TfrmImportMain::makeLinkPage()
   adds->addWidget(lblOrgBar);
   adds->addWidget(btnOrgAddress);
   adds->addWidget(btnOrgPhone);
-  right->addLayout(adds);
+  btnSaveLinks = new QPushButton(tr("Save Links"), pnlAddBar);
+  btnLoadLinks = new QPushButton(tr("Load Links"), pnlAddBar);
+  btnViewLinks = new QPushButton(tr("View Links"), pnlAddBar);
+  adds->addStretch();
+  for (QPushButton *b : {btnSaveLinks, btnLoadLinks, btnViewLinks}) {
+    adds->addWidget(b);
+    b->hide();
+  }
+  btnViewLinks->setEnabled(false);
+  right->addWidget(pnlAddBar);
   layout->addLayout(right, 2);
   connect(btnLink, &QPushButton::clicked, this, &TfrmImportMain::link);
   connect(btnUnlink, &QPushButton::clicked, this, &TfrmImportMain::unlink);
@@ -286,6 +314,9 @@ QWidget *TfrmImportMain::makeLinkPage()
   connect(btnPersonPhone, &QPushButton::clicked, this, [this] { addKind(false, true); });
   connect(btnOrgAddress, &QPushButton::clicked, this, [this] { addKind(true, false); });
   connect(btnOrgPhone, &QPushButton::clicked, this, [this] { addKind(true, true); });
+  connect(btnSaveLinks, &QPushButton::clicked, this, &TfrmImportMain::saveLinks);
+  connect(btnLoadLinks, &QPushButton::clicked, this, &TfrmImportMain::loadLinks);
+  connect(btnViewLinks, &QPushButton::clicked, this, &TfrmImportMain::viewLinks);
   return page;
 }
 
@@ -383,6 +414,18 @@ bool TfrmImportMain::eventFilter(QObject *aWatched, QEvent *aEvent)
     browse();
     return true;
   }
+  if ((aWatched == pnlAddBar || aWatched == pnlSourceBar) && aEvent->type() == QEvent::MouseButtonPress) {
+    const auto *mouse = static_cast<QMouseEvent *>(aEvent);
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+    if (mouse->button() == Qt::RightButton && (mouse->modifiers() & all) == all) {
+      if (aWatched == pnlAddBar)
+        for (QPushButton *b : {btnSaveLinks, btnLoadLinks, btnViewLinks})
+          b->show();
+      else
+        exportColumnNames();
+      return true;
+    }
+  }
   return QDialog::eventFilter(aWatched, aEvent);
 }
 
@@ -418,6 +461,18 @@ bool TfrmImportMain::openSource(int &aTableCount)
     }
     return true;
   }
+  if (kind == ACTDB) {
+    auto act = std::make_unique<TImportAct>();
+    if (!act->ConnectToDb(path, edUserName->text(), edPassword->text())) {
+      QVMessageDlg(act->LastError(), TQVMsgDlgType::mtError, {mrOk});
+      return false;
+    }
+    act->GetColumns(fColumns);
+    fSource = std::move(act);
+    return true;
+  }
+  if (kind == OutLookDB)
+    return openOutlook();
   if (kind == GoldMineDB) {
     auto gm = std::make_unique<TImportGoldMine>(path);
     if (!gm->IsOpen()) {
@@ -441,6 +496,36 @@ bool TfrmImportMain::openSource(int &aTableCount)
   fSource = std::move(table);
   if (kind != jtText && aTableCount == 1)
     return openTable();
+  return true;
+}
+
+bool TfrmImportMain::openOutlook()
+{
+  // The contacts of the user's mailbox in the team's post office, logged in
+  // as the program's mail login does (the remembered login, else asked).
+  fOL = std::make_unique<TOL>();
+  TOLApiApplication *app = fOL->OLApp();
+  try {
+    if (!app->Connected())
+      app->ConnectOrAsk(QVPostOfficeAccess().Login, QVPostOfficeAccess().Password);
+  } catch (const std::exception &e) {
+    QVMessageDlg(tr("Unable to connect to Outlook: %1").arg(QString::fromUtf8(e.what())), TQVMsgDlgType::mtError,
+                 {mrOk});
+    return false;
+  }
+  if (!app->Connected())
+    return false;
+  TfrmProgress progress(this);
+  auto outlook = std::make_unique<TImportOutLook>(*app, &progress);
+  progress.Finish();
+  if (!outlook->LastError().isEmpty()) {
+    QVMessageDlg(outlook->LastError(), TQVMsgDlgType::mtError, {mrOk});
+    return false;
+  }
+  if (progress.bCancel)
+    return false;
+  outlook->GetColumns(fColumns);
+  fSource = std::move(outlook);
   return true;
 }
 
@@ -498,6 +583,8 @@ bool TfrmImportMain::connectDestination()
     dbName = frmConnInfo->GetDBName();
   }
   fDatabaseName = dbName;
+  fCollaboration.reset();
+  fCreatorName.clear();
   const QString error = fDatamod->ConnectToDatabase(provider, server, user, password, dbName, false);
   if (!error.isEmpty()) {
     // The password is not part of the message.
@@ -507,7 +594,108 @@ bool TfrmImportMain::connectDestination()
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
+  loginToMailSystem();
   return true;
+}
+
+void TfrmImportMain::loginToMailSystem()
+{
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  if (!filler || !filler->OptionManager())
+    return;
+  const TQVCollaborationMode mode =
+      QVCollaborationModeFromOption(filler->OptionManager()->OptionByCode(3004)->OptionValue());
+  if (mode == cmOL)
+    fDatamod->InitOLApp();
+  fCollaboration = std::make_unique<TQVCollaboration>(mode, mode == cmOL ? fDatamod->OLApp() : nullptr, filler);
+  QString email, name;
+  // Without a mail system the data layer's own creator stays.
+  if (mode != cmNone && fCollaboration->Login(email, name))
+    fCreatorName = name;
+}
+
+QString TfrmImportMain::askFile(bool aSave, const QString &aCaption, const QString &aFilter, const QString &aSuffix)
+{
+  QFileDialog dlg(this, aCaption, QString(), dialogFilter(aFilter));
+  dlg.setObjectName(QStringLiteral("dlgLinkFile"));
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(aSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(aSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setDefaultSuffix(aSuffix);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    return {};
+  return dlg.selectedFiles().first();
+}
+
+void TfrmImportMain::saveLinks()
+{
+  const QString file = askFile(true, tr("Save Links"), TQVLinkTree::TemplateFilter(), QStringLiteral("qit"));
+  QString error;
+  if (!file.isEmpty() && !fTree.SaveTemplate(file, error))
+    QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
+}
+
+void TfrmImportMain::loadLinks()
+{
+  const QString file = askFile(false, tr("Load Links"), TQVLinkTree::TemplateFilter(), QStringLiteral("qit"));
+  if (file.isEmpty())
+    return;
+  QString error;
+  if (!fTree.LoadTemplate(file, error)) {
+    QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
+    return;
+  }
+  fTemplateFile = file;
+  for (QWidget *w : std::initializer_list<QWidget *>{tlQVFieldList, btnLink, btnUnlink})
+    w->setEnabled(false);
+  btnViewLinks->setEnabled(true);
+}
+
+void TfrmImportMain::viewLinks()
+{
+  if (!fTemplateFile.isEmpty() && QFileInfo::exists(fTemplateFile))
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fTemplateFile));
+}
+
+void TfrmImportMain::exportColumnNames()
+{
+  const QString file =
+      askFile(true, tr("Save"), QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"), QStringLiteral("txt"));
+  if (file.isEmpty())
+    return;
+  QSaveFile out(file);
+  bool ok = out.open(QIODevice::WriteOnly);
+  for (const QString &column : fColumns)
+    ok = ok && out.write((column + QLatin1Char('\n')).toUtf8()) >= 0;
+  if (!ok || !out.commit())
+    QVMessageDlg(tr("Cannot write the file \"%1\": %2").arg(file, out.errorString()), TQVMsgDlgType::mtError, {mrOk});
+}
+
+void TfrmImportMain::showEvent(QShowEvent *aEvent)
+{
+  QDialog::showEvent(aEvent);
+  if (fPositionRestored)
+    return;
+  fPositionRestored = true;
+  TImportMainRegRdr reg;
+  if (!reg.HasStoredSize())
+    return;
+  const QPoint at(reg.FormLeftPosition(), reg.FormTopPosition());
+  // A position on a screen no longer there would hide the window.
+  if (QGuiApplication::screenAt(at + QPoint(20, 20)))
+    move(at);
+}
+
+void TfrmImportMain::hideEvent(QHideEvent *aEvent)
+{
+  if (fPositionRestored && !aEvent->spontaneous()) {
+    TImportMainRegRdr reg;
+    reg.SetFormLeftPosition(pos().x());
+    reg.SetFormTopPosition(pos().y());
+    reg.SetFormHeight(height());
+    reg.SetFormWidth(width());
+  }
+  QDialog::hideEvent(aEvent);
 }
 
 void TfrmImportMain::fillTree()
@@ -530,6 +718,9 @@ void TfrmImportMain::fillTree()
   };
   for (const TQVLinkNode &node : fTree.Nodes())
     add(new QTreeWidgetItem(tlQVFieldList), node);
+  // A loaded template stands for the tree until the program ends.
+  for (QWidget *w : std::initializer_list<QWidget *>{tlQVFieldList, btnLink, btnUnlink})
+    w->setEnabled(fTree.Enabled());
 }
 
 TQVLinkNode *TfrmImportMain::nodeOf(QTreeWidgetItem *aItem)
@@ -767,6 +958,7 @@ void TfrmImportMain::runImport()
   }
   TQVImportRun run(fDatamod->DataFiller(), *fDupAction, fTree.Labels());
   run.SetDatabaseName(fDatabaseName);
+  run.SetCreatorName(fCreatorName);
   const QStringList passedOver = run.CheckMatchedList(fMatchedList, int(fColumns.size()));
   if (!passedOver.isEmpty() &&
       QVMessageDlg(tr("These links will not be imported:\n%1\n\nImport the other links?").arg(passedOver.join('\n')),

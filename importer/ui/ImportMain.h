@@ -20,6 +20,8 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TOL;
+class TQVCollaboration;
 class TQVDatamod;
 class TQVTableSource;
 class TfrmGetDBConnInfoFrame;
@@ -76,6 +78,10 @@ public:
   QPushButton *btnPersonAddress = nullptr, *btnPersonPhone = nullptr, *btnOrgAddress = nullptr,
               *btnOrgPhone = nullptr;
   QLabel *lblPersonBar = nullptr, *lblOrgBar = nullptr;
+  // The bars that hide the template buttons and the column-name export:
+  // a right click with Shift, Alt and Ctrl held.
+  QWidget *pnlAddBar = nullptr, *pnlSourceBar = nullptr;
+  QPushButton *btnSaveLinks = nullptr, *btnLoadLinks = nullptr, *btnViewLinks = nullptr;
   // Primaries: mailing address, e-mail, phone, fax; person then organisation.
   QComboBox *cbPrimary[2][4] = {};
   // Collisions.
@@ -85,8 +91,14 @@ public:
   // Progress.
   QProgressBar *pbImport = nullptr;
 
+  // The display name the mail-system login gave for the connected
+  // destination: the creator of what the run imports.
+  const QString &CreatorName() const { return fCreatorName; }
+
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+  void showEvent(QShowEvent *aEvent) override;
+  void hideEvent(QHideEvent *aEvent) override;
 
 private:
   QWidget *makeSourcePage();
@@ -106,6 +118,7 @@ private:
   void cancel();
   void showPage(TQVImportPage aPage);
   bool openSource(int &aTableCount);
+  bool openOutlook();
   bool applyTextSettings();
   bool openTable();
   bool connectDestination();
@@ -119,6 +132,12 @@ private:
   void link();
   void unlink();
   void addKind(bool aOrganisation, bool aPhone);
+  QString askFile(bool aSave, const QString &aCaption, const QString &aFilter, const QString &aSuffix);
+  void saveLinks();
+  void loadLinks();
+  void viewLinks();
+  void exportColumnNames();
+  void loginToMailSystem();
   TQVImportRunOptions options() const;
 
   TQVDatamod *fDatamod;
@@ -126,11 +145,17 @@ private:
   TQVLinkTree fTree;
   TQVImportDupState fDupState;
   std::unique_ptr<QVImporter::TDupAction> fDupAction;
+  // The mail login the mailbox reader reads through; it outlives the reader.
+  std::unique_ptr<TOL> fOL;
   std::unique_ptr<TQVRowSource> fSource;
   TQVTableSource *fTable = nullptr;
   QStringList fColumns;
   TDblStrList fMatchedList;
   QString fDatabaseName;
+  QString fCreatorName;
+  QString fTemplateFile;
+  std::unique_ptr<TQVCollaboration> fCollaboration;
+  bool fPositionRestored = false;
   bool fRunning = false;
   bool fStop = false;
 };

@@ -12,11 +12,17 @@
 #include "QVRegistryHive.h"
 #include "WinUtils.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +92,33 @@ TEST_P(ConfigPages, LauncherEntriesAreNumberedStoredWithMacrosAndLimited)
   EXPECT_EQ(column(QStringLiteral("select AL_PATH from QV_APP_LAUNCHER where AL_DESCRIPTION = 'NewApp3'")),
             QStringList{"$(WINSYSDIR)xterm"});
   EXPECT_EQ(frame.FocusedApp()->Description(), QStringLiteral("NewApp3"));
+}
+
+TEST(AppLauncherFrame, TheStartFolderIsChosenWithTheFolderBrowserAtTheFolderSet)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+  TfrmAppLauncher frame;
+  frame.show();
+  frame.edStartIn->setText(dir.path());
+  QString status;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dlg)
+      return;
+    poll.stop();
+    EXPECT_EQ(dlg->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    if (auto *label = dlg->findChild<QLabel *>(QStringLiteral("lblStatus")))
+      status = label->text();
+    if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+      name->setText(dir.filePath(QStringLiteral("bin")));
+    QMetaObject::invokeMethod(dlg, "accept");
+  });
+  poll.start();
+  EXPECT_EQ(frame.ChooseFolderFn(), dir.filePath(QStringLiteral("bin")));
+  EXPECT_FALSE(status.isEmpty());
 }
 
 TEST(CmdLineEditor, QuotedPartsAreOneEntryAndJoinBackTheSame)

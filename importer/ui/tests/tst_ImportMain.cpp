@@ -3,17 +3,26 @@
 
 #include "ImportMain.h"
 
+#include "GW.h"
+#include "ImportTestSupport.h"
+#include "QVPostOffice.h"
+#include "QVSecurityTestSupport.h"
+
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVRegistryHive.h"
 #include "QVSyncDatabase.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -30,6 +39,44 @@ namespace
 
 class ImportMainWindow : public QVSyncDatabaseTest
 {
+protected:
+  // Answers the next file dialog with aPath once it is up.
+  static void answerFileDialog(const QString &aPath)
+  {
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, aPath] {
+      auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!dlg)
+        return;
+      poll->stop();
+      poll->deleteLater();
+      // Typed into the name field, as a user would (selecting a file leaves
+      // a focused field alone).
+      if (auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(aPath);
+      QMetaObject::invokeMethod(dlg, "accept");
+    });
+    poll->start();
+  }
+  // The text file "people.csv" in the folder.
+  static QString write(const QTemporaryDir &aDir, const QByteArray &aText)
+  {
+    const QString path = aDir.filePath(QStringLiteral("people.csv"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(aText);
+    return path;
+  }
+  static QString read(const QString &aPath)
+  {
+    QFile f(aPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  static void secretGesture(QWidget *aBar)
+  {
+    QTest::mousePress(aBar, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  }
 };
 
 } // namespace
@@ -37,12 +84,7 @@ class ImportMainWindow : public QVSyncDatabaseTest
 TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
 {
   QTemporaryDir dir;
-  const QString csv = dir.filePath(QStringLiteral("people.csv"));
-  {
-    QFile f(csv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("First;Last;City\r\nAnn;Lee;Oslo\r\nBob;Stone;Bergen\r\n");
-  }
+  const QString csv = write(dir, "First;Last;City\r\nAnn;Lee;Oslo\r\nBob;Stone;Bergen\r\n");
   TfrmImportMain w(Module.get());
   w.show();
   // The type chosen clears a typed path; Next with no path stays.
@@ -105,6 +147,134 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   EXPECT_FALSE(w.btnNext->isEnabled());
   if (qEnvironmentVariableIsSet("QV_SHOT"))
     w.grab().save(qEnvironmentVariable("QV_SHOT"));
+}
+
+TEST_P(ImportMainWindow, TheFirstLineTemplatesAndColumnNamesThroughTheWindowsOwnGestures)
+{
+  QTemporaryDir dir;
+  const QString csv = write(dir, "Kim;Park;City\r\nAnn;Lee;Oslo\r\n");
+  // The window's settings of this test alone: engines run side by side.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  struct TRestore
+  {
+    ~TRestore() { QVRegistryHives::SetCurrentUser(nullptr); }
+  } restore;
+  QPoint keptAt;
+  {
+    TfrmImportMain w(Module.get());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.cbSourceType->setCurrentText(QStringLiteral("Text File"));
+    w.edPath->setText(csv);
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipTextSettings));
+    w.cbDelimiter->setCurrentText(QStringLiteral(";"));
+    // The file has no header: its first line is a contact too.
+    QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
+    for (int i = 0; i < 50 && !w.cbFirstLine->isChecked(); ++i)
+      QTest::qWait(20);
+    EXPECT_TRUE(w.cbFirstLine->isChecked());
+    w.btnNext->click();
+    w.Flow().Next(true);
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipLinks));
+
+    // Hidden until Shift+Alt+Ctrl and a right click on the bar.
+    EXPECT_FALSE(w.btnSaveLinks->isVisible());
+    w.pnlAddBar->setEnabled(true);
+    secretGesture(w.pnlAddBar);
+    EXPECT_TRUE(w.btnSaveLinks->isVisible() && w.btnLoadLinks->isVisible() && w.btnViewLinks->isVisible());
+    EXPECT_FALSE(w.btnViewLinks->isEnabled());
+    if (qEnvironmentVariableIsSet("QV_SHOT"))
+      w.grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".templates.png"));
+
+    // The column names, one a line, from the bar below the source list.
+    const QString names = dir.filePath(QStringLiteral("columns.txt"));
+    answerFileDialog(names);
+    secretGesture(w.pnlSourceBar);
+    EXPECT_EQ(read(names), QStringLiteral("Kim\nPark\nCity\n"));
+
+    for (auto [field, column] : {std::pair{QStringLiteral("First Name"), 0}, std::pair{QStringLiteral("Last Name"), 1}}) {
+      w.lbSourceFields->setCurrentRow(column);
+      w.tlQVFieldList->setCurrentItem(
+          w.tlQVFieldList->findItems(field, Qt::MatchExactly | Qt::MatchRecursive, 0).first());
+      w.btnLink->click();
+    }
+    const QString qit = dir.filePath(QStringLiteral("links.qit"));
+    answerFileDialog(qit);
+    w.btnSaveLinks->click();
+    EXPECT_EQ(read(qit), QStringLiteral("First Name\r\nLast Name\r\n|##|\r\n1\r\n2\r\n"));
+    // Loaded, the template stands for the tree.
+    answerFileDialog(qit);
+    w.btnLoadLinks->click();
+    EXPECT_FALSE(w.tlQVFieldList->isEnabled());
+    EXPECT_FALSE(w.btnLink->isEnabled());
+    EXPECT_TRUE(w.btnViewLinks->isEnabled());
+
+    w.btnNext->click();
+    w.btnNext->click();
+    w.btnNext->click();
+    ASSERT_EQ(w.pcMain->currentIndex(), int(ipCollisions));
+    w.rgCollision->button(3)->setChecked(true);
+    w.btnNext->click();
+    w.btnNext->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME IN ('Kim Park','Ann Lee')")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = 'City'")), 0);
+    w.move(w.pos() + QPoint(31, 17));
+    keptAt = w.pos();
+    w.close();
+  }
+  // The next window opens where this one was.
+  TfrmImportMain again(Module.get());
+  again.show();
+  EXPECT_EQ(again.pos(), keptAt);
+}
+
+TEST_P(ImportMainWindow, ActTablesAndTheMailboxsContactsAreSourcesOfTheWizard)
+{
+  QTemporaryDir dir;
+  TfrmImportMain w(Module.get());
+  w.show();
+  // The mailbox's contacts come first, without a path or login of their own.
+  EXPECT_EQ(w.cbSourceType->currentText(), QStringLiteral("Outlook \u00AE"));
+  EXPECT_EQ(w.edPath->text(), QStringLiteral("Microsoft Outlook"));
+  EXPECT_FALSE(w.edPath->isEnabled());
+
+  const QString act = dir.filePath(QStringLiteral("contacts.dbf"));
+  WriteDbf(act, {{"COMPANY", 'C', 30}, {"CONTACT", 'C', 30}}, {{"Lee Ltd", "Ann Lee"}});
+  w.cbSourceType->setCurrentText(QStringLiteral("ACT! TM"));
+  w.edPath->setText(act);
+  w.btnNext->click();
+  ASSERT_EQ(w.pcMain->currentIndex(), int(ipDestination));
+  w.btnBack->click();
+
+  // A post office with one contact in the user's mailbox, logged in with
+  // the remembered login.
+  TQVPostOfficeLocation location;
+  location.Provider = ptSQLite;
+  location.Server = dir.filePath(QStringLiteral("po.db"));
+  QString error;
+  std::unique_ptr<TQVPostOffice> po = TQVPostOffice::Open(location, error);
+  ASSERT_TRUE(po) << error.toStdString();
+  ASSERT_TRUE(po->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
+                             QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
+  QVSetPostOfficeAccess({location, QStringLiteral("alice"), QStringLiteral("pw-alice"), nullptr});
+  struct TRestore
+  {
+    ~TRestore() { QVSetPostOfficeAccess({}); }
+  } restore;
+  w.cbSourceType->setCurrentText(QStringLiteral("Outlook \u00AE"));
+  w.btnNext->click();
+  EXPECT_EQ(w.pcMain->currentIndex(), int(ipDestination));
+  w.btnBack->click();
+  // A wrong remembered password and no one to ask: the page stays.
+  QVSetPostOfficeAccess({location, QStringLiteral("alice"), QStringLiteral("wrong"), nullptr});
+  TScriptedPrompter prompts;
+  w.btnNext->click();
+  EXPECT_EQ(w.pcMain->currentIndex(), int(ipSource));
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_TRUE(prompts.Texts.first().startsWith(QStringLiteral("Unable to connect to Outlook: ")))
+      << prompts.Texts.first().toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportMainWindow);
