@@ -9,50 +9,21 @@
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVPropertyValue.h"
+#include "QVRowStream.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
+
+using QVRowStream::eachRow;
+using QVRowStream::keyList;
+using QVRowStream::TResultRow;
 
 namespace {
 
-QString keyList(const QList<int> &aKeys)
-{
-  QStringList texts;
-  texts.reserve(aKeys.size());
-  for (int k : aKeys)
-    texts << QString::number(k);
-  return texts.join(QLatin1Char(','));
-}
-
-QString column(const TQVQuery &aDS, const char *aName)
-{
-  return aDS.FieldByName(QLatin1String(aName)).AsString();
-}
-
-int intColumn(const TQVQuery &aDS, const char *aName)
-{
-  return aDS.FieldByName(QLatin1String(aName)).AsInteger();
-}
-
-// The fields of an address row, as a record reads them.
+// The fields of an address row a merge shows, as a record reads them.
 struct TAddressFields
 {
-  int Owner = -1;
   QString Description, Addr, City, State, Zip, Country, Url, Email;
 
-  void Read(const TQVQuery &aDS)
-  {
-    Owner = intColumn(aDS, "AD_NA_KEY");
-    Description = column(aDS, "AD_DESCRIPTION");
-    Addr = column(aDS, "AD_ADDR");
-    City = column(aDS, "AD_CITY");
-    State = column(aDS, "AD_STATE");
-    Zip = column(aDS, "AD_ZIP");
-    Country = column(aDS, "AD_COUNTRY");
-    Url = column(aDS, "AD_URL");
-    Email = column(aDS, "AD_EMAIL");
-  }
   // An entry holding only an e-mail address is no postal address.
   bool IsEmail() const
   {
@@ -60,6 +31,23 @@ struct TAddressFields
            !Email.isEmpty();
   }
 };
+
+const std::pair<const char *, QString TAddressFields::*> kAddressColumns[] = {
+    {"AD_DESCRIPTION", &TAddressFields::Description}, {"AD_ADDR", &TAddressFields::Addr},
+    {"AD_CITY", &TAddressFields::City},               {"AD_STATE", &TAddressFields::State},
+    {"AD_ZIP", &TAddressFields::Zip},                 {"AD_COUNTRY", &TAddressFields::Country},
+    {"AD_URL", &TAddressFields::Url},                 {"AD_EMAIL", &TAddressFields::Email}};
+
+// The named columns of a row, from aFirst on, into an address.
+TAddressFields readAddress(const TResultRow &aRow, int aFirst, const QStringList &aColumns)
+{
+  TAddressFields a;
+  for (int i = 0; i < aColumns.size(); ++i)
+    for (const auto &[name, field] : kAddressColumns)
+      if (aColumns[i] == QLatin1String(name))
+        a.*field = aRow.Field(aFirst + i).AsString();
+  return a;
+}
 
 void setAddress(TQVMergeValueRow &aRow, const QString &aAddr, const QString &aCity, const QString &aState,
                 const QString &aZip, const QString &aCountry, const QString &aUrl)
@@ -80,16 +68,14 @@ void setAddress(TQVMergeValueRow &aRow, const TAddressFields &aAddress)
   setAddress(aRow, aAddress.Addr, aAddress.City, aAddress.State, aAddress.Zip, aAddress.Country, aAddress.Url);
 }
 
-// The entry the last link of a kind resolved to, if it resolved.
-template <class T>
-const T *resolvedEntry(const QHash<int, std::map<int, std::optional<T>>> &aFound, int aKey, int aType)
-{
-  const auto mine = aFound.constFind(aKey);
-  if (mine == aFound.constEnd())
-    return nullptr;
-  const auto f = mine->find(aType);
-  return f != mine->end() && f->second ? &*f->second : nullptr;
-}
+// The contact columns a code shows, and where a row keeps them.
+const std::pair<const char *, std::pair<const char *, QString TQVMergeValueRow::*>> kNameColumns[] = {
+    {"{*First Name*}", {"NA_FNAME", &TQVMergeValueRow::FirstName}},
+    {"{*Last Name*}", {"NA_LNAME", &TQVMergeValueRow::LastName}},
+    {"{*Middle Name*}", {"NA_MNAME", &TQVMergeValueRow::MiddleName}},
+    {"{*Salutation*}", {"NA_SALUTATION", &TQVMergeValueRow::Salutation}},
+    {"{*Gender*}", {"NA_GENDER", &TQVMergeValueRow::Gender}},
+    {"{*Generational Qualifier*}", {"NA_GENERATION", &TQVMergeValueRow::Generation}}};
 
 } // namespace
 
@@ -139,12 +125,7 @@ TQVMergeValueRow TQVMergeValueRow::OfContact(TQVContactData *aContact)
 TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QStringList &aCodes, bool aWithProperties)
     : fFiller(aFiller)
 {
-  static const std::pair<const char *, const char *> nameColumns[] = {
-      {"{*First Name*}", "NA_FNAME"},       {"{*Last Name*}", "NA_LNAME"},
-      {"{*Middle Name*}", "NA_MNAME"},      {"{*Salutation*}", "NA_SALUTATION"},
-      {"{*Gender*}", "NA_GENDER"},          {"{*Generational Qualifier*}", "NA_GENERATION"},
-      {"{*Active*}", "NA_ACTIVE"}};
-  static const std::pair<const char *, const char *> addressColumns[] = {
+  static const std::pair<const char *, const char *> addressCodes[] = {
       {"{*Address*}", "AD_ADDR"},     {"{*City*}", "AD_CITY"},       {"{*State*}", "AD_STATE"},
       {"{*Postal Code*}", "AD_ZIP"}, {"{*Country*}", "AD_COUNTRY"}, {"{*Web Site*}", "AD_URL"}};
   auto addColumn = [](QStringList &aList, const QString &aColumn) {
@@ -155,18 +136,21 @@ TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QString
     if (!fPrimaryTypes.contains(aType))
       fPrimaryTypes << aType;
   };
+  TQVPropertyManager *manager = aWithProperties && aFiller.DBConnection() ? aFiller.PropertyManager() : nullptr;
   for (const QString &c : aCodes) {
-    for (const auto &[code, name] : nameColumns)
-      if (c == QLatin1String(code))
-        addColumn(fNameColumns, QLatin1String(name));
-    for (const auto &[code, name] : addressColumns)
+    for (const auto &[code, column] : kNameColumns)
+      if (c == QLatin1String(code) && !fNameColumns.contains(QLatin1String(column.first)))
+        fNameColumns << QLatin1String(column.first);
+    for (const auto &[code, column] : addressCodes)
       if (c == QLatin1String(code)) {
         fAddress = true;
         addType(ptPrimaryMailingAddress);
         addColumn(fAddressColumns, QStringLiteral("AD_DESCRIPTION"));
-        addColumn(fAddressColumns, QLatin1String(name));
+        addColumn(fAddressColumns, QLatin1String(column));
       }
-    if (c == QLatin1String("{*Organization Name*}"))
+    if (c == QLatin1String("{*Active*}"))
+      fActive = true;
+    else if (c == QLatin1String("{*Organization Name*}"))
       fOrganization = true;
     else if (c == QLatin1String("{*Primary Phone*}"))
       addType(ptPrimaryPhone);
@@ -179,14 +163,13 @@ TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QString
     // A value shows through its definition (TDMUU), so only the columns
     // its kind shows are read; a code without a definition shows nothing.
     int tabType = 0, defKey = 0;
-    TQVPropertyManager *manager = aFiller.DBConnection() ? aFiller.PropertyManager() : nullptr;
-    TQVPropDef *def = manager && aWithProperties && TDMUU::ParsePropertyCode(c, tabType, defKey) &&
-                              (tabType == 1 || tabType == 2)
+    TQVPropDef *def = manager && TDMUU::ParsePropertyCode(c, tabType, defKey) && (tabType == 1 || tabType == 2)
                           ? manager->PropDefByKey(defKey)
                           : nullptr;
     if (!def)
       continue;
-    addColumn(fPropDefKeys, QString::number(defKey));
+    if (!fPropDefKeys.contains(defKey))
+      fPropDefKeys << defKey;
     if (QVPropView::IsLinked(def->View())) {
       addColumn(fPropColumns, QStringLiteral("PD_INT"));
       continue;
@@ -227,96 +210,91 @@ bool TQVMergeValueReader::Read(const QList<int> &aKeys, QHash<int, TQVMergeValue
   fValues.clear();
   fLastError.clear();
   TQVADOConnection *con = fFiller.DBConnection();
-  if (!con || !con->Connected())
-    return fail(tr("The database connection is not open."));
+  if (!con || !con->Connected()) {
+    fLastError = tr("The database connection is not open.");
+    return false;
+  }
   if (aKeys.isEmpty())
     return true;
-  const QString in = QStringLiteral(" IN (") + keyList(aKeys) + QLatin1Char(')');
+  const QString in = keyList(aKeys);
   QHash<int, int> companies;
-  return readNames(in, aRows, companies) && (aRows.isEmpty() || fPrimaryTypes.isEmpty() ||
-                                              readPrimaries(in, aRows, companies)) &&
+  return readNames(in, aRows, companies) &&
+         (aRows.isEmpty() || fPrimaryTypes.isEmpty() || readPrimaries(in, aRows, companies)) &&
          (aRows.isEmpty() || fPropDefKeys.isEmpty() || readProperties(in, aRows));
 }
 
 // The contacts' columns; the company is the one of the contact's first
-// name link, as a loaded record has it.
+// name link, as a loaded record has it, and only when it is one.
 bool TQVMergeValueReader::readNames(const QString &aIn, QHash<int, TQVMergeValueRow> &aRows,
                                     QHash<int, int> &aCompanies)
 {
-  // The company is needed for its name and for primary entries a person
-  // may take from it; only a link to an organization counts.
+  // The company's key is needed for the primary entries a person may take
+  // from it.
   const bool companyKey = !fPrimaryTypes.isEmpty();
   const bool withCompany = fOrganization || companyKey;
-  QString sql = QStringLiteral("SELECT N.NA_KEY AS NA_KEY, N.NA_CONTYPE AS NA_CONTYPE, N.NA_DISPLAYNAME AS "
-                               "NA_DISPLAYNAME");
+  QString sql = QStringLiteral("SELECT N.NA_KEY, N.NA_CONTYPE, N.NA_DISPLAYNAME");
   for (const QString &c : fNameColumns)
-    sql += QStringLiteral(", N.") + c + QStringLiteral(" AS ") + c;
+    sql += QStringLiteral(", N.") + c;
+  if (fActive)
+    sql += QStringLiteral(", N.NA_ACTIVE");
   if (companyKey)
-    sql += QStringLiteral(", C.NA_KEY AS CO_KEY");
+    sql += QStringLiteral(", C.NA_KEY");
   if (fOrganization)
-    sql += QStringLiteral(", C.NA_DISPLAYNAME AS CO_NAME");
+    sql += QStringLiteral(", C.NA_DISPLAYNAME");
   sql += QStringLiteral(" FROM QV_NAME N");
   if (withCompany)
     sql += QStringLiteral(" LEFT JOIN QV_NAME_LINK L ON L.NL_NA_SUB_KEY = N.NA_KEY LEFT JOIN QV_NAME C ON C.NA_KEY = "
                           "L.NL_NA_KEY AND C.NA_CONTYPE = ") +
            QString::number(ctCompany);
   sql += QStringLiteral(" WHERE N.NA_KEY") + aIn;
-  // The first link counts: a contact without links has one row, whose
-  // empty link sorts wherever the engine puts it.
+  // The first link counts. A contact without links has one row, whose
+  // empty link may sort first or last.
   if (withCompany)
     sql += QStringLiteral(" ORDER BY L.NL_KEY");
-  std::unique_ptr<TQVQuery> ds = fFiller.DBConnection()->MakeQuery();
-  ds->SetSQL(sql);
-  if (!ds->Open())
-    return fail(ds->LastError());
-  for (; !ds->Eof(); ds->Next()) {
-    const int type = intColumn(*ds, "NA_CONTYPE");
+  QString error;
+  const bool ok = eachRow(fFiller.DBConnection(), sql, error, [&](const TResultRow &aDS) {
+    const int type = aDS.Field(1).AsInteger();
     if (type != ctPerson && type != ctCompany && type != ctProject)
-      continue; // no contact a record could be made of
-    const int key = intColumn(*ds, "NA_KEY");
+      return; // no contact a record could be made of
+    const int key = aDS.Field(0).AsInteger();
     if (aRows.contains(key))
-      continue; // a later link of the same contact
+      return; // a later link of the same contact
     TQVMergeValueRow row;
     row.NAKey = key;
     row.ConType = type;
-    row.DisplayName = column(*ds, "NA_DISPLAYNAME");
+    row.DisplayName = aDS.Field(2).AsString();
+    int col = 3;
     for (const QString &c : fNameColumns) {
-      const TQVField f = ds->FieldByName(c);
-      if (c == QLatin1String("NA_FNAME"))
-        row.FirstName = f.AsString();
-      else if (c == QLatin1String("NA_LNAME"))
-        row.LastName = f.AsString();
-      else if (c == QLatin1String("NA_MNAME"))
-        row.MiddleName = f.AsString();
-      else if (c == QLatin1String("NA_SALUTATION"))
-        row.Salutation = f.AsString();
-      else if (c == QLatin1String("NA_GENDER"))
-        row.Gender = f.AsString();
-      else if (c == QLatin1String("NA_GENERATION"))
-        row.Generation = f.AsString();
-      else if (c == QLatin1String("NA_ACTIVE"))
-        row.Active = f.AsInteger() != 0;
+      const TQVField f = aDS.Field(col++);
+      for (const auto &[code, column] : kNameColumns)
+        if (c == QLatin1String(column.first))
+          row.*(column.second) = f.AsString();
     }
+    if (fActive)
+      row.Active = aDS.Field(col++).AsInteger() != 0;
     if (type != ctProject) {
+      if (companyKey) {
+        const TQVField company = aDS.Field(col++);
+        if (!company.IsNull())
+          aCompanies.insert(key, company.AsInteger());
+      }
       if (fOrganization)
-        row.Organization = column(*ds, "CO_NAME");
-      if (companyKey && !ds->FieldByName(QLatin1String("CO_KEY")).IsNull())
-        aCompanies.insert(key, intColumn(*ds, "CO_KEY"));
+        row.Organization = aDS.Field(col++).AsString();
     }
     aRows.insert(key, row);
-  }
-  return true;
+  });
+  return ok || fail(error);
 }
 
 // A primary link counts when the row it names is the contact's own or,
 // for a person, its company's: the rows a loaded record resolves it in.
-// The last link of a kind holds, as when a record reads them in order.
+// The last link of a kind holds, as when a record reads them in key order.
 bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeValueRow> &aRows,
                                         const QHash<int, int> &aCompanies)
 {
-  std::unique_ptr<TQVQuery> ds = fFiller.DBConnection()->MakeQuery();
   // One statement for the phone kinds and one for the address kinds, each
-  // with the columns the codes show.
+  // with the columns the codes show after the link's contact, kind and
+  // the linked row's owner.
   auto run = [&](std::initializer_list<int> aKinds, const char *aTable, const char *aKeyColumn,
                  const char *aOwnerColumn, const QStringList &aColumns, auto aRead) {
     QStringList types;
@@ -325,78 +303,67 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
         types << QString::number(t);
     if (types.isEmpty())
       return true;
-    const QString owner = QLatin1String(aOwnerColumn);
-    QString sql = QStringLiteral("SELECT P.PR_NA_KEY AS PR_NA_KEY, P.PR_TYPE AS PR_TYPE, X.") + owner +
-                  QStringLiteral(" AS ") + owner;
+    QString sql = QStringLiteral("SELECT P.PR_NA_KEY, P.PR_TYPE, X.") + QLatin1String(aOwnerColumn);
     for (const QString &c : aColumns)
-      sql += QStringLiteral(", X.") + c + QStringLiteral(" AS ") + c;
+      sql += QStringLiteral(", X.") + c;
     // A link naming no row (key 0 or -1) resolves to nothing.
     sql += QStringLiteral(" FROM QV_PRIMARY P LEFT JOIN ") + QLatin1String(aTable) + QStringLiteral(" X ON X.") +
            QLatin1String(aKeyColumn) + QStringLiteral(" = P.PR_AD_PH_KEY AND P.PR_AD_PH_KEY > 0 WHERE P.PR_NA_KEY") +
            aIn + QStringLiteral(" AND P.PR_TYPE IN (") + types.join(QLatin1Char(',')) +
            QStringLiteral(") ORDER BY P.PR_KEY");
-    ds->SetSQL(sql);
-    if (!ds->Open())
-      return fail(ds->LastError());
-    for (; !ds->Eof(); ds->Next()) {
-      const int key = intColumn(*ds, "PR_NA_KEY");
-      const auto row = aRows.constFind(key);
-      if (row == aRows.constEnd())
-        continue;
+    QString error;
+    const bool ok = eachRow(fFiller.DBConnection(), sql, error, [&](const TResultRow &aDS) {
+      const int key = aDS.Field(0).AsInteger();
+      const auto row = aRows.find(key);
+      if (row == aRows.end() || row->ConType == ctProject)
+        return; // a project has no phones or addresses
       bool resolved = false;
-      const TQVField ownerField = ds->FieldByName(owner);
-      if (!ownerField.IsNull()) {
-        const int ownerKey = ownerField.AsInteger();
+      const TQVField owner = aDS.Field(2);
+      if (!owner.IsNull()) {
+        const int ownerKey = owner.AsInteger();
         const auto company = aCompanies.constFind(key);
         resolved = ownerKey == key ||
                    (row->ConType == ctPerson && company != aCompanies.constEnd() && ownerKey == company.value());
       }
-      aRead(*ds, key, intColumn(*ds, "PR_TYPE"), resolved);
-    }
-    ds->Close();
-    return true;
+      aRead(aDS, row.value(), aDS.Field(1).AsInteger(), resolved);
+    });
+    return ok || fail(error);
   };
-  QHash<int, std::map<int, std::optional<QString>>> phones;
-  QHash<int, std::map<int, std::optional<TAddressFields>>> addresses;
+  // The primary mailing address of each contact whose link resolved.
+  QHash<int, TAddressFields> mailing;
   const bool ok =
       run({ptPrimaryPhone, ptPrimaryFax}, "QV_PHONE", "PH_KEY", "PH_NA_KEY",
           {QStringLiteral("PH_COUNTRYCODE"), QStringLiteral("PH_AREACODE"), QStringLiteral("PH_PHONE"),
            QStringLiteral("PH_EXTENSION")},
-          [&](const TQVQuery &aDS, int aKey, int aType, bool aResolved) {
-            phones[aKey][aType] = aResolved ? std::optional<QString>(TCU::FormatPhoneNumber(
-                                                  column(aDS, "PH_COUNTRYCODE"), column(aDS, "PH_AREACODE"),
-                                                  column(aDS, "PH_PHONE"), column(aDS, "PH_EXTENSION")))
-                                            : std::nullopt;
+          [&](const TResultRow &aDS, TQVMergeValueRow &aRow, int aType, bool aResolved) {
+            (aType == ptPrimaryPhone ? aRow.PrimaryPhone : aRow.PrimaryFax) =
+                aResolved ? TCU::FormatPhoneNumber(aDS.Field(3).AsString(), aDS.Field(4).AsString(),
+                                                   aDS.Field(5).AsString(), aDS.Field(6).AsString())
+                          : QString();
           }) &&
       run({ptPrimaryMailingAddress, ptPrimaryEmail}, "QV_ADDRESS", "AD_KEY", "AD_NA_KEY", fAddressColumns,
-          [&](const TQVQuery &aDS, int aKey, int aType, bool aResolved) {
-            std::optional<TAddressFields> a;
-            if (aResolved) {
-              a.emplace();
-              a->Read(aDS);
+          [&](const TResultRow &aDS, TQVMergeValueRow &aRow, int aType, bool aResolved) {
+            if (aType == ptPrimaryEmail) {
+              aRow.PrimaryEmail = aResolved ? readAddress(aDS, 3, fAddressColumns).Email : QString();
+            } else if (aResolved) {
+              mailing.insert(aRow.NAKey, readAddress(aDS, 3, fAddressColumns));
+            } else {
+              mailing.remove(aRow.NAKey);
             }
-            addresses[aKey][aType] = std::move(a);
           });
   if (!ok)
     return false;
+  if (!fAddress)
+    return true;
   QList<int> needFirst;
   for (auto it = aRows.begin(); it != aRows.end(); ++it) {
-    TQVMergeValueRow &row = it.value();
-    if (row.ConType == ctProject)
-      continue; // a project has no phones or addresses
-    if (const QString *f = resolvedEntry(phones, row.NAKey, ptPrimaryPhone))
-      row.PrimaryPhone = *f;
-    if (const QString *f = resolvedEntry(phones, row.NAKey, ptPrimaryFax))
-      row.PrimaryFax = *f;
-    if (const TAddressFields *f = resolvedEntry(addresses, row.NAKey, ptPrimaryEmail))
-      row.PrimaryEmail = f->Email;
-    if (fAddress) {
-      const TAddressFields *f = resolvedEntry(addresses, row.NAKey, ptPrimaryMailingAddress);
-      if (f && !f->Description.isEmpty())
-        setAddress(row, *f);
-      else
-        needFirst << row.NAKey;
-    }
+    if (it->ConType == ctProject)
+      continue;
+    const auto address = mailing.constFind(it.key());
+    if (address != mailing.constEnd() && !address->Description.isEmpty())
+      setAddress(it.value(), address.value());
+    else
+      needFirst << it.key();
   }
   return needFirst.isEmpty() || readFirstAddresses(aRows, needFirst);
 }
@@ -404,59 +371,61 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
 // The first postal entry among the contact's own addresses.
 bool TQVMergeValueReader::readFirstAddresses(QHash<int, TQVMergeValueRow> &aRows, const QList<int> &aKeys)
 {
-  std::unique_ptr<TQVQuery> ds = fFiller.DBConnection()->MakeQuery();
-  ds->SetSQL(QStringLiteral("SELECT AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, AD_COUNTRY, AD_URL, "
-                            "AD_EMAIL FROM QV_ADDRESS WHERE AD_NA_KEY IN (") +
-             keyList(aKeys) + QStringLiteral(") ORDER BY AD_KEY"));
-  if (!ds->Open())
-    return fail(ds->LastError());
-  for (; !ds->Eof(); ds->Next()) {
-    TAddressFields a;
-    a.Read(*ds);
-    const auto row = aRows.find(a.Owner);
-    if (row != aRows.end() && !row->HasAddress && !a.IsEmail())
-      setAddress(row.value(), a);
-  }
-  return true;
+  QStringList columns;
+  for (const auto &[name, field] : kAddressColumns)
+    columns << QLatin1String(name);
+  QString error;
+  const bool ok = eachRow(fFiller.DBConnection(),
+                          QStringLiteral("SELECT AD_NA_KEY, ") + columns.join(QStringLiteral(", ")) +
+                              QStringLiteral(" FROM QV_ADDRESS WHERE AD_NA_KEY") + keyList(aKeys) +
+                              QStringLiteral(" ORDER BY AD_KEY"),
+                          error, [&](const TResultRow &aDS) {
+                            const auto row = aRows.find(aDS.Field(0).AsInteger());
+                            if (row == aRows.end() || row->HasAddress)
+                              return;
+                            const TAddressFields a = readAddress(aDS, 1, columns);
+                            if (!a.IsEmail())
+                              setAddress(row.value(), a);
+                          });
+  return ok || fail(error);
 }
 
 // The first value of each definition named, as a record's list gives it.
 bool TQVMergeValueReader::readProperties(const QString &aIn, QHash<int, TQVMergeValueRow> &aRows)
 {
-  std::unique_ptr<TQVQuery> ds = fFiller.DBConnection()->MakeQuery();
-  QString columns;
+  QString sql = QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY");
   for (const QString &c : fPropColumns)
-    columns += QStringLiteral(", ") + c;
-  ds->SetSQL(QStringLiteral("SELECT PD_NA_KEY, PD_PI_KEY") + columns + QStringLiteral(" FROM QV_PDATA WHERE PD_NA_KEY") +
-             aIn + QStringLiteral(" AND PD_PI_KEY IN (") + fPropDefKeys.join(QLatin1Char(',')) +
-             QStringLiteral(") ORDER BY PD_KEY"));
-  if (!ds->Open())
-    return fail(ds->LastError());
-  for (; !ds->Eof(); ds->Next()) {
-    const auto row = aRows.find(intColumn(*ds, "PD_NA_KEY"));
-    const int defKey = intColumn(*ds, "PD_PI_KEY");
+    sql += QStringLiteral(", ") + c;
+  sql += QStringLiteral(" FROM QV_PDATA WHERE PD_NA_KEY") + aIn + QStringLiteral(" AND PD_PI_KEY") +
+         keyList(fPropDefKeys) + QStringLiteral(" ORDER BY PD_KEY");
+  QString error;
+  const bool ok = eachRow(fFiller.DBConnection(), sql, error, [&](const TResultRow &aDS) {
+    const auto row = aRows.find(aDS.Field(0).AsInteger());
+    const int defKey = aDS.Field(1).AsInteger();
     if (row == aRows.end() || row->Properties.contains(defKey))
-      continue;
+      return;
     auto value = std::make_unique<TQVProperty>();
     value->SetWriteMode(wmCreation);
     value->SetOwnerDBKey(row->NAKey);
     value->SetPropDefKey(defKey);
-    // A column not read stays as a value without it.
-    const TQVField date = ds->FieldByName(QLatin1String("PD_DATE"));
-    if (date.Exists() && !date.IsNull())
-      value->SetDateValue(date.AsDateTime());
-    const TQVField number = ds->FieldByName(QLatin1String("PD_FLOAT"));
-    if (number.Exists() && !number.IsNull())
-      value->SetFloatValue(number.AsFloat());
-    const TQVField whole = ds->FieldByName(QLatin1String("PD_INT"));
-    if (whole.Exists() && !whole.IsNull())
-      value->SetIntegerValue(whole.AsInteger());
-    const TQVField text = ds->FieldByName(QLatin1String("PD_VARCHAR"));
-    if (text.Exists() && !text.IsNull())
-      value->SetStringValue(text.AsString());
+    // A column not read leaves the value as one without it.
+    for (int i = 0; i < fPropColumns.size(); ++i) {
+      const TQVField f = aDS.Field(2 + i);
+      if (f.IsNull())
+        continue;
+      const QString &c = fPropColumns[i];
+      if (c == QLatin1String("PD_DATE"))
+        value->SetDateValue(f.AsDateTime());
+      else if (c == QLatin1String("PD_FLOAT"))
+        value->SetFloatValue(f.AsFloat());
+      else if (c == QLatin1String("PD_INT"))
+        value->SetIntegerValue(f.AsInteger());
+      else
+        value->SetStringValue(f.AsString());
+    }
     value->SetWriteMode(wmLocal);
     row->Properties.insert(defKey, value.get());
     fValues.push_back(std::move(value));
-  }
-  return true;
+  });
+  return ok || fail(error);
 }

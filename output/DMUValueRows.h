@@ -85,11 +85,12 @@ private:
 
   TQVDBDataFiller &fFiller;
   QStringList fNameColumns;
+  bool fActive = false;
   bool fOrganization = false;
   QList<int> fPrimaryTypes;
   bool fAddress = false;
   QStringList fAddressColumns;
-  QStringList fPropDefKeys;
+  QList<int> fPropDefKeys;
   QStringList fPropColumns;
   std::vector<std::unique_ptr<TQVProperty>> fValues;
   QString fLastError;
