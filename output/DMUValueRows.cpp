@@ -281,7 +281,7 @@ bool TQVMergeValueReader::readNames(const QString &aIn, QHash<int, TQVMergeValue
       if (fOrganization)
         row.Organization = aDS.Field(col++).AsString();
     }
-    aRows.insert(key, row);
+    aRows.insert(key, std::move(row));
   });
   return ok || fail(error);
 }
@@ -293,8 +293,8 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
                                         const QHash<int, int> &aCompanies)
 {
   // One statement for the phone kinds and one for the address kinds, each
-  // with the columns the codes show after the link's contact, kind and
-  // the linked row's owner.
+  // with the columns the codes show after the link's contact, its kind
+  // and the linked row's owner; aRead gets the first of those columns.
   auto run = [&](std::initializer_list<int> aKinds, const char *aTable, const char *aKeyColumn,
                  const char *aOwnerColumn, const QStringList &aColumns, auto aRead) {
     QStringList types;
@@ -303,7 +303,11 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
         types << QString::number(t);
     if (types.isEmpty())
       return true;
-    QString sql = QStringLiteral("SELECT P.PR_NA_KEY, P.PR_TYPE, X.") + QLatin1String(aOwnerColumn);
+    // With one kind asked for, the kind goes without saying.
+    const bool oneKind = types.size() == 1;
+    const int ownerCol = oneKind ? 1 : 2;
+    QString sql = QStringLiteral("SELECT P.PR_NA_KEY, ") + (oneKind ? QString() : QStringLiteral("P.PR_TYPE, ")) +
+                  QStringLiteral("X.") + QLatin1String(aOwnerColumn);
     for (const QString &c : aColumns)
       sql += QStringLiteral(", X.") + c;
     // A link naming no row (key 0 or -1) resolves to nothing.
@@ -318,14 +322,14 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
       if (row == aRows.end() || row->ConType == ctProject)
         return; // a project has no phones or addresses
       bool resolved = false;
-      const TQVField owner = aDS.Field(2);
+      const TQVField owner = aDS.Field(ownerCol);
       if (!owner.IsNull()) {
         const int ownerKey = owner.AsInteger();
         const auto company = aCompanies.constFind(key);
         resolved = ownerKey == key ||
                    (row->ConType == ctPerson && company != aCompanies.constEnd() && ownerKey == company.value());
       }
-      aRead(aDS, row.value(), aDS.Field(1).AsInteger(), resolved);
+      aRead(aDS, ownerCol + 1, row.value(), oneKind ? types.front().toInt() : aDS.Field(1).AsInteger(), resolved);
     });
     return ok || fail(error);
   };
@@ -335,18 +339,18 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
       run({ptPrimaryPhone, ptPrimaryFax}, "QV_PHONE", "PH_KEY", "PH_NA_KEY",
           {QStringLiteral("PH_COUNTRYCODE"), QStringLiteral("PH_AREACODE"), QStringLiteral("PH_PHONE"),
            QStringLiteral("PH_EXTENSION")},
-          [&](const TResultRow &aDS, TQVMergeValueRow &aRow, int aType, bool aResolved) {
+          [&](const TResultRow &aDS, int aFirst, TQVMergeValueRow &aRow, int aType, bool aResolved) {
             (aType == ptPrimaryPhone ? aRow.PrimaryPhone : aRow.PrimaryFax) =
-                aResolved ? TCU::FormatPhoneNumber(aDS.Field(3).AsString(), aDS.Field(4).AsString(),
-                                                   aDS.Field(5).AsString(), aDS.Field(6).AsString())
+                aResolved ? TCU::FormatPhoneNumber(aDS.Field(aFirst).AsString(), aDS.Field(aFirst + 1).AsString(),
+                                                   aDS.Field(aFirst + 2).AsString(), aDS.Field(aFirst + 3).AsString())
                           : QString();
           }) &&
       run({ptPrimaryMailingAddress, ptPrimaryEmail}, "QV_ADDRESS", "AD_KEY", "AD_NA_KEY", fAddressColumns,
-          [&](const TResultRow &aDS, TQVMergeValueRow &aRow, int aType, bool aResolved) {
+          [&](const TResultRow &aDS, int aFirst, TQVMergeValueRow &aRow, int aType, bool aResolved) {
             if (aType == ptPrimaryEmail) {
-              aRow.PrimaryEmail = aResolved ? readAddress(aDS, 3, fAddressColumns).Email : QString();
+              aRow.PrimaryEmail = aResolved ? readAddress(aDS, aFirst, fAddressColumns).Email : QString();
             } else if (aResolved) {
-              mailing.insert(aRow.NAKey, readAddress(aDS, 3, fAddressColumns));
+              mailing.insert(aRow.NAKey, readAddress(aDS, aFirst, fAddressColumns));
             } else {
               mailing.remove(aRow.NAKey);
             }
