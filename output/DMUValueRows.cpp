@@ -139,8 +139,8 @@ TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QString
   TQVPropertyManager *manager = aWithProperties && aFiller.DBConnection() ? aFiller.PropertyManager() : nullptr;
   for (const QString &c : aCodes) {
     for (const auto &[code, column] : kNameColumns)
-      if (c == QLatin1String(code) && !fNameColumns.contains(QLatin1String(column.first)))
-        fNameColumns << QLatin1String(column.first);
+      if (c == QLatin1String(code))
+        addColumn(fNameColumns, QLatin1String(column.first));
     for (const auto &[code, column] : addressCodes)
       if (c == QLatin1String(code)) {
         fAddress = true;
