@@ -383,10 +383,25 @@ QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact,
   return GetFieldValue(aFiller, TQVMergeValueRow::OfContact(aContact), aCode, aLookInProperties);
 }
 
+TDMUU::TResolvedCode TDMUU::ResolveCode(const QString &aCode)
+{
+  TResolvedCode code;
+  code.Id = codeId(aCode);
+  if (code.Id == ciNone && !ParsePropertyCode(aCode, code.TabType, code.PropDefKey))
+    code.TabType = code.PropDefKey = 0;
+  return code;
+}
+
 QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aRow, const QString &aCode,
                              bool aLookInProperties)
 {
-  switch (codeId(aCode)) {
+  return GetFieldValue(aFiller, aRow, ResolveCode(aCode), aLookInProperties);
+}
+
+QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aRow, const TResolvedCode &aCode,
+                             bool aLookInProperties)
+{
+  switch (aCode.Id) {
   case ciDisplayName:
     return aRow.DisplayName;
   case ciFirstName:
@@ -428,12 +443,10 @@ QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &a
     return aRow.Country;
   case ciWebSite:
     return aRow.Url;
-  default: {
-    int type = 0, key = 0;
-    if (!aLookInProperties || !ParsePropertyCode(aCode, type, key) || (type != 1 && type != 2))
+  default:
+    if (!aLookInProperties || (aCode.TabType != 1 && aCode.TabType != 2))
       return {};
-    return propertyValue(aFiller, aRow.Properties.value(key), key);
-  }
+    return propertyValue(aFiller, aRow.Properties.value(aCode.PropDefKey), aCode.PropDefKey);
   }
 }
 

@@ -68,6 +68,16 @@ public:
   // The same from a contact's value row (TQVMergeValueRow).
   static QString GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aContact, const QString &aCode,
                                bool aLookInProperties);
+  // A code looked up once, for a run that shows it for many contacts.
+  struct TResolvedCode
+  {
+    int Id = 0;
+    int TabType = 0;
+    int PropDefKey = 0;
+  };
+  static TResolvedCode ResolveCode(const QString &aCode);
+  static QString GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aContact,
+                               const TResolvedCode &aCode, bool aLookInProperties);
   // The value in an opportunity merge: the opportunity's own value, else
   // its property value, else the contact's value without properties.
   static QString GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, TQVContactData *aContact,

@@ -145,8 +145,8 @@ TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QString
       if (c == QLatin1String(code)) {
         fAddress = true;
         addType(ptPrimaryMailingAddress);
-        addColumn(fAddressColumns, QStringLiteral("AD_DESCRIPTION"));
-        addColumn(fAddressColumns, QLatin1String(column));
+        addColumn(fMailingColumns, QStringLiteral("AD_DESCRIPTION"));
+        addColumn(fMailingColumns, QLatin1String(column));
       }
     if (c == QLatin1String("{*Active*}"))
       fActive = true;
@@ -158,7 +158,6 @@ TQVMergeValueReader::TQVMergeValueReader(TQVDBDataFiller &aFiller, const QString
       addType(ptPrimaryFax);
     else if (c == QLatin1String("{*Primary Email*}") || c == QLatin1String("{*Email*}")) {
       addType(ptPrimaryEmail);
-      addColumn(fAddressColumns, QStringLiteral("AD_EMAIL"));
     }
     // A value shows through its definition (TDMUU), so only the columns
     // its kind shows are read; a code without a definition shows nothing.
@@ -292,9 +291,9 @@ bool TQVMergeValueReader::readNames(const QString &aIn, QHash<int, TQVMergeValue
 bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeValueRow> &aRows,
                                         const QHash<int, int> &aCompanies)
 {
-  // One statement for the phone kinds and one for the address kinds, each
-  // with the columns the codes show after the link's contact, its kind
-  // and the linked row's owner; aRead gets the first of those columns.
+  // A statement per group of kinds that show the same columns, with those
+  // columns after the link's contact, its kind and the linked row's owner;
+  // aRead gets the first of the shown columns.
   auto run = [&](std::initializer_list<int> aKinds, const char *aTable, const char *aKeyColumn,
                  const char *aOwnerColumn, const QStringList &aColumns, auto aRead) {
     QStringList types;
@@ -345,15 +344,18 @@ bool TQVMergeValueReader::readPrimaries(const QString &aIn, QHash<int, TQVMergeV
                                                    aDS.Field(aFirst + 2).AsString(), aDS.Field(aFirst + 3).AsString())
                           : QString();
           }) &&
-      run({ptPrimaryMailingAddress, ptPrimaryEmail}, "QV_ADDRESS", "AD_KEY", "AD_NA_KEY", fAddressColumns,
-          [&](const TResultRow &aDS, int aFirst, TQVMergeValueRow &aRow, int aType, bool aResolved) {
-            if (aType == ptPrimaryEmail) {
-              aRow.PrimaryEmail = aResolved ? readAddress(aDS, aFirst, fAddressColumns).Email : QString();
-            } else if (aResolved) {
-              mailing.insert(aRow.NAKey, readAddress(aDS, aFirst, fAddressColumns));
-            } else {
+      // The mailing address and the e-mail address show different columns,
+      // so each kind has a statement of its own.
+      run({ptPrimaryMailingAddress}, "QV_ADDRESS", "AD_KEY", "AD_NA_KEY", fMailingColumns,
+          [&](const TResultRow &aDS, int aFirst, TQVMergeValueRow &aRow, int, bool aResolved) {
+            if (aResolved)
+              mailing.insert(aRow.NAKey, readAddress(aDS, aFirst, fMailingColumns));
+            else
               mailing.remove(aRow.NAKey);
-            }
+          }) &&
+      run({ptPrimaryEmail}, "QV_ADDRESS", "AD_KEY", "AD_NA_KEY", {QStringLiteral("AD_EMAIL")},
+          [&](const TResultRow &aDS, int aFirst, TQVMergeValueRow &aRow, int, bool aResolved) {
+            aRow.PrimaryEmail = aResolved ? aDS.Field(aFirst).AsString() : QString();
           });
   if (!ok)
     return false;

@@ -89,7 +89,7 @@ private:
   bool fOrganization = false;
   QList<int> fPrimaryTypes;
   bool fAddress = false;
-  QStringList fAddressColumns;
+  QStringList fMailingColumns;
   QList<int> fPropDefKeys;
   QStringList fPropColumns;
   std::vector<std::unique_ptr<TQVProperty>> fValues;

@@ -1076,6 +1076,9 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // contact records: a merge of thousands would spend most of its time
   // building them.
   TQVMergeValueReader reader(fFiller, used, aMergeType == mtContact);
+  QList<TDMUU::TResolvedCode> resolved;
+  for (const QString &c : used)
+    resolved << TDMUU::ResolveCode(c);
 
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
@@ -1175,9 +1178,10 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       values.AllBraced = allBraced;
       values.Codes.reserve(used.size());
       bool blank = false;
-      for (const QString &c : used) {
+      for (qsizetype u = 0; u < used.size(); ++u) {
+        const QString &c = used[u];
         const QString value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
-                                                  : TDMUU::GetFieldValue(&fFiller, *contact, c, true);
+                                                  : TDMUU::GetFieldValue(&fFiller, *contact, resolved[u], true);
         values.Codes.append({c, cleanValue(value)});
         if (value.isEmpty() && !blank) {
           blank = true;
