@@ -12,6 +12,7 @@
 //            primary phone, primary address, properties); per person the
 //            template's body copied with each code replaced as plain text;
 //            page breaks between; the parts zipped with QuaZip
+// Each side runs twice in turns; the faster run of each counts.
 // Prints one line per engine: docmerge engine=E product_s= bare_s= ratio=
 
 #include "DocumentMerge.h"
@@ -320,18 +321,25 @@ Figures measure(QVTestEngine aEngine)
   filler.SetDBConnection(con.get());
   TQVDocumentMerge merge(filler);
 
+  // Each side twice, in turns, the faster of its two runs counting: on a
+  // shared machine one run of either can fall into a busy moment, and the
+  // first statements on fresh tables pay for what the second side reuses.
   QElapsedTimer timer;
-  timer.start();
-  const TQVMergeResult result = merge.Run(letter, records, mtContact, dir.filePath(QStringLiteral("product.docx")),
-                                          nullptr);
-  f.Product = timer.nsecsElapsed() / 1e9;
-  EXPECT_TRUE(result.Written) << result.Error.toStdString();
-  EXPECT_EQ(result.Copies, kPersons);
-  EXPECT_TRUE(result.Blanks.isEmpty());
+  for (int round = 0; round < 2; ++round) {
+    timer.start();
+    const TQVMergeResult result = merge.Run(letter, records, mtContact, dir.filePath(QStringLiteral("product.docx")),
+                                            nullptr);
+    const double product = timer.nsecsElapsed() / 1e9;
+    EXPECT_TRUE(result.Written) << result.Error.toStdString();
+    EXPECT_EQ(result.Copies, kPersons);
+    EXPECT_TRUE(result.Blanks.isEmpty());
 
-  timer.restart();
-  EXPECT_TRUE(bareMerge(*con, keys, dir.filePath(QStringLiteral("bare.docx"))));
-  f.Bare = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    EXPECT_TRUE(bareMerge(*con, keys, dir.filePath(QStringLiteral("bare.docx"))));
+    const double bare = timer.nsecsElapsed() / 1e9;
+    f.Product = round == 0 ? product : std::min(f.Product, product);
+    f.Bare = round == 0 ? bare : std::min(f.Bare, bare);
+  }
   return f;
 }
 

@@ -1,4 +1,5 @@
 #include "DMUU.h"
+#include "DMUValueRows.h"
 
 #include "CLU.h"
 #include "CU.h"
@@ -154,9 +155,8 @@ QString linkedName(TQVDBDataFiller *aFiller, int aNAKey)
 }
 
 // Steps 2 to 5 of a property code's value, once the owner kind matched.
-QString propertyValue(TQVDBDataFiller *aFiller, TQVPropertyList *aValues, int aPropDefKey)
+QString propertyValue(TQVDBDataFiller *aFiller, TQVProperty *prop, int aPropDefKey)
 {
-  TQVProperty *prop = aValues ? aValues->PropertyByPropDefKey(aPropDefKey) : nullptr;
   if (!prop)
     return {};
   TQVPropDef *def = nullptr;
@@ -185,18 +185,6 @@ QString propertyValue(TQVDBDataFiller *aFiller, TQVPropertyList *aValues, int aP
   default:
     return {};
   }
-}
-
-// The primary mailing address when it has a description, else the first
-// postal entry.
-const TQVAddress *addressSource(TQVAddressList *aList)
-{
-  if (!aList)
-    return nullptr;
-  const TQVAddress *prim = aList->PrimAddress();
-  if (prim && !prim->Description().isEmpty())
-    return prim;
-  return aList->FirstAddress();
 }
 
 } // namespace
@@ -374,7 +362,8 @@ QString TDMUU::GetPropertyFieldValue(TQVDBDataFiller *aFiller, TQVContactData *a
   int type = 0, key = 0;
   if (!aContact || !ParsePropertyCode(aCode, type, key) || (type != 1 && type != 2))
     return {};
-  return propertyValue(aFiller, aContact->Properties(), key);
+  TQVPropertyList *values = aContact->Properties();
+  return propertyValue(aFiller, values ? values->PropertyByPropDefKey(key) : nullptr, key);
 }
 
 QString TDMUU::GetPropertyFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, const QString &aCode)
@@ -382,7 +371,8 @@ QString TDMUU::GetPropertyFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, con
   int type = 0, key = 0;
   if (!aOpp || !ParsePropertyCode(aCode, type, key) || type != 4)
     return {};
-  return propertyValue(aFiller, aOpp->Properties(), key);
+  TQVPropertyList *values = aOpp->Properties();
+  return propertyValue(aFiller, values ? values->PropertyByPropDefKey(key) : nullptr, key);
 }
 
 QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact, const QString &aCode,
@@ -390,63 +380,73 @@ QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact,
 {
   if (!aContact)
     return {};
-  auto *withAddr = dynamic_cast<TQVContactWithAddresses *>(aContact);
-  auto address = [withAddr] { return addressSource(withAddr ? withAddr->Addresses() : nullptr); };
-  switch (codeId(aCode)) {
+  return GetFieldValue(aFiller, TQVMergeValueRow::OfContact(aContact), aCode, aLookInProperties);
+}
+
+TDMUU::TResolvedCode TDMUU::ResolveCode(const QString &aCode)
+{
+  TResolvedCode code;
+  code.Id = codeId(aCode);
+  if (code.Id == ciNone && !ParsePropertyCode(aCode, code.TabType, code.PropDefKey))
+    code.TabType = code.PropDefKey = 0;
+  return code;
+}
+
+QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aRow, const QString &aCode,
+                             bool aLookInProperties)
+{
+  return GetFieldValue(aFiller, aRow, ResolveCode(aCode), aLookInProperties);
+}
+
+QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aRow, const TResolvedCode &aCode,
+                             bool aLookInProperties)
+{
+  switch (aCode.Id) {
   case ciDisplayName:
-    return aContact->DisplayName();
+    return aRow.DisplayName;
   case ciFirstName:
-    return aContact->FirstName();
+    return aRow.FirstName;
   case ciLastName:
-    return aContact->LastName();
+    return aRow.LastName;
   case ciMiddleName:
-    return aContact->MiddleName();
+    return aRow.MiddleName;
   case ciSalutation:
-    return aContact->Salutation();
+    return aRow.Salutation;
   case ciGender:
-    return aContact->Gender();
+    return aRow.Gender;
   case ciGeneration:
-    return aContact->Generation();
-  case ciOrganization: {
-    auto *asc = dynamic_cast<TQVContactAscCompData *>(aContact);
-    return asc && asc->IsCompanyCreated() ? asc->Company()->DisplayName() : QString();
-  }
+    return aRow.Generation;
+  case ciOrganization:
+    return aRow.Organization;
   case ciActive:
-    return aContact->Active() ? QStringLiteral("Active") : QStringLiteral("Inactive");
+    return aRow.Active ? QStringLiteral("Active") : QStringLiteral("Inactive");
   case ciContactKey:
     // A company's key too: a letter quoting a reference number is as
     // useful to an organization as to a person.
-    return aContact->DBKey() > 0 ? QString::number(aContact->DBKey()) : QString();
+    return aRow.NAKey > 0 ? QString::number(aRow.NAKey) : QString();
   case ciPrimaryFax:
-  case ciPrimaryPhone: {
-    TQVPhoneList *phones = withAddr ? withAddr->Phones() : nullptr;
-    if (!phones)
-      return {};
-    return TCU::FormatPhoneNumber(codeId(aCode) == ciPrimaryFax ? phones->PrimFax() : phones->PrimPhone());
-  }
+    return aRow.PrimaryFax;
+  case ciPrimaryPhone:
+    return aRow.PrimaryPhone;
   case ciPrimaryEmail:
-  case ciEmail: {
-    const TQVAddress *mail = withAddr ? withAddr->Addresses()->PrimEmail() : nullptr;
-    return mail ? mail->Email() : QString();
-  }
-  case ciAddress: {
-    // Lines stay apart by a carriage return, which a merge turns into a
-    // line break.
-    const TQVAddress *a = address();
-    return a ? QString(a->Addr()).remove(QLatin1Char('\n')) : QString();
-  }
+  case ciEmail:
+    return aRow.PrimaryEmail;
+  case ciAddress:
+    return aRow.Addr;
   case ciCity:
-    return address() ? address()->City() : QString();
+    return aRow.City;
   case ciState:
-    return address() ? address()->State() : QString();
+    return aRow.State;
   case ciPostalCode:
-    return address() ? address()->Zip() : QString();
+    return aRow.Zip;
   case ciCountry:
-    return address() ? address()->Country() : QString();
+    return aRow.Country;
   case ciWebSite:
-    return address() ? address()->Url() : QString();
+    return aRow.Url;
   default:
-    return aLookInProperties ? GetPropertyFieldValue(aFiller, aContact, aCode) : QString();
+    if (!aLookInProperties || (aCode.TabType != 1 && aCode.TabType != 2))
+      return {};
+    return propertyValue(aFiller, aRow.Properties.value(aCode.PropDefKey), aCode.PropDefKey);
   }
 }
 
@@ -484,10 +484,17 @@ QString TDMUU::GetOpportunityValue(TQVOpp *aOpp, const QString &aCode)
 
 QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, TQVContactData *aContact, const QString &aCode)
 {
+  const TQVMergeValueRow row = TQVMergeValueRow::OfContact(aContact);
+  return GetFieldValue(aFiller, aOpp, aContact ? &row : nullptr, aCode);
+}
+
+QString TDMUU::GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, const TQVMergeValueRow *aContact,
+                             const QString &aCode)
+{
   QString value = GetOpportunityValue(aOpp, aCode);
   if (value.isEmpty())
     value = GetPropertyFieldValue(aFiller, aOpp, aCode);
-  if (value.isEmpty())
-    value = GetFieldValue(aFiller, aContact, aCode, false);
+  if (value.isEmpty() && aContact)
+    value = GetFieldValue(aFiller, *aContact, aCode, false);
   return value;
 }

@@ -12,6 +12,7 @@ class TQVContactData;
 class TQVDBDataFiller;
 class TQVOpp;
 class TQVPropertyManager;
+struct TQVMergeValueRow;
 
 // The merge codes of documents and mail: "{*" field name "*}" and property
 // codes "{*T|K|||W:tab:property*}", the catalogue the user picks them from,
@@ -64,9 +65,24 @@ public:
   // when aLookInProperties is set.
   static QString GetFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact, const QString &aCode,
                                bool aLookInProperties);
+  // The same from a contact's value row (TQVMergeValueRow).
+  static QString GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aContact, const QString &aCode,
+                               bool aLookInProperties);
+  // A code looked up once, for a run that shows it for many contacts.
+  struct TResolvedCode
+  {
+    int Id = 0;
+    int TabType = 0;
+    int PropDefKey = 0;
+  };
+  static TResolvedCode ResolveCode(const QString &aCode);
+  static QString GetFieldValue(TQVDBDataFiller *aFiller, const TQVMergeValueRow &aContact,
+                               const TResolvedCode &aCode, bool aLookInProperties);
   // The value in an opportunity merge: the opportunity's own value, else
   // its property value, else the contact's value without properties.
   static QString GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, TQVContactData *aContact,
+                               const QString &aCode);
+  static QString GetFieldValue(TQVDBDataFiller *aFiller, TQVOpp *aOpp, const TQVMergeValueRow *aContact,
                                const QString &aCode);
   // A person (T = 1) or organization (T = 2) property code's value.
   static QString GetPropertyFieldValue(TQVDBDataFiller *aFiller, TQVContactData *aContact, const QString &aCode);

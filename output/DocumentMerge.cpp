@@ -1,6 +1,7 @@
 #include "DocumentMerge.h"
 
 #include "DMUU.h"
+#include "DMUValueRows.h"
 #include "File_IO.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -868,26 +869,6 @@ bool isPropertyCode(const QString &aCode, int aTabType)
   return TDMUU::ParsePropertyCode(aCode, type, key) && type == aTabType;
 }
 
-// The contact parts the used codes need, and no more.
-TQVFillOptionsSet fillOptions(const QStringList &aUsed, TMergeType aType)
-{
-  TQVFillOptionsSet options = 0;
-  for (const QString &c : aUsed) {
-    if (c == QLatin1String("{*Primary Fax*}") || c == QLatin1String("{*Primary Phone*}"))
-      options |= foPhone;
-    else if (c == QLatin1String("{*Organization Name*}"))
-      continue; // read once per batch by the run, not per contact
-    else if (c == QLatin1String("{*Address*}") || c == QLatin1String("{*City*}") || c == QLatin1String("{*State*}") ||
-             c == QLatin1String("{*Postal Code*}") || c == QLatin1String("{*Country*}") ||
-             c == QLatin1String("{*Web Site*}") || c == QLatin1String("{*Primary Email*}") ||
-             c == QLatin1String("{*Email*}"))
-      options |= foAddress;
-    else if (aType == mtContact && (isPropertyCode(c, 1) || isPropertyCode(c, 2)))
-      options |= foProperties;
-  }
-  return options;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1086,14 +1067,18 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
-  const TQVFillOptionsSet options = fillOptions(used, aMergeType);
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
   const bool allBraced =
       std::all_of(used.begin(), used.end(), [](const QString &c) { return c.startsWith(QLatin1String("{*")); });
-  const QString organizationCode = QStringLiteral("{*Organization Name*}");
-  const bool usesCompany = used.contains(organizationCode);
+  // Only the columns and parts the codes show are read, never whole
+  // contact records: a merge of thousands would spend most of its time
+  // building them.
+  TQVMergeValueReader reader(fFiller, used, aMergeType == mtContact);
+  QList<TDMUU::TResolvedCode> resolved;
+  for (const QString &c : used)
+    resolved << TDMUU::ResolveCode(c);
 
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
@@ -1147,23 +1132,17 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       keys << aRecords[i].NAKey;
       oppKeys << QString::number(aRecords[i].OOKey);
     }
-    std::map<int, std::unique_ptr<TQVContactData>> contacts = fFiller.FillContactsByKeys(keys, options);
+    QHash<int, TQVMergeValueRow> contacts;
+    if (!reader.Read(keys, contacts)) {
+      result.Error = tr("The contacts' data could not be read: %1").arg(reader.LastError());
+      result.MergedKeys.clear();
+      if (aProgress)
+        aProgress->Finish();
+      return result;
+    }
     TQVOppList opps(nullptr);
     if (aMergeType == mtOpp)
       fFiller.FillOppList(oppKeys, &opps);
-    // The companies' names, each read once for the batch rather than
-    // copied into every member.
-    QHash<int, QString> companyNames;
-    if (usesCompany) {
-      QList<int> companyKeys;
-      for (const auto &entry : contacts)
-        if (auto *asc = dynamic_cast<TQVContactAscCompData *>(entry.second.get()))
-          if (asc->NameLink()->CompanyKey() > 0 && !companyKeys.contains(asc->NameLink()->CompanyKey()))
-            companyKeys << asc->NameLink()->CompanyKey();
-      for (const auto &entry : fFiller.FillContactsByKeys(companyKeys, 0))
-        if (entry.second->ConType() == ctCompany)
-          companyNames.insert(entry.first, entry.second->DisplayName());
-    }
     for (int i = from; i < to; ++i) {
       if (aProgress && aProgress->StopRequested()) {
         result.Stopped = true;
@@ -1172,21 +1151,21 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       if (aProgress)
         aProgress->SetPosition(int(std::lround(double(i) / n * 100)));
       const TQVMergeRecord &rec = aRecords[i];
-      auto found = contacts.find(rec.NAKey);
-      TQVContactData *contact = found == contacts.end() ? nullptr : found->second.get();
+      const auto found = contacts.constFind(rec.NAKey);
+      const TQVMergeValueRow *contact = found == contacts.constEnd() ? nullptr : &found.value();
       TQVOpp *opp = nullptr;
       if (aMergeType == mtOpp)
         for (int o = 0; o < opps.Count(); ++o)
           if (opps.GetOpp(o)->DBKey() == rec.OOKey && opps.GetOpp(o)->OwnerDBKey() == rec.NAKey)
             opp = opps.GetOpp(o);
-      const bool mergeable = contact && (contact->ConType() == ctPerson || contact->ConType() == ctCompany) &&
+      const bool mergeable = contact && (contact->ConType == ctPerson || contact->ConType == ctCompany) &&
                              (aMergeType == mtContact || opp);
       if (!mergeable) {
         TQVMergeBlank skipped;
         skipped.NAKey = rec.NAKey;
         skipped.DisplayText =
-            contact ? tr("%1 (not merged: no person or organization)").arg(contact->DisplayName())
-                    : (aMergeType == mtOpp && found != contacts.end()
+            contact ? tr("%1 (not merged: no person or organization)").arg(contact->DisplayName)
+                    : (aMergeType == mtOpp && found != contacts.constEnd()
                            ? tr("Opportunity %1 (not merged: not found)").arg(rec.OOKey)
                            : tr("Contact %1 (not merged: no person or organization)").arg(rec.NAKey));
         result.Skipped << skipped;
@@ -1199,21 +1178,16 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       values.AllBraced = allBraced;
       values.Codes.reserve(used.size());
       bool blank = false;
-      for (const QString &c : used) {
-        QString value;
-        if (c == organizationCode) {
-          auto *asc = dynamic_cast<TQVContactAscCompData *>(contact);
-          value = asc ? companyNames.value(asc->NameLink()->CompanyKey()) : QString();
-        } else {
-          value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
-                                      : TDMUU::GetFieldValue(&fFiller, contact, c, true);
-        }
+      for (qsizetype u = 0; u < used.size(); ++u) {
+        const QString &c = used[u];
+        const QString value = aMergeType == mtOpp ? TDMUU::GetFieldValue(&fFiller, opp, contact, c)
+                                                  : TDMUU::GetFieldValue(&fFiller, *contact, resolved[u], true);
         values.Codes.append({c, cleanValue(value)});
         if (value.isEmpty() && !blank) {
           blank = true;
           result.Blanks << TQVMergeBlank{rec.NAKey, mergeNum,
                                          aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
-                                                             : contact->DisplayName()};
+                                                             : contact->DisplayName};
         }
       }
       XNode copy;

@@ -13,6 +13,7 @@
 #include "QVPropertyManager.h"
 #include "QVPropertyValue.h"
 #include "QVPropertyValueText.h"
+#include "QVRowStream.h"
 #include "Records.h"
 
 #include "QVLogs.h"
@@ -27,6 +28,10 @@
 #include <cmath>
 #include <optional>
 #include <set>
+
+using QVRowStream::eachRow;
+using QVRowStream::keyList;
+using QVRowStream::TResultRow;
 
 IQVExportProgress::~IQVExportProgress() = default;
 
@@ -438,60 +443,6 @@ QStringList TQVContactCsvExport::fields(const TValueRow &aRow, TQVExportResult &
     v << (person ? QString() : aRow.Props.value(i));
   return v;
 }
-
-namespace {
-
-// A row of a forward-only result, its values read as the data sets read
-// theirs.
-class TResultRow
-{
-public:
-  explicit TResultRow(const QSqlQuery &aQuery) : fQuery(aQuery), fCount(aQuery.record().count()) {}
-  TQVField Field(int aIndex) const { return TQVField(fQuery.value(aIndex)); }
-  int Count() const { return fCount; }
-
-private:
-  const QSqlQuery &fQuery;
-  int fCount;
-};
-
-// Runs a statement of the export's reads and hands each row on as it
-// comes, without keeping the result; false with the engine's message when
-// it fails.
-template <class TEach>
-bool eachRow(TQVADOConnection *aCon, const QString &aSQL, QString &aError, TEach &&aEach)
-{
-  if (!aCon || !aCon->Connected()) {
-    aError = QStringLiteral("The database connection is not open.");
-    return false;
-  }
-  QSqlQuery q(aCon->Database());
-  q.setForwardOnly(true);
-  aCon->CountStatement();
-  bool ok = q.exec(aSQL);
-  if (ok) {
-    const TResultRow row(q);
-    while (q.next())
-      aEach(row);
-    ok = !q.lastError().isValid();
-  }
-  if (!ok) {
-    aError = q.lastError().text();
-    TQVSQLLog::Log(aSQL, aError);
-  }
-  return ok;
-}
-
-QString keyList(const QList<int> &aKeys)
-{
-  QStringList texts;
-  texts.reserve(aKeys.size());
-  for (int k : aKeys)
-    texts << QString::number(k);
-  return QStringLiteral(" IN (") + texts.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-} // namespace
 
 std::map<int, TQVContactCsvExport::TValueRow> TQVContactCsvExport::readRows(const QList<int> &aKeys,
                                                                             TQVProperty &aScratch)

@@ -322,6 +322,25 @@ TEST_P(DocumentMerge, BadInputGivesAClearMessageAndNoFile)
   }
 }
 
+// A part of the contacts that cannot be read must not come out as blank
+// values in a document that looks complete.
+TEST_P(DocumentMerge, AFailedReadOfTheContactsWritesNothing)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Letter.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t>{*Display Name*} {*Primary Phone*}</w:t></w:r></w:p>")),
+            QString());
+  QVTestExec(Con(), {QStringLiteral("DROP TABLE QV_PRIMARY")});
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("m.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  EXPECT_FALSE(r.Written);
+  EXPECT_TRUE(r.Error.contains(QStringLiteral("could not be read"))) << r.Error.toStdString();
+  EXPECT_TRUE(r.MergedKeys.isEmpty());
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_FALSE(QFile::exists(out + QStringLiteral(".part")));
+}
+
 TEST_P(DocumentMerge, AnOpportunityMergeGivesACopyPerOpportunityAndTheirKeys)
 {
   ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPPORTUNITY_RULES")}));
