@@ -51,6 +51,7 @@
 #include "AskGwMailDialog.h"
 // The automation service
 #include "QVCOMObj.h"
+#include "ImportGWEmail.h"
 #include "ScheduleWindows.h"
 #include "ReceiveEmail.h"
 #include "SendEmail.h"
@@ -232,6 +233,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   SetContactSyncWindows(QVContactSyncWindows());
   // The contact-folder sync of the Outlook add-in chooses its group here.
   TZEB::SetGroupPicker(&SelectGroupWithName);
+  // Filing e-mail: the batch group of an import is chosen here.
+  TQVEmailImport::SetGroupPicker(&SelectGroup);
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -254,6 +257,7 @@ TQVProgramServices::~TQVProgramServices()
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
   TZEB::SetGroupPicker({});
+  TQVEmailImport::SetGroupPicker({});
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);
