@@ -1279,13 +1279,15 @@ bool FinalizeOLEmailImport()
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
-  batch->FinalizeOLBatch();
   const bool manual = batch->EIMode() == eiOLManualContacts || batch->EIMode() == eiOLManualOppsContacts;
   TQVEmailImport *kept = batch.get();
   finishedBatches().push_back(std::move(batch));
-  if (manual && QVEmailImportWindows().ShowOLManualPage)
+  // The manual page comes first, so that the end of the batch shows there.
+  const bool page = manual && QVEmailImportWindows().ShowOLManualPage;
+  if (page)
     QVEmailImportWindows().ShowOLManualPage(kept);
-  else if (!QVEmailImportWindows().OpenOLBatch)
+  kept->FinalizeOLBatch();
+  if (!page && !QVEmailImportWindows().OpenOLBatch)
     QVCloseOLBatch(kept);
   return true;
 }
