@@ -596,6 +596,8 @@ void TQVEmailImport::RunGWAuto()
       notRetrieved << id;
       continue;
     }
+    if (fView)
+      fView->ShowGWEmail(message);
     fileGWAuto(message);
   }
   offerErrorLog();

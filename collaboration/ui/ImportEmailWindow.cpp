@@ -490,12 +490,6 @@ void TfrmImportGWEmail::build()
     fImport->SetView(this);
 }
 
-bool TfrmImportGWEmail::manualOpps() const
-{
-  return fImport && (fImport->EIMode() == eiGWManualOpps || fImport->EIMode() == eiOLManualOppsContacts ||
-                     fImport->EIMode() == eiOLAutoOpps);
-}
-
 bool TfrmImportGWEmail::outlook() const
 {
   return fImport && fImport->EIMode() >= eiOLAutoContacts;
@@ -516,6 +510,21 @@ TfrmEmailInfo *TfrmImportGWEmail::info() const
   return pcEmailImport->currentWidget() == tsManualImportForOpps ? frmEIManualOpps : frmEIManualContacts;
 }
 
+void TfrmImportGWEmail::showPage(QWidget *aPage, int aWidth, int aHeight)
+{
+  // Only the page shown counts for the window's size; the manual pages
+  // would hold the small progress page large.
+  for (int i = 0; i < pcEmailImport->count(); ++i)
+    pcEmailImport->widget(i)->setSizePolicy(pcEmailImport->widget(i) == aPage ? QSizePolicy::Preferred
+                                                                                : QSizePolicy::Ignored,
+                                            pcEmailImport->widget(i) == aPage ? QSizePolicy::Preferred
+                                                                                : QSizePolicy::Ignored);
+  pcEmailImport->setCurrentWidget(aPage);
+  pcEmailImport->updateGeometry();
+  layout()->activate();
+  resize(aWidth, aHeight);
+}
+
 void TfrmImportGWEmail::Start()
 {
   if (!fImport)
@@ -524,8 +533,7 @@ void TfrmImportGWEmail::Start()
   case eiGWManualContacts:
   case eiGWManualOpps: {
     const bool opp = fImport->EIMode() == eiGWManualOpps;
-    pcEmailImport->setCurrentWidget(opp ? tsManualImportForOpps : tsManualImportForContacts);
-    resize(897, 615);
+    showPage(opp ? tsManualImportForOpps : tsManualImportForContacts, 897, 615);
     show();
     raise();
     if (opp && frmOppGridEV) {
@@ -537,8 +545,7 @@ void TfrmImportGWEmail::Start()
     break;
   }
   case eiGWAutoContacts:
-    pcEmailImport->setCurrentWidget(tsAutoImportForContacts);
-    resize(428, 225);
+    showPage(tsAutoImportForContacts, 428, 225);
     show();
     raise();
     frmEPAuto->UpdateTotalEmail(int(fImport->GWMesgIDList().size()));
@@ -546,8 +553,7 @@ void TfrmImportGWEmail::Start()
     break;
   default:
     // An Outlook batch shows its progress until it is finalized.
-    pcEmailImport->setCurrentWidget(tsAutoImportForContacts);
-    resize(428, 225);
+    showPage(tsAutoImportForContacts, 428, 225);
     show();
     raise();
     break;
@@ -559,8 +565,7 @@ void TfrmImportGWEmail::ShowManualPage()
   if (!fImport)
     return;
   const bool opp = fImport->EIMode() == eiOLManualOppsContacts;
-  pcEmailImport->setCurrentWidget(opp ? tsManualImportForOpps : tsManualImportForContacts);
-  resize(897, 615);
+  showPage(opp ? tsManualImportForOpps : tsManualImportForContacts, 897, 615);
   frmETCManual->EnableComponents(!opp);
   if (opp && frmOppGridEV) {
     frmOppGridEV->Init();
@@ -741,6 +746,7 @@ TfrmOPQuickView::TfrmOPQuickView(QWidget *aParent) : QDialog(aParent)
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
   v->addLayout(buttons);
+  btnOK->setDefault(true);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(fRegRdr->FormWidth(), fRegRdr->FormHeight());

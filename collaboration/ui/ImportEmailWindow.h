@@ -132,7 +132,7 @@ protected:
 
 private:
   void build();
-  bool manualOpps() const;
+  void showPage(QWidget *aPage, int aWidth, int aHeight);
   bool outlook() const;
   TfrmEmailProgress *progress() const;
   TfrmEmailInfo *info() const;
