@@ -278,6 +278,11 @@ bool TQVEmailImport::AlreadyImported(const QString &aMsgId, bool aOpportunity)
 void TQVEmailImport::repairPrimaries(int aNAKey)
 {
   TQVDBDataFiller *f = filler();
+  // Most contacts have both primaries: the contact is loaded only when
+  // one is missing.
+  int row = -1;
+  if (TCU::DoesContactHavePMA(f->DBConnection(), aNAKey, row) && TCU::DoesContactHavePEA(f->DBConnection(), aNAKey, row))
+    return;
   std::unique_ptr<TQVContactData> contact = f->FillContactDataByKey(aNAKey, foAddress, 0, 0);
   auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get());
   if (!withAddresses)
@@ -522,7 +527,12 @@ TGWApiMessagePtr TQVEmailImport::ReadGWMessage(const QString &aId)
 
 void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage)
 {
-  const TQVPostOfficeGWMessage names(aMessage);
+  buildHistory(aHistory, aMessage, TQVPostOfficeGWMessage(aMessage));
+}
+
+void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage,
+                                  const TQVPostOfficeGWMessage &names)
+{
   QString fromName, fromEmail;
   fDatamod->GetNameEmailFromGWMsg(names, fromName, fromEmail);
   QStringList toNames, toEmails;
@@ -542,9 +552,11 @@ void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &
 
 void TQVEmailImport::fileGWAuto(const TGWApiMessagePtr &aMessage)
 {
-  TQVHistory history;
-  buildHistory(history, aMessage);
+  // The post office is asked for the sender's and recipients' mailboxes
+  // once per message.
   const TQVPostOfficeGWMessage names(aMessage);
+  TQVHistory history;
+  buildHistory(history, aMessage, names);
   if (TGW::IsEmailIncoming(aMessage)) {
     QString name, email;
     fDatamod->GetNameEmailFromGWMsg(names, name, email);

@@ -231,6 +231,7 @@ private:
   TQVDBDataFiller *filler() const;
   QString creator() const;
   void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage);
+  void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames);
   bool buildHistory(TQVHistory &aHistory, const TOLEMail &aEmail, bool aWithFromTo);
   void fileGWAuto(const TGWApiMessagePtr &aMessage);
   void fileOLAuto(const TOLEMail &aEmail);
