@@ -1004,7 +1004,6 @@ void TQVEmailImport::AddOLEmail(const TOLEMail &aEmail)
 
 void TQVEmailImport::FinalizeOLBatch()
 {
-  fFinalized = true;
   if (fView)
     fView->AutoRunFinished();
   offerErrorLog();
@@ -1012,17 +1011,7 @@ void TQVEmailImport::FinalizeOLBatch()
   TOLEmailQueue &q = OLEmailQueue();
   // What waits is what was queued, whatever the add-in announced.
   q.Remaining = q.WritePos;
-  if (!fImportedList.isEmpty())
-    QVMessageDlg(tr("The following emails have already been imported: ") + kCRLF + ListText(fImportedList),
-                 TQVMsgDlgType::mtInformation, {mrOk});
-  if (!fRefusedList.isEmpty())
-    QVMessageDlg(tr("The following emails could not be imported: ") + kCRLF + ListText(fRefusedList),
-                 TQVMsgDlgType::mtWarning, {mrOk});
-  if (fLogCreated &&
-      QVMessageDlg(tr("A security log file has been generated.  Would you like to view the log file?"),
-                   TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel}) == mrYes &&
-      launcher())
-    launcher()(TWinUtils::GetSelfDir() + QStringLiteral("vzlrdr"), {ImportLogPath()});
+  showClosingLists({});
   const bool manual = fEIMode == eiOLManualContacts || fEIMode == eiOLManualOppsContacts;
   if (manual) {
     if (q.Remaining > 0 && !q.Items[0].OLNameList.isEmpty()) {

@@ -267,7 +267,6 @@ private:
   int fHandled = 0; // e-mails handed over in this batch
   bool fSaveAll = false;
   bool fCompleted = false;
-  bool fFinalized = false;
   QList<TOLEMail> fOverflow;
   QString fLastErrorLogFile;
 };

@@ -48,6 +48,24 @@ void shoot(QWidget *aWindow, const char *aVariable)
     aWindow->grab().save(qEnvironmentVariable(aVariable));
 }
 
+// The contact tables with contact 3 (bob's address), and a data module
+// over them.
+bool MakeContacts(TQVADOConnection &aCon, std::unique_ptr<TQVDatamod> &aDatamod)
+{
+  if (!QVTestCreateTables(aCon, QVTestKnownTables()) || !QVTestCreateContactView(aCon))
+    return false;
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (3, 'Bob Burns', "
+                                   "'2026-01-15 10:00:00', 1, 'guid-3', 0, 1)"),
+                    QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                   "AD_RO, AD_CONTROL) VALUES (1, 3, 'Email', '', 'bob@example.test', 0, 'ad-1')")});
+  aDatamod = std::make_unique<TQVDatamod>();
+  aDatamod->CreateDataFiller();
+  aDatamod->DataFiller()->SetDBConnection(&aCon);
+  aCon.SetSecurity(false);
+  return true;
+}
+
 class ImportEmailWindowTest : public QVEngineTest
 {
 protected:
@@ -56,17 +74,7 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
-    ASSERT_TRUE(QVTestCreateContactView(Con()));
-    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
-                                      "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (3, 'Bob Burns', "
-                                      "'2026-01-15 10:00:00', 1, 'guid-3', 0, 1)"),
-                       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
-                                      "AD_RO, AD_CONTROL) VALUES (1, 3, 'Email', '', 'bob@example.test', 0, 'ad-1')")});
-    Datamod = std::make_unique<TQVDatamod>();
-    Datamod->CreateDataFiller();
-    Datamod->DataFiller()->SetDBConnection(&Con());
-    Con().SetSecurity(false);
+    ASSERT_TRUE(MakeContacts(Con(), Datamod));
     Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Datamod->DataFiller());
     QVInstallEmailImportWindows({});
   }
@@ -191,17 +199,7 @@ protected:
     GWLoginTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
-    ASSERT_TRUE(QVTestCreateContactView(Con()));
-    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
-                                      "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (3, 'Bob Burns', "
-                                      "'2026-01-15 10:00:00', 1, 'guid-3', 0, 1)"),
-                       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
-                                      "AD_RO, AD_CONTROL) VALUES (1, 3, 'Email', '', 'bob@example.test', 0, 'ad-1')")});
-    Datamod = std::make_unique<TQVDatamod>();
-    Datamod->CreateDataFiller();
-    Datamod->DataFiller()->SetDBConnection(&Con());
-    Con().SetSecurity(false);
+    ASSERT_TRUE(MakeContacts(Con(), Datamod));
     LogIn(QStringLiteral("alice"));
     Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
     QVInstallEmailImportWindows({});
