@@ -1,5 +1,6 @@
 #include "QVCOMObj.h"
 
+#include "ImportGWEmail.h"
 #include "QVCollaboration.h"
 #include "QVDBAccess.h"
 #include "QVDataModule.h"
@@ -90,11 +91,6 @@ TOLCmdRec &TZEB::OLCmdRec()
   return rec;
 }
 
-QString TZEB::ImportNotAvailableText()
-{
-  return tr("Filing e-mail into history is not available in this version of Quorvane.");
-}
-
 bool TZEB::callerAllowed()
 {
   if (!calledFromDBus())
@@ -126,14 +122,6 @@ bool TZEB::refusedIn(TQVCollaborationMode aMode)
   return true;
 }
 
-void TZEB::notAvailable()
-{
-  // The caller shows the text; the call fails so that it knows nothing
-  // was filed.
-  if (calledFromDBus())
-    sendErrorReply(QLatin1String(kNotAvailableError), ImportNotAvailableText());
-}
-
 void TZEB::c_ProcessGWCmd(int Cmd, int Cmd2, const QString &GWMsgID, const QString &GWClass)
 {
   if (!callerAllowed())
@@ -154,11 +142,9 @@ void TZEB::c_ProcessGWCmd(int Cmd, int Cmd2, const QString &GWMsgID, const QStri
 
 QString TZEB::c_AddIncomingEmail(const QString &GWMsgIDLst, const QString &aOwnerEmailAddress)
 {
-  Q_UNUSED(GWMsgIDLst);
-  Q_UNUSED(aOwnerEmailAddress);
   if (!callerAllowed() || refusedIn(cmOL))
     return QString();
-  notAvailable();
+  ImportGWEmailAutoContacts(GWMsgIDLst, aOwnerEmailAddress);
   return QString();
 }
 
@@ -176,36 +162,59 @@ void TZEB::IsRunning()
 
 QString TZEB::c_AddIncomingEmailManual(const QString &GWMsgIDLst, const QString &aOwnerEmailAddress)
 {
-  return c_AddIncomingEmail(GWMsgIDLst, aOwnerEmailAddress);
+  if (!callerAllowed() || refusedIn(cmOL))
+    return QString();
+  ImportGWEmailManualContacts(GWMsgIDLst, aOwnerEmailAddress);
+  return QString();
 }
 
-void TZEB::c_AddSingleEmail(int, const QString &, const QString &, const QString &, const QString &,
-                            const QString &, const QString &, const QString &)
+void TZEB::c_AddSingleEmail(int aIncoming, const QString &aNameList, const QString &aEmailList,
+                            const QString &aSubject, const QString &aBody, const QString &aEntryID,
+                            const QString &aSendDate, const QString &aAttachmentNameList)
 {
   if (!callerAllowed() || refusedIn(cmGW))
     return;
-  notAvailable();
+  TOLEMail email;
+  email.OLIncoming = aIncoming != 0;
+  email.OLNameList = aNameList;
+  email.OLEMailList = aEmailList;
+  email.OLSubject = aSubject;
+  email.OLBody = aBody;
+  email.OLEntryID = aEntryID;
+  email.OLSendDate = aSendDate;
+  email.OLAttachmentNameList = aAttachmentNameList;
+  // An e-mail that cannot be filed is listed when the batch ends; the call
+  // itself succeeds so that the caller goes on with the rest.
+  AddOLEmail(email);
 }
 
-void TZEB::c_PrepareForSingleEmail(int, int)
+void TZEB::c_PrepareForSingleEmail(int aForContacts, int aEmailCount)
 {
   if (!callerAllowed() || refusedIn(cmGW))
     return;
-  notAvailable();
+  const TQVCollaboration *collaboration = TQVCollaboration::Current();
+  ReadEmailImportOptions(collaboration ? collaboration->Mode() : cmNone);
+  const TQVEmailImportOptions &o = EmailImportOptions();
+  const int value = aForContacts > 0 ? o.OLAddContacts : o.OLAddOpportunities;
+  if (value != 0 && value != 1)
+    return;
+  const TEIMode mode = aForContacts > 0 ? (value == 0 ? eiOLAutoContacts : eiOLManualContacts)
+                                        : (value == 0 ? eiOLAutoOpps : eiOLManualOppsContacts);
+  PrepareOLEmailImport(mode, aEmailCount);
 }
 
 void TZEB::c_FinalizeSingleEmail()
 {
   if (!callerAllowed() || refusedIn(cmGW))
     return;
-  notAvailable();
+  FinalizeOLEmailImport();
 }
 
-void TZEB::c_OPAddEmail(const QString &, const QString &)
+void TZEB::c_OPAddEmail(const QString &aGWMsgIDList, const QString &aOwnerEmailAddr)
 {
   if (!callerAllowed() || refusedIn(cmOL))
     return;
-  notAvailable();
+  ImportGWEmailManualOpps(aGWMsgIDList, aOwnerEmailAddr);
 }
 
 void TZEB::c_ProcessOLCmd(int aCmd, int aCmd2, const QString &aEntryID, const QString &aNAControl,

@@ -46,10 +46,6 @@ public:
   static TCmdRec &CmdRec();
   static TOLCmdRec &OLCmdRec();
 
-  // What the caller of an import sees while filing e-mail is not part of
-  // the program.
-  static QString ImportNotAvailableText();
-
 public Q_SLOTS:
   Q_SCRIPTABLE void c_ProcessGWCmd(int Cmd, int Cmd2, const QString &GWMsgID, const QString &GWClass);
   Q_SCRIPTABLE QString c_AddIncomingEmail(const QString &GWMsgIDLst, const QString &aOwnerEmailAddress);
@@ -83,7 +79,6 @@ private:
   // True when the open database's mode refuses the call; the refusal has
   // then been shown.
   bool refusedIn(TQVCollaborationMode aMode);
-  void notAvailable();
 
   QDBusConnection fBus;
   bool fRegistered = false;

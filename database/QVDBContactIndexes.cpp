@@ -50,6 +50,9 @@ constexpr TQVContactIndexDef kIndexes[] = {
     {"IX_OPP_HISTORY_NOTE", "QV_OPPORTUNITY_HISTORY", "OH_NO_KEY"},
     {"IX_OPP_EVENT_OPP", "QV_OPPORTUNITY_EVENT", "OE_OO_KEY"},
     {"IX_OPP_PDATA_OPP", "QV_OPPORTUNITY_PDATA", "RD_OO_KEY"},
+    // Filing an e-mail first asks whether its message id was filed before.
+    {"IX_HISTORY_MSGINFO", "QV_HISTORY", "HI_MSGINFO"},
+    {"IX_OPP_HISTORY_MSGINFO", "QV_OPPORTUNITY_HISTORY", "OH_MSGINFO"},
 };
 
 bool wanted(const TQVContactIndexDef &aDef, TADOProviderType aProvider)

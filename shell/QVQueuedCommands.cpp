@@ -1,5 +1,6 @@
 #include "QVQueuedCommands.h"
 
+#include "ImportGWEmail.h"
 #include "QVCollaboration.h"
 #include "VZUtils.h"
 
@@ -42,6 +43,11 @@ void TQVCollaborationQueueTarget::OpenTask(const QString &aMsgId)
 void TQVCollaborationQueueTarget::ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMsgId)
 {
   TQVEmail::ProcessGWOpenCommand(aMsgClass, aMsgId);
+}
+
+void TQVCollaborationQueueTarget::ImportGWEmailAutoContacts(const QString &aMsgIds, const QString &aOwnerEmail)
+{
+  ::ImportGWEmailAutoContacts(aMsgIds, aOwnerEmail);
 }
 
 namespace {

@@ -30,13 +30,13 @@ public:
 };
 
 // The target of a program with the collaboration subsystem: queued items
-// open through its dispatch; filing e-mail is not part of it yet and fails
-// with the subsystem's reason.
+// open through its dispatch and queued e-mail is filed automatically.
 class TQVCollaborationQueueTarget : public TQVMailQueueTarget
 {
 public:
   void OpenTask(const QString &aMsgId) override;
   void ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMsgId) override;
+  void ImportGWEmailAutoContacts(const QString &aMsgIds, const QString &aOwnerEmail) override;
 };
 
 struct TQVQueueReplay

@@ -51,10 +51,15 @@
 #include "AskGwMailDialog.h"
 // The automation service
 #include "QVCOMObj.h"
+#include "ImportEmailWindow.h"
+#include "ImportGWEmail.h"
 #include "ScheduleWindows.h"
 #include "ReceiveEmail.h"
 #include "SendEmail.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QObject>
 
 namespace
@@ -232,6 +237,18 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   SetContactSyncWindows(QVContactSyncWindows());
   // The contact-folder sync of the Outlook add-in chooses its group here.
   TZEB::SetGroupPicker(&SelectGroupWithName);
+  // Filing e-mail: the batch group of an import is chosen here; the
+  // "Email Import" window hosts the imports and, while an Outlook batch is
+  // open, the main window cannot change the database under it.
+  TQVEmailImport::SetGroupPicker(&SelectGroup);
+  QVInstallEmailImportWindows([](int aConType, int &aKey) { return QuickAddContactGetKey(aConType, aKey); });
+  QVEmailImportWindows().SetDatabaseCommandsEnabled = [](bool aEnabled) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *main = qobject_cast<TfrmQVMain *>(top))
+        for (QAction *a : {main->bbNewDatabase, main->bbOpenDatabase, main->bsiReopenDatabase->menuAction()})
+          if (a)
+            a->setEnabled(aEnabled);
+  };
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -254,6 +271,8 @@ TQVProgramServices::~TQVProgramServices()
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
   TZEB::SetGroupPicker({});
+  TQVEmailImport::SetGroupPicker({});
+  QVUninstallEmailImportWindows();
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);

@@ -2,6 +2,7 @@
 // driven by the bus's command-line client as another program would.
 
 #include "QVCOMObj.h"
+#include "ImportGWEmail.h"
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -79,6 +80,8 @@ protected:
   }
   void TearDown() override
   {
+    if (TQVEmailImport *batch = TQVEmailImport::OLBatch())
+      QVCloseOLBatch(batch);
     ZEB.Unregister();
     Collaboration.reset();
     Datamod.reset();
@@ -157,7 +160,7 @@ TEST_P(ZEBTest, AnOutlookOpenCommandReturnsFirstAndOpensTheContactOfThisDatabase
   EXPECT_TRUE(Prompts.Texts.last().contains(QStringLiteral("a different Quorvane database: Other")));
 }
 
-TEST_P(ZEBTest, ModesRefuseTheOtherMailSystemsCallsAndImportsAnswerNotAvailable)
+TEST_P(ZEBTest, ModesRefuseTheOtherMailSystemsCalls)
 {
   OpenDatabase(cmOL);
   // Refused in Outlook mode: the message shows, the call succeeds, Value is empty.
@@ -171,10 +174,10 @@ TEST_P(ZEBTest, ModesRefuseTheOtherMailSystemsCallsAndImportsAnswerNotAvailable)
   ASSERT_EQ(r.ExitCode, 0);
   EXPECT_EQ(Prompts.Texts.size(), 2);
   EXPECT_NE(TZEB::CmdRec().MsgId, QStringLiteral("m-1"));
-  // Outlook's own batch is not refused here, but filing is not part of the program.
+  // Outlook's own batch is not refused here.
   r = Call(QStringLiteral("c_PrepareForSingleEmail"), {QStringLiteral("int32:1"), QStringLiteral("int32:3")});
-  EXPECT_NE(r.ExitCode, 0);
-  EXPECT_TRUE(r.Out.contains(TZEB::ImportNotAvailableText())) << r.Out.toStdString();
+  EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
+  EXPECT_EQ(Prompts.Texts.size(), 2);
 
   Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
   r = Call(QStringLiteral("c_FinalizeSingleEmail"), {});

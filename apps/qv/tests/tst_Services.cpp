@@ -3,6 +3,7 @@
 // those whose subsystem is not still reach the user.
 
 #include "PostOfficeWindows.h"
+#include "ImportGWEmail.h"
 #include "QVCollaboration.h"
 #include "Services.h"
 
@@ -115,6 +116,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
                 collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
                 collab.ShowReceivedEmail);
+    // Filing e-mail: the import window and the database commands it locks.
+    const TQVEmailImportWindows &imports = QVEmailImportWindows();
+    EXPECT_TRUE(imports.ShowGWImport && imports.OpenOLBatch && imports.ShowOLManualPage &&
+                imports.SetDatabaseCommandsEnabled);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
@@ -187,6 +192,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
   EXPECT_FALSE(QVCollaborationWindows().OpenContact || QVCollaborationWindows().AskMailDialog);
+  EXPECT_FALSE(QVEmailImportWindows().ShowGWImport || QVEmailImportWindows().SetDatabaseCommandsEnabled);
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

@@ -1,6 +1,10 @@
 #include "PostOfficeWindows.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QCompleter>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -384,6 +388,9 @@ TfrmPOMailbox::TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget
   setCentralWidget(split);
   auto *bar = addToolBar(tr("Mailbox"));
   bar->addAction(tr("&Refresh"), this, &TfrmPOMailbox::Refresh);
+  QAction *file = bar->addAction(tr("Add selected E-Mail to Quorvane"), this, &TfrmPOMailbox::AddSelectedToQuorvane);
+  file->setObjectName(QStringLiteral("actAddToQuorvane"));
+  fItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(fFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *aItem) {
     if (aItem)
       showFolder(aItem->data(0, Qt::UserRole).toString());
@@ -441,6 +448,56 @@ void TfrmPOMailbox::showFolder(const QString &aFolderId)
   fItems->resizeColumnsToContents();
   fProblems->setText(problems.isEmpty() ? QString() : tr("Items that cannot be read: %1").arg(problems.join(QLatin1String("; "))));
   fProblems->setVisible(!problems.isEmpty());
+}
+
+namespace {
+
+TfrmPOMailbox::TFileSelected &fileSelected()
+{
+  // The program answers on its own connection, so the call from here
+  // never waits for it: the import runs its own questions first.
+  static TfrmPOMailbox::TFileSelected file = [](const QString &aIds, const QString &aOwner) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("Quorvane.ZEB"), QStringLiteral("/ZEB"),
+                                                       QStringLiteral("Quorvane.IZEB"),
+                                                       QStringLiteral("c_AddIncomingEmail"));
+    call << aIds << aOwner;
+    auto *watch = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+    QObject::connect(watch, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher *aWatch) {
+      if (aWatch->isError())
+        QMessageBox::warning(nullptr, TfrmPOMailbox::tr("Add selected E-Mail to Quorvane"),
+                             TfrmPOMailbox::tr("Quorvane could not be reached: %1")
+                                 .arg(aWatch->error().message()));
+      aWatch->deleteLater();
+    });
+  };
+  return file;
+}
+
+} // namespace
+
+void TfrmPOMailbox::SetFileSelected(TFileSelected aFile)
+{
+  fileSelected() = std::move(aFile);
+}
+
+void TfrmPOMailbox::AddSelectedToQuorvane()
+{
+  QStringList ids;
+  for (const QModelIndex &row : fItems->selectionModel()->selectedRows()) {
+    const QString id = fRowIds.value(row.row());
+    if (!id.isEmpty())
+      ids << id;
+  }
+  if (ids.isEmpty()) {
+    QMessageBox::information(this, windowTitle(), tr("Please select the e-mail to add to Quorvane."));
+    return;
+  }
+  // Mail of another user's mailbox is read from that mailbox.
+  const QString owner = fAccount->ActingLogin().compare(fAccount->Login(), Qt::CaseInsensitive) == 0
+                            ? QString()
+                            : fAccount->Owner().EmailAddress;
+  if (fileSelected())
+    fileSelected()(ids.join(QLatin1Char('\n')), owner);
 }
 
 void TfrmPOMailbox::openRow(int aRow)

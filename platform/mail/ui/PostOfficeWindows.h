@@ -122,6 +122,13 @@ public:
   using TOpenItem = std::function<bool(const TGWApiMessagePtr &aMessage)>;
   TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget *aParent = nullptr);
   void Refresh();
+  // "Add selected E-Mail to Quorvane": the selected items' ids (one a
+  // line) and, for another user's mailbox, its owner's address go to the
+  // contact program's automation service on the user's session bus, as a
+  // mail client's integration hands them over. Tests put a recorder in.
+  using TFileSelected = std::function<void(const QString &aIds, const QString &aOwnerAddress)>;
+  static void SetFileSelected(TFileSelected aFile);
+  void AddSelectedToQuorvane();
   QTreeWidget *Folders() const { return fFolders; }
   QTableWidget *Items() const { return fItems; }
 

@@ -91,6 +91,16 @@ TEST_P(PostOfficeWindows, CommandsDriveTheWindowsAndProgramItemsGoToTheProgram)
   // What arrived; the copy of the mail Bob sent stays with his drafts.
   EXPECT_EQ(windows.Mailbox()->Items()->rowCount(), 2);
   Shot(windows.Mailbox(), "mailbox");
+  // The selected items go to the contact program as one list, read from
+  // the user's own mailbox.
+  QStringList handed;
+  TfrmPOMailbox::SetFileSelected([&](const QString &aIds, const QString &aOwner) { handed << aIds << aOwner; });
+  windows.Mailbox()->Items()->selectAll();
+  windows.Mailbox()->AddSelectedToQuorvane();
+  TfrmPOMailbox::SetFileSelected({});
+  ASSERT_EQ(handed.size(), 2);
+  EXPECT_EQ(handed.at(0).split(QLatin1Char('\n')).size(), 2);
+  EXPECT_TRUE(handed.at(1).isEmpty());
 
   // The program's own item goes to the program; an unknown id is refused.
   TQVMailItem received;
