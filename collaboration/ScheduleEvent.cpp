@@ -119,12 +119,45 @@ bool TQVScheduleEvent::Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValu
                             std::shared_ptr<TQVTask> &aTask, QString &aError)
 {
   aError.clear();
-  const bool isNew = !aTask;
   const QStringList messages = Validate(aValues, aTask.get());
   if (!messages.isEmpty()) {
     aError = messages.join(QLatin1Char('\n'));
     return false;
   }
+  return store(aDataFiller, aValues, aTask, aError);
+}
+
+bool TQVScheduleEvent::CloseReceived(TQVDBDataFiller *aDataFiller, const std::shared_ptr<TQVTask> &aTask,
+                                     bool aCompleted, QString &aError)
+{
+  aError.clear();
+  if (!aTask)
+    return false;
+  if (!IsOwnItem(*aTask)) {
+    aError = tr("You are the not the creator of this event; therefore, you are not authorized to modify it.");
+    return false;
+  }
+  TQVEventFormValues values;
+  LoadTask(*aTask, values);
+  values.Completed = aCompleted;
+  std::shared_ptr<TQVTask> task = aTask;
+  return store(aDataFiller, values, task, aError);
+}
+
+int TQVScheduleEvent::KeyOf(const QString &aText)
+{
+  return keyOf(aText);
+}
+
+QString TQVScheduleEvent::OppStatusText(const QString &aOppDesc, const QString &aContactName)
+{
+  return tr("Contact information for opportunity \"%1\" owned by \"%2\" is attached.").arg(aOppDesc, aContactName);
+}
+
+bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
+                             std::shared_ptr<TQVTask> &aTask, QString &aError)
+{
+  const bool isNew = !aTask;
   if (!aDataFiller) {
     aError = tr("No database is open.");
     return false;

@@ -2,6 +2,10 @@
 
 #include "CU.h"
 #include "EventsUI.h"
+#include "FormGeometry.h"
+#include "QVUtils.h"
+#include "ReceiveWindows.h"
+#include "WhileOutWindow.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -28,12 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class TScheduleRegRdr : public TVZFormRegRdr
-{
-public:
-  TScheduleRegRdr(const QString &aKey, int aHeight, int aWidth) : TVZFormRegRdr(aKey, aHeight, aWidth) {}
-};
 
 bool timedType(int aType)
 {
@@ -62,13 +60,13 @@ QStringList postOfficeNames()
 TfrmScheduleEvent::TfrmScheduleEvent(TQVDBDataFiller *aDataFiller, int aTaskType, const QString &aTitle,
                                      const QString &aFormKey, int aHeight, int aWidth)
     : QWidget(nullptr, Qt::Window), fDataFiller(aDataFiller), fTaskType(aTaskType),
-      fRegRdr(std::make_unique<TScheduleRegRdr>(aFormKey, aHeight, aWidth))
+      fRegRdr(std::make_unique<TQVEventFormRegRdr>(aFormKey, aHeight, aWidth))
 {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(aFormKey);
-  setWindowTitle(tr("Event"));
+  setWindowTitle(aTaskType == 3 ? tr("Note / Reminder") : tr("Event"));
   build(aTitle);
-  resize(fRegRdr->FormWidth(), fRegRdr->FormHeight());
+  QVRestoreFormGeometry(*fRegRdr, this);
 }
 
 TfrmScheduleEvent::~TfrmScheduleEvent() = default;
@@ -137,12 +135,12 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   }
   frmNote = new QPlainTextEdit(this);
   layout->addWidget(frmNote, 1);
-  if (!timedType(fTaskType)) {
+  if (!timedType(fTaskType) && fTaskType != 3) {
     chkCompleted = new QCheckBox(tr("C&ompleted"), this);
     layout->addWidget(chkCompleted);
   }
   auto *buttons = new QHBoxLayout;
-  auto *view = new QPushButton(tr("&View Selected Record"), this);
+  auto *view = new QPushButton(fTaskType == 3 ? tr("&View Selected Contact") : tr("&View Selected Record"), this);
   auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
   btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
   btnPost->setObjectName(QStringLiteral("btnPost"));
@@ -200,9 +198,28 @@ bool TfrmScheduleEvent::LinkContact(int aNAKey)
       fContact->DisplayName().isEmpty())
     return false;
   fNAKey = aNAKey;
+  fOOKey = -1;
   fContactName = fContact->ConType() == ctProject ? QString() : fContact->DisplayName();
   lblStatus->setText(status);
   contactLinked();
+  return true;
+}
+
+bool TfrmScheduleEvent::LinkOpportunity(int aNAKey, int aOOKey)
+{
+  if (!fDataFiller || aNAKey < 0 || aOOKey < 0)
+    return false;
+  const QString desc = TQVUtils::GenerateOppDesc(fDataFiller, aOOKey);
+  if (desc.isEmpty())
+    return false;
+  std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(aNAKey, TQVFillOptionsSet(), 0, 0);
+  if (!contact)
+    return false;
+  fContact = std::move(contact);
+  fNAKey = aNAKey;
+  fOOKey = aOOKey;
+  fContactName = fContact->DisplayName();
+  lblStatus->setText(TQVScheduleEvent::OppStatusText(desc, fContactName));
   return true;
 }
 
@@ -212,6 +229,7 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   TQVEventFormValues v;
   TQVScheduleEvent::LoadTask(*aTask, v);
   fNAKey = v.NAKey;
+  fOOKey = v.OOKey;
   fContactName = v.ContactName;
   dtStart->setDate(v.StartDate);
   if (dtDue)
@@ -256,6 +274,7 @@ TQVEventFormValues TfrmScheduleEvent::Values() const
   v.ContactName = fContactName;
   v.ContactInfo = lblStatus->text();
   v.NAKey = fNAKey;
+  v.OOKey = fOOKey;
   return v;
 }
 
@@ -285,9 +304,18 @@ bool TfrmScheduleEvent::Post()
 
 void TfrmScheduleEvent::closeEvent(QCloseEvent *aEvent)
 {
-  fRegRdr->SetFormWidth(width());
-  fRegRdr->SetFormHeight(height());
+  QVStoreFormGeometry(*fRegRdr, this);
   QWidget::closeEvent(aEvent);
+}
+
+void TfrmScheduleEvent::showEvent(QShowEvent *aEvent)
+{
+  // An existing item is entered in the open items once it is on screen.
+  if (fTask && !fTask->GwMsgId.isEmpty() && !property("qvRegistered").toBool()) {
+    setProperty("qvRegistered", true);
+    QVRegisterOpenItem(fTask->GwMsgId, this);
+  }
+  QWidget::showEvent(aEvent);
 }
 
 TfrmScheduleTask::TfrmScheduleTask(TQVDBDataFiller *aDataFiller)
@@ -302,6 +330,11 @@ TfrmScheduleAppt::TfrmScheduleAppt(TQVDBDataFiller *aDataFiller)
 
 TfrmScheduleCallback::TfrmScheduleCallback(TQVDBDataFiller *aDataFiller)
     : TfrmScheduleEvent(aDataFiller, 15, tr("Schedule a Call Back"), QStringLiteral("frmScheduleCallBack"), 357, 528)
+{
+}
+
+TfrmNoteReminder::TfrmNoteReminder(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 3, tr("Note / Reminder"), QStringLiteral("frmNoteReminder"), 316, 522)
 {
 }
 
@@ -339,17 +372,16 @@ void TfrmScheduleCallback::contactLinked()
   pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, cbPhone->currentText()));
 }
 
-namespace {
-
-TQVDBDataFiller *currentFiller()
+TQVDBDataFiller *QVCollaborationFiller()
 {
   const TQVCollaboration *c = TQVCollaboration::Current();
   return c ? c->DataFiller() : nullptr;
 }
 
-bool hasRight(TQVDBDataFiller *aFiller, int aNAKey, int aRight, bool aModify)
+bool QVHasContactRight(TQVDBDataFiller *aFiller, int aNAKey, bool aModify)
 {
-  if (aFiller && aNAKey >= 0 && (aFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & aRight))
+  const int right = aModify ? QVRightModify : QVRightRead;
+  if (aFiller && aNAKey >= 0 && (aFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & right))
     return true;
   QVMessageDlg(aModify ? TQVScheduleEvent::ModifyRightText(QVCreatorName())
                        : TQVScheduleEvent::ReadRightText(QVCreatorName()),
@@ -357,16 +389,47 @@ bool hasRight(TQVDBDataFiller *aFiller, int aNAKey, int aRight, bool aModify)
   return false;
 }
 
-template <class TForm> bool showNew(int aNAKey)
+TQVOpenItems &QVOpenItems()
 {
-  TQVDBDataFiller *filler = currentFiller();
-  if (!hasRight(filler, aNAKey, QVRightModify, true))
+  static TQVOpenItems items;
+  return items;
+}
+
+void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow)
+{
+  const TQVOpenItems &items = QVOpenItems();
+  if (aMsgId.isEmpty() || !aWindow || !items.Add)
+    return;
+  items.Add(aMsgId, aWindow);
+  QObject::connect(aWindow, &QObject::destroyed, [aMsgId] {
+    if (const auto &remove = QVOpenItems().Remove)
+      remove(aMsgId);
+  });
+}
+
+bool QVBringOpenItemForward(const std::shared_ptr<TQVTask> &aTask)
+{
+  const auto &find = QVOpenItems().Find;
+  return aTask && !aTask->GwMsgId.isEmpty() && find && find(aTask->GwMsgId);
+}
+
+namespace {
+
+void linkError()
+{
+  QVMessageDlg(TfrmScheduleEvent::tr("An error has occurred linking the specified contact."), TQVMsgDlgType::mtError,
+               {mrOk});
+}
+
+template <class TForm> bool showNew(int aNAKey, int aOOKey = -1)
+{
+  TQVDBDataFiller *filler = QVCollaborationFiller();
+  if (!QVHasContactRight(filler, aNAKey, true))
     return true;
   auto *form = new TForm(filler);
-  if (!form->LinkContact(aNAKey)) {
+  if (!(aOOKey >= 0 ? form->LinkOpportunity(aNAKey, aOOKey) : form->LinkContact(aNAKey))) {
     delete form;
-    QVMessageDlg(TfrmScheduleEvent::tr("An error has occurred linking the specified contact."),
-                 TQVMsgDlgType::mtError, {mrOk});
+    linkError();
     return true;
   }
   form->show();
@@ -376,14 +439,23 @@ template <class TForm> bool showNew(int aNAKey)
 
 template <class TForm> bool showExisting(const std::shared_ptr<TQVTask> &aTask)
 {
-  TQVDBDataFiller *filler = currentFiller();
+  TQVDBDataFiller *filler = QVCollaborationFiller();
   if (!aTask)
     return false;
-  bool ok = false;
-  const int key = aTask->NAKey().toInt(&ok);
-  if (!hasRight(filler, ok ? key : -1, QVRightRead, false))
+  if (QVBringOpenItemForward(aTask))
+    return true;
+  const int naKey = TQVScheduleEvent::KeyOf(aTask->NAKey());
+  if (!QVHasContactRight(filler, naKey, false))
     return true;
   auto *form = new TForm(filler);
+  // Call-backs carry no opportunity, whatever their key says.
+  const int type = aTask->TaskType();
+  const int ooKey = type == 15 || type == 16 ? -1 : TQVScheduleEvent::KeyOf(aTask->RRFKey());
+  if (!(ooKey >= 0 ? form->LinkOpportunity(naKey, ooKey) : form->LinkContact(naKey))) {
+    delete form;
+    linkError();
+    return true;
+  }
   form->LoadTask(aTask);
   form->show();
   form->activateWindow();
@@ -398,6 +470,8 @@ void QVInstallScheduleWindows()
   w.ShowScheduleTask = [](int aNAKey) { return showNew<TfrmScheduleTask>(aNAKey); };
   w.ShowScheduleAppt = [](int aNAKey) { return showNew<TfrmScheduleAppt>(aNAKey); };
   w.ShowScheduleCallback = [](int aNAKey) { return showNew<TfrmScheduleCallback>(aNAKey); };
+  w.ShowScheduleTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleTask>(aNAKey, aOOKey); };
+  w.ShowScheduleApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleAppt>(aNAKey, aOOKey); };
   w.OpenScheduledTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleTask>(aTask); };
   w.OpenScheduledAppt = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleAppt>(aTask); };
   w.OpenScheduledCallback = [](const std::shared_ptr<TQVTask> &aTask) {
@@ -406,4 +480,16 @@ void QVInstallScheduleWindows()
   w.ShowAssignTask = [](int aNAKey) { return showNew<TfrmAssignTask>(aNAKey); };
   w.ShowAssignAppt = [](int aNAKey) { return showNew<TfrmAssignAppt>(aNAKey); };
   w.ShowAssignCallback = [](int aNAKey) { return showNew<TfrmAssignCallback>(aNAKey); };
+  w.ShowAssignTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignTask>(aNAKey, aOOKey); };
+  w.ShowAssignApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignAppt>(aNAKey, aOOKey); };
+  w.ShowNoteReminder = [](int aNAKey) { return showNew<TfrmNoteReminder>(aNAKey); };
+  w.ShowNoteForTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmNoteReminder>(aTask); };
+  w.ShowReceivedTask = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveTask>(aTask); };
+  w.ShowReceivedAppt = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveAppt>(aTask); };
+  w.ShowReceivedCallback = [](const std::shared_ptr<TQVTask> &aTask) {
+    return ShowReceivedItem<TfrmReceiveCallback>(aTask);
+  };
+  w.ShowWhileOut = &ShowWhileOutWindow;
+  w.ShowWhileOutMessage = &ShowWhileOutMessageWindow;
+  w.ShowWhileOutForHistory = &ShowWhileOutForHistoryWindow;
 }
