@@ -127,6 +127,8 @@ void TfrmReceiveEvent::build(const QString &aTitle)
   layout->addLayout(buttons);
   lblStatus = new QLabel(this);
   lblStatus->setFrameShape(QFrame::StyledPanel);
+  // A long contact text is cut, not a reason for a wider window.
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(lblStatus);
 
   connect(view, &QPushButton::clicked, this, &TfrmReceiveEvent::ViewContact);

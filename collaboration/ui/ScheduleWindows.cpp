@@ -83,7 +83,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   layout->addLayout(form);
   dtStart = new QDateEdit(this);
   dtStart->setCalendarPopup(true);
-  form->addRow(tr("&Start Date:"), dtStart);
+  form->addRow(tr("St&art Date:"), dtStart);
   if (timedType(fTaskType)) {
     tmStart = new QTimeEdit(this);
     tmEnd = new QTimeEdit(this);
@@ -153,6 +153,8 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   layout->addLayout(buttons);
   lblStatus = new QLabel(this);
   lblStatus->setFrameShape(QFrame::StyledPanel);
+  // A long contact text is cut, not a reason for a wider window.
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(lblStatus);
 
   if (tmStart) {
