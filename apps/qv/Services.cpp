@@ -156,6 +156,9 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
       return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
     };
+    windows.PlaceCall = [](int aNAKey, const QString &aPhone) {
+      return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
+    };
     // The windows of the user's own tasks, appointments and call-backs.
     QVInstallScheduleWindows();
     // Items opened from the mail system are kept in the main window's list

@@ -120,6 +120,14 @@ void TfrmReceiveEvent::build(const QString &aTitle)
   auto *btnClose = new QPushButton(tr("&Close"), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   buttons->addWidget(view);
+  if (fTaskType == 16 && QVCollaborationWindows().PlaceCall) {
+    auto *place = new QPushButton(tr("Place Ca&ll"), this);
+    buttons->addWidget(place);
+    connect(place, &QPushButton::clicked, this, [this] {
+      if (fTask)
+        QVCollaborationWindows().PlaceCall(TQVScheduleEvent::KeyOf(fTask->NAKey()), fTask->PhoneNum());
+    });
+  }
   buttons->addStretch(1);
   buttons->addWidget(accept);
   buttons->addWidget(decline);

@@ -139,7 +139,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     chkCompleted = new QCheckBox(tr("C&ompleted"), this);
     layout->addWidget(chkCompleted);
   }
-  auto *buttons = new QHBoxLayout;
+  auto *buttons = fButtons = new QHBoxLayout;
   auto *view = new QPushButton(fTaskType == 3 ? tr("&View Selected Contact") : tr("&View Selected Record"), this);
   auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
   btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
@@ -251,6 +251,14 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   if (chkCompleted)
     chkCompleted->setChecked(v.Completed);
   btnPost->setText(tr("&Save"));
+  // An existing call-back can be dialled from here.
+  if (fTaskType == 15 && QVCollaborationWindows().PlaceCall && !findChild<QPushButton *>(QStringLiteral("btnPlaceCall"))) {
+    auto *place = new QPushButton(tr("Place Ca&ll"), this);
+    place->setObjectName(QStringLiteral("btnPlaceCall"));
+    fButtons->insertWidget(2, place);
+    connect(place, &QPushButton::clicked, this,
+            [this] { QVCollaborationWindows().PlaceCall(fNAKey, cbPhone->currentText()); });
+  }
 }
 
 TQVEventFormValues TfrmScheduleEvent::Values() const

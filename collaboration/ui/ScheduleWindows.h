@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,6 +80,7 @@ protected:
   QPlainTextEdit *frmNote;
   QLabel *lblStatus;
   QPushButton *btnPost;
+  QHBoxLayout *fButtons;
   bool fTimeInProgress = false;
 
 private:

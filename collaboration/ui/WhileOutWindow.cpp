@@ -127,6 +127,9 @@ void TfrmWhileOut::build()
   buttons->addWidget(btnSend);
   buttons->addWidget(open);
   buttons->addWidget(print);
+  btnReturnCall = new QPushButton(tr("Re&turn Call"), this);
+  btnReturnCall->hide();
+  buttons->addWidget(btnReturnCall);
   buttons->addStretch(1);
   buttons->addWidget(btnClose);
   layout->addLayout(buttons);
@@ -142,6 +145,10 @@ void TfrmWhileOut::build()
       openContact(fNAKey, QString(), -1);
   });
   connect(print, &QPushButton::clicked, this, &TfrmWhileOut::Print);
+  connect(btnReturnCall, &QPushButton::clicked, this, [this] {
+    if (const auto &place = QVCollaborationWindows().PlaceCall; place && fNAKey >= 0)
+      place(fNAKey, pedPhone->currentText());
+  });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   connect(btnSelectNewCaller, &QPushButton::clicked, this, [this] {
     int key = -1;
@@ -223,6 +230,7 @@ bool TfrmWhileOut::LoadMessage(const TGWApiMessagePtr &aMessage)
   edFrom->show();
   btnSelectNewCaller->hide();
   btnSend->hide();
+  btnReturnCall->setVisible(bool(QVCollaborationWindows().PlaceCall));
   pedPhone->setEnabled(false);
   pedPriority->setEnabled(false);
   for (QCheckBox *box : fBoxes)

@@ -71,6 +71,7 @@ private:
   std::array<QCheckBox *, wobCount> fBoxes{};
   TfrmRichEditor *frmNote;
   QPushButton *btnSend;
+  QPushButton *btnReturnCall;
 };
 
 // The openers of the collaboration windows table.

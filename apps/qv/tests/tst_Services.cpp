@@ -119,6 +119,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
                 collab.ShowReceivedCallback && collab.ShowNoteReminder && collab.ShowNoteForTask &&
                 collab.ShowWhileOut && collab.ShowWhileOutMessage && collab.ShowWhileOutForHistory);
     EXPECT_TRUE(QVOpenItems().Find && QVOpenItems().Add && QVOpenItems().Remove);
+    EXPECT_TRUE(collab.PlaceCall);
     EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
                 collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
                 collab.ShowReceivedEmail);

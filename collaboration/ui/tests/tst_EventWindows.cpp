@@ -356,6 +356,11 @@ TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBox
   BecomeBob();
   const QString bobs = ItemOf(QStringLiteral("bob"), QLatin1String(kQVPhoneClass));
   ASSERT_FALSE(bobs.isEmpty());
+  QStringList calls;
+  QVCollaborationWindows().PlaceCall = [&calls](int aNAKey, const QString &aPhone) {
+    calls << QString::number(aNAKey) + QLatin1Char(' ') + aPhone;
+    return true;
+  };
   ASSERT_TRUE(w.ShowWhileOutMessage(bobs));
   form = shownWindow<TfrmWhileOut>();
   ASSERT_TRUE(form);
@@ -371,6 +376,10 @@ TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBox
   EXPECT_EQ(ticked, (QStringList{QStringLiteral("cedTelephoned"), QStringLiteral("cedUrgent")}));
   EXPECT_FALSE(form->findChild<QLineEdit *>(QStringLiteral("gwncc"))->isVisible());
   shoot(form, "while-out-received");
+  // Returning the call dials the caller at the number he left.
+  alt(form, Qt::Key_T);
+  ASSERT_TRUE(waitFor([&] { return calls.size() == 1; }));
+  EXPECT_EQ(calls.first(), QStringLiteral("5 555-1"));
   const int asked = int(Prompts.Texts.size());
   QApplication::setActiveWindow(form);
   QTest::keyClick(form, Qt::Key_Escape);
