@@ -236,22 +236,8 @@ bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormVa
 {
   aError.clear();
   aTask.reset();
-  if (aRecipients.isEmpty()) {
-    aError = tr("A recipient must be selected before sending an event.");
+  if (!MaySend(aDataFiller, aRecipients, aValues.NAKey, aError))
     return false;
-  }
-  if (!aDataFiller) {
-    aError = tr("No database is open.");
-    return false;
-  }
-  if (aValues.NAKey < 0) {
-    aError = tr("An error has occurred linking the specified contact.");
-    return false;
-  }
-  if (!(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aValues.NAKey) & QVRightModify)) {
-    aError = ModifyRightText(QVCreatorName());
-    return false;
-  }
   const bool opp = aValues.OOKey >= 0 && aValues.TaskType != 16;
   std::unique_ptr<TQVEvent> event = opp ? std::unique_ptr<TQVEvent>(std::make_unique<TQVOppEvent>())
                                         : std::make_unique<TQVEvent>();
@@ -290,6 +276,22 @@ bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormVa
   }
   aTask = task;
   return true;
+}
+
+bool TQVScheduleEvent::MaySend(TQVDBDataFiller *aDataFiller, const TQVNameCompletion &aRecipients, int aNAKey,
+                               QString &aError)
+{
+  if (aRecipients.isEmpty())
+    aError = tr("A recipient must be selected before sending an event.");
+  else if (!aDataFiller)
+    aError = tr("No database is open.");
+  else if (aNAKey < 0)
+    aError = tr("An error has occurred linking the specified contact.");
+  else if (!(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & QVRightModify))
+    aError = ModifyRightText(QVCreatorName());
+  else
+    return true;
+  return false;
 }
 
 QStringList TQVScheduleEvent::CallbackPhoneList(const QStringList &aOwnPhones, const QStringList &aCompanyPhones)

@@ -79,6 +79,11 @@ public:
   static bool Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
                      const TQVNameCompletion &aRecipients, std::shared_ptr<TQVTask> &aTask, QString &aError);
 
+  // What a send to colleagues about a contact needs first: a recipient, a
+  // database, the contact and the right to change it. False with the reason.
+  static bool MaySend(TQVDBDataFiller *aDataFiller, const TQVNameCompletion &aRecipients, int aNAKey,
+                      QString &aError);
+
   // The call-back phone box: the person's phones, then, when the box
   // holds more than one entry, the separator and the company's phones.
   static QStringList CallbackPhoneList(const QStringList &aOwnPhones, const QStringList &aCompanyPhones);

@@ -8,6 +8,7 @@
 #include "QVHistory.h"
 #include "QVSecurity.h"
 #include "QVTask.h"
+#include "ScheduleEvent.h"
 #include "Records.h"
 
 #include <QLocale>
@@ -132,21 +133,9 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
 {
   aError.clear();
   aMessageId.clear();
-  if (aRecipients.isEmpty()) {
-    aError = tr("A recipient must be selected before sending an event.");
-    return false;
-  }
-  if (!aDataFiller) {
-    aError = tr("No database is open.");
-    return false;
-  }
   // The history goes to the caller's contact: only with leave to change it.
-  if (aValues.NAKey < 0 || !TQVSecurity::GetModify(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aValues.NAKey))) {
-    aError = tr("The current user, \"%1\" has not been given access to modify this contact.  Please contact your "
-                "Quorvane Administrator to obtain access to modify this contact.")
-                 .arg(QVCreatorName());
+  if (!TQVScheduleEvent::MaySend(aDataFiller, aRecipients, aValues.NAKey, aError))
     return false;
-  }
   TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVPhoneClass));
   if (!draft) {
     aError = tr("The phone message could not be created in the mail system.");

@@ -64,14 +64,8 @@ TfrmReceiveEvent::~TfrmReceiveEvent() = default;
 
 void TfrmReceiveEvent::build(const QString &aTitle)
 {
-  auto *layout = new QVBoxLayout(this);
-  auto *title = new QLabel(aTitle, this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  auto *form = new QFormLayout;
-  layout->addLayout(form);
+  QVBoxLayout *layout = nullptr;
+  QFormLayout *form = QVEventWindowForm(this, aTitle, layout);
   edFrom = readOnlyLine(this);
   edTo = readOnlyLine(this);
   edStartDate = readOnlyLine(this);

@@ -57,6 +57,39 @@ QStringList postOfficeNames()
 
 } // namespace
 
+QFormLayout *QVEventWindowForm(QWidget *aWindow, const QString &aTitle, QVBoxLayout *&aLayout)
+{
+  aLayout = new QVBoxLayout(aWindow);
+  auto *title = new QLabel(aTitle, aWindow);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  aLayout->addWidget(title);
+  auto *form = new QFormLayout;
+  aLayout->addLayout(form);
+  return form;
+}
+
+QLineEdit *QVRecipientField(QWidget *aWindow)
+{
+  auto *field = new QLineEdit(aWindow);
+  field->setObjectName(QStringLiteral("gwncc"));
+  field->setPlaceholderText(TfrmScheduleEvent::tr("Names, separated by semicolons"));
+  auto *completer = new QCompleter(postOfficeNames(), field);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  field->setCompleter(completer);
+  return field;
+}
+
+TQVNameCompletion QVRecipientEntries(const QLineEdit *aField)
+{
+  TQVNameCompletion names;
+  for (const QString &name : aField->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!name.trimmed().isEmpty())
+      names << TQVNameEntry{name.trimmed(), QString(), QString()};
+  return names;
+}
+
 TfrmScheduleEvent::TfrmScheduleEvent(TQVDBDataFiller *aDataFiller, int aTaskType, const QString &aTitle,
                                      const QString &aFormKey, int aHeight, int aWidth)
     : QWidget(nullptr, Qt::Window), fDataFiller(aDataFiller), fTaskType(aTaskType),
@@ -73,14 +106,8 @@ TfrmScheduleEvent::~TfrmScheduleEvent() = default;
 
 void TfrmScheduleEvent::build(const QString &aTitle)
 {
-  auto *layout = new QVBoxLayout(this);
-  auto *title = new QLabel(aTitle, this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  auto *form = new QFormLayout;
-  layout->addLayout(form);
+  QVBoxLayout *layout = nullptr;
+  QFormLayout *form = QVEventWindowForm(this, aTitle, layout);
   dtStart = new QDateEdit(this);
   dtStart->setCalendarPopup(true);
   form->addRow(tr("St&art Date:"), dtStart);
@@ -125,12 +152,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
       });
   }
   if (assignedType(fTaskType)) {
-    edRecipient = new QLineEdit(this);
-    edRecipient->setObjectName(QStringLiteral("gwncc"));
-    edRecipient->setPlaceholderText(tr("Names, separated by semicolons"));
-    auto *completer = new QCompleter(postOfficeNames(), edRecipient);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    edRecipient->setCompleter(completer);
+    edRecipient = QVRecipientField(this);
     form->addRow(tr("Recip&ient:"), edRecipient);
   }
   frmNote = new QPlainTextEdit(this);
@@ -295,11 +317,7 @@ bool TfrmScheduleEvent::Post()
   setCursor(Qt::WaitCursor);
   bool ok;
   if (edRecipient) {
-    TQVNameCompletion names;
-    for (const QString &name : edRecipient->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      if (!name.trimmed().isEmpty())
-        names << TQVNameEntry{name.trimmed(), QString(), QString()};
-    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), names, task, error);
+    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), QVRecipientEntries(edRecipient), task, error);
   } else {
     ok = TQVScheduleEvent::Post(fDataFiller, Values(), task, error);
   }

@@ -10,7 +10,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -157,6 +159,13 @@ struct TQVOpenItems
 TQVOpenItems &QVOpenItems();
 // Enters a shown item window under its id and takes it out when it goes.
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow);
+
+// The top of an event window: its bold title line above a form of rows.
+QFormLayout *QVEventWindowForm(QWidget *aWindow, const QString &aTitle, QVBoxLayout *&aLayout);
+// The recipient field: names separated by semicolons, completing the post
+// office's mailbox names; and its entries.
+QLineEdit *QVRecipientField(QWidget *aWindow);
+TQVNameCompletion QVRecipientEntries(const QLineEdit *aField);
 
 // The data filler of the current collaboration object, if any.
 TQVDBDataFiller *QVCollaborationFiller();

@@ -29,20 +29,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-
-QStringList mailboxNames()
-{
-  QStringList names;
-  TGWApiSession *session = TGW::Session();
-  if (session && session->PostOffice())
-    for (const TQVMailboxInfo &box : session->PostOffice()->Mailboxes())
-      names << box.DisplayName;
-  return names;
-}
-
-} // namespace
-
 TfrmWhileOut::TfrmWhileOut(TQVDBDataFiller *aDataFiller)
     : QWidget(nullptr, Qt::Window), fDataFiller(aDataFiller), fCreateDate(QDateTime::currentDateTime()),
       fRegRdr(std::make_unique<TQVEventFormRegRdr>(QStringLiteral("frmWhileOut"), 471, 619))
@@ -58,21 +44,9 @@ TfrmWhileOut::~TfrmWhileOut() = default;
 
 void TfrmWhileOut::build()
 {
-  auto *layout = new QVBoxLayout(this);
-  auto *title = new QLabel(tr("While You Were Out"), this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  auto *form = new QFormLayout;
-  layout->addLayout(form);
-
-  gwncc = new QLineEdit(this);
-  gwncc->setObjectName(QStringLiteral("gwncc"));
-  gwncc->setPlaceholderText(tr("Names, separated by semicolons"));
-  auto *completer = new QCompleter(mailboxNames(), gwncc);
-  completer->setCaseSensitivity(Qt::CaseInsensitive);
-  gwncc->setCompleter(completer);
+  QVBoxLayout *layout = nullptr;
+  QFormLayout *form = QVEventWindowForm(this, tr("While You Were Out"), layout);
+  gwncc = QVRecipientField(this);
   edFrom = new QLineEdit(this);
   edFrom->setObjectName(QStringLiteral("edFrom"));
   edFrom->setReadOnly(true);
@@ -263,13 +237,9 @@ QString TfrmWhileOut::Sender() const
 
 bool TfrmWhileOut::Send()
 {
-  TQVNameCompletion names;
-  for (const QString &name : gwncc->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    if (!name.trimmed().isEmpty())
-      names << TQVNameEntry{name.trimmed(), QString(), QString()};
   QString id, error;
   setCursor(Qt::WaitCursor);
-  const bool ok = TQVWhileOut::Send(fDataFiller, Values(), names, fCreateDate, id, error);
+  const bool ok = TQVWhileOut::Send(fDataFiller, Values(), QVRecipientEntries(gwncc), fCreateDate, id, error);
   unsetCursor();
   if (!ok) {
     QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
