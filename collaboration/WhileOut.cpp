@@ -24,6 +24,15 @@ const QString kRtfBlock = QStringLiteral("ZEBRTFBODYTEXT");
 const char *const kBoxKeys[wobCount] = {"Telephoned",    "Will Call Back", "Wants to See you", "Urgent",
                                         "Please Call",   "Returned Call",  "Came by"};
 
+// Line breaks after a note's last line: the payload block does not keep
+// them, so they never count as a change of the note.
+QString withoutTrailingBreaks(QString aText)
+{
+  while (aText.endsWith(QLatin1Char('\n')) || aText.endsWith(QLatin1Char('\r')))
+    aText.chop(1);
+  return aText;
+}
+
 } // namespace
 
 QString TQVWhileOut::BoxCaption(TQVWhileOutBox aBox)
@@ -94,7 +103,7 @@ QString TQVWhileOut::Payload(const TQVWhileOutValues &aValues, const QString &aS
   for (int box = wobCount - 1; box >= 0; --box)
     if (aValues.Boxes[box])
       ini.WriteString(kBoxSection, QLatin1String(kBoxKeys[box]), QStringLiteral("TRUE"));
-  ini.WriteList(kRtfBlock, QVGuardPayloadBlock(aValues.RtfNote));
+  ini.WriteList(kRtfBlock, QVGuardPayloadBlock(withoutTrailingBreaks(aValues.RtfNote)));
   return ini.GetString();
 }
 
@@ -180,7 +189,7 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
   history.SetMsgInfo(aMessageId);
   history.SetCreator(QVCreatorName());
   history.SetSubject(subject);
-  history.HistNote()->SetNote(aValues.RtfNote.isEmpty() ? aValues.Note : aValues.RtfNote);
+  history.HistNote()->SetNote(withoutTrailingBreaks(aValues.RtfNote.isEmpty() ? aValues.Note : aValues.RtfNote));
   history.SetOwnerDBKey(aValues.NAKey);
   history.SetModified(true);
   history.HistNote()->SetModified(true);
@@ -258,7 +267,7 @@ bool TQVWhileOut::SaveNoteBack(TQVDBDataFiller *aDataFiller, int aHIKey, const Q
     TQVHistory *history = list->GetHistory(i);
     if (!history || history->DBKey() != aHIKey)
       continue;
-    if (history->HistNote()->Note() == aRtfNote)
+    if (withoutTrailingBreaks(history->HistNote()->Note()) == withoutTrailingBreaks(aRtfNote))
       return false;
     history->HistNote()->SetNote(aRtfNote);
     return aDataFiller->SaveItem(history);

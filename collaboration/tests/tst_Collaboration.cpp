@@ -1299,6 +1299,8 @@ TEST_P(CollaborationSchedule, APhoneMessagesNoteGoesBackToItsHistoryOnlyWhenChan
   EXPECT_FALSE(TQVWhileOut::HistoryMessage(Filler(), hiKey + 100, naKey, msgInfo));
 
   EXPECT_FALSE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, v.RtfNote));
+  // The line break the payload drops after the last line is no change.
+  EXPECT_FALSE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, v.RtfNote + QStringLiteral("\r\n")));
   auto owned = std::make_unique<TFakeFillerRights>();
   TFakeFillerRights *rights = owned.get();
   Filler()->SetRightsModel(std::move(owned));

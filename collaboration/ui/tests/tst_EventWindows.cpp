@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -385,6 +386,29 @@ TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBox
   QTest::keyClick(form, Qt::Key_Escape);
   ASSERT_TRUE(waitFor([&] { return !form; }));
   EXPECT_EQ(Prompts.Texts.size(), asked);
+
+  // Alice opens it from the caller's history: shown while the history
+  // waits, its note left as it was.
+  LogIn(QStringLiteral("alice"));
+  const int hiKey = Value(QStringLiteral("SELECT HI_KEY FROM QV_HISTORY")).toInt();
+  const QString note = QStringLiteral("SELECT NO_NOTE FROM QV_NOTE INNER JOIN QV_HISTORY ON HI_NO_KEY = NO_KEY");
+  const QString before = Value(note);
+  bool shown = false;
+  QTimer::singleShot(0, [&shown] {
+    TfrmWhileOut *history = shownWindow<TfrmWhileOut>();
+    ASSERT_TRUE(history);
+    shown = !history->CreateMode() && history->isModal();
+    QApplication::setActiveWindow(history);
+    QTest::keyClick(history, Qt::Key_Escape);
+  });
+  EXPECT_TRUE(w.ShowWhileOutForHistory(hiKey));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Value(note).toStdString(), before.toStdString());
+  // An entry that is not there says so.
+  Prompts.Texts.clear();
+  EXPECT_TRUE(w.ShowWhileOutForHistory(hiKey + 100));
+  EXPECT_EQ(Prompts.Texts, QStringList{QStringLiteral("Quorvane was unable to access the original event.  You may not "
+                                                      "have sufficient access rights or it was deleted.")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EventWindows, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
