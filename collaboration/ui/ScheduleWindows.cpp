@@ -8,6 +8,8 @@
 #include "WhileOutWindow.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
+#include "QVContactPicker.h"
+#include "RichEditor.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
@@ -134,7 +136,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     form->addRow(tr("D&ue Date:"), dtDue);
   }
   cbPriority = new QComboBox(this);
-  form->addRow(tr("P&riority:"), cbPriority);
+  form->addRow(tr("Priorit&y:"), cbPriority);
   pedSubject = new QComboBox(this);
   pedSubject->setEditable(true);
   pedSubject->setObjectName(QStringLiteral("pedSubject"));
@@ -155,7 +157,8 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     edRecipient = QVRecipientField(this);
     form->addRow(tr("Recip&ient:"), edRecipient);
   }
-  frmNote = new QPlainTextEdit(this);
+  frmNote = new TfrmRichEditor(this);
+  frmNote->setObjectName(QStringLiteral("frmNote"));
   layout->addWidget(frmNote, 1);
   if (!timedType(fTaskType) && fTaskType != 3) {
     chkCompleted = new QCheckBox(tr("C&ompleted"), this);
@@ -164,11 +167,16 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   auto *buttons = fButtons = new QHBoxLayout;
   auto *view = new QPushButton(fTaskType == 3 ? tr("&View Selected Contact") : tr("&View Selected Record"), this);
   auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
+  // "Save" of an existing item keeps Alt+S.
+  btnSelectNewContact = new QPushButton(tr("Select &New Contact"), this);
+  auto *spell = new QPushButton(tr("Spell Chec&k"), this);
   btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
   btnPost->setObjectName(QStringLiteral("btnPost"));
   auto *cancel = new QPushButton(tr("&Cancel"), this);
   buttons->addWidget(view);
   buttons->addWidget(remove);
+  buttons->addWidget(btnSelectNewContact);
+  buttons->addWidget(spell);
   buttons->addStretch(1);
   buttons->addWidget(btnPost);
   buttons->addWidget(cancel);
@@ -206,6 +214,12 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     if (open && fNAKey >= 0)
       open(fNAKey, QString(), -1);
   });
+  connect(spell, &QPushButton::clicked, this, [this] { frmNote->SpellCheck(); });
+  connect(btnSelectNewContact, &QPushButton::clicked, this, [this] {
+    int key = -1;
+    if (PickContact(key, pckAllContacts, true) && !LinkContact(key))
+      QVMessageDlg(tr("An error has occurred linking the specified contact."), TQVMsgDlgType::mtError, {mrOk});
+  });
   connect(remove, &QPushButton::clicked, this, [this] {
     lblStatus->clear();
     fNAKey = -1;
@@ -216,7 +230,8 @@ bool TfrmScheduleEvent::LinkContact(int aNAKey)
 {
   if (!fDataFiller || aNAKey < 0)
     return false;
-  int current = -1;
+  // The contact already linked stays as it is, with its loaded records.
+  int current = fNAKey;
   QString status;
   if (!TEvents::InitFormForContact(fDataFiller, current, aNAKey, fContact, status) || !fContact ||
       fContact->DisplayName().isEmpty())
@@ -268,7 +283,12 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   if (cbPhone)
     cbPhone->setEditText(v.Phone);
   pedSubject->setEditText(v.Subject);
-  frmNote->setPlainText(v.Note);
+  if (v.RtfNote.isEmpty())
+    frmNote->SetText(v.Note);
+  else
+    frmNote->SetRTF(v.RtfNote);
+  // An existing item stays with the contact its row belongs to.
+  btnSelectNewContact->hide();
   lblStatus->setText(v.ContactInfo);
   if (chkCompleted)
     chkCompleted->setChecked(v.Completed);
@@ -288,7 +308,8 @@ TQVEventFormValues TfrmScheduleEvent::Values() const
   TQVEventFormValues v;
   v.TaskType = fTaskType;
   v.Subject = pedSubject->currentText();
-  v.Note = frmNote->toPlainText();
+  v.Note = frmNote->Text();
+  v.RtfNote = frmNote->RTF();
   v.Priority = cbPriority->currentText();
   v.StartDate = dtStart->date();
   if (dtDue)

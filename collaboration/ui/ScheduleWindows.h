@@ -15,7 +15,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class TfrmRichEditor;
 class QPushButton;
 class QTimeEdit;
 class TQVContactData;
@@ -79,7 +79,8 @@ protected:
   QLineEdit *edPlace = nullptr;
   QComboBox *cbPhone = nullptr;
   QLineEdit *edRecipient = nullptr; // assigned items
-  QPlainTextEdit *frmNote;
+  TfrmRichEditor *frmNote;
+  QPushButton *btnSelectNewContact;
   QLabel *lblStatus;
   QPushButton *btnPost;
   QHBoxLayout *fButtons;

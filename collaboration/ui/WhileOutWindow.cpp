@@ -101,6 +101,8 @@ void TfrmWhileOut::build()
   buttons->addWidget(btnSend);
   buttons->addWidget(open);
   buttons->addWidget(print);
+  btnSpellCheck = new QPushButton(tr("Sp&ell Check"), this);
+  buttons->addWidget(btnSpellCheck);
   btnReturnCall = new QPushButton(tr("Re&turn Call"), this);
   btnReturnCall->hide();
   buttons->addWidget(btnReturnCall);
@@ -119,6 +121,7 @@ void TfrmWhileOut::build()
       openContact(fNAKey, QString(), -1);
   });
   connect(print, &QPushButton::clicked, this, &TfrmWhileOut::Print);
+  connect(btnSpellCheck, &QPushButton::clicked, this, [this] { frmNote->SpellCheck(); });
   connect(btnReturnCall, &QPushButton::clicked, this, [this] {
     if (const auto &place = QVCollaborationWindows().PlaceCall; place && fNAKey >= 0)
       place(fNAKey, pedPhone->currentText());
@@ -204,6 +207,7 @@ bool TfrmWhileOut::LoadMessage(const TGWApiMessagePtr &aMessage)
   edFrom->show();
   btnSelectNewCaller->hide();
   btnSend->hide();
+  btnSpellCheck->hide();
   btnReturnCall->setVisible(bool(QVCollaborationWindows().PlaceCall));
   pedPhone->setEnabled(false);
   pedPriority->setEnabled(false);

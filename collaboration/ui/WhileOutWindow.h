@@ -72,6 +72,7 @@ private:
   TfrmRichEditor *frmNote;
   QPushButton *btnSend;
   QPushButton *btnReturnCall;
+  QPushButton *btnSpellCheck;
 };
 
 // The openers of the collaboration windows table.

@@ -3,6 +3,7 @@
 
 #include "GWLoginFixture.h"
 #include "QVCollaboration.h"
+#include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVPrompts.h"
@@ -316,6 +317,43 @@ TEST_P(EventWindows, AnOpportunityTaskIsPostedForTheOpportunity)
   ASSERT_TRUE(waitFor([&] { return !task; }));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_EVENT WHERE OE_OO_KEY = 7")), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+}
+
+// Hands out the keys it is given, one per pick.
+class TListPicker : public IQVContactPicker
+{
+public:
+  TListPicker() { QVSetContactPicker(this); }
+  ~TListPicker() override { QVSetContactPicker(nullptr); }
+  bool PickContact(int &aContactKey, int, bool) override
+  {
+    if (Keys.isEmpty())
+      return false;
+    aContactKey = Keys.takeFirst();
+    return true;
+  }
+  QList<int> Keys;
+};
+
+TEST_P(EventWindows, PickingTheLinkedContactAgainKeepsItAndAnotherOneTakesItsPlace)
+{
+  TListPicker picker;
+  picker.Keys = {5, 6};
+  ASSERT_TRUE(QVCollaborationWindows().ShowScheduleCallback(5));
+  QPointer<TfrmScheduleCallback> form = shownWindow<TfrmScheduleCallback>();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->Values().Subject, QStringLiteral("Call: Ann Able at "));
+  alt(form, Qt::Key_N);
+  ASSERT_TRUE(waitFor([&] { return Prompts.Texts.size() == 1; }));
+  EXPECT_EQ(Prompts.Texts.first(), QStringLiteral("An error has occurred linking the specified contact."));
+  EXPECT_EQ(form->Values().NAKey, 5);
+  EXPECT_EQ(form->Values().ContactInfo, QStringLiteral("Contact information for \"Ann Able\" is attached."));
+  alt(form, Qt::Key_N);
+  ASSERT_TRUE(waitFor([&] { return form->Values().NAKey == 6; }));
+  EXPECT_EQ(form->Values().Subject, QStringLiteral("Call: Ben Bold at "));
+  EXPECT_EQ(Prompts.Texts.size(), 1);
+  shoot(form, "schedule-callback");
+  form->close();
 }
 
 TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBoxesAndItsSender)
