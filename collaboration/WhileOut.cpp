@@ -193,10 +193,10 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
   history.SetOwnerDBKey(aValues.NAKey);
   history.SetModified(true);
   history.HistNote()->SetModified(true);
-  if (!aDataFiller->SaveItem(&history)) {
+  // The message is on its way whatever happens now: sending it again would
+  // deliver it twice, so the send stands and the missing history is said.
+  if (!aDataFiller->SaveItem(&history))
     aError = tr("The phone message was sent, but its history could not be saved: ") + history.ExecError();
-    return false;
-  }
   return true;
 }
 

@@ -67,7 +67,8 @@ public:
   // Sends the message to the entries and then files the caller's history
   // of type 17 (dated aCreated, naming the sent message). A message that
   // cannot leave files nothing and leaves no draft behind; false with the
-  // reason, the window keeps its input.
+  // reason, the window keeps its input. A sent message whose history could
+  // not be saved is sent (true), with that said in aError.
   static bool Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aValues,
                    const TQVNameCompletion &aRecipients, const QDateTime &aCreated, QString &aMessageId,
                    QString &aError);

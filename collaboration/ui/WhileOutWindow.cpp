@@ -251,6 +251,8 @@ bool TfrmWhileOut::Send()
   }
   fSent = true;
   fGWMsgID = id;
+  if (!error.isEmpty())
+    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
   return true;
 }
 
