@@ -91,6 +91,8 @@ struct TQVCollaborationWindows
   std::function<bool(bool &aUseMailSystem, bool &aDoNotAsk)> AskMailDialog;
   // One of the contact's phones with its description; false on Cancel.
   std::function<bool(int aNAKey, QString &aPhoneText)> SelectContactPhoneWithDesc;
+  // The place-a-call window for the contact and a phone text.
+  std::function<bool(int aNAKey, const QString &aPhoneText)> PlaceCall;
 };
 TQVCollaborationWindows &QVCollaborationWindows();
 

@@ -119,12 +119,45 @@ bool TQVScheduleEvent::Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValu
                             std::shared_ptr<TQVTask> &aTask, QString &aError)
 {
   aError.clear();
-  const bool isNew = !aTask;
   const QStringList messages = Validate(aValues, aTask.get());
   if (!messages.isEmpty()) {
     aError = messages.join(QLatin1Char('\n'));
     return false;
   }
+  return store(aDataFiller, aValues, aTask, aError);
+}
+
+bool TQVScheduleEvent::CloseReceived(TQVDBDataFiller *aDataFiller, const std::shared_ptr<TQVTask> &aTask,
+                                     bool aCompleted, QString &aError)
+{
+  aError.clear();
+  if (!aTask)
+    return false;
+  if (!IsOwnItem(*aTask)) {
+    aError = tr("You are the not the creator of this event; therefore, you are not authorized to modify it.");
+    return false;
+  }
+  TQVEventFormValues values;
+  LoadTask(*aTask, values);
+  values.Completed = aCompleted;
+  std::shared_ptr<TQVTask> task = aTask;
+  return store(aDataFiller, values, task, aError);
+}
+
+int TQVScheduleEvent::KeyOf(const QString &aText)
+{
+  return keyOf(aText);
+}
+
+QString TQVScheduleEvent::OppStatusText(const QString &aOppDesc, const QString &aContactName)
+{
+  return tr("Contact information for opportunity \"%1\" owned by \"%2\" is attached.").arg(aOppDesc, aContactName);
+}
+
+bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
+                             std::shared_ptr<TQVTask> &aTask, QString &aError)
+{
+  const bool isNew = !aTask;
   if (!aDataFiller) {
     aError = tr("No database is open.");
     return false;
@@ -203,22 +236,8 @@ bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormVa
 {
   aError.clear();
   aTask.reset();
-  if (aRecipients.isEmpty()) {
-    aError = tr("A recipient must be selected before sending an event.");
+  if (!MaySend(aDataFiller, aRecipients, aValues.NAKey, aError))
     return false;
-  }
-  if (!aDataFiller) {
-    aError = tr("No database is open.");
-    return false;
-  }
-  if (aValues.NAKey < 0) {
-    aError = tr("An error has occurred linking the specified contact.");
-    return false;
-  }
-  if (!(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aValues.NAKey) & QVRightModify)) {
-    aError = ModifyRightText(QVCreatorName());
-    return false;
-  }
   const bool opp = aValues.OOKey >= 0 && aValues.TaskType != 16;
   std::unique_ptr<TQVEvent> event = opp ? std::unique_ptr<TQVEvent>(std::make_unique<TQVOppEvent>())
                                         : std::make_unique<TQVEvent>();
@@ -257,6 +276,22 @@ bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormVa
   }
   aTask = task;
   return true;
+}
+
+bool TQVScheduleEvent::MaySend(TQVDBDataFiller *aDataFiller, const TQVNameCompletion &aRecipients, int aNAKey,
+                               QString &aError)
+{
+  if (aRecipients.isEmpty())
+    aError = tr("A recipient must be selected before sending an event.");
+  else if (!aDataFiller)
+    aError = tr("No database is open.");
+  else if (aNAKey < 0)
+    aError = tr("An error has occurred linking the specified contact.");
+  else if (!(aDataFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & QVRightModify))
+    aError = ModifyRightText(QVCreatorName());
+  else
+    return true;
+  return false;
 }
 
 QStringList TQVScheduleEvent::CallbackPhoneList(const QStringList &aOwnPhones, const QStringList &aCompanyPhones)

@@ -61,11 +61,28 @@ public:
   static bool Post(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues, std::shared_ptr<TQVTask> &aTask,
                    QString &aError);
 
+  // "Close" of a received item's window: the item takes the Completed
+  // state, and only when this user sent it does its event row follow
+  // (with the checks of a save). False with the creator message, or the
+  // reason a save was refused; nothing is stored then.
+  static bool CloseReceived(TQVDBDataFiller *aDataFiller, const std::shared_ptr<TQVTask> &aTask, bool aCompleted,
+                            QString &aError);
+
+  // A key an item carries as text: -1 unless it is a whole number of 0
+  // or more.
+  static int KeyOf(const QString &aText);
+  static QString OppStatusText(const QString &aOppDesc, const QString &aContactName);
+
   // Assigns a new item (task type 4, 12 or 16) to the entries: the item,
   // its event row, then the send. A send that fails takes the row and the
   // item back, so that nothing claims an assignment no one received.
   static bool Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,
                      const TQVNameCompletion &aRecipients, std::shared_ptr<TQVTask> &aTask, QString &aError);
+
+  // What a send to colleagues about a contact needs first: a recipient, a
+  // database, the contact and the right to change it. False with the reason.
+  static bool MaySend(TQVDBDataFiller *aDataFiller, const TQVNameCompletion &aRecipients, int aNAKey,
+                      QString &aError);
 
   // The call-back phone box: the person's phones, then, when the box
   // holds more than one entry, the separator and the company's phones.
@@ -75,4 +92,9 @@ public:
 
   static QString ModifyRightText(const QString &aUser);
   static QString ReadRightText(const QString &aUser);
+
+private:
+  // The save after validation: a new item (aTask empty) or an existing one.
+  static bool store(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues, std::shared_ptr<TQVTask> &aTask,
+                    QString &aError);
 };

@@ -161,8 +161,25 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
       return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
     };
+    windows.PlaceCall = [](int aNAKey, const QString &aPhone) {
+      return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
+    };
     // The windows of the user's own tasks, appointments and call-backs.
     QVInstallScheduleWindows();
+    // Items opened from the mail system are kept in the main window's list
+    // of open items, so that opening one again brings its window forward.
+    QVOpenItems().Find = [](const QString &aMsgId) {
+      TTaskList *tasks = QVOpenWindowLists().TaskList;
+      return tasks && tasks->FindTask(aMsgId);
+    };
+    QVOpenItems().Add = [](const QString &aMsgId, QWidget *aWindow) {
+      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
+        tasks->AddTask(aMsgId, aWindow);
+    };
+    QVOpenItems().Remove = [](const QString &aMsgId) {
+      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
+        tasks->RemoveTaskByKey(aMsgId);
+    };
     // The program's own e-mail windows.
     windows.ShowSendEmail = &ShowSendEmail;
     windows.ShowSendEmailToContact = &ShowSendEmailToContact;

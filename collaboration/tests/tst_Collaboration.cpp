@@ -19,8 +19,10 @@
 #include "QVTestSchema.h"
 #include "Records.h"
 #include "ScheduleEvent.h"
+#include "WhileOut.h"
 
 #include <gmime/gmime.h>
+#include <libical/ical.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1025,6 +1027,292 @@ TEST_P(CollaborationSchedule, AnAssignedTaskReachesTheColleagueAndAFailedSendTak
   TQVScheduleEvent::LoadTask(*received, r);
   EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), r, received, error));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+}
+
+TEST_P(CollaborationSchedule, OnlyTheSendersCloseStoresAReceivedItemAndHostileCopiesWriteNothing)
+{
+  TQVEventFormValues v;
+  v.TaskType = 4;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Call the buyer");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 2);
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}}, task,
+                                       error))
+      << error.toStdString();
+  const QString completed = QStringLiteral("SELECT EV_TASKCOMPLETED FROM QV_EVENT");
+
+  // Bob's copy, even with the "from" text forged to his own name.
+  LogIn(QStringLiteral("bob"));
+  QVRecords().MailUserName = QStringLiteral("Bob Example");
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == v.Subject)
+      received = Collaboration->GetQVTaskFromMsgID(r.Item.MessageId);
+  ASSERT_TRUE(received);
+  received->Sender = QStringLiteral("Bob Example");
+  EXPECT_FALSE(TQVScheduleEvent::CloseReceived(Filler(), received, true, error));
+  EXPECT_EQ(error,
+            QStringLiteral("You are the not the creator of this event; therefore, you are not authorized to modify it."));
+  EXPECT_EQ(Value(completed), QStringLiteral("0"));
+
+  // Bob's own assignment with keys he rewrote: each refused.
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_SUBJECT, EV_CREATOR, EV_TASKCOMPLETED, "
+                                    "EV_CONTROL) VALUES (900, 4, 'Ben''s own', 'Bob Example', 0, 'ev-900')"),
+                     QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_NA_KEY, NE_EV_KEY, NE_CONTROL) VALUES (900, 6, "
+                                    "900, 'ne-900')")});
+  std::shared_ptr<TQVTask> own;
+  ASSERT_TRUE(TQVScheduleEvent::Assign(Filler(), v, {{QStringLiteral("Carol Example"), QString(), QString()}}, own,
+                                       error))
+      << error.toStdString();
+  const QString ownKey = own->TaskKey();
+  struct TCase
+  {
+    const char *What;
+    QString TaskKey, NAKey, DbUNC;
+  };
+  const TCase cases[] = {
+      {"another contact's event", QStringLiteral("900"), QStringLiteral("5"), QString()},
+      {"another database", ownKey, QStringLiteral("5"), QStringLiteral("Other 2020-01-01")},
+      {"a contact key that is no number", ownKey, QStringLiteral("five"), QString()},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    std::shared_ptr<TQVTask> hostile = Collaboration->GetQVTaskFromMsgID(own->GwMsgId);
+    ASSERT_TRUE(hostile);
+    hostile->SetTaskKey(c.TaskKey);
+    hostile->SetNAKey(c.NAKey);
+    if (!c.DbUNC.isEmpty())
+      hostile->SetDbUNC(c.DbUNC);
+    EXPECT_FALSE(TQVScheduleEvent::CloseReceived(Filler(), hostile, true, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_TASKCOMPLETED <> 0")), 0);
+  }
+  // His untouched own copy is his to complete.
+  std::shared_ptr<TQVTask> mine = Collaboration->GetQVTaskFromMsgID(own->GwMsgId);
+  ASSERT_TRUE(mine);
+  mine->SetTaskKey(ownKey);
+  mine->SetNAKey(QStringLiteral("5"));
+  mine->SetDbUNC(own->DbUNC());
+  EXPECT_TRUE(TQVScheduleEvent::CloseReceived(Filler(), mine, true, error)) << error.toStdString();
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_TASKCOMPLETED FROM QV_EVENT WHERE EV_KEY = ") + ownKey),
+            QStringLiteral("1"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_TASKCOMPLETED <> 0")), 1);
+}
+
+TEST_P(CollaborationSchedule, AnOpportunityItemKeepsItsRowWithTheOpportunity)
+{
+  TQVEventFormValues v;
+  v.NAKey = 5;
+  v.OOKey = 7;
+  v.Subject = QStringLiteral("Prepare the licence offer");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 1);
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, task, error)) << error.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 0);
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_EVENT WHERE OE_OO_KEY = 7")), 1);
+  EXPECT_EQ(task->RRFKey(), QStringLiteral("7"));
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> read = Collaboration->GetQVTaskFromMsgID(task->GwMsgId);
+  ASSERT_TRUE(read);
+  TQVEventFormValues again;
+  TQVScheduleEvent::LoadTask(*read, again);
+  EXPECT_EQ(again.OOKey, 7);
+  again.Completed = true;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), again, read, error)) << error.toStdString();
+  EXPECT_EQ(Value(QStringLiteral("SELECT OE_TASKCOMPLETED FROM QV_OPPORTUNITY_EVENT")), QStringLiteral("1"));
+}
+
+TEST_P(CollaborationSchedule, SavingAnExistingItemNeedsTheModifyRight)
+{
+  TQVEventFormValues v;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Send the offer");
+  v.StartDate = QDate(2026, 6, 1);
+  v.DueDate = QDate(2026, 6, 1);
+  std::shared_ptr<TQVTask> task;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, task, error)) << error.toStdString();
+  auto owned = std::make_unique<TFakeFillerRights>();
+  TFakeFillerRights *rights = owned.get();
+  Filler()->SetRightsModel(std::move(owned));
+  Con().SetSecurity(true);
+  rights->ReadOnly = {5};
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+  std::shared_ptr<TQVTask> read = Collaboration->GetQVTaskFromMsgID(task->GwMsgId);
+  ASSERT_TRUE(read);
+  TQVEventFormValues again;
+  TQVScheduleEvent::LoadTask(*read, again);
+  again.Subject = QStringLiteral("Read only");
+  again.Completed = true;
+  EXPECT_FALSE(TQVScheduleEvent::Post(Filler(), again, read, error));
+  EXPECT_EQ(error, TQVScheduleEvent::ModifyRightText(QVCreatorName()));
+  EXPECT_FALSE(TQVScheduleEvent::CloseReceived(Filler(), read, true, error));
+  EXPECT_EQ(error, TQVScheduleEvent::ModifyRightText(QVCreatorName()));
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_TASKCOMPLETED <> 0 OR EV_SUBJECT = 'Read "
+                                 "only'")),
+            0);
+  rights->ReadOnly.clear();
+  EXPECT_TRUE(TQVScheduleEvent::Post(Filler(), again, read, error)) << error.toStdString();
+}
+
+TEST_P(CollaborationSchedule, AnAppointmentsItemCarriesItsHourInTheCalendarText)
+{
+  TQVEventFormValues v;
+  v.TaskType = 11;
+  v.NAKey = 5;
+  v.Subject = QStringLiteral("Visit");
+  v.StartDate = QDate(2026, 6, 1);
+  v.StartTime = QTime(9, 0);
+  v.EndTime = QTime(10, 0);
+  std::shared_ptr<TQVTask> appt;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, appt, error)) << error.toStdString();
+  TQVMailItem stored;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), appt->GwMsgId, stored, error)) << error.toStdString();
+  const QByteArray text = TQVMailItemText::ToText(stored);
+  icalcomponent *root = icalparser_parse_string(text.constData());
+  ASSERT_NE(root, nullptr) << text.constData();
+  icalcomponent *event = icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT
+                             ? icalcomponent_get_first_real_component(root)
+                             : root;
+  ASSERT_NE(event, nullptr);
+  const icaltimetype start = icalcomponent_get_dtstart(event);
+  const icaltimetype end = icalcomponent_get_dtend(event);
+  // The hours as the item's own clock shows them, whatever zone it names.
+  const QDateTime localStart = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(start, start.zone));
+  const QDateTime localEnd = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(end, end.zone));
+  icalcomponent_free(root);
+  EXPECT_EQ(localStart, QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+  EXPECT_EQ(localEnd, QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+}
+
+TEST_P(CollaborationSchedule, APhoneMessageIsFiledOnlyOnceSentAndShowsWhereItCameFrom)
+{
+  TQVWhileOutValues v;
+  v.NAKey = 5;
+  v.Caller = QStringLiteral("Ann Able");
+  v.Phone = QStringLiteral("555-1 (Work)");
+  v.PriorityIndex = 2;
+  v.Boxes[wobTelephoned] = true;
+  v.Boxes[wobUrgent] = true;
+  v.Note = QStringLiteral("Please ring back");
+  const QDateTime created(QDate(2026, 6, 1), QTime(9, 30));
+  QString id, error;
+  const QString histories = QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY");
+  const auto drafts = [this] {
+    int n = 0;
+    for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+      n += !r.Item.Deleted && r.Item.ClassName == QLatin1String(kQVPhoneClass) ? 1 : 0;
+    return n;
+  };
+  EXPECT_FALSE(TQVWhileOut::Send(Filler(), v, {}, created, id, error));
+  EXPECT_EQ(error, QStringLiteral("A recipient must be selected before sending an event."));
+  // A recipient the post office does not know: nothing filed, no draft left.
+  EXPECT_FALSE(
+      TQVWhileOut::Send(Filler(), v, {{QStringLiteral("Nobody Known"), QString(), QString()}}, created, id, error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(Count(histories), 0);
+  EXPECT_EQ(drafts(), 0);
+
+  ASSERT_TRUE(
+      TQVWhileOut::Send(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}}, created, id, error))
+      << error.toStdString();
+  ASSERT_EQ(Count(histories), 1);
+  EXPECT_EQ(Value(QStringLiteral("SELECT HI_TYPE FROM QV_HISTORY")), QStringLiteral("17"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY")), QStringLiteral("5"));
+  EXPECT_EQ(Value(QStringLiteral("SELECT HI_MSGINFO FROM QV_HISTORY")), id);
+  EXPECT_EQ(Value(QStringLiteral("SELECT HI_SUBJECT FROM QV_HISTORY")),
+            QStringLiteral("Ann Able called from 555-1 (Work)"));
+
+  QString bobs;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.ClassName == QLatin1String(kQVPhoneClass))
+      bobs = r.Item.MessageId;
+  ASSERT_FALSE(bobs.isEmpty());
+  // A mail reader without the program sees the note and the notice.
+  {
+    TMimeRead mime(*PO, QStringLiteral("bob"), bobs);
+    ASSERT_NE(mime.Message, nullptr);
+    GMimeObject *body = g_mime_message_get_body(mime.Message);
+    ASSERT_TRUE(body && GMIME_IS_TEXT_PART(body));
+    char *plain = g_mime_text_part_get_text(GMIME_TEXT_PART(body));
+    // Line ends as the reader gives them.
+    const QString shown = QString::fromUtf8(plain).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    g_free(plain);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Please ring back\n######################\n")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nThis is a Custom Quorvane Message.\n")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nThis message could contain custom information not visible without "
+                                              "Quorvane Installed.Contact your System Admin to install Quorvane.\n"
+                                              "######################\n")));
+  }
+
+  // Bob reads it: exactly the ticked boxes, and who really sent it even
+  // when the payload names someone else.
+  LogIn(QStringLiteral("bob"));
+  TGWApiMessagePtr message = TGW::GetGWMessage(bobs);
+  ASSERT_TRUE(message);
+  TQVWhileOutValues forged = v;
+  TGW::CreateFillCustField(QLatin1String(kQVDataField), TQVWhileOut::Payload(forged, QStringLiteral("Carol Example")),
+                           message);
+  TQVWhileOutValues r;
+  ASSERT_TRUE(TQVWhileOut::Load(message, r));
+  EXPECT_EQ(r.From, QStringLiteral("Alice Example"));
+  EXPECT_EQ(r.NAKey, 5);
+  EXPECT_EQ(r.Phone, v.Phone);
+  EXPECT_EQ(r.PriorityIndex, 2);
+  for (int box = 0; box < wobCount; ++box)
+    EXPECT_EQ(r.Boxes[box], box == wobTelephoned || box == wobUrgent) << box;
+  EXPECT_TRUE(message->Item().Opened);
+  // A caller key that is no number names no contact.
+  TGW::CreateFillCustField(QLatin1String(kQVDataField), QStringLiteral("[QV Message Data]\r\nZEBDBID=5 OR 1=1\r\n"),
+                           message);
+  ASSERT_TRUE(TQVWhileOut::Load(message, r));
+  EXPECT_EQ(r.NAKey, -1);
+  for (int box = 0; box < wobCount; ++box)
+    EXPECT_FALSE(r.Boxes[box]) << box;
+}
+
+TEST_P(CollaborationSchedule, APhoneMessagesNoteGoesBackToItsHistoryOnlyWhenChangedAndAllowed)
+{
+  TQVWhileOutValues v;
+  v.NAKey = 5;
+  v.Caller = QStringLiteral("Ann Able");
+  v.RtfNote = QStringLiteral("{\\rtf1 first}");
+  QString id, error;
+  ASSERT_TRUE(TQVWhileOut::Send(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}},
+                                QDateTime::currentDateTime().addSecs(-60), id, error))
+      << error.toStdString();
+  const int hiKey = Value(QStringLiteral("SELECT HI_KEY FROM QV_HISTORY")).toInt();
+  const QString note = QStringLiteral("SELECT NO_NOTE FROM QV_NOTE INNER JOIN QV_HISTORY ON HI_NO_KEY = NO_KEY");
+  int naKey = -1;
+  QString msgInfo;
+  ASSERT_TRUE(TQVWhileOut::HistoryMessage(Filler(), hiKey, naKey, msgInfo));
+  EXPECT_EQ(naKey, 5);
+  EXPECT_EQ(msgInfo, id);
+  EXPECT_FALSE(TQVWhileOut::HistoryMessage(Filler(), hiKey + 100, naKey, msgInfo));
+
+  EXPECT_FALSE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, v.RtfNote));
+  // The line break the payload drops after the last line is no change.
+  EXPECT_FALSE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, v.RtfNote + QStringLiteral("\r\n")));
+  auto owned = std::make_unique<TFakeFillerRights>();
+  TFakeFillerRights *rights = owned.get();
+  Filler()->SetRightsModel(std::move(owned));
+  Con().SetSecurity(true);
+  rights->ReadOnly = {5};
+  EXPECT_FALSE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, QStringLiteral("{\\rtf1 second}")));
+  EXPECT_EQ(Value(note), v.RtfNote);
+  // The stand-in rights stop at the item check; the history rows are read
+  // on an open database again.
+  Con().SetSecurity(false);
+  EXPECT_TRUE(TQVWhileOut::SaveNoteBack(Filler(), hiKey, QStringLiteral("{\\rtf1 second}")));
+  EXPECT_EQ(Value(note), QStringLiteral("{\\rtf1 second}"));
 }
 
 // ---------------------------------------------------- the mail windows' logic

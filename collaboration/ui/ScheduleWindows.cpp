@@ -2,8 +2,14 @@
 
 #include "CU.h"
 #include "EventsUI.h"
+#include "FormGeometry.h"
+#include "QVUtils.h"
+#include "ReceiveWindows.h"
+#include "WhileOutWindow.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
+#include "QVContactPicker.h"
+#include "RichEditor.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
@@ -29,12 +35,6 @@
 
 namespace {
 
-class TScheduleRegRdr : public TVZFormRegRdr
-{
-public:
-  TScheduleRegRdr(const QString &aKey, int aHeight, int aWidth) : TVZFormRegRdr(aKey, aHeight, aWidth) {}
-};
-
 bool timedType(int aType)
 {
   return aType == 11 || aType == 12 || aType == 15 || aType == 16;
@@ -59,33 +59,60 @@ QStringList postOfficeNames()
 
 } // namespace
 
+QFormLayout *QVEventWindowForm(QWidget *aWindow, const QString &aTitle, QVBoxLayout *&aLayout)
+{
+  aLayout = new QVBoxLayout(aWindow);
+  auto *title = new QLabel(aTitle, aWindow);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  aLayout->addWidget(title);
+  auto *form = new QFormLayout;
+  aLayout->addLayout(form);
+  return form;
+}
+
+QLineEdit *QVRecipientField(QWidget *aWindow)
+{
+  auto *field = new QLineEdit(aWindow);
+  field->setObjectName(QStringLiteral("gwncc"));
+  field->setPlaceholderText(TfrmScheduleEvent::tr("Names, separated by semicolons"));
+  auto *completer = new QCompleter(postOfficeNames(), field);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  field->setCompleter(completer);
+  return field;
+}
+
+TQVNameCompletion QVRecipientEntries(const QLineEdit *aField)
+{
+  TQVNameCompletion names;
+  for (const QString &name : aField->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!name.trimmed().isEmpty())
+      names << TQVNameEntry{name.trimmed(), QString(), QString()};
+  return names;
+}
+
 TfrmScheduleEvent::TfrmScheduleEvent(TQVDBDataFiller *aDataFiller, int aTaskType, const QString &aTitle,
                                      const QString &aFormKey, int aHeight, int aWidth)
     : QWidget(nullptr, Qt::Window), fDataFiller(aDataFiller), fTaskType(aTaskType),
-      fRegRdr(std::make_unique<TScheduleRegRdr>(aFormKey, aHeight, aWidth))
+      fRegRdr(std::make_unique<TQVEventFormRegRdr>(aFormKey, aHeight, aWidth))
 {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(aFormKey);
-  setWindowTitle(tr("Event"));
+  setWindowTitle(aTaskType == 3 ? tr("Note / Reminder") : tr("Event"));
   build(aTitle);
-  resize(fRegRdr->FormWidth(), fRegRdr->FormHeight());
+  QVRestoreFormGeometry(*fRegRdr, this);
 }
 
 TfrmScheduleEvent::~TfrmScheduleEvent() = default;
 
 void TfrmScheduleEvent::build(const QString &aTitle)
 {
-  auto *layout = new QVBoxLayout(this);
-  auto *title = new QLabel(aTitle, this);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  auto *form = new QFormLayout;
-  layout->addLayout(form);
+  QVBoxLayout *layout = nullptr;
+  QFormLayout *form = QVEventWindowForm(this, aTitle, layout);
   dtStart = new QDateEdit(this);
   dtStart->setCalendarPopup(true);
-  form->addRow(tr("&Start Date:"), dtStart);
+  form->addRow(tr("St&art Date:"), dtStart);
   if (timedType(fTaskType)) {
     tmStart = new QTimeEdit(this);
     tmEnd = new QTimeEdit(this);
@@ -109,7 +136,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     form->addRow(tr("D&ue Date:"), dtDue);
   }
   cbPriority = new QComboBox(this);
-  form->addRow(tr("P&riority:"), cbPriority);
+  form->addRow(tr("Priorit&y:"), cbPriority);
   pedSubject = new QComboBox(this);
   pedSubject->setEditable(true);
   pedSubject->setObjectName(QStringLiteral("pedSubject"));
@@ -127,34 +154,37 @@ void TfrmScheduleEvent::build(const QString &aTitle)
       });
   }
   if (assignedType(fTaskType)) {
-    edRecipient = new QLineEdit(this);
-    edRecipient->setObjectName(QStringLiteral("gwncc"));
-    edRecipient->setPlaceholderText(tr("Names, separated by semicolons"));
-    auto *completer = new QCompleter(postOfficeNames(), edRecipient);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    edRecipient->setCompleter(completer);
+    edRecipient = QVRecipientField(this);
     form->addRow(tr("Recip&ient:"), edRecipient);
   }
-  frmNote = new QPlainTextEdit(this);
+  frmNote = new TfrmRichEditor(this);
+  frmNote->setObjectName(QStringLiteral("frmNote"));
   layout->addWidget(frmNote, 1);
-  if (!timedType(fTaskType)) {
+  if (!timedType(fTaskType) && fTaskType != 3) {
     chkCompleted = new QCheckBox(tr("C&ompleted"), this);
     layout->addWidget(chkCompleted);
   }
-  auto *buttons = new QHBoxLayout;
-  auto *view = new QPushButton(tr("&View Selected Record"), this);
+  auto *buttons = fButtons = new QHBoxLayout;
+  auto *view = new QPushButton(fTaskType == 3 ? tr("&View Selected Contact") : tr("&View Selected Record"), this);
   auto *remove = new QPushButton(tr("&Remove Kinlet"), this);
+  // "Save" of an existing item keeps Alt+S.
+  btnSelectNewContact = new QPushButton(tr("Select &New Contact"), this);
+  auto *spell = new QPushButton(tr("Spell Chec&k"), this);
   btnPost = new QPushButton(assignedType(fTaskType) ? tr("Sen&d") : tr("&Post"), this);
   btnPost->setObjectName(QStringLiteral("btnPost"));
   auto *cancel = new QPushButton(tr("&Cancel"), this);
   buttons->addWidget(view);
   buttons->addWidget(remove);
+  buttons->addWidget(btnSelectNewContact);
+  buttons->addWidget(spell);
   buttons->addStretch(1);
   buttons->addWidget(btnPost);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
   lblStatus = new QLabel(this);
   lblStatus->setFrameShape(QFrame::StyledPanel);
+  // A long contact text is cut, not a reason for a wider window.
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(lblStatus);
 
   if (tmStart) {
@@ -184,6 +214,12 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     if (open && fNAKey >= 0)
       open(fNAKey, QString(), -1);
   });
+  connect(spell, &QPushButton::clicked, this, [this] { frmNote->SpellCheck(); });
+  connect(btnSelectNewContact, &QPushButton::clicked, this, [this] {
+    int key = -1;
+    if (PickContact(key, pckAllContacts, true) && !LinkContact(key))
+      QVMessageDlg(tr("An error has occurred linking the specified contact."), TQVMsgDlgType::mtError, {mrOk});
+  });
   connect(remove, &QPushButton::clicked, this, [this] {
     lblStatus->clear();
     fNAKey = -1;
@@ -194,15 +230,35 @@ bool TfrmScheduleEvent::LinkContact(int aNAKey)
 {
   if (!fDataFiller || aNAKey < 0)
     return false;
-  int current = -1;
+  // The contact already linked stays as it is, with its loaded records.
+  int current = fNAKey;
   QString status;
   if (!TEvents::InitFormForContact(fDataFiller, current, aNAKey, fContact, status) || !fContact ||
       fContact->DisplayName().isEmpty())
     return false;
   fNAKey = aNAKey;
+  fOOKey = -1;
   fContactName = fContact->ConType() == ctProject ? QString() : fContact->DisplayName();
   lblStatus->setText(status);
   contactLinked();
+  return true;
+}
+
+bool TfrmScheduleEvent::LinkOpportunity(int aNAKey, int aOOKey)
+{
+  if (!fDataFiller || aNAKey < 0 || aOOKey < 0)
+    return false;
+  const QString desc = TQVUtils::GenerateOppDesc(fDataFiller, aOOKey);
+  if (desc.isEmpty())
+    return false;
+  std::unique_ptr<TQVContactData> contact = fDataFiller->FillContactDataByKey(aNAKey, TQVFillOptionsSet(), 0, 0);
+  if (!contact)
+    return false;
+  fContact = std::move(contact);
+  fNAKey = aNAKey;
+  fOOKey = aOOKey;
+  fContactName = fContact->DisplayName();
+  lblStatus->setText(TQVScheduleEvent::OppStatusText(desc, fContactName));
   return true;
 }
 
@@ -212,6 +268,7 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   TQVEventFormValues v;
   TQVScheduleEvent::LoadTask(*aTask, v);
   fNAKey = v.NAKey;
+  fOOKey = v.OOKey;
   fContactName = v.ContactName;
   dtStart->setDate(v.StartDate);
   if (dtDue)
@@ -226,11 +283,24 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   if (cbPhone)
     cbPhone->setEditText(v.Phone);
   pedSubject->setEditText(v.Subject);
-  frmNote->setPlainText(v.Note);
+  if (v.RtfNote.isEmpty())
+    frmNote->SetText(v.Note);
+  else
+    frmNote->SetRTF(v.RtfNote);
+  // An existing item stays with the contact its row belongs to.
+  btnSelectNewContact->hide();
   lblStatus->setText(v.ContactInfo);
   if (chkCompleted)
     chkCompleted->setChecked(v.Completed);
   btnPost->setText(tr("&Save"));
+  // An existing call-back can be dialled from here.
+  if (fTaskType == 15 && QVCollaborationWindows().PlaceCall && !findChild<QPushButton *>(QStringLiteral("btnPlaceCall"))) {
+    auto *place = new QPushButton(tr("Place Ca&ll"), this);
+    place->setObjectName(QStringLiteral("btnPlaceCall"));
+    fButtons->insertWidget(2, place);
+    connect(place, &QPushButton::clicked, this,
+            [this] { QVCollaborationWindows().PlaceCall(fNAKey, cbPhone->currentText()); });
+  }
 }
 
 TQVEventFormValues TfrmScheduleEvent::Values() const
@@ -238,7 +308,8 @@ TQVEventFormValues TfrmScheduleEvent::Values() const
   TQVEventFormValues v;
   v.TaskType = fTaskType;
   v.Subject = pedSubject->currentText();
-  v.Note = frmNote->toPlainText();
+  v.Note = frmNote->Text();
+  v.RtfNote = frmNote->RTF();
   v.Priority = cbPriority->currentText();
   v.StartDate = dtStart->date();
   if (dtDue)
@@ -256,6 +327,7 @@ TQVEventFormValues TfrmScheduleEvent::Values() const
   v.ContactName = fContactName;
   v.ContactInfo = lblStatus->text();
   v.NAKey = fNAKey;
+  v.OOKey = fOOKey;
   return v;
 }
 
@@ -266,11 +338,7 @@ bool TfrmScheduleEvent::Post()
   setCursor(Qt::WaitCursor);
   bool ok;
   if (edRecipient) {
-    TQVNameCompletion names;
-    for (const QString &name : edRecipient->text().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      if (!name.trimmed().isEmpty())
-        names << TQVNameEntry{name.trimmed(), QString(), QString()};
-    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), names, task, error);
+    ok = TQVScheduleEvent::Assign(fDataFiller, Values(), QVRecipientEntries(edRecipient), task, error);
   } else {
     ok = TQVScheduleEvent::Post(fDataFiller, Values(), task, error);
   }
@@ -285,9 +353,18 @@ bool TfrmScheduleEvent::Post()
 
 void TfrmScheduleEvent::closeEvent(QCloseEvent *aEvent)
 {
-  fRegRdr->SetFormWidth(width());
-  fRegRdr->SetFormHeight(height());
+  QVStoreFormGeometry(*fRegRdr, this);
   QWidget::closeEvent(aEvent);
+}
+
+void TfrmScheduleEvent::showEvent(QShowEvent *aEvent)
+{
+  // An existing item is entered in the open items once it is on screen.
+  if (fTask && !fTask->GwMsgId.isEmpty() && !property("qvRegistered").toBool()) {
+    setProperty("qvRegistered", true);
+    QVRegisterOpenItem(fTask->GwMsgId, this);
+  }
+  QWidget::showEvent(aEvent);
 }
 
 TfrmScheduleTask::TfrmScheduleTask(TQVDBDataFiller *aDataFiller)
@@ -302,6 +379,11 @@ TfrmScheduleAppt::TfrmScheduleAppt(TQVDBDataFiller *aDataFiller)
 
 TfrmScheduleCallback::TfrmScheduleCallback(TQVDBDataFiller *aDataFiller)
     : TfrmScheduleEvent(aDataFiller, 15, tr("Schedule a Call Back"), QStringLiteral("frmScheduleCallBack"), 357, 528)
+{
+}
+
+TfrmNoteReminder::TfrmNoteReminder(TQVDBDataFiller *aDataFiller)
+    : TfrmScheduleEvent(aDataFiller, 3, tr("Note / Reminder"), QStringLiteral("frmNoteReminder"), 316, 522)
 {
 }
 
@@ -339,17 +421,16 @@ void TfrmScheduleCallback::contactLinked()
   pedSubject->setEditText(TQVScheduleEvent::CallbackSubject(fContactName, cbPhone->currentText()));
 }
 
-namespace {
-
-TQVDBDataFiller *currentFiller()
+TQVDBDataFiller *QVCollaborationFiller()
 {
   const TQVCollaboration *c = TQVCollaboration::Current();
   return c ? c->DataFiller() : nullptr;
 }
 
-bool hasRight(TQVDBDataFiller *aFiller, int aNAKey, int aRight, bool aModify)
+bool QVHasContactRight(TQVDBDataFiller *aFiller, int aNAKey, bool aModify)
 {
-  if (aFiller && aNAKey >= 0 && (aFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & aRight))
+  const int right = aModify ? QVRightModify : QVRightRead;
+  if (aFiller && aNAKey >= 0 && (aFiller->ItemRights(QStringLiteral("QV_NAME"), aNAKey) & right))
     return true;
   QVMessageDlg(aModify ? TQVScheduleEvent::ModifyRightText(QVCreatorName())
                        : TQVScheduleEvent::ReadRightText(QVCreatorName()),
@@ -357,16 +438,47 @@ bool hasRight(TQVDBDataFiller *aFiller, int aNAKey, int aRight, bool aModify)
   return false;
 }
 
-template <class TForm> bool showNew(int aNAKey)
+TQVOpenItems &QVOpenItems()
 {
-  TQVDBDataFiller *filler = currentFiller();
-  if (!hasRight(filler, aNAKey, QVRightModify, true))
+  static TQVOpenItems items;
+  return items;
+}
+
+void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow)
+{
+  const TQVOpenItems &items = QVOpenItems();
+  if (aMsgId.isEmpty() || !aWindow || !items.Add)
+    return;
+  items.Add(aMsgId, aWindow);
+  QObject::connect(aWindow, &QObject::destroyed, [aMsgId] {
+    if (const auto &remove = QVOpenItems().Remove)
+      remove(aMsgId);
+  });
+}
+
+bool QVBringOpenItemForward(const std::shared_ptr<TQVTask> &aTask)
+{
+  const auto &find = QVOpenItems().Find;
+  return aTask && !aTask->GwMsgId.isEmpty() && find && find(aTask->GwMsgId);
+}
+
+namespace {
+
+void linkError()
+{
+  QVMessageDlg(TfrmScheduleEvent::tr("An error has occurred linking the specified contact."), TQVMsgDlgType::mtError,
+               {mrOk});
+}
+
+template <class TForm> bool showNew(int aNAKey, int aOOKey = -1)
+{
+  TQVDBDataFiller *filler = QVCollaborationFiller();
+  if (!QVHasContactRight(filler, aNAKey, true))
     return true;
   auto *form = new TForm(filler);
-  if (!form->LinkContact(aNAKey)) {
+  if (!(aOOKey >= 0 ? form->LinkOpportunity(aNAKey, aOOKey) : form->LinkContact(aNAKey))) {
     delete form;
-    QVMessageDlg(TfrmScheduleEvent::tr("An error has occurred linking the specified contact."),
-                 TQVMsgDlgType::mtError, {mrOk});
+    linkError();
     return true;
   }
   form->show();
@@ -376,14 +488,23 @@ template <class TForm> bool showNew(int aNAKey)
 
 template <class TForm> bool showExisting(const std::shared_ptr<TQVTask> &aTask)
 {
-  TQVDBDataFiller *filler = currentFiller();
+  TQVDBDataFiller *filler = QVCollaborationFiller();
   if (!aTask)
     return false;
-  bool ok = false;
-  const int key = aTask->NAKey().toInt(&ok);
-  if (!hasRight(filler, ok ? key : -1, QVRightRead, false))
+  if (QVBringOpenItemForward(aTask))
+    return true;
+  const int naKey = TQVScheduleEvent::KeyOf(aTask->NAKey());
+  if (!QVHasContactRight(filler, naKey, false))
     return true;
   auto *form = new TForm(filler);
+  // Call-backs carry no opportunity, whatever their key says.
+  const int type = aTask->TaskType();
+  const int ooKey = type == 15 || type == 16 ? -1 : TQVScheduleEvent::KeyOf(aTask->RRFKey());
+  if (!(ooKey >= 0 ? form->LinkOpportunity(naKey, ooKey) : form->LinkContact(naKey))) {
+    delete form;
+    linkError();
+    return true;
+  }
   form->LoadTask(aTask);
   form->show();
   form->activateWindow();
@@ -398,6 +519,8 @@ void QVInstallScheduleWindows()
   w.ShowScheduleTask = [](int aNAKey) { return showNew<TfrmScheduleTask>(aNAKey); };
   w.ShowScheduleAppt = [](int aNAKey) { return showNew<TfrmScheduleAppt>(aNAKey); };
   w.ShowScheduleCallback = [](int aNAKey) { return showNew<TfrmScheduleCallback>(aNAKey); };
+  w.ShowScheduleTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleTask>(aNAKey, aOOKey); };
+  w.ShowScheduleApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleAppt>(aNAKey, aOOKey); };
   w.OpenScheduledTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleTask>(aTask); };
   w.OpenScheduledAppt = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleAppt>(aTask); };
   w.OpenScheduledCallback = [](const std::shared_ptr<TQVTask> &aTask) {
@@ -406,4 +529,16 @@ void QVInstallScheduleWindows()
   w.ShowAssignTask = [](int aNAKey) { return showNew<TfrmAssignTask>(aNAKey); };
   w.ShowAssignAppt = [](int aNAKey) { return showNew<TfrmAssignAppt>(aNAKey); };
   w.ShowAssignCallback = [](int aNAKey) { return showNew<TfrmAssignCallback>(aNAKey); };
+  w.ShowAssignTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignTask>(aNAKey, aOOKey); };
+  w.ShowAssignApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignAppt>(aNAKey, aOOKey); };
+  w.ShowNoteReminder = [](int aNAKey) { return showNew<TfrmNoteReminder>(aNAKey); };
+  w.ShowNoteForTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmNoteReminder>(aTask); };
+  w.ShowReceivedTask = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveTask>(aTask); };
+  w.ShowReceivedAppt = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveAppt>(aTask); };
+  w.ShowReceivedCallback = [](const std::shared_ptr<TQVTask> &aTask) {
+    return ShowReceivedItem<TfrmReceiveCallback>(aTask);
+  };
+  w.ShowWhileOut = &ShowWhileOutWindow;
+  w.ShowWhileOutMessage = &ShowWhileOutMessageWindow;
+  w.ShowWhileOutForHistory = &ShowWhileOutForHistoryWindow;
 }

@@ -1,22 +1,33 @@
 #pragma once
 
 #include "ScheduleEvent.h"
+#include "VZFormRegRdr.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class TfrmRichEditor;
 class QPushButton;
 class QTimeEdit;
 class TQVContactData;
 class TQVDBDataFiller;
 class TQVTask;
-class TVZFormRegRdr;
+
+// The settings of an event window under "Options\Forms\" and its key.
+class TQVEventFormRegRdr : public TVZFormRegRdr
+{
+public:
+  TQVEventFormRegRdr(const QString &aKey, int aHeight, int aWidth) : TVZFormRegRdr(aKey, aHeight, aWidth) {}
+};
 
 // The windows a user schedules his own task, appointment or call-back in:
 // one family on this base, each member adding its own boxes. A new item is
@@ -30,6 +41,8 @@ public:
 
   // Links the contact (false with nothing changed when it cannot be read).
   bool LinkContact(int aNAKey);
+  // Links an opportunity of the contact: false when it has no description.
+  bool LinkOpportunity(int aNAKey, int aOOKey);
   void LoadTask(const std::shared_ptr<TQVTask> &aTask);
   // Validates and stores; false (the window open) with the reason shown.
   bool Post();
@@ -41,6 +54,7 @@ protected:
   TfrmScheduleEvent(TQVDBDataFiller *aDataFiller, int aTaskType, const QString &aTitle, const QString &aFormKey,
                     int aHeight, int aWidth);
   void closeEvent(QCloseEvent *aEvent) override;
+  void showEvent(QShowEvent *aEvent) override;
   virtual void contactLinked() {}
   // The contact's phones, then its company's, in the phone box.
   void fillPhones();
@@ -48,6 +62,7 @@ protected:
   TQVDBDataFiller *fDataFiller;
   int fTaskType;
   int fNAKey = -1;
+  int fOOKey = -1;
   QString fContactName;
   std::unique_ptr<TQVContactData> fContact;
   std::shared_ptr<TQVTask> fTask;
@@ -64,9 +79,11 @@ protected:
   QLineEdit *edPlace = nullptr;
   QComboBox *cbPhone = nullptr;
   QLineEdit *edRecipient = nullptr; // assigned items
-  QPlainTextEdit *frmNote;
+  TfrmRichEditor *frmNote;
+  QPushButton *btnSelectNewContact;
   QLabel *lblStatus;
   QPushButton *btnPost;
+  QHBoxLayout *fButtons;
   bool fTimeInProgress = false;
 
 private:
@@ -123,5 +140,42 @@ protected:
   void contactLinked() override { fillPhones(); }
 };
 
-// Fills the schedule and assign entries of the collaboration windows table.
+// A note or reminder about a contact: a note item with its event row.
+class TfrmNoteReminder : public TfrmScheduleEvent
+{
+  Q_OBJECT
+public:
+  explicit TfrmNoteReminder(TQVDBDataFiller *aDataFiller);
+};
+
+// The program's list of open items by message id, kept by the program so
+// that an item opened twice comes forward instead of opening again.
+struct TQVOpenItems
+{
+  // Brings an open window of the id forward: true when there is one.
+  std::function<bool(const QString &aMsgId)> Find;
+  std::function<void(const QString &aMsgId, QWidget *aWindow)> Add;
+  std::function<void(const QString &aMsgId)> Remove;
+};
+TQVOpenItems &QVOpenItems();
+// Enters a shown item window under its id and takes it out when it goes.
+void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow);
+
+// The top of an event window: its bold title line above a form of rows.
+QFormLayout *QVEventWindowForm(QWidget *aWindow, const QString &aTitle, QVBoxLayout *&aLayout);
+// The recipient field: names separated by semicolons, completing the post
+// office's mailbox names; and its entries.
+QLineEdit *QVRecipientField(QWidget *aWindow);
+TQVNameCompletion QVRecipientEntries(const QLineEdit *aField);
+
+// The data filler of the current collaboration object, if any.
+TQVDBDataFiller *QVCollaborationFiller();
+// True when the user has the right on the contact; else the "modify" or
+// "view" message is shown.
+bool QVHasContactRight(TQVDBDataFiller *aFiller, int aNAKey, bool aModify);
+// True when the item's window is open already (brought forward).
+bool QVBringOpenItemForward(const std::shared_ptr<TQVTask> &aTask);
+
+// Fills the schedule, assign, receive, note and while-you-were-out entries
+// of the collaboration windows table.
 void QVInstallScheduleWindows();

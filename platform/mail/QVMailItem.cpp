@@ -97,6 +97,11 @@ QByteArray propertiesText(const TQVMailItem &aItem)
         << QStringLiteral("completed=%1").arg(aItem.Completed ? 1 : 0)
         << QStringLiteral("oncalendar=%1").arg(aItem.OnCalendar ? 1 : 0)
         << QStringLiteral("alarm=%1").arg(timeText(aItem.AlarmTime));
+  // Phone messages only; other items leave them out.
+  if (!aItem.CallerName.isEmpty() || !aItem.CallerCompany.isEmpty() || !aItem.PhoneNumber.isEmpty())
+    parts << QStringLiteral("callername=%1").arg(QString::fromLatin1(b64(aItem.CallerName)))
+          << QStringLiteral("callercompany=%1").arg(QString::fromLatin1(b64(aItem.CallerCompany)))
+          << QStringLiteral("phonenumber=%1").arg(QString::fromLatin1(b64(aItem.PhoneNumber)));
   return parts.join(QLatin1Char(';')).toLatin1();
 }
 
@@ -130,6 +135,12 @@ void readProperties(const QString &aText, TQVMailItem &aItem)
       aItem.OnCalendar = value == QLatin1String("1");
     else if (key == QLatin1String("alarm"))
       aItem.AlarmTime = timeFromText(value);
+    else if (key == QLatin1String("callername"))
+      aItem.CallerName = unb64(value.toLatin1().constData());
+    else if (key == QLatin1String("callercompany"))
+      aItem.CallerCompany = unb64(value.toLatin1().constData());
+    else if (key == QLatin1String("phonenumber"))
+      aItem.PhoneNumber = unb64(value.toLatin1().constData());
   }
 }
 

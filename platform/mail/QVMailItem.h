@@ -86,6 +86,10 @@ struct TQVMailItem
   bool Completed = false;
   bool OnCalendar = false;
   QDateTime AlarmTime;
+  // Phone messages: who called, from where.
+  QString CallerName;
+  QString CallerCompany;
+  QString PhoneNumber;
   // Custom fields by upper-case name.
   QMap<QString, QString> Fields;
   QList<TQVMailRecipient> Recipients;

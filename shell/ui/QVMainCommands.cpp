@@ -112,13 +112,13 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbNewPrivateCallList", T("New Pri&vate Call List"), "", "bsiCallList", false, ckItem, true, K, &M::NotAvailable},
 
   {"bsiEvents", T("Eve&nts"), "", "", false, ckMenu, true, CO, nullptr},
-  {"bbScheduleTask", T("Schedule a &Task"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbScheduleCallBack", T("Schedule a &Call Back"), "", "bsiEvents", false, ckItem, true, C, &M::NotAvailable},
-  {"bbScheduleAppt", T("Schedule an &Appointment"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbAssignTask", T("Assign a Tas&k"), "", "bsiEvents", true, ckItem, true, CO, &M::NotAvailable},
-  {"bbAssignCallBack", T("Assign a Call &Back"), "", "bsiEvents", false, ckItem, true, C, &M::NotAvailable},
-  {"bbAssignAppt", T("Assign an A&ppointment"), "", "bsiEvents", false, ckItem, true, CO, &M::NotAvailable},
-  {"bbNoteReminder", T("&Note / Reminder"), "", "bsiEvents", true, ckItem, true, C, &M::NotAvailable},
+  {"bbScheduleTask", T("Schedule a &Task"), "", "bsiEvents", false, ckItem, true, CO, &M::ScheduleTaskClick},
+  {"bbScheduleCallBack", T("Schedule a &Call Back"), "", "bsiEvents", false, ckItem, true, C, &M::ScheduleCallbackClick},
+  {"bbScheduleAppt", T("Schedule an &Appointment"), "", "bsiEvents", false, ckItem, true, CO, &M::ScheduleApptClick},
+  {"bbAssignTask", T("Assign a Tas&k"), "", "bsiEvents", true, ckItem, true, CO, &M::AssignTaskClick},
+  {"bbAssignCallBack", T("Assign a Call &Back"), "", "bsiEvents", false, ckItem, true, C, &M::AssignCallbackClick},
+  {"bbAssignAppt", T("Assign an A&ppointment"), "", "bsiEvents", false, ckItem, true, CO, &M::AssignApptClick},
+  {"bbNoteReminder", T("&Note / Reminder"), "", "bsiEvents", true, ckItem, true, C, &M::NoteReminderClick},
   {"bbOpenCalendar", T("&Open Calendar"), "", "bsiEvents", true, ckItem, true, K, &M::OpenCalendarClick},
 
   {"bsiTools", T("&Tools"), "", "", false, ckMenu, true, K, nullptr},
@@ -152,7 +152,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bbAddPhone", T("Add a &New Phone Number"), "", "", false, ckItem, true, CO, &M::NotAvailable},
   {"bbReceiveCall", T("Receive a Call from"), "", "", false, ckItem, true, CO, &M::ReceiveCallClick},
   {"bbPlaceCall", T("Place Call to"), "", "", false, ckItem, true, CO, &M::PlaceCallClick},
-  {"bbWhileYouWereOut", T("&While You Were Out"), "", "", false, ckItem, true, C, &M::NotAvailable},
+  {"bbWhileYouWereOut", T("&While You Were Out"), "", "", false, ckItem, true, C, &M::WhileYouWereOutClick},
   {"bbAddNote", T("Add a Note to Contact's History"), "", "", false, ckItem, true, C, &M::AddNoteClick},
   {"bbViewComments", T("View / Edit Contact's Comments"), "", "", false, ckItem, true, C, &M::NotAvailable},
   {"bbEmail", T("Email"), "Ctrl+M", "", false, ckItem, true, EMAIL, &M::NotAvailable},
@@ -515,6 +515,74 @@ void TQVMainCommands::OpenCalendarClick()
   TQVCollaboration *collaboration = QVMainState().Collaboration.get();
   if (!collaboration || !collaboration->OpenCalendar())
     QVMessageDlg(TQVCollaboration::NotAvailableText(), TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+void TQVMainCommands::eventCommand(bool aWithOpportunity,
+                                   bool (TQVCollaboration::*aContactAction)(int aNAKey, int aOOKey),
+                                   bool (TQVCollaboration::*aSingleAction)(int aNAKey))
+{
+  TQVCollaboration *collaboration = QVMainState().Collaboration.get();
+  const int tab = fWindow->pcMain->currentIndex();
+  int naKey = -1, ooKey = -1;
+  if (aWithOpportunity && tab == vtOpportunities) {
+    auto *opps = fWindow->findChild<TQVOppGridView *>();
+    if (!opps)
+      return;
+    naKey = opps->NAKey();
+    ooKey = opps->OOKey();
+    if (naKey < 0 || ooKey < 0)
+      return;
+  } else if (aWithOpportunity && tab != vtContacts && tab != vtDefaultGF) {
+    return;
+  } else {
+    naKey = currentContactKey();
+    if (naKey < 0)
+      return;
+  }
+  const bool done = collaboration && (aContactAction ? (collaboration->*aContactAction)(naKey, ooKey)
+                                                     : (collaboration->*aSingleAction)(naKey));
+  if (!done)
+    QVMessageDlg(TQVCollaboration::NotAvailableText(), TQVMsgDlgType::mtInformation, {mrOk});
+}
+
+void TQVMainCommands::ScheduleTaskClick()
+{
+  eventCommand(true, &TQVCollaboration::ScheduleTask, nullptr);
+}
+
+void TQVMainCommands::ScheduleApptClick()
+{
+  eventCommand(true, &TQVCollaboration::ScheduleAppt, nullptr);
+}
+
+void TQVMainCommands::AssignTaskClick()
+{
+  eventCommand(true, &TQVCollaboration::AssignTask, nullptr);
+}
+
+void TQVMainCommands::AssignApptClick()
+{
+  eventCommand(true, &TQVCollaboration::AssignAppt, nullptr);
+}
+
+void TQVMainCommands::ScheduleCallbackClick()
+{
+  eventCommand(false, nullptr, &TQVCollaboration::ScheduleCallback);
+}
+
+void TQVMainCommands::AssignCallbackClick()
+{
+  eventCommand(false, nullptr, &TQVCollaboration::AssignCallback);
+}
+
+void TQVMainCommands::NoteReminderClick()
+{
+  eventCommand(false, nullptr, &TQVCollaboration::Note);
+}
+
+void TQVMainCommands::WhileYouWereOutClick()
+{
+  eventCommand(false, nullptr, &TQVCollaboration::WhileOut);
 }
 
 void TQVMainCommands::NewPhoneAddrFilterClick()

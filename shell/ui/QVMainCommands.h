@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class TQVCollaboration;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -155,6 +156,18 @@ public:
   void AddressBookClick();
   // The mail system's calendar (the post office's mailbox and day view).
   void OpenCalendarClick();
+  // The Events menu and "While You Were Out": the current contact, or on
+  // the opportunity tab the current opportunity where the action takes one.
+  void ScheduleTaskClick();
+  void ScheduleApptClick();
+  void AssignTaskClick();
+  void AssignApptClick();
+  void ScheduleCallbackClick();
+  void AssignCallbackClick();
+  void NoteReminderClick();
+  void WhileYouWereOutClick();
+  void eventCommand(bool aWithOpportunity, bool (TQVCollaboration::*aContactAction)(int aNAKey, int aOOKey),
+                    bool (TQVCollaboration::*aSingleAction)(int aNAKey));
   void ExtendedViewClick();
   void MultiSelectClick();
   void SortClick();

@@ -40,6 +40,8 @@
 #include "QVPrivateBus.h"
 #include "Records.h"
 
+#include "ScheduleWindows.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -113,6 +115,12 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(collab.ShowScheduleTask && collab.ShowScheduleAppt && collab.ShowScheduleCallback &&
                 collab.OpenScheduledTask && collab.OpenScheduledAppt && collab.OpenScheduledCallback &&
                 collab.ShowAssignTask && collab.ShowAssignAppt && collab.ShowAssignCallback);
+    EXPECT_TRUE(collab.ShowScheduleTaskForOpp && collab.ShowScheduleApptForOpp && collab.ShowAssignTaskForOpp &&
+                collab.ShowAssignApptForOpp && collab.ShowReceivedTask && collab.ShowReceivedAppt &&
+                collab.ShowReceivedCallback && collab.ShowNoteReminder && collab.ShowNoteForTask &&
+                collab.ShowWhileOut && collab.ShowWhileOutMessage && collab.ShowWhileOutForHistory);
+    EXPECT_TRUE(QVOpenItems().Find && QVOpenItems().Add && QVOpenItems().Remove);
+    EXPECT_TRUE(collab.PlaceCall);
     EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
                 collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
                 collab.ShowReceivedEmail);

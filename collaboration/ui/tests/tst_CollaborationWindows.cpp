@@ -5,13 +5,16 @@
 #include "EventsUI.h"
 #include "RecipList.h"
 #include "QVPrompts.h"
+#include "ReceiveWindows.h"
 #include "ScheduleWindows.h"
+#include "QVTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -253,6 +256,47 @@ TEST(ScheduleWindows, AnAssignmentWithoutARecipientIsNotSent)
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
   form->close();
+}
+
+TEST(ReceiveWindows, AnAppointmentShowsItsHoursAndPlaceAndACallBackItsPhone)
+{
+  struct TCase
+  {
+    int Type;
+    const char *Extra;
+  };
+  for (const TCase c : {TCase{12, "Office"}, TCase{16, "555-1 (Work)"}}) {
+    SCOPED_TRACE(c.Type);
+    auto task = std::shared_ptr<TQVTask>(TQVTask::Create());
+    task->SetTaskType(c.Type);
+    task->SetSubject(QStringLiteral("Visit"));
+    task->SetStartDate(QDateTime(QDate(2026, 6, 1), QTime(9, 0)));
+    task->SetEndDate(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    task->SetPlace(QString::fromLatin1(c.Extra));
+    task->SetPhoneNum(QString::fromLatin1(c.Extra));
+    QPointer<TfrmReceiveEvent> form;
+    if (c.Type == 12)
+      form = new TfrmReceiveAppt(nullptr);
+    else
+      form = new TfrmReceiveCallback(nullptr);
+    form->LoadTask(task);
+    form->show();
+    QStringList texts;
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+      EXPECT_TRUE(edit->isReadOnly());
+      texts << edit->text();
+    }
+    EXPECT_TRUE(texts.contains(QLocale().toString(QTime(9, 0), QLocale::ShortFormat)));
+    EXPECT_TRUE(texts.contains(QLocale().toString(QTime(10, 0), QLocale::ShortFormat)));
+    EXPECT_TRUE(texts.contains(QString::fromLatin1(c.Extra)));
+    EXPECT_FALSE(form->findChild<QCheckBox *>());
+    if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+      form->grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QStringLiteral("/receive-%1.png").arg(c.Type));
+    QApplication::setActiveWindow(form);
+    QTest::keyClick(form, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+  }
 }
 
 } // namespace

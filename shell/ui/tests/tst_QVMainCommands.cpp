@@ -618,6 +618,50 @@ TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
   window->close();
 }
 
+TEST_F(QVMainCommandsTest, TheEventCommandsOpenTheMailSystemsWindowsForTheCurrentContact)
+{
+  TQVDatamod datamod;
+  auto window = openWindow(datamod);
+  TQVMainCommands *commands = window->Commands();
+  QVMainState().Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, datamod.DataFiller());
+  QStringList opened;
+  TQVCollaborationWindows &w = QVCollaborationWindows();
+  const auto record = [&opened](const char *aName) {
+    return [&opened, aName](int aNAKey) {
+      opened << QStringLiteral("%1 %2").arg(QLatin1String(aName)).arg(aNAKey);
+      return true;
+    };
+  };
+  w.ShowScheduleTask = record("task");
+  w.ShowScheduleAppt = record("appt");
+  w.ShowScheduleCallback = record("callback");
+  w.ShowAssignTask = record("assign task");
+  w.ShowAssignAppt = record("assign appt");
+  w.ShowAssignCallback = record("assign callback");
+  w.ShowNoteReminder = record("note");
+  w.ShowWhileOut = record("while out");
+  TQVMainCommands::SetCurrentContactKey([] { return 17; });
+  const char *const names[] = {"bbScheduleTask", "bbScheduleAppt",    "bbScheduleCallBack", "bbAssignTask",
+                               "bbAssignAppt",   "bbAssignCallBack", "bbNoteReminder",     "bbWhileYouWereOut"};
+  for (const char *name : names) {
+    const auto def = std::find_if(std::begin(QVMainCommandTable()), std::end(QVMainCommandTable()),
+                                  [name](const TQVCommandDef &d) { return QLatin1String(d.Name) == name; });
+    ASSERT_NE(def, std::end(QVMainCommandTable())) << name;
+    (commands->*def->Handler)();
+  }
+  EXPECT_EQ(opened, (QStringList{"task 17", "appt 17", "callback 17", "assign task 17", "assign appt 17",
+                                 "assign callback 17", "note 17", "while out 17"}));
+  // Without the window the command says it is not there.
+  w.ShowNoteReminder = {};
+  fPrompter.Messages.clear();
+  commands->NoteReminderClick();
+  EXPECT_EQ(fPrompter.Messages, QStringList{TQVCollaboration::NotAvailableText()});
+  TQVMainCommands::SetCurrentContactKey({});
+  w = TQVCollaborationWindows();
+  QVMainState().Collaboration.reset();
+  window->close();
+}
+
 namespace
 {
 
