@@ -208,7 +208,7 @@ TEST(ScheduleWindows, TheFormsValuesComeFromTheKeyboardAndAnEmptySubjectKeepsThe
   subject->setEditText(QString());
   QTest::keyClick(form, Qt::Key_P, Qt::AltModifier);
   // A mnemonic presses its button after a short animation.
-  QTRY_COMPARE(prompts.Texts.size(), 1);
+  QTest::qWaitFor([&] { return prompts.Texts.size() == 1; });
   ASSERT_EQ(prompts.Texts.size(), 1);
   EXPECT_EQ(prompts.Texts.first(), QStringLiteral("The subject field cannot be empty."));
   ASSERT_TRUE(form);
@@ -250,7 +250,7 @@ TEST(ScheduleWindows, AnAssignmentWithoutARecipientIsNotSent)
   if (qEnvironmentVariableIsSet("QV_SHOT_ASSIGN"))
     form->grab().save(qEnvironmentVariable("QV_SHOT_ASSIGN"));
   QTest::keyClick(form, Qt::Key_D, Qt::AltModifier);
-  QTRY_COMPARE(prompts.Texts.size(), 1);
+  QTest::qWaitFor([&] { return prompts.Texts.size() == 1; });
   ASSERT_EQ(prompts.Texts.size(), 1);
   EXPECT_EQ(prompts.Texts.first(), QStringLiteral("A recipient must be selected before sending an event."));
   ASSERT_TRUE(form);

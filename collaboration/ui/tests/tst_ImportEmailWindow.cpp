@@ -280,7 +280,9 @@ TEST_P(ImportEmailGWWindowTest, TheAutomaticRunShowsItsProgressAndEndsWithClose)
       w = window;
   ASSERT_TRUE(w);
   EXPECT_EQ(w->pcEmailImport->currentWidget(), w->tsAutoImportForContacts);
-  QTRY_COMPARE(w->btnCancel->text(), QStringLiteral("&Close"));
+  // QTRY_ macros report to QTest and return quietly under GoogleTest: wait, then assert.
+  QTest::qWaitFor([&] { return w->btnCancel->text() == QStringLiteral("&Close"); });
+  ASSERT_EQ(w->btnCancel->text(), QStringLiteral("&Close"));
   EXPECT_EQ(w->frmEPAuto->pbAutoEmail->value(), 100);
   shoot(w, "QV_SHOT_EMAIL_IMPORT_AUTO");
   QSqlQuery q(Con().Database());
