@@ -3,18 +3,19 @@
 // contact database and a post office of the same engine.
 
 #include "EmailCore.h"
+#include "GWLoginFixture.h"
 #include "MessageClass.h"
 #include "OL.h"
-#include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
-#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVDBDataFiller.h"
 #include "QVEvent.h"
 #include "QVFakeFillerRights.h"
 #include "QVLogs.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
+#include "QVScriptedPrompter.h"
 #include "QVTask.h"
 #include "QVTestSchema.h"
 #include "Records.h"
@@ -31,23 +32,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Answers every box with the next scripted button (the first button once
-// the script runs out), keeping the texts shown.
-class TScriptedPrompter : public TQVPrompter
-{
-public:
-  TScriptedPrompter() { QVSetPrompter(this); }
-  ~TScriptedPrompter() override { QVSetPrompter(nullptr); }
-  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &aButtons, int) override
-  {
-    Texts << aText;
-    return Answers.isEmpty() ? aButtons.value(0, mrOk) : Answers.takeFirst();
-  }
-  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
-  QStringList Texts;
-  QList<int> Answers;
-};
 
 // ------------------------------------------------------------ without data
 
@@ -77,7 +61,7 @@ TEST(QVRecipList, AdmissionRules)
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.What);
-    TScriptedPrompter prompts;
+    TQVScriptedPrompter prompts;
     TQVRecipListModel list;
     list.IsSuppressed = c.Suppressed;
     for (int i = 0; i < 2; ++i)
@@ -91,7 +75,7 @@ TEST(QVRecipList, AdmissionRules)
 
 TEST(QVRecipList, FurtherAddressesFollowTheirRecipientAndMoveWithIt)
 {
-  TScriptedPrompter prompts;
+  TQVScriptedPrompter prompts;
   TQVRecipListModel list;
   // No recipient focused: a further address has nowhere to go.
   EXPECT_EQ(list.AddNewRecip(1, qvrtTo, -1, false, false, "Home", "h@x.test", "Ann", 1), -1);
@@ -304,7 +288,7 @@ protected:
 
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
-  TScriptedPrompter Prompts;
+  TQVScriptedPrompter Prompts;
 };
 
 using CollaborationMail = CollaborationDataTest;

@@ -11,6 +11,7 @@
 #include "QVPrivateBus.h"
 #include "QVPrompts.h"
 #include "QVRegistry.h"
+#include "QVRegistryHive.h"
 #include "QVSettingsNames.h"
 #include "QVTestSchema.h"
 #include "Records.h"
@@ -22,6 +23,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,10 @@ class EmailImportTest : public GWLoginTest
 protected:
   void SetUp() override
   {
+    // The options these tests write would reach tests of other processes
+    // through the shared user settings: this process keeps a file of its own.
+    ASSERT_TRUE(SettingsDir.isValid());
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
     GWLoginTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
@@ -143,6 +150,7 @@ protected:
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
     GWLoginTest::TearDown();
+    QVRegistryHives::SetCurrentUser(nullptr);
   }
   // Writes an e-mail import option; -1 removes it.
   static void SetOption(const char *aName, int aValue)
@@ -220,6 +228,7 @@ protected:
                                 "AND NO_KEY NOT IN (SELECT OH_NO_KEY FROM QV_OPPORTUNITY_HISTORY)"));
   }
 
+  QTemporaryDir SettingsDir;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
   TAnsweringPrompter Prompts;

@@ -8,6 +8,7 @@
 #include "QVDataModule.h"
 #include "QVPrivateBus.h"
 #include "QVPrompts.h"
+#include "QVRegistryHive.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 #include "Records.h"
@@ -52,6 +53,11 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
+    // The e-mail import options these calls read live in the user's settings,
+    // which tests of other processes change while this one runs: a settings
+    // file of its own keeps the defaults.
+    ASSERT_TRUE(SettingsDir.isValid());
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
     if (!Bus.Start())
       {
       GTEST_SKIP() << "no dbus-daemon";
@@ -88,6 +94,7 @@ protected:
     QVCollaborationWindows() = TQVCollaborationWindows();
     TZEB::SetGroupPicker({});
     QVRecords().CurrentDBName.clear();
+    QVRegistryHives::SetCurrentUser(nullptr);
     QVEngineTest::TearDown();
   }
   void OpenDatabase(TQVCollaborationMode aMode)
@@ -102,6 +109,7 @@ protected:
     return Bus.Call(aMethod, aArgs, aAsStranger, &Running);
   }
 
+  QTemporaryDir SettingsDir;
   TPrivateBus Bus;
   TZEB ZEB;
   std::unique_ptr<TQVDatamod> Datamod;
@@ -177,7 +185,7 @@ TEST_P(ZEBTest, ModesRefuseTheOtherMailSystemsCalls)
   // Outlook's own batch is not refused here.
   r = Call(QStringLiteral("c_PrepareForSingleEmail"), {QStringLiteral("int32:1"), QStringLiteral("int32:3")});
   EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
-  EXPECT_EQ(Prompts.Texts.size(), 2);
+  EXPECT_EQ(Prompts.Texts.size(), 2) << Prompts.Texts.join(QStringLiteral(" | ")).toStdString();
 
   Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
   r = Call(QStringLiteral("c_FinalizeSingleEmail"), {});

@@ -2,6 +2,7 @@
 // widgets, offscreen: what they show and what the keyboard does.
 
 #include "QVPrompts.h"
+#include "QVScriptedPrompter.h"
 #include "ReceiveEmail.h"
 #include "RichEditor.h"
 #include "SendEmail.h"
@@ -24,21 +25,6 @@
 
 namespace {
 
-class TScriptedPrompter : public TQVPrompter
-{
-public:
-  TScriptedPrompter() { QVSetPrompter(this); }
-  ~TScriptedPrompter() override { QVSetPrompter(nullptr); }
-  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &aButtons, int) override
-  {
-    Texts << aText;
-    return Answers.isEmpty() ? aButtons.value(0, mrOk) : Answers.takeFirst();
-  }
-  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
-  QStringList Texts;
-  QList<int> Answers;
-};
-
 void shoot(QWidget *aWindow, const char *aVariable)
 {
   if (qEnvironmentVariableIsSet(aVariable))
@@ -55,7 +41,7 @@ QStringList panels(const QList<QLabel *> &aPanels)
 
 TEST(SendEmailWindow, ShowsRecipientsAndCountsAndAsksBeforeLosingInput)
 {
-  TScriptedPrompter prompts;
+  TQVScriptedPrompter prompts;
   QPointer<TfrmSendEmail> w = new TfrmSendEmail(nullptr);
   TQVRecipCont ann;
   ann.NAKey = 5;
@@ -99,7 +85,7 @@ TEST(SendEmailWindow, ShowsRecipientsAndCountsAndAsksBeforeLosingInput)
 
 TEST(SendEmailWindow, AnUntouchedWindowClosesWithoutAsking)
 {
-  TScriptedPrompter prompts;
+  TQVScriptedPrompter prompts;
   QPointer<TfrmSendEmail> w = new TfrmSendEmail(nullptr);
   w->show();
   QTest::keyClick(w, Qt::Key_Escape);
@@ -110,7 +96,7 @@ TEST(SendEmailWindow, AnUntouchedWindowClosesWithoutAsking)
 
 TEST(ReceiveEmailWindow, ShowsTheMailAndDeniesLinksWithoutTheReadRight)
 {
-  TScriptedPrompter prompts;
+  TQVScriptedPrompter prompts;
   QPointer<TfrmReceiveEmail> w = new TfrmReceiveEmail(nullptr);
   w->Message.FromText = QStringLiteral("Alice Example");
   w->Message.Subject = QStringLiteral("Offer");

@@ -4,9 +4,10 @@
 #include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVContactPicker.h"
-#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVDBDataFiller.h"
 #include "QVPrompts.h"
+#include "QVScriptedPrompter.h"
 #include "QVTask.h"
 #include "QVTestSchema.h"
 #include "ReceiveWindows.h"
@@ -28,23 +29,6 @@
 #include <QTimer>
 
 namespace {
-
-// Answers every box with the next scripted button (the first one offered
-// once the script runs out), keeping the texts shown.
-class TAnsweringPrompter : public TQVPrompter
-{
-public:
-  TAnsweringPrompter() { QVSetPrompter(this); }
-  ~TAnsweringPrompter() override { QVSetPrompter(nullptr); }
-  int MessageDlg(const QString &aText, TQVMsgDlgType, const QList<int> &aButtons, int) override
-  {
-    Texts << aText;
-    return Answers.isEmpty() ? aButtons.value(0, mrOk) : Answers.takeFirst();
-  }
-  bool InputQuery(const QString &, const QString &, QString &) override { return false; }
-  QStringList Texts;
-  QList<int> Answers;
-};
 
 template <class TForm> TForm *shownWindow()
 {
@@ -156,7 +140,7 @@ protected:
 
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
-  TAnsweringPrompter Prompts;
+  TQVScriptedPrompter Prompts;
 };
 
 TEST_P(EventWindows, AnAssignedTaskIsAcceptedByTheColleagueAndCompletedOnlyByItsSender)
