@@ -1,4 +1,5 @@
-// Table sources: one data set reads alike as CSV, .xlsx, .xls and dBASE;
+// Table sources: one data set reads alike as CSV, .xlsx, .xls (checked in,
+// and made by LibreOffice from the CSV file) and dBASE;
 // text settings split columns and rows in one parse; encodings; damaged
 // files are refused before anything is read, naming the file and the row.
 
@@ -9,7 +10,12 @@
 #include "QVImportTable.h"
 #include "QVSheetFile.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace
 {
@@ -46,6 +52,64 @@ void writePeopleDbf(const QString &aPath, const char *aCodePage = "LDID/87", boo
            aCodePage);
 }
 
+const QStringList kDbfColumns{"NAME", "STREET", "CITY", "BORN", "PHONE", "AMOUNT", "NOTE"};
+
+// Opens one table of a source and expects the people's cells in it, read on
+// a German desktop.
+void expectPeople(TADOType aKind, const QString &aPath, const QStringList &aTables, const QStringList &aColumns)
+{
+  SCOPED_TRACE(aPath.toStdString());
+  TQVTableSource source;
+  ASSERT_TRUE(source.Open(aKind, aPath)) << source.LastError().toStdString();
+  EXPECT_EQ(source.TableNames(), aTables);
+  if (aKind == jtText)
+    ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
+  else
+    ASSERT_TRUE(source.OpenSourceTable(aTables.first())) << source.LastError().toStdString();
+  QStringList columns;
+  source.GetColumns(columns);
+  // "Street, No" stays one column: the names are the parse's, never split again.
+  EXPECT_EQ(Lines(columns), Lines(aColumns));
+  EXPECT_EQ(source.GetContactNumber(), 3);
+  EXPECT_EQ(Lines(SourceRows(source)), Lines(kPeople));
+  QString cell;
+  EXPECT_FALSE(source.GetByIndex(8, cell));
+  EXPECT_TRUE(cell.isEmpty());
+}
+
+// Converts a CSV file into a workbook of the given format ("xls", "xlsx")
+// with LibreOffice, reading the text as a German desktop would (comma
+// decimals, day-first dates) and leaving "=..." as text. Each conversion
+// gets a profile of its own: one profile serves one LibreOffice at a time,
+// and test programs run side by side. Empty with aError on failure.
+QString convertWithLibreOffice(const QString &aSoffice, const QString &aCsv, const QString &aFormat,
+                               const QString &aWorkFolder, QString &aError)
+{
+  const QString out = aWorkFolder + QStringLiteral("/") + aFormat;
+  const QString profile = aWorkFolder + QStringLiteral("/profile-") + aFormat;
+  QProcess soffice;
+  soffice.setProcessChannelMode(QProcess::MergedChannels);
+  // Separator ",", qualifier '"', UTF-8, from line 1, German, special numbers
+  // (dates) detected, formulas not evaluated.
+  soffice.start(aSoffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                           QStringLiteral("--infilter=CSV:44,34,76,1,,1031,false,true,false,false,false,-1,false"),
+                           QStringLiteral("--convert-to"), aFormat, QStringLiteral("--outdir"), out, aCsv});
+  if (!soffice.waitForFinished(180000)) {
+    soffice.kill();
+    soffice.waitForFinished(10000);
+    aError = QStringLiteral("LibreOffice did not convert %1 to %2 within three minutes").arg(aCsv, aFormat);
+    return QString();
+  }
+  const QString result = out + QLatin1Char('/') + QFileInfo(aCsv).completeBaseName() + QLatin1Char('.') + aFormat;
+  if (soffice.exitCode() != 0 || !QFile::exists(result)) {
+    aError = QStringLiteral("LibreOffice failed to convert %1 to %2: %3")
+                 .arg(aCsv, aFormat, QString::fromLocal8Bit(soffice.readAll()));
+    return QString();
+  }
+  return result;
+}
+
 } // namespace
 
 TEST(ImportTableSource, OneDataSetReadsAsTheSameCellsFromEveryTableSource)
@@ -53,44 +117,45 @@ TEST(ImportTableSource, OneDataSetReadsAsTheSameCellsFromEveryTableSource)
   TGermanDesktop german;
   QTemporaryDir dir;
   writePeopleDbf(dir.filePath(QStringLiteral("people.dbf")));
-  struct TCase
-  {
-    TADOType Kind;
-    QString Path;
-    QStringList Tables;
-    QStringList Columns;
-  };
   const QStringList sheets{"People", "Second", "Third"};
-  const QStringList dbfColumns{"NAME", "STREET", "CITY", "BORN", "PHONE", "AMOUNT", "NOTE"};
-  const TCase cases[] = {
-      {jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("people.xlsx")), ImportFixture("people.xlsx"), sheets, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("DATA.XLSX")), ImportFixture("DATA.XLSX"), sheets, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("people.xls")), ImportFixture("people.xls"), sheets, kPeopleColumns},
-      {jtDBase, dir.path(), {"people"}, dbfColumns},
-  };
-  EXPECT_EQ(cases[1].Kind, jtExcel2007);
-  EXPECT_EQ(cases[2].Kind, jtExcel2007);
-  EXPECT_EQ(cases[3].Kind, jtExcel);
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Path.toStdString());
-    TQVTableSource source;
-    ASSERT_TRUE(source.Open(c.Kind, c.Path)) << source.LastError().toStdString();
-    EXPECT_EQ(source.TableNames(), c.Tables);
-    if (c.Kind == jtText)
-      ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
-    else
-      ASSERT_TRUE(source.OpenSourceTable(c.Tables.first())) << source.LastError().toStdString();
-    QStringList columns;
-    source.GetColumns(columns);
-    // "Street, No" stays one column: the names are the parse's, never split again.
-    EXPECT_EQ(Lines(columns), Lines(c.Columns));
-    EXPECT_EQ(source.GetContactNumber(), 3);
-    EXPECT_EQ(Lines(SourceRows(source)), Lines(kPeople));
-    QString cell;
-    EXPECT_FALSE(source.GetByIndex(8, cell));
-    EXPECT_TRUE(cell.isEmpty());
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("people.xlsx")), jtExcel2007);
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("DATA.XLSX")), jtExcel2007);
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("people.xls")), jtExcel);
+  expectPeople(jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns);
+  expectPeople(jtExcel2007, ImportFixture("people.xlsx"), sheets, kPeopleColumns);
+  expectPeople(jtExcel2007, ImportFixture("DATA.XLSX"), sheets, kPeopleColumns);
+  expectPeople(jtExcel, ImportFixture("people.xls"), sheets, kPeopleColumns);
+  expectPeople(jtDBase, dir.path(), {"people"}, kDbfColumns);
+}
+
+TEST(ImportTableSource, WorkbooksLibreOfficeMakesFromTheCsvFileGiveItsCells)
+{
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it "
+                    "(package libreoffice-calc-nogui)";
+  TGermanDesktop german;
+  QTemporaryDir dir;
+  writePeopleDbf(dir.filePath(QStringLiteral("people.dbf")));
+  for (const QString &format : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+    SCOPED_TRACE(format.toStdString());
+    QString error;
+    const QString workbook = convertWithLibreOffice(soffice, ImportFixture("people.csv"), format, dir.path(), error);
+    ASSERT_FALSE(workbook.isEmpty()) << error.toStdString();
+    // LibreOffice typed the cells (the comparison below is about how dates
+    // and numbers become text again, not about texts passed through).
+    TQVSheetFile sheet;
+    ASSERT_TRUE(sheet.Open(workbook, skExcel)) << sheet.LastError().toStdString();
+    ASSERT_TRUE(sheet.ReadSheet(0)) << sheet.LastError().toStdString();
+    ASSERT_EQ(sheet.RowCount(), 3);
+    EXPECT_EQ(sheet.Row(0).value(3).typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(sheet.Row(0).value(4).typeId(), QMetaType::Double);
+    EXPECT_EQ(sheet.Row(0).value(5).typeId(), QMetaType::Double);
+    EXPECT_EQ(sheet.Row(2).value(6).typeId(), QMetaType::QString);
+    expectPeople(TQVTableSource::ExcelKind(workbook), workbook, {"people"}, kPeopleColumns);
   }
+  expectPeople(jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns);
+  expectPeople(jtDBase, dir.path(), {"people"}, kDbfColumns);
 }
 
 TEST(ImportTableSource, TextSettingsSplitTheColumnsAndTheRowsAlike)
