@@ -323,6 +323,41 @@ TEST(ImportTableSource, DBaseTablesSkipDeletedRecordsAndTakeTheirCodePageAndMemo
   QString error;
   EXPECT_FALSE(TQVDBFTable::Read(path, table, error));
   EXPECT_TRUE(error.contains(path) && error.contains(QStringLiteral("row 1"))) << error.toStdString();
+
+  // dBASE IV memos in blocks of 64 bytes (the size in the memo file's
+  // header): the long second memo reaches past where a 512-byte block of
+  // the first one's number would lie.
+  QTemporaryDir ivDir;
+  const QString ivPath = ivDir.filePath(QStringLiteral("notes.dbf"));
+  WriteDbf(ivPath, {{"NAME", 'C', 10}, {"NOTES", 'M', 10}}, {{"Ann", ""}, {"Bob", ""}});
+  const QByteArray shortMemo("short note"), longMemo(5000, 'x');
+  auto block = [](const QByteArray &aText) {
+    QByteArray b("\xFF\xFF\x08\x00", 4);
+    const quint32 length = quint32(aText.size() + 8);
+    for (int i = 0; i < 4; ++i)
+      b += char((length >> (8 * i)) & 0xFF);
+    b += aText;
+    return b.leftJustified((b.size() + 63) / 64 * 64, '\0');
+  };
+  QByteArray memo(512, '\0');
+  memo[20] = 64;
+  memo += block(shortMemo); // block 8, right after the header
+  const int second = int(memo.size() / 64);
+  memo += block(longMemo);
+  {
+    QFile file(ivDir.filePath(QStringLiteral("notes.dbt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(memo);
+  }
+  DBFHandle h = DBFOpen(QFile::encodeName(ivPath).constData(), "r+b");
+  ASSERT_TRUE(h);
+  DBFWriteStringAttribute(h, 0, 1, "8");
+  DBFWriteStringAttribute(h, 1, 1, QByteArray::number(second).constData());
+  DBFClose(h);
+  ASSERT_TRUE(TQVDBFTable::Read(ivPath, table, error)) << error.toStdString();
+  ASSERT_EQ(table.Rows.size(), 2);
+  EXPECT_EQ(table.Rows.at(0).at(1).left(40).toStdString(), shortMemo.toStdString());
+  EXPECT_TRUE(table.Rows.at(1).at(1) == QString::fromLatin1(longMemo)) << table.Rows.at(1).at(1).size();
 }
 
 TEST(ImportTableSource, TheOpportunityImportReadsItsCSVThroughTheSameReader)
