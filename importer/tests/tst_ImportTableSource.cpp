@@ -233,6 +233,9 @@ TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead
   QFile xlsx(ImportFixture("people.xlsx"));
   ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
   writeFile(dir.filePath(QStringLiteral("cut.xlsx")), xlsx.readAll().left(900));
+  QFile xls(ImportFixture("people.xls"));
+  ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+  writeFile(dir.filePath(QStringLiteral("cut.xls")), xls.readAll().left(3584));
   // A table whose header names more records than the file holds.
   QTemporaryDir dbfDir;
   const QString dbf = dbfDir.filePath(QStringLiteral("short.dbf"));
@@ -260,6 +263,8 @@ TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead
   const TCase cases[] = {
       {"unclosed quote", jtText, dir.filePath(QStringLiteral("unclosed.csv")), QString(), QStringLiteral("row 7")},
       {"truncated workbook", jtExcel2007, dir.filePath(QStringLiteral("cut.xlsx")), QStringLiteral("People"),
+       QString()},
+      {"truncated old workbook", jtExcel, dir.filePath(QStringLiteral("cut.xls")), QStringLiteral("People"),
        QString()},
       {"dBASE header over its records", jtDBase, dbfDir.path(), QStringLiteral("short"), QStringLiteral("row 4")},
       {"UTF-16 without a mark", jtText, dir.filePath(QStringLiteral("utf16.csv")), QString(),
