@@ -83,29 +83,30 @@ QString sibling(const QString &aPath, const QString &aSuffix)
   return {};
 }
 
-// dBASE III memos run from their block to the end mark (0x1A); dBASE IV
-// blocks begin with FF FF 08 00 and the memo's length.
+// dBASE III memos run from their 512-byte block to the end mark (0x1A);
+// dBASE IV blocks are of the size the memo file's header gives and begin
+// with FF FF 08 00 and the memo's length. The dBASE IV mark is looked for
+// at both sizes before the block is read as dBASE III, so a file of smaller
+// blocks is not read at the wrong place.
 bool readMemo(const QByteArray &aMemo, quint32 aBlock, QByteArray &aText)
 {
   const quint16 ivSize = aMemo.size() >= 22 ? le16(aMemo, 20) : 0;
-  for (const quint32 blockSize : {quint32(512), quint32(ivSize ? ivSize : 512)}) {
+  for (const quint32 blockSize : {quint32(ivSize ? ivSize : 512), quint32(512)}) {
     const qint64 at = qint64(aBlock) * blockSize;
-    if (at + 8 > aMemo.size())
+    if (at + 8 > aMemo.size() || aMemo.mid(at, 4) != QByteArray("\xFF\xFF\x08\x00", 4))
       continue;
-    if (aMemo.mid(at, 4) == QByteArray("\xFF\xFF\x08\x00", 4)) {
-      const quint32 length = le32(aMemo, int(at) + 4);
-      if (length < 8 || at + length > aMemo.size())
-        return false;
-      aText = aMemo.mid(at + 8, length - 8);
-      return true;
-    }
-    if (blockSize == 512) {
-      const qsizetype end = aMemo.indexOf('\x1A', at);
-      aText = aMemo.mid(at, (end < 0 ? aMemo.size() : end) - at);
-      return true;
-    }
+    const quint32 length = le32(aMemo, int(at) + 4);
+    if (length < 8 || at + length > aMemo.size())
+      return false;
+    aText = aMemo.mid(at + 8, length - 8);
+    return true;
   }
-  return false;
+  const qint64 at = qint64(aBlock) * 512;
+  if (at >= aMemo.size())
+    return false;
+  const qsizetype end = aMemo.indexOf('\x1A', at);
+  aText = aMemo.mid(at, (end < 0 ? aMemo.size() : end) - at);
+  return true;
 }
 
 } // namespace

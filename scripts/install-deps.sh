@@ -16,6 +16,8 @@ PACKAGES=(
   libshp-dev
   # the contact importer's Access files (.mdb, .accdb), read by table name
   mdbtools-dev
+  # the importer's tests convert their CSV data set into .xls and .xlsx with LibreOffice headless
+  libreoffice-calc-nogui
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils

@@ -178,12 +178,13 @@ public:
   void MoveFirst() override { fRow = 0; }
   void MoveNext() override { ++fRow; }
   int RecordCount() override { return int(fRows.size()); }
-  int FieldCount() override { return 7; }
+  int FieldCount() override { return Fields; }
   QVariant FieldIDAt(int aPosition) override { return aPosition; }
   QString Label(const QVariant &aID) override { return QStringLiteral("Field %1").arg(aID.toInt()); }
   QString Data(const QVariant &aID) override { return IsEOF() ? QString() : fRows.at(fRow).value(aID.toInt()); }
   void SetContactScope(const QString &aID) override { Scope = aID; }
   QString Scope;
+  int Fields = 7;
 
 private:
   QList<QMap<int, QString>> fRows;
@@ -262,6 +263,7 @@ TEST(ImportAct, ADatabaseWithViewsGivesActivitiesAndNotesByTheirKinds)
   act.SetCreatorName(QStringLiteral("Importer"));
   act.StartFirst();
   TQVPersonData person;
+  const TDateTime before = QVDateTime::Now();
   act.Histories(&person);
   EXPECT_EQ(db->Activities.Scope, QStringLiteral("id-1"));
   const QString x300(300, QLatin1Char('x'));
@@ -269,6 +271,12 @@ TEST(ImportAct, ADatabaseWithViewsGivesActivitiesAndNotesByTheirKinds)
             Lines({"3|" + x300.left(250) + "|" + x300 + "|Importer", "15|Call|short|Importer", "3|||Importer",
                    "16|placed|placed|Importer", "3|a note|a note|Importer"}));
   EXPECT_EQ(person.Histories()->GetHistory(0)->Date(), QVDateTime::Encode(2026, 1, 5));
+  EXPECT_GE(person.Histories()->GetHistory(1)->Date(), before); // no date: now
+
+  // Positions 1 to 5 are never offered: a view of five fields has no columns.
+  db->Contacts.Fields = 5;
+  act.GetColumns(columns);
+  EXPECT_TRUE(columns.isEmpty());
 }
 
 namespace

@@ -1,4 +1,5 @@
-// Table sources: one data set reads alike as CSV, .xlsx, .xls and dBASE;
+// Table sources: one data set reads alike as CSV, .xlsx, .xls (checked in,
+// and made by LibreOffice from the CSV file) and dBASE;
 // text settings split columns and rows in one parse; encodings; damaged
 // files are refused before anything is read, naming the file and the row.
 
@@ -9,7 +10,12 @@
 #include "QVImportTable.h"
 #include "QVSheetFile.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace
 {
@@ -46,6 +52,64 @@ void writePeopleDbf(const QString &aPath, const char *aCodePage = "LDID/87", boo
            aCodePage);
 }
 
+const QStringList kDbfColumns{"NAME", "STREET", "CITY", "BORN", "PHONE", "AMOUNT", "NOTE"};
+
+// Opens one table of a source and expects the people's cells in it, read on
+// a German desktop.
+void expectPeople(TADOType aKind, const QString &aPath, const QStringList &aTables, const QStringList &aColumns)
+{
+  SCOPED_TRACE(aPath.toStdString());
+  TQVTableSource source;
+  ASSERT_TRUE(source.Open(aKind, aPath)) << source.LastError().toStdString();
+  EXPECT_EQ(source.TableNames(), aTables);
+  if (aKind == jtText)
+    ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
+  else
+    ASSERT_TRUE(source.OpenSourceTable(aTables.first())) << source.LastError().toStdString();
+  QStringList columns;
+  source.GetColumns(columns);
+  // "Street, No" stays one column: the names are the parse's, never split again.
+  EXPECT_EQ(Lines(columns), Lines(aColumns));
+  EXPECT_EQ(source.GetContactNumber(), 3);
+  EXPECT_EQ(Lines(SourceRows(source)), Lines(kPeople));
+  QString cell;
+  EXPECT_FALSE(source.GetByIndex(8, cell));
+  EXPECT_TRUE(cell.isEmpty());
+}
+
+// Converts a CSV file into a workbook of the given format ("xls", "xlsx")
+// with LibreOffice, reading the text as a German desktop would (comma
+// decimals, day-first dates) and leaving "=..." as text. Each conversion
+// gets a profile of its own: one profile serves one LibreOffice at a time,
+// and test programs run side by side. Empty with aError on failure.
+QString convertWithLibreOffice(const QString &aSoffice, const QString &aCsv, const QString &aFormat,
+                               const QString &aWorkFolder, QString &aError)
+{
+  const QString out = aWorkFolder + QStringLiteral("/") + aFormat;
+  const QString profile = aWorkFolder + QStringLiteral("/profile-") + aFormat;
+  QProcess soffice;
+  soffice.setProcessChannelMode(QProcess::MergedChannels);
+  // Separator ",", qualifier '"', UTF-8, from line 1, German, special numbers
+  // (dates) detected, formulas not evaluated.
+  soffice.start(aSoffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                           QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                           QStringLiteral("--infilter=CSV:44,34,76,1,,1031,false,true,false,false,false,-1,false"),
+                           QStringLiteral("--convert-to"), aFormat, QStringLiteral("--outdir"), out, aCsv});
+  if (!soffice.waitForFinished(180000)) {
+    soffice.kill();
+    soffice.waitForFinished(10000);
+    aError = QStringLiteral("LibreOffice did not convert %1 to %2 within three minutes").arg(aCsv, aFormat);
+    return QString();
+  }
+  const QString result = out + QLatin1Char('/') + QFileInfo(aCsv).completeBaseName() + QLatin1Char('.') + aFormat;
+  if (soffice.exitCode() != 0 || !QFile::exists(result)) {
+    aError = QStringLiteral("LibreOffice failed to convert %1 to %2: %3")
+                 .arg(aCsv, aFormat, QString::fromLocal8Bit(soffice.readAll()));
+    return QString();
+  }
+  return result;
+}
+
 } // namespace
 
 TEST(ImportTableSource, OneDataSetReadsAsTheSameCellsFromEveryTableSource)
@@ -53,44 +117,45 @@ TEST(ImportTableSource, OneDataSetReadsAsTheSameCellsFromEveryTableSource)
   TGermanDesktop german;
   QTemporaryDir dir;
   writePeopleDbf(dir.filePath(QStringLiteral("people.dbf")));
-  struct TCase
-  {
-    TADOType Kind;
-    QString Path;
-    QStringList Tables;
-    QStringList Columns;
-  };
   const QStringList sheets{"People", "Second", "Third"};
-  const QStringList dbfColumns{"NAME", "STREET", "CITY", "BORN", "PHONE", "AMOUNT", "NOTE"};
-  const TCase cases[] = {
-      {jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("people.xlsx")), ImportFixture("people.xlsx"), sheets, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("DATA.XLSX")), ImportFixture("DATA.XLSX"), sheets, kPeopleColumns},
-      {TQVTableSource::ExcelKind(ImportFixture("people.xls")), ImportFixture("people.xls"), sheets, kPeopleColumns},
-      {jtDBase, dir.path(), {"people"}, dbfColumns},
-  };
-  EXPECT_EQ(cases[1].Kind, jtExcel2007);
-  EXPECT_EQ(cases[2].Kind, jtExcel2007);
-  EXPECT_EQ(cases[3].Kind, jtExcel);
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Path.toStdString());
-    TQVTableSource source;
-    ASSERT_TRUE(source.Open(c.Kind, c.Path)) << source.LastError().toStdString();
-    EXPECT_EQ(source.TableNames(), c.Tables);
-    if (c.Kind == jtText)
-      ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
-    else
-      ASSERT_TRUE(source.OpenSourceTable(c.Tables.first())) << source.LastError().toStdString();
-    QStringList columns;
-    source.GetColumns(columns);
-    // "Street, No" stays one column: the names are the parse's, never split again.
-    EXPECT_EQ(Lines(columns), Lines(c.Columns));
-    EXPECT_EQ(source.GetContactNumber(), 3);
-    EXPECT_EQ(Lines(SourceRows(source)), Lines(kPeople));
-    QString cell;
-    EXPECT_FALSE(source.GetByIndex(8, cell));
-    EXPECT_TRUE(cell.isEmpty());
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("people.xlsx")), jtExcel2007);
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("DATA.XLSX")), jtExcel2007);
+  EXPECT_EQ(TQVTableSource::ExcelKind(ImportFixture("people.xls")), jtExcel);
+  expectPeople(jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns);
+  expectPeople(jtExcel2007, ImportFixture("people.xlsx"), sheets, kPeopleColumns);
+  expectPeople(jtExcel2007, ImportFixture("DATA.XLSX"), sheets, kPeopleColumns);
+  expectPeople(jtExcel, ImportFixture("people.xls"), sheets, kPeopleColumns);
+  expectPeople(jtDBase, dir.path(), {"people"}, kDbfColumns);
+}
+
+TEST(ImportTableSource, WorkbooksLibreOfficeMakesFromTheCsvFileGiveItsCells)
+{
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty())
+    GTEST_SKIP() << "LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it "
+                    "(package libreoffice-calc-nogui)";
+  TGermanDesktop german;
+  QTemporaryDir dir;
+  writePeopleDbf(dir.filePath(QStringLiteral("people.dbf")));
+  for (const QString &format : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+    SCOPED_TRACE(format.toStdString());
+    QString error;
+    const QString workbook = convertWithLibreOffice(soffice, ImportFixture("people.csv"), format, dir.path(), error);
+    ASSERT_FALSE(workbook.isEmpty()) << error.toStdString();
+    // LibreOffice typed the cells (the comparison below is about how dates
+    // and numbers become text again, not about texts passed through).
+    TQVSheetFile sheet;
+    ASSERT_TRUE(sheet.Open(workbook, skExcel)) << sheet.LastError().toStdString();
+    ASSERT_TRUE(sheet.ReadSheet(0)) << sheet.LastError().toStdString();
+    ASSERT_EQ(sheet.RowCount(), 3);
+    EXPECT_EQ(sheet.Row(0).value(3).typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(sheet.Row(0).value(4).typeId(), QMetaType::Double);
+    EXPECT_EQ(sheet.Row(0).value(5).typeId(), QMetaType::Double);
+    EXPECT_EQ(sheet.Row(2).value(6).typeId(), QMetaType::QString);
+    expectPeople(TQVTableSource::ExcelKind(workbook), workbook, {"people"}, kPeopleColumns);
   }
+  expectPeople(jtText, ImportFixture("people.csv"), {"people.csv"}, kPeopleColumns);
+  expectPeople(jtDBase, dir.path(), {"people"}, kDbfColumns);
 }
 
 TEST(ImportTableSource, TextSettingsSplitTheColumnsAndTheRowsAlike)
@@ -168,6 +233,9 @@ TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead
   QFile xlsx(ImportFixture("people.xlsx"));
   ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
   writeFile(dir.filePath(QStringLiteral("cut.xlsx")), xlsx.readAll().left(900));
+  QFile xls(ImportFixture("people.xls"));
+  ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+  writeFile(dir.filePath(QStringLiteral("cut.xls")), xls.readAll().left(3584));
   // A table whose header names more records than the file holds.
   QTemporaryDir dbfDir;
   const QString dbf = dbfDir.filePath(QStringLiteral("short.dbf"));
@@ -195,6 +263,8 @@ TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead
   const TCase cases[] = {
       {"unclosed quote", jtText, dir.filePath(QStringLiteral("unclosed.csv")), QString(), QStringLiteral("row 7")},
       {"truncated workbook", jtExcel2007, dir.filePath(QStringLiteral("cut.xlsx")), QStringLiteral("People"),
+       QString()},
+      {"truncated old workbook", jtExcel, dir.filePath(QStringLiteral("cut.xls")), QStringLiteral("People"),
        QString()},
       {"dBASE header over its records", jtDBase, dbfDir.path(), QStringLiteral("short"), QStringLiteral("row 4")},
       {"UTF-16 without a mark", jtText, dir.filePath(QStringLiteral("utf16.csv")), QString(),
@@ -258,6 +328,41 @@ TEST(ImportTableSource, DBaseTablesSkipDeletedRecordsAndTakeTheirCodePageAndMemo
   QString error;
   EXPECT_FALSE(TQVDBFTable::Read(path, table, error));
   EXPECT_TRUE(error.contains(path) && error.contains(QStringLiteral("row 1"))) << error.toStdString();
+
+  // dBASE IV memos in blocks of 64 bytes (the size in the memo file's
+  // header): the long second memo reaches past where a 512-byte block of
+  // the first one's number would lie.
+  QTemporaryDir ivDir;
+  const QString ivPath = ivDir.filePath(QStringLiteral("notes.dbf"));
+  WriteDbf(ivPath, {{"NAME", 'C', 10}, {"NOTES", 'M', 10}}, {{"Ann", ""}, {"Bob", ""}});
+  const QByteArray shortMemo("short note"), longMemo(5000, 'x');
+  auto block = [](const QByteArray &aText) {
+    QByteArray b("\xFF\xFF\x08\x00", 4);
+    const quint32 length = quint32(aText.size() + 8);
+    for (int i = 0; i < 4; ++i)
+      b += char((length >> (8 * i)) & 0xFF);
+    b += aText;
+    return b.leftJustified((b.size() + 63) / 64 * 64, '\0');
+  };
+  QByteArray memo(512, '\0');
+  memo[20] = 64;
+  memo += block(shortMemo); // block 8, right after the header
+  const int second = int(memo.size() / 64);
+  memo += block(longMemo);
+  {
+    QFile file(ivDir.filePath(QStringLiteral("notes.dbt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(memo);
+  }
+  DBFHandle h = DBFOpen(QFile::encodeName(ivPath).constData(), "r+b");
+  ASSERT_TRUE(h);
+  DBFWriteStringAttribute(h, 0, 1, "8");
+  DBFWriteStringAttribute(h, 1, 1, QByteArray::number(second).constData());
+  DBFClose(h);
+  ASSERT_TRUE(TQVDBFTable::Read(ivPath, table, error)) << error.toStdString();
+  ASSERT_EQ(table.Rows.size(), 2);
+  EXPECT_EQ(table.Rows.at(0).at(1).left(40).toStdString(), shortMemo.toStdString());
+  EXPECT_TRUE(table.Rows.at(1).at(1) == QString::fromLatin1(longMemo)) << table.Rows.at(1).at(1).size();
 }
 
 TEST(ImportTableSource, TheOpportunityImportReadsItsCSVThroughTheSameReader)

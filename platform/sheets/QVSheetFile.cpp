@@ -11,6 +11,7 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <unzip.h>
 
 #include <freexl.h>
 
@@ -63,16 +64,32 @@ bool isDateFormat(int aId, const QString &aCode)
   return false;
 }
 
-bool readZipEntry(QuaZip &aZip, const QString &aName, QByteArray &aData)
+// What reading a part of a workbook gave: a part may be missing (a
+// workbook without texts has no shared strings), but one whose bytes do not
+// match their checksum is damaged, even where its XML still parses.
+enum TZipRead { zrRead, zrMissing, zrDamaged };
+
+TZipRead readZipEntry(QuaZip &aZip, const QString &aName, QByteArray &aData)
 {
+  aData.clear();
   if (!aZip.setCurrentFile(aName, QuaZip::csInsensitive))
-    return false;
+    return zrMissing;
   QuaZipFile file(&aZip);
   if (!file.open(QIODevice::ReadOnly))
-    return false;
+    return zrDamaged;
   aData = file.readAll();
+  const bool complete = file.atEnd();
   file.close();
-  return true;
+  return complete && file.getZipError() == UNZ_OK ? zrRead : zrDamaged;
+}
+
+// Whether an XML part reads to its end without an error.
+bool wellFormed(const QByteArray &aXml)
+{
+  QXmlStreamReader r(aXml);
+  while (!r.atEnd())
+    r.readNext();
+  return !r.hasError();
 }
 
 // "B12" -> column 1.
@@ -331,11 +348,14 @@ bool TQVSheetFile::openXlsx()
 {
   QuaZip zip(fPath);
   QByteArray workbook, rels;
-  if (!zip.open(QuaZip::mdUnzip) || !readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook)) {
+  if (!zip.open(QuaZip::mdUnzip) || readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook) != zrRead) {
     fLastError = tr("The file \"%1\" is not an Excel workbook that can be read.").arg(fPath);
     return false;
   }
-  readZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+  if (readZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels) == zrDamaged) {
+    fLastError = tr("The workbook \"%1\" is damaged: its list of sheets cannot be read.").arg(fPath);
+    return false;
+  }
   QHash<QString, QString> targets;
   QXmlStreamReader r(rels);
   while (!r.atEnd())
@@ -365,13 +385,21 @@ bool TQVSheetFile::readXlsx(int aIndex)
 {
   QuaZip zip(fPath);
   QByteArray workbook, strings, styles, sheet;
-  if (!zip.open(QuaZip::mdUnzip) || !readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook) ||
-      !readZipEntry(zip, fXlsxSheetPaths.value(aIndex), sheet)) {
+  if (!zip.open(QuaZip::mdUnzip) || readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook) != zrRead ||
+      readZipEntry(zip, fXlsxSheetPaths.value(aIndex), sheet) != zrRead) {
     fLastError = tr("The sheet \"%1\" cannot be read.").arg(fSheetNames.value(aIndex));
     return false;
   }
-  readZipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), strings);
-  readZipEntry(zip, QStringLiteral("xl/styles.xml"), styles);
+  // The texts and the formats decide what every cell holds: damaged ones
+  // refuse the sheet rather than give cells that are empty or wrong.
+  for (const auto &[part, data] : {std::pair{QStringLiteral("xl/sharedStrings.xml"), &strings},
+                                   std::pair{QStringLiteral("xl/styles.xml"), &styles}}) {
+    const TZipRead read = readZipEntry(zip, part, *data);
+    if (read == zrDamaged || (read == zrRead && !wellFormed(*data))) {
+      fLastError = tr("The workbook \"%1\" is damaged: its part \"%2\" cannot be read.").arg(fPath, part);
+      return false;
+    }
+  }
   const bool date1904 = [&] {
     QXmlStreamReader w(workbook);
     while (!w.atEnd())
@@ -470,9 +498,15 @@ bool TQVSheetFile::readXlsx(int aIndex)
     }
     QVariant cell;
     if (type == QLatin1String("s")) {
-      const QString text = shared.value(value.toInt());
-      if (!text.isEmpty())
-        cell = text;
+      bool ok = false;
+      const int index = value.toInt(&ok);
+      if (!value.isEmpty() && (!ok || index < 0 || index >= shared.size())) {
+        fLastError = tr("The sheet \"%1\" is damaged: cell %2 names a text the workbook does not hold.")
+                         .arg(fSheetNames.value(aIndex), ref.isEmpty() ? tr("in row %1").arg(rowIndex + 1) : ref);
+        return false;
+      }
+      if (ok && !shared.value(index).isEmpty())
+        cell = shared.at(index);
     } else if (type == QLatin1String("inlineStr") || hasInline) {
       if (!inlineText.isEmpty())
         cell = inlineText;

@@ -1,5 +1,6 @@
 // The sheet reader: one data set as CSV, .xlsx and .xls reads as the same
-// table; CSV records and encodings; what a workbook's cells become.
+// table; CSV records and encodings; what a workbook's cells become; a
+// damaged workbook is refused rather than read with wrong cells.
 
 #include "QVSheetFile.h"
 
@@ -7,6 +8,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <quazip.h>
+#include <quazipfile.h>
 
 namespace
 {
@@ -110,4 +116,86 @@ TEST(QVSheetFile, AFileThatIsNoWorkbookOrNotThereIsNamed)
   EXPECT_TRUE(TQVSheetFile::IsWorkbookPath(QStringLiteral("/x/DATA.XLSX")));
   EXPECT_TRUE(TQVSheetFile::IsWorkbookPath(QStringLiteral("a.Xls")));
   EXPECT_FALSE(TQVSheetFile::IsWorkbookPath(QStringLiteral("a.xlsx.csv")));
+}
+
+namespace
+{
+
+// A workbook of one sheet "Data" written part by part. Stored parts are
+// kept uncompressed, so that a test can change their bytes afterwards.
+void writeWorkbook(const QString &aPath, const QByteArray &aSheet, const QByteArray &aStrings, bool aStored)
+{
+  const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const QList<std::pair<QString, QByteArray>> parts{
+      {QStringLiteral("[Content_Types].xml"),
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {QStringLiteral("xl/workbook.xml"),
+       "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+       "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {QStringLiteral("xl/_rels/workbook.xml.rels"),
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {QStringLiteral("xl/sharedStrings.xml"), aStrings},
+      {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet " + ns + "><sheetData>" + aSheet + "</sheetData></worksheet>"}};
+  QuaZip zip(aPath);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto &[name, data] : parts) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, aStored ? 0 : Z_DEFLATED,
+                          aStored ? 0 : Z_DEFAULT_COMPRESSION));
+    file.write(data);
+    file.close();
+  }
+  zip.close();
+}
+
+} // namespace
+
+TEST(QVSheetFile, ADamagedWorkbookIsRefusedInsteadOfGivingWrongCells)
+{
+  const QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                             "<si><t>Name</t></si><si><t>Amount</t></si><si><t>Ann</t></si></sst>";
+  const QByteArray sheet = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1200.5</v></c></row>";
+  QTemporaryDir dir;
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Sheet;
+    QByteArray Strings;
+    bool ChangeANumber; // after the parts' checksums were taken
+    QString Error;      // empty: the sheet reads
+  };
+  const TCase cases[] = {
+      {"sound", sheet, strings, false, QString()},
+      {"a number changed after its checksum", sheet, strings, true, QStringLiteral("\"Data\"")},
+      {"texts cut short", sheet, strings.left(strings.size() - 30), false, QStringLiteral("sharedStrings.xml")},
+      {"a text that is not there", QByteArray(sheet).replace("<v>2</v>", "<v>7</v>"), strings, false,
+       QStringLiteral("A2")},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QFile::remove(path);
+    writeWorkbook(path, c.Sheet, c.Strings, c.ChangeANumber);
+    if (c.ChangeANumber) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      QByteArray bytes = file.readAll();
+      ASSERT_TRUE(bytes.contains("1200.5"));
+      file.seek(0);
+      file.write(bytes.replace("1200.5", "9200.5"));
+    }
+    TQVSheetFile file;
+    ASSERT_TRUE(file.Open(path, skExcel)) << file.LastError().toStdString();
+    const bool read = file.ReadSheet(0);
+    if (c.Error.isEmpty()) {
+      ASSERT_TRUE(read) << file.LastError().toStdString();
+      EXPECT_EQ(table(file), (QStringList{"Name|Amount", "Ann|1200.5"}));
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(file.RowCount(), 0);
+      EXPECT_TRUE(file.LastError().contains(c.Error)) << file.LastError().toStdString();
+    }
+  }
 }
