@@ -893,8 +893,16 @@ QString TQVDocumentMerge::OfficeProgram()
 {
   for (const char *name : {"soffice", "libreoffice"}) {
     const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-    if (!path.isEmpty())
-      return path;
+    if (path.isEmpty())
+      continue;
+    // Distributions split LibreOffice into parts: a machine with only the
+    // spreadsheet part has the program but cannot convert a letter, and the
+    // user is better told to install Writer than that a conversion failed.
+    const QDir program = QFileInfo(QFileInfo(path).canonicalFilePath()).absoluteDir();
+    const bool seesItsLibraries = !program.entryList({QStringLiteral("lib*lo.so")}, QDir::Files).isEmpty();
+    if (seesItsLibraries && !program.exists(QStringLiteral("libswlo.so")))
+      return {};
+    return path;
   }
   return {};
 }

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -401,3 +403,31 @@ TEST(DocumentMergeFiles, NewDocumentsOfEachKindOpenAsThatKind)
 QV_INSTANTIATE_ENGINE_TEST(DocumentMerge);
 
 } // namespace
+
+// LibreOffice without its Writer part (as a spreadsheet-only install leaves
+// it) cannot convert a letter: the merge then counts it as missing, so the
+// user is told to install Writer instead of seeing a failed conversion.
+TEST(DocumentMergeOffice, LibreOfficeCountsOnlyWithItsWriterPart)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath(QStringLiteral("soffice"));
+  QFile exe(program);
+  ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+  exe.write("#!/bin/sh\nexit 0\n");
+  exe.close();
+  exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  auto touch = [&](const char *aName) {
+    QFile f(dir.filePath(QString::fromLatin1(aName)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  touch("libsclo.so");
+  const QByteArray oldPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(dir.path()));
+  const QString withoutWriter = TQVDocumentMerge::OfficeProgram();
+  touch("libswlo.so");
+  const QString withWriter = TQVDocumentMerge::OfficeProgram();
+  qputenv("PATH", oldPath);
+  EXPECT_TRUE(withoutWriter.isEmpty()) << withoutWriter.toStdString();
+  EXPECT_EQ(QFileInfo(withWriter).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
+}
