@@ -550,6 +550,21 @@ void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &
                                         attachments));
 }
 
+// The people a mail is filed for: its sender when it came in, else its
+// recipients.
+void TQVEmailImport::counterparts(const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames,
+                                  QStringList &aPeople, QStringList &aEmails)
+{
+  if (TGW::IsEmailIncoming(aMessage)) {
+    QString name, email;
+    fDatamod->GetNameEmailFromGWMsg(aNames, name, email);
+    aPeople << name;
+    aEmails << email;
+  } else {
+    fDatamod->GetRecipNamesEmailsFromGWMsg(aNames, aPeople, aEmails);
+  }
+}
+
 void TQVEmailImport::fileGWAuto(const TGWApiMessagePtr &aMessage)
 {
   // The post office is asked for the sender's and recipients' mailboxes
@@ -663,14 +678,7 @@ TQVEmailImport::TGWState TQVEmailImport::ShowGWEmail(int aIndex)
       fView->SetOpportunityFilter(filter);
   } else if (fView) {
     QStringList n, e;
-    if (TGW::IsEmailIncoming(fManCurGWMsg)) {
-      QString name, email;
-      fDatamod->GetNameEmailFromGWMsg(names, name, email);
-      n << name;
-      e << email;
-    } else {
-      fDatamod->GetRecipNamesEmailsFromGWMsg(names, n, e);
-    }
+    counterparts(fManCurGWMsg, names, n, e);
     fView->SetTargets(DefaultTargets(n, e));
   }
   return gwRetrieved;
@@ -712,14 +720,7 @@ bool TQVEmailImport::SaveGWEmail()
       buildHistory(history, fManCurGWMsg);
       const TQVPostOfficeGWMessage names(fManCurGWMsg);
       QStringList n, e;
-      if (TGW::IsEmailIncoming(fManCurGWMsg)) {
-        QString name, email;
-        fDatamod->GetNameEmailFromGWMsg(names, name, email);
-        n << name;
-        e << email;
-      } else {
-        fDatamod->GetRecipNamesEmailsFromGWMsg(names, n, e);
-      }
+      counterparts(fManCurGWMsg, names, n, e);
       QList<int> contacts;
       QStringList ignored;
       for (int i = 0; i < n.size(); ++i)

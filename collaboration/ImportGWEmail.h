@@ -233,6 +233,8 @@ private:
   void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage);
   void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames);
   bool buildHistory(TQVHistory &aHistory, const TOLEMail &aEmail, bool aWithFromTo);
+  void counterparts(const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames, QStringList &aPeople,
+                    QStringList &aEmails);
   void fileGWAuto(const TGWApiMessagePtr &aMessage);
   void fileOLAuto(const TOLEMail &aEmail);
   void fileOLOpp(const TOLEMail &aEmail);
