@@ -432,11 +432,21 @@ bool TQVQuery::run(bool aWithRows)
         cached->addBindValue(v);
   } else if (reuse && !fBindValues.empty() &&
              (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))) {
-    // A caller that binds its values runs one text many times over.
-    cached = fConnection->PreparedStatement(fSQL);
-    if (cached)
-      for (const QVariant &v : fBindValues)
-        cached->addBindValue(v);
+    // A caller that binds its values runs one text many times over; a
+    // row statement that binds only some (a long text) and writes the rest
+    // in has the others taken out too, so that its rows share one text.
+    if (aWithRows) {
+      cached = fConnection->PreparedStatement(fSQL);
+      if (cached)
+        for (const QVariant &v : fBindValues)
+          cached->addBindValue(v);
+    } else {
+      const TQVStatementShape shape = QVInsertShape(fSQL, fBindValues);
+      cached = fConnection->PreparedStatement(shape.Text);
+      if (cached)
+        for (const QVariant &v : shape.Values)
+          cached->addBindValue(v);
+    }
   }
   bool ok;
   if (cached) {

@@ -431,4 +431,43 @@ TEST(QVStatementShape, AnInsertKeepsItsTextsAndWholeNumbersAsValues)
   EXPECT_TRUE(QVInsertShape(odd).Values.empty());
 }
 
+TEST(QVStatementShape, ValuesBoundByTheCallerKeepTheirPlacesAmongTheTakenOnes)
+{
+  const std::vector<QVariant> bound{QStringLiteral("long 'note' :x ?"), QVariant(7)};
+  const TQVStatementShape shape = QVInsertShape(
+      QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_CONTROL,NO_X) Values (5,:NewNote,0,'a:b ?',?)"),
+      bound);
+  EXPECT_EQ(shape.Text.toStdString(), "INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_CONTROL,NO_X) Values (?,?,?,?,?)");
+  ASSERT_EQ(shape.Values.size(), 5u);
+  EXPECT_EQ(shape.Values[0].toLongLong(), 5);
+  EXPECT_EQ(shape.Values[1].toString(), bound[0].toString());
+  EXPECT_EQ(shape.Values[2].toLongLong(), 0);
+  EXPECT_EQ(shape.Values[3].toString(), QStringLiteral("a:b ?"));
+  EXPECT_EQ(shape.Values[4].toInt(), 7);
+
+  const TQVStatementShape update = QVInsertShape(
+      QStringLiteral("UPDATE QV_NOTE Set NO_NOTE = :NewNote,NO_RO = 1,NO_CONTROL = 'g' WHERE NO_KEY = 9"),
+      {QStringLiteral("n")});
+  EXPECT_EQ(update.Text.toStdString(), "UPDATE QV_NOTE Set NO_NOTE = ?,NO_RO = ?,NO_CONTROL = ? WHERE NO_KEY = ?");
+  EXPECT_EQ(update.Values.size(), 4u);
+
+  // A placeholder it cannot place, or more or fewer values than
+  // placeholders: the statement runs as written, with the values given.
+  struct Case
+  {
+    const char *SQL;
+    size_t Values;
+  } cases[] = {{"INSERT INTO T (A,B) VALUES (1, 2 + ?)", 1},
+               {"INSERT INTO T (A,B) VALUES (1,?)", 2},
+               {"INSERT INTO T (A,B) VALUES (?,?)", 1},
+               {"INSERT INTO T (A,B) VALUES (1,'open)", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    const std::vector<QVariant> given(c.Values, QVariant(1));
+    const TQVStatementShape same = QVInsertShape(QString::fromLatin1(c.SQL), given);
+    EXPECT_EQ(same.Text, QString::fromLatin1(c.SQL));
+    EXPECT_EQ(same.Values.size(), c.Values);
+  }
+}
+
 } // namespace
