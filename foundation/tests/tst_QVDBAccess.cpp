@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 struct ConStrCase
@@ -269,6 +272,57 @@ TEST_P(WrapperLive, ScalarAndFindFieldByField)
   EXPECT_EQ(Con().FindFieldByField(QStringLiteral("QVT_W"), QStringLiteral("T"), QStringLiteral("x' OR '1'='1"),
                                    QStringLiteral("K")),
             QString());
+}
+
+// A row statement written with its values in the text runs prepared with
+// those values taken out (and bound, on SQLite through the engine's own
+// interface); a text bound by the caller has the rest taken out beside it.
+// Each stores what the engine stores for the text as written.
+TEST_P(WrapperLive, RowStatementsStoreTheirValuesAsTheWrittenTextDoes)
+{
+  const char *const texts[] = {"", "O'Brien", "''", "Straße € 😀", "line\nbreak", "  blanks  ", "?", ":name",
+                               "a:b ?", "0012", "-5", "NULL", "2026-12-19 10:00:00", "back\\slash", "100%_x"};
+  const char *const numbers[] = {"0", "-7", "12", "9007199254740993", "1.5E+0003", "NULL"};
+  const auto quoted = [](const QString &aText) {
+    return QLatin1Char('\'') + QString(aText).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  };
+  const QString head = QStringLiteral("INSERT INTO QVT_W (K, T, F) VALUES (");
+  const QStringList read = {QStringLiteral("T"), QStringLiteral("F")};
+  int k = 0;
+  for (const char *text : texts) {
+    const QString value = QString::fromUtf8(text);
+    const char *number = numbers[k % std::size(numbers)];
+    ++k;
+    SCOPED_TRACE(text);
+    const QString values = quoted(value) + QStringLiteral(",") + QLatin1String(number) + QStringLiteral(")");
+    // As the engine parses the text itself.
+    QSqlQuery bare(Con().Database());
+    ASSERT_TRUE(bare.exec(head + QString::number(k) + QStringLiteral(",") + values)) << bare.lastError().text().toStdString();
+    // Through the connection, as the records write.
+    auto product = Con().ExecuteSQL(head + QString::number(k + 100) + QStringLiteral(",") + values);
+    ASSERT_TRUE(product->ExecSuccess) << product->ExecErrors.toStdString();
+    EXPECT_EQ(product->RowsAffected(), 1);
+    // The text bound by the caller, the rest written in.
+    TQVQuery bound(&Con());
+    bound.SetSQL(head + QString::number(k + 200) + QStringLiteral(",:T,") + QLatin1String(number) + QStringLiteral(")"));
+    bound.AddBindValue(value);
+    ASSERT_TRUE(bound.ExecSQL()) << bound.LastError().toStdString();
+    const QString kinds = Provider() == ptSQLite ? QStringLiteral(", typeof(T), typeof(F)") : QString();
+    QStringList rows;
+    for (int key : {k, k + 100, k + 200}) {
+      auto a = Con().ExecuteSQL(QStringLiteral("SELECT T, F") + kinds + QStringLiteral(" FROM QVT_W WHERE K = ") +
+                                QString::number(key));
+      ASSERT_TRUE(a->ExecSuccess && a->DataSet()->First()) << a->ExecErrors.toStdString();
+      QStringList cells;
+      for (int i = 0; i < a->DataSet()->FieldCount(); ++i) {
+        const QVariant v = a->DataSet()->Field(i).AsVariant();
+        cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+      }
+      rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows[1].toStdString(), rows[0].toStdString());
+    EXPECT_EQ(rows[2].toStdString(), rows[0].toStdString());
+  }
 }
 
 TEST_P(WrapperLive, AFailedRetryableStatementLeavesTheTransactionUsable)
