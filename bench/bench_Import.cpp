@@ -1,4 +1,4 @@
-// Rows of a CSV file through the import run (link tree, row builder,
+// Rows of a CSV file and of an .xlsx workbook through the import run (link tree, row builder,
 // duplicate handler with e-mail and display name ticked, "Create Duplicate
 // Contact"), against the same reader plus the duplicate SELECT prepared once
 // and bare prepared INSERTs of the rows the run writes, one commit per
@@ -11,6 +11,7 @@
 #include "ImportRun.h"
 #include "ImportTableSource.h"
 #include "MatchedFields.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDatamodTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -53,8 +55,39 @@ protected:
     return path;
   }
 
-  bool openCsv(TQVTableSource &aSource, const QString &aPath)
+  // The same rows as a workbook of one sheet, "People", written part by
+  // part (inline texts, as a program that writes workbooks may).
+  QString writeXlsx(const QString &aPrefix)
   {
+    const QString path = fDir.filePath(aPrefix + QStringLiteral(".xlsx"));
+    const QString script = QStringLiteral(R"(
+import sys, zipfile
+from xml.sax.saxutils import escape
+path, prefix, rows = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def row(r, cells):
+    return '<row r="%d">' % r + ''.join('<c r="%s%d" t="inlineStr"><is><t>%s</t></is></c>' % ("ABCDE"[i], r, escape(v))
+                                        for i, v in enumerate(cells)) + '</row>'
+out = [row(1, ["First", "Last", "Street", "City", "Email"])]
+for r in range(rows):
+    out.append(row(r + 2, [prefix, "Person %d" % r, "Main St %d" % r, "Oslo", "%s.%d@example.test" % (prefix.lower(), r)]))
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
+    z.writestr("xl/workbook.xml", '<?xml version="1.0" encoding="UTF-8"?><workbook ' + ns + ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="People" sheetId="1" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+    z.writestr("xl/worksheets/sheet1.xml", '<?xml version="1.0" encoding="UTF-8"?><worksheet ' + ns + '><sheetData>' + ''.join(out) + '</sheetData></worksheet>')
+)");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path, aPrefix, QString::number(rowCount())});
+    EXPECT_TRUE(python.waitForFinished(600000)) << "python3 did not finish";
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return path;
+  }
+
+  bool openSource(TQVTableSource &aSource, const QString &aPath)
+  {
+    if (aPath.endsWith(QLatin1String(".xlsx")))
+      return aSource.Open(jtExcel2007, aPath) && aSource.OpenSourceTable(QStringLiteral("People"));
     TQVDelimitedFormat format;
     format.Delimiter = QStringLiteral(";");
     return aSource.Open(jtText, aPath) && aSource.ApplyTextSettings(format);
@@ -72,7 +105,7 @@ protected:
     QElapsedTimer t;
     t.start();
     TQVTableSource source;
-    EXPECT_TRUE(openCsv(source, aPath)) << source.LastError().toStdString();
+    EXPECT_TRUE(openSource(source, aPath)) << source.LastError().toStdString();
     TQVLinkTree tree;
     tree.BuildFromDatabase(Module->DataFiller());
     tree.Init({QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Street"), QStringLiteral("City"),
@@ -101,7 +134,7 @@ protected:
     QElapsedTimer t;
     t.start();
     TQVTableSource source;
-    EXPECT_TRUE(openCsv(source, aPath));
+    EXPECT_TRUE(openSource(source, aPath));
     TQVADOConnection *con = Module->DBConnection();
     QSqlDatabase db = con->Database();
     const TADOProviderType provider = con->ProviderType();
@@ -112,7 +145,8 @@ protected:
                              upper(QStringLiteral("QV_NAME.NA_DISPLAYNAME")) + QStringLiteral(" = ") +
                              upper(QStringLiteral("?")) + collate +
                              QStringLiteral(" AND NA_KEY IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE ") +
-                             upper(QStringLiteral("AD_EMAIL")) + QStringLiteral(" = ") + upper(QStringLiteral("?")) +
+                             TQVDBContactIndexes::UpperCasedTerm(provider, TQVDBContactIndexes::KeepsUpperCasedCopies(con), QStringLiteral("AD_EMAIL")) +
+                             QStringLiteral(" = ") + upper(QStringLiteral("?")) +
                              collate + QStringLiteral(") ORDER BY NA_KEY")));
     QSqlQuery insName(db), insAddress(db), insNote(db), insHistory(db), insPrimary(db);
     EXPECT_TRUE(insName.prepare(QStringLiteral(
@@ -200,13 +234,6 @@ protected:
     return double(t.nsecsElapsed()) / 1e9;
   }
 
-  void indexes()
-  {
-    if (Module->DBConnection()->ProviderType() == ptMySQL)
-      return;
-    QVTestExec(NewCon(), {QStringLiteral("CREATE INDEX IX_BENCH_EMAIL_UP ON QV_ADDRESS (UPPER(AD_EMAIL))"),
-                          QStringLiteral("CREATE INDEX IX_BENCH_NAME_UP ON QV_NAME (UPPER(NA_DISPLAYNAME))")});
-  }
 
   QTemporaryDir fDir;
 };
@@ -216,16 +243,28 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   ASSERT_EQ(open(), QString());
-  indexes();
-  const QString bareFile = writeCsv(QStringLiteral("Bare"));
-  const QString productFile = writeCsv(QStringLiteral("Product"));
-  const double bareS = bare(bareFile);
-  const double productS = product(productFile);
-  // Numbers without the locale's decimal comma, for scripts reading them.
-  std::printf("import_csv engine=%s rows=%d product_s=%s bare_s=%s ratio=%s\n", QVTestEngineName(GetParam()).c_str(),
-              rowCount(), qPrintable(QString::number(productS, 'f', 3)), qPrintable(QString::number(bareS, 'f', 3)),
-              qPrintable(QString::number(bareS > 0 ? productS / bareS : 0.0, 'f', 2)));
-  std::fflush(stdout);
+  // Each kind on rows of its own, so that neither side finds the other's
+  // contacts as duplicates.
+  const struct
+  {
+    const char *Name;
+    bool Workbook;
+  } kinds[] = {{"import_csv", false}, {"import_xlsx", true}};
+  for (const auto &kind : kinds) {
+    const QString tag = QString::fromLatin1(kind.Workbook ? "X" : "C");
+    const QString bareFile = kind.Workbook ? writeXlsx(QStringLiteral("Bare") + tag) : writeCsv(QStringLiteral("Bare") + tag);
+    const QString productFile =
+        kind.Workbook ? writeXlsx(QStringLiteral("Product") + tag) : writeCsv(QStringLiteral("Product") + tag);
+    ASSERT_FALSE(HasFailure());
+    const double bareS = bare(bareFile);
+    const double productS = product(productFile);
+    // Numbers without the locale's decimal comma, for scripts reading them.
+    std::printf("%s engine=%s rows=%d product_s=%s bare_s=%s ratio=%s\n", kind.Name,
+                QVTestEngineName(GetParam()).c_str(), rowCount(), qPrintable(QString::number(productS, 'f', 3)),
+                qPrintable(QString::number(bareS, 'f', 3)),
+                qPrintable(QString::number(bareS > 0 ? productS / bareS : 0.0, 'f', 2)));
+    std::fflush(stdout);
+  }
 }
 
 QV_INSTANTIATE_ENGINE_TEST(BenchImport);

@@ -3,14 +3,16 @@
 // a tenth of them already in the database, against the same duplicate
 // SELECT prepared once and bound per row plus bare prepared INSERTs of the
 // rows the handler writes, one commit per contact on both sides, in the
-// same run, on every engine. Indexes on the upper-cased e-mail address and
-// street serve both sides. Run by hand:
+// same run, on every engine, on the indexes the product's own creation
+// gives (on SQLite and PostgreSQL the upper-cased e-mail address and street
+// serve both sides). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_ImportDuplicates -V
 // QV_BENCH_ROWS sets the number of rows (100,000 when not set). Without
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "ImportDuplicateActions.h"
 #include "QVContact.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDatamodTestSupport.h"
@@ -144,7 +146,8 @@ protected:
                              upper(QStringLiteral("QV_NAME.NA_DISPLAYNAME")) + QStringLiteral(" = ") +
                              upper(QStringLiteral("?")) + collate +
                              QStringLiteral(" AND NA_KEY IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE ") +
-                             upper(QStringLiteral("AD_EMAIL")) + QStringLiteral(" = ") + upper(QStringLiteral("?")) +
+                             TQVDBContactIndexes::UpperCasedTerm(provider, TQVDBContactIndexes::KeepsUpperCasedCopies(con), QStringLiteral("AD_EMAIL")) +
+                             QStringLiteral(" = ") + upper(QStringLiteral("?")) +
                              collate + QStringLiteral(") ORDER BY NA_KEY")))
         << find.lastError().text().toStdString();
     QSqlQuery insName(db), insAddress(db), insNote(db), insHistory(db), insPrimary(db);
@@ -221,17 +224,6 @@ protected:
     return double(t.nsecsElapsed()) / 1e9;
   }
 
-  // The upper-cased e-mail address and street, as the duplicate statement
-  // compares them; MariaDB matches no expression against an index.
-  void indexes()
-  {
-    const TADOProviderType provider = Module->DBConnection()->ProviderType();
-    if (provider == ptMySQL)
-      return;
-    QVTestExec(NewCon(), {QStringLiteral("CREATE INDEX IX_BENCH_EMAIL_UP ON QV_ADDRESS (UPPER(AD_EMAIL))"),
-                          QStringLiteral("CREATE INDEX IX_BENCH_ADDR_UP ON QV_ADDRESS (UPPER(AD_ADDR))"),
-                          QStringLiteral("CREATE INDEX IX_BENCH_NAME_UP ON QV_NAME (UPPER(NA_DISPLAYNAME))")});
-  }
 };
 
 TEST_P(BenchImportDuplicates, TheDuplicateHandlerAgainstBareStatements)
@@ -239,7 +231,6 @@ TEST_P(BenchImportDuplicates, TheDuplicateHandlerAgainstBareStatements)
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   ASSERT_EQ(open(), QString());
-  indexes();
   const struct
   {
     int Action;

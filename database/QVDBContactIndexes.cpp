@@ -1,6 +1,8 @@
 #include "QVDBContactIndexes.h"
 
 #include "QVDBAccess.h"
+#include "QVSQL.h"
+#include "QVSchemaInfo.h"
 
 #include <vector>
 
@@ -72,6 +74,44 @@ constexpr TQVContactIndexDef kPostgreSQLSearchIndexes[] = {
     {"IX_NAME_FNAME_UP", "QV_NAME", "UPPER(NA_FNAME) text_pattern_ops"},
 };
 
+// The importer's and the sync's duplicate check compares the upper-cased
+// e-mail address and street with the incoming contact's; without these it
+// reads the whole address table for every row imported. MariaDB cannot
+// index an expression.
+constexpr TQVContactIndexDef kDuplicateIndexes[] = {
+    {"IX_ADDRESS_EMAIL_UP", "QV_ADDRESS", "UPPER(AD_EMAIL)"},
+    {"IX_ADDRESS_ADDR_UP", "QV_ADDRESS", "UPPER(AD_ADDR)"},
+};
+
+// MariaDB indexes a generated copy of the upper-cased column instead: a
+// virtual column (nothing stored) that is invisible, so that "SELECT *"
+// and INSERTs without a column list never see it. Its collation is the
+// one the duplicate check compares in, so that the comparison can use the
+// index.
+struct TUpperCasedCopy
+{
+  const char *Table;
+  const char *Column;
+  const char *Source;
+  int Size;
+};
+constexpr TUpperCasedCopy kUpperCasedCopies[] = {
+    {"QV_ADDRESS", "AD_EMAIL_UP", "AD_EMAIL", 254},
+    {"QV_ADDRESS", "AD_ADDR_UP", "AD_ADDR", 254},
+};
+constexpr TQVContactIndexDef kMariaDBDuplicateIndexes[] = {
+    {"IX_ADDRESS_EMAIL_UP", "QV_ADDRESS", "AD_EMAIL_UP"},
+    {"IX_ADDRESS_ADDR_UP", "QV_ADDRESS", "AD_ADDR_UP"},
+};
+
+const TUpperCasedCopy *upperCasedCopy(const QString &aColumn)
+{
+  for (const TUpperCasedCopy &c : kUpperCasedCopies)
+    if (aColumn.compare(QLatin1String(c.Source), Qt::CaseInsensitive) == 0)
+      return &c;
+  return nullptr;
+}
+
 // Every index of the step on the provider.
 std::vector<TQVContactIndexDef> indexesFor(TADOProviderType aProvider)
 {
@@ -81,6 +121,8 @@ std::vector<TQVContactIndexDef> indexesFor(TADOProviderType aProvider)
       out.push_back(x);
   const std::span<const TQVContactIndexDef> search = TQVDBContactIndexes::SearchDefinitions(aProvider);
   out.insert(out.end(), search.begin(), search.end());
+  const std::span<const TQVContactIndexDef> duplicates = TQVDBContactIndexes::DuplicateDefinitions(aProvider);
+  out.insert(out.end(), duplicates.begin(), duplicates.end());
   return out;
 }
 
@@ -109,6 +151,38 @@ std::span<const TQVContactIndexDef> TQVDBContactIndexes::SearchDefinitions(TADOP
   }
 }
 
+std::span<const TQVContactIndexDef> TQVDBContactIndexes::DuplicateDefinitions(TADOProviderType aProvider)
+{
+  switch (aProvider) {
+  case ptSQLite:
+  case ptPostgreSQL:
+    return kDuplicateIndexes;
+  case ptMySQL:
+    return kMariaDBDuplicateIndexes;
+  default:
+    return {};
+  }
+}
+
+bool TQVDBContactIndexes::KeepsUpperCasedCopies(TQVADOConnection *aADOCon)
+{
+  if (!aADOCon || aADOCon->ProviderType() != ptMySQL)
+    return false;
+  const TQVSchemaInfo info(aADOCon);
+  for (const TUpperCasedCopy &c : kUpperCasedCopies)
+    if (!info.ColumnExists(QString::fromLatin1(c.Table), QString::fromLatin1(c.Column)).value_or(false))
+      return false;
+  return true;
+}
+
+QString TQVDBContactIndexes::UpperCasedTerm(TADOProviderType aProvider, bool aCopies, const QString &aColumn)
+{
+  if (aCopies && aProvider == ptMySQL)
+    if (const TUpperCasedCopy *c = upperCasedCopy(aColumn))
+      return QString::fromLatin1(c->Column);
+  return TQVSQL::UpperText(aProvider, aColumn);
+}
+
 bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
 {
   const TQVSchemaInfo info(aADOCon);
@@ -122,6 +196,13 @@ bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
         !info.IndexExists(table, QString::fromLatin1(x.Name)).value_or(true))
       return true;
   }
+  if (aADOCon->ProviderType() == ptMySQL)
+    for (const TUpperCasedCopy &c : kUpperCasedCopies) {
+      const QString table = QString::fromLatin1(c.Table);
+      if (info.TableExists(table).value_or(false) &&
+          !info.ColumnExists(table, QString::fromLatin1(c.Column)).value_or(true))
+        return true;
+    }
   return false;
 }
 
@@ -130,6 +211,19 @@ QString TQVDBContactIndexes::UpdateDB()
   BeginStep();
   SetProgressMax(1);
   SetTask(tr("Adding the indexes of contact links"));
+  // The copies the MariaDB indexes are made on come first.
+  if (ProviderType() == ptMySQL)
+    for (const TUpperCasedCopy &c : kUpperCasedCopies) {
+      const QString table = QString::fromLatin1(c.Table);
+      const QString column = QString::fromLatin1(c.Column);
+      if (Live() && (!HasTable(table) || HasColumn(table, column)))
+        continue;
+      Run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(%3) CHARACTER SET utf8mb4 COLLATE %4 AS (UPPER(%5)) "
+                         "VIRTUAL INVISIBLE")
+              .arg(table, column)
+              .arg(c.Size)
+              .arg(TQVSQL::ExactCollate(ptMySQL).section(QLatin1Char(' '), -1), QString::fromLatin1(c.Source)));
+    }
   // The model makes only the indexes the catalogue does not show.
   for (const TQVContactIndexDef &x : indexesFor(ProviderType())) {
     const QString table = QString::fromLatin1(x.Table);

@@ -35,6 +35,17 @@ public:
   // The upper-cased name indexes the search panels read, as the provider
   // writes them (none where the engine cannot index an expression).
   static std::span<const TQVContactIndexDef> SearchDefinitions(TADOProviderType aProvider);
+  // The upper-cased e-mail address and street the duplicate check compares,
+  // where the provider can index them (none elsewhere). On MariaDB they are
+  // on generated upper-cased copies of the columns.
+  static std::span<const TQVContactIndexDef> DuplicateDefinitions(TADOProviderType aProvider);
+  // The database has the upper-cased copies (a MariaDB database the step
+  // has run on); asks the catalogue, so callers ask once.
+  static bool KeepsUpperCasedCopies(TQVADOConnection *aADOCon);
+  // What a comparison of an upper-cased column reads: its indexed copy
+  // where the database keeps one (aCopies), else the upper-cased column.
+  // Both give the same value for every row.
+  static QString UpperCasedTerm(TADOProviderType aProvider, bool aCopies, const QString &aColumn);
   // Some index of the table is missing on a table the database has.
   static bool Due(TQVADOConnection *aADOCon);
 

@@ -17,6 +17,14 @@ QHash<QString, int> &limits()
   return table;
 }
 
+// The limits as the records name their columns, so that a save does not
+// build an upper-cased key for every text it writes.
+QHash<QString, QHash<QString, int>> &limitsByName()
+{
+  static QHash<QString, QHash<QString, int>> table;
+  return table;
+}
+
 } // namespace
 
 void QVSetColumnSizes(TDB &aModel)
@@ -35,16 +43,24 @@ void QVSetColumnSizes(TDB &aModel)
         limits().remove(key);
     }
   }
+  limitsByName().clear();
 }
 
 void QVClearColumnSizes()
 {
   limits().clear();
+  limitsByName().clear();
 }
 
 int QVColumnLimit(const QString &aTable, const QString &aColumn)
 {
-  return limits().value(columnKey(aTable, aColumn), 0);
+  QHash<QString, int> &columns = limitsByName()[aTable];
+  const auto known = columns.constFind(aColumn);
+  if (known != columns.constEnd())
+    return known.value();
+  const int limit = limits().value(columnKey(aTable, aColumn), 0);
+  columns.insert(aColumn, limit);
+  return limit;
 }
 
 int QVCharacterCount(const QString &aText)
@@ -62,6 +78,8 @@ bool QVPrepareTextColumns(const TQVTextColumns &aColumns, QString &aError)
     QString &value = *e.Value;
     if (value.contains(QChar(0)))
       value.remove(QChar(0));
+    if (value.isEmpty())
+      continue;
     const int limit = QVColumnLimit(e.Table, e.Column);
     if (limit <= 0)
       continue;

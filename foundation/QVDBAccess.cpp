@@ -9,6 +9,7 @@
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
 #include "internal/QVSQLiteUpper_p.h"
+#include "internal/QVSQLiteStatements_p.h"
 #include "internal/QVStatementShape_p.h"
 
 #include <QAtomicInt>
@@ -424,6 +425,27 @@ bool TQVQuery::run(bool aWithRows)
   QSqlQuery *cached = nullptr;
   std::optional<QSqlQuery> own;
   const bool reuse = fConnection->ReusesPreparedStatements();
+  // SQLite's row statements skip the driver's parameter table.
+  if (reuse && !aWithRows && fConnection->ProviderType() == ptSQLite &&
+      (isInsert(fSQL) || (!fBindValues.empty() && isUpdate(fSQL)))) {
+    const TQVStatementShape shape = fBindValues.empty() ? QVInsertShape(fSQL) : QVInsertShape(fSQL, fBindValues);
+    if (TQVSQLiteStatements::Bindable(shape.Values)) {
+      const TQVSQLiteStatements::TOutcome out =
+          fConnection->fSQLiteStatements->Run(fConnection->Database(), shape.Text, shape.Values);
+      if (out.Handled) {
+        if (!out.Success) {
+          fLastError = out.Error;
+          return false;
+        }
+        fRowsAffected = out.RowsAffected;
+        if (fConnection->killedAfter(fConnection->HasKillHook() ? withValues(fSQL, fBindValues) : fSQL)) {
+          fLastError = QStringLiteral("The program was stopped.");
+          return false;
+        }
+        return true;
+      }
+    }
+  }
   if (reuse && fBindValues.empty() && ((aWithRows && isSelect(fSQL)) || (!aWithRows && isInsert(fSQL)))) {
     TQVStatementShape shape = aWithRows ? QVStatementShape(fSQL) : QVInsertShape(fSQL);
     cached = fConnection->PreparedStatement(shape.Text);
@@ -432,11 +454,21 @@ bool TQVQuery::run(bool aWithRows)
         cached->addBindValue(v);
   } else if (reuse && !fBindValues.empty() &&
              (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))) {
-    // A caller that binds its values runs one text many times over.
-    cached = fConnection->PreparedStatement(fSQL);
-    if (cached)
-      for (const QVariant &v : fBindValues)
-        cached->addBindValue(v);
+    // A caller that binds its values runs one text many times over; a
+    // row statement that binds only some (a long text) and writes the rest
+    // in has the others taken out too, so that its rows share one text.
+    if (aWithRows) {
+      cached = fConnection->PreparedStatement(fSQL);
+      if (cached)
+        for (const QVariant &v : fBindValues)
+          cached->addBindValue(v);
+    } else {
+      const TQVStatementShape shape = QVInsertShape(fSQL, fBindValues);
+      cached = fConnection->PreparedStatement(shape.Text);
+      if (cached)
+        for (const QVariant &v : shape.Values)
+          cached->addBindValue(v);
+    }
   }
   bool ok;
   if (cached) {
@@ -658,7 +690,7 @@ int QVQueryTimeoutSetting()
   return settings.SQLQueryTimeout();
 }
 
-TQVADOConnection::TQVADOConnection()
+TQVADOConnection::TQVADOConnection() : fSQLiteStatements(std::make_unique<TQVSQLiteStatements>())
 {
   static QAtomicInt seq;
   fConnectionName = QStringLiteral("qv_connection_%1").arg(seq.fetchAndAddRelaxed(1) + 1);
@@ -720,6 +752,7 @@ QSqlQuery *TQVADOConnection::PreparedStatement(const QString &aSQL)
 void TQVADOConnection::ClearPreparedStatements()
 {
   fPrepared.clear();
+  fSQLiteStatements->Clear();
 }
 
 void TQVADOConnection::DoConnect()
@@ -745,6 +778,7 @@ void TQVADOConnection::DoConnect()
   // A wrapper opened on another provider before holds that provider's
   // driver; it is replaced, or the new data would go to the old driver.
   if (fDB.isValid() && fDB.driverName() != open.Driver) {
+    ClearPreparedStatements();
     fDB.close();
     fDB = QSqlDatabase();
     QSqlDatabase::removeDatabase(fConnectionName);

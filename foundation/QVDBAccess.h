@@ -17,6 +17,7 @@
 #include <vector>
 
 class TQVADOConnection;
+class TQVSQLiteStatements;
 
 // Connection data of one database and the connection-string text each
 // provider is given.
@@ -356,6 +357,7 @@ private:
   bool fReusesPrepared = false;
   static constexpr size_t kMaxPreparedStatements = 200;
   std::unordered_map<QString, std::unique_ptr<QSqlQuery>> fPrepared;
+  std::unique_ptr<TQVSQLiteStatements> fSQLiteStatements;
   double fClockOffset = 0;
   double fTransMoment = 0;
   quint64 fTransMomentSerial = 0;

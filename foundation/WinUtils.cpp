@@ -18,6 +18,7 @@
 
 #include <cxxabi.h>
 #include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -210,15 +211,31 @@ QString TWinUtils::GetWindowsComputerName()
 
 QString TWinUtils::GetWindowsUserName()
 {
+  // Every saved record names its creator, and the account database is a
+  // file (or a directory service) read anew on each look-up: the name is
+  // kept for the effective user it was read for.
+  static std::mutex guard;
+  static uid_t knownUid = uid_t(-1);
+  static QString knownName;
+  const uid_t uid = geteuid();
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (uid == knownUid && !knownName.isEmpty())
+      return knownName;
+  }
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   if (size <= 0)
     size = 16384;
   std::vector<char> buffer(static_cast<size_t>(size));
   passwd entry{};
   passwd *result = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) != 0 || !result || !result->pw_name)
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) != 0 || !result || !result->pw_name)
     return {};
-  return QString::fromLocal8Bit(result->pw_name);
+  const QString name = QString::fromLocal8Bit(result->pw_name);
+  std::lock_guard<std::mutex> lock(guard);
+  knownUid = uid;
+  knownName = name;
+  return name;
 }
 
 QString TWinUtils::VersionInfo(const QString &FileName)

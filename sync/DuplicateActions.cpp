@@ -3,6 +3,7 @@
 #include "ContactMergeUtil.h"
 #include "QVContact.h"
 #include "QVDBAccess.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroup.h"
@@ -143,9 +144,16 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
   const QString collate = TQVSQL::ExactCollate(provider);
   // Every value is bound, so that a name or address holding quotes or SQL
   // stays a value; the engine upper-cases both sides alike.
+  if (fCopiesAskedOf != con) {
+    fUpperCasedCopies = TQVDBContactIndexes::KeepsUpperCasedCopies(con);
+    fCopiesAskedOf = con;
+  }
+  // An address column is read through its indexed upper-cased copy where
+  // the database keeps one: the same value, found without reading every
+  // address.
   auto equalsUpper = [&](const QString &aColumn) {
-    return TQVSQL::UpperText(provider, aColumn) + QStringLiteral(" = ") + TQVSQL::UpperText(provider, QStringLiteral("?")) +
-           collate;
+    return TQVDBContactIndexes::UpperCasedTerm(provider, fUpperCasedCopies, aColumn) + QStringLiteral(" = ") +
+           TQVSQL::UpperText(provider, QStringLiteral("?")) + collate;
   };
   QStringList conditions;
   QVariantList values;

@@ -141,6 +141,10 @@ private:
   bool fCheckAddress = false;
   bool fCheckPhone = false;
   bool fCheckEmail = false;
+  // Whether the connection's database keeps indexed upper-cased copies of
+  // the address columns the check compares, asked once per connection.
+  TQVADOConnection *fCopiesAskedOf = nullptr;
+  bool fUpperCasedCopies = false;
   QList<ADupList> fDupList;
   QStringList fMessages;
 

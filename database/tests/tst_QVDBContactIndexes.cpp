@@ -327,6 +327,98 @@ TEST_P(QVDBContactIndexesTest, ASearchForANameFindsWhatItsLikeFindsThroughTheNam
   }
 }
 
+// The duplicate check of an import or a sync (an e-mail address or a
+// street compared upper-cased, per incoming row) reads the address table
+// through an index: of the upper-cased column, or on MariaDB of its
+// generated copy, which finds the same contacts as the column itself. An
+// older database gets them from its upgrade.
+TEST_P(QVDBContactIndexesTest, TheDuplicateCheckReadsAddressesThroughTheUpperCasedIndexes)
+{
+  const std::span<const TQVContactIndexDef> defs = TQVDBContactIndexes::DuplicateDefinitions(Provider());
+  if (defs.empty())
+    GTEST_SKIP() << "the engine cannot index the upper-cased columns";
+  for (const TQVContactIndexDef &x : defs)
+    EXPECT_TRUE(TQVSchemaInfo(&NewCon()).IndexExists(L(x.Table), L(x.Name)).value_or(false)) << x.Name;
+  const bool copies = TQVDBContactIndexes::KeepsUpperCasedCopies(&NewCon());
+  EXPECT_EQ(copies, Provider() == ptMySQL);
+
+  QStringList rows;
+  int key = 60000;
+  const char *const stored[] = {"Straße 1", "STRASSE 1", "O'Neil", "100%", "100x", "a_b", "axb", "Émile",
+                                "émile",    "Smith ",    "Smith",  "Łukasz", "łukasz", "p7@Example.TEST"};
+  for (const char *text : stored) {
+    ++key;
+    const QString value = SQLQuotedStr(QString::fromUtf8(text));
+    rows << QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, AD_RO, "
+                           "AD_CONTROL) VALUES (%1, %2, 'Office', %3, %3, 0, 'dup%1')")
+                .arg(key)
+                .arg(200 + key % 40)
+                .arg(value);
+  }
+  QVTestExec(NewCon(), rows);
+  ASSERT_FALSE(HasFailure());
+
+  const TADOProviderType p = Provider();
+  const QString collate = TQVSQL::ExactCollate(p);
+  const auto check = [&](const QString &aTerm) {
+    return QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE ") + aTerm + QStringLiteral(" = ") +
+           TQVSQL::UpperText(p, QStringLiteral("?")) + collate + QStringLiteral(" ORDER BY AD_KEY");
+  };
+  const auto keys = [this](const QString &aSQL, const QString &aValue) {
+    auto q = NewCon().MakeQuery();
+    q->SetSQL(aSQL);
+    q->AddBindValue(aValue);
+    QStringList out;
+    EXPECT_TRUE(q->Open()) << aSQL.toStdString() << " " << q->LastError().toStdString();
+    for (q->First(); !q->Eof(); q->Next())
+      out << q->Field(0).AsString();
+    return out;
+  };
+  for (const char *column : {"AD_EMAIL", "AD_ADDR"}) {
+    const QString term = TQVDBContactIndexes::UpperCasedTerm(p, copies, L(column));
+    for (const char *typed : {"straße 1", "strasse 1", "o'neil", "100%", "a_b", "ÉMILE", "émile", "Smith",
+                              "smith ", "ŁUKASZ", "P7@EXAMPLE.test", "nobody"}) {
+      const QString value = QString::fromUtf8(typed);
+      SCOPED_TRACE(std::string(column) + " " + typed);
+      EXPECT_EQ(keys(check(term), value), keys(check(TQVSQL::UpperText(p, L(column))), value));
+    }
+    if (Provider() == ptPostgreSQL)
+      QVTestExec(NewCon(), {QStringLiteral("SET enable_seqscan = off")});
+    const QString sql = QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = 1 AND NA_KEY "
+                                       "IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE ") +
+                        term + QStringLiteral(" = ") + TQVSQL::CaseFreeText(p, QStringLiteral("O'Neil")) + collate +
+                        QStringLiteral(") ORDER BY NA_KEY");
+    const QStringList plan = Plan(sql);
+    for (const QString &line : plan)
+      EXPECT_FALSE(ScansAContactTable(line)) << sql.toStdString() << "\n"
+                                             << plan.join(QLatin1Char('\n')).toStdString();
+  }
+
+  // A database made before them: the upgrade adds the copies and indexes
+  // again, and a second look finds nothing due.
+  for (const TQVContactIndexDef &x : defs)
+    QVTestExec(NewCon(), {Provider() == ptMySQL ? QStringLiteral("ALTER TABLE %2 DROP INDEX %1").arg(L(x.Name), L(x.Table))
+                                                : QStringLiteral("DROP INDEX %1").arg(L(x.Name))});
+  if (Provider() == ptMySQL)
+    QVTestExec(NewCon(), {QStringLiteral("ALTER TABLE QV_ADDRESS DROP COLUMN AD_EMAIL_UP, DROP COLUMN AD_ADDR_UP")});
+  ASSERT_FALSE(HasFailure());
+  EXPECT_FALSE(TQVDBContactIndexes::KeepsUpperCasedCopies(&NewCon()));
+  EXPECT_TRUE(QVUpgradeStepDue(Step(), &NewCon()));
+  TQVUpgradeStepRun run;
+  run.ADOCon = &NewCon();
+  EXPECT_EQ(Step().Run(run).toStdString(), "");
+  for (const TQVContactIndexDef &x : defs)
+    EXPECT_TRUE(TQVSchemaInfo(&NewCon()).IndexExists(L(x.Table), L(x.Name)).value_or(false)) << x.Name;
+  EXPECT_EQ(TQVDBContactIndexes::KeepsUpperCasedCopies(&NewCon()), Provider() == ptMySQL);
+  EXPECT_FALSE(QVUpgradeStepDue(Step(), &NewCon()));
+  // The copies stay out of sight of "SELECT *".
+  auto all = NewCon().MakeQuery();
+  all->SetSQL(QStringLiteral("SELECT * FROM QV_ADDRESS WHERE AD_KEY = 60001"));
+  ASSERT_TRUE(all->Open());
+  EXPECT_FALSE(all->FieldNames().contains(QStringLiteral("AD_EMAIL_UP"), Qt::CaseInsensitive));
+  EXPECT_FALSE(all->FieldNames().contains(QStringLiteral("AD_ADDR_UP"), Qt::CaseInsensitive));
+}
+
 TEST_P(QVDBContactIndexesTest, TheUpgradeAddsTheIndexesToADatabaseMadeBeforeThemAndChangesNoRow)
 {
   // A new database has them all and nothing is due.

@@ -554,9 +554,12 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   const QStringList before = Snapshot(fDB.get());
   ASSERT_EQ(RunRow(15).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(15), fDB.get()));
-  const QStringList after = Snapshot(fDB.get());
-  EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^[RTC] "))),
-            before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
+  // Beside the indexes, only MariaDB's generated upper-cased copies of two
+  // address columns (the indexes stand on them) are new.
+  QStringList after = Snapshot(fDB.get()).filter(QRegularExpression(QStringLiteral("^[RTC] ")));
+  after.removeIf([](const QString &aLine) { return aLine.startsWith(QLatin1String("C qv_address ad_email_up ")) ||
+                                                   aLine.startsWith(QLatin1String("C qv_address ad_addr_up ")); });
+  EXPECT_EQ(after, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());

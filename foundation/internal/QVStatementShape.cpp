@@ -79,12 +79,30 @@ TQVStatementShape QVStatementShape(const QString &aSQL)
   return shape;
 }
 
-TQVStatementShape QVInsertShape(const QString &aSQL)
+namespace {
+
+// The shaping of an INSERT; aBound, when given, holds the values of the
+// placeholders the text already has ("?" or ":name"), which keep their
+// places among the values taken out of the text.
+TQVStatementShape insertShape(const QString &aSQL, const std::vector<QVariant> *aBound)
 {
   TQVStatementShape shape;
   shape.Text.reserve(aSQL.size());
   const qsizetype n = aSQL.size();
+  const QStringView sql(aSQL);
   qsizetype i = 0;
+  size_t nextBound = 0;
+  // The text up to i that is copied as it stands is appended in one go
+  // when a placeholder replaces what follows it.
+  qsizetype copied = 0;
+  auto placeholder = [&](qsizetype aFrom, qsizetype aTo) {
+    shape.Text += sql.mid(copied, aFrom - copied);
+    shape.Text += u'?';
+    copied = aTo;
+  };
+  // Not a statement this code knows how to take apart: it runs as written,
+  // with the values it was given.
+  auto asWritten = [&]() { return TQVStatementShape{aSQL, aBound ? *aBound : std::vector<QVariant>{}}; };
   QChar last; // the last character outside blanks that was copied
   while (i < n) {
     const QChar c = aSQL[i];
@@ -94,31 +112,45 @@ TQVStatementShape QVInsertShape(const QString &aSQL)
       qsizetype j = i + 1;
       bool closed = false;
       while (j < n) {
-        if (aSQL[j] == u'\'') {
-          if (j + 1 < n && aSQL[j + 1] == u'\'') {
-            value += u'\'';
-            j += 2;
-            continue;
-          }
-          closed = true;
+        const qsizetype quote = sql.indexOf(u'\'', j);
+        if (quote < 0)
           break;
+        value += sql.mid(j, quote - j);
+        if (quote + 1 < n && aSQL[quote + 1] == u'\'') {
+          value += u'\'';
+          j = quote + 2;
+          continue;
         }
-        value += aSQL[j];
-        ++j;
+        j = quote;
+        closed = true;
+        break;
       }
       if (!closed) {
         // Not a text this code wrote: leave the statement as it is.
-        return {aSQL, {}};
+        return asWritten();
       }
-      shape.Text += u'?';
+      placeholder(i, j + 1);
       shape.Values.emplace_back(value);
       last = u'?';
       i = j + 1;
       continue;
     }
     if (c == u'"' || c == u'`')
-      return {aSQL, {}};
+      return asWritten();
     const bool standsAlone = last == u'(' || last == u',' || last == u'=';
+    if (aBound && (c == u'?' || (c == u':' && i + 1 < n && aSQL[i + 1].isLetter()))) {
+      if (!standsAlone || nextBound >= aBound->size())
+        return asWritten();
+      qsizetype j = i + 1;
+      if (c == u':')
+        while (j < n && (aSQL[j].isLetterOrNumber() || aSQL[j] == u'_'))
+          ++j;
+      placeholder(i, j);
+      shape.Values.push_back((*aBound)[nextBound++]);
+      last = u'?';
+      i = j;
+      continue;
+    }
     if (standsAlone && (c.isDigit() || (c == u'-' && i + 1 < n && aSQL[i + 1].isDigit()))) {
       qsizetype j = i + 1;
       while (j < n && aSQL[j].isDigit())
@@ -128,28 +160,41 @@ TQVStatementShape QVInsertShape(const QString &aSQL)
         ++k;
       const bool whole = k == n || aSQL[k] == u',' || aSQL[k] == u')';
       bool ok = false;
-      const qlonglong value = whole && j - i <= 18 ? QStringView(aSQL).mid(i, j - i).toLongLong(&ok) : 0;
+      const qlonglong value = whole && j - i <= 18 ? sql.mid(i, j - i).toLongLong(&ok) : 0;
       if (ok) {
-        shape.Text += u'?';
+        placeholder(i, j);
         shape.Values.emplace_back(value);
         last = u'?';
         i = j;
         continue;
       }
     }
-    shape.Text += c;
     if (!c.isSpace())
       last = c;
     if (isWordChar(c)) {
       qsizetype j = i + 1;
       while (j < n && isWordChar(aSQL[j]))
         ++j;
-      shape.Text += QStringView(aSQL).mid(i + 1, j - i - 1);
       last = aSQL[j - 1];
       i = j;
       continue;
     }
     ++i;
   }
+  if (aBound && nextBound != aBound->size())
+    return asWritten();
+  shape.Text += sql.mid(copied);
   return shape;
+}
+
+} // namespace
+
+TQVStatementShape QVInsertShape(const QString &aSQL)
+{
+  return insertShape(aSQL, nullptr);
+}
+
+TQVStatementShape QVInsertShape(const QString &aSQL, const std::vector<QVariant> &aBound)
+{
+  return insertShape(aSQL, &aBound);
 }

@@ -20,3 +20,9 @@ TQVStatementShape QVStatementShape(const QString &aSQL);
 // stands as a value of its own (after "(", "," or "=") becomes a
 // placeholder, so that the rows of one table share one prepared statement.
 TQVStatementShape QVInsertShape(const QString &aSQL);
+
+// The same for an INSERT or UPDATE that already binds some values to its
+// own "?" or ":name" placeholders: those values keep their places among the
+// ones taken out of the text. A text it cannot take apart comes back as it
+// is, with the values given.
+TQVStatementShape QVInsertShape(const QString &aSQL, const std::vector<QVariant> &aBound);

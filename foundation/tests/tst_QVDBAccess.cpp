@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 struct ConStrCase
@@ -271,6 +274,57 @@ TEST_P(WrapperLive, ScalarAndFindFieldByField)
             QString());
 }
 
+// A row statement written with its values in the text runs prepared with
+// those values taken out (and bound, on SQLite through the engine's own
+// interface); a text bound by the caller has the rest taken out beside it.
+// Each stores what the engine stores for the text as written.
+TEST_P(WrapperLive, RowStatementsStoreTheirValuesAsTheWrittenTextDoes)
+{
+  const char *const texts[] = {"", "O'Brien", "''", "Straße € 😀", "line\nbreak", "  blanks  ", "?", ":name",
+                               "a:b ?", "0012", "-5", "NULL", "2026-12-19 10:00:00", "back\\slash", "100%_x"};
+  const char *const numbers[] = {"0", "-7", "12", "9007199254740993", "1.5E+0003", "NULL"};
+  const auto quoted = [](const QString &aText) {
+    return QLatin1Char('\'') + QString(aText).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  };
+  const QString head = QStringLiteral("INSERT INTO QVT_W (K, T, F) VALUES (");
+  const QStringList read = {QStringLiteral("T"), QStringLiteral("F")};
+  int k = 0;
+  for (const char *text : texts) {
+    const QString value = QString::fromUtf8(text);
+    const char *number = numbers[k % std::size(numbers)];
+    ++k;
+    SCOPED_TRACE(text);
+    const QString values = quoted(value) + QStringLiteral(",") + QLatin1String(number) + QStringLiteral(")");
+    // As the engine parses the text itself.
+    QSqlQuery bare(Con().Database());
+    ASSERT_TRUE(bare.exec(head + QString::number(k) + QStringLiteral(",") + values)) << bare.lastError().text().toStdString();
+    // Through the connection, as the records write.
+    auto product = Con().ExecuteSQL(head + QString::number(k + 100) + QStringLiteral(",") + values);
+    ASSERT_TRUE(product->ExecSuccess) << product->ExecErrors.toStdString();
+    EXPECT_EQ(product->RowsAffected(), 1);
+    // The text bound by the caller, the rest written in.
+    TQVQuery bound(&Con());
+    bound.SetSQL(head + QString::number(k + 200) + QStringLiteral(",:T,") + QLatin1String(number) + QStringLiteral(")"));
+    bound.AddBindValue(value);
+    ASSERT_TRUE(bound.ExecSQL()) << bound.LastError().toStdString();
+    const QString kinds = Provider() == ptSQLite ? QStringLiteral(", typeof(T), typeof(F)") : QString();
+    QStringList rows;
+    for (int key : {k, k + 100, k + 200}) {
+      auto a = Con().ExecuteSQL(QStringLiteral("SELECT T, F") + kinds + QStringLiteral(" FROM QVT_W WHERE K = ") +
+                                QString::number(key));
+      ASSERT_TRUE(a->ExecSuccess && a->DataSet()->First()) << a->ExecErrors.toStdString();
+      QStringList cells;
+      for (int i = 0; i < a->DataSet()->FieldCount(); ++i) {
+        const QVariant v = a->DataSet()->Field(i).AsVariant();
+        cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+      }
+      rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows[1].toStdString(), rows[0].toStdString());
+    EXPECT_EQ(rows[2].toStdString(), rows[0].toStdString());
+  }
+}
+
 TEST_P(WrapperLive, AFailedRetryableStatementLeavesTheTransactionUsable)
 {
   ASSERT_TRUE(Con().BeginTrans());
@@ -429,6 +483,45 @@ TEST(QVStatementShape, AnInsertKeepsItsTextsAndWholeNumbersAsValues)
   const QString odd = QStringLiteral("INSERT INTO \"T\" VALUES (1,'a')");
   EXPECT_EQ(QVInsertShape(odd).Text, odd);
   EXPECT_TRUE(QVInsertShape(odd).Values.empty());
+}
+
+TEST(QVStatementShape, ValuesBoundByTheCallerKeepTheirPlacesAmongTheTakenOnes)
+{
+  const std::vector<QVariant> bound{QStringLiteral("long 'note' :x ?"), QVariant(7)};
+  const TQVStatementShape shape = QVInsertShape(
+      QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_CONTROL,NO_X) Values (5,:NewNote,0,'a:b ?',?)"),
+      bound);
+  EXPECT_EQ(shape.Text.toStdString(), "INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_CONTROL,NO_X) Values (?,?,?,?,?)");
+  ASSERT_EQ(shape.Values.size(), 5u);
+  EXPECT_EQ(shape.Values[0].toLongLong(), 5);
+  EXPECT_EQ(shape.Values[1].toString(), bound[0].toString());
+  EXPECT_EQ(shape.Values[2].toLongLong(), 0);
+  EXPECT_EQ(shape.Values[3].toString(), QStringLiteral("a:b ?"));
+  EXPECT_EQ(shape.Values[4].toInt(), 7);
+
+  const TQVStatementShape update = QVInsertShape(
+      QStringLiteral("UPDATE QV_NOTE Set NO_NOTE = :NewNote,NO_RO = 1,NO_CONTROL = 'g' WHERE NO_KEY = 9"),
+      {QStringLiteral("n")});
+  EXPECT_EQ(update.Text.toStdString(), "UPDATE QV_NOTE Set NO_NOTE = ?,NO_RO = ?,NO_CONTROL = ? WHERE NO_KEY = ?");
+  EXPECT_EQ(update.Values.size(), 4u);
+
+  // A placeholder it cannot place, or more or fewer values than
+  // placeholders: the statement runs as written, with the values given.
+  struct Case
+  {
+    const char *SQL;
+    size_t Values;
+  } cases[] = {{"INSERT INTO T (A,B) VALUES (1, 2 + ?)", 1},
+               {"INSERT INTO T (A,B) VALUES (1,?)", 2},
+               {"INSERT INTO T (A,B) VALUES (?,?)", 1},
+               {"INSERT INTO T (A,B) VALUES (1,'open)", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    const std::vector<QVariant> given(c.Values, QVariant(1));
+    const TQVStatementShape same = QVInsertShape(QString::fromLatin1(c.SQL), given);
+    EXPECT_EQ(same.Text, QString::fromLatin1(c.SQL));
+    EXPECT_EQ(same.Values.size(), c.Values);
+  }
 }
 
 } // namespace
