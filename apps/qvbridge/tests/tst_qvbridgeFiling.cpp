@@ -52,12 +52,8 @@ protected:
     Location.Provider = ptSQLite;
     Location.Server = Home.filePath(QStringLiteral("postoffice.db"));
     QString error;
-    PO = TQVPostOffice::Open(Location, error);
+    PO = OpenTwoUserPostOffice(Location, error);
     ASSERT_TRUE(PO) << error.toStdString();
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
-                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("bob"), QStringLiteral("Bob Example"), QStringLiteral("bob@example.test"),
-                               QStringLiteral("pw-bob"), error));
     TQVPostOfficeSettings::SaveAll(Location, QStringLiteral("alice"), QStringLiteral("pw-alice"));
 
     // The database as the product lays it down, registered and opened at
