@@ -164,6 +164,20 @@ public:
   }
 };
 
+// The tests' post office: alice and bob, each with a password of their
+// own; none (with the reason) when it cannot be made.
+inline std::unique_ptr<TQVPostOffice> OpenTwoUserPostOffice(const TQVPostOfficeLocation &aLocation, QString &aError)
+{
+  std::unique_ptr<TQVPostOffice> po = TQVPostOffice::Open(aLocation, aError);
+  if (!po ||
+      !po->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"), QStringLiteral("alice@example.test"),
+                      QStringLiteral("pw-alice"), aError) ||
+      !po->AddMailbox(QStringLiteral("bob"), QStringLiteral("Bob Example"), QStringLiteral("bob@example.test"),
+                      QStringLiteral("pw-bob"), aError))
+    return nullptr;
+  return po;
+}
+
 // A test's bus, its recording main program and its post office of two
 // users, alice and bob.
 class AddinTest : public ::testing::Test
@@ -177,12 +191,8 @@ protected:
     Location.Provider = ptSQLite;
     Location.Server = Dir.filePath(QStringLiteral("postoffice.db"));
     QString error;
-    PO = TQVPostOffice::Open(Location, error);
+    PO = OpenTwoUserPostOffice(Location, error);
     ASSERT_TRUE(PO) << error.toStdString();
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("alice"), QStringLiteral("Alice Example"),
-                               QStringLiteral("alice@example.test"), QStringLiteral("pw-alice"), error));
-    ASSERT_TRUE(PO->AddMailbox(QStringLiteral("bob"), QStringLiteral("Bob Example"), QStringLiteral("bob@example.test"),
-                               QStringLiteral("pw-bob"), error));
     // A program file that only notes each start.
     QtPath = Dir.filePath(QStringLiteral("qv"));
     StartsFile = Dir.filePath(QStringLiteral("starts"));

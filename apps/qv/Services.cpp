@@ -347,15 +347,25 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
   // without a bus the program runs on, only unreachable from outside.
   if (!f->Automation) {
     f->Automation = std::make_unique<TZEB>();
-    QString error;
-    // The address is read at each start of the service: the bus library
-    // keeps the first one it read for the whole process.
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    const QDBusConnection bus =
-        address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, automationBusName())
-                          : QDBusConnection::connectToBus(address, automationBusName());
-    if (!f->Automation->Register(bus, error))
-      qWarning("%s", qUtf8Printable(error));
+    // Offered once the main window has opened the last database: a program
+    // that found the service while the database was still opening would
+    // hand over mail that nothing takes.
+    TZEB *automation = f->Automation.get();
+    const auto offer = [automation] {
+      QString error;
+      // The address is read at each start of the service: the bus library
+      // keeps the first one it read for the whole process.
+      const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+      const QDBusConnection bus =
+          address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, automationBusName())
+                            : QDBusConnection::connectToBus(address, automationBusName());
+      if (!automation->Register(bus, error))
+        qWarning("%s", qUtf8Printable(error));
+    };
+    if (aWindow.isVisible())
+      offer();
+    else
+      QObject::connect(&aWindow, &TfrmQVMain::FormShown, automation, offer, Qt::SingleShotConnection);
   }
   TContactSharedLists *lists = &f->ContactLists;
   QObject::connect(&aWindow, &TfrmQVMain::DatabaseOpened, &aWindow, [&aDatamod, lists] {

@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -220,8 +221,13 @@ TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
   TfrmQVMain window(&datamod);
   services.InstallMainWindow(window, datamod);
   ASSERT_NE(services.Automation(), nullptr);
+  // Offered only once the last database has opened, so that no caller
+  // hands over work while it is still opening.
+  QDBusConnection probe = bus.Connection();
+  EXPECT_FALSE(probe.interface()->isServiceRegistered(QStringLiteral("Quorvane.ZEB")).value());
   window.show();
   ASSERT_TRUE(window.DatabaseOpen());
+  EXPECT_TRUE(probe.interface()->isServiceRegistered(QStringLiteral("Quorvane.ZEB")).value());
 
   const QString reply = bus.Call(QStringLiteral("c_GetCurrentDBConStrEx"),
                                        {QStringLiteral("string:"), QStringLiteral("string:"), QStringLiteral("string:"),
