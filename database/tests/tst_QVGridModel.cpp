@@ -44,6 +44,32 @@ protected:
     QVEngineTest::TearDown();
   }
 
+  // The main grid's statement in the given order and contact filter, with
+  // or without its key statement.
+  static bool SetGridQuery(TQVGridModel &aModel, TADOProviderType aProvider, TMainGridSearchOn aSearchOn,
+                           TMainGridContactFilter aFilter, bool aByKeys)
+  {
+    TMainGridSQL builder(aProvider, false, QString(), {});
+    builder.SetContactFilter(aFilter);
+    builder.SetSearchOn(aSearchOn);
+    return aByKeys ? aModel.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
+                                     QStringLiteral("NA_KEY"), builder.GetKeySQLValue(), builder.GetKeyOrderByValue())
+                   : aModel.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue());
+  }
+
+  // One read of the model's whole statement in the grid's order, ties
+  // broken by the key as the pages break them: each contact's key once.
+  QStringList WholeKeys(const TQVGridModel &aModel)
+  {
+    QStringList whole;
+    auto all = Con().ExecuteSQL(aModel.SQL() + QLatin1Char(' ') + aModel.OrderBy() + QStringLiteral(", NA_KEY"));
+    EXPECT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
+    for (TQVQuery *ds = all->DataSet(); all->ExecSuccess && !ds->Eof(); ds->Next())
+      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
+        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    return whole;
+  }
+
   // Keys of the bare indexed statement at an offset.
   std::vector<int> BareKeys(int aOffset)
   {
@@ -172,23 +198,9 @@ TEST_P(QVGridModelLive, TheSecondHalfIsReadFromTheEndOfTheOrder)
   } cases[] = {{mgsoDisplayName, true}, {mgsoDisplayName, false}, {mgsoLastName, true}, {mgsoCompany, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.ByKeys);
-    TMainGridSQL builder(Provider(), false, QString(), {});
-    builder.SetContactFilter(mgcfAll);
-    builder.SetSearchOn(c.SearchOn);
     TQVGridModel model(&Con());
-    ASSERT_TRUE(c.ByKeys ? model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
-                                          QStringLiteral("NA_KEY"), builder.GetKeySQLValue(),
-                                          builder.GetKeyOrderByValue())
-                         : model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue()))
-        << model.LastError().toStdString();
-    // One read of the whole statement in the grid's order, ties broken by
-    // the key as the pages break them.
-    QStringList whole;
-    auto all = Con().ExecuteSQL(model.SQL() + QLatin1Char(' ') + model.OrderBy() + QStringLiteral(", NA_KEY"));
-    ASSERT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
-    for (TQVQuery *ds = all->DataSet(); !ds->Eof(); ds->Next())
-      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
-        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    ASSERT_TRUE(SetGridQuery(model, Provider(), c.SearchOn, mgcfAll, c.ByKeys)) << model.LastError().toStdString();
+    const QStringList whole = WholeKeys(model);
     ASSERT_TRUE(model.CountRows());
     ASSERT_EQ(model.rowCount(), whole.size());
     const int last = model.rowCount() - 1;
@@ -222,21 +234,10 @@ TEST_P(QVGridModelLive, TheEndIsReadFromTheOtherEndWithoutCountingTheResult)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.Filter << " " << c.ByKeys << " " << c.PagesFetched);
-    TMainGridSQL builder(Provider(), false, QString(), {});
-    builder.SetContactFilter(c.Filter);
-    builder.SetSearchOn(c.SearchOn);
     TQVGridModel model(&Con());
-    ASSERT_TRUE(c.ByKeys ? model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
-                                          QStringLiteral("NA_KEY"), builder.GetKeySQLValue(),
-                                          builder.GetKeyOrderByValue())
-                         : model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue()))
-        << model.LastError().toStdString();
-    QStringList whole;
-    auto all = Con().ExecuteSQL(model.SQL() + QLatin1Char(' ') + model.OrderBy() + QStringLiteral(", NA_KEY"));
-    ASSERT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
-    for (TQVQuery *ds = all->DataSet(); !ds->Eof(); ds->Next())
-      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
-        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    ASSERT_TRUE(SetGridQuery(model, Provider(), c.SearchOn, c.Filter, c.ByKeys)) << model.LastError().toStdString();
+    const QStringList whole = WholeKeys(model);
+    ASSERT_GT(whole.size(), 3 * TQVGridModel::PageSize);
     for (int i = 0; i < c.PagesFetched; ++i)
       model.fetchMore({});
     const int head = model.rowCount();
@@ -274,13 +275,8 @@ TEST_P(QVGridModelLive, TheEndIsReadFromTheOtherEndWithoutCountingTheResult)
 TEST_P(QVGridModelLive, AShortResultsEndIsWhereItsCountPutsIt)
 {
   QVGridFixture::FillManyContacts(Provider(), Con(), 150);
-  TMainGridSQL builder(Provider(), false, QString(), {});
-  builder.SetContactFilter(mgcfAll);
-  builder.SetSearchOn(mgsoDisplayName);
   TQVGridModel model(&Con());
-  ASSERT_TRUE(model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(), QStringLiteral("NA_KEY"),
-                             builder.GetKeySQLValue(), builder.GetKeyOrderByValue()))
-      << model.LastError().toStdString();
+  ASSERT_TRUE(SetGridQuery(model, Provider(), mgsoDisplayName, mgcfAll, true)) << model.LastError().toStdString();
   const std::vector<int> last = BareKeys(149);
   ASSERT_EQ(last.size(), 1u);
   ASSERT_TRUE(model.ReadTheEnd()) << model.LastError().toStdString();
