@@ -549,14 +549,23 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   ASSERT_TRUE(QVUpgradeStepDue(Row(14), fDB.get()));
   ASSERT_EQ(RunRow(14).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(14), fDB.get()));
-  // Nor any index of a contact link: the step adds them and no row.
+  // Nor any index of a contact link: the step adds them and no row; on
+  // MariaDB the upper-cased search columns as well, which the contact view
+  // passes on.
   ASSERT_TRUE(QVUpgradeStepDue(Row(15), fDB.get()));
   const QStringList before = Snapshot(fDB.get());
   ASSERT_EQ(RunRow(15).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(15), fDB.get()));
   const QStringList after = Snapshot(fDB.get());
-  EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^[RTC] "))),
-            before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
+  QStringList searchColumns;
+  for (const TQVDBContactIndexes::TSearchColumn &c : TQVDBContactIndexes::SearchColumns(Provider()))
+    searchColumns << QStringLiteral("C qv_name %1 ").arg(QString::fromLatin1(c.Column).toLower())
+                  << QStringLiteral("C qv_contact %1 ").arg(QString::fromLatin1(c.ViewColumn).toLower());
+  QStringList kept = after.filter(QRegularExpression(QStringLiteral("^[RTC] ")));
+  for (const QString &column : searchColumns)
+    EXPECT_EQ(kept.removeIf([&column](const QString &aLine) { return aLine.startsWith(column); }), 1)
+        << column.toStdString();
+  EXPECT_EQ(kept, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
