@@ -73,6 +73,16 @@ constexpr TQVContactIndexDef kPostgreSQLSearchIndexes[] = {
     {"IX_NAME_LNAME_UP", "QV_NAME", "UPPER(NA_LNAME) text_pattern_ops"},
     {"IX_NAME_FNAME_UP", "QV_NAME", "UPPER(NA_FNAME) text_pattern_ops"},
 };
+// MariaDB matches no expression against an index: its search indexes are
+// on generated columns, which the search names (TQVSQL::CaseFreeLike).
+constexpr TQVContactIndexDef kMySQLSearchIndexes[] = {
+    {"IX_NAME_LNAME_UP", "QV_NAME", "NA_LNAME_UP"},
+    {"IX_NAME_FNAME_UP", "QV_NAME", "NA_FNAME_UP"},
+};
+constexpr TQVDBContactIndexes::TSearchColumn kMySQLSearchColumns[] = {
+    {"NA_LNAME_UP", "NA_LNAME", "CO_LNAME_UP", "CO_LNAME"},
+    {"NA_FNAME_UP", "NA_FNAME", "CO_FNAME_UP", "CO_FNAME"},
+};
 
 // The importer's and the sync's duplicate check compares the upper-cased
 // e-mail address and street with the incoming contact's; without these it
@@ -146,6 +156,8 @@ std::span<const TQVContactIndexDef> TQVDBContactIndexes::SearchDefinitions(TADOP
     return kSQLiteSearchIndexes;
   case ptPostgreSQL:
     return kPostgreSQLSearchIndexes;
+  case ptMySQL:
+    return kMySQLSearchIndexes;
   default:
     return {};
   }
@@ -183,6 +195,37 @@ QString TQVDBContactIndexes::UpperCasedTerm(TADOProviderType aProvider, bool aCo
   return TQVSQL::UpperText(aProvider, aColumn);
 }
 
+std::span<const TQVDBContactIndexes::TSearchColumn> TQVDBContactIndexes::SearchColumns(TADOProviderType aProvider)
+{
+  if (aProvider == ptMySQL)
+    return kMySQLSearchColumns;
+  return {};
+}
+
+bool TQVDBContactIndexes::NoteSearchColumns(TQVADOConnection *aADOCon)
+{
+  const std::span<const TSearchColumn> columns = SearchColumns(aADOCon ? aADOCon->ProviderType() : ptUnknownProvider);
+  bool all = !columns.empty();
+  if (all) {
+    const TQVSchemaInfo info(aADOCon);
+    for (const TSearchColumn &c : columns)
+      all = all && info.ColumnExists(QStringLiteral("QV_CONTACT"), QLatin1String(c.ViewColumn)).value_or(false);
+  }
+  TQVSQL::SetSearchColumnsInView(all);
+  return all;
+}
+
+QString TQVDBContactIndexes::SearchColumnSQL(const TSearchColumn &aColumn)
+{
+  // Upper-cased exactly as the search's own upper(), and compared in the
+  // collation the search compares in, so that the index serves its LIKE
+  // and finds the same contacts. A virtual column takes no room in the
+  // rows; its index holds the values.
+  return QStringLiteral("ALTER TABLE QV_NAME ADD %1 VARCHAR(50) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin "
+                        "AS (UPPER(%2)) VIRTUAL")
+      .arg(QLatin1String(aColumn.Column), QLatin1String(aColumn.Source));
+}
+
 bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
 {
   const TQVSchemaInfo info(aADOCon);
@@ -203,6 +246,10 @@ bool TQVDBContactIndexes::Due(TQVADOConnection *aADOCon)
           !info.ColumnExists(table, QString::fromLatin1(c.Column)).value_or(true))
         return true;
     }
+  for (const TSearchColumn &c : SearchColumns(aADOCon->ProviderType()))
+    if (info.TableExists(QStringLiteral("QV_NAME")).value_or(false) &&
+        !info.ColumnExists(QStringLiteral("QV_CONTACT"), QLatin1String(c.ViewColumn)).value_or(true))
+      return true;
   return false;
 }
 
@@ -224,6 +271,16 @@ QString TQVDBContactIndexes::UpdateDB()
               .arg(c.Size)
               .arg(TQVSQL::ExactCollate(ptMySQL).section(QLatin1Char(' '), -1), QString::fromLatin1(c.Source)));
     }
+  // The search columns come before the indexes on them, and the contact
+  // view is made again to pass them on.
+  bool viewDue = false;
+  for (const TSearchColumn &c : SearchColumns(ProviderType())) {
+    if (Live() && !HasTable(QStringLiteral("QV_NAME")))
+      break;
+    if (!Live() || !HasColumn(QStringLiteral("QV_NAME"), QLatin1String(c.Column)))
+      Run(SearchColumnSQL(c));
+    viewDue = viewDue || !Live() || !HasColumn(QStringLiteral("QV_CONTACT"), QLatin1String(c.ViewColumn));
+  }
   // The model makes only the indexes the catalogue does not show.
   for (const TQVContactIndexDef &x : indexesFor(ProviderType())) {
     const QString table = QString::fromLatin1(x.Table);
@@ -231,6 +288,8 @@ QString TQVDBContactIndexes::UpdateDB()
       DefineIndex(QString::fromLatin1(x.Name), table, QString::fromLatin1(x.Columns));
   }
   RunModel();
+  if (viewDue)
+    RebuildContactView();
   return FinishStep(tr("Adding the indexes of contact links was unsuccessful.  Please check appropriate log files "
                        "for more information."));
 }

@@ -46,6 +46,22 @@ public:
   // where the database keeps one (aCopies), else the upper-cased column.
   // Both give the same value for every row.
   static QString UpperCasedTerm(TADOProviderType aProvider, bool aCopies, const QString &aColumn);
+  // Where the engine cannot index an expression (MariaDB), the
+  // upper-cased names are generated columns of QV_NAME that the search
+  // indexes are on; the contact view passes each on under its own name.
+  struct TSearchColumn
+  {
+    const char *Column;     // in QV_NAME
+    const char *Source;     // the name it holds upper-cased
+    const char *ViewColumn; // in QV_CONTACT
+    const char *ViewSource; // the view's column of Source
+  };
+  static std::span<const TSearchColumn> SearchColumns(TADOProviderType aProvider);
+  // Whether the connection's contact view has every search column; tells
+  // TQVSQL so (SetSearchColumnsInView) and answers it.
+  static bool NoteSearchColumns(TQVADOConnection *aADOCon);
+  // The statement that adds a search column to QV_NAME.
+  static QString SearchColumnSQL(const TSearchColumn &aColumn);
   // Some index of the table is missing on a table the database has.
   static bool Due(TQVADOConnection *aADOCon);
 

@@ -1,5 +1,6 @@
 #include "QVDBManager.h"
 
+#include "QVDBContactIndexes.h"
 #include "QVGridIndex.h"
 #include "QVSchemaInfo.h"
 
@@ -374,6 +375,10 @@ void TQVDBManager::CreateViews()
     if (HasSortColumns())
       select += QStringLiteral(", QV_NAME.") + QVGridIndex::GeneratedColumn() + QStringLiteral(" AS ") +
                 QVGridIndex::ViewColumn();
+    // And the search panels' upper-cased names, once QV_NAME has them.
+    for (const TQVDBContactIndexes::TSearchColumn &c : TQVDBContactIndexes::SearchColumns(ProviderType()))
+      if (fRunType != rtFile && FieldExists(QStringLiteral("QV_NAME"), QLatin1String(c.Column)))
+        select += QStringLiteral(", QV_NAME.%1 AS %2").arg(QLatin1String(c.Column), QLatin1String(c.ViewColumn));
     fDB->Views()->New(QStringLiteral("QV_CONTACT"),
                       select + L(contactViewForm(ProviderType()) == ViewForm::Short ? kContactViewShortFrom
                                                                                     : kContactViewFlatFrom));

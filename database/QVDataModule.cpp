@@ -1,4 +1,6 @@
 #include "QVDataModule.h"
+
+#include "QVDBContactIndexes.h"
 #include "QVSpellChecker.h"
 
 #include "CU.h"
@@ -326,8 +328,10 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   // could not open the database on.
   if (denied || (!fQvwardenMode && !result.isEmpty()))
     con->SetConnected(false);
-  if (con->Connected())
+  if (con->Connected()) {
     QVInstallSchemaColumnSizes(provider);
+    TQVDBContactIndexes::NoteSearchColumns(con);
+  }
   return result;
 }
 

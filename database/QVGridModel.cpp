@@ -28,6 +28,8 @@ void TQVGridModel::Clear()
   fRows = 0;
   fComplete = true;
   fCounted = false;
+  fTail = false;
+  fTailRows.clear();
   endResetModel();
 }
 
@@ -104,14 +106,20 @@ QString TQVGridModel::PageSQL(int aPage, bool aByKeys) const
     order = reversedOrder(order);
     keyOrder = reversedOrder(keyOrder);
   }
-  if (!aByKeys || fKeySQL.isEmpty() || paging.isEmpty())
-    return fSQL + QLatin1Char(' ') + order + paging;
+  return pageSQL(paging, order, keyOrder, aByKeys);
+}
+
+QString TQVGridModel::pageSQL(const QString &aPaging, const QString &aOrder, const QString &aKeyOrder,
+                              bool aByKeys) const
+{
+  if (!aByKeys || fKeySQL.isEmpty() || aPaging.isEmpty())
+    return fSQL + QLatin1Char(' ') + aOrder + aPaging;
   // The page's keys drive the join, so the engine skips the offset over
   // the keys alone and reads the whole statement's rows of those keys only.
-  const QString keys = fKeySQL + QLatin1Char(' ') + keyOrder + paging;
+  const QString keys = fKeySQL + QLatin1Char(' ') + aKeyOrder + aPaging;
   return QStringLiteral("SELECT QV_GRID.* FROM (") + keys + QStringLiteral(") QV_PAGE, (") + fSQL +
          QStringLiteral(") QV_GRID WHERE QV_GRID.") + fKeyColumn + QStringLiteral(" = QV_PAGE.") + fKeyColumn +
-         QLatin1Char(' ') + order;
+         QLatin1Char(' ') + aOrder;
 }
 
 bool TQVGridModel::runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFields, Page &aRows) const
@@ -230,6 +238,8 @@ bool TQVGridModel::SetQuery(const QString &aUnorderedSQL, const QString &aOrderB
   fPages.clear();
   fPageUse.clear();
   fCounted = false;
+  fTail = false;
+  fTailRows.clear();
   fRows = int(first.size());
   const bool paged = !TQVSQL::PageClause(fADOCon->ProviderType(), 1, 0).isEmpty();
   fComplete = !paged || fRows < PageSize;
@@ -255,6 +265,35 @@ bool TQVGridModel::CountRows()
     return false;
   }
   const int total = action->DataSet()->Field(0).AsInteger();
+  if (fTail) {
+    // The rows between the first and the last ones come in between; the
+    // last rows keep their place at the end and are read again by page
+    // from there.
+    const int middle = total - fRows;
+    if (middle < 0) {
+      // Fewer rows than were read: the result changed meanwhile.
+      beginResetModel();
+      fTail = false;
+      fTailRows.clear();
+      fPages.clear();
+      fPageUse.clear();
+      fRows = total;
+      fCounted = true;
+      fComplete = true;
+      endResetModel();
+      return true;
+    }
+    if (middle > 0)
+      beginInsertRows({}, fHead, fHead + middle - 1);
+    fTail = false;
+    fTailRows.clear();
+    fRows = total;
+    fCounted = true;
+    fComplete = true;
+    if (middle > 0)
+      endInsertRows();
+    return true;
+  }
   if (total > fRows) {
     beginInsertRows({}, fRows, total - 1);
     fRows = total;
@@ -263,6 +302,56 @@ bool TQVGridModel::CountRows()
   fCounted = true;
   fComplete = true;
   return true;
+}
+
+bool TQVGridModel::ReadTheEnd()
+{
+  if (!fADOCon || fSQL.isEmpty())
+    return false;
+  if (fComplete || fTail)
+    return true;
+  const QString paging = TQVSQL::PageClause(fADOCon->ProviderType(), PageSize, 0);
+  const QString order = reversedOrder(orderWithKey(fOrderBy, fKeyColumn));
+  const QString keyOrder = reversedOrder(orderWithKey(fKeyOrderBy, fKeyColumn));
+  if (paging.isEmpty() || order.isEmpty() || (!fKeySQL.isEmpty() && keyOrder.isEmpty()))
+    return CountRows();
+  Page rows;
+  if (!runPage(pageSQL(paging, order, keyOrder, true), !fKeySQL.isEmpty(), false, rows))
+    return false;
+  std::reverse(rows.begin(), rows.end());
+  // Last rows that reach back to those read from the start make a short
+  // result, whose count costs no more than the rows already read.
+  bool meets = int(rows.size()) < PageSize;
+  const int key = FieldIndex(fKeyColumn);
+  const QVariant lastRead = fRows > 0 ? Value(fRows - 1, fKeyColumn) : QVariant();
+  for (const QVariantList &row : rows)
+    meets = meets || row.value(key) == lastRead;
+  if (meets)
+    return CountRows();
+  beginInsertRows({}, fRows, fRows + int(rows.size()) - 1);
+  fTail = true;
+  fHead = fRows;
+  fRows += int(rows.size());
+  fTailRows = std::move(rows);
+  fMiddleAsked = false;
+  endInsertRows();
+  return true;
+}
+
+void TQVGridModel::askForTheMiddle() const
+{
+  if (fMiddleAsked)
+    return;
+  fMiddleAsked = true;
+  // Not while the view reads its rows: the rows come in between later.
+  auto *self = const_cast<TQVGridModel *>(this);
+  QMetaObject::invokeMethod(
+      self,
+      [self] {
+        if (self->fTail)
+          self->CountRows();
+      },
+      Qt::QueuedConnection);
 }
 
 int TQVGridModel::rowCount(const QModelIndex &aParent) const
@@ -280,6 +369,13 @@ QVariant TQVGridModel::Value(int aRow, const QString &aField) const
   const int column = FieldIndex(aField);
   if (aRow < 0 || aRow >= fRows || column < 0)
     return {};
+  if (fTail && aRow >= fHead) {
+    const int i = aRow - fHead;
+    // Near the first of the last rows the rows before them are needed.
+    if (i < PageSize / 2)
+      askForTheMiddle();
+    return fTailRows[size_t(i)].value(column);
+  }
   const Page *rows = page(aRow / PageSize);
   const int i = aRow % PageSize;
   if (!rows || i >= int(rows->size()))
@@ -326,7 +422,7 @@ QVariant TQVGridModel::headerData(int aSection, Qt::Orientation aOrientation, in
 
 bool TQVGridModel::canFetchMore(const QModelIndex &aParent) const
 {
-  return !aParent.isValid() && !fComplete && !fSQL.isEmpty();
+  return !aParent.isValid() && !fComplete && !fTail && !fSQL.isEmpty();
 }
 
 void TQVGridModel::fetchMore(const QModelIndex &aParent)

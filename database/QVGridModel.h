@@ -42,6 +42,16 @@ public:
   // Counts the result's rows so that all of them are addressable.
   bool CountRows();
   bool RowsCounted() const { return fCounted; }
+  // Makes the result's last rows the model's last rows without counting
+  // the result: they are read off the other end of the order and follow
+  // the rows read from the start. The rows between the two are counted and
+  // read once a view shows rows near the first of the last ones (or when
+  // CountRows runs). False with the error in LastError() when the read
+  // fails.
+  bool ReadTheEnd();
+  // The last rows stand after those read from the start, the rows between
+  // them not read yet.
+  bool EndReadAhead() const { return fTail; }
 
   const QString &SQL() const { return fSQL; }
   const QString &OrderBy() const { return fOrderBy; }
@@ -80,6 +90,8 @@ private:
   const Page *page(int aPage) const;
   bool readPage(int aPage, Page &aRows) const;
   bool runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFields, Page &aRows) const;
+  QString pageSQL(const QString &aPaging, const QString &aOrder, const QString &aKeyOrder, bool aByKeys) const;
+  void askForTheMiddle() const;
 
   TQVADOConnection *fADOCon;
   QString fSQL;
@@ -91,6 +103,11 @@ private:
   int fRows = 0;
   bool fComplete = false;
   bool fCounted = false;
+  // Rows [fHead, fRows) are fTailRows, the result's last rows.
+  bool fTail = false;
+  int fHead = 0;
+  Page fTailRows;
+  mutable bool fMiddleAsked = false;
   mutable QString fLastError;
   mutable QHash<int, Page> fPages;
   mutable QList<int> fPageUse; // least recently used first

@@ -1,5 +1,7 @@
 #include "QVSQL.h"
 
+#include "QVDBContactIndexes.h"
+
 #include "QVContactManager.h"
 #include "QVGridIndex.h"
 #include "QVRowSecurity.h"
@@ -237,10 +239,30 @@ QString TQVSQL::CaseFreeCompare(TADOProviderType aProvider, const QString &aColu
          CaseFreeText(aProvider, aValue) + ExactCollate(aProvider);
 }
 
+namespace {
+bool gSearchColumnsInView = false;
+} // namespace
+
+void TQVSQL::SetSearchColumnsInView(bool aValue)
+{
+  gSearchColumnsInView = aValue;
+}
+
+bool TQVSQL::SearchColumnsInView()
+{
+  return gSearchColumnsInView;
+}
+
 QString TQVSQL::CaseFreeLike(TADOProviderType aProvider, const QString &aColumn, const QString &aPattern,
                              bool aNot)
 {
-  const QString upper = UpperText(aProvider, aColumn);
+  QString upper = UpperText(aProvider, aColumn);
+  // The column holds the very text upper() gives, in the collation of the
+  // comparison, so the engine can read its index for the pattern.
+  if (gSearchColumnsInView)
+    for (const TQVDBContactIndexes::TSearchColumn &c : TQVDBContactIndexes::SearchColumns(aProvider))
+      if (aColumn.compare(QLatin1String(c.ViewSource), Qt::CaseInsensitive) == 0)
+        upper = QLatin1String(c.ViewColumn);
   const QString like = upper + (aNot ? QStringLiteral(" not like ") : QStringLiteral(" like ")) +
                        CaseFreeText(aProvider, aPattern) + ExactCollate(aProvider) + LikeEscapeClause();
   if (aProvider != ptSQLite || !row(aProvider).UpperCompare)

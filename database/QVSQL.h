@@ -113,8 +113,15 @@ public:
   static QString CaseFreeCompare(TADOProviderType aProvider, const QString &aColumn, const QString &aOperator,
                                  const QString &aValue);
   // The same for a LIKE pattern made by LikePattern, with its escape.
+  // A contact view column with an upper-cased search column (see
+  // SetSearchColumnsInView) is matched through that column.
   static QString CaseFreeLike(TADOProviderType aProvider, const QString &aColumn, const QString &aPattern,
                               bool aNot = false);
+  // Whether the open database's contact view passes on the engine's
+  // upper-cased search columns (TQVDBContactIndexes::SearchColumns); an
+  // older view lacks them and is searched through upper() as before.
+  static void SetSearchColumnsInView(bool aValue);
+  static bool SearchColumnsInView();
 
 protected:
   void AddError(const QString &aText);

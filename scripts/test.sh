@@ -11,6 +11,7 @@ bash scripts/build.sh || exit 1
 
 T=$(mktemp -d /tmp/qvtest.XXXXXX)
 chmod 755 "$T"
+MY="$T/my" # MariaDB's folder (see below)
 LOG="$T/servers.log"
 echo "Test servers run in $T (log: $LOG)"
 
@@ -24,10 +25,10 @@ cleanup() {
     if [ -n "${PGBIN:-}" ] && [ -d "$T/pg/data" ]; then
       runuser -u postgres -- "$PGBIN/pg_ctl" -D "$T/pg/data" -m fast -w stop || true
     fi
-    if [ -f "$T/my/pid" ]; then
-      touch "$T/my/stop"
-      kill -TERM "$(cat "$T/my/pid")" 2>/dev/null || true
-      for _ in $(seq 1 50); do [ -f "$T/my/pid" ] || break; sleep 0.2; done
+    if [ -f "$MY/pid" ]; then
+      touch "$MY/stop"
+      kill -TERM "$(cat "$MY/pid")" 2>/dev/null || true
+      for _ in $(seq 1 50); do [ -f "$MY/pid" ] || break; sleep 0.2; done
     fi
     if [ -f "$T/ldap/slapd.pid" ]; then
       kill -TERM "$(cat "$T/ldap/slapd.pid")" 2>/dev/null || true
@@ -35,18 +36,28 @@ cleanup() {
     fi
     for p in "${PIDS_TO_STOP[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
   } >>"$LOG" 2>&1
-  if [ -z "${QV_KEEP_TEST_DIR:-}" ]; then rm -rf "$T"; fi
+  if [ -z "${QV_KEEP_TEST_DIR:-}" ]; then
+    rm -rf "$T"
+    [ "$MY" = "$T/my" ] || rm -rf "$MY"
+  fi
 }
 trap cleanup EXIT
 
 # The tests trade durability for speed; a benchmark run (QV_RUN_BENCH set)
 # measures the servers as they are shipped: every commit flushed to disk.
+# MariaDB makes and syncs files for every table it creates, which no
+# setting turns off; the tests' server keeps its data in memory instead
+# (a fresh product database in a third to a tenth of the time).
 if [ -n "${QV_RUN_BENCH:-}" ]; then
   PG_RELAXED=""
   MY_RELAXED=""
 else
   PG_RELAXED="-c fsync=off -c full_page_writes=off"
   MY_RELAXED="--innodb-flush-log-at-trx-commit=0"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    MY=$(mktemp -d /dev/shm/qvtest-my.XXXXXX) || MY="$T/my"
+    chmod 755 "$MY"
+  fi
 fi
 
 # --- PostgreSQL 15 through its ODBC data source --------------------------
@@ -84,29 +95,29 @@ export QV_TEST_PG_PASSWORD=$PG_PASSWORD QV_TEST_PG_ODBC_DRIVER="QV PostgreSQL"
 
 # --- MariaDB --------------------------------------------------------------
 MY_PORT=$(free_port)
-mkdir -p "$T/my/data" "$T/my/tmp"
-chown -R mysql:mysql "$T/my"
+mkdir -p "$MY/data" "$MY/tmp"
+chown -R mysql:mysql "$MY"
 MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
 {
-  mariadb-install-db --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
+  mariadb-install-db --no-defaults --user=mysql --datadir="$MY/data" --tmpdir="$MY/tmp" \
     --auth-root-authentication-method=socket --skip-test-db &&
   # MariaDB 10.11 has been seen to crash on a foreign key added while other
   # test databases change; the server is started again so that one crash
   # costs the statements in flight (retried by ctest), not every later test.
-  (while [ ! -f "$T/my/stop" ]; do
-     mariadbd --no-defaults --user=mysql --datadir="$T/my/data" --tmpdir="$T/my/tmp" \
-       --socket="$T/my/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$T/my/pid" \
-       --max-connections=500 $MY_RELAXED >>"$T/my/log" 2>&1
-     [ -f "$T/my/stop" ] || { echo "mariadbd ended; starting it again" >>"$T/my/log"; sleep 1; }
+  (while [ ! -f "$MY/stop" ]; do
+     mariadbd --no-defaults --user=mysql --datadir="$MY/data" --tmpdir="$MY/tmp" \
+       --socket="$MY/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$MY/pid" \
+       --max-connections=500 $MY_RELAXED >>"$MY/log" 2>&1
+     [ -f "$MY/stop" ] || { echo "mariadbd ended; starting it again" >>"$MY/log"; sleep 1; }
    done &) &&
-  for _ in $(seq 1 100); do [ -S "$T/my/sock" ] && break; sleep 0.2; done &&
-  mariadb --no-defaults -S "$T/my/sock" -u root -e "
+  for _ in $(seq 1 100); do [ -S "$MY/sock" ] && break; sleep 0.2; done &&
+  mariadb --no-defaults -S "$MY/sock" -u root -e "
     CREATE USER 'qvtest'@'localhost' IDENTIFIED BY '$MY_PASSWORD';
     CREATE USER 'qvtest'@'127.0.0.1' IDENTIFIED BY '$MY_PASSWORD';
     GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'localhost' WITH GRANT OPTION;
     GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'127.0.0.1' WITH GRANT OPTION;"
 } >>"$LOG" 2>&1 || { echo "MariaDB did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
-export QV_TEST_MYSQL_PORT=$MY_PORT QV_TEST_MYSQL_SOCKET="$T/my/sock" QV_TEST_MYSQL_USER=qvtest
+export QV_TEST_MYSQL_PORT=$MY_PORT QV_TEST_MYSQL_SOCKET="$MY/sock" QV_TEST_MYSQL_USER=qvtest
 export QV_TEST_MYSQL_PASSWORD=$MY_PASSWORD
 
 # --- OpenLDAP slapd with a small directory ----------------------------------
@@ -171,6 +182,11 @@ export QV_TEST_LDAP_BASE="$LDAP_BASE" QV_TEST_LDAP_ADMIN_DN="$LDAP_ADMIN_DN"
 export QV_TEST_LDAP_ADMIN_PASSWORD=$LDAP_ADMIN_PASSWORD QV_TEST_LDAP_USER_PASSWORD=$LDAP_USER_PASSWORD
 export QV_TEST_LDAP_SECURE_DN="cn=admin,dc=secure,dc=test"
 export LDAPNOINIT=1
+
+# Databases every test starts from (the product's new database, say) are
+# made once per run and engine here and copied for each test.
+mkdir -p "$T/fixtures"
+export QV_TEST_FIXTURE_DIR="$T/fixtures"
 
 # Tests that need a server fail, never skip, under this command.
 export QV_TEST_REQUIRE_SERVERS=1

@@ -3,8 +3,10 @@
 #include "QVTestMain.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -68,18 +70,34 @@ QSqlDatabase adminConnection(QVTestEngine aEngine, QString &aError)
   return db;
 }
 
-QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QString())
+// How a database is made: its text encoding (the engine's default when
+// empty), its name (a new one when empty), the fixture it starts as a copy
+// of, and whether it outlives the process (a fixture of the test run).
+struct MakeOptions
+{
+  QString Encoding;
+  QString Name;
+  QString Template;
+  bool Keep = false;
+};
+
+QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = {})
 {
   QVTestDatabase d;
   d.Provider = QVTestEngineProvider(aEngine);
   if (!QVTestEngineMissing(aEngine).isEmpty())
     return d;
+  const QString name = aOptions.Name.isEmpty() ? uniqueName() : aOptions.Name;
   switch (aEngine) {
   case QVTestEngine::SQLite:
-    d.Server = scratch().filePath(uniqueName() + QStringLiteral(".qvdb"));
+    d.Server = aOptions.Keep ? aOptions.Name : scratch().filePath(name + QStringLiteral(".qvdb"));
+    if (!aOptions.Template.isEmpty() && !QFile::copy(aOptions.Template, d.Server)) {
+      ADD_FAILURE() << "copying the fixture " << aOptions.Template.toStdString() << " failed";
+      return {};
+    }
     return d;
   case QVTestEngine::PostgreSQL: {
-    d.DBName = uniqueName();
+    d.DBName = name;
     QString err;
     QSqlDatabase admin = adminConnection(aEngine, err);
     if (!err.isEmpty()) {
@@ -87,11 +105,12 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QSt
       return {};
     }
     QSqlQuery q(admin);
-    const QString create =
-        aEncoding.isEmpty()
-            ? QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(d.DBName)
-            : QStringLiteral("CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
-                  .arg(d.DBName, aEncoding);
+    QString create = QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(d.DBName);
+    if (!aOptions.Template.isEmpty())
+      create = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(d.DBName, aOptions.Template);
+    else if (!aOptions.Encoding.isEmpty())
+      create = QStringLiteral("CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                   .arg(d.DBName, aOptions.Encoding);
     if (!q.exec(create)) {
       ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
       return {};
@@ -110,15 +129,16 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QSt
     d.UserName = env("QV_TEST_PG_USER");
     d.Password = env("QV_TEST_PG_PASSWORD");
     const QString dbName = d.DBName;
-    QVTestAtExit([dbName]() {
-      QString e;
-      QSqlDatabase a = adminConnection(QVTestEngine::PostgreSQL, e);
-      QSqlQuery(a).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbName));
-    });
+    if (!aOptions.Keep)
+      QVTestAtExit([dbName]() {
+        QString e;
+        QSqlDatabase a = adminConnection(QVTestEngine::PostgreSQL, e);
+        QSqlQuery(a).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbName));
+      });
     return d;
   }
   case QVTestEngine::MariaDB: {
-    d.DBName = uniqueName();
+    d.DBName = name;
     QString err;
     QSqlDatabase admin = adminConnection(aEngine, err);
     if (!err.isEmpty()) {
@@ -127,7 +147,7 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QSt
     }
     QSqlQuery q(admin);
     if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
-                    .arg(d.DBName, aEncoding.isEmpty() ? QStringLiteral("utf8mb4") : aEncoding))) {
+                    .arg(d.DBName, aOptions.Encoding.isEmpty() ? QStringLiteral("utf8mb4") : aOptions.Encoding))) {
       ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
       return {};
     }
@@ -135,15 +155,30 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const QString &aEncoding = QSt
     d.UserName = env("QV_TEST_MYSQL_USER");
     d.Password = env("QV_TEST_MYSQL_PASSWORD");
     const QString dbName = d.DBName;
-    QVTestAtExit([dbName]() {
-      QString e;
-      QSqlDatabase a = adminConnection(QVTestEngine::MariaDB, e);
-      QSqlQuery(a).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName));
-    });
+    if (!aOptions.Keep)
+      QVTestAtExit([dbName]() {
+        QString e;
+        QSqlDatabase a = adminConnection(QVTestEngine::MariaDB, e);
+        QSqlQuery(a).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName));
+      });
     return d;
   }
   }
   return d;
+}
+
+// Drops what a fixture build that did not finish left behind.
+void dropUnfinishedFixture(QVTestEngine aEngine, const QString &aName)
+{
+  if (aEngine == QVTestEngine::SQLite) {
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+      QFile::remove(aName + QLatin1String(suffix));
+    return;
+  }
+  QString err;
+  QSqlDatabase admin = adminConnection(aEngine, err);
+  QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(aName) +
+                        (aEngine == QVTestEngine::PostgreSQL ? QStringLiteral(" WITH (FORCE)") : QString()));
 }
 
 } // namespace
@@ -212,7 +247,70 @@ QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine)
 
 QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString &aEncoding)
 {
-  return makeDatabase(aEngine, aEncoding);
+  MakeOptions options;
+  options.Encoding = aEncoding;
+  return makeDatabase(aEngine, options);
+}
+
+QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixture,
+                                     const std::function<QString(const QVTestDatabase &)> &aMake)
+{
+  const QString folder = env("QV_TEST_FIXTURE_DIR");
+  // MariaDB copies no database: its tables would have to be made again,
+  // which is what the fixture saves.
+  if (folder.isEmpty() || aEngine == QVTestEngine::MariaDB || !QVTestEngineMissing(aEngine).isEmpty()) {
+    QVTestDatabase d = makeDatabase(aEngine);
+    if (d.Server.isEmpty())
+      return d;
+    const QString error = aMake(d);
+    if (!error.isEmpty()) {
+      ADD_FAILURE() << "making the database " << aFixture.toStdString() << ": " << error.toStdString();
+      return {};
+    }
+    return d;
+  }
+  // The fixture's name belongs to this run's folder, so that a server or
+  // folder kept from an older run (and older code) is never copied from.
+  const QString tag = QString::fromLatin1(
+      QCryptographicHash::hash((folder + QLatin1Char('|') + aFixture).toUtf8(), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16));
+  const QString base = QDir(folder).filePath(QStringLiteral("qvfix_%1_%2").arg(tag, QString::fromStdString(QVTestEngineName(aEngine))));
+  const QString name = aEngine == QVTestEngine::SQLite ? base + QStringLiteral(".qvdb") : QStringLiteral("qvfix_") + tag;
+  {
+    // One test process makes the fixture while the others wait for it; a
+    // lock left by a process that died is taken over.
+    QLockFile lock(base + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30 * 60 * 1000);
+    if (!lock.lock()) {
+      ADD_FAILURE() << "the fixture lock " << base.toStdString() << " could not be taken";
+      return {};
+    }
+    const QString ready = base + QStringLiteral(".ready");
+    if (!QFile::exists(ready)) {
+      dropUnfinishedFixture(aEngine, name);
+      MakeOptions options;
+      options.Name = name;
+      options.Keep = true;
+      const QVTestDatabase fixture = makeDatabase(aEngine, options);
+      if (fixture.Server.isEmpty())
+        return {};
+      const QString error = aMake(fixture);
+      if (!error.isEmpty()) {
+        ADD_FAILURE() << "making the fixture " << aFixture.toStdString() << ": " << error.toStdString();
+        dropUnfinishedFixture(aEngine, name);
+        return {};
+      }
+      QFile marker(ready);
+      if (!marker.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "the fixture marker " << ready.toStdString() << " could not be written";
+        return {};
+      }
+    }
+  }
+  MakeOptions options;
+  options.Template = name;
+  return makeDatabase(aEngine, options);
 }
 
 std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine)

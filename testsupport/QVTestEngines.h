@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ QVTestDatabase QVTestNewDatabase(QVTestEngine aEngine);
 // The same in a text encoding of the engine's naming (PostgreSQL "LATIN1",
 // "WIN1252", "SQL_ASCII" with the C locale; MariaDB "latin1").
 QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString &aEncoding);
+
+// A new database, dropped when the process ends, as aMake leaves a new
+// empty one (aMake answers an error text, empty when it succeeded). Within
+// a test run (QV_TEST_FIXTURE_DIR names its folder) aMake runs once per
+// engine and fixture name, and each database is a copy of what it made: a
+// template database on PostgreSQL, a copied file on SQLite. MariaDB has no
+// way to copy a database, so there, and outside a test run, aMake runs for
+// every database. aMake must close every connection it opened.
+QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixture,
+                                     const std::function<QString(const QVTestDatabase &)> &aMake);
 
 // Why the engine cannot be reached, or empty when it can.
 QString QVTestEngineMissing(QVTestEngine aEngine);

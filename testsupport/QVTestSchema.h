@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBAccess.h"
+#include "QVTestEngines.h"
 
 #include <QStringList>
 
@@ -18,6 +19,13 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
 
 // The tables QVTestCreateTables knows.
 QStringList QVTestKnownTables();
+
+// A new database as the creation code makes it for a user: foreign keys,
+// the name aName, no master password, the default tabs and sample rows.
+// It is a copy of one made once per engine and test run where the engine
+// can copy a database (see QVTestNewDatabaseFrom). Empty Server, with a
+// test failure added, when it could not be made.
+QVTestDatabase QVTestNewCreatedDatabase(QVTestEngine aEngine, const QString &aName);
 
 // Makes the contact view QV_CONTACT anew, as opening a database does.
 bool QVTestCreateContactView(TQVADOConnection &aCon);

@@ -6,6 +6,7 @@
 #include "QVLDAPConFakes.h"
 #include "QVSecurityTestSupport.h"
 #include "QVTestEngines.h"
+#include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,10 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    DB = QVTestNewDatabase(GetParam());
+    DB = QVTestNewCreatedDatabase(GetParam(), QStringLiteral("Sales"));
+    ASSERT_FALSE(DB.Server.isEmpty());
     fNew = QVTestConnect(DB);
     ASSERT_TRUE(fNew->Connected()) << fNew->ConnectErrors.toStdString();
-    TQVDBManager m(fNew.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
-    ASSERT_EQ(m.CreateNewDB(true, QStringLiteral("Sales"), QString(), false).toStdString(), "");
     Module = std::make_unique<TQVDatamod>();
     Module->SetUI(&UI);
     Module->SetDirectorySettings(&Settings);

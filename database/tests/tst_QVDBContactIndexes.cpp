@@ -302,6 +302,9 @@ TEST_P(QVDBContactIndexesTest, ASearchForANameFindsWhatItsLikeFindsThroughTheNam
     return out;
   };
   const bool indexed = !TQVDBContactIndexes::SearchDefinitions(Provider()).empty();
+  // MariaDB's view passes on the upper-cased names its indexes are on, and
+  // the search names them.
+  EXPECT_EQ(TQVDBContactIndexes::NoteSearchColumns(&NewCon()), Provider() == ptMySQL);
   if (Provider() == ptPostgreSQL)
     QVTestExec(NewCon(), {QStringLiteral("SET enable_seqscan = off")});
   for (const char *typed : {"Last7", "last7", "LAST1*", "Straße", "strasse", "O'Neil", "100%", "a_b", "émile",
@@ -325,6 +328,7 @@ TEST_P(QVDBContactIndexesTest, ASearchForANameFindsWhatItsLikeFindsThroughTheNam
       EXPECT_FALSE(ScansAContactTable(line)) << condition.toStdString() << "\n"
                                              << plan.join(QLatin1Char('\n')).toStdString();
   }
+  TQVSQL::SetSearchColumnsInView(false);
 }
 
 // The duplicate check of an import or a sync (an e-mail address or a
@@ -427,6 +431,15 @@ TEST_P(QVDBContactIndexesTest, TheUpgradeAddsTheIndexesToADatabaseMadeBeforeThem
   EXPECT_FALSE(QVUpgradeStepDue(Step(), &NewCon()));
 
   DropContactIndexes();
+  // MariaDB's search columns came with the same step: a database made
+  // before it has neither them nor their indexes, and a view without them.
+  if (!TQVDBContactIndexes::SearchColumns(Provider()).empty()) {
+    QVTestExec(NewCon(), {QStringLiteral("DROP VIEW QV_CONTACT")});
+    for (const TQVDBContactIndexes::TSearchColumn &c : TQVDBContactIndexes::SearchColumns(Provider()))
+      QVTestExec(NewCon(), {QStringLiteral("ALTER TABLE QV_NAME DROP COLUMN %1").arg(QLatin1String(c.Column))});
+    ASSERT_TRUE(QVTestCreateContactView(NewCon()));
+    EXPECT_FALSE(TQVDBContactIndexes::NoteSearchColumns(&NewCon()));
+  }
   ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(QVUpgradeStepDue(Step(), &NewCon()));
   const QStringList before = ContactRows();
@@ -443,6 +456,10 @@ TEST_P(QVDBContactIndexesTest, TheUpgradeAddsTheIndexesToADatabaseMadeBeforeThem
   EXPECT_EQ(asked, 1);
   for (const TQVContactIndexDef &x : TQVDBContactIndexes::Definitions())
     EXPECT_TRUE(TQVSchemaInfo(&NewCon()).IndexExists(L(x.Table), L(x.Name)).value_or(false)) << x.Name;
+  for (const TQVContactIndexDef &x : TQVDBContactIndexes::SearchDefinitions(Provider()))
+    EXPECT_TRUE(TQVSchemaInfo(&NewCon()).IndexExists(L(x.Table), L(x.Name)).value_or(false)) << x.Name;
+  EXPECT_EQ(TQVDBContactIndexes::NoteSearchColumns(&NewCon()), Provider() == ptMySQL);
+  TQVSQL::SetSearchColumnsInView(false);
   EXPECT_FALSE(QVUpgradeStepDue(Step(), &NewCon()));
   EXPECT_EQ(ContactRows(), before);
 

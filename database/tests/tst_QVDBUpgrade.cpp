@@ -549,17 +549,27 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   ASSERT_TRUE(QVUpgradeStepDue(Row(14), fDB.get()));
   ASSERT_EQ(RunRow(14).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(14), fDB.get()));
-  // Nor any index of a contact link: the step adds them and no row.
+  // Nor any index of a contact link: the step adds them and no row; on
+  // MariaDB the upper-cased search columns as well, which the contact view
+  // passes on.
   ASSERT_TRUE(QVUpgradeStepDue(Row(15), fDB.get()));
   const QStringList before = Snapshot(fDB.get());
   ASSERT_EQ(RunRow(15).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(15), fDB.get()));
-  // Beside the indexes, only MariaDB's generated upper-cased copies of two
-  // address columns (the indexes stand on them) are new.
-  QStringList after = Snapshot(fDB.get()).filter(QRegularExpression(QStringLiteral("^[RTC] ")));
-  after.removeIf([](const QString &aLine) { return aLine.startsWith(QLatin1String("C qv_address ad_email_up ")) ||
-                                                   aLine.startsWith(QLatin1String("C qv_address ad_addr_up ")); });
-  EXPECT_EQ(after, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
+  // Beside the indexes, only MariaDB's generated upper-cased columns (the
+  // indexes stand on them) and the view columns passing the names on are new.
+  const QStringList after = Snapshot(fDB.get());
+  QStringList newColumns;
+  for (const TQVDBContactIndexes::TSearchColumn &c : TQVDBContactIndexes::SearchColumns(Provider()))
+    newColumns << QStringLiteral("C qv_name %1 ").arg(QString::fromLatin1(c.Column).toLower())
+               << QStringLiteral("C qv_contact %1 ").arg(QString::fromLatin1(c.ViewColumn).toLower());
+  if (Provider() == ptMySQL)
+    newColumns << QStringLiteral("C qv_address ad_email_up ") << QStringLiteral("C qv_address ad_addr_up ");
+  QStringList kept = after.filter(QRegularExpression(QStringLiteral("^[RTC] ")));
+  for (const QString &column : newColumns)
+    EXPECT_EQ(kept.removeIf([&column](const QString &aLine) { return aLine.startsWith(column); }), 1)
+        << column.toStdString();
+  EXPECT_EQ(kept, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());

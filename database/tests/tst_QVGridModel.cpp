@@ -3,8 +3,11 @@
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
+#include "QVStatementObserver.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -39,6 +42,32 @@ protected:
     if (fCon)
       QVGridFixture::DropSchema(Con());
     QVEngineTest::TearDown();
+  }
+
+  // The main grid's statement in the given order and contact filter, with
+  // or without its key statement.
+  static bool SetGridQuery(TQVGridModel &aModel, TADOProviderType aProvider, TMainGridSearchOn aSearchOn,
+                           TMainGridContactFilter aFilter, bool aByKeys)
+  {
+    TMainGridSQL builder(aProvider, false, QString(), {});
+    builder.SetContactFilter(aFilter);
+    builder.SetSearchOn(aSearchOn);
+    return aByKeys ? aModel.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
+                                     QStringLiteral("NA_KEY"), builder.GetKeySQLValue(), builder.GetKeyOrderByValue())
+                   : aModel.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue());
+  }
+
+  // One read of the model's whole statement in the grid's order, ties
+  // broken by the key as the pages break them: each contact's key once.
+  QStringList WholeKeys(const TQVGridModel &aModel)
+  {
+    QStringList whole;
+    auto all = Con().ExecuteSQL(aModel.SQL() + QLatin1Char(' ') + aModel.OrderBy() + QStringLiteral(", NA_KEY"));
+    EXPECT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
+    for (TQVQuery *ds = all->DataSet(); all->ExecSuccess && !ds->Eof(); ds->Next())
+      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
+        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    return whole;
   }
 
   // Keys of the bare indexed statement at an offset.
@@ -169,23 +198,9 @@ TEST_P(QVGridModelLive, TheSecondHalfIsReadFromTheEndOfTheOrder)
   } cases[] = {{mgsoDisplayName, true}, {mgsoDisplayName, false}, {mgsoLastName, true}, {mgsoCompany, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.ByKeys);
-    TMainGridSQL builder(Provider(), false, QString(), {});
-    builder.SetContactFilter(mgcfAll);
-    builder.SetSearchOn(c.SearchOn);
     TQVGridModel model(&Con());
-    ASSERT_TRUE(c.ByKeys ? model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue(),
-                                          QStringLiteral("NA_KEY"), builder.GetKeySQLValue(),
-                                          builder.GetKeyOrderByValue())
-                         : model.SetQuery(builder.GetUnorderedSQLValue(), builder.GetOrderByValue()))
-        << model.LastError().toStdString();
-    // One read of the whole statement in the grid's order, ties broken by
-    // the key as the pages break them.
-    QStringList whole;
-    auto all = Con().ExecuteSQL(model.SQL() + QLatin1Char(' ') + model.OrderBy() + QStringLiteral(", NA_KEY"));
-    ASSERT_TRUE(all->ExecSuccess) << all->ExecErrors.toStdString();
-    for (TQVQuery *ds = all->DataSet(); !ds->Eof(); ds->Next())
-      if (whole.isEmpty() || whole.last() != ds->FieldByName(QStringLiteral("NA_KEY")).AsString())
-        whole << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
+    ASSERT_TRUE(SetGridQuery(model, Provider(), c.SearchOn, mgcfAll, c.ByKeys)) << model.LastError().toStdString();
+    const QStringList whole = WholeKeys(model);
     ASSERT_TRUE(model.CountRows());
     ASSERT_EQ(model.rowCount(), whole.size());
     const int last = model.rowCount() - 1;
@@ -197,6 +212,78 @@ TEST_P(QVGridModelLive, TheSecondHalfIsReadFromTheEndOfTheOrder)
     for (int row = last; row >= 0; --row)
       ASSERT_EQ(QString::number(model.KeyAt(row)), whole.at(row)) << row;
   }
+}
+
+// The last rows are read off the other end of the order without a count:
+// the same last contact, and once the rows between are counted in, every
+// row where a count would have put it, in every order and contact filter.
+TEST_P(QVGridModelLive, TheEndIsReadFromTheOtherEndWithoutCountingTheResult)
+{
+  QVGridFixture::FillManyContacts(Provider(), Con(), 650);
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'Same Name' WHERE NA_KEY % 5 = 0")});
+  const struct
+  {
+    TMainGridSearchOn SearchOn;
+    TMainGridContactFilter Filter;
+    bool ByKeys;
+    int PagesFetched; // read from the start before the jump
+  } cases[] = {
+      {mgsoDisplayName, mgcfAll, true, 0},    {mgsoDisplayName, mgcfAll, false, 2},
+      {mgsoLastName, mgcfAll, true, 1},       {mgsoCompany, mgcfAll, false, 0},
+      {mgsoDisplayName, mgcfPerson, true, 1}, {mgsoLastName, mgcfPerson, false, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.SearchOn << " " << c.Filter << " " << c.ByKeys << " " << c.PagesFetched);
+    TQVGridModel model(&Con());
+    ASSERT_TRUE(SetGridQuery(model, Provider(), c.SearchOn, c.Filter, c.ByKeys)) << model.LastError().toStdString();
+    const QStringList whole = WholeKeys(model);
+    ASSERT_GT(whole.size(), 3 * TQVGridModel::PageSize);
+    for (int i = 0; i < c.PagesFetched; ++i)
+      model.fetchMore({});
+    const int head = model.rowCount();
+
+    int counts = 0;
+    QVSetStatementObserver(&Con(), [&counts](const QString &aSQL) {
+      if (aSQL.contains(QLatin1String("COUNT("), Qt::CaseInsensitive))
+        ++counts;
+    });
+    const int before = model.PagesRead();
+    ASSERT_TRUE(model.ReadTheEnd()) << model.LastError().toStdString();
+    QVSetStatementObserver(&Con(), {});
+    EXPECT_EQ(counts, 0);
+    EXPECT_EQ(model.PagesRead(), before + 1);
+    ASSERT_TRUE(model.EndReadAhead());
+    ASSERT_EQ(model.rowCount(), head + TQVGridModel::PageSize);
+    EXPECT_FALSE(model.canFetchMore({}));
+    for (int i = 0; i < TQVGridModel::PageSize; ++i)
+      ASSERT_EQ(QString::number(model.KeyAt(head + i)), whole.at(whole.size() - TQVGridModel::PageSize + i)) << i;
+    for (int row = 0; row < head; ++row)
+      ASSERT_EQ(QString::number(model.KeyAt(row)), whole.at(row)) << row;
+
+    // Showing rows near the first of the last ones brings the rest in.
+    model.data(model.index(head + 1, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.EndReadAhead());
+    ASSERT_EQ(model.rowCount(), whole.size());
+    for (int row = 0; row < model.rowCount(); ++row)
+      ASSERT_EQ(QString::number(model.KeyAt(row)), whole.at(row)) << row;
+  }
+}
+
+// A result that ends within the rows already read, or a page after them,
+// is counted: its last row is the one a count reaches.
+TEST_P(QVGridModelLive, AShortResultsEndIsWhereItsCountPutsIt)
+{
+  QVGridFixture::FillManyContacts(Provider(), Con(), 150);
+  TQVGridModel model(&Con());
+  ASSERT_TRUE(SetGridQuery(model, Provider(), mgsoDisplayName, mgcfAll, true)) << model.LastError().toStdString();
+  const std::vector<int> last = BareKeys(149);
+  ASSERT_EQ(last.size(), 1u);
+  ASSERT_TRUE(model.ReadTheEnd()) << model.LastError().toStdString();
+  EXPECT_FALSE(model.EndReadAhead());
+  EXPECT_TRUE(model.RowsCounted());
+  ASSERT_EQ(model.rowCount(), 150);
+  EXPECT_EQ(model.KeyAt(149), last[0]);
 }
 
 TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)

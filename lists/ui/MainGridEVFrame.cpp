@@ -709,9 +709,10 @@ void TfrmMainGridEV::goToLastRow()
 {
   fSearchText.clear();
   // The view alone would go to the last row read so far, a page further
-  // each time; counted, the rows reach the last contact, whose page is
-  // read from the end of the order.
-  if (!fModel->HasQuery() || !fModel->CountRows() || fModel->rowCount() == 0)
+  // each time. The last contact is read off the other end of the order
+  // instead: counting a large result first would cost more the larger it
+  // is.
+  if (!fModel->HasQuery() || !fModel->ReadTheEnd() || fModel->rowCount() == 0)
     return;
   const int column = qMax(0, gridMain->currentIndex().column());
   const QModelIndex last = gridMain->model()->index(gridMain->model()->rowCount() - 1, column);

@@ -181,10 +181,18 @@ TEST_P(MainGridFrame, CtrlEndGoesToTheLastContactAndDownRefreshesThePanelsOnce)
       QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY UPPER(NA_DISPLAYNAME) DESC, NA_KEY DESC") +
       TQVSQL::PageClause(DB.Provider, 1, 0));
   ASSERT_TRUE(bare->ExecSuccess && bare->DataSet()->First()) << bare->ExecErrors.toStdString();
-  EXPECT_EQ(grid->currentIndex().row(), 1999);
-  EXPECT_EQ(frame.NAKey(), bare->DataSet()->Field(0).AsInteger());
+  const int lastKey = bare->DataSet()->Field(0).AsInteger();
+  // The last contact stands in the last row without the result counted.
+  EXPECT_EQ(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+  EXPECT_EQ(frame.NAKey(), lastKey);
   EXPECT_EQ(frame.pnlExtended->ContactEV()->NAKey(), frame.NAKey());
   EXPECT_EQ(panelReads, 1);
+  // Once the rows before it are counted in, it is still the one chosen,
+  // now in row 2,000.
+  ASSERT_TRUE(frame.Model()->CountRows());
+  EXPECT_EQ(grid->model()->rowCount(), 2000);
+  EXPECT_EQ(grid->currentIndex().row(), 1999);
+  EXPECT_EQ(frame.NAKey(), lastKey);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MainGridFrame);
