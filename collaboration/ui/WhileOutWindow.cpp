@@ -6,6 +6,7 @@
 #include "QVCollaboration.h"
 #include "QVContact.h"
 #include "QVContactPicker.h"
+#include "QVContactServices.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
 #include "RichEditor.h"
@@ -72,7 +73,14 @@ void TfrmWhileOut::build()
   pedPhone = new QComboBox(this);
   pedPhone->setObjectName(QStringLiteral("pedPhone"));
   pedPhone->setEditable(true);
-  form->addRow(tr("P&hone:"), pedPhone);
+  btnAddPhone = new QPushButton(tr("Add Pho&ne"), this);
+  btnAddPhone->setObjectName(QStringLiteral("btnAddPhone"));
+  auto *phone = new QHBoxLayout;
+  phone->addWidget(pedPhone, 1);
+  phone->addWidget(btnAddPhone);
+  auto *phoneLabel = new QLabel(tr("P&hone:"), this);
+  phoneLabel->setBuddy(pedPhone);
+  form->addRow(phoneLabel, phone);
   pedPriority = new QComboBox(this);
   pedPriority->setObjectName(QStringLiteral("pedPriority"));
   pedPriority->addItems(TQVWhileOut::Priorities());
@@ -127,6 +135,7 @@ void TfrmWhileOut::build()
       place(fNAKey, pedPhone->currentText());
   });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnAddPhone, &QPushButton::clicked, this, &TfrmWhileOut::AddPhone);
   connect(btnSelectNewCaller, &QPushButton::clicked, this, [this] {
     int key = -1;
     if (!PickContact(key, pckAllContacts, true))
@@ -139,6 +148,31 @@ void TfrmWhileOut::build()
     }
   });
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
+}
+
+void TfrmWhileOut::AddPhone()
+{
+  if (!fCreateMode || fNAKey < 0 || !TQVContactServices::Instance().ShowAddNewPhone(fNAKey))
+    return;
+  // The caller is read again so the list holds the new phone, which is
+  // then chosen (the last entry when it cannot be told apart).
+  QStringList before;
+  for (int i = 0; i < pedPhone->count(); ++i)
+    before << pedPhone->itemText(i);
+  const int key = fNAKey;
+  fContact.reset();
+  fNAKey = -1;
+  if (!LinkCaller(key)) {
+    fNAKey = key;
+    return;
+  }
+  int chosen = pedPhone->count() - 1;
+  for (int i = 0; i < pedPhone->count(); ++i)
+    if (!before.contains(pedPhone->itemText(i))) {
+      chosen = i;
+      break;
+    }
+  pedPhone->setCurrentIndex(chosen);
 }
 
 bool TfrmWhileOut::LinkCaller(int aNAKey)
@@ -206,6 +240,7 @@ bool TfrmWhileOut::LoadMessage(const TGWApiMessagePtr &aMessage)
   gwncc->hide();
   edFrom->show();
   btnSelectNewCaller->hide();
+  btnAddPhone->hide();
   btnSend->hide();
   btnSpellCheck->hide();
   btnReturnCall->setVisible(bool(QVCollaborationWindows().PlaceCall));

@@ -38,6 +38,8 @@ public:
   // Sends; false (the window open, its input kept) with the reason shown.
   bool Send();
   void Print();
+  // Adds a phone to the caller through the contact services and chooses it.
+  void AddPhone();
   QString Sender() const;
 
 Q_SIGNALS:
@@ -66,6 +68,7 @@ private:
   QLineEdit *edFrom;
   QLineEdit *edCaller;
   QPushButton *btnSelectNewCaller;
+  QPushButton *btnAddPhone;
   QComboBox *pedPhone;
   QComboBox *pedPriority;
   std::array<QCheckBox *, wobCount> fBoxes{};

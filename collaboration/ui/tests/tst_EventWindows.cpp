@@ -4,6 +4,7 @@
 #include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVContactPicker.h"
+#include "QVContactServices.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
@@ -337,6 +338,45 @@ TEST_P(EventWindows, PickingTheLinkedContactAgainKeepsItAndAnotherOneTakesItsPla
   EXPECT_EQ(form->Values().Subject, QStringLiteral("Call: Ben Bold at "));
   EXPECT_EQ(Prompts.Texts.size(), 1);
   shoot(form, "schedule-callback");
+  form->close();
+}
+
+// "Add Phone" adds through the contact services, reads the caller again and
+// chooses the phone that came; a cancelled add leaves the list alone.
+TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
+{
+  struct TAddingServices : TQVContactServices
+  {
+    std::function<bool(int)> Add;
+    bool ShowAddNewPhone(int aNAKey) override { return Add(aNAKey); }
+  } services;
+  QList<int> asked;
+  services.Add = [&](int aNAKey) {
+    asked << aNAKey;
+    if (asked.size() == 1)
+      return false;
+    QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_RO, "
+                                      "PH_CONTROL) VALUES (9901, 5, 'Mobile', '555-0199', 0, 'p1')")});
+    return true;
+  };
+  TQVContactServices::SetInstance(&services);
+  ASSERT_TRUE(QVCollaborationWindows().ShowWhileOut(5));
+  QPointer<TfrmWhileOut> form = shownWindow<TfrmWhileOut>();
+  ASSERT_TRUE(form);
+  auto *phone = form->findChild<QComboBox *>(QStringLiteral("pedPhone"));
+  ASSERT_TRUE(phone);
+  const int before = phone->count();
+  alt(form, Qt::Key_N);
+  ASSERT_TRUE(waitFor([&] { return asked.size() == 1; }));
+  EXPECT_EQ(phone->count(), before);
+  alt(form, Qt::Key_N);
+  ASSERT_TRUE(waitFor([&] { return asked.size() == 2; }));
+  EXPECT_EQ(asked, (QList<int>{5, 5}));
+  EXPECT_EQ(phone->count(), before + 1);
+  EXPECT_TRUE(phone->currentText().contains(QStringLiteral("555-0199"))) << phone->currentText().toStdString();
+  EXPECT_EQ(form->Values().Phone, phone->currentText());
+  TQVContactServices::SetInstance(nullptr);
+  Prompts.Answers = {mrYes};
   form->close();
 }
 
