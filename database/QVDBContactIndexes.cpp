@@ -220,9 +220,11 @@ QString TQVDBContactIndexes::SearchColumnSQL(const TSearchColumn &aColumn)
   // Upper-cased exactly as the search's own upper(), and compared in the
   // collation the search compares in, so that the index serves its LIKE
   // and finds the same contacts. A virtual column takes no room in the
-  // rows; its index holds the values.
+  // rows; its index holds the values. Invisible, so that "SELECT *" and the
+  // copies of contacts to other databases (which have no such column) never
+  // see it; the view names it.
   return QStringLiteral("ALTER TABLE QV_NAME ADD %1 VARCHAR(50) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin "
-                        "AS (UPPER(%2)) VIRTUAL")
+                        "AS (UPPER(%2)) VIRTUAL INVISIBLE")
       .arg(QLatin1String(aColumn.Column), QLatin1String(aColumn.Source));
 }
 

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -420,6 +422,17 @@ TEST_P(QVTestTablesAreTheCreatedOnes, ColumnForColumn)
     QStringList created = ColumnsOf(*fNew, t);
     // The grid's generated sort column is made by the grid's own fixture.
     created.removeAll(QVGridIndex::GeneratedColumn());
+    // So are MariaDB's generated upper-cased copies its search and
+    // duplicate indexes stand on: the test tables work without them.
+    if (GetParam() == QVTestEngine::MariaDB) {
+      QSqlQuery generated(fNew->Database());
+      generated.prepare(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                       "DATABASE() AND UPPER(TABLE_NAME) = ? AND IS_GENERATED = 'ALWAYS'"));
+      generated.addBindValue(t.toUpper());
+      ASSERT_TRUE(generated.exec()) << generated.lastError().text().toStdString();
+      while (generated.next())
+        created.removeAll(generated.value(0).toString().toUpper());
+    }
     if (created.isEmpty())
       continue; // a table of a module the creation does not make
     EXPECT_EQ(ColumnsOf(*testDB, t).join(QLatin1Char(' ')).toStdString(), created.join(QLatin1Char(' ')).toStdString());
