@@ -243,7 +243,11 @@ bool TQVPostOffice::createSchema(QString &aError)
   // Indexes: made once, so a failure because one exists is no failure.
   for (const QString &s : {QStringLiteral("CREATE INDEX PO_ITEM_FOLDER ON PO_ITEM (IT_FOLDER)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_MAILBOX ON PO_ITEM (IT_MAILBOX)"),
-                           QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)")})
+                           QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)"),
+                           // A mailbox is looked up by its name or address for
+                           // every recipient and every mail filed.
+                           QStringLiteral("CREATE INDEX PO_MAILBOX_ADDRESS ON PO_MAILBOX (MB_ADDRESS_UP)"),
+                           QStringLiteral("CREATE INDEX PO_MAILBOX_NAME ON PO_MAILBOX (MB_NAME_UP)")})
     TStmt(fCon.get(), s).exec();
   // Two programs opening a new post office at once write one version row.
   fCon->BeginTrans();
