@@ -54,7 +54,10 @@ if [ -n "${QV_RUN_BENCH:-}" ]; then
 else
   PG_RELAXED="-c fsync=off -c full_page_writes=off"
   MY_RELAXED="--innodb-flush-log-at-trx-commit=0"
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  # Only where the memory folder has room: containers often give it 64 MB,
+  # less than the server's own log files.
+  SHM_FREE_KB=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${SHM_FREE_KB:-0}" -ge 4194304 ]; then
     MY=$(mktemp -d /dev/shm/qvtest-my.XXXXXX) || MY="$T/my"
     chmod 755 "$MY"
   fi
