@@ -225,13 +225,7 @@ protected:
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
     ASSERT_TRUE(QVTestCreateContactView(Con()));
-    const auto name = [](int aKey, const char *aName) {
-      return QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
-                            "NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, '%2', '2026-01-15 10:00:00', 1, 'guid-%1', 0, 1)")
-          .arg(aKey)
-          .arg(QLatin1String(aName));
-    };
-    QVTestExec(Con(), {name(5, "Ann Able"), name(6, "Ben Bold"), name(7, "Cid Cole"),
+    QVTestExec(Con(), {PersonRow(5, "Ann Able"), PersonRow(6, "Ben Bold"), PersonRow(7, "Cid Cole"),
                        QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
                                       "AD_RO, AD_CONTROL) VALUES (1, 5, 'Email', '', 'bob@example.test', 0, 'ad-1')"),
                        QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "

@@ -92,12 +92,6 @@ protected:
     }
     ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
     ASSERT_TRUE(QVTestCreateContactView(Con()));
-    const auto name = [](int aKey, const char *aName) {
-      return QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
-                            "NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, '%2', '2026-01-15 10:00:00', 1, 'guid-%1', 0, 1)")
-          .arg(aKey)
-          .arg(QLatin1String(aName));
-    };
     const auto address = [](int aKey, int aNAKey, const char *aEmail) {
       return QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, AD_RO, "
                             "AD_CONTROL) VALUES (%1, %2, 'Email', '', '%3', 0, 'ad-%1')")
@@ -105,7 +99,8 @@ protected:
           .arg(aNAKey)
           .arg(QLatin1String(aEmail));
     };
-    QVTestExec(Con(), {name(3, "Bob Burns"), name(4, "Cara One"), name(5, "Cara Two"), name(6, "Dave Dunn"),
+    QVTestExec(Con(), {PersonRow(3, "Bob Burns"), PersonRow(4, "Cara One"), PersonRow(5, "Cara Two"),
+                       PersonRow(6, "Dave Dunn"),
                        address(1, 3, "bob@example.test"), address(2, 4, "carol@example.test"),
                        address(3, 5, "carol@example.test"), address(4, 6, "dave@example.test"),
                        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),

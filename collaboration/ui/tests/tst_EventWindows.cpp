@@ -80,13 +80,7 @@ protected:
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), QVTestKnownTables()));
     ASSERT_TRUE(QVTestCreateContactView(Con()));
-    const auto name = [](int aKey, const char *aName) {
-      return QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
-                            "NA_REVISION_NUMBER, NA_ACTIVE) VALUES (%1, '%2', '2026-01-15 10:00:00', 1, 'guid-%1', 0, 1)")
-          .arg(aKey)
-          .arg(QLatin1String(aName));
-    };
-    QVTestExec(Con(), {name(5, "Ann Able"), name(6, "Ben Bold"),
+    QVTestExec(Con(), {PersonRow(5, "Ann Able"), PersonRow(6, "Ben Bold"),
                        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),
                        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, "
                                       "'LIC')"),
