@@ -59,28 +59,27 @@ void TfrmWhileOut::build()
   lblTo->setBuddy(gwncc);
   form->addRow(lblTo, to);
 
+  // A field with its button beside it; the label's access key reaches the field.
+  const auto addRowWithButton = [&](const QString &aLabel, QWidget *aField, QPushButton *aButton) {
+    auto *row = new QHBoxLayout;
+    row->addWidget(aField, 1);
+    row->addWidget(aButton);
+    auto *label = new QLabel(aLabel, this);
+    label->setBuddy(aField);
+    form->addRow(label, row);
+  };
   edCaller = new QLineEdit(this);
   edCaller->setObjectName(QStringLiteral("edCaller"));
   edCaller->setReadOnly(true);
   btnSelectNewCaller = new QPushButton(tr("Select C&aller"), this);
-  auto *caller = new QHBoxLayout;
-  caller->addWidget(edCaller, 1);
-  caller->addWidget(btnSelectNewCaller);
-  auto *callerLabel = new QLabel(tr("Ca&ller:"), this);
-  callerLabel->setBuddy(edCaller);
-  form->addRow(callerLabel, caller);
+  addRowWithButton(tr("Ca&ller:"), edCaller, btnSelectNewCaller);
 
   pedPhone = new QComboBox(this);
   pedPhone->setObjectName(QStringLiteral("pedPhone"));
   pedPhone->setEditable(true);
   btnAddPhone = new QPushButton(tr("Add Pho&ne"), this);
   btnAddPhone->setObjectName(QStringLiteral("btnAddPhone"));
-  auto *phone = new QHBoxLayout;
-  phone->addWidget(pedPhone, 1);
-  phone->addWidget(btnAddPhone);
-  auto *phoneLabel = new QLabel(tr("P&hone:"), this);
-  phoneLabel->setBuddy(pedPhone);
-  form->addRow(phoneLabel, phone);
+  addRowWithButton(tr("P&hone:"), pedPhone, btnAddPhone);
   pedPriority = new QComboBox(this);
   pedPriority->setObjectName(QStringLiteral("pedPriority"));
   pedPriority->addItems(TQVWhileOut::Priorities());
