@@ -36,8 +36,10 @@ QByteArray recipientsText(const TQVMailItem &aItem, bool aWithBlindCopies)
 QList<TQVMailRecipient> recipientsFrom(const QString &aText)
 {
   QList<TQVMailRecipient> result;
+  // Every item read carries the header: the pattern is compiled once.
+  static const QRegularExpression blanks(QStringLiteral("\\s"));
   QString text = aText;
-  text.remove(QRegularExpression(QStringLiteral("\\s")));
+  text.remove(blanks);
   for (const QString &line : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QStringList f = line.split(QLatin1Char(':'));
     if (f.size() != 3)

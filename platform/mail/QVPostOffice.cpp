@@ -5,14 +5,69 @@
 #include "QVDBAccess.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <optional>
+#include <unordered_map>
 
 #include <cryptopp/osrng.h>
 #include <cryptopp/pwdbased.h>
 #include <cryptopp/sha.h>
+
+// The statements of one store's connection, each prepared on first use
+// and kept while the store is open.
+class TQVPostOfficeStatements
+{
+public:
+  explicit TQVPostOfficeStatements(TQVADOConnection *aCon) : fCon(aCon) {}
+  TQVADOConnection *Connection() const { return fCon; }
+
+  // The kept statement of a row statement's text, marked in use; nullptr
+  // when it is in use already, is no row statement (table definitions run
+  // once) or cannot be prepared.
+  QSqlQuery *Borrow(const QString &aSQL)
+  {
+    static const QRegularExpression rowStatement(QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    auto it = fByText.find(aSQL);
+    if (it == fByText.end()) {
+      if (!rowStatement.match(aSQL).hasMatch())
+        return nullptr;
+      auto query = std::make_unique<QSqlQuery>(fCon->Database());
+      query->setForwardOnly(true);
+      if (!query->prepare(aSQL))
+        return nullptr;
+      it = fByText.emplace(aSQL, TEntry{std::move(query), false}).first;
+    }
+    if (it->second.Busy)
+      return nullptr;
+    it->second.Busy = true;
+    return it->second.Query.get();
+  }
+  // Gives a borrowed statement back; its result is let go, so that a
+  // reader holds no snapshot or cursor between statements.
+  void Return(QSqlQuery *aQuery)
+  {
+    aQuery->finish();
+    for (auto &[text, entry] : fByText)
+      if (entry.Query.get() == aQuery) {
+        entry.Busy = false;
+        return;
+      }
+  }
+
+private:
+  struct TEntry
+  {
+    std::unique_ptr<QSqlQuery> Query;
+    bool Busy = false;
+  };
+  TQVADOConnection *fCon;
+  std::unordered_map<QString, TEntry> fByText;
+};
 
 namespace {
 
@@ -26,6 +81,27 @@ QString timeText(const QDateTime &aTime)
 
 QDateTime timeFrom(const QString &aText)
 {
+  // Every item read carries two times in the one form written above: read
+  // by position, the general format parser only for anything else.
+  const auto digits = [&](int aFrom, int aCount) {
+    int value = 0;
+    for (int i = aFrom; i < aFrom + aCount; ++i) {
+      const char16_t c = aText.at(i).unicode();
+      if (c < u'0' || c > u'9')
+        return -1;
+      value = value * 10 + (c - u'0');
+    }
+    return value;
+  };
+  if (aText.size() == 19 && aText.at(4) == u'-' && aText.at(7) == u'-' && aText.at(10) == u' ' &&
+      aText.at(13) == u':' && aText.at(16) == u':') {
+    const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+    const int h = digits(11, 2), mi = digits(14, 2), sec = digits(17, 2);
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (y > 0 && date.isValid() && time.isValid())
+      return QDateTime(date, time);
+  }
   return QDateTime::fromString(aText, QLatin1String(kTimeForm));
 }
 
@@ -64,39 +140,59 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
   return diff == 0;
 }
 
-// A statement with bound values on the store's connection.
+// A statement with bound values on the store's connection. Rows, look-ups
+// and item reads borrow the store's statement prepared once for their
+// text (a mail run repeats a few texts thousands of times); a text already
+// being read further up, or one that cannot be kept, gets a statement of
+// its own.
 class TStmt
 {
 public:
-  TStmt(TQVADOConnection *aCon, const QString &aSQL) : fQuery(aCon->Database()), fCon(aCon)
+  TStmt(TQVPostOfficeStatements &aStatements, const QString &aSQL) : fStatements(aStatements)
   {
-    fOk = fQuery.prepare(aSQL);
+    fQuery = aStatements.Borrow(aSQL);
+    if (fQuery) {
+      fOk = true;
+      return;
+    }
+    fOwn.emplace(aStatements.Connection()->Database());
+    fOwn->setForwardOnly(true);
+    fQuery = &*fOwn;
+    fOk = fOwn->prepare(aSQL);
   }
+  ~TStmt()
+  {
+    if (!fOwn)
+      fStatements.Return(fQuery);
+  }
+  TStmt(const TStmt &) = delete;
+  TStmt &operator=(const TStmt &) = delete;
   // Values bind in order; after each exec the next value binds first
   // again, so one prepared statement serves many rows.
   TStmt &operator<<(const QVariant &aValue)
   {
-    fQuery.bindValue(fNext++, aValue);
+    fQuery->bindValue(fNext++, aValue);
     return *this;
   }
   bool exec(QString *aError = nullptr)
   {
-    fCon->CountStatement();
+    fStatements.Connection()->CountStatement();
     fNext = 0;
-    if (fOk && fQuery.exec())
+    if (fOk && fQuery->exec())
       return true;
     if (aError)
-      *aError = fQuery.lastError().text();
+      *aError = fQuery->lastError().text();
     return false;
   }
-  bool next() { return fQuery.next(); }
-  QString str(int i) const { return fQuery.value(i).toString(); }
-  int num(int i) const { return fQuery.value(i).toInt(); }
-  QByteArray bytes(int i) const { return fQuery.value(i).toString().toUtf8(); }
+  bool next() { return fQuery->next(); }
+  QString str(int i) const { return fQuery->value(i).toString(); }
+  int num(int i) const { return fQuery->value(i).toInt(); }
+  QByteArray bytes(int i) const { return fQuery->value(i).toString().toUtf8(); }
 
 private:
-  QSqlQuery fQuery;
-  TQVADOConnection *fCon;
+  TQVPostOfficeStatements &fStatements;
+  QSqlQuery *fQuery = nullptr;
+  std::optional<QSqlQuery> fOwn;
   bool fOk = false;
   int fNext = 0;
 };
@@ -181,6 +277,7 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
     aError = QStringLiteral("The post office cannot be opened: ") + po->fCon->ConnectErrors;
     return nullptr;
   }
+  po->fStatements = std::make_unique<TQVPostOfficeStatements>(po->fCon.get());
   if (!po->createSchema(aError))
     return nullptr;
   return po;
@@ -234,7 +331,7 @@ bool TQVPostOffice::createSchema(QString &aError)
           text + QStringLiteral(")") + tail,
   };
   for (const QString &s : ddl) {
-    TStmt st(fCon.get(), s);
+    TStmt st(*fStatements, s);
     if (!st.exec(&aError)) {
       aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
       return false;
@@ -248,12 +345,12 @@ bool TQVPostOffice::createSchema(QString &aError)
                            // every recipient and every mail filed.
                            QStringLiteral("CREATE INDEX PO_MAILBOX_ADDRESS ON PO_MAILBOX (MB_ADDRESS_UP)"),
                            QStringLiteral("CREATE INDEX PO_MAILBOX_NAME ON PO_MAILBOX (MB_NAME_UP)")})
-    TStmt(fCon.get(), s).exec();
+    TStmt(*fStatements, s).exec();
   // Two programs opening a new post office at once write one version row.
   fCon->BeginTrans();
   int version = -1;
   {
-    TStmt v(fCon.get(), QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
+    TStmt v(*fStatements, QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
     if (!v.exec(&aError)) {
       fCon->RollbackTrans();
       return false;
@@ -270,7 +367,7 @@ bool TQVPostOffice::createSchema(QString &aError)
     return false;
   }
   if (version < 0) {
-    TStmt ins(fCon.get(), QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
+    TStmt ins(*fStatements, QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
     ins << kSchemaVersion;
     if (!ins.exec(&aError)) {
       fCon->RollbackTrans();
@@ -285,7 +382,7 @@ bool TQVPostOffice::createSchema(QString &aError)
 QString TQVPostOffice::mailboxKeyOf(const QString &aText)
 {
   const QString up = aText.trimmed().toUpper();
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX WHERE MB_KEY = ? OR MB_ADDRESS_UP = ? OR "
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX WHERE MB_KEY = ? OR MB_ADDRESS_UP = ? OR "
                                       "MB_NAME_UP = ? ORDER BY MB_KEY"));
   st << up << up << up;
   if (st.exec() && st.next())
@@ -315,13 +412,13 @@ bool TQVPostOffice::AddMailbox(const QString &aLogin, const QString &aDisplayNam
   const QByteArray salt = randomBytes(16);
   const QString root = newId();
   fCon->BeginTrans();
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
                                       "MB_ADDRESS_UP, MB_KIND, MB_SALT, MB_HASH, MB_ITER, MB_ROOT) VALUES "
                                       "(?,?,?,?,?,?,?,?,?,?,?)"));
   st << login.toUpper() << login << name << name.toUpper() << address << address.toUpper() << int(mbkUser)
      << QString::fromLatin1(salt.toHex())
      << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations << root;
-  TStmt fo(fCon.get(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) "
+  TStmt fo(*fStatements, QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) "
                                       "VALUES (?,?,NULL,?,?)"));
   fo << root << login.toUpper() << name << QString();
   if (!st.exec(&aError) || !fo.exec(&aError)) {
@@ -338,7 +435,7 @@ bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword,
     return false;
   }
   const QByteArray salt = randomBytes(16);
-  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = ?, MB_HASH = ?, MB_ITER = ? WHERE MB_KEY = ? "
+  TStmt st(*fStatements, QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = ?, MB_HASH = ?, MB_ITER = ? WHERE MB_KEY = ? "
                                       "AND MB_KIND = 0"));
   st << QString::fromLatin1(salt.toHex())
      << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations
@@ -348,7 +445,7 @@ bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword,
 
 bool TQVPostOffice::CheckPassword(const QString &aLogin, const QString &aPassword)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
                                       "MB_KIND = 0"));
   st << aLogin.trimmed().toUpper();
   if (!st.exec() || !st.next())
@@ -385,13 +482,13 @@ bool TQVPostOffice::AddList(const QString &aLogin, const QString &aDisplayName, 
     keys << key;
   }
   fCon->BeginTrans();
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
                                       "MB_ADDRESS_UP, MB_KIND) VALUES (?,?,?,?,?,?,?)"));
   st << login.toUpper() << login << name << name.toUpper() << login << login.toUpper() << int(mbkList);
   bool ok = st.exec(&aError);
   keys.removeDuplicates();
   for (const QString &k : keys) {
-    TStmt m(fCon.get(), QStringLiteral("INSERT INTO PO_MEMBER (LM_LIST, LM_MEMBER) VALUES (?,?)"));
+    TStmt m(*fStatements, QStringLiteral("INSERT INTO PO_MEMBER (LM_LIST, LM_MEMBER) VALUES (?,?)"));
     m << login.toUpper() << k;
     ok = ok && m.exec(&aError);
   }
@@ -407,7 +504,7 @@ bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &a
   const QString key = mailboxKeyOf(aNameOrAddress);
   if (key.isEmpty())
     return false;
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX WHERE MB_KEY = ?"));
   st << key;
   if (!st.exec() || !st.next())
     return false;
@@ -417,7 +514,7 @@ bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &a
   aInfo.Address = st.str(2);
   aInfo.Kind = TQVMailboxKind(st.num(3));
   if (aInfo.Kind == mbkList) {
-    TStmt m(fCon.get(), QStringLiteral("SELECT MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE "
+    TStmt m(*fStatements, QStringLiteral("SELECT MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE "
                                        "LM_LIST = ? ORDER BY MB_KEY"));
     m << key;
     if (m.exec())
@@ -433,7 +530,7 @@ QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
   // a mail to many is addressed.
   QList<TQVMailboxInfo> result;
   QHash<QString, int> listAt;
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX ORDER BY MB_KEY"));
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX ORDER BY MB_KEY"));
   if (!st.exec())
     return result;
   while (st.next()) {
@@ -448,7 +545,7 @@ QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
   }
   if (listAt.isEmpty())
     return result;
-  TStmt m(fCon.get(), QStringLiteral("SELECT LM_LIST, MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER "
+  TStmt m(*fStatements, QStringLiteral("SELECT LM_LIST, MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER "
                                      "ORDER BY LM_LIST, MB_KEY"));
   if (m.exec())
     while (m.next())
@@ -466,21 +563,21 @@ bool TQVPostOffice::Grant(const QString &aOwner, const QString &aProxy, QString 
   }
   if (HasGrant(owner, proxy))
     return true;
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_GRANT (GR_OWNER, GR_PROXY) VALUES (?,?)"));
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_GRANT (GR_OWNER, GR_PROXY) VALUES (?,?)"));
   st << owner << proxy;
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::Revoke(const QString &aOwner, const QString &aProxy, QString &aError)
 {
-  TStmt st(fCon.get(), QStringLiteral("DELETE FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  TStmt st(*fStatements, QStringLiteral("DELETE FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
   st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::HasGrant(const QString &aOwner, const QString &aProxy)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  TStmt st(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
   st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
   return st.exec() && st.next() && st.num(0) > 0;
 }
@@ -498,7 +595,7 @@ QStringList TQVPostOffice::AddressBookVCards()
 
 QString TQVPostOffice::RootFolderId(const QString &aMailbox)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_ROOT FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_ROOT FROM PO_MAILBOX WHERE MB_KEY = ?"));
   st << aMailbox.trimmed().toUpper();
   return st.exec() && st.next() ? st.str(0) : QString();
 }
@@ -506,7 +603,7 @@ QString TQVPostOffice::RootFolderId(const QString &aMailbox)
 QList<TQVMailFolderInfo> TQVPostOffice::SubFolders(const QString &aFolderId)
 {
   QList<TQVMailFolderInfo> result;
-  TStmt st(fCon.get(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+  TStmt st(*fStatements, QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
                                       "FO_PARENT = ? ORDER BY FO_NAME, FO_ID"));
   st << aFolderId;
   if (st.exec())
@@ -517,7 +614,7 @@ QList<TQVMailFolderInfo> TQVPostOffice::SubFolders(const QString &aFolderId)
 
 bool TQVPostOffice::FolderInfo(const QString &aFolderId, TQVMailFolderInfo &aFolder)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+  TStmt st(*fStatements, QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
                                       "FO_ID = ?"));
   st << aFolderId;
   if (!st.exec() || !st.next())
@@ -535,7 +632,7 @@ bool TQVPostOffice::AddFolder(const QString &aParentId, const QString &aName, co
     return false;
   }
   aFolder = TQVMailFolderInfo{newId(), parent.Mailbox, aParentId, aName, aDescription};
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) VALUES "
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) VALUES "
                                       "(?,?,?,?,?)"));
   st << aFolder.Id << aFolder.Mailbox << aFolder.ParentId << aFolder.Name << aFolder.Description;
   return st.exec(&aError);
@@ -543,7 +640,7 @@ bool TQVPostOffice::AddFolder(const QString &aParentId, const QString &aName, co
 
 bool TQVPostOffice::HasFieldDefinition(const QString &aMailbox, const QString &aName, int aType)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_FIELDDEF WHERE FD_MAILBOX = ? AND FD_NAME = ? AND "
+  TStmt st(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_FIELDDEF WHERE FD_MAILBOX = ? AND FD_NAME = ? AND "
                                       "FD_TYPE = ?"));
   st << aMailbox.toUpper() << aName.toUpper() << aType;
   return st.exec() && st.next() && st.num(0) > 0;
@@ -553,7 +650,7 @@ bool TQVPostOffice::AddFieldDefinition(const QString &aMailbox, const QString &a
 {
   if (HasFieldDefinition(aMailbox, aName, aType))
     return true;
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_FIELDDEF (FD_MAILBOX, FD_NAME, FD_TYPE) VALUES (?,?,?)"));
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_FIELDDEF (FD_MAILBOX, FD_NAME, FD_TYPE) VALUES (?,?,?)"));
   st << aMailbox.toUpper() << aName.toUpper() << aType;
   return st.exec(&aError);
 }
@@ -571,7 +668,7 @@ bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
                                "= ?, IT_SENDER = ?, IT_DRAFT = ?, IT_OPENED = ?, IT_READ = ?, IT_ACCEPTED = ?, "
                                "IT_DELETED = ?, IT_UNDELIVERED = ?, IT_CREATED = ?, IT_MODIFIED = ?, IT_TEXT = ? "
                                "WHERE IT_ID = ?");
-  TStmt st(fCon.get(), sql);
+  TStmt st(*fStatements, sql);
   st << aItem.Mailbox.toUpper() << aItem.FolderId << aItem.BoxType << aItem.ClassName
      << int(TQVMailItemText::KindOfClass(aItem.ClassName)) << aItem.Sender.toUpper() << aItem.DraftId
      << int(aItem.Opened) << int(aItem.Read) << int(aItem.Accepted) << int(aItem.Deleted) << int(aItem.Undelivered)
@@ -601,7 +698,7 @@ bool TQVPostOffice::SaveItem(TQVMailItem &aItem, QString &aError)
   bool exists = false;
   {
     // An item deleted meanwhile (by another program, say) stays deleted.
-    TStmt live(fCon.get(), QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
+    TStmt live(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
     live << aItem.MessageId;
     if (!live.exec(&aError)) {
       fCon->RollbackTrans();
@@ -665,7 +762,7 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
   if (aNotFound)
     *aNotFound = false;
   for (const char *column : {"IT_ID", "IT_DRAFT"}) {
-    TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
+    TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
                              .arg(QLatin1String(kItemColumns), QLatin1String(column)));
     st << aMessageId << aMailbox.trimmed().toUpper();
     if (!st.exec(&aError))
@@ -688,7 +785,7 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
 
 bool TQVPostOffice::DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError)
 {
-  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_ITEM SET IT_DELETED = 1 WHERE IT_ID = ? AND IT_MAILBOX = ?"));
+  TStmt st(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_DELETED = 1 WHERE IT_ID = ? AND IT_MAILBOX = ?"));
   st << aMessageId << aMailbox.trimmed().toUpper();
   return st.exec(&aError);
 }
@@ -696,7 +793,7 @@ bool TQVPostOffice::DeleteItem(const QString &aMailbox, const QString &aMessageI
 QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
 {
   QList<TQVMailItemRow> rows;
-  TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0 ORDER BY "
+  TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0 ORDER BY "
                                       "IT_CREATED, IT_ID")
                            .arg(QLatin1String(kItemColumns)));
   st << aFolderId;
@@ -709,7 +806,7 @@ QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
 QList<TQVMailItemRow> TQVPostOffice::MailboxItems(const QString &aMailbox, const QDate &aDay)
 {
   QList<TQVMailItemRow> rows;
-  TStmt st(fCon.get(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
+  TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
                                       "IT_CREATED, IT_ID")
                            .arg(QLatin1String(kItemColumns)));
   st << aMailbox.trimmed().toUpper();
@@ -778,7 +875,7 @@ bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, 
 
 bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
+  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
                                       "FROM PO_MAILBOX ORDER BY MB_KEY"));
   if (!st.exec(&aError))
     return false;
@@ -790,7 +887,7 @@ bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
       if (!dir.KeyOf.contains(t))
         dir.KeyOf.insert(t, key);
   }
-  TStmt m(fCon.get(), QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
+  TStmt m(*fStatements, QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
   if (!m.exec(&aError))
     return false;
   while (m.next())
@@ -867,7 +964,7 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
     // One statement prepared for all the copies.
-    TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
+    TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
                                         "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
                                         "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
@@ -881,12 +978,12 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     for (const QString &address : outside) {
       if (!ok)
         break;
-      TStmt ob(fCon.get(), QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
+      TStmt ob(*fStatements, QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
       ob << sent.MessageId << address;
       ok = ob.exec(&error);
     }
     if (ok) {
-      TStmt del(fCon.get(), QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));
+      TStmt del(*fStatements, QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));
       del << draft.MessageId;
       ok = del.exec(&error);
     }
@@ -907,7 +1004,7 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
 QStringList TQVPostOffice::UndeliveredAddresses(const QString &aMessageId)
 {
   QStringList result;
-  TStmt st(fCon.get(), QStringLiteral("SELECT OB_ADDRESS FROM PO_OUTBOUND WHERE OB_ITEM = ? ORDER BY OB_ADDRESS"));
+  TStmt st(*fStatements, QStringLiteral("SELECT OB_ADDRESS FROM PO_OUTBOUND WHERE OB_ITEM = ? ORDER BY OB_ADDRESS"));
   st << aMessageId;
   if (st.exec())
     while (st.next())
@@ -985,7 +1082,7 @@ bool TQVPostOffice::EntryFromVCard(const QString &aText, TQVAddressBookEntry &aE
 QList<TQVAddressBookInfo> TQVPostOffice::AddressBooks(const QString &aMailbox)
 {
   QList<TQVAddressBookInfo> books;
-  TStmt st(fCon.get(), QStringLiteral("SELECT AB_ID, AB_MAILBOX, AB_NAME FROM PO_ADDRBOOK WHERE AB_MAILBOX = ? "
+  TStmt st(*fStatements, QStringLiteral("SELECT AB_ID, AB_MAILBOX, AB_NAME FROM PO_ADDRBOOK WHERE AB_MAILBOX = ? "
                                       "ORDER BY AB_NAME, AB_ID"));
   st << mailboxKeyOf(aMailbox);
   if (!st.exec())
@@ -1013,7 +1110,7 @@ bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName
       return false;
     }
   aBook = TQVAddressBookInfo{newId(), mailboxKeyOf(aMailbox), name};
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ADDRBOOK (AB_ID, AB_MAILBOX, AB_NAME) VALUES (?, ?, ?)"));
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ADDRBOOK (AB_ID, AB_MAILBOX, AB_NAME) VALUES (?, ?, ?)"));
   st << aBook.Id << aBook.Mailbox << aBook.Name;
   return st.exec(&aError);
 }
@@ -1021,7 +1118,7 @@ bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName
 QStringList TQVPostOffice::AddressBookFieldNames(const QString &aBookId)
 {
   QStringList names;
-  TStmt st(fCon.get(), QStringLiteral("SELECT AF_NAME FROM PO_ABFIELD WHERE AF_BOOK = ? ORDER BY AF_NAME"));
+  TStmt st(*fStatements, QStringLiteral("SELECT AF_NAME FROM PO_ABFIELD WHERE AF_BOOK = ? ORDER BY AF_NAME"));
   st << aBookId;
   if (st.exec())
     while (st.next())
@@ -1034,7 +1131,7 @@ bool TQVPostOffice::AddAddressBookField(const QString &aBookId, const QString &a
   for (const QString &n : AddressBookFieldNames(aBookId))
     if (n.compare(aName, Qt::CaseInsensitive) == 0)
       return true;
-  TStmt st(fCon.get(), QStringLiteral("INSERT INTO PO_ABFIELD (AF_BOOK, AF_NAME, AF_TYPE) VALUES (?, ?, ?)"));
+  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ABFIELD (AF_BOOK, AF_NAME, AF_TYPE) VALUES (?, ?, ?)"));
   st << aBookId << aName << aType;
   return st.exec(&aError);
 }
@@ -1042,7 +1139,7 @@ bool TQVPostOffice::AddAddressBookField(const QString &aBookId, const QString &a
 QList<TQVAddressBookEntry> TQVPostOffice::AddressBookEntries(const QString &aBookId, QStringList *aProblems)
 {
   QList<TQVAddressBookEntry> entries;
-  TStmt st(fCon.get(), QStringLiteral("SELECT AE_ID, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_BOOK = ? ORDER BY "
+  TStmt st(*fStatements, QStringLiteral("SELECT AE_ID, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_BOOK = ? ORDER BY "
                                       "AE_ID"));
   st << aBookId;
   if (!st.exec())
@@ -1065,7 +1162,7 @@ QList<TQVAddressBookEntry> TQVPostOffice::AddressBookEntries(const QString &aBoo
 bool TQVPostOffice::AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aError)
 {
   aEntry.Id = newId();
-  TStmt st(fCon.get(),
+  TStmt st(*fStatements,
            QStringLiteral("INSERT INTO PO_ABENTRY (AE_ID, AE_BOOK, AE_TYPE, AE_TEXT) VALUES (?, ?, ?, ?)"));
   st << aEntry.Id << aEntry.Book << aEntry.ObjType << EntryToVCard(aEntry);
   if (st.exec(&aError))
@@ -1076,14 +1173,14 @@ bool TQVPostOffice::AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aE
 
 bool TQVPostOffice::SaveAddressBookEntry(const TQVAddressBookEntry &aEntry, QString &aError)
 {
-  TStmt st(fCon.get(), QStringLiteral("UPDATE PO_ABENTRY SET AE_TYPE = ?, AE_TEXT = ? WHERE AE_ID = ?"));
+  TStmt st(*fStatements, QStringLiteral("UPDATE PO_ABENTRY SET AE_TYPE = ?, AE_TEXT = ? WHERE AE_ID = ?"));
   st << aEntry.ObjType << EntryToVCard(aEntry) << aEntry.Id;
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::LoadAddressBookEntry(const QString &aEntryId, TQVAddressBookEntry &aEntry, QString &aError)
 {
-  TStmt st(fCon.get(), QStringLiteral("SELECT AE_ID, AE_BOOK, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_ID = ?"));
+  TStmt st(*fStatements, QStringLiteral("SELECT AE_ID, AE_BOOK, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_ID = ?"));
   st << aEntryId;
   if (!st.exec(&aError))
     return false;

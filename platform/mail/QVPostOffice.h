@@ -10,6 +10,7 @@
 #include <memory>
 
 class TQVADOConnection;
+class TQVPostOfficeStatements;
 struct TQVPostOfficeDirectory;
 
 // Where a post office lives: a SQLite file, or a database on a PostgreSQL
@@ -177,4 +178,6 @@ private:
 
   TQVPostOfficeLocation fLocation;
   std::unique_ptr<TQVADOConnection> fCon;
+  // Declared after the connection: its statements go first.
+  std::unique_ptr<TQVPostOfficeStatements> fStatements;
 };
