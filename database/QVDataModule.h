@@ -378,8 +378,10 @@ private:
   void tellError(const QString &aText);
   // The current user's directory name, for messages.
   QString currentDN() const;
-  // Runs a statement that reads one row; false (logged) when it fails.
-  bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
+  // Runs a statement that reads one row, with the values of its "?"
+  // placeholders; false (logged) when it fails.
+  bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead,
+                 const QVariantList &aValues = {});
   bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
   bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
   void emailList(const QString &aSQL, QStringList &aEmailList);

@@ -69,11 +69,37 @@ void TQVDatamod::tellError(const QString &aText)
     fUI->ShowError(aText);
 }
 
+namespace {
+
+// Runs a query with the values of its placeholders; false (logged) when
+// it fails.
+std::unique_ptr<TQVQuery> openBound(TQVADOConnection *aCon, const QString &aSQL, const QVariantList &aValues)
+{
+  std::unique_ptr<TQVQuery> query = aCon->MakeQuery();
+  query->SetSQL(aSQL);
+  for (const QVariant &v : aValues)
+    query->AddBindValue(v);
+  if (query->Open())
+    return query;
+  TQVSQLLog::Log(aSQL, query->LastError());
+  return nullptr;
+}
+
+} // namespace
+
 bool TQVDatamod::runLookup(TQVADOConnection *aADOCon, const QString &aSQL,
-                           const std::function<void(TQVQuery *)> &aRead)
+                           const std::function<void(TQVQuery *)> &aRead, const QVariantList &aValues)
 {
   if (!aADOCon)
     return false;
+  if (!aValues.isEmpty()) {
+    const std::unique_ptr<TQVQuery> ds = openBound(aADOCon, aSQL, aValues);
+    if (!ds)
+      return false;
+    if (ds->First() && !ds->Eof())
+      aRead(ds.get());
+    return true;
+  }
   auto action = aADOCon->ExecuteSQL(aSQL);
   if (!action->ExecSuccess) {
     TQVSQLLog::Log(aSQL, action->ExecErrors);
@@ -357,9 +383,15 @@ bool TQVDatamod::FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgI
     return false;
   TGWMsgIDSQL builder(aGWMsgID, DBConnection()->ProviderType(), aHistoryTable, aMsgInfoField, rowSecurity(),
                       fDataFiller->cuLDKey(), fDataFiller->cuGroupLDKeys());
+  // An import asks this for every e-mail, twice: where the engine keeps
+  // prepared statements, all the questions share one.
+  const bool bind = DBConnection()->ReusesPreparedStatements();
+  builder.SetBindValue(bind);
   int count = 0;
-  runLookup(DBConnection(), builder.GetSQLValue(),
-            [&](TQVQuery *ds) { count = ds->FieldByName(builder.CountColumnName()).AsInteger(); });
+  runLookup(
+      DBConnection(), builder.GetSQLValue(),
+      [&](TQVQuery *ds) { count = ds->FieldByName(builder.CountColumnName()).AsInteger(); },
+      bind ? QVariantList{aGWMsgID} : QVariantList());
   return count > 0;
 }
 
@@ -368,12 +400,19 @@ bool TQVDatamod::FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgI
 
 namespace {
 
-void addPairs(TQVADOConnection *aCon, const QString &aSQL, TDblStrList *aList)
+void addPairs(TQVADOConnection *aCon, const QString &aSQL, TDblStrList *aList, const QVariantList &aValues = {})
 {
-  QVForEachRow(aCon, aSQL, [aList](TQVQuery *ds) {
+  const auto add = [aList](TQVQuery *ds) {
     aList->Add(ds->FieldByName(QStringLiteral("NA_KEY")).AsString(),
                ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString());
-  });
+  };
+  if (aValues.isEmpty()) {
+    QVForEachRow(aCon, aSQL, add);
+    return;
+  }
+  if (const std::unique_ptr<TQVQuery> ds = openBound(aCon, aSQL, aValues))
+    for (ds->First(); !ds->Eof(); ds->Next())
+      add(ds.get());
 }
 
 } // namespace
@@ -400,7 +439,11 @@ void TQVDatamod::FindContactFromEmail(const QString &aEmail, TDblStrList *aConta
     aContactList->Clear();
   TFindEmailSQL b(aEmail, DBConnection()->ProviderType(), rowSecurity(), fDataFiller->cuLDKey(),
                   fDataFiller->cuGroupLDKeys());
-  addPairs(DBConnection(), b.GetSQLValue(), aContactList);
+  // An import looks up the sender of every e-mail: where the engine keeps
+  // prepared statements, all the look-ups share one.
+  const bool bind = DBConnection()->ReusesPreparedStatements();
+  b.SetBindValue(bind);
+  addPairs(DBConnection(), b.GetSQLValue(), aContactList, bind ? QVariantList{aEmail} : QVariantList());
 }
 
 void TQVDatamod::FindContactFromDisplayName(const QString &aDisplayName, TDblStrList *aContactList, bool aClearList)

@@ -1159,6 +1159,10 @@ QString TFindPhoneSQL::Condition()
 
 QString TFindEmailSQL::Condition()
 {
+  if (fBindValue)
+    return QStringLiteral("AD_NA_KEY = NA_KEY and ") + kCRLF + QLatin1Char(' ') +
+           UpperText(fProviderType, QStringLiteral("AD_EMAIL")) + QStringLiteral(" = ") +
+           UpperText(fProviderType, QStringLiteral("?")) + ExactCollate(fProviderType);
   return QStringLiteral("AD_NA_KEY = NA_KEY and ") + kCRLF + QLatin1Char(' ') +
          CaseFreeCompare(fProviderType, QStringLiteral("AD_EMAIL"), QStringLiteral("="), fValue);
 }
@@ -1212,7 +1216,8 @@ QString TGWMsgIDSQL::GetWhereValue()
 {
   if (!fNamesValid)
     return QStringLiteral("where 1 = 0");
-  QString where = QStringLiteral("where ") + fMsgInfoField + QStringLiteral(" = ") + SQLQuotedStr(fGWMsgID);
+  QString where = QStringLiteral("where ") + fMsgInfoField + QStringLiteral(" = ") +
+                  (fBindValue ? QStringLiteral("?") : SQLQuotedStr(fGWMsgID));
   if (fSecurity.Security && fHistoryTable.compare(QLatin1String("QV_HISTORY"), Qt::CaseInsensitive) == 0)
     AddSecurityToWhere(fProviderType, where, QStringLiteral("HI_NA_KEY"), fSecurity.LDKeyList());
   return where;

@@ -366,12 +366,16 @@ public:
   // The builder of a duplicate search kind.
   static std::unique_ptr<TFindSQL> Make(TSearchQuery aKind, const QString &aValue, TADOProviderType aProvider,
                                         bool aSecurity, const QString &acuLDKey, const QStringList &acuGroupLDKeys);
+  // The value as a "?" for the caller to bind (where a builder supports
+  // it), so that every search of the kind shares one prepared statement.
+  void SetBindValue(bool aValue) { fBindValue = aValue; }
 
 protected:
   virtual QString Condition() = 0;
 
   QString fValue;
   TQVSQLSecurity fSecurity;
+  bool fBindValue = false;
 };
 
 class TFindDisplayNameSQL : public TFindSQL
@@ -452,8 +456,11 @@ public:
   QString GetWhereValue() override;
   QString GetOrderByValue() override { return {}; }
   QString CountColumnName() const { return fCountColName; }
+  // The message id as a "?" for the caller to bind.
+  void SetBindValue(bool aValue) { fBindValue = aValue; }
 
 private:
+  bool fBindValue = false;
   QString fGWMsgID;
   QString fHistoryTable;
   QString fMsgInfoField;
