@@ -150,15 +150,25 @@ void ReadEmailImportOptions(TQVCollaborationMode aMode)
 
 // --- The post-office message ---------------------------------------------------------
 
-TQVPostOfficeGWMessage::TQVPostOfficeGWMessage(TGWApiMessagePtr aMessage)
+TQVPostOfficeGWMessage::TQVPostOfficeGWMessage(TGWApiMessagePtr aMessage, const TQVMailboxSnapshot *aMailboxes)
 {
   if (!aMessage)
     return;
   TQVPostOffice *po = aMessage->Account() ? aMessage->Account()->Store()->PostOffice.get() : nullptr;
-  if (aMessage->BoxType() == mboxIncoming)
-    fSender = aMessage->Sender();
-  else if (aMessage->Account())
+  if (aMailboxes && aMailboxes->PostOffice() != po)
+    aMailboxes = nullptr;
+  const auto findMailbox = [&](const QString &aText, TQVMailboxInfo &aBox) {
+    return aMailboxes ? aMailboxes->Find(aText, aBox) : po && po->FindMailbox(aText, aBox);
+  };
+  if (aMessage->BoxType() == mboxIncoming) {
+    TQVMailboxInfo box;
+    if (!aMailboxes)
+      fSender = aMessage->Sender();
+    else if (!aMessage->Item().Sender.isEmpty() && findMailbox(aMessage->Item().Sender, box))
+      fSender = {box.Address, box.DisplayName};
+  } else if (aMessage->Account()) {
     fSender = aMessage->Account()->Owner();
+  }
   if (fSender.DisplayName.isEmpty())
     fSender.DisplayName = aMessage->Item().FromText;
   if (fSender.EmailAddress.isEmpty())
@@ -168,7 +178,7 @@ TQVPostOfficeGWMessage::TQVPostOfficeGWMessage(TGWApiMessagePtr aMessage)
     // Mail inside the post office is addressed by login; the contacts know
     // the mailbox's address.
     TQVMailboxInfo box;
-    if (po && !r.Address.contains(QLatin1Char('@')) && po->FindMailbox(r.Address, box)) {
+    if (!r.Address.contains(QLatin1Char('@')) && findMailbox(r.Address, box)) {
       entry.EmailAddress = box.Address;
       if (entry.DisplayName.isEmpty())
         entry.DisplayName = box.DisplayName;
@@ -527,7 +537,17 @@ TGWApiMessagePtr TQVEmailImport::ReadGWMessage(const QString &aId)
 
 void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage)
 {
-  buildHistory(aHistory, aMessage, TQVPostOfficeGWMessage(aMessage));
+  buildHistory(aHistory, aMessage, messageNames(aMessage));
+}
+
+TQVPostOfficeGWMessage TQVEmailImport::messageNames(const TGWApiMessagePtr &aMessage)
+{
+  // A run names the same few hundred mailboxes over and over: they are
+  // read once, on its first mail.
+  TQVPostOffice *po = aMessage && aMessage->Account() ? aMessage->Account()->Store()->PostOffice.get() : nullptr;
+  if (po && (!fMailboxes || fMailboxes->PostOffice() != po))
+    fMailboxes = std::make_unique<TQVMailboxSnapshot>(po);
+  return TQVPostOfficeGWMessage(aMessage, fMailboxes.get());
 }
 
 void TQVEmailImport::buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage,
@@ -567,9 +587,8 @@ void TQVEmailImport::counterparts(const TGWApiMessagePtr &aMessage, const TQVPos
 
 void TQVEmailImport::fileGWAuto(const TGWApiMessagePtr &aMessage)
 {
-  // The post office is asked for the sender's and recipients' mailboxes
-  // once per message.
-  const TQVPostOfficeGWMessage names(aMessage);
+  // The sender's and recipients' mailboxes are resolved once per message.
+  const TQVPostOfficeGWMessage names = messageNames(aMessage);
   TQVHistory history;
   buildHistory(history, aMessage, names);
   if (TGW::IsEmailIncoming(aMessage)) {
@@ -661,7 +680,7 @@ TQVEmailImport::TGWState TQVEmailImport::ShowGWEmail(int aIndex)
       NextGWEmail();
     return gwAlreadyImported;
   }
-  const TQVPostOfficeGWMessage names(fManCurGWMsg);
+  const TQVPostOfficeGWMessage names = messageNames(fManCurGWMsg);
   if (fView)
     fView->SetTargetsEnabled(true);
   if (opp) {
@@ -718,7 +737,7 @@ bool TQVEmailImport::SaveGWEmail()
       }
       TQVOppHistory history;
       buildHistory(history, fManCurGWMsg);
-      const TQVPostOfficeGWMessage names(fManCurGWMsg);
+      const TQVPostOfficeGWMessage names = messageNames(fManCurGWMsg);
       QStringList n, e;
       counterparts(fManCurGWMsg, names, n, e);
       QList<int> contacts;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TQVDatamod;
 class TQVDBDataFiller;
@@ -75,11 +76,13 @@ TQVEmailImportOptions &EmailImportOptions();
 void ReadEmailImportOptions(TQVCollaborationMode aMode);
 
 // A post-office item as the data module reads its names: recipient
-// logins become their mailboxes' addresses.
+// logins become their mailboxes' addresses. The mailboxes come from
+// aMailboxes when it was read from the item's post office, else from the
+// post office itself.
 class TQVPostOfficeGWMessage : public TQVGWMessage
 {
 public:
-  explicit TQVPostOfficeGWMessage(TGWApiMessagePtr aMessage);
+  explicit TQVPostOfficeGWMessage(TGWApiMessagePtr aMessage, const TQVMailboxSnapshot *aMailboxes = nullptr);
   QString SenderDisplayName() const override { return fSender.DisplayName; }
   QString SenderEmailAddress() const override { return fSender.EmailAddress; }
   int RecipientCount() const override { return int(fRecipients.size()); }
@@ -231,6 +234,8 @@ private:
   TQVDBDataFiller *filler() const;
   QString creator() const;
   void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage);
+  // The message's names, its mailboxes read once per import.
+  TQVPostOfficeGWMessage messageNames(const TGWApiMessagePtr &aMessage);
   void buildHistory(TQVHistory &aHistory, const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames);
   bool buildHistory(TQVHistory &aHistory, const TOLEMail &aEmail, bool aWithFromTo);
   void counterparts(const TGWApiMessagePtr &aMessage, const TQVPostOfficeGWMessage &aNames, QStringList &aPeople,
@@ -271,6 +276,7 @@ private:
   bool fCompleted = false;
   QList<TOLEMail> fOverflow;
   QString fLastErrorLogFile;
+  std::unique_ptr<TQVMailboxSnapshot> fMailboxes;
 };
 
 // The entry routines the automation server and the main window call.

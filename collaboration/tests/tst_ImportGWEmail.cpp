@@ -361,6 +361,50 @@ TEST_P(EmailImportTest, FilingTestsForDuplicatesAgainWhenItWrites)
   EXPECT_FALSE(Con().InTransaction());
 }
 
+// An import reads the post office's mailboxes once; a mailbox made later,
+// by another program, is still found: in a later round of the same import
+// and in the next import.
+TEST_P(EmailImportTest, MailboxesAddedSinceTheImportReadThemAreFound)
+{
+  TQVEmailImport import(eiGWAutoContacts, Datamod.get());
+  RunAuto({Mail(QStringLiteral("bob"), {QStringLiteral("alice")}, QStringLiteral("First"), QStringLiteral("alice"))},
+          &import);
+  ASSERT_EQ(Histories(), 1);
+  QString error;
+  int key = 8;
+  for (const char *login : {"fred", "gina"}) {
+    const QString l = QString::fromLatin1(login);
+    const QString name = l.left(1).toUpper() + l.mid(1) + QStringLiteral(" Example");
+    const QString email = l + QStringLiteral("@example.test");
+    ASSERT_TRUE(PO->AddMailbox(l, name, email, QStringLiteral("pw-") + l, error)) << error.toStdString();
+    QVTestExec(Con(), {PersonRow(key, login),
+                       QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                      "AD_RO, AD_CONTROL) VALUES (%1, %1, 'Email', '', '%2', 0, 'ad-%1')")
+                           .arg(key)
+                           .arg(email)});
+    const QString id = Mail(l, {QStringLiteral("alice")}, QStringLiteral("From ") + name, QStringLiteral("alice"));
+    ASSERT_FALSE(id.isEmpty());
+    if (key == 8) {
+      RunAuto({id}, &import);
+    } else {
+      RunAuto({id});
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = %1 AND HI_MSGINFO = '%2'")
+                        .arg(key)
+                        .arg(id)),
+              1)
+        << login;
+    EXPECT_TRUE(Value(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE, QV_HISTORY WHERE NO_KEY = HI_NO_KEY AND "
+                                     "HI_MSGINFO = '%1'")
+                          .arg(id))
+                    .startsWith(QStringLiteral("From: \t%1 (%2)\r\nTo: \tAlice Example").arg(name, email)))
+        << login;
+    ++key;
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 6);
+  EXPECT_EQ(Prompts.Count(QStringLiteral("Create new entry")), 0);
+}
+
 TEST_P(EmailImportTest, OutlookAutomaticBatchRefusesBadEmailsAndFilesTheRest)
 {
   PrepareOLEmailImport(eiOLAutoContacts, 5);

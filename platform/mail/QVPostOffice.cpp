@@ -554,6 +554,28 @@ QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
   return result;
 }
 
+TQVMailboxSnapshot::TQVMailboxSnapshot(TQVPostOffice *aPostOffice) : fPostOffice(aPostOffice)
+{
+  if (!fPostOffice)
+    return;
+  fBoxes = fPostOffice->Mailboxes();
+  for (int i = 0; i < fBoxes.size(); ++i)
+    for (const QString *text : {&fBoxes.at(i).Login, &fBoxes.at(i).Address, &fBoxes.at(i).DisplayName}) {
+      const QString up = text->trimmed().toUpper();
+      if (!up.isEmpty() && !fAt.contains(up))
+        fAt.insert(up, i);
+    }
+}
+
+bool TQVMailboxSnapshot::Find(const QString &aNameOrAddress, TQVMailboxInfo &aInfo) const
+{
+  if (const auto it = fAt.constFind(aNameOrAddress.trimmed().toUpper()); it != fAt.constEnd()) {
+    aInfo = fBoxes.at(it.value());
+    return true;
+  }
+  return fPostOffice && fPostOffice->FindMailbox(aNameOrAddress, aInfo);
+}
+
 bool TQVPostOffice::Grant(const QString &aOwner, const QString &aProxy, QString &aError)
 {
   const QString owner = mailboxKeyOf(aOwner), proxy = mailboxKeyOf(aProxy);

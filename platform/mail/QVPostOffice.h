@@ -3,6 +3,7 @@
 #include "QVMailItem.h"
 #include "VZDB.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class TQVADOConnection;
+class TQVPostOffice;
 class TQVPostOfficeStatements;
 struct TQVPostOfficeDirectory;
 
@@ -72,6 +74,24 @@ struct TQVMailItemRow
 {
   TQVMailItem Item;
   QString Error;
+};
+
+// The mailboxes of a post office read at once, found as the post office's
+// FindMailbox finds them: by login, address or display name without regard
+// to case, the first mailbox in key order winning. For one run over many
+// items: a name it does not hold is asked of the post office itself, so a
+// mailbox added since it was read is still found.
+class TQVMailboxSnapshot
+{
+public:
+  explicit TQVMailboxSnapshot(TQVPostOffice *aPostOffice);
+  TQVPostOffice *PostOffice() const { return fPostOffice; }
+  bool Find(const QString &aNameOrAddress, TQVMailboxInfo &aInfo) const;
+
+private:
+  TQVPostOffice *fPostOffice;
+  QList<TQVMailboxInfo> fBoxes; // in key order
+  QHash<QString, int> fAt; // upper-cased login, address or name -> place
 };
 
 // The shared store of mailboxes, folders, address books and items. Every
