@@ -288,10 +288,14 @@ bool TQVEmailImport::AlreadyImported(const QString &aMsgId, bool aOpportunity)
 void TQVEmailImport::repairPrimaries(int aNAKey)
 {
   TQVDBDataFiller *f = filler();
-  // Most contacts have both primaries: the contact is loaded only when
-  // one is missing.
-  int row = -1;
-  if (TCU::DoesContactHavePMA(f->DBConnection(), aNAKey, row) && TCU::DoesContactHavePEA(f->DBConnection(), aNAKey, row))
+  // Most contacts have both primaries: one statement asks for both, and
+  // the contact is loaded only when one is missing.
+  const auto have = f->DBConnection()->ExecuteSQL(
+      QStringLiteral("select count(distinct PR_TYPE) as N from QV_PRIMARY where PR_NA_KEY = %1 and PR_TYPE in (%2, %3)")
+          .arg(aNAKey)
+          .arg(int(ptPrimaryMailingAddress))
+          .arg(int(ptPrimaryEmail)));
+  if (have->ExecSuccess && have->DataSet()->First() && have->DataSet()->FieldByName(QStringLiteral("N")).AsInteger() == 2)
     return;
   std::unique_ptr<TQVContactData> contact = f->FillContactDataByKey(aNAKey, foAddress, 0, 0);
   auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get());

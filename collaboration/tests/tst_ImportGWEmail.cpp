@@ -6,6 +6,7 @@
 #include "QVCOMObj.h"
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
+#include "QVPhoneAddress.h"
 #include "QVDataModule.h"
 #include "QVHistory.h"
 #include "QVPrivateBus.h"
@@ -359,6 +360,45 @@ TEST_P(EmailImportTest, FilingTestsForDuplicatesAgainWhenItWrites)
   EXPECT_EQ(Histories(), 1);
   EXPECT_EQ(HalfWritten(), 0);
   EXPECT_FALSE(Con().InTransaction());
+}
+
+// The sender's contact gets the primary mailing address and e-mail it
+// lacks (its first address); one that has both is left as it is.
+TEST_P(EmailImportTest, FilingGivesTheSenderTheMissingPrimaries)
+{
+  const auto primary = [](int aKey, int aNAKey, int aTarget, int aType) {
+    return QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) VALUES (%1, "
+                          "%2, %3, %4, 'pr-%1')")
+        .arg(aKey)
+        .arg(aNAKey)
+        .arg(aTarget)
+        .arg(aType);
+  };
+  QVTestExec(Con(), {PersonRow(7, "Erin Example"),
+                     QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_EMAIL, "
+                                    "AD_RO, AD_CONTROL) VALUES (5, 7, 'Email', '', 'erin@example.test', 0, 'ad-5')"),
+                     primary(1, 6, 4, ptPrimaryEmail), primary(2, 7, 99, ptPrimaryMailingAddress),
+                     primary(3, 7, 98, ptPrimaryEmail)});
+  QStringList ids;
+  for (const char *from : {"bob", "dave", "erin"})
+    ids << Mail(QString::fromLatin1(from), {QStringLiteral("alice")}, QStringLiteral("From ") + QLatin1String(from),
+                QStringLiteral("alice"));
+  RunAuto(ids);
+  ASSERT_EQ(Histories(), 3);
+  struct TCase
+  {
+    int NAKey;
+    int Type;
+    QString Target;
+  };
+  for (const TCase &c : {TCase{3, ptPrimaryMailingAddress, QStringLiteral("1")}, TCase{3, ptPrimaryEmail, QStringLiteral("1")},
+                         TCase{6, ptPrimaryMailingAddress, QStringLiteral("4")}, TCase{6, ptPrimaryEmail, QStringLiteral("4")},
+                         TCase{7, ptPrimaryMailingAddress, QStringLiteral("99")},
+                         TCase{7, ptPrimaryEmail, QStringLiteral("98")}}) {
+    const QString where = QStringLiteral(" FROM QV_PRIMARY WHERE PR_NA_KEY = %1 AND PR_TYPE = %2").arg(c.NAKey).arg(c.Type);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*)") + where), 1) << c.NAKey << " " << c.Type;
+    EXPECT_EQ(Value(QStringLiteral("SELECT PR_AD_PH_KEY") + where), c.Target) << c.NAKey << " " << c.Type;
+  }
 }
 
 // An import reads the post office's mailboxes once; a mailbox made later,
