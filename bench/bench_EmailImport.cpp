@@ -2,7 +2,8 @@
 // 1,000 contacts (a tenth of the mails filed before), without windows, on a
 // database the product creates, against the same work done bare: the item
 // texts parsed with GMime, the same lookups by prepared SELECTs and the same
-// inserts per mail in one transaction, on each live engine:
+// inserts per mail in one transaction, on each live engine (each side
+// twice, in turns, the faster run counting):
 //   emailimport engine=E product_s= bare_s= ratio=
 // Run by hand (see the README):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_EmailImport -V
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -270,12 +272,18 @@ TEST_P(EmailImportBench, AutomaticFilingAgainstBareStatements)
   ASSERT_TRUE(po->Connection()->CommitTrans());
   const QStringList filedBefore = ids.mid(0, n / 10);
 
-  // Two databases the product makes, filled alike: one for each run.
-  std::unique_ptr<TQVADOConnection> productCon = QVBench::ProductDatabase(engine);
-  std::unique_ptr<TQVADOConnection> bareCon = QVBench::ProductDatabase(engine);
-  ASSERT_TRUE(productCon && bareCon);
-  ASSERT_TRUE(fill(*productCon, filedBefore));
-  ASSERT_TRUE(fill(*bareCon, filedBefore));
+  // Each side runs twice, in turns, on databases the product makes, all
+  // filled alike, and its faster run counts: the first run on this machine
+  // pays for warming caches the later ones reuse, and the machine is shared.
+  constexpr int kRounds = 2;
+  std::unique_ptr<TQVADOConnection> productCons[kRounds], bareCons[kRounds];
+  for (int r = 0; r < kRounds; ++r) {
+    productCons[r] = QVBench::ProductDatabase(engine);
+    bareCons[r] = QVBench::ProductDatabase(engine);
+    ASSERT_TRUE(productCons[r] && bareCons[r]);
+    ASSERT_TRUE(fill(*productCons[r], filedBefore));
+    ASSERT_TRUE(fill(*bareCons[r], filedBefore));
+  }
 
   TQVPostOfficeAccess access;
   access.Location = location;
@@ -286,31 +294,38 @@ TEST_P(EmailImportBench, AutomaticFilingAgainstBareStatements)
   ASSERT_TRUE(TGW::LoginToGW(email, displayName));
   TQVDatamod datamod;
   datamod.CreateDataFiller();
-  datamod.DataFiller()->SetDBConnection(productCon.get());
-  productCon->SetSecurity(false);
+  datamod.DataFiller()->SetDBConnection(productCons[0].get());
   TQVCollaboration collaboration(cmGW, nullptr, datamod.DataFiller());
   QVRecords().MailUserName = QStringLiteral("Me");
 
-  QElapsedTimer timer;
-  timer.start();
-  {
-    TQVEmailImport import(eiGWAutoContacts, &datamod);
-    import.SetGWList(ids, QString());
-    import.RunGWAuto();
-  }
-  const double productS = timer.nsecsElapsed() / 1e9;
-  const int productFiled = count(*productCon, QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY"));
+  double productS = 0, bareS = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    TQVADOConnection &productCon = *productCons[r];
+    datamod.DataFiller()->SetDBConnection(&productCon);
+    productCon.SetSecurity(false);
+    QElapsedTimer productTimer;
+    productTimer.start();
+    {
+      TQVEmailImport import(eiGWAutoContacts, &datamod);
+      import.SetGWList(ids, QString());
+      import.RunGWAuto();
+    }
+    double roundS = productTimer.nsecsElapsed() / 1e9;
+    productS = r == 0 ? roundS : std::min(productS, roundS);
+    EXPECT_EQ(count(productCon, QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), n);
 
-  int bareFiled = 0;
-  timer.restart();
-  ASSERT_TRUE(bareRun(*bareCon, *po, ids, n, bareFiled));
-  const double bareS = timer.nsecsElapsed() / 1e9;
+    int bareFiled = 0;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(bareRun(*bareCons[r], *po, ids, n, bareFiled));
+    roundS = timer.nsecsElapsed() / 1e9;
+    bareS = r == 0 ? roundS : std::min(bareS, roundS);
+    EXPECT_EQ(bareFiled, n - int(filedBefore.size()));
+  }
 
   TGW::Logout();
   QVSetPostOfficeAccess({});
   QVRecords().MailUserName.clear();
-  EXPECT_EQ(productFiled, n);
-  EXPECT_EQ(bareFiled, n - int(filedBefore.size()));
   // Written locale-free: the suite runs under a comma-decimal locale.
   std::printf("emailimport engine=%s product_s=%s bare_s=%s ratio=%s\n", QVTestEngineName(engine).c_str(),
               qPrintable(QString::number(productS, 'f', 3)), qPrintable(QString::number(bareS, 'f', 3)),
