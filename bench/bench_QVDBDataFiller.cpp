@@ -4,8 +4,10 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVDBDataFiller -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 //
-// Workloads, each on the emptied contact tables of one database per engine
-// made by the product's own creation (its indexes, nothing added here):
+// Workloads, each on one database per engine and size made by the product's
+// own creation (its indexes, nothing added here), already holding 10,000
+// contacts, and 100,000 (1,000,000 with QV_BENCH_LARGE=1) in the same run;
+// every workload's own rows go again before the next one:
 //   product  SaveItem of new persons (name, two phones, an address, an
 //            e-mail address, and the creation note's entry and text: 7 rows)
 //   W1       the same rows by bare prepared INSERTs in one transaction,
@@ -18,6 +20,7 @@
 //            SELECTs a whole-contact load makes, prepared once, on the
 //            product's rows
 
+#include "BenchContacts.h"
 #include "BenchDatabase.h"
 #include "QVContact.h"
 #include "QVContactManager.h"
@@ -55,22 +58,51 @@ const int kPersons = envInt("QV_BENCH_PERSONS", 10000);
 const int kFilled = std::min(kPersons, envInt("QV_BENCH_FILLED", 1000));
 const int kRepeats = envInt("QV_BENCH_REPEAT", 3);
 
-// One database per engine for the whole run, made as the product makes
-// one; every workload starts on its emptied contact tables.
-std::map<QVTestEngine, QVTestDatabase> gDatabases;
+// The contacts the database holds before a workload adds its own, with
+// keys 1 to gHeld; the workloads' keys lie above theirs.
+int gHeld = 0;
+int heldKeysEnd() { return QVBench::FilledKeysEnd(gHeld); }
+
+// One database per engine and size for the whole run, made as the product
+// makes one and filled with gHeld contacts; every workload starts on it
+// with the rows of the workload before gone again.
+std::map<std::pair<QVTestEngine, int>, QVTestDatabase> gDatabases;
+
+// Removes every row of a contact above the held ones, children first.
+bool removeWorkloadRows(TQVADOConnection &aCon)
+{
+  static const char *const rows[][2] = {
+      {"QV_PRIMARY", "PR_NA_KEY"},     {"QV_PHONE", "PH_NA_KEY"},           {"QV_ADDRESS", "AD_NA_KEY"},
+      {"QV_EMAIL", "EM_NA_KEY"},       {"QV_HISTORY", "HI_NA_KEY"},         {"QV_NAME_EVENT", "NE_NA_KEY"},
+      {"QV_GROUP_NAME", "VZ_NA_KEY"},  {"QV_PDATA", "PD_NA_KEY"},           {"QV_OPPORTUNITIES", "OO_NA_KEY"},
+      {"QV_NAME_LINK", "NL_NA_SUB_KEY"}, {"QV_NAME", "NA_KEY"},             {"QV_NOTE", "NO_KEY"}};
+  for (const auto &row : rows) {
+    QString err;
+    if (!aCon.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2 > %3")
+                             .arg(QLatin1String(row[0]), QLatin1String(row[1]))
+                             .arg(gHeld),
+                         err)) {
+      ADD_FAILURE() << row[0] << ": " << err.toStdString();
+      return false;
+    }
+  }
+  return true;
+}
 
 std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
 {
-  const auto made = gDatabases.find(aEngine);
+  const auto made = gDatabases.find({aEngine, gHeld});
   if (made == gDatabases.end()) {
     QVTestDatabase db;
     std::unique_ptr<TQVADOConnection> con = QVBench::ProductDatabase(aEngine, &db);
-    if (con)
-      gDatabases.emplace(aEngine, db);
+    if (con) {
+      QVBench::FillSalesContacts(con->ProviderType(), *con, gHeld);
+      gDatabases.emplace(std::pair{aEngine, gHeld}, db);
+    }
     return con;
   }
   std::unique_ptr<TQVADOConnection> con = QVTestConnect(made->second);
-  if (!con || !con->Connected() || !QVBench::EmptyContactTables(*con))
+  if (!con || !con->Connected() || !removeWorkloadRows(*con))
     return nullptr;
   return con;
 }
@@ -137,7 +169,7 @@ bool productSaveAndFill(QVTestEngine aEngine, Figures &aOut, TQVADOConnection *&
   int loaded = 0;
   timer.restart();
   for (int k = 1; k <= kFilled; ++k) {
-    auto contact = filler.FillContactDataByKey(k * (kPersons / kFilled), foAllParts, from, to);
+    auto contact = filler.FillContactDataByKey(gHeld + k * (kPersons / kFilled), foAllParts, from, to);
     loaded += contact ? 1 : 0;
   }
   aOut.Fill = timer.nsecsElapsed() / 1e9;
@@ -208,7 +240,7 @@ bool bareFill(TQVADOConnection &aCon, Figures &aOut)
     for (int i = 0; i < selects.size(); ++i) {
       QSqlQuery &q = *queries[static_cast<size_t>(i)];
       for (int b = selects[i].count(QLatin1Char('?')); b > 0; --b)
-        q.addBindValue(k * (kPersons / kFilled));
+        q.addBindValue(gHeld + k * (kPersons / kFilled));
       if (!q.exec() && failed(q, "bare read"))
         return false;
       const int columns = q.record().count();
@@ -253,7 +285,8 @@ bool bareInserts(QVTestEngine aEngine, bool aPerContact, double &aSeconds)
   timer.start();
   if (!aPerContact)
     db.transaction();
-  for (int i = 1; i <= kPersons; ++i) {
+  const int first = heldKeysEnd() + 1;
+  for (int i = first; i < first + kPersons; ++i) {
     if (aPerContact)
       db.transaction();
     const QString guid = TQVGUID::GenerateControl();
@@ -285,7 +318,7 @@ bool bareInserts(QVTestEngine aEngine, bool aPerContact, double &aSeconds)
                               QVariant(guid), QVariant(now)})
       email.addBindValue(v);
     email.exec();
-    if (i == 1 && (failed(name, "bare name") || failed(note, "bare note") || failed(history, "bare history") ||
+    if (i == first && (failed(name, "bare name") || failed(note, "bare note") || failed(history, "bare history") ||
                    failed(phone, "bare phone") || failed(address, "bare address") || failed(email, "bare email")))
       return false;
     if (aPerContact && !db.commit()) {
@@ -298,7 +331,7 @@ bool bareInserts(QVTestEngine aEngine, bool aPerContact, double &aSeconds)
     return false;
   }
   aSeconds = timer.nsecsElapsed() / 1e9;
-  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * kPersons;
+  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * (gHeld + kPersons);
 }
 
 // --- W2: the design's statements done well -----------------------------------
@@ -377,7 +410,7 @@ bool designStatements(QVTestEngine aEngine, Figures &aOut)
     }
   }
   aOut.W2 = timer.nsecsElapsed() / 1e9;
-  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * kPersons;
+  return con->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")) == 2 * (gHeld + kPersons);
 }
 
 double median(std::vector<double> aValues)
@@ -412,9 +445,16 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
 {
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
-  std::map<QVTestEngine, Figures> medians;
-  std::vector<QVTestEngine> engines;
-  for (QVTestEngine engine : QVAllTestEngines()) {
+  using Measured = std::pair<QVTestEngine, int>;
+  std::map<Measured, Figures> medians;
+  std::vector<Measured> engines;
+  const int sizes[] = {10000, std::getenv("QV_BENCH_LARGE") ? 1000000 : 100000};
+  std::vector<Measured> plan;
+  for (QVTestEngine engine : QVAllTestEngines())
+    for (int held : sizes)
+      plan.push_back({engine, held});
+  for (const auto &[engine, held] : plan) {
+    gHeld = held;
     if (!QVTestEngineMissing(engine).isEmpty()) {
       std::printf("%s: skipped (%s)\n", QVTestEngineName(engine).c_str(),
                   qPrintable(QVTestEngineMissing(engine)));
@@ -435,8 +475,9 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
       f.RatioW1 = ratio(f.Product, f.W1);
       f.RatioW3 = ratio(f.Product, f.W3);
       f.RatioFill = ratio(f.Fill, f.BareFill);
-      std::printf("%s run %d: product %s s, W1 %s s, W2 %s s, W3 %s s, fill %s s, bare reads %s s\n",
-                  QVTestEngineName(engine).c_str(), r + 1, num(f.Product), num(f.W1), num(f.W2), num(f.W3),
+      std::printf("%s at %d contacts, run %d: product %s s, W1 %s s, W2 %s s, W3 %s s, fill %s s, bare reads "
+                  "%s s\n",
+                  QVTestEngineName(engine).c_str(), held, r + 1, num(f.Product), num(f.W1), num(f.W2), num(f.W3),
                   num(f.Fill), num(f.BareFill));
       std::fflush(stdout);
       runs.push_back(f);
@@ -458,28 +499,31 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
     m.RatioW2 = pick(&Figures::RatioW2);
     m.RatioW1 = pick(&Figures::RatioW1);
     m.RatioFill = pick(&Figures::RatioFill);
-    medians[engine] = m;
-    engines.push_back(engine);
+    medians[{engine, held}] = m;
+    engines.push_back({engine, held});
   }
 
-  std::printf("\n%d persons saved, %d filled; medians of %d runs (seconds; ratios are medians of each run's "
-              "ratio)\n",
+  std::printf("\n%d persons saved beside the contacts held, %d filled; medians of %d runs (seconds; ratios are "
+              "medians of each run's ratio)\n",
               kPersons, kFilled, kRepeats);
-  std::printf("%-12s %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n", "engine", "save", "W1", "W2", "W3", "/W2",
+  std::printf("%-12s %10s %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n", "engine", "contacts", "save", "W1", "W2", "W3", "/W2",
               "/W1", "/W3", "fill", "bare", "ratio");
-  for (QVTestEngine engine : engines) {
-    const Figures &m = medians[engine];
-    std::printf("%-12s %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n", QVTestEngineName(engine).c_str(),
+  for (const Measured &measured : engines) {
+    const Figures &m = medians[measured];
+    std::printf("%-12s %10d %10s %10s %10s %10s %8s %8s %8s %10s %10s %8s\n",
+                QVTestEngineName(measured.first).c_str(), measured.second,
                 num(m.Product), num(m.W1), num(m.W2), num(m.W3), num(m.RatioW2), num(m.RatioW1), num(m.RatioW3),
                 num(m.Fill), num(m.BareFill), num(m.RatioFill));
   }
-  for (QVTestEngine engine : engines) {
-    const Figures &m = medians[engine];
-    const std::string name = QVTestEngineName(engine);
-    std::printf("save engine=%s product_s=%s w1_s=%s w2_s=%s w3_s=%s ratio_w2=%s ratio_w1=%s ratio_w3=%s\n",
-                name.c_str(), num(m.Product, 3), num(m.W1, 3), num(m.W2, 3), num(m.W3, 3), num(m.RatioW2),
+  for (const Measured &measured : engines) {
+    const Figures &m = medians[measured];
+    const std::string name = QVTestEngineName(measured.first);
+    std::printf("save engine=%s contacts=%d product_s=%s w1_s=%s w2_s=%s w3_s=%s ratio_w2=%s ratio_w1=%s "
+                "ratio_w3=%s\n",
+                name.c_str(), measured.second, num(m.Product, 3), num(m.W1, 3), num(m.W2, 3), num(m.W3, 3), num(m.RatioW2),
                 num(m.RatioW1), num(m.RatioW3));
-    std::printf("fill engine=%s product_s=%s bare_s=%s ratio=%s\n", name.c_str(), num(m.Fill, 3),
+    std::printf("fill engine=%s contacts=%d product_s=%s bare_s=%s ratio=%s\n", name.c_str(), measured.second,
+                num(m.Fill, 3),
                 num(m.BareFill, 3), num(m.RatioFill));
   }
 }

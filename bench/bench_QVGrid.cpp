@@ -1,10 +1,14 @@
-// The main contact grid's first screen and a jump to the middle of a
-// million contacts, read through the grid model with row security, against
-// the bare indexed statement (ORDER BY on the index, 100 rows) through the
-// same driver in the same run. Run by hand (see the README):
+// The main contact grid's first screen and a jump to the middle, read
+// through the grid model with row security, against the bare indexed
+// statement (ORDER BY on the index, 100 rows) through the same driver in
+// the same run, on databases made by the product's own creation holding
+// 10,000 and 100,000 contacts (1,000,000 with QV_BENCH_LARGE=1). Run by
+// hand (see the README):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVGrid -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
+#include "BenchContacts.h"
+#include "BenchDatabase.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
@@ -21,7 +25,6 @@
 
 namespace {
 
-constexpr int kContacts = 1000000;
 constexpr int kRuns = 7;
 
 // The median of several runs, in milliseconds.
@@ -43,16 +46,14 @@ struct Figures
   double First = 0, BareFirst = 0, Middle = 0, BareMiddle = 0;
 };
 
-Figures measure(QVTestEngine aEngine)
+Figures measure(QVTestEngine aEngine, int aContacts)
 {
   Figures f;
-  auto con = QVTestConnect(aEngine);
+  auto con = QVBench::ProductDatabase(aEngine);
   if (!con)
     return f;
   const TADOProviderType provider = QVTestEngineProvider(aEngine);
-  if (!QVGridFixture::CreateSchema(provider, *con))
-    return f;
-  QVGridFixture::FillManyContacts(provider, *con, kContacts);
+  QVBench::FillSalesContacts(provider, *con, aContacts);
 
   const QString order = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
                                                                    : QStringLiteral("UPPER(NA_DISPLAYNAME)");
@@ -94,7 +95,7 @@ Figures measure(QVTestEngine aEngine)
     benchmark::DoNotOptimize(model.KeyAt(99));
   });
 
-  const int middle = kContacts / 2;
+  const int middle = aContacts / 2;
   f.BareMiddle = medianMs([&] { bare(middle); });
   TQVGridModel model(con.get());
   EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy));
@@ -105,7 +106,6 @@ Figures measure(QVTestEngine aEngine)
     benchmark::DoNotOptimize(model.KeyAt(middle + page * TQVGridModel::PageSize));
     ++page;
   });
-  QVGridFixture::DropSchema(*con);
   return f;
 }
 
@@ -115,17 +115,39 @@ TEST(BenchQVGrid, FirstScreenAndMiddleAgainstTheBareIndexedQuery)
 {
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
-  std::vector<std::pair<QVTestEngine, Figures>> all;
-  for (QVTestEngine engine : QVAllTestEngines())
-    all.emplace_back(engine, measure(engine));
+  const int sizes[] = {10000, std::getenv("QV_BENCH_LARGE") ? 1000000 : 100000};
+  struct Row
+  {
+    QVTestEngine Engine;
+    int Contacts;
+    Figures F;
+  };
+  std::vector<Row> all;
+  for (QVTestEngine engine : QVAllTestEngines()) {
+    if (!QVTestEngineMissing(engine).isEmpty()) {
+      std::printf("%s: skipped (%s)\n", QVTestEngineName(engine).c_str(), qPrintable(QVTestEngineMissing(engine)));
+      continue;
+    }
+    for (int contacts : sizes) {
+      all.push_back({engine, contacts, measure(engine, contacts)});
+      ASSERT_FALSE(HasFatalFailure());
+    }
+  }
 
-  std::printf("\n%-12s %10s %10s %7s %10s %10s %7s\n", "engine", "first ms", "bare ms", "ratio", "middle ms",
-              "bare ms", "ratio");
-  for (const auto &[engine, f] : all)
-    std::printf("%-12s %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", QVTestEngineName(engine).c_str(), f.First,
-                f.BareFirst, f.BareFirst > 0 ? f.First / f.BareFirst : 0.0, f.Middle, f.BareMiddle,
-                f.BareMiddle > 0 ? f.Middle / f.BareMiddle : 0.0);
-  for (const auto &[engine, f] : all)
-    std::printf("grid engine=%s first_screen_ms=%.2f bare_ms=%.2f ratio=%.2f\n", QVTestEngineName(engine).c_str(),
-                f.First, f.BareFirst, f.BareFirst > 0 ? f.First / f.BareFirst : 0.0);
+  // QString::number, not printf's %f: the locale must not turn the
+  // figures into decimal commas.
+  auto num = [](double aValue) { return QString::number(aValue, 'f', 2).toStdString(); };
+  auto ratio = [](double aValue, double aBase) { return aBase > 0 ? aValue / aBase : 0.0; };
+  std::printf("\n%-12s %10s %10s %10s %7s %10s %10s %7s\n", "engine", "contacts", "first ms", "bare ms", "ratio",
+              "middle ms", "bare ms", "ratio");
+  for (const Row &r : all)
+    std::printf("%-12s %10d %10s %10s %7s %10s %10s %7s\n", QVTestEngineName(r.Engine).c_str(), r.Contacts,
+                num(r.F.First).c_str(), num(r.F.BareFirst).c_str(), num(ratio(r.F.First, r.F.BareFirst)).c_str(),
+                num(r.F.Middle).c_str(), num(r.F.BareMiddle).c_str(), num(ratio(r.F.Middle, r.F.BareMiddle)).c_str());
+  for (const Row &r : all)
+    std::printf("grid engine=%s contacts=%d first_screen_ms=%s bare_ms=%s ratio=%s middle_ms=%s bare_middle_ms=%s "
+                "middle_ratio=%s\n",
+                QVTestEngineName(r.Engine).c_str(), r.Contacts, num(r.F.First).c_str(), num(r.F.BareFirst).c_str(),
+                num(ratio(r.F.First, r.F.BareFirst)).c_str(), num(r.F.Middle).c_str(), num(r.F.BareMiddle).c_str(),
+                num(ratio(r.F.Middle, r.F.BareMiddle)).c_str());
 }

@@ -10,6 +10,7 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Scale -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
+#include "BenchContacts.h"
 #include "BenchDatabase.h"
 #include "ContactDisplay.h"
 #include "MainGridEVFrame.h"
@@ -71,43 +72,7 @@ protected:
   {
     fBench = QVBench::ProductDatabase(GetParam(), &DB);
     ASSERT_TRUE(fBench);
-    const TADOProviderType p = DB.Provider;
-    QVGridFixture::FillManyContacts(p, *fBench, aCount);
-    const QString phoneNo = TQVDBDataFiller::SQLConcat(p, {QStringLiteral("'555-'"), QStringLiteral("NA_KEY")});
-    const QString mail = TQVDBDataFiller::SQLConcat(p, {QStringLiteral("'c'"), QStringLiteral("NA_KEY"),
-                                                        QStringLiteral("'@example.com'")});
-    constexpr int kSlice = 50000;
-    for (int from = 0; from < aCount; from += kSlice) {
-      const QString range = QStringLiteral(" FROM QV_NAME WHERE NA_KEY > %1 AND NA_KEY <= %2").arg(from).arg(from + kSlice);
-      QVTestExec(*fBench,
-                 {QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_AREACODE, "
-                                 "PH_RO, PH_CONTROL) SELECT NA_KEY * 2, NA_KEY, 'Office', ") +
-                      phoneNo + QStringLiteral(", '212', 0, 'p'") + range,
-                  QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_AREACODE, "
-                                 "PH_RO, PH_CONTROL) SELECT NA_KEY * 2 + 1, NA_KEY, 'Mobile', ") +
-                      phoneNo + QStringLiteral(", '917', 0, 'q'") + range,
-                  QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, "
-                                 "AD_EMAIL, AD_RO, AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Home', 'Elm 1', "
-                                 "'Springfield', ") +
-                      mail + QStringLiteral(", 0, 'a'") + range,
-                  QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) "
-                                 "SELECT NA_KEY * 4, NA_KEY, NA_KEY * 2, 200, 'r'") + range,
-                  QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) "
-                                 "SELECT NA_KEY * 4 + 1, NA_KEY, NA_KEY, 100, 'r'") + range,
-                  QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL) "
-                                 "SELECT NA_KEY * 4 + 2, NA_KEY, NA_KEY, 101, 'r'") + range,
-                  QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) SELECT NA_KEY, 'Called "
-                                 "about the offer', 0, 'o'") + range,
-                  QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
-                                 "HI_SUBJECT, HI_CONTROL) SELECT NA_KEY, NA_KEY, NA_KEY, 1, '2026-02-01 09:00:00', "
-                                 "'Call', 'h'") + range,
-                  QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
-                      .arg(from)
-                      .arg(from + kSlice)});
-    }
-    QVTestExec(*fBench, {p == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK, QV_PHONE, QV_ADDRESS, "
-                                                    "QV_PRIMARY, QV_NOTE, QV_HISTORY")
-                                    : QStringLiteral("ANALYZE")});
+    QVBench::FillSalesContacts(DB.Provider, *fBench, aCount);
     ASSERT_EQ(open(), QString());
   }
 

@@ -62,6 +62,13 @@ else
     chmod 755 "$MY"
   fi
 fi
+# MariaDB reads its data past the system's file cache (O_DIRECT) and ships
+# with a 128 MB buffer pool: a benchmark's million contacts (about 2 GB)
+# then came from disk at every step, while PostgreSQL and SQLite found the
+# same pages in the system's cache. Benchmark runs give it a pool that holds
+# them, as a server for a database of that size is set up;
+# QV_BENCH_MARIADB_POOL sets another size (128M: the shipped one).
+[ -z "${QV_RUN_BENCH:-}" ] || MY_RELAXED="--innodb-buffer-pool-size=${QV_BENCH_MARIADB_POOL:-3G}"
 
 # --- PostgreSQL 15 through its ODBC data source --------------------------
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
