@@ -11,9 +11,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -41,10 +43,12 @@ QString uniqueName()
 }
 
 // An administrative connection over each engine's native driver, used only
-// to make and drop the per-process databases.
-QSqlDatabase adminConnection(QVTestEngine aEngine, QString &aError)
+// to make, copy and drop the per-process databases. A copy changes its
+// connection's session (current database, key checks, modes), so it runs
+// on a connection of its own (aPurpose).
+QSqlDatabase adminConnection(QVTestEngine aEngine, QString &aError, const char *aPurpose = "admin")
 {
-  const QString name = QStringLiteral("qv_test_admin_%1").arg(int(aEngine));
+  const QString name = QStringLiteral("qv_test_%1_%2").arg(QLatin1String(aPurpose)).arg(int(aEngine));
   if (QSqlDatabase::contains(name)) {
     QSqlDatabase db = QSqlDatabase::database(name);
     if (db.isOpen())
@@ -68,6 +72,212 @@ QSqlDatabase adminConnection(QVTestEngine aEngine, QString &aError)
   if (!db.open())
     aError = db.lastError().text();
   return db;
+}
+
+QString quotedName(const QString &aName)
+{
+  QString name = aName;
+  name.replace(QLatin1Char('`'), QStringLiteral("``"));
+  return QLatin1Char('`') + name + QLatin1Char('`');
+}
+
+// The rows of a catalogue query about one database: each '?' is bound to
+// its name.
+QList<QStringList> catalogueRows(QSqlDatabase &aCon, const QString &aSQL, const QString &aSchema, QString &aError)
+{
+  QSqlQuery q(aCon);
+  q.setForwardOnly(true);
+  q.prepare(aSQL);
+  for (int i = aSQL.count(QLatin1Char('?')); i > 0; --i)
+    q.addBindValue(aSchema);
+  QList<QStringList> rows;
+  if (!q.exec()) {
+    aError = aSQL + QStringLiteral(": ") + q.lastError().text();
+    return rows;
+  }
+  while (q.next()) {
+    QStringList row;
+    for (int c = 0; c < q.record().count(); ++c)
+      row << q.value(c).toString();
+    rows << row;
+  }
+  return rows;
+}
+
+// Objects of a MariaDB database that copyMariaDBDatabase does not make.
+QString mariaDBUncopyable(QSqlDatabase &aCon, const QString &aSchema)
+{
+  QString error;
+  const QList<QStringList> rows = catalogueRows(
+      aCon,
+      QStringLiteral("SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                     "TABLE_TYPE NOT IN ('BASE TABLE', 'VIEW') UNION ALL SELECT 'EVENT', EVENT_NAME FROM "
+                     "information_schema.EVENTS WHERE EVENT_SCHEMA = ?"),
+      aSchema, error);
+  if (!error.isEmpty())
+    return error;
+  QStringList found;
+  for (const QStringList &row : rows)
+    found << row.join(QLatin1Char(' '));
+  return found.join(QStringLiteral(", "));
+}
+
+// MariaDB cannot copy a database, and making the product's tables again
+// is what a fixture saves. The copy is made on the server from what the
+// server shows of the original, so whatever the creation makes is carried
+// over without a list here: each table as SHOW CREATE TABLE gives it
+// (columns, generated and invisible ones, indexes, keys with their rules,
+// counters, collations, table options), its rows without the generated
+// columns, then routines, views and triggers, each made with the modes and
+// character sets it was made with. Key checks are off, so tables come in
+// any order; triggers come last, so copying the rows fires none of them.
+QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
+{
+  QString error;
+  QSqlDatabase con = adminConnection(QVTestEngine::MariaDB, error, "copy");
+  if (!error.isEmpty())
+    return error;
+  const QString uncopyable = mariaDBUncopyable(con, aFrom);
+  if (!uncopyable.isEmpty())
+    return QStringLiteral("the copy does not make ") + uncopyable;
+  QSqlQuery q(con);
+  q.setForwardOnly(true);
+  const auto run = [&](const QString &aSQL) {
+    if (q.exec(aSQL))
+      return true;
+    error = aSQL + QStringLiteral(": ") + q.lastError().text();
+    return false;
+  };
+  const auto rowsOf = [&](const QString &aSQL) { return catalogueRows(con, aSQL, aFrom, error); };
+
+  // Key checks off (see above); a zero in a counter column stays a zero.
+  if (!run(QStringLiteral("SET SESSION foreign_key_checks = 0")) ||
+      !run(QStringLiteral("SET SESSION sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')")) ||
+      !run(QStringLiteral("SET NAMES utf8mb4")) || !run(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
+    return error;
+  const QString baseMode = q.value(0).toString();
+  q.finish();
+
+  const QList<QStringList> schema = rowsOf(QStringLiteral(
+      "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"));
+  const QList<QStringList> tables = rowsOf(QStringLiteral(
+      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'BASE TABLE' ORDER "
+      "BY TABLE_NAME"));
+  std::map<QString, QStringList> stored; // the columns a row copy writes
+  for (const QStringList &c : rowsOf(QStringLiteral(
+           "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? AND IS_GENERATED = "
+           "'NEVER' ORDER BY TABLE_NAME, ORDINAL_POSITION")))
+    stored[c[0]] << quotedName(c[1]);
+  const QList<QStringList> routines = rowsOf(QStringLiteral(
+      "SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ? ORDER BY "
+      "ROUTINE_NAME"));
+  const QList<QStringList> views = rowsOf(
+      QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"));
+  // In the order they run in.
+  const QList<QStringList> triggers = rowsOf(QStringLiteral(
+      "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? ORDER BY EVENT_OBJECT_TABLE, "
+      "ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER"));
+  if (!error.isEmpty())
+    return error;
+  if (schema.size() != 1)
+    return QStringLiteral("no database ") + aFrom;
+
+  // Shown from inside the original, so that its own objects are named
+  // without it, and made inside the copy.
+  struct Shown
+  {
+    QString Create, SQLMode, Client, Collation;
+  };
+  const auto show = [&](const QString &aKind, const QString &aName, int aCreateColumn, int aModeColumn) {
+    std::optional<Shown> shown;
+    if (!run(QStringLiteral("SHOW CREATE %1 %2").arg(aKind, quotedName(aName))))
+      return shown;
+    if (!q.next()) {
+      error = QStringLiteral("SHOW CREATE %1 %2 gave nothing").arg(aKind, aName);
+      return shown;
+    }
+    const QSqlRecord r = q.record();
+    const auto named = [&](const char *aColumn) {
+      const int i = r.indexOf(QLatin1String(aColumn));
+      return i < 0 ? QString() : q.value(i).toString();
+    };
+    shown = Shown{q.value(aCreateColumn).toString(), aModeColumn < 0 ? baseMode : q.value(aModeColumn).toString(),
+                  named("character_set_client"), named("collation_connection")};
+    q.finish();
+    return shown;
+  };
+  // Tables have no modes or character sets of their own; views carry no
+  // modes.
+  std::vector<Shown> shownTables, shownRoutines, shownViews, shownTriggers;
+  const auto showAll = [&](const QList<QStringList> &aNames, const QString &aKind, int aCreate, int aMode,
+                           std::vector<Shown> &aOut) {
+    for (const QStringList &n : aNames) {
+      const std::optional<Shown> shown =
+          show(aKind.isEmpty() ? n[0] : aKind, aKind.isEmpty() ? n[1] : n[0], aCreate, aMode);
+      if (!shown)
+        return false;
+      aOut.push_back(*shown);
+    }
+    return true;
+  };
+  if (!run(QStringLiteral("USE ") + quotedName(aFrom)) ||
+      !showAll(tables, QStringLiteral("TABLE"), 1, -1, shownTables) ||
+      !showAll(routines, QString(), 2, 1, shownRoutines) || !showAll(views, QStringLiteral("VIEW"), 1, -1, shownViews) ||
+      !showAll(triggers, QStringLiteral("TRIGGER"), 2, 1, shownTriggers))
+    return error;
+
+  // Only tables that hold rows are copied row by row, asked in one go.
+  QStringList filled;
+  if (!tables.isEmpty()) {
+    QStringList probes;
+    for (const QStringList &t : tables)
+      probes << QStringLiteral("(SELECT '%1' FROM %2 LIMIT 1)")
+                    .arg(QString(t[0]).replace(QLatin1Char('\''), QStringLiteral("''")), quotedName(t[0]));
+    if (!run(probes.join(QStringLiteral(" UNION ALL "))))
+      return error;
+    while (q.next())
+      filled << q.value(0).toString();
+    q.finish();
+  }
+
+  const auto make = [&](const Shown &aShown) {
+    QString mode = aShown.SQLMode;
+    mode.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return run(QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode)) &&
+           (aShown.Client.isEmpty() || run(QStringLiteral("SET NAMES %1 COLLATE %2").arg(aShown.Client, aShown.Collation))) &&
+           run(aShown.Create);
+  };
+  if (!run(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3")
+               .arg(quotedName(aTo), schema[0][0], schema[0][1])) ||
+      !run(QStringLiteral("USE ") + quotedName(aTo)))
+    return error;
+  for (const Shown &t : shownTables)
+    if (!make(t))
+      return error;
+  for (const QString &t : filled) {
+    const QString columns = stored[t].join(QStringLiteral(", "));
+    if (!run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%1").arg(quotedName(t), columns, quotedName(aFrom))))
+      return error;
+  }
+  for (const Shown &r : shownRoutines)
+    if (!make(r))
+      return error;
+  // A view over another view needs that one first: each round makes what
+  // it can, until a round makes nothing.
+  while (!shownViews.empty()) {
+    std::vector<Shown> waiting;
+    for (const Shown &v : shownViews)
+      if (!make(v))
+        waiting.push_back(v);
+    if (waiting.size() == shownViews.size())
+      return error;
+    error.clear();
+    shownViews = waiting;
+  }
+  for (const Shown &t : shownTriggers)
+    if (!make(t))
+      return error;
+  return {};
 }
 
 // How a database is made: its text encoding (the engine's default when
@@ -146,8 +356,15 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
       return {};
     }
     QSqlQuery q(admin);
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
-                    .arg(d.DBName, aOptions.Encoding.isEmpty() ? QStringLiteral("utf8mb4") : aOptions.Encoding))) {
+    if (!aOptions.Template.isEmpty()) {
+      const QString copyError = copyMariaDBDatabase(aOptions.Template, d.DBName);
+      if (!copyError.isEmpty()) {
+        ADD_FAILURE() << "copying the database " << aOptions.Template.toStdString() << ": " << copyError.toStdString();
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(d.DBName));
+        return {};
+      }
+    } else if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
+                           .arg(d.DBName, aOptions.Encoding.isEmpty() ? QStringLiteral("utf8mb4") : aOptions.Encoding))) {
       ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
       return {};
     }
@@ -255,10 +472,7 @@ QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString
 QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixture,
                                      const std::function<QString(const QVTestDatabase &)> &aMake)
 {
-  const QString folder = env("QV_TEST_FIXTURE_DIR");
-  // MariaDB copies no database: its tables would have to be made again,
-  // which is what the fixture saves.
-  if (folder.isEmpty() || aEngine == QVTestEngine::MariaDB || !QVTestEngineMissing(aEngine).isEmpty()) {
+  const auto makeOwn = [&]() -> QVTestDatabase {
     QVTestDatabase d = makeDatabase(aEngine);
     if (d.Server.isEmpty())
       return d;
@@ -268,7 +482,10 @@ QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixtu
       return {};
     }
     return d;
-  }
+  };
+  const QString folder = env("QV_TEST_FIXTURE_DIR");
+  if (folder.isEmpty() || !QVTestEngineMissing(aEngine).isEmpty())
+    return makeOwn();
   // The fixture's name belongs to this run's folder, so that a server or
   // folder kept from an older run (and older code) is never copied from.
   const QString tag = QString::fromLatin1(
@@ -308,8 +525,35 @@ QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixtu
       }
     }
   }
+  QVTestDatabase fixture;
+  fixture.Provider = QVTestEngineProvider(aEngine);
+  fixture.Server = name;
+  if (aEngine != QVTestEngine::SQLite)
+    fixture.DBName = name;
+  // A fixture holding what the server-side copy cannot make (asked once
+  // per process) is made anew for each test instead, as without a run.
+  static std::map<QString, bool> copyable;
+  auto it = copyable.find(name);
+  if (it == copyable.end())
+    it = copyable.emplace(name, QVTestCopyMisses(aEngine, fixture).isEmpty()).first;
+  if (!it->second)
+    return makeOwn();
+  return QVTestNewCopyOf(aEngine, fixture);
+}
+
+QString QVTestCopyMisses(QVTestEngine aEngine, const QVTestDatabase &aSource)
+{
+  if (aEngine != QVTestEngine::MariaDB)
+    return {};
+  QString error;
+  QSqlDatabase admin = adminConnection(aEngine, error);
+  return error.isEmpty() ? mariaDBUncopyable(admin, aSource.DBName) : error;
+}
+
+QVTestDatabase QVTestNewCopyOf(QVTestEngine aEngine, const QVTestDatabase &aSource)
+{
   MakeOptions options;
-  options.Template = name;
+  options.Template = aEngine == QVTestEngine::SQLite ? aSource.Server : aSource.DBName;
   return makeDatabase(aEngine, options);
 }
 

@@ -40,12 +40,23 @@ QVTestDatabase QVTestNewDatabaseWithEncoding(QVTestEngine aEngine, const QString
 // A new database, dropped when the process ends, as aMake leaves a new
 // empty one (aMake answers an error text, empty when it succeeded). Within
 // a test run (QV_TEST_FIXTURE_DIR names its folder) aMake runs once per
-// engine and fixture name, and each database is a copy of what it made: a
-// template database on PostgreSQL, a copied file on SQLite. MariaDB has no
-// way to copy a database, so there, and outside a test run, aMake runs for
-// every database. aMake must close every connection it opened.
+// engine and fixture name, and each database is a copy of what it made
+// (see QVTestNewCopyOf); outside a test run, or where the copy would miss
+// something, aMake runs for every database. aMake must close every
+// connection it opened.
 QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixture,
                                      const std::function<QString(const QVTestDatabase &)> &aMake);
+
+// A new database, dropped when the process ends, holding what aSource
+// holds: a copied file on SQLite, a template database on PostgreSQL (no
+// connection may be open on aSource), on MariaDB, which cannot copy a
+// database, a copy made on the server from its catalogue. Empty Server,
+// with a test failure added, when it could not be made.
+QVTestDatabase QVTestNewCopyOf(QVTestEngine aEngine, const QVTestDatabase &aSource);
+
+// What of aSource a copy would leave out (MariaDB: sequences, events,
+// system-versioned tables), empty when nothing.
+QString QVTestCopyMisses(QVTestEngine aEngine, const QVTestDatabase &aSource);
 
 // Why the engine cannot be reached, or empty when it can.
 QString QVTestEngineMissing(QVTestEngine aEngine);

@@ -399,13 +399,17 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
 
 QVTestDatabase QVTestNewCreatedDatabase(QVTestEngine aEngine, const QString &aName)
 {
-  return QVTestNewDatabaseFrom(aEngine, QStringLiteral("created:") + aName, [&aName](const QVTestDatabase &aDB) {
-    const std::unique_ptr<TQVADOConnection> con = QVTestConnect(aDB);
-    if (!con->Connected())
-      return con->ConnectErrors;
-    TQVDBManager m(con.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
-    return m.CreateNewDB(true, aName, QString(), false);
-  });
+  return QVTestNewDatabaseFrom(aEngine, QStringLiteral("created:") + aName,
+                               [&aName](const QVTestDatabase &aDB) { return QVTestRunCreation(aDB, aName); });
+}
+
+QString QVTestRunCreation(const QVTestDatabase &aDB, const QString &aName)
+{
+  const std::unique_ptr<TQVADOConnection> con = QVTestConnect(aDB);
+  if (!con->Connected())
+    return con->ConnectErrors;
+  TQVDBManager m(con.get(), nullptr, nullptr, QStringLiteral("tst_DBCreate.vzl"), QStringLiteral("QVDBCreate.txt"));
+  return m.CreateNewDB(true, aName, QString(), false);
 }
 
 bool QVTestCreateContactView(TQVADOConnection &aCon)

@@ -22,10 +22,13 @@ QStringList QVTestKnownTables();
 
 // A new database as the creation code makes it for a user: foreign keys,
 // the name aName, no master password, the default tabs and sample rows.
-// It is a copy of one made once per engine and test run where the engine
-// can copy a database (see QVTestNewDatabaseFrom). Empty Server, with a
-// test failure added, when it could not be made.
+// Within a test run it is a copy of one made once per engine (see
+// QVTestNewDatabaseFrom). Empty Server, with a test failure added, when it
+// could not be made.
 QVTestDatabase QVTestNewCreatedDatabase(QVTestEngine aEngine, const QString &aName);
+// Runs that creation on the empty database aDB; answers its error text,
+// empty when it succeeded.
+QString QVTestRunCreation(const QVTestDatabase &aDB, const QString &aName);
 
 // Makes the contact view QV_CONTACT anew, as opening a database does.
 bool QVTestCreateContactView(TQVADOConnection &aCon);
