@@ -34,6 +34,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
@@ -450,9 +451,18 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
   std::vector<Measured> engines;
   const int sizes[] = {10000, std::getenv("QV_BENCH_LARGE") ? 1000000 : 100000};
   std::vector<Measured> plan;
+  // A short run can keep to some engines and one size: QV_BENCH_ENGINES
+  // names them as the table prints them ("PostgreSQL,MariaDB"),
+  // QV_BENCH_HELD the contacts held.
+  const QStringList onlyEngines =
+      QString::fromLocal8Bit(qgetenv("QV_BENCH_ENGINES")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  const int onlyHeld = envInt("QV_BENCH_HELD", 0);
   for (QVTestEngine engine : QVAllTestEngines())
     for (int held : sizes)
-      plan.push_back({engine, held});
+      if ((onlyEngines.isEmpty() ||
+           onlyEngines.contains(QString::fromStdString(QVTestEngineName(engine)), Qt::CaseInsensitive)) &&
+          (onlyHeld == 0 || onlyHeld == held))
+        plan.push_back({engine, held});
   for (const auto &[engine, held] : plan) {
     gHeld = held;
     if (!QVTestEngineMissing(engine).isEmpty()) {
