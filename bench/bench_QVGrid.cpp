@@ -1,8 +1,8 @@
 // The main contact grid's first screen and a jump to the middle, read
 // through the grid model with row security, against the bare indexed
-// statement (ORDER BY on the index, 100 rows) through the same driver in
-// the same run, on databases made by the product's own creation holding
-// 10,000 and 100,000 contacts (1,000,000 with QV_BENCH_LARGE=1). Run by
+// statement of the same rows and columns (ORDER BY on the index, 100 rows,
+// the company name joined) through the same driver in the same run, on
+// databases made by the product's own creation holding 10,000 and 100,000 contacts (1,000,000 with QV_BENCH_LARGE=1). Run by
 // hand (see the README):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_QVGrid -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +46,7 @@ double medianMs(const std::function<void()> &aWork)
 
 struct Figures
 {
-  double First = 0, BareFirst = 0, Middle = 0, BareMiddle = 0;
+  double First = 0, BareFirst = 0, BareTable = 0, Middle = 0, BareMiddle = 0;
 };
 
 Figures measure(QVTestEngine aEngine, int aContacts)
@@ -60,8 +63,9 @@ Figures measure(QVTestEngine aEngine, int aContacts)
   auto bare = [&](int aOffset) {
     auto q = con->MakeQuery();
     // The values the grid selects, read from the table alone in the
-    // index's order: what the view, the company join and row security add
-    // is what the ratio shows.
+    // index's order (no company name), through the program's query layer:
+    // the baseline of the middle page, and a second one of the first
+    // screen.
     q->SetSQL(QStringLiteral("SELECT NA_KEY, NA_CONTYPE, NA_DISPLAYNAME, NA_FNAME, NA_LNAME, NA_DISPLAYNAME AS "
                              "NA_ORGANIZATIONNAME, (case when NA_CONTYPE <> 1 then NA_CONTYPE else case when "
                              "NA_GENDER = 'Female' then 1 when NA_GENDER = 'Male' then 0 else 6 end end) AS "
@@ -86,8 +90,39 @@ Figures measure(QVTestEngine aEngine, int aContacts)
   const QString keySQL = builder.GetKeySQLValue();
   const QString keyOrderBy = builder.GetKeyOrderByValue();
 
-  bare(0); // warm the caches of both paths alike
-  f.BareFirst = medianMs([&] { bare(0); });
+  // The first screen's own work, stated bare: the rows and columns the
+  // grid shows (the company name through the link, one index lookup each)
+  // of the active contacts in the index's order, prepared once and read
+  // forward only with the driver alone.
+  const QString sortOn = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("N.NA_DISPLAYNAME_UP")
+                                                                    : QStringLiteral("UPPER(N.NA_DISPLAYNAME)");
+  QSqlQuery screen(con->Database());
+  screen.setForwardOnly(true);
+  EXPECT_TRUE(screen.prepare(
+      QStringLiteral("SELECT N.NA_KEY, N.NA_CONTYPE, N.NA_DISPLAYNAME, N.NA_FNAME, N.NA_LNAME, C.NA_DISPLAYNAME AS "
+                     "NA_ORGANIZATIONNAME, (case when N.NA_CONTYPE <> 1 then N.NA_CONTYPE else case when N.NA_GENDER "
+                     "= 'Female' then 1 when N.NA_GENDER = 'Male' then 0 else 6 end end) AS NA_PICTURE, ") +
+      sortOn +
+      QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(N.NA_FNAME) AS NA_FIRSTNAME_UP, UPPER(N.NA_LNAME) AS "
+                     "NA_LASTNAME_UP, UPPER(C.NA_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP FROM QV_NAME N LEFT JOIN "
+                     "QV_NAME_LINK L ON L.NL_NA_SUB_KEY = N.NA_KEY LEFT JOIN QV_NAME C ON C.NA_KEY = L.NL_NA_KEY "
+                     "WHERE N.NA_ACTIVE = 1 ORDER BY ") +
+      sortOn + QStringLiteral(", N.NA_KEY") + TQVSQL::PageClause(provider, 100, 0)))
+      << screen.lastError().text().toStdString();
+  auto bareScreen = [&] {
+    EXPECT_TRUE(screen.exec()) << screen.lastError().text().toStdString();
+    const int columns = screen.record().count();
+    int rows = 0;
+    for (; screen.next(); ++rows)
+      for (int i = 0; i < columns; ++i)
+        benchmark::DoNotOptimize(screen.value(i));
+    EXPECT_EQ(rows, 100);
+  };
+
+  bare(0); // warm the caches of every path alike
+  bareScreen();
+  f.BareFirst = medianMs(bareScreen);
+  f.BareTable = medianMs([&] { bare(0); });
   f.First = medianMs([&] {
     TQVGridModel model(con.get());
     EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy)) << model.LastError().toStdString();
@@ -138,16 +173,18 @@ TEST(BenchQVGrid, FirstScreenAndMiddleAgainstTheBareIndexedQuery)
   // figures into decimal commas.
   auto num = [](double aValue) { return QString::number(aValue, 'f', 2).toStdString(); };
   auto ratio = [](double aValue, double aBase) { return aBase > 0 ? aValue / aBase : 0.0; };
-  std::printf("\n%-12s %10s %10s %10s %7s %10s %10s %7s\n", "engine", "contacts", "first ms", "bare ms", "ratio",
-              "middle ms", "bare ms", "ratio");
+  std::printf("\n%-12s %10s %10s %10s %7s %10s %7s %10s %10s %7s\n", "engine", "contacts", "first ms", "bare ms",
+              "ratio", "table ms", "ratio", "middle ms", "bare ms", "ratio");
   for (const Row &r : all)
-    std::printf("%-12s %10d %10s %10s %7s %10s %10s %7s\n", QVTestEngineName(r.Engine).c_str(), r.Contacts,
+    std::printf("%-12s %10d %10s %10s %7s %10s %7s %10s %10s %7s\n", QVTestEngineName(r.Engine).c_str(), r.Contacts,
                 num(r.F.First).c_str(), num(r.F.BareFirst).c_str(), num(ratio(r.F.First, r.F.BareFirst)).c_str(),
-                num(r.F.Middle).c_str(), num(r.F.BareMiddle).c_str(), num(ratio(r.F.Middle, r.F.BareMiddle)).c_str());
+                num(r.F.BareTable).c_str(), num(ratio(r.F.First, r.F.BareTable)).c_str(), num(r.F.Middle).c_str(),
+                num(r.F.BareMiddle).c_str(), num(ratio(r.F.Middle, r.F.BareMiddle)).c_str());
   for (const Row &r : all)
-    std::printf("grid engine=%s contacts=%d first_screen_ms=%s bare_ms=%s ratio=%s middle_ms=%s bare_middle_ms=%s "
-                "middle_ratio=%s\n",
+    std::printf("grid engine=%s contacts=%d first_screen_ms=%s bare_ms=%s ratio=%s table_ms=%s table_ratio=%s "
+                "middle_ms=%s bare_middle_ms=%s middle_ratio=%s\n",
                 QVTestEngineName(r.Engine).c_str(), r.Contacts, num(r.F.First).c_str(), num(r.F.BareFirst).c_str(),
-                num(ratio(r.F.First, r.F.BareFirst)).c_str(), num(r.F.Middle).c_str(), num(r.F.BareMiddle).c_str(),
+                num(ratio(r.F.First, r.F.BareFirst)).c_str(), num(r.F.BareTable).c_str(),
+                num(ratio(r.F.First, r.F.BareTable)).c_str(), num(r.F.Middle).c_str(), num(r.F.BareMiddle).c_str(),
                 num(ratio(r.F.Middle, r.F.BareMiddle)).c_str());
 }
