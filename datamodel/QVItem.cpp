@@ -6,6 +6,7 @@
 #include "Records.h"
 #include "internal/QVSavePacing_p.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
@@ -111,7 +112,7 @@ private:
 
 QString TQVGUID::GenerateControl()
 {
-  // A version 4 UUID as upper-case hex groups without braces.
+  // Upper-case hex groups without braces.
 #ifdef Q_OS_UNIX
   static const bool watchesForks = [] {
     pthread_atfork(nullptr, nullptr, [] { gForkGeneration.fetch_add(1, std::memory_order_relaxed); });
@@ -121,8 +122,14 @@ QString TQVGUID::GenerateControl()
 #endif
   thread_local TGuidBytes source;
   uchar b[16];
-  source.Take(b, 16);
-  b[6] = uchar((b[6] & 0x0F) | 0x40);
+  source.Take(b + 6, 10);
+  // The first 48 bits count milliseconds (a version 7 UUID): every control
+  // column is indexed, and a new row's value then lands beside the last
+  // one's instead of on a random page of an index that outgrew memory.
+  const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+  for (int i = 0; i < 6; ++i)
+    b[i] = uchar(ms >> (8 * (5 - i)));
+  b[6] = uchar((b[6] & 0x0F) | 0x70);
   b[8] = uchar((b[8] & 0x3F) | 0x80);
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   QString out(36, Qt::Uninitialized);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDateTime>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,22 +104,32 @@ TEST(QVGUID, ControlHasNoBracesAndThirtySixUpperCaseCharacters)
   EXPECT_EQ(g.split(QLatin1Char('-')).size(), 5);
 }
 
-// GUIDs come from a buffer of random bytes: across several refills each is
-// a well-formed random UUID and none repeats, and a forked process (which
-// starts with a copy of the buffer) makes other GUIDs than its parent.
-TEST(QVGUID, ControlsAreRandomUuidsThatNeverRepeatAlsoAcrossAFork)
+// GUIDs come from the clock and a buffer of random bytes: across several
+// refills each is a well-formed UUID and none repeats, one made in a later
+// millisecond sorts after the earlier ones as text (so an index takes it at
+// its end), and a forked process (which starts with a copy of the buffer)
+// makes other GUIDs than its parent.
+TEST(QVGUID, ControlsAreTimeOrderedUuidsThatNeverRepeatAlsoAcrossAFork)
 {
   QSet<QString> seen;
   for (int i = 0; i < 2000; ++i) {
     const QString g = TQVGUID::GenerateControl();
     const QUuid u = QUuid::fromString(g);
     ASSERT_FALSE(u.isNull()) << g.toStdString();
-    EXPECT_EQ(u.version(), QUuid::Random) << g.toStdString();
+    EXPECT_EQ(g.at(14), QLatin1Char('7')) << "version 7: " << g.toStdString();
     EXPECT_EQ(u.variant(), QUuid::DCE) << g.toStdString();
     EXPECT_EQ(g, u.toString(QUuid::WithoutBraces).toUpper());
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), 2000);
+  // Within one millisecond the order is the random part's; across
+  // milliseconds it follows the clock.
+  const QString before = TQVGUID::GenerateControl();
+  QThread::msleep(3);
+  const QString after = TQVGUID::GenerateControl();
+  EXPECT_LT(before, after);
+  const qint64 ms = before.left(8).toLongLong(nullptr, 16) << 16 | before.mid(9, 4).toLongLong(nullptr, 16);
+  EXPECT_LE(qAbs(ms - QDateTime::currentMSecsSinceEpoch()), 60000) << "the clock's milliseconds lead the text";
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
