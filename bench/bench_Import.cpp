@@ -4,7 +4,9 @@
 // and bare prepared INSERTs of the rows the run writes, one commit per
 // contact on both sides, in the same run, on every engine. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Import$ -V
-// QV_BENCH_ROWS sets the number of rows (100,000 when not set). Without
+// QV_BENCH_ROWS sets the number of rows (100,000 when not set);
+// QV_BENCH_CASES=import_csv or =import_xlsx runs only that kind (so that
+// the two can run side by side, each on its own servers). Without
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "ImportDuplicateActions.h"
@@ -250,7 +252,10 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
     const char *Name;
     bool Workbook;
   } kinds[] = {{"import_csv", false}, {"import_xlsx", true}};
+  const QStringList only = qEnvironmentVariable("QV_BENCH_CASES").split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const auto &kind : kinds) {
+    if (!only.isEmpty() && !only.contains(QLatin1String(kind.Name)))
+      continue;
     const QString tag = QString::fromLatin1(kind.Workbook ? "X" : "C");
     const QString bareFile = kind.Workbook ? writeXlsx(QStringLiteral("Bare") + tag) : writeCsv(QStringLiteral("Bare") + tag);
     const QString productFile =

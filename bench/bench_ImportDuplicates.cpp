@@ -7,8 +7,10 @@
 // gives (on SQLite and PostgreSQL the upper-cased e-mail address and street
 // serve both sides). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_ImportDuplicates -V
-// QV_BENCH_ROWS sets the number of rows (100,000 when not set). Without
-// QV_RUN_BENCH it skips itself, so test runs pass over it.
+// QV_BENCH_ROWS sets the number of rows (100,000 when not set);
+// QV_BENCH_CASES=ignore or =create runs only that action (so that the two
+// can run side by side, each on its own servers). Without QV_RUN_BENCH it
+// skips itself, so test runs pass over it.
 
 #include "ImportDuplicateActions.h"
 #include "QVContact.h"
@@ -239,7 +241,10 @@ TEST_P(BenchImportDuplicates, TheDuplicateHandlerAgainstBareStatements)
     const char *Bare;
   } runs[] = {{QVImporter::TDupAction::caIgnore, "ignore", "PI", "BI"},
               {QVImporter::TDupAction::caCreateDuplicate, "create", "PC", "BC"}};
+  const QStringList only = qEnvironmentVariable("QV_BENCH_CASES").split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const auto &run : runs) {
+    if (!only.isEmpty() && !only.contains(QLatin1String(run.Name)))
+      continue;
     // Above every key the earlier runs gave.
     const int keyBase = std::max(maxKey("QV_NAME", "NA_KEY"), maxKey("QV_ADDRESS", "AD_KEY")) + 1;
     present(QString::fromLatin1(run.Product), keyBase);

@@ -452,8 +452,12 @@ bool TQVQuery::run(bool aWithRows)
     if (cached)
       for (const QVariant &v : shape.Values)
         cached->addBindValue(v);
-  } else if (reuse && !fBindValues.empty() &&
-             (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))) {
+  } else if (!fBindValues.empty() &&
+             (reuse ? (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))
+                    // MariaDB's driver would prepare and close a bound row
+                    // INSERT (a note's text) for every row: kept prepared, it
+                    // costs two round trips fewer per row.
+                    : !aWithRows && fConnection->ProviderType() == ptMySQL && isInsert(fSQL))) {
     // A caller that binds its values runs one text many times over; a
     // row statement that binds only some (a long text) and writes the rest
     // in has the others taken out too, so that its rows share one text.

@@ -219,7 +219,11 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
       v = QStringLiteral("");
   // A run asks the same shape of question for every contact: where the
   // driver gains from it, the statement is prepared once per connection.
-  if (QSqlQuery *cached = con->ReusesPreparedStatements() ? con->PreparedStatement(sql) : nullptr) {
+  // MariaDB's driver otherwise prepares and closes a bound statement on
+  // every run, two round trips and a fresh plan per contact, so the
+  // question is kept prepared there too.
+  const bool keepPrepared = con->ReusesPreparedStatements() || provider == ptMySQL;
+  if (QSqlQuery *cached = keepPrepared ? con->PreparedStatement(sql) : nullptr) {
     con->CountStatement();
     for (const QVariant &v : values)
       cached->addBindValue(v);
