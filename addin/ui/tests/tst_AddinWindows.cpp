@@ -4,6 +4,7 @@
 #include "AddinOLContactSync.h"
 #include "QVAddinNames.h"
 #include "QVOLContactFolderTest.h"
+#include "QVRegistryHive.h"
 #include "VZRegistry.h"
 #include "AddinTestBus.h"
 #include "QVBridgeExplorer.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -188,16 +190,25 @@ TEST_F(AddinTest, MailSentFromTheBridgeIsFiledAfterThePostOfficeTookIt)
 
 namespace {
 
-// The add-in's sync window on a database of each engine; its settings
-// are the add-in's one set, removed again afterwards.
+// The add-in's sync window on a database of each engine. Its settings are
+// the add-in's one set, which the same test on the other engines writes and
+// removes at the same time: a settings file of its own keeps them apart.
 class AddinSyncWindow : public QVOLContactFolderTest
 {
 protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(SettingsDir.isValid());
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
+    QVOLContactFolderTest::SetUp();
+  }
   void TearDown() override
   {
     TVZRegistry().DeleteKey(QVAddinKey::ContactSyncForm);
     QVOLContactFolderTest::TearDown();
+    QVRegistryHives::SetCurrentUser(nullptr);
   }
+  QTemporaryDir SettingsDir;
 };
 
 TEST_P(AddinSyncWindow, RunsByKeyboardWithoutCollisionPageAndKeepsTheGroupChosenInTheMainProgram)
