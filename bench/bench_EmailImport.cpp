@@ -10,6 +10,7 @@
 // Without QV_RUN_BENCH it skips itself. QV_BENCH_MAILS sets the number of
 // mails (2000).
 
+#include "BenchPostOffice.h"
 #include "BenchDatabase.h"
 #include "GW.h"
 #include "ImportGWEmail.h"
@@ -236,13 +237,7 @@ TEST_P(EmailImportBench, AutomaticFilingAgainstBareStatements)
   // The post office: the user's mailbox, a mailbox per contact, and the
   // received mails, one from each contact in turn.
   QTemporaryDir dir;
-  const QVTestDatabase poDb = QVTestNewDatabase(engine);
-  TQVPostOfficeLocation location;
-  location.Provider = poDb.Provider;
-  location.Server = engine == QVTestEngine::SQLite ? dir.filePath(QStringLiteral("po.db")) : poDb.Server;
-  location.DBName = poDb.DBName;
-  location.UserName = poDb.UserName;
-  location.Password = poDb.Password;
+  const TQVPostOfficeLocation location = QVBench::NewPostOfficeLocation(engine, dir);
   QString error;
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();

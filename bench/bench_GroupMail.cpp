@@ -8,6 +8,7 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_GroupMail -V
 // Without QV_RUN_BENCH it skips itself. QV_BENCH_MEMBERS sets the size (500).
 
+#include "BenchPostOffice.h"
 #include "GW.h"
 #include "MessageClass.h"
 #include "QVDBAccess.h"
@@ -92,13 +93,7 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
   datamod.DataFiller()->SetDBConnection(crm.get());
 
   // The post office, one mailbox per member.
-  const QVTestDatabase poDb = QVTestNewDatabase(engine);
-  TQVPostOfficeLocation location;
-  location.Provider = poDb.Provider;
-  location.Server = engine == QVTestEngine::SQLite ? dir.filePath(QStringLiteral("po.db")) : poDb.Server;
-  location.DBName = poDb.DBName;
-  location.UserName = poDb.UserName;
-  location.Password = poDb.Password;
+  const TQVPostOfficeLocation location = QVBench::NewPostOfficeLocation(engine, dir);
   QString error;
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();

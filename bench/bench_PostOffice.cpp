@@ -8,6 +8,7 @@
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 // QV_BENCH_MAILBOXES sets the number of recipients (500).
 
+#include "BenchPostOffice.h"
 #include "GWApi.h"
 #include "QVDBAccess.h"
 #include "QVTestEngines.h"
@@ -45,13 +46,7 @@ TEST_P(PostOfficeBench, SendAgainstBareStatements)
     GTEST_SKIP();
   }
   QTemporaryDir dir;
-  const QVTestDatabase db = QVTestNewDatabase(engine);
-  TQVPostOfficeLocation location;
-  location.Provider = db.Provider;
-  location.Server = engine == QVTestEngine::SQLite ? dir.filePath(QStringLiteral("po.db")) : db.Server;
-  location.DBName = db.DBName;
-  location.UserName = db.UserName;
-  location.Password = db.Password;
+  const TQVPostOfficeLocation location = QVBench::NewPostOfficeLocation(engine, dir);
   QString error;
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();
