@@ -218,10 +218,8 @@ void TfrmReceiveEvent::closeEvent(QCloseEvent *aEvent)
 
 void TfrmReceiveEvent::showEvent(QShowEvent *aEvent)
 {
-  if (fTask && !property("qvRegistered").toBool()) {
-    setProperty("qvRegistered", true);
+  if (fTask)
     QVRegisterOpenItem(fTask->GwMsgId, this);
-  }
   QWidget::showEvent(aEvent);
 }
 

@@ -360,10 +360,8 @@ void TfrmScheduleEvent::closeEvent(QCloseEvent *aEvent)
 void TfrmScheduleEvent::showEvent(QShowEvent *aEvent)
 {
   // An existing item is entered in the open items once it is on screen.
-  if (fTask && !fTask->GwMsgId.isEmpty() && !property("qvRegistered").toBool()) {
-    setProperty("qvRegistered", true);
+  if (fTask)
     QVRegisterOpenItem(fTask->GwMsgId, this);
-  }
   QWidget::showEvent(aEvent);
 }
 
@@ -447,8 +445,11 @@ TQVOpenItems &QVOpenItems()
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow)
 {
   const TQVOpenItems &items = QVOpenItems();
-  if (aMsgId.isEmpty() || !aWindow || !items.Add)
+  // A window shown again is entered once: each entry takes itself out
+  // again when the window goes.
+  if (aMsgId.isEmpty() || !aWindow || !items.Add || aWindow->property("qvOpenItem").toBool())
     return;
+  aWindow->setProperty("qvOpenItem", true);
   items.Add(aMsgId, aWindow);
   QObject::connect(aWindow, &QObject::destroyed, [aMsgId] {
     if (const auto &remove = QVOpenItems().Remove)

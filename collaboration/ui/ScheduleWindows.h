@@ -158,7 +158,8 @@ struct TQVOpenItems
   std::function<void(const QString &aMsgId)> Remove;
 };
 TQVOpenItems &QVOpenItems();
-// Enters a shown item window under its id and takes it out when it goes.
+// Enters a shown item window under its id (once per window; nothing for an
+// empty id) and takes it out when it goes.
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow);
 
 // The top of an event window: its bold title line above a form of rows.
