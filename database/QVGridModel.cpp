@@ -131,28 +131,19 @@ bool TQVGridModel::runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFi
     return false;
   }
   ++fPagesRead;
-  aRows.clear();
-  const int n = query->FieldCount();
-  int keyField = -1;
-  for (int i = 0; aOneRowPerKey && i < n; ++i)
-    if (query->FieldName(i).compare(fKeyColumn, Qt::CaseInsensitive) == 0)
-      keyField = i;
-  // A contact linked to two companies (which the program never writes)
-  // stands in the view twice; a page of keys shows it once, with one of
-  // them. Its rows sort next to each other.
-  QVariant lastKey;
-  for (query->First(); !query->Eof(); query->Next()) {
-    if (keyField >= 0) {
-      const QVariant key = query->Field(keyField).AsVariant();
-      if (!aRows.empty() && key == lastKey)
-        continue;
-      lastKey = key;
-    }
-    QVariantList row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row << query->Field(i).AsVariant();
-    aRows.push_back(std::move(row));
+  // The query's rows are shared with the page, not copied value by value.
+  const int keyField = aOneRowPerKey ? query->FieldIndex(fKeyColumn) : -1;
+  if (keyField < 0) {
+    aRows = query->Rows();
+  } else {
+    // A contact linked to two companies (which the program never writes)
+    // stands in the view twice; a page of keys shows it once, with one of
+    // them. Its rows sort next to each other.
+    aRows.clear();
+    aRows.reserve(query->Rows().size());
+    for (const QVariantList &row : query->Rows())
+      if (aRows.empty() || row.value(keyField) != aRows.back().value(keyField))
+        aRows.push_back(row);
   }
   if (aTakeFields) {
     QStringList fields;

@@ -133,6 +133,10 @@ public:
   TQVField FieldByName(const QString &aName) const;
   TQVField FieldByName(QLatin1String aName) const;
   TQVField Field(int aIndex) const;
+  // Every row read, FieldCount() values each, in the result's order. A row
+  // is shared, not copied, when a caller keeps it, so a model that holds a
+  // result's rows costs no copy of its values.
+  const std::vector<QVariantList> &Rows() const { return fRows; }
 
 private:
   bool run(bool aWithRows);

@@ -243,6 +243,33 @@ TEST_P(WrapperLive, SelectOpensADataSetAndStatementsDoNot)
   EXPECT_EQ(same->RowsAffected(), 1);
 }
 
+TEST_P(WrapperLive, ALongSelectRunAgainReadsItsOwnValuesAndTheRowsOfNow)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (1, 'one')"),
+                     QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (2, 'two')")});
+  // Long enough that its shape is kept between runs, as a grid's is.
+  const QString other = QString(600, u'x');
+  auto text = [&](int aKey) {
+    return QStringLiteral("SELECT K, T FROM QVT_W WHERE K = %1 AND (T IS NULL OR T <> '%2')").arg(aKey).arg(other);
+  };
+  auto q = Con().MakeQuery();
+  auto readT = [&](int aKey) {
+    q->SetSQL(text(aKey));
+    EXPECT_TRUE(q->Open()) << q->LastError().toStdString();
+    return q->RecordCount() == 1 ? q->Rows()[0].value(1).toString() : QStringLiteral("rows: %1").arg(q->RecordCount());
+  };
+  EXPECT_EQ(readT(1), QStringLiteral("one"));
+  const std::vector<QVariantList> kept = q->Rows();
+  EXPECT_EQ(readT(2), QStringLiteral("two"));
+  QVTestExec(Con(), {QStringLiteral("UPDATE QVT_W SET T = 'uno' WHERE K = 1")});
+  EXPECT_EQ(readT(1), QStringLiteral("uno"));
+  q->Close();
+  // Rows a caller kept stay as they were read.
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].value(0).toInt(), 1);
+  EXPECT_EQ(kept[0].value(1).toString(), QStringLiteral("one"));
+}
+
 TEST_P(WrapperLive, FailuresReportTheEnginesMessage)
 {
   auto a = Con().ExecuteSQL(QStringLiteral("SELECT NOPE FROM NO_SUCH_TABLE"));
