@@ -1,5 +1,8 @@
 #include "QVStatementShape_p.h"
 
+#include <QHash>
+#include <mutex>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -9,7 +12,9 @@ bool isWordChar(QChar c)
 
 } // namespace
 
-TQVStatementShape QVStatementShape(const QString &aSQL)
+namespace {
+
+TQVStatementShape selectShape(const QString &aSQL)
 {
   TQVStatementShape shape;
   shape.Text.reserve(aSQL.size());
@@ -76,6 +81,38 @@ TQVStatementShape QVStatementShape(const QString &aSQL)
     }
     ++i;
   }
+  return shape;
+}
+
+// Long texts (a grid's or a list's statement with its row security) are run
+// again and again, and taking one apart costs more than reading a short
+// result; their shapes are kept. Short texts are quicker taken apart than
+// looked up, and many are run once (a load by key).
+constexpr qsizetype kKeptShapeLength = 512;
+constexpr qsizetype kKeptShapes = 256;
+
+std::mutex gShapesLock;
+QHash<QString, TQVStatementShape> gShapes;
+
+} // namespace
+
+TQVStatementShape QVStatementShape(const QString &aSQL)
+{
+  if (aSQL.size() < kKeptShapeLength)
+    return selectShape(aSQL);
+  {
+    const std::lock_guard<std::mutex> lock(gShapesLock);
+    const auto it = gShapes.constFind(aSQL);
+    if (it != gShapes.constEnd())
+      return it.value();
+  }
+  TQVStatementShape shape = selectShape(aSQL);
+  const std::lock_guard<std::mutex> lock(gShapesLock);
+  // Texts built with values inside would grow the store without end; it
+  // starts over instead.
+  if (gShapes.size() >= kKeptShapes)
+    gShapes.clear();
+  gShapes.insert(aSQL, shape);
   return shape;
 }
 
