@@ -357,21 +357,25 @@ int TQVGridModel::columnCount(const QModelIndex &aParent) const
 
 QVariant TQVGridModel::Value(int aRow, const QString &aField) const
 {
-  const int column = FieldIndex(aField);
-  if (aRow < 0 || aRow >= fRows || column < 0)
+  return value(aRow, FieldIndex(aField));
+}
+
+QVariant TQVGridModel::value(int aRow, int aColumn) const
+{
+  if (aRow < 0 || aRow >= fRows || aColumn < 0 || aColumn >= int(fFields.size()))
     return {};
   if (fTail && aRow >= fHead) {
     const int i = aRow - fHead;
     // Near the first of the last rows the rows before them are needed.
     if (i < PageSize / 2)
       askForTheMiddle();
-    return fTailRows[size_t(i)].value(column);
+    return fTailRows[size_t(i)].value(aColumn);
   }
   const Page *rows = page(aRow / PageSize);
   const int i = aRow % PageSize;
   if (!rows || i >= int(rows->size()))
     return {};
-  return (*rows)[size_t(i)].value(column);
+  return (*rows)[size_t(i)].value(aColumn);
 }
 
 int TQVGridModel::KeyAt(int aRow) const
@@ -399,7 +403,8 @@ QVariant TQVGridModel::data(const QModelIndex &aIndex, int aRole) const
 {
   if (!aIndex.isValid() || (aRole != Qt::DisplayRole && aRole != Qt::EditRole))
     return {};
-  return Value(aIndex.row(), fFields.value(aIndex.column()));
+  // A view asks for every cell it paints: by the column, not its name.
+  return value(aIndex.row(), aIndex.column());
 }
 
 QVariant TQVGridModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const

@@ -88,6 +88,7 @@ public:
 private:
   using Page = std::vector<QVariantList>;
   const Page *page(int aPage) const;
+  QVariant value(int aRow, int aColumn) const;
   bool readPage(int aPage, Page &aRows) const;
   bool runPage(const QString &aSQL, bool aOneRowPerKey, bool aTakeFields, Page &aRows) const;
   QString pageSQL(const QString &aPaging, const QString &aOrder, const QString &aKeyOrder, bool aByKeys) const;
