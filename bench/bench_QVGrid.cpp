@@ -29,19 +29,44 @@
 namespace {
 
 constexpr int kRuns = 7;
+// The first screen takes well under a millisecond on SQLite, where a
+// median of seven moved with the machine's load by more than the
+// difference measured; its reads take turns, so that both sides see the
+// same load.
+constexpr int kFirstScreenRuns = 101;
+
+double elapsedMs(const std::function<void()> &aWork)
+{
+  QElapsedTimer t;
+  t.start();
+  aWork();
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> aMs)
+{
+  std::sort(aMs.begin(), aMs.end());
+  return aMs[aMs.size() / 2];
+}
+
+// The medians of several works run in turn, one run of each after the
+// other, in milliseconds.
+std::vector<double> medianMsInTurn(const std::vector<std::function<void()>> &aWorks, int aRuns)
+{
+  std::vector<std::vector<double>> ms(aWorks.size());
+  for (int i = 0; i < aRuns; ++i)
+    for (size_t w = 0; w < aWorks.size(); ++w)
+      ms[w].push_back(elapsedMs(aWorks[w]));
+  std::vector<double> medians;
+  for (const std::vector<double> &m : ms)
+    medians.push_back(median(m));
+  return medians;
+}
 
 // The median of several runs, in milliseconds.
 double medianMs(const std::function<void()> &aWork)
 {
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    QElapsedTimer t;
-    t.start();
-    aWork();
-    ms.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return medianMsInTurn({aWork}, kRuns)[0];
 }
 
 struct Figures
@@ -121,14 +146,19 @@ Figures measure(QVTestEngine aEngine, int aContacts)
 
   bare(0); // warm the caches of every path alike
   bareScreen();
-  f.BareFirst = medianMs(bareScreen);
-  f.BareTable = medianMs([&] { bare(0); });
-  f.First = medianMs([&] {
-    TQVGridModel model(con.get());
-    EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy)) << model.LastError().toStdString();
-    EXPECT_EQ(model.rowCount(), 100);
-    benchmark::DoNotOptimize(model.KeyAt(99));
-  });
+  const std::vector<double> first = medianMsInTurn(
+      {bareScreen, [&] { bare(0); },
+       [&] {
+         TQVGridModel model(con.get());
+         EXPECT_TRUE(model.SetQuery(sql, orderBy, QStringLiteral("NA_KEY"), keySQL, keyOrderBy))
+             << model.LastError().toStdString();
+         EXPECT_EQ(model.rowCount(), 100);
+         benchmark::DoNotOptimize(model.KeyAt(99));
+       }},
+      kFirstScreenRuns);
+  f.BareFirst = first[0];
+  f.BareTable = first[1];
+  f.First = first[2];
 
   const int middle = aContacts / 2;
   f.BareMiddle = medianMs([&] { bare(middle); });
