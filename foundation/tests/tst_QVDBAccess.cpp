@@ -258,6 +258,19 @@ TEST_P(WrapperLive, FailuresReportTheEnginesMessage)
   const QString upper = err.toUpper();
   EXPECT_TRUE(upper.contains(QStringLiteral("UNIQUE")) || upper.contains(QStringLiteral("DUPLICATE")))
       << err.toStdString();
+
+  // Whichever way the wrapper ran it, the failure reads as the driver words
+  // it for the statement run the same way (prepared where the wrapper
+  // prepares row statements): callers look for the engine's words in it.
+  QSqlQuery bare(Con().Database());
+  const QString again = QStringLiteral("INSERT INTO QVT_W (K) VALUES (9)");
+  ASSERT_FALSE(Con().ReusesPreparedStatements() ? bare.prepare(QStringLiteral("INSERT INTO QVT_W (K) VALUES (?)")) &&
+                                                      (bare.addBindValue(9), bare.exec())
+                                                : bare.exec(again));
+  const QString databaseText = bare.lastError().databaseText().trimmed();
+  const QString driverText = bare.lastError().driverText().trimmed();
+  const QString worded = databaseText.contains(driverText) ? databaseText : driverText + QStringLiteral(": ") + databaseText;
+  EXPECT_EQ(Con().ExecuteSQL(again)->ExecErrors.toStdString(), worded.toStdString());
 }
 
 TEST_P(WrapperLive, ScalarAndFindFieldByField)
