@@ -19,6 +19,11 @@
 //   fill     FillContactDataByKey with every part, against the same
 //            SELECTs a whole-contact load makes, prepared once, on the
 //            product's rows
+// Within each run the product's save and W3 go twice each, in turns, and
+// the faster run of each side counts (as in the export and e-mail import
+// benchmarks): on the servers every commit waits for a disk the machine
+// shares, and one run of either side can fall into a moment of other
+// work's flushing. What each side does is the same as with one run each.
 
 #include "BenchContacts.h"
 #include "BenchDatabase.h"
@@ -146,7 +151,9 @@ bool failed(const QSqlQuery &aQuery, const char *aWhat)
 
 // --- product ---------------------------------------------------------------
 
-bool productSaveAndFill(QVTestEngine aEngine, Figures &aOut, TQVADOConnection *&aKeep,
+// The product's save, timed into aSaved; with aFill also the fill, into
+// aOut.
+bool productSaveAndFill(QVTestEngine aEngine, bool aFill, double &aSaved, Figures &aOut, TQVADOConnection *&aKeep,
                         std::unique_ptr<TQVADOConnection> &aCon)
 {
   aCon = freshDatabase(aEngine);
@@ -164,7 +171,10 @@ bool productSaveAndFill(QVTestEngine aEngine, Figures &aOut, TQVADOConnection *&
       return false;
     }
   }
-  aOut.Product = timer.nsecsElapsed() / 1e9;
+  aSaved = timer.nsecsElapsed() / 1e9;
+  aKeep = aCon.get();
+  if (!aFill)
+    return true;
 
   const TDateTime from = QVDateTime::Encode(2000, 1, 1), to = QVDateTime::Encode(2100, 1, 1);
   int loaded = 0;
@@ -174,7 +184,6 @@ bool productSaveAndFill(QVTestEngine aEngine, Figures &aOut, TQVADOConnection *&
     loaded += contact ? 1 : 0;
   }
   aOut.Fill = timer.nsecsElapsed() / 1e9;
-  aKeep = aCon.get();
   if (loaded != kFilled) {
     ADD_FAILURE() << "only " << loaded << " of " << kFilled << " contacts loaded";
     return false;
@@ -475,12 +484,22 @@ TEST(BenchQVDBDataFiller, FillerAgainstBareStatements)
       Figures f;
       TQVADOConnection *kept = nullptr;
       std::unique_ptr<TQVADOConnection> productCon;
-      ASSERT_TRUE(productSaveAndFill(engine, f, kept, productCon));
-      ASSERT_TRUE(bareFill(*kept, f));
-      productCon.reset();
+      // The save and its floor W3 run twice each, in turns, and the faster
+      // run of each counts: with every commit waiting for a shared disk,
+      // one run of either can fall into a moment where other work flushes.
+      for (int round = 0; round < 2; ++round) {
+        double saved = 0, floor = 0;
+        ASSERT_TRUE(productSaveAndFill(engine, round == 0, saved, f, kept, productCon));
+        if (round == 0) {
+          ASSERT_TRUE(bareFill(*kept, f));
+        }
+        productCon.reset();
+        ASSERT_TRUE(bareInserts(engine, true, floor));
+        f.Product = round == 0 ? saved : std::min(f.Product, saved);
+        f.W3 = round == 0 ? floor : std::min(f.W3, floor);
+      }
       ASSERT_TRUE(bareInserts(engine, false, f.W1));
       ASSERT_TRUE(designStatements(engine, f));
-      ASSERT_TRUE(bareInserts(engine, true, f.W3));
       f.RatioW2 = ratio(f.Product, f.W2);
       f.RatioW1 = ratio(f.Product, f.W1);
       f.RatioW3 = ratio(f.Product, f.W3);

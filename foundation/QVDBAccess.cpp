@@ -10,6 +10,7 @@
 #include "internal/QVDriverTable_p.h"
 #include "internal/QVSQLiteUpper_p.h"
 #include "internal/QVSQLiteStatements_p.h"
+#include "internal/QVODBCStatements_p.h"
 #include "internal/QVStatementShape_p.h"
 
 #include <QAtomicInt>
@@ -425,13 +426,16 @@ bool TQVQuery::run(bool aWithRows)
   QSqlQuery *cached = nullptr;
   std::optional<QSqlQuery> own;
   const bool reuse = fConnection->ReusesPreparedStatements();
-  // SQLite's row statements skip the driver's parameter table.
-  if (reuse && !aWithRows && fConnection->ProviderType() == ptSQLite &&
-      (isInsert(fSQL) || (!fBindValues.empty() && isUpdate(fSQL)))) {
+  // Row statements skip the Qt driver's parameter table: on SQLite through
+  // the engine's own interface, on an ODBC connection through the driver
+  // manager's.
+  const bool sqlite = fConnection->ProviderType() == ptSQLite;
+  if (reuse && !aWithRows && (isInsert(fSQL) || (!fBindValues.empty() && isUpdate(fSQL)))) {
     const TQVStatementShape shape = fBindValues.empty() ? QVInsertShape(fSQL) : QVInsertShape(fSQL, fBindValues);
-    if (TQVSQLiteStatements::Bindable(shape.Values)) {
+    if (sqlite ? TQVSQLiteStatements::Bindable(shape.Values) : TQVODBCStatements::Bindable(shape.Values)) {
       const TQVSQLiteStatements::TOutcome out =
-          fConnection->fSQLiteStatements->Run(fConnection->Database(), shape.Text, shape.Values);
+          sqlite ? fConnection->fSQLiteStatements->Run(fConnection->Database(), shape.Text, shape.Values)
+                 : fConnection->fODBCStatements->Run(fConnection->Database(), shape.Text, shape.Values);
       if (out.Handled) {
         if (!out.Success) {
           fLastError = out.Error;
@@ -694,7 +698,9 @@ int QVQueryTimeoutSetting()
   return settings.SQLQueryTimeout();
 }
 
-TQVADOConnection::TQVADOConnection() : fSQLiteStatements(std::make_unique<TQVSQLiteStatements>())
+TQVADOConnection::TQVADOConnection()
+    : fSQLiteStatements(std::make_unique<TQVSQLiteStatements>()),
+      fODBCStatements(std::make_unique<TQVODBCStatements>())
 {
   static QAtomicInt seq;
   fConnectionName = QStringLiteral("qv_connection_%1").arg(seq.fetchAndAddRelaxed(1) + 1);
@@ -757,6 +763,7 @@ void TQVADOConnection::ClearPreparedStatements()
 {
   fPrepared.clear();
   fSQLiteStatements->Clear();
+  fODBCStatements->Clear();
 }
 
 void TQVADOConnection::DoConnect()

@@ -18,6 +18,7 @@
 
 class TQVADOConnection;
 class TQVSQLiteStatements;
+class TQVODBCStatements;
 
 // Connection data of one database and the connection-string text each
 // provider is given.
@@ -362,6 +363,7 @@ private:
   static constexpr size_t kMaxPreparedStatements = 200;
   std::unordered_map<QString, std::unique_ptr<QSqlQuery>> fPrepared;
   std::unique_ptr<TQVSQLiteStatements> fSQLiteStatements;
+  std::unique_ptr<TQVODBCStatements> fODBCStatements;
   double fClockOffset = 0;
   double fTransMoment = 0;
   quint64 fTransMomentSerial = 0;

@@ -141,8 +141,34 @@ TQVStatementShape insertShape(const QString &aSQL, const std::vector<QVariant> *
   // with the values it was given.
   auto asWritten = [&]() { return TQVStatementShape{aSQL, aBound ? *aBound : std::vector<QVariant>{}}; };
   QChar last; // the last character outside blanks that was copied
+  // Per open parenthesis, whether it opens a conversion whose later
+  // arguments are formats (TO_TIMESTAMP(text, format)): a format is the
+  // same for every row, so it stays in the text and is not bound anew for
+  // every row; the value converted is taken out like any other.
+  std::vector<bool> formats;
+  qsizetype wordStart = -1, wordEnd = -1; // the last word outside quotes
   while (i < n) {
     const QChar c = aSQL[i];
+    if (c == u'(') {
+      const bool named = wordEnd >= 0 && sql.mid(wordEnd, i - wordEnd).trimmed().isEmpty();
+      const QStringView word = named ? sql.mid(wordStart, wordEnd - wordStart) : QStringView();
+      formats.push_back(word.compare(QLatin1String("TO_TIMESTAMP"), Qt::CaseInsensitive) == 0 ||
+                        word.compare(QLatin1String("TO_DATE"), Qt::CaseInsensitive) == 0 ||
+                        word.compare(QLatin1String("TO_CHAR"), Qt::CaseInsensitive) == 0);
+    } else if (c == u')' && !formats.empty()) {
+      formats.pop_back();
+    }
+    if (c == u'\'' && last == u',' && !formats.empty() && formats.back()) {
+      // A format: copied as it stands, doubled quotes included.
+      qsizetype j = i + 1;
+      while (j < n && !(aSQL[j] == u'\'' && (j + 1 >= n || aSQL[j + 1] != u'\'')))
+        j += aSQL[j] == u'\'' ? 2 : 1;
+      if (j >= n)
+        return asWritten();
+      last = u'\'';
+      i = j + 1;
+      continue;
+    }
     if (c == u'\'') {
       // An empty text stays a text, not NULL.
       QString value = QStringLiteral("");
@@ -213,6 +239,8 @@ TQVStatementShape insertShape(const QString &aSQL, const std::vector<QVariant> *
       while (j < n && isWordChar(aSQL[j]))
         ++j;
       last = aSQL[j - 1];
+      wordStart = i;
+      wordEnd = j;
       i = j;
       continue;
     }

@@ -285,6 +285,19 @@ TEST_P(WrapperLive, FailuresReportTheEnginesMessage)
   const QString upper = err.toUpper();
   EXPECT_TRUE(upper.contains(QStringLiteral("UNIQUE")) || upper.contains(QStringLiteral("DUPLICATE")))
       << err.toStdString();
+
+  // Whichever way the wrapper ran it, the failure reads as the driver words
+  // it for the statement run the same way (prepared where the wrapper
+  // prepares row statements): callers look for the engine's words in it.
+  QSqlQuery bare(Con().Database());
+  const QString again = QStringLiteral("INSERT INTO QVT_W (K) VALUES (9)");
+  ASSERT_FALSE(Con().ReusesPreparedStatements() ? bare.prepare(QStringLiteral("INSERT INTO QVT_W (K) VALUES (?)")) &&
+                                                      (bare.addBindValue(9), bare.exec())
+                                                : bare.exec(again));
+  const QString databaseText = bare.lastError().databaseText().trimmed();
+  const QString driverText = bare.lastError().driverText().trimmed();
+  const QString worded = databaseText.contains(driverText) ? databaseText : driverText + QStringLiteral(": ") + databaseText;
+  EXPECT_EQ(Con().ExecuteSQL(again)->ExecErrors.toStdString(), worded.toStdString());
 }
 
 TEST_P(WrapperLive, ScalarAndFindFieldByField)
@@ -496,8 +509,8 @@ TEST(QVStatementShape, AnInsertKeepsItsTextsAndWholeNumbersAsValues)
                      "HH24:MI:SS')) ON CONFLICT DO NOTHING"));
   EXPECT_EQ(shape.Text.toStdString(),
             "INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_RO,PH_LEN,PH_TIMESTAMP) "
-            "Values (?,?,?,?,?,1.5E+0003,TO_TIMESTAMP(?,?)) ON CONFLICT DO NOTHING");
-  ASSERT_EQ(shape.Values.size(), 7u);
+            "Values (?,?,?,?,?,1.5E+0003,TO_TIMESTAMP(?,'MM-DD-YYYY, HH24:MI:SS')) ON CONFLICT DO NOTHING");
+  ASSERT_EQ(shape.Values.size(), 6u);
   EXPECT_EQ(shape.Values[0].toLongLong(), 12);
   EXPECT_EQ(shape.Values[1].toLongLong(), -1);
   EXPECT_FALSE(shape.Values[2].toString().isNull()) << "an empty text is no NULL";
@@ -505,6 +518,34 @@ TEST(QVStatementShape, AnInsertKeepsItsTextsAndWholeNumbersAsValues)
   EXPECT_EQ(shape.Values[3].toString(), QStringLiteral("O'Brien ?"));
   EXPECT_EQ(shape.Values[4].toLongLong(), 0);
   EXPECT_EQ(shape.Values[5].toString(), QStringLiteral("12-18-2026, 01:32:00"));
+
+  // A conversion's format is the same for every row and stays in the
+  // text; what it converts, and texts in any other call, are taken out.
+  const struct
+  {
+    const char *SQL;
+    const char *Shape;
+    std::vector<const char *> Texts;
+  } formats[] = {
+      {"INSERT INTO T (A,B) VALUES (to_timestamp ('1','F''s'), 'x')", "INSERT INTO T (A,B) VALUES (to_timestamp (?,'F''s'), ?)",
+       {"1", "x"}},
+      {"INSERT INTO T (A) VALUES (TO_DATE('1','F','NLS_DATE_LANGUAGE = American'))",
+       "INSERT INTO T (A) VALUES (TO_DATE(?,'F','NLS_DATE_LANGUAGE = American'))",
+       {"1"}},
+      {"INSERT INTO T (A,B) VALUES (TO_TIMESTAMP(COALESCE('1','2'),'F'),'3')",
+       "INSERT INTO T (A,B) VALUES (TO_TIMESTAMP(COALESCE(?,?),'F'),?)",
+       {"1", "2", "3"}},
+      {"INSERT INTO T (A,B) VALUES (UPPER('a'),'b')", "INSERT INTO T (A,B) VALUES (UPPER(?),?)", {"a", "b"}},
+  };
+  for (const auto &c : formats) {
+    SCOPED_TRACE(c.SQL);
+    const TQVStatementShape f = QVInsertShape(QString::fromLatin1(c.SQL));
+    EXPECT_EQ(f.Text.toStdString(), c.Shape);
+    std::vector<std::string> texts;
+    for (const QVariant &v : f.Values)
+      texts.push_back(v.toString().toStdString());
+    EXPECT_EQ(texts, std::vector<std::string>(c.Texts.begin(), c.Texts.end()));
+  }
 
   // Text this code did not write as a literal is left as it stands.
   const QString odd = QStringLiteral("INSERT INTO \"T\" VALUES (1,'a')");
