@@ -14,18 +14,26 @@
 
 namespace QVBench {
 
-// Children first, so that a database with foreign keys lets each go.
-inline const char *const kContactTables[] = {"QV_PRIMARY",       "QV_PHONE",     "QV_ADDRESS",    "QV_EMAIL",
-                                             "QV_HISTORY",       "QV_NAME_EVENT", "QV_GROUP_NAME", "QV_PDATA",
-                                             "QV_OPPORTUNITIES", "QV_NAME_LINK", "QV_NAME",       "QV_NOTE"};
+// Children first, so that a database with foreign keys lets each go; each
+// with the column that names its row's contact.
+inline const char *const kContactTables[][2] = {
+    {"QV_PRIMARY", "PR_NA_KEY"},    {"QV_PHONE", "PH_NA_KEY"},           {"QV_ADDRESS", "AD_NA_KEY"},
+    {"QV_EMAIL", "EM_NA_KEY"},      {"QV_HISTORY", "HI_NA_KEY"},         {"QV_NAME_EVENT", "NE_NA_KEY"},
+    {"QV_GROUP_NAME", "VZ_NA_KEY"}, {"QV_PDATA", "PD_NA_KEY"},           {"QV_OPPORTUNITIES", "OO_NA_KEY"},
+    {"QV_NAME_LINK", "NL_NA_SUB_KEY"}, {"QV_NAME", "NA_KEY"},            {"QV_NOTE", "NO_KEY"}};
 
-// Empties the contact tables; false (with a failure) when one refuses.
-inline bool EmptyContactTables(TQVADOConnection &aCon)
+// Empties the contact tables, or with aKeepUpTo keeps the rows of the
+// contacts with keys up to it (and the notes up to it); false (with a
+// failure) when one refuses.
+inline bool EmptyContactTables(TQVADOConnection &aCon, int aKeepUpTo = 0)
 {
-  for (const char *table : kContactTables) {
+  for (const auto &table : kContactTables) {
+    QString sql = QStringLiteral("DELETE FROM ") + QLatin1String(table[0]);
+    if (aKeepUpTo > 0)
+      sql += QStringLiteral(" WHERE %1 > %2").arg(QLatin1String(table[1])).arg(aKeepUpTo);
     QString err;
-    if (!aCon.ExecuteSQL(QStringLiteral("DELETE FROM ") + QLatin1String(table), err)) {
-      ADD_FAILURE() << table << ": " << err.toStdString();
+    if (!aCon.ExecuteSQL(sql, err)) {
+      ADD_FAILURE() << table[0] << ": " << err.toStdString();
       return false;
     }
   }

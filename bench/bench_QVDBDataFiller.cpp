@@ -74,27 +74,6 @@ int heldKeysEnd() { return QVBench::FilledKeysEnd(gHeld); }
 // with the rows of the workload before gone again.
 std::map<std::pair<QVTestEngine, int>, QVTestDatabase> gDatabases;
 
-// Removes every row of a contact above the held ones, children first.
-bool removeWorkloadRows(TQVADOConnection &aCon)
-{
-  static const char *const rows[][2] = {
-      {"QV_PRIMARY", "PR_NA_KEY"},     {"QV_PHONE", "PH_NA_KEY"},           {"QV_ADDRESS", "AD_NA_KEY"},
-      {"QV_EMAIL", "EM_NA_KEY"},       {"QV_HISTORY", "HI_NA_KEY"},         {"QV_NAME_EVENT", "NE_NA_KEY"},
-      {"QV_GROUP_NAME", "VZ_NA_KEY"},  {"QV_PDATA", "PD_NA_KEY"},           {"QV_OPPORTUNITIES", "OO_NA_KEY"},
-      {"QV_NAME_LINK", "NL_NA_SUB_KEY"}, {"QV_NAME", "NA_KEY"},             {"QV_NOTE", "NO_KEY"}};
-  for (const auto &row : rows) {
-    QString err;
-    if (!aCon.ExecuteSQL(QStringLiteral("DELETE FROM %1 WHERE %2 > %3")
-                             .arg(QLatin1String(row[0]), QLatin1String(row[1]))
-                             .arg(gHeld),
-                         err)) {
-      ADD_FAILURE() << row[0] << ": " << err.toStdString();
-      return false;
-    }
-  }
-  return true;
-}
-
 std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
 {
   const auto made = gDatabases.find({aEngine, gHeld});
@@ -108,7 +87,7 @@ std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
     return con;
   }
   std::unique_ptr<TQVADOConnection> con = QVTestConnect(made->second);
-  if (!con || !con->Connected() || !removeWorkloadRows(*con))
+  if (!con || !con->Connected() || !QVBench::EmptyContactTables(*con, gHeld))
     return nullptr;
   return con;
 }
