@@ -2,6 +2,7 @@
 // from the catalogue; a copy must hold everything the original holds, or
 // tests would pass on a database unlike the one the product creates.
 
+#include "QVDBManager.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -53,11 +54,6 @@ const char *const kCatalogue[][2] = {
     {"parameter", "SELECT SPECIFIC_NAME, ORDINAL_POSITION, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER FROM "
                   "information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ?"},
 };
-
-QString quoted(const QString &aName)
-{
-  return QLatin1Char('`') + QString(aName).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
-}
 
 QString text(const QVariant &aValue)
 {
@@ -112,7 +108,9 @@ Snapshot snapshotOf(const QVTestDatabase &aDB)
   for (const auto &[table, columns] : tables) {
     QSqlQuery r(con->Database());
     r.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2.%3").arg(columns, quoted(aDB.DBName), quoted(table));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2.%3")
+            .arg(columns, TQVDBManager::QuotedIdentifier(ptMySQL, aDB.DBName), TQVDBManager::QuotedIdentifier(ptMySQL, table));
     EXPECT_TRUE(r.exec(sql)) << sql.toStdString() << ": " << r.lastError().text().toStdString();
     s.Rows << lines(r, table, aDB.DBName);
   }
