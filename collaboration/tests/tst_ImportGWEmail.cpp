@@ -12,9 +12,9 @@
 #include "QVPrivateBus.h"
 #include "QVPrompts.h"
 #include "QVRegistry.h"
-#include "QVRegistryHive.h"
 #include "QVSettingsNames.h"
 #include "QVTestSchema.h"
+#include "QVTestSettings.h"
 #include "Records.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,8 +79,7 @@ protected:
   {
     // The options these tests write would reach tests of other processes
     // through the shared user settings: this process keeps a file of its own.
-    ASSERT_TRUE(SettingsDir.isValid());
-    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
+    ASSERT_TRUE(OwnSettings.Use());
     GWLoginTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
@@ -146,7 +144,7 @@ protected:
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
     GWLoginTest::TearDown();
-    QVRegistryHives::SetCurrentUser(nullptr);
+    OwnSettings.Release();
   }
   // Writes an e-mail import option; -1 removes it.
   static void SetOption(const char *aName, int aValue)
@@ -224,7 +222,7 @@ protected:
                                 "AND NO_KEY NOT IN (SELECT OH_NO_KEY FROM QV_OPPORTUNITY_HISTORY)"));
   }
 
-  QTemporaryDir SettingsDir;
+  TQVTestOwnSettings OwnSettings;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
   TAnsweringPrompter Prompts;

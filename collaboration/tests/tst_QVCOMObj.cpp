@@ -8,9 +8,9 @@
 #include "QVDataModule.h"
 #include "QVPrivateBus.h"
 #include "QVPrompts.h"
-#include "QVRegistryHive.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "QVTestSettings.h"
 #include "Records.h"
 
 #include <QCoreApplication>
@@ -56,8 +56,7 @@ protected:
     // The e-mail import options these calls read live in the user's settings,
     // which tests of other processes change while this one runs: a settings
     // file of its own keeps the defaults.
-    ASSERT_TRUE(SettingsDir.isValid());
-    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
+    ASSERT_TRUE(OwnSettings.Use());
     if (!Bus.Start())
       {
       GTEST_SKIP() << "no dbus-daemon";
@@ -94,7 +93,7 @@ protected:
     QVCollaborationWindows() = TQVCollaborationWindows();
     TZEB::SetGroupPicker({});
     QVRecords().CurrentDBName.clear();
-    QVRegistryHives::SetCurrentUser(nullptr);
+    OwnSettings.Release();
     QVEngineTest::TearDown();
   }
   void OpenDatabase(TQVCollaborationMode aMode)
@@ -109,7 +108,7 @@ protected:
     return Bus.Call(aMethod, aArgs, aAsStranger, &Running);
   }
 
-  QTemporaryDir SettingsDir;
+  TQVTestOwnSettings OwnSettings;
   TPrivateBus Bus;
   TZEB ZEB;
   std::unique_ptr<TQVDatamod> Datamod;

@@ -4,7 +4,7 @@
 #include "AddinOLContactSync.h"
 #include "QVAddinNames.h"
 #include "QVOLContactFolderTest.h"
-#include "QVRegistryHive.h"
+#include "QVTestSettings.h"
 #include "VZRegistry.h"
 #include "AddinTestBus.h"
 #include "QVBridgeExplorer.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -198,17 +197,16 @@ class AddinSyncWindow : public QVOLContactFolderTest
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(SettingsDir.isValid());
-    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(SettingsDir.filePath(QStringLiteral("user.reg"))));
+    ASSERT_TRUE(OwnSettings.Use());
     QVOLContactFolderTest::SetUp();
   }
   void TearDown() override
   {
     TVZRegistry().DeleteKey(QVAddinKey::ContactSyncForm);
     QVOLContactFolderTest::TearDown();
-    QVRegistryHives::SetCurrentUser(nullptr);
+    OwnSettings.Release();
   }
-  QTemporaryDir SettingsDir;
+  TQVTestOwnSettings OwnSettings;
 };
 
 TEST_P(AddinSyncWindow, RunsByKeyboardWithoutCollisionPageAndKeepsTheGroupChosenInTheMainProgram)
