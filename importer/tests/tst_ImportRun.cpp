@@ -373,4 +373,41 @@ TEST_P(ImportRun, ATemplateIsUtf8InTheListFormAndItsLinksTheRunWouldPassOverAreN
   EXPECT_TRUE(named.at(2).contains(QStringLiteral("\"Last Name\""))) << Lines(named);
 }
 
+TEST_P(ImportRun, PersonsAndTheirCompaniesAreSavedActiveAndTheRunCountsWhatItDid)
+{
+  // Two people of one company, a company alone, a person alone, an empty row.
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["First","Last","Company"],["Ann","Lee","Lee Ltd"],)"
+                                       R"(["Bob","Stone","Lee Ltd"],["","","Solo AS"],["Cy","Moe",""],["","",""]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Company")});
+  QString message;
+  for (const auto &link : QList<QPair<QString, QString>>{{QStringLiteral("First Name"), QStringLiteral("First")},
+                                                          {QStringLiteral("Last Name"), QStringLiteral("Last")},
+                                                          {QStringLiteral("Organization"), QStringLiteral("Company")}})
+    ASSERT_TRUE(tree.Link(tree.NodeByPath({link.first}), link.second, message)) << link.first.toStdString();
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  const TQVImportRunResult result =
+      run.RunImport(source, tree.GetMatchedFields(), TQVImportRunOptions(), nullptr);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                  "('Ann Lee','Bob Stone','Cy Moe','Lee Ltd','Solo AS')")),
+            5);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                        "('Ann Lee','Bob Stone','Cy Moe','Lee Ltd','Solo AS') AND "
+                                        "(NA_ACTIVE IS NULL OR NA_ACTIVE <> 1) ORDER BY NA_DISPLAYNAME"))),
+            "");
+  EXPECT_EQ(result.Rows, 5);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_EQ(result.Imported, 4);
+  EXPECT_EQ(result.Persons, 3);
+  EXPECT_EQ(result.Companies, 2);
+  const QString summary = result.Summary();
+  EXPECT_TRUE(summary.contains(QStringLiteral("5 rows read"))) << summary.toStdString();
+}
+
 QV_INSTANTIATE_ENGINE_TEST(ImportRun);

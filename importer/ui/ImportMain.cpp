@@ -19,6 +19,7 @@
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
+#include "QVLogs.h"
 #include "QVMainState.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
@@ -375,6 +376,11 @@ QWidget *TfrmImportMain::makeProgressPage()
   layout->addWidget(note);
   pbImport = new QProgressBar(page);
   layout->addWidget(pbImport);
+  lblSummary = new QLabel(page);
+  lblSummary->setObjectName(QStringLiteral("lblSummary"));
+  lblSummary->setWordWrap(true);
+  lblSummary->hide();
+  layout->addWidget(lblSummary);
   layout->addStretch();
   return page;
 }
@@ -911,6 +917,7 @@ void TfrmImportMain::next()
     break;
   case ipCollisions:
     pbImport->setValue(0);
+    lblSummary->hide();
     btnCancel->setText(tr("&Cancel"));
     showPage(fFlow.Next(true));
     break;
@@ -992,6 +999,8 @@ void TfrmImportMain::runImport()
   fRunning = false;
   if (!result.Message.isEmpty())
     QVMessageDlg(result.Message, TQVMsgDlgType::mtInformation, {mrOk});
+  if (result.Started)
+    showSummary(result);
   if (o.Action == QVImporter::TDupAction::caCreateDuplicate && fDupState.DupList().size() > dupsBefore &&
       QVMessageDlg(QVImporter::TDupAction::DuplicateReportQuestion(int(fDupState.DupList().size())),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes) {
@@ -1004,6 +1013,21 @@ void TfrmImportMain::runImport()
   btnBack->setEnabled(true);
   if (!result.Stopped)
     btnCancel->setText(tr("Close"));
+}
+
+void TfrmImportMain::showSummary(const TQVImportRunResult &aResult)
+{
+  lblSummary->setText(aResult.Summary());
+  lblSummary->show();
+  if (aResult.Failed == 0) {
+    QVMessageDlg(aResult.Summary(), TQVMsgDlgType::mtInformation, {mrOk});
+    return;
+  }
+  TQVImportLog log;
+  if (QVMessageDlg(aResult.Summary() + QStringLiteral("\n\n") +
+                       tr("The import log is the file \"%1\". View it now?").arg(log.FileName()),
+                   TQVMsgDlgType::mtWarning, {mrYes, mrNo}) == mrYes)
+    log.ViewLogFile();
 }
 
 void TfrmImportMain::Start(int aMaximum)

@@ -90,6 +90,8 @@ public:
             *cbDisplayName = nullptr;
   // Progress.
   QProgressBar *pbImport = nullptr;
+  // What the last run did, shown below the bar once it ends.
+  QLabel *lblSummary = nullptr;
 
   // The display name the mail-system login gave for the connected
   // destination: the creator of what the run imports.
@@ -126,6 +128,7 @@ private:
   void fillPrimaries();
   void validationChanged();
   void runImport();
+  void showSummary(const TQVImportRunResult &aResult);
   void fillTree();
   void refreshTreeItem(QTreeWidgetItem *aItem);
   TQVLinkNode *nodeOf(QTreeWidgetItem *aItem);
