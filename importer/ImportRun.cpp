@@ -17,6 +17,20 @@
 #include <QLocale>
 #include <exception>
 
+TQVImportPrimaries TQVImportPrimaries::Defaults(const QStringList &aAddressKinds, const QStringList &aPhoneKinds)
+{
+  TQVImportPrimaries p;
+  p.MailingAddress = p.Email = aAddressKinds.value(0);
+  for (const QString &kind : aPhoneKinds) {
+    const bool fax = kind.contains(QStringLiteral("fax"), Qt::CaseInsensitive);
+    if (fax && p.Fax.isEmpty())
+      p.Fax = kind;
+    if (!fax && p.Phone.isEmpty())
+      p.Phone = kind;
+  }
+  return p;
+}
+
 TQVImportRun::TQVImportRun(TQVDBDataFiller *aFiller, QVImporter::TDupAction &aDupAction,
                            const TQVImportLabels &aLabels)
     : fFiller(aFiller), fDup(aDupAction), fLabels(aLabels)

@@ -29,6 +29,11 @@ struct TQVImportPrimaries
   QString Email;
   QString Phone;
   QString Fax;
+
+  // What the primary page offers before the user chooses: the first linked
+  // address kind as mailing address and e-mail, the first phone kind that
+  // is no fax as phone, and the first fax kind as fax.
+  static TQVImportPrimaries Defaults(const QStringList &aAddressKinds, const QStringList &aPhoneKinds);
 };
 
 // What the wizard's pages chose for a run.

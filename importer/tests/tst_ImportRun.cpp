@@ -175,18 +175,18 @@ TEST_P(ImportRun, ACsvFileBecomesPersonsWithTheirOfficeAddressAsBothPrimaries)
 TEST_P(ImportRun, AnEmptyChosenKindHandsItsPrimaryToTheFirstAddressAndASecondLineJoinsTheStreet)
 {
   TQVTableSource source;
-  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","HomeCity"],["Ann Lee","Main St 5","Floor 2",""],)"
+  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","Town"],["Ann Lee","Main St 5","Floor 2",""],)"
                                        R"(["Bob Stone","Elm Rd 2","",""]])")));
   TQVLinkTree tree;
   tree.BuildFromDatabase(filler());
-  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("HomeCity")});
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("Town")});
   const QString addresses = tree.Labels().PersonAddresses();
   QString message;
   for (const auto &link : QList<QPair<QStringList, QString>>{
            {{QStringLiteral("Display Name")}, QStringLiteral("Name")},
            {{addresses, QStringLiteral("Office"), QStringLiteral("Address")}, QStringLiteral("Street")},
            {{addresses, QStringLiteral("Office"), QStringLiteral("Address 2")}, QStringLiteral("Line2")},
-           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("HomeCity")}})
+           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("Town")}})
     ASSERT_TRUE(tree.Link(tree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
   TImportDup dup(fState, Module.get());
   TQVImportRun run(filler(), dup, tree.Labels());

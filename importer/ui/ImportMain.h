@@ -37,6 +37,9 @@ public:
   explicit TfrmImportMain(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmImportMain() override;
 
+  // The window's title, which is also the program's name on screen.
+  static QString WindowCaption() { return tr("Quorvane Import Wizard"); }
+
   // TQVImportProgress: the progress page's bar and the Cancel button.
   void Start(int aMaximum) override;
   void Step(int aPosition, const QString &aLabel) override;
@@ -58,8 +61,9 @@ public:
   QLabel *lblUserName = nullptr, *lblPassword = nullptr;
   QCheckBox *cbIncludeHistory = nullptr;
   // Text settings.
-  QComboBox *cbDelimiter = nullptr;
-  QLineEdit *edQualifier = nullptr;
+  // Ids are TQVTextSettings::TDelimiter and TQualifier.
+  QButtonGroup *rgDelimiter = nullptr, *rgQualifier = nullptr;
+  QLineEdit *edOtherDelimiter = nullptr, *edOtherQualifier = nullptr;
   QCheckBox *cbFirstLine = nullptr;
   QLabel *lblFirstLine = nullptr;
   // Tables.
@@ -100,7 +104,7 @@ public:
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
   void showEvent(QShowEvent *aEvent) override;
-  void hideEvent(QHideEvent *aEvent) override;
+  void done(int aResult) override;
 
 private:
   QWidget *makeSourcePage();
@@ -142,6 +146,7 @@ private:
   void exportColumnNames();
   void loginToMailSystem();
   TQVImportRunOptions options() const;
+  TQVTextSettings textSettings() const;
 
   TQVDatamod *fDatamod;
   TQVImportFlow fFlow;
