@@ -409,9 +409,14 @@ bool TQVDBMover::CopyContacts(const QString &keyList)
 
 bool TQVDBMover::CopyContacts(int aGRKey)
 {
+  // The members, the companies of members who are people, and the people
+  // of members who are companies: a group of companies goes with its staff.
   const QString k = QString::number(aGRKey);
   return CopyContacts(QStringLiteral("SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + k +
                       QStringLiteral("\r\nUNION\r\nSELECT NL_NA_KEY FROM QV_NAME_LINK, QV_GROUP_NAME WHERE "
                                      "NL_NA_SUB_KEY = VZ_NA_KEY AND VZ_GR_KEY = ") +
+                      k +
+                      QStringLiteral("\r\nUNION\r\nSELECT NL_NA_SUB_KEY FROM QV_NAME_LINK, QV_GROUP_NAME WHERE "
+                                     "NL_NA_KEY = VZ_NA_KEY AND VZ_GR_KEY = ") +
                       k);
 }

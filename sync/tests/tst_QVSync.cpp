@@ -490,6 +490,33 @@ TEST_P(QVSyncTest, ACompanyLinkAndAPrimaryPhoneMadeRemoteFollowTheMastersKeys)
             Master(QStringLiteral("SELECT PH_KEY FROM QV_PHONE WHERE PH_CONTROL = 'p60'")));
 }
 
+TEST_P(QVSyncTest, AGroupOfCompaniesTakesTheirPeopleAlongWithTheirLinks)
+{
+  // The group holds a company (5) whose people are Dave (4, outside the
+  // group) and Alice (1, in it).
+  InMaster({QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                           "NA_CONTROL, NA_TIMESTAMP, NA_ACTIVE, NA_REVISION_NUMBER) VALUES (5, 'Acme', 'Acme', "
+                           "'2026-01-15 10:00:00', 2, 'c5', '2026-01-15 10:00:00', 1, 0)"),
+            QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP) "
+                           "VALUES (1, 5, 4, 'l1', '2026-01-15 10:00:00')"),
+            QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP) "
+                           "VALUES (2, 5, 1, 'l2', '2026-01-15 10:00:00')"),
+            QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (5, %1, 5, "
+                           "'v5')")
+                .arg(kGroup)});
+  ASSERT_TRUE(GoRemote());
+  EXPECT_EQ(Copy(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), QStringLiteral("5"));
+  EXPECT_EQ(Copy(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_CONTROL = 'c4'")),
+            QStringLiteral("Dune, Dave"));
+  EXPECT_EQ(Copy(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE JOIN QV_NAME ON PH_NA_KEY = NA_KEY WHERE "
+                                "NA_CONTROL = 'c4'")),
+            QStringLiteral("555-0104"));
+  EXPECT_EQ(Copy(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK")), QStringLiteral("2"));
+  EXPECT_EQ(Copy(QStringLiteral("SELECT C.NA_CONTROL FROM QV_NAME_LINK JOIN QV_NAME C ON NL_NA_KEY = C.NA_KEY "
+                                "JOIN QV_NAME P ON NL_NA_SUB_KEY = P.NA_KEY WHERE P.NA_CONTROL = 'c4'")),
+            QStringLiteral("c5"));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVSyncTest);
 
 TEST(QVSyncRegRdr, TheRemoteNameIsMadeAsWrittenAndOtherStoredTextIsRefused)
