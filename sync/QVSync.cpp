@@ -262,6 +262,36 @@ QString TQVDBSync::RemoteFolder()
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Remote");
 }
 
+bool TQVDBSync::CanMakeRemoteCopies(QString &aReason)
+{
+  // The nearest folder that is there decides: the rest is made on the way.
+  QFileInfo at(RemoteFolder());
+  while (!at.exists() && !at.isRoot() && !at.absolutePath().isEmpty() && at.absoluteFilePath() != at.absolutePath())
+    at = QFileInfo(at.absolutePath());
+  if (at.exists() && at.isDir() && at.isWritable())
+    return true;
+  aReason = tr("Remote copies are kept in the folder %1, which cannot be written.").arg(RemoteFolder());
+  return false;
+}
+
+QString TQVDBSync::SyncUpSummary() const
+{
+  QStringList lines;
+  lines << (fUploaded == 1 ? tr("1 contact was uploaded to the master database.")
+                           : tr("%1 contacts were uploaded to the master database.").arg(fUploaded));
+  if (!fOverwritten.isEmpty())
+    lines << tr("A colleague had changed these contacts in the master since you went remote; they now hold your "
+                "changes: %1")
+                 .arg(fOverwritten.join(QStringLiteral(", ")));
+  if (!fDeletedInMaster.isEmpty())
+    lines << tr("These contacts were deleted in the master; your changes to them were not brought back: %1")
+                 .arg(fDeletedInMaster.join(QStringLiteral(", ")));
+  if (!fErrors.isEmpty())
+    lines << (fErrors.size() == 1 ? tr("1 error; it is listed in the log.")
+                                  : tr("%1 errors; they are listed in the log.").arg(fErrors.size()));
+  return lines.join(QLatin1Char('\n'));
+}
+
 QString TQVDBSync::RemoteFilePath(const QString &aRemoteDBName)
 {
   return RemoteFolder() + QLatin1Char('/') + aRemoteDBName + QStringLiteral(".sqlite");

@@ -99,6 +99,9 @@ public:
 
   // The folder of the copies (made 0700) and a copy's file.
   static QString RemoteFolder();
+  // Whether a copy can be made here: the folder of the copies is there and
+  // writable, or can be made. False with the reason otherwise.
+  static bool CanMakeRemoteCopies(QString &aReason);
   static QString RemoteFilePath(const QString &aRemoteDBName);
   // "Welcome.  You have been remote for ..." for a copy taken at aSince.
   static QString WelcomeText(TDateTime aSince, TDateTime aNow);
@@ -150,6 +153,10 @@ public:
   // back.
   const QStringList &DeletedInMaster() const { return fDeletedInMaster; }
   int UploadedCount() const { return fUploaded; }
+  // What the last sync-up did, for its end: the contacts uploaded, the
+  // colleagues' changes overwritten, the contacts deleted in the master and
+  // the errors, each by name.
+  QString SyncUpSummary() const;
 
   // A wait between attempts (milliseconds); tests shorten it.
   void SetRetryDelay(int aMSec) { fRetryDelay = aMSec; }

@@ -1,4 +1,5 @@
 #include "QVMain.h"
+#include "QVSync.h"
 
 #include "CustomMsg.h"
 #include "GetDBConnInfo.h"
@@ -726,9 +727,14 @@ void TfrmQVMain::SetDatabaseOpenState()
   enableDatabaseCommands(true);
   for (QAction *a : {bbNewDatabase, bbOpenDatabase, bbEditDbList, bsiReopenDatabase->menuAction()})
     a->setEnabled(true);
-  const bool local = !fQVRegRdr->LocalConnection().isEmpty();
-  bbGoRemote->setEnabled(local);
-  bbSynchronize->setEnabled(local);
+  // The copies are SQLite files of this user's; a local server named in
+  // the settings serves as well.
+  QString why;
+  const bool copies = !fQVRegRdr->LocalConnection().isEmpty() || TQVDBSync::CanMakeRemoteCopies(why);
+  bbGoRemote->setEnabled(copies);
+  bbSynchronize->setEnabled(copies);
+  for (QAction *a : {bbGoRemote, bbSynchronize})
+    a->setStatusTip(why);
 }
 
 void TfrmQVMain::UpdateStatusBar()

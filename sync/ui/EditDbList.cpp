@@ -6,11 +6,14 @@
 #include "QVDataModule.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
+#include "QVSync.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,11 +24,20 @@ TfrmEditDbList::TfrmEditDbList(QWidget *aParent) : QDialog(aParent)
 {
   setObjectName(QStringLiteral("frmEditDbList"));
   setWindowTitle(tr("Edit Database List"));
-  auto *root = new QHBoxLayout(this);
+  auto *outer = new QVBoxLayout(this);
+  auto *root = new QHBoxLayout;
+  outer->addLayout(root, 1);
   lbDbs = new QListWidget(this);
   lbDbs->setObjectName(QStringLiteral("lbDbs"));
   lbDbs->installEventFilter(this);
   root->addWidget(lbDbs, 1);
+  // Where Go Remote puts the copies it registers here.
+  lblRemoteFolder = new QLabel(tr("Remote copies are kept in %1").arg(QDir::toNativeSeparators(TQVDBSync::RemoteFolder())),
+                               this);
+  lblRemoteFolder->setObjectName(QStringLiteral("lblRemoteFolder"));
+  lblRemoteFolder->setWordWrap(true);
+  lblRemoteFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  outer->addWidget(lblRemoteFolder);
   auto *side = new QVBoxLayout;
   bbAddDb = new QPushButton(tr("Add Database"), this);
   bbRemoveDb = new QPushButton(tr("Remove Datbase"), this);

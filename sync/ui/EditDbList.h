@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 struct TQVDBConnValues;
@@ -35,6 +36,7 @@ public:
   const QStringList &RemoveDBList() const { return fRemoveDBList; }
 
   QListWidget *lbDbs = nullptr;
+  QLabel *lblRemoteFolder = nullptr;
   QPushButton *bbAddDb = nullptr;
   QPushButton *bbRemoveDb = nullptr;
   QPushButton *btnOK = nullptr;

@@ -190,6 +190,9 @@ bool TfrmRemoteSyncWizard::FinishClick()
 {
   if (fRunning || !fMasterReady)
     return false;
+  // The check of the opened copy is for the welcome page; once the run
+  // starts, the program may be on the master already.
+  tmrCheck->stop();
   fRunning = true;
   btnNext->setEnabled(false);
   btnBack->setEnabled(false);
@@ -215,6 +218,8 @@ bool TfrmRemoteSyncWizard::FinishClick()
   const QString copyName = QVRecords().CurrentDBName;
   const QString master = fEngine->MasterDBConnInfo();
   TQVRegRdr reg;
+  const QString summary = fEngine->SyncUpSummary();
+  fMemo->Add(summary);
   if (fEngine->ErrorCount() == 0) {
     fMasterCon->Close();
     fEngine.reset();
@@ -225,11 +230,14 @@ bool TfrmRemoteSyncWizard::FinishClick()
     }
     reg.RemoveDBFromReg(copyName);
     fMemo->Add(tr("Remote Sync Completed Successfully"));
+    QVMessageDlg(tr("Remote Sync Completed Successfully") + QStringLiteral("\n\n") + summary,
+                 TQVMsgDlgType::mtInformation, {mrOk});
   } else {
     fRunning = false;
     QApplication::restoreOverrideCursor();
-    if (QVMessageDlg(tr("The syncronization process generated one or more errors, would you like to view the log "
-                        "file listed those errors?"),
+    if (QVMessageDlg(summary + QStringLiteral("\n\n") +
+                         tr("The syncronization process generated one or more errors, would you like to view the "
+                            "log file listed those errors?"),
                      TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel}) == mrYes)
       fEngine->RSLog().ViewLogFile();
     fMemo->Add(tr("The remote copy stays open: synchronize again once the errors in the log are dealt with."));

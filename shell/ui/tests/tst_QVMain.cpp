@@ -175,8 +175,10 @@ TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
   EXPECT_EQ(window.sbPanelDb->text(), name);
   EXPECT_TRUE(window.pcMain->isEnabled());
   EXPECT_TRUE(window.bbShowRootRights->isEnabled());
-  // No local server is set, so a remote copy cannot be made.
-  EXPECT_FALSE(window.bbGoRemote->isEnabled());
+  // A remote copy can be made of a fresh database: into a file of the
+  // user's own.
+  EXPECT_TRUE(window.bbGoRemote->isEnabled());
+  EXPECT_TRUE(window.bbSynchronize->isEnabled());
   EXPECT_FALSE(window.bsiSecurity->menuAction()->isVisible());
   ASSERT_EQ(window.bsiReopenDatabase->actions().size(), 1);
   EXPECT_TRUE(window.bsiReopenDatabase->actions()[0]->isChecked());

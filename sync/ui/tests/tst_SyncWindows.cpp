@@ -177,6 +177,10 @@ TEST_F(SyncWindows, GoRemoteOpensTheCopyAndSyncBringsTheChangeHomeAndUnregisters
     screenshot(wizard, "RemoteSyncWizard-done");
     ASSERT_TRUE(ok) << wizard.MemoLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(wizard.MemoLines().last(), QStringLiteral("Remote Sync Completed Successfully"));
+    // The run ends with what it did.
+    ASSERT_FALSE(Prompts.Texts.isEmpty());
+    EXPECT_EQ(Prompts.Texts.last(), QStringLiteral("Remote Sync Completed Successfully\n\n1 contact was uploaded to "
+                                                   "the master database."));
   }
   EXPECT_EQ(Module->DBConnection()->Server(), fMasterPath);
   EXPECT_EQ(QVRecords().CurrentDBName, fMasterName);
