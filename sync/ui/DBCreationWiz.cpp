@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <exception>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -89,6 +90,9 @@ void TfrmDBCreationWiz::createWidgets()
   pcMain->addWidget(intro);
 
   frmSecurity = new TfrmDBWizSecurity(pcMain);
+  // Security needs a directory server; a new database works without one
+  // until the administrator adds it.
+  frmSecurity->rbNoSecurity->setChecked(true);
   pcMain->addWidget(frmSecurity);
   frmMDP = new TfrmDBWizMDP(pcMain);
   pcMain->addWidget(frmMDP);
@@ -105,7 +109,8 @@ void TfrmDBCreationWiz::createWidgets()
   auto *progress = new QWidget(pcMain);
   progress->setObjectName(QStringLiteral("tsProgress"));
   auto *pl = new QVBoxLayout(progress);
-  pl->addWidget(heading(progress, tr("The Database Creation Wizard is creating your new database.")));
+  lblProgressHeading = heading(progress, readyText());
+  pl->addWidget(lblProgressHeading);
   auto *taskRow = new QHBoxLayout;
   lblTaskCaption = new QLabel(tr("Task:"), progress);
   lblTask = new QLabel(progress);
@@ -152,8 +157,15 @@ TfrmDBCreationWiz::TPage TfrmDBCreationWiz::CurrentPage() const
   return static_cast<TPage>(pcMain->currentIndex());
 }
 
+QString TfrmDBCreationWiz::readyText()
+{
+  return tr("The Database Creation Wizard is ready to create your new database.  Click Finish to begin.");
+}
+
 void TfrmDBCreationWiz::showProgressControls(bool aShow)
 {
+  lblProgressHeading->setText(aShow ? tr("The Database Creation Wizard is creating your new database.")
+                                    : readyText());
   lblTaskCaption->setVisible(aShow);
   lblTask->setVisible(aShow);
   pbCreate->setVisible(aShow);
@@ -246,7 +258,21 @@ void TfrmDBCreationWiz::createDatabase()
     WizardBar bar(pbCreate);
     WizardLabel label(lblTask);
     const QString before = fDatamod->LastMessage();
-    created = fDatamod->CreateDatabase(fProvider, fServer, fUsername, fPassword, fDBName, mdp, &bar, &label, false);
+    try {
+      created =
+          fDatamod->CreateDatabase(fProvider, fServer, fUsername, fPassword, fDBName, mdp, &bar, &label, false);
+    } catch (const std::exception &e) {
+      lblTask->setText(tr("(Database connection failed.)"));
+      pbCreate->setValue(0);
+      btnCancel->setEnabled(true);
+      const QString gap = QStringLiteral("\n\r\n\r");
+      QVMessageDlg(tr("A database connection error has occurred: ") + gap + QString::fromLocal8Bit(e.what()) +
+                       QLatin1Char('.') + gap + tr("The new database wizard must now exit.  Please verify ") +
+                       tr("the connection entries and try again."),
+                   TQVMsgDlgType::mtWarning, {mrOk});
+      reject();
+      return;
+    }
     if (!created) {
       // The data module says nothing when the target already holds a
       // database of this system; it is left as it was.

@@ -40,6 +40,8 @@ public:
   TfrmDBWizSecurity *frmSecurity = nullptr;
   TfrmDBWizMDP *frmMDP = nullptr;
   TfrmGetDBConnInfoFrame *frmDBInfo = nullptr;
+  // "ready to create" until Finish, then "is creating".
+  QLabel *lblProgressHeading = nullptr;
   QLabel *lblTaskCaption = nullptr;
   QLabel *lblTask = nullptr;
   QProgressBar *pbCreate = nullptr;
@@ -52,6 +54,7 @@ private:
   void showPage(TPage aPage);
   void createDatabase();
   void showProgressControls(bool aShow);
+  static QString readyText();
 
   TQVDatamod *fDatamod;
   QString fProvider;

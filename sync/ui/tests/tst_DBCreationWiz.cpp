@@ -7,6 +7,7 @@
 #include "QVRegistryHive.h"
 #include "QVSyncServices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +19,8 @@ namespace {
 using W = TfrmDBCreationWiz;
 
 // The page flow: N = "&Next >", B = "< &Back", n = choose "Do Not Add
-// Security", a = choose "Add Security" (with a good password typed).
+// Security" (the default), a = choose "Add Security" (with a good password
+// typed).
 TEST(DBCreationWizFlow, PagesFollowTheSecurityChoice)
 {
   TScriptedPrompter prompts;
@@ -29,8 +31,9 @@ TEST(DBCreationWizFlow, PagesFollowTheSecurityChoice)
     bool BackEnabled;
   } cases[] = {
       {"", W::tsIntro, false},          {"N", W::tsSecurity, true},       {"NB", W::tsIntro, false},
-      {"NN", W::tsMDP, true},           {"NNN", W::tsDBInfo, true},       {"NNNB", W::tsMDP, true},
-      {"NnN", W::tsDBInfo, true},       {"NnNB", W::tsSecurity, true},    {"NNBnN", W::tsDBInfo, true},
+      {"NN", W::tsDBInfo, true},        {"NNB", W::tsSecurity, true},     {"NaN", W::tsMDP, true},
+      {"NaNN", W::tsDBInfo, true},      {"NaNNB", W::tsMDP, true},        {"NnN", W::tsDBInfo, true},
+      {"NnNB", W::tsSecurity, true},    {"NaNBnN", W::tsDBInfo, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Steps);
@@ -49,6 +52,9 @@ TEST(DBCreationWizFlow, PagesFollowTheSecurityChoice)
       case 'n':
         wizard.frmSecurity->rbNoSecurity->setChecked(true);
         break;
+      case 'a':
+        wizard.frmSecurity->rbAddSecurity->setChecked(true);
+        break;
       }
     }
     EXPECT_EQ(wizard.CurrentPage(), c.Page);
@@ -61,6 +67,7 @@ TEST(DBCreationWizFlow, PagesFollowTheSecurityChoice)
   wizard.InitForm();
   EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Database Creation Wizard"));
   wizard.NextClick();
+  wizard.frmSecurity->rbAddSecurity->setChecked(true);
   wizard.NextClick();
   wizard.frmMDP->medMDP->setText(QStringLiteral("abcde"));
   wizard.frmMDP->medMDP2->setText(QStringLiteral("abcde"));
@@ -102,19 +109,28 @@ protected:
   }
   // Runs the wizard through to the end with the security choice; true
   // when it closed with OK.
-  bool create(bool aSecure, const QString &aMDP)
+  enum TChoice
+  {
+    Secure,
+    NotSecure, // chosen after a password was typed
+    Default,   // the choice left as the wizard offers it
+  };
+  bool create(TChoice aChoice, const QString &aMDP)
   {
     W wizard(Module.get());
     wizard.InitForm();
     wizard.NextClick();
     wizard.frmMDP->medMDP->setText(aMDP);
     wizard.frmMDP->medMDP2->setText(aMDP);
-    if (aSecure) {
+    if (aChoice == Secure) {
+      wizard.frmSecurity->rbAddSecurity->setChecked(true);
       wizard.NextClick(); // to MDP
       wizard.NextClick(); // to DBInfo
     } else {
-      // A password typed on the way, then security turned down.
-      wizard.frmSecurity->rbNoSecurity->setChecked(true);
+      if (aChoice == NotSecure) {
+        wizard.frmSecurity->rbAddSecurity->setChecked(true);
+        wizard.frmSecurity->rbNoSecurity->setChecked(true);
+      }
       wizard.NextClick();
     }
     EXPECT_EQ(wizard.CurrentPage(), W::tsDBInfo);
@@ -127,6 +143,8 @@ protected:
     wizard.NextClick();
     EXPECT_EQ(wizard.CurrentPage(), W::tsProgress);
     EXPECT_EQ(wizard.btnNext->text(), QStringLiteral("&Finish"));
+    // Nothing is being created before Finish, and the page says so.
+    EXPECT_TRUE(wizard.lblProgressHeading->text().contains(QStringLiteral("Click Finish")));
     wizard.NextClick();
     LastPage = wizard.CurrentPage();
     if (wizard.result() == QDialog::Accepted) {
@@ -162,7 +180,7 @@ private:
 
 TEST_P(DBCreationWiz, TheSecurityChoiceDecidesWhetherThePasswordIsStored)
 {
-  ASSERT_TRUE(create(true, QStringLiteral("secret1"))) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(create(Secure, QStringLiteral("secret1"))) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(secured());
   auto con = QVTestConnect(DB);
   QString mdp;
@@ -177,6 +195,7 @@ TEST_P(DBCreationWiz, APasswordTypedThenDoNotAddLeavesTheDatabaseOpen)
     W wizard(Module.get());
     wizard.InitForm();
     wizard.NextClick();
+    wizard.frmSecurity->rbAddSecurity->setChecked(true);
     wizard.NextClick();
     wizard.frmMDP->medMDP->setText(QStringLiteral("secret1"));
     wizard.frmMDP->medMDP2->setText(QStringLiteral("secret1"));
@@ -185,17 +204,24 @@ TEST_P(DBCreationWiz, APasswordTypedThenDoNotAddLeavesTheDatabaseOpen)
     wizard.BackClick();
     EXPECT_EQ(wizard.CurrentPage(), W::tsSecurity);
   }
-  ASSERT_TRUE(create(false, QStringLiteral("secret1"))) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  ASSERT_TRUE(create(NotSecure, QStringLiteral("secret1"))) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(secured());
+}
+
+TEST_P(DBCreationWiz, TheWizardsOwnChoiceMakesAnUnsecuredDatabase)
+{
+  ASSERT_TRUE(create(Default, QString())) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(secured());
+  EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(DBCreationWiz, AnExistingDatabaseIsLeftAloneAndTheWizardSaysWhy)
 {
-  ASSERT_TRUE(create(false, QString()));
+  ASSERT_TRUE(create(Default, QString()));
   const QString before = nameText();
   ASSERT_FALSE(before.isEmpty());
   Prompts.Texts.clear();
-  EXPECT_FALSE(create(true, QStringLiteral("secret2")));
+  EXPECT_FALSE(create(Secure, QStringLiteral("secret2")));
   EXPECT_EQ(LastPage, W::tsDBInfo);
   ASSERT_EQ(Prompts.Texts.size(), 1);
   EXPECT_TRUE(Prompts.Texts.value(0).contains(QStringLiteral("already holds a Quorvane database")))
