@@ -418,6 +418,7 @@ bool TfrmAppLauncher::SaveClick()
   edCmdLine->setText(app->CmdLine());
   edStartIn->setText(app->StartIn());
   btnSave->setEnabled(false);
+  Q_EMIT Saved(tr("The application \"%1\" was saved.").arg(app->Description()));
   return true;
 }
 

@@ -73,6 +73,12 @@ public:
   void DeleteClick();
   // Saves the focused entry's fields; false when refused (message shown).
   bool SaveClick();
+
+Q_SIGNALS:
+  // After a save went through; the text says what was saved.
+  void Saved(const QString &aWhat);
+
+public:
   void TestClick();
   void BrowseApplication();
   void BrowseStartIn();

@@ -420,6 +420,7 @@ bool TfrmFilterTemplate::SaveClick()
   pedTemplates->addItems(templateNames());
   fFilling = false;
   SelectTemplate(name);
+  Q_EMIT Saved(tr("The filter template \"%1\" was saved.").arg(name));
   return true;
 }
 

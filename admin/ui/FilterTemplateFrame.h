@@ -35,6 +35,12 @@ public:
   // Checks both lists, then saves the template with its fields in the
   // lists' order; false when refused or failed (the message shown).
   bool SaveClick();
+
+Q_SIGNALS:
+  // After a save went through; the text says what was saved.
+  void Saved(const QString &aWhat);
+
+public:
   void AddGeneralField();
   void RemoveGeneralField();
   void AddPropertyField();

@@ -452,6 +452,7 @@ bool TfrmPTS::Save()
   for (THalf *h : fHalves)
     h->TabsMod = h->AvMod = h->SelMod = false;
   refillAll();
+  Q_EMIT Saved(tr("The property tabs were saved."));
   return true;
 }
 

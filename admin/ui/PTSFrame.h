@@ -67,6 +67,12 @@ public:
   bool Save();
   bool Modified() const;
 
+Q_SIGNALS:
+  // After a save went through; the text says what was saved.
+  void Saved(const QString &aWhat);
+
+public:
+
   // One half of the page.
   struct THalf
   {

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -128,6 +129,14 @@ void TfrmDBUtilMain::createWidgets()
   });
   layout->addWidget(pcMain, 1);
   setCentralWidget(central);
+  // A save is told in the status bar, and the counts above follow it.
+  const auto saved = [this](const QString &aWhat) {
+    statusBar()->showMessage(aWhat, 10000);
+    RefreshCounts();
+  };
+  connect(frmPTS, &TfrmPTS::Saved, this, saved);
+  connect(frmAppLauncher, &TfrmAppLauncher::Saved, this, saved);
+  connect(frmFilterTemplate, &TfrmFilterTemplate::Saved, this, saved);
 }
 
 void TfrmDBUtilMain::createActions()
@@ -334,20 +343,24 @@ void TfrmDBUtilMain::LoadDatabaseInfo()
   frmOpp->SetCreator(fUserDisplayName);
   frmOpp->InitFrame(filler);
 
+  RefreshCounts();
+}
+
+void TfrmDBUtilMain::RefreshCounts()
+{
+  TQVDBDataFiller *filler = fDatamod ? fDatamod->DataFiller() : nullptr;
+  if (!filler || !fDatamod->DBConnection())
+    return;
   lblNumContacts->setText(QString::number(fDatamod->GetNumContacts()));
   TQVGroupManager *groups = filler->GroupManager();
   lblNumGroups->setText(QString::number(groups && groups->GroupList() ? groups->GroupList()->Count() : 0));
   lblNumFilters->setText(QString::number(filler->Filters() ? filler->Filters()->Count() : 0));
-  int persons = 0, companies = 0;
-  TQVTabList *tabs = filler->PropertyManager()->Tabs();
-  for (int i = 0; tabs && i < tabs->Count(); ++i) {
-    if (tabs->GetTab(i)->TabType() == ctPerson)
-      ++persons;
-    else if (tabs->GetTab(i)->TabType() == ctCompany)
-      ++companies;
-  }
-  lblNumPersonTabs->setText(QString::number(persons));
-  lblNumCompanyTabs->setText(QString::number(companies));
+  // The lists the Property page edits and saves.
+  TQVPropertyManager *properties = filler->PropertyManager();
+  TQVTabList *persons = properties->PersonTabs();
+  TQVTabList *companies = properties->CompanyTabs();
+  lblNumPersonTabs->setText(QString::number(persons ? persons->Count() : 0));
+  lblNumCompanyTabs->setText(QString::number(companies ? companies->Count() : 0));
 }
 
 void TfrmDBUtilMain::DisableDatabaseControls()

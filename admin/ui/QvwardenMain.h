@@ -40,6 +40,8 @@ public:
   bool ConnectDatabase(const QString &aProvider, const QString &aServer, const QString &aDatabase,
                        const QString &aPassword, const QString &aUser);
   void LoadDatabaseInfo();
+  // The counts of the summary, read again (after a save).
+  void RefreshCounts();
   void DisableDatabaseControls();
   void EnableDatabaseControls();
   void UpdateSecurityTab();

@@ -202,6 +202,7 @@ TfrmDBUpdateWiz::TfrmDBUpdateWiz(TQVDatamod *aDatamod, QWidget *aParent) : QWiza
       closeClick();
   });
   createPages();
+  applyNames();
   resize(560, 420);
 }
 
@@ -210,17 +211,10 @@ void TfrmDBUpdateWiz::createPages()
   auto *intro = new QWizardPage(this);
   intro->setObjectName(QStringLiteral("tsIntro"));
   auto *il = new QVBoxLayout(intro);
-  il->addWidget(heading(intro, tr("Welcome to the Quorvane Database Update Wizard")));
-  il->addWidget(readOnlyMemo(
-      intro,
-      tr("The Quorvane Security Wizard will guide you through the process of updating your database for use with "
-         "Quorvane.") +
-          QStringLiteral("\n\n") +
-          tr("NOTE:  In this wizard you will have the option of adding security to your database.  It is very "
-             "important to know that once security has been added to a database it can not be removed from the "
-             "database.  The name of the database that will have security added to it is listed below.  Please "
-             "verify that this is the correct database."),
-      QStringLiteral("memIntro")));
+  lblIntroHeading = heading(intro, QString());
+  il->addWidget(lblIntroHeading);
+  memIntro = readOnlyMemo(intro, QString(), QStringLiteral("memIntro"));
+  il->addWidget(memIntro);
   auto *dbRow = new QHBoxLayout;
   dbRow->addWidget(new QLabel(tr("Current Database:"), intro));
   lblDB = new QLabel(tr("none"), intro);
@@ -241,11 +235,10 @@ void TfrmDBUpdateWiz::createPages()
   progress->setObjectName(QStringLiteral("tsProgress"));
   progress->setFinalPage(true);
   auto *pl = new QVBoxLayout(progress);
-  pl->addWidget(heading(progress, tr("The Update Wizard is Updating your Database")));
-  pl->addWidget(readOnlyMemo(progress,
-                             tr("Quorvane has collected all the information it needs to update your database.  "
-                                "Simply click finish to begin the process."),
-                             QStringLiteral("memProgress")));
+  lblProgressHeading = heading(progress, QString());
+  pl->addWidget(lblProgressHeading);
+  memProgress = readOnlyMemo(progress, QString(), QStringLiteral("memProgress"));
+  pl->addWidget(memProgress);
   auto *taskRow = new QHBoxLayout;
   lblTaskCaption = new QLabel(tr("Task:"), progress);
   lblTask = new QLabel(progress);
@@ -271,6 +264,32 @@ void TfrmDBUpdateWiz::InitForm(TUpdateType aUpdateType)
                             : QString();
   lblDB->setText(fCurrentDBName.isEmpty() ? tr("none") : fCurrentDBName);
   setStartId(tsIntro);
+  applyNames();
+}
+
+void TfrmDBUpdateWiz::applyNames()
+{
+  // One name throughout, the one of the work it does.
+  const bool security = fUpdateType == utSecurity;
+  setWindowTitle(security ? tr("Add Security Wizard") : tr("Database Update Wizard"));
+  lblIntroHeading->setText(security ? tr("Welcome to the Quorvane Add Security Wizard")
+                                    : tr("Welcome to the Quorvane Database Update Wizard"));
+  memIntro->setPlainText(
+      (security ? tr("The Quorvane Add Security Wizard will guide you through the process of adding security to "
+                     "your database.")
+                : tr("The Quorvane Database Update Wizard will guide you through the process of updating your "
+                     "database for use with Quorvane.")) +
+      QStringLiteral("\n\n") +
+      tr("NOTE:  In this wizard you will have the option of adding security to your database.  It is very "
+         "important to know that once security has been added to a database it can not be removed from the "
+         "database.  The name of the database that will have security added to it is listed below.  Please "
+         "verify that this is the correct database."));
+  lblProgressHeading->setText(security ? tr("The Add Security Wizard is Adding Security to your Database")
+                                       : tr("The Database Update Wizard is Updating your Database"));
+  memProgress->setPlainText(security ? tr("Quorvane has collected all the information it needs to add security to "
+                                          "your database.  Simply click finish to begin the process.")
+                                     : tr("Quorvane has collected all the information it needs to update your "
+                                          "database.  Simply click finish to begin the process."));
 }
 
 int TfrmDBUpdateWiz::nextId() const

@@ -64,6 +64,8 @@ public:
   bool Ran() const { return fRan; }
 
   QLabel *lblDB = nullptr;
+  QLabel *lblIntroHeading = nullptr, *lblProgressHeading = nullptr;
+  QPlainTextEdit *memIntro = nullptr, *memProgress = nullptr;
   TfrmDBWizSecurity *pgSecurity = nullptr;
   TfrmDBWizMDP *pgMDP = nullptr;
   QLabel *lblTaskCaption = nullptr;
@@ -71,6 +73,7 @@ public:
   QProgressBar *pbMain = nullptr;
 
 private:
+  void applyNames();
   void createPages();
   void run();
   void closeClick();

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -134,6 +136,30 @@ TEST_P(QvwardenMain, TheLastDatabaseOpensWithItsCountsAndReopeningItConnectsNoth
   for (QAction *action : window.mnuReopen->actions())
     checked += action->isChecked() && action->text() == current;
   EXPECT_EQ(checked, 1);
+}
+
+TEST_P(QvwardenMain, ASaveIsToldAndTheCountsFollowIt)
+{
+  registerLast(QStringLiteral("Sales DB"), DB.Password);
+  TfrmDBUtilMain window(Module.get());
+  ASSERT_TRUE(isOpen()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  const int before = window.lblNumPersonTabs->text().toInt();
+  // The new tab's name, as the user types it.
+  struct TNaming : TScriptedPrompter
+  {
+    bool InputQuery(const QString &, const QString &, QString &aValue) override
+    {
+      aValue = QStringLiteral("Hobbies");
+      return true;
+    }
+  } naming;
+  auto *add = window.frmPTS->findChild<QPushButton *>(QStringLiteral("btnAddTabPT"));
+  ASSERT_TRUE(add);
+  add->click();
+  ASSERT_TRUE(window.frmPTS->Save()) << naming.Texts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from QV_PTAB where PT_TYPE = 1")), before + 1);
+  EXPECT_EQ(window.lblNumPersonTabs->text(), QString::number(before + 1));
+  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("The property tabs were saved."));
 }
 
 TEST_P(QvwardenMain, TheMailSystemOptionDecidesTheOutlookObject)

@@ -287,6 +287,11 @@ TEST_P(TfrmDBUpdateWizOnDatabase, SecuringTheDatabaseMakesTheNextOpeningAskForTh
   wiz.InitForm(utSecurity);
   whenModal<TfrmDBUpdateWiz>([this](TfrmDBUpdateWiz *w) {
     EXPECT_EQ(w->lblDB->text(), nameText());
+    // The wizard goes by one name, the work's, on every page.
+    for (const QString &text : {w->windowTitle(), w->lblIntroHeading->text(), w->memIntro->toPlainText(),
+                                w->lblProgressHeading->text()})
+      EXPECT_TRUE(text.contains(QStringLiteral("Add Security"))) << text.toStdString();
+    EXPECT_FALSE(w->memIntro->toPlainText().contains(QStringLiteral("Update Wizard")));
     if (GetParam() == QVTestEngine::SQLite)
       shot(w, "DBUpdateWiz-intro");
     w->next();
