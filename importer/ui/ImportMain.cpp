@@ -1,6 +1,7 @@
 #include "ImportMain.h"
 
 #include "BrowseFolder.h"
+#include "FormGeometry.h"
 #include "GetDBConnInfoFrame.h"
 #include "GroupPickers.h"
 #include "GW.h"
@@ -725,17 +726,20 @@ void TfrmImportMain::exportColumnNames()
 
 void TfrmImportMain::showEvent(QShowEvent *aEvent)
 {
+  if (!fPositionRestored) {
+    fPositionRestored = true;
+    TImportMainRegRdr reg;
+    if (reg.HasStoredSize()) {
+      // The place is kept with the window manager's frame beside it, so the
+      // window comes back where it was and not a title bar higher; the
+      // wizard keeps its own size.
+      const QSize own = size();
+      QVRestoreFormGeometry(reg, this);
+      // (Restoring brings a place on a screen no longer there back onto one.)
+      resize(own);
+    }
+  }
   QDialog::showEvent(aEvent);
-  if (fPositionRestored)
-    return;
-  fPositionRestored = true;
-  TImportMainRegRdr reg;
-  if (!reg.HasStoredSize())
-    return;
-  const QPoint at(reg.FormLeftPosition(), reg.FormTopPosition());
-  // A position on a screen no longer there would hide the window.
-  if (QGuiApplication::screenAt(at + QPoint(20, 20)))
-    move(at);
 }
 
 void TfrmImportMain::done(int aResult)
@@ -744,10 +748,7 @@ void TfrmImportMain::done(int aResult)
   // next start opens where this window was.
   if (fPositionRestored && isVisible()) {
     TImportMainRegRdr reg;
-    reg.SetFormLeftPosition(pos().x());
-    reg.SetFormTopPosition(pos().y());
-    reg.SetFormHeight(height());
-    reg.SetFormWidth(width());
+    QVStoreFormGeometry(reg, this);
   }
   QDialog::done(aResult);
 }
