@@ -141,8 +141,14 @@ void TConverter::LoadRegisteredDBs(TQVRegRdr &aReader)
   const QStringList names = aReader.DBList();
   for (const QString &name : names) {
     const TADOProviderType type = TQVDBConnectString::GetProviderTypeFromString(aReader.GetDBProvider(name));
-    if (!Convertible(type))
+    if (!Convertible(type)) {
+      fNotListed << (type == ptSQLite
+                         ? tr("%1: a SQLite database keeps its text in Unicode already; it needs no conversion.")
+                               .arg(name)
+                         : tr("%1: a %2 database cannot be converted here.")
+                               .arg(name, TQVDBConnectString::ProviderText(type)));
       continue;
+    }
     TDBInfo *db = AddDB();
     db->FDBUserName = name;
     db->FDBName = aReader.GetDBName(name);

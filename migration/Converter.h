@@ -47,6 +47,9 @@ public:
   TDBInfo *AddDB();
   TDBInfo *GetDBs(int aIndex) const;
   int GetDBsCount() const { return int(FDBs.size()); }
+  // The registered databases left out of the list, each with why (a SQLite
+  // database keeps its text as Unicode already), one line each.
+  const QStringList &NotListed() const { return fNotListed; }
 
   // The first entry of that registered name.
   bool ConvertDB(const QString &aDBUserName, QString &aError);
@@ -84,6 +87,7 @@ private:
   std::unique_ptr<TQVADOConnection> FConnection;
   TProgress fProgress;
   QString fLastError;
+  QStringList fNotListed;
 };
 
 // The re-encoding of the stored passwords with the stamp, on an open

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,12 @@ void TfrmMain::createWidgets()
   clbDBs->setContextMenuPolicy(Qt::CustomContextMenu);
   checkText->setBuddy(clbDBs);
   g->addWidget(clbDBs, 1);
+  // Why a registered database is not in the list (or the list is empty).
+  lblNotListed = new QLabel;
+  lblNotListed->setObjectName(QStringLiteral("lblNotListed"));
+  lblNotListed->setWordWrap(true);
+  lblNotListed->setTextFormat(Qt::PlainText);
+  g->addWidget(lblNotListed);
   auto *addRow = new QHBoxLayout;
   addRow->addWidget(new QLabel(tr("Also you may add the database connection information directly:")), 1);
   btnAddDB = new QPushButton(tr("&Add DB"));
@@ -150,6 +157,14 @@ void TfrmMain::showEvent(QShowEvent *aEvent)
     fFilled = true;
     ShowPage(0);
     FillList();
+    // Centred on the screen it opens on, never larger than that screen.
+    if (const QScreen *s = screen()) {
+      const QRect area = s->availableGeometry();
+      resize(size().boundedTo(area.size() * 9 / 10));
+      QRect frame = frameGeometry();
+      frame.moveCenter(area.center());
+      move(frame.topLeft());
+    }
   }
 }
 
@@ -176,6 +191,13 @@ void TfrmMain::FillList()
     addLine(i);
   if (clbDBs->count() > 0)
     clbDBs->setCurrentRow(0);
+  QStringList note;
+  if (clbDBs->count() == 0)
+    note << tr("None of your registered databases needs converting.");
+  if (!fConverter->NotListed().isEmpty())
+    note << tr("Not listed:") << fConverter->NotListed();
+  lblNotListed->setText(note.join(QLatin1Char('\n')));
+  lblNotListed->setVisible(!note.isEmpty());
 }
 
 void TfrmMain::SetAllChecked(bool aChecked)

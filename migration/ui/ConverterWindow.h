@@ -42,6 +42,7 @@ public:
 
   QStackedWidget *pcMain = nullptr;
   QListWidget *clbDBs = nullptr;
+  QLabel *lblNotListed = nullptr;
   QProgressBar *pbConvertProg = nullptr;
   QLabel *lblStep = nullptr;
   QLabel *lblConvertResult = nullptr;

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 
 namespace {
@@ -61,6 +62,34 @@ TEST_F(ConverterWindowTest, EveryRegisteredDatabaseIsListedCheckedAndTheWizardWa
   EXPECT_EQ(w.pbConvertProg->value(), 3);
   w.btnBack->click();
   EXPECT_EQ(w.btnNext->text(), "&Next");
+}
+
+TEST_F(ConverterWindowTest, TheWindowSaysWhichRegisteredDatabasesItLeavesOutAndWhy)
+{
+  {
+    TQVRegRdr reader;
+    reader.AddConnectedDb("Notes", "SQLite", "/tmp/notes.sqlite", "", "", "");
+    TfrmMain w;
+    w.show();
+    EXPECT_EQ(checked(w), (QStringList{"Sales", "Support", "Archive"}));
+    EXPECT_FALSE(w.lblNotListed->isHidden());
+    EXPECT_EQ(w.lblNotListed->text().toStdString(),
+              "Not listed:\nNotes: a SQLite database keeps its text in Unicode already; it needs no conversion.");
+    // The window opens whole on the screen.
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry()));
+  }
+  // Only SQLite databases: an empty list says so.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  TQVRegRdr().AddConnectedDb("Notes", "SQLite", "/tmp/notes.sqlite", "", "", "");
+  TfrmMain w;
+  w.show();
+  EXPECT_EQ(w.clbDBs->count(), 0);
+  EXPECT_TRUE(w.lblNotListed->text().startsWith("None of your registered databases needs converting.\nNot listed:"))
+      << w.lblNotListed->text().toStdString();
+  if (qEnvironmentVariableIsSet("QV_SHOT")) {
+    QCoreApplication::processEvents();
+    w.grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".recode.png"));
+  }
 }
 
 TEST_F(ConverterWindowTest, CancelStopsAfterTheCurrentDatabaseAndLeavesLaterLinesChecked)
