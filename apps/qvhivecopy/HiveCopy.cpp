@@ -208,8 +208,19 @@ bool QVHiveCopyTreeFromFile(const QString &aFileName, TQVRegKey &aRoot, QString 
   return true;
 }
 
-QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName)
+QString QVHiveCopyDoneText(const QStringList &aCopied, const QString &aFileName)
 {
+  if (aCopied.isEmpty())
+    return QStringLiteral("The previous release registered no databases for this user; there was nothing to copy.");
+  return QStringLiteral("%1 database(s) of the previous release were copied into the database list: %2 (%3).")
+      .arg(aCopied.size())
+      .arg(aCopied.join(QStringLiteral(", ")), QDir::toNativeSeparators(aFileName));
+}
+
+QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied)
+{
+  if (aCopied)
+    aCopied->clear();
   TQVRegKey source;
   QString error;
   if (!aSourceFile.isEmpty()) {
@@ -229,5 +240,10 @@ QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName)
     return QStringLiteral("Error exporting data");
   if (!QVRegistryHives::ImportFile(aFileName, error))
     return QStringLiteral("Error: ") + error;
+  if (aCopied)
+    if (const TQVRegKey *list = source.Find(QVRegSplitPath(kQVOldProductKey + QStringLiteral("\\Paths\\DB List"))))
+      for (const QString &name : list->ValueNames())
+        if (!name.isEmpty())
+          *aCopied << name;
   return {};
 }

@@ -53,5 +53,9 @@ bool QVHiveCopyTreeFromFile(const QString &aFileName, TQVRegKey &aRoot, QString 
 
 // The whole run: the old key's Paths subtree, from the current user's
 // store or from aSourceFile when given, written to aFileName and imported
-// into the store. An error text, empty on success.
-QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName);
+// into the store. An error text, empty on success. aCopied (when given)
+// gets the registered names of the databases that were copied.
+QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied = nullptr);
+
+// What the program says after a run without error.
+QString QVHiveCopyDoneText(const QStringList &aCopied, const QString &aFileName);

@@ -23,11 +23,12 @@ int main(int argc, char *argv[])
   // its writing and its import.
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   const QString file = QDir(folder).filePath(kQVHiveCopyFileName);
-  const QString error = QVHiveCopyRun(args.value(0), file);
+  QStringList copied;
+  const QString error = QVHiveCopyRun(args.value(0), file, &copied);
   if (!error.isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  std::printf("The database list was copied (%s).\n", qPrintable(QDir::toNativeSeparators(file)));
+  std::printf("%s\n", qPrintable(QVHiveCopyDoneText(copied, file)));
   return 0;
 }

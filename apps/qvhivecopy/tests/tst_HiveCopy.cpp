@@ -86,7 +86,11 @@ TEST(HiveCopy, WhatTheStoreImportsIsWhatTheOldKeyHeld)
       return true;
     }));
     const QString file = dir.filePath(polish ? "pl.reg" : "QVdata.reg");
-    ASSERT_EQ(QVHiveCopyRun({}, file), "");
+    QStringList copied;
+    ASSERT_EQ(QVHiveCopyRun({}, file, &copied), "");
+    EXPECT_EQ(copied, QStringList{"Sales"});
+    EXPECT_TRUE(QVHiveCopyDoneText(copied, file).startsWith("1 database(s) of the previous release were copied"))
+        << QVHiveCopyDoneText(copied, file).toStdString();
     // The file is the user's alone; a letter the ANSI code page lacks makes
     // it the Unicode form.
     EXPECT_EQ(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
@@ -134,6 +138,15 @@ TEST(HiveCopy, AMissingSourceGivesTheHeaderOnlyAndAnOldMachinesFileIsASource)
     EXPECT_EQ(sales->Value("Folder")->Kind(), TQVRegType::ExpandString);
     EXPECT_EQ(sales->Value("Hosts")->AsMultiString(), (QStringList{"a", "b"}));
   });
+  QVRegistryHives::SetCurrentUser(nullptr);
+
+  // Nothing registered before: the run says there was nothing to copy.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  QStringList copied{"stale"};
+  ASSERT_EQ(QVHiveCopyRun({}, dir.filePath("none-registered.reg"), &copied), "");
+  EXPECT_TRUE(copied.isEmpty());
+  EXPECT_EQ(QVHiveCopyDoneText(copied, dir.filePath("none-registered.reg")),
+            "The previous release registered no databases for this user; there was nothing to copy.");
   QVRegistryHives::SetCurrentUser(nullptr);
 
   // A source file that cannot be read is an error, and the program says so.
