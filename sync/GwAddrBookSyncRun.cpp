@@ -12,6 +12,7 @@
 #include "QVSecurity.h"
 #include "QVUtils.h"
 #include "RichTextRTF.h"
+#include "WinUtils.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ QStringList TGwAddrBookSyncRun::BookNames(const TGWApiAccountPtr &aAccount, QStr
         names << b->Name();
   } catch (const TQVMailError &e) {
     if (aError)
-      *aError = e.Text();
+      *aError = TWinUtils::GetExceptionInfo(QStringLiteral("GwAddrBookSync"), QStringLiteral("SetupAddressBooks"),
+                                            QStringLiteral("Accessing Address Books"), e);
   }
   return names;
 }
@@ -418,7 +420,9 @@ bool TGwAddrBookSyncRun::addEntry(TQVContactData *aContact)
     message(tr("\"%1\" could not be added to the address book: %2").arg(aContact->DisplayName(), e.Text()));
     return false;
   }
+  TQVSQLLog::Log(QStringLiteral("success"), QString());
   writeFields(aContact, entry);
+  TQVSQLLog::Log(QStringLiteral("success adding related fields"), QString());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ContactSyncProgress.h"
 #include "DuplicateActions.h"
 #include "GwAddrBookSyncRun.h"
+#include "QVLogs.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVSyncDatabase.h"
@@ -134,6 +135,19 @@ TEST_P(GwAddrBookSync, ANewEntryComesInOnceAndAGroupContactGoesOut)
   EXPECT_EQ(fieldOf(QStringLiteral("Gus Out"), QStringLiteral("DBID")),
             text(QStringLiteral("SELECT NA_CONTROL FROM QV_NAME WHERE NA_KEY = %1").arg(gus)));
   EXPECT_EQ(fieldOf(QStringLiteral("Gus Out"), QStringLiteral("Office Phone Number")), QStringLiteral("20 123456"));
+  // The SQL log tells how adding the entry went, step by step.
+  {
+    TQVSQLLog sqlLog;
+    TLogEntryList entries;
+    sqlLog.ReadLogEntries(QStringLiteral("SQL"), entries);
+    QStringList lines;
+    for (int i = 0; i < entries.Count(); ++i)
+      lines << entries.Get(i)->GetData(1);
+    const qsizetype tried = lines.lastIndexOf(QStringLiteral("Trying to add Gus Out, email is , type is 1"));
+    ASSERT_GE(tried, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.mid(tried + 1, 2),
+              (QStringList{QStringLiteral("success"), QStringLiteral("success adding related fields")}));
+  }
 
   // The company that came in with Ann joined the group: the next run adds
   // it to the book, and after that nothing changes.

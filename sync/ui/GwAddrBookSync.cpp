@@ -182,8 +182,7 @@ void TfrmGwAddrBookSync::SetupAddressBooks()
   QString error;
   const QStringList names = TGwAddrBookSyncRun::BookNames(fAccount, &error);
   if (!error.isEmpty())
-    QVMessageDlg(tr("GwAddrBookSync.SetupAddressBooks: Accessing Address Books") + QStringLiteral("\n\n") + error,
-                 TQVMsgDlgType::mtError, {mrOk});
+    QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
   cbBooks->addItems(names);
   if (!names.isEmpty()) {
     cbBooks->setCurrentIndex(0);
