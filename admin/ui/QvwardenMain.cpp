@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -197,6 +198,19 @@ void TfrmDBUtilMain::buildLanguageMenu()
 void TfrmDBUtilMain::restoreLayout()
 {
   QVRestoreFormGeometry(*fReg, this);
+  // Larger than the screen it opens on (the default size on a laptop, or a
+  // size kept from a larger screen): made to fit, with room for the frame,
+  // and centred.
+  if (const QScreen *s = screen()) {
+    const QRect area = s->availableGeometry();
+    const QSize room = area.size() - QSize(16, 48);
+    if (width() > room.width() || height() > room.height()) {
+      resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+      QRect placed = geometry();
+      placed.moveCenter(area.center());
+      move(placed.topLeft());
+    }
+  }
   // Only these pages come back; every other value shows the Property page.
   if (fReg->ActiveTab() == tr("Application Launcher"))
     pcMain->setCurrentWidget(frmAppLauncher);

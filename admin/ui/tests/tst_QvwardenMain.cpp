@@ -32,8 +32,9 @@ TEST(QvwardenMainLayout, AFirstStartIsCentredAtItsDefaultSizeOnThePropertyPage)
     TQVDatamod datamod;
     TfrmDBUtilMain window(&datamod);
     window.show();
-    EXPECT_EQ(window.size(), QSize(984, 853));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The default size, on a screen with room for it.
+    EXPECT_EQ(window.size(), QSize(984, 853).boundedTo(screen.size() - QSize(16, 48)));
     EXPECT_LE(std::abs(window.frameGeometry().center().x() - screen.center().x()), 10);
     EXPECT_LE(std::abs(window.frameGeometry().center().y() - screen.center().y()), 40);
     EXPECT_EQ(window.pcMain->currentWidget(), window.frmPTS);
