@@ -12,6 +12,8 @@
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "QVSettingsNames.h"
+#include "QVSync.h"
+#include "QVTestEngines.h"
 #include "Records.h"
 #include "VZRegistry.h"
 #include "WinUtils.h"
@@ -228,6 +230,90 @@ TEST_F(QVMainWindow, AGroupWiseDatabaseLogsInToThePostOfficeAndShowsTheUser)
     window.grab().save(QStringLiteral("/tmp/qv-main-postoffice.png"));
     window.close();
   }
+  QVSetPostOfficeAccess({});
+  QVRecords().MailUserName.clear();
+  QVMainState().CurrentUserEmail.clear();
+}
+
+TEST_F(QVMainWindow, AGoRemoteCycleAsksForThePostOfficePasswordOnceAndEndsWithASummary)
+{
+  ASSERT_TRUE(makeDatabase());
+  TQVPostOfficeLocation location = TQVPostOfficeLocation::FromText(fDir.filePath(QStringLiteral("po.db")));
+  {
+    QString error;
+    auto po = TQVPostOffice::Open(location, error);
+    ASSERT_TRUE(po) << error.toStdString();
+    ASSERT_TRUE(po->AddMailbox(QStringLiteral("ada"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.test"),
+                               QStringLiteral("pw-ada"), error));
+  }
+  // The password is not remembered: the user types it when asked.
+  struct TCountingPrompt : TQVMailLoginPrompt
+  {
+    int Asked = 0;
+    bool Ask(QString &aLogin, QString &aPassword, const QString &) override
+    {
+      ++Asked;
+      aLogin = QStringLiteral("ada");
+      aPassword = QStringLiteral("pw-ada");
+      return true;
+    }
+  } prompt;
+  TQVPostOfficeAccess access;
+  access.Location = location;
+  access.Login = QStringLiteral("ada");
+  access.Prompt = &prompt;
+  QVSetPostOfficeAccess(access);
+  {
+    TQVDatamod datamod;
+    TfrmQVMain window(&datamod);
+    window.show();
+    ASSERT_TRUE(window.DatabaseOpen());
+    EXPECT_EQ(QVRecords().MailUserName, QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(window.bbGoRemote->isEnabled());
+    const QString master = QVRecords().CurrentDBName;
+    auto groups = datamod.DBConnection()->ExecuteSQL(QStringLiteral("SELECT MIN(GR_KEY) FROM QV_GROUPS"));
+    ASSERT_TRUE(groups->ExecSuccess && groups->DataSet()->First());
+    const int group = groups->DataSet()->Field(0).AsInteger();
+    groups.reset();
+
+    // Go remote, as the wizard does, and work on the copy.
+    TQVADOConnection copy;
+    TQVSyncTextMemo memo;
+    QString copyPath, copyName;
+    {
+      TQVDBSync remote(datamod.DBConnection(), nullptr, nullptr, &memo, &copy);
+      remote.SetMasterDBConnInfo(master);
+      remote.SetGRKey(group);
+      ASSERT_TRUE(remote.SetSyncMode(smRemote) && remote.SyncIt() && remote.UpdateDB(QStringLiteral("Demo")))
+          << remote.LastError().toStdString();
+      copyPath = TQVDBSync::RemoteFilePath(remote.DBName());
+      copyName = datamod.GetDatabaseName(&copy);
+      copy.Close();
+    }
+    TQVRegRdr().AddConnectedDb(copyName, QStringLiteral("SQLite"), copyPath, QString(), QString(), QString());
+    ASSERT_TRUE(window.SwitchToRegisteredDatabase(copyName));
+    QVTestExec(*datamod.DBConnection(),
+               {QStringLiteral("UPDATE QV_REMOTE_INSTANCE SET RI_TIMESTAMP = datetime(RI_TIMESTAMP, '-1 minute')"),
+                QStringLiteral("UPDATE QV_NAME SET NA_TIMESTAMP = datetime(NA_TIMESTAMP, '-2 minute')"),
+                QStringLiteral("UPDATE QV_NAME SET NA_TITLE = 'Remote edit', NA_TIMESTAMP = "
+                               "datetime('now','localtime') WHERE NA_KEY = (SELECT MIN(NA_KEY) FROM QV_NAME)")});
+
+    // Synchronize and go home to the master.
+    TQVADOConnection masterCon;
+    TQVDBSync sync(&masterCon, nullptr, nullptr, &memo, datamod.DBConnection());
+    ASSERT_TRUE(sync.SetSyncMode(smLocal)) << sync.LastError().toStdString();
+    ASSERT_TRUE(sync.SyncIt()) << sync.LastError().toStdString();
+    EXPECT_EQ(sync.SyncUpSummary(), QStringLiteral("1 contact was uploaded to the master database."));
+    masterCon.Close();
+    ASSERT_TRUE(window.SwitchToRegisteredDatabase(master));
+    EXPECT_EQ(QVRecords().MailUserName, QStringLiteral("Ada Lovelace"));
+    window.close();
+    for (const QString &s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+      QFile::remove(copyPath + s);
+  }
+  // Asked when the master opened; the copy and the way back logged in
+  // with what the user gave then.
+  EXPECT_EQ(prompt.Asked, 1);
   QVSetPostOfficeAccess({});
   QVRecords().MailUserName.clear();
   QVMainState().CurrentUserEmail.clear();
