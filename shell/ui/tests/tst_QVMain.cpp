@@ -60,6 +60,18 @@ protected:
     return bool(made);
   }
 
+  // A post office with Ada's mailbox, password "pw-ada".
+  static ::testing::AssertionResult makeAdaPostOffice(const QString &aFile, TQVPostOfficeLocation &aLocation)
+  {
+    aLocation = TQVPostOfficeLocation::FromText(aFile);
+    QString error;
+    auto po = TQVPostOffice::Open(aLocation, error);
+    if (!po || !po->AddMailbox(QStringLiteral("ada"), QStringLiteral("Ada Lovelace"),
+                               QStringLiteral("ada@example.test"), QStringLiteral("pw-ada"), error))
+      return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+
   static QStringList enabledFileCommands(TfrmQVMain &aWindow)
   {
     QStringList names;
@@ -202,14 +214,8 @@ TEST_F(QVMainWindow, AGroupWiseDatabaseLogsInToThePostOfficeAndShowsTheUser)
 {
   ASSERT_TRUE(makeDatabase());
   QTemporaryDir dir;
-  TQVPostOfficeLocation location = TQVPostOfficeLocation::FromText(dir.filePath(QStringLiteral("po.db")));
-  {
-    QString error;
-    auto po = TQVPostOffice::Open(location, error);
-    ASSERT_TRUE(po) << error.toStdString();
-    ASSERT_TRUE(po->AddMailbox(QStringLiteral("ada"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.test"),
-                               QStringLiteral("pw-ada"), error));
-  }
+  TQVPostOfficeLocation location;
+  ASSERT_TRUE(makeAdaPostOffice(dir.filePath(QStringLiteral("po.db")), location));
   TQVPostOfficeAccess access;
   access.Location = location;
   access.Login = QStringLiteral("ada");
@@ -238,14 +244,8 @@ TEST_F(QVMainWindow, AGroupWiseDatabaseLogsInToThePostOfficeAndShowsTheUser)
 TEST_F(QVMainWindow, AGoRemoteCycleAsksForThePostOfficePasswordOnceAndEndsWithASummary)
 {
   ASSERT_TRUE(makeDatabase());
-  TQVPostOfficeLocation location = TQVPostOfficeLocation::FromText(fDir.filePath(QStringLiteral("po.db")));
-  {
-    QString error;
-    auto po = TQVPostOffice::Open(location, error);
-    ASSERT_TRUE(po) << error.toStdString();
-    ASSERT_TRUE(po->AddMailbox(QStringLiteral("ada"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.test"),
-                               QStringLiteral("pw-ada"), error));
-  }
+  TQVPostOfficeLocation location;
+  ASSERT_TRUE(makeAdaPostOffice(fDir.filePath(QStringLiteral("po.db")), location));
   // The password is not remembered: the user types it when asked.
   struct TCountingPrompt : TQVMailLoginPrompt
   {
