@@ -3,6 +3,7 @@
 #include "FormGeometry.h"
 #include "GroupPickers.h"
 #include "QVDBAccess.h"
+#include "QVDBMover.h"
 #include "QVDataModule.h"
 #include "QVPrompts.h"
 #include "Records.h"
@@ -229,6 +230,7 @@ bool TfrmGoRemoteWizard::FinishClick()
   fMemo->SetLine(1, tr("State: "));
   fMemo->SetLine(2, tr("Details: Running."));
   const QString master = fEngine->MasterDBConnInfo();
+  const int copied = fEngine->DBMover() ? fEngine->DBMover()->CopiedCount() : 0;
   const QString path = TQVDBSync::RemoteFilePath(fEngine->DBName());
   const QString name = QVDatamod()->GetDatabaseName(fRemoteCon.get());
   fRemoteCon->Close();
@@ -260,6 +262,13 @@ bool TfrmGoRemoteWizard::FinishClick()
   fMemo->Add(tr("Remote Database ready"));
   fRunning = false;
   QApplication::restoreOverrideCursor();
+  QVMessageDlg(tr("Remote Database ready") + QStringLiteral("\n\n") +
+                   tr("The remote copy of \"%1\" holds %2 contact(s) of the group \"%3\"; you now work on it. "
+                      "Synchronize to bring your changes back.")
+                       .arg(master)
+                       .arg(copied)
+                       .arg(fGroupName),
+               TQVMsgDlgType::mtInformation, {mrOk});
   accept();
   return true;
 }

@@ -153,6 +153,10 @@ TEST_F(SyncWindows, GoRemoteOpensTheCopyAndSyncBringsTheChangeHomeAndUnregisters
 {
   ASSERT_TRUE(GoRemote()) << Memo.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Memo.last(), QStringLiteral("Remote Database ready"));
+  // Going remote ends with what the copy holds.
+  ASSERT_FALSE(Prompts.Texts.isEmpty());
+  EXPECT_TRUE(Prompts.Texts.last().contains(QStringLiteral("holds 2 contact(s) of the group \"Field Sales\"")))
+      << Prompts.Texts.last().toStdString();
   EXPECT_EQ(Module->DBConnection()->Server(), fCopyPath);
   const QString copyName = QVRecords().CurrentDBName;
   EXPECT_TRUE(copyName.startsWith(QStringLiteral("Sales DB REMOTE (Field Sales) "))) << copyName.toStdString();
