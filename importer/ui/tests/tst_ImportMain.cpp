@@ -13,6 +13,7 @@
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "QVSyncDatabase.h"
 
@@ -86,6 +87,14 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
 {
   QTemporaryDir dir;
   const QString csv = write(dir, "First||Last||Office City\r\nAnn||Lee||Oslo\r\nBob||Stone||Bergen\r\n");
+  // This test's own settings, with one database the user connected before.
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  struct TRestore
+  {
+    ~TRestore() { QVRegistryHives::SetCurrentUser(nullptr); }
+  } restore;
+  TQVRegRdr().AddConnectedDb(QStringLiteral("Sales"), QStringLiteral("SQLite"), dir.filePath(QStringLiteral("s.db")),
+                             QString(), QString(), QString());
   TfrmImportMain w(Module.get());
   w.show();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorvane Import Wizard"));
@@ -117,6 +126,7 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   // Reached from the text page too, the page offers the known databases.
   EXPECT_TRUE(w.rbFromList->isChecked());
   EXPECT_TRUE(w.lbDatabases->isVisible());
+  EXPECT_EQ(w.lbDatabases->findItems(QStringLiteral("Sales"), Qt::MatchExactly).size(), 1);
   // The database is connected already; the page's own connecting is for
   // the program. Past it by the flow, as the connected module stands.
   w.Flow().Next(true);
