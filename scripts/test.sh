@@ -208,25 +208,37 @@ export QT_QPA_PLATFORM=offscreen
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 
 cd "$ROOT/build"
-# A test that fails is run once more before it counts: a few process and
-# timing tests (two program instances, a killed first instance) can lose a
-# race on a loaded machine. A real fault fails both runs.
+# A test that fails is run once more, and the summary names every test that
+# passed only then: a fault that shows on a loaded machine alone must be
+# mended, not hidden by the second run. A real fault fails both runs.
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
 # The interrupted-upgrade tests upgrade a server database dozens of times and
 # take ten minutes and more on a busy machine, hence the long time-out.
-CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2)
+CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}")
+PASSES=()
+# run_pass NAME ctest-arguments...: the tests, then the failed ones again.
+run_pass() {
+  local name=$1
+  shift
+  "${CTEST[@]}" --output-junit "$T/$name.xml" "$@"
+  if [ $? -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+    echo "Running the failed tests once more:"
+    sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log
+    "${CTEST[@]}" --output-junit "$T/$name-again.xml" --rerun-failed
+    PASSES+=("$T/$name.xml:$T/$name-again.xml")
+  else
+    PASSES+=("$T/$name.xml")
+  fi
+}
 if [ "$#" -gt 0 ]; then
-  "${CTEST[@]}" "$@"
-  exit $?
+  run_pass selected "$@"
+else
+  # MariaDB 10.11 has crashed here on a foreign key added by an upgrade while
+  # other test databases were created and dropped, and then failed to come
+  # back. The upgrade tests on MariaDB therefore run on their own, after the
+  # rest, so that such a crash cannot take the other tests with it.
+  UPGRADES_ON_MARIADB='^Engines/QVDB(KillPoints|OlderDesign|UpgradeTest)\..*/MariaDB$'
+  run_pass rest -E "$UPGRADES_ON_MARIADB"
+  run_pass upgrades-mariadb -R "$UPGRADES_ON_MARIADB"
 fi
-# MariaDB 10.11 has crashed here on a foreign key added by an upgrade while
-# other test databases were created and dropped, and then failed to come
-# back. The upgrade tests on MariaDB therefore run on their own, after the
-# rest, so that such a crash cannot take the other tests with it.
-UPGRADES_ON_MARIADB='^Engines/QVDB(KillPoints|OlderDesign|UpgradeTest)\..*/MariaDB$'
-"${CTEST[@]}" -E "$UPGRADES_ON_MARIADB"
-rc=$?
-"${CTEST[@]}" -R "$UPGRADES_ON_MARIADB"
-rc2=$?
-[ $rc -ne 0 ] || rc=$rc2
-exit $rc
+python3 "$ROOT/scripts/test-summary.py" "${PASSES[@]}"

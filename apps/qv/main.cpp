@@ -2,6 +2,7 @@
 // database opens, then the main window.
 
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVDataModule.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
@@ -15,8 +16,39 @@
 
 #include <QApplication>
 
+namespace {
+
+const TQVProgramUsage kUsage{
+    QStringLiteral("qv"),
+    QStringLiteral(
+        "Usage: qv [nocollaboration] [options]\n"
+        "\n"
+        "Quorvane, the contact manager of the workgroup: opens the database used last\n"
+        "(on a first start the one qvsetup registered) in the main window. It runs\n"
+        "once per user: a second start brings the running window to the front.\n"
+        "\n"
+        "Options:\n"
+        "  nocollaboration        (the first word) Work without the mail system this time.\n"
+        "  -h, --help             Show this help and end.\n"
+        "  /RegServerPerUser      Offer the automation service to other programs of this\n"
+        "                         user (files in the session bus's services folder), and end.\n"
+        "  /UnregServerPerUser    Remove this user's automation service files, and end.\n"
+        "  /RegServer             The same for every user of the machine (root), and end.\n"
+        "  /UnregServer           Remove the machine's automation service files, and end.\n"
+        "  /Automation            Started by the session bus for another program.\n"
+        "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"
+        "The switches may begin with / or -, in any case.\n"),
+    [](const QString &aOption) {
+      return ZEBSwitchFromArguments({QString(), aOption}) != TZEBSwitch::None;
+    },
+    true};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+  if (const int rc = QVAnswerCommandLine(argc, argv, kUsage); rc >= 0)
+    return rc;
   // The register switches write or remove the session bus's service files
   // and end, without a window or the running instance.
   {

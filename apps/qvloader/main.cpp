@@ -2,6 +2,7 @@
 
 #include "ImportMain.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVApplication.h"
 #include "QVCrashReport.h"
 #include "QVDataModule.h"
@@ -14,6 +15,21 @@
 
 int main(int argc, char **argv)
 {
+  const TQVProgramUsage usage{
+      QStringLiteral("qvloader"),
+      QStringLiteral("Usage: qvloader [options]\n"
+                     "\n"
+                     "The contact importer of Quorvane: a wizard that reads contacts from a text or\n"
+                     "CSV file, a spreadsheet, a database or another contact program, maps their\n"
+                     "fields and loads them into a Quorvane database, with duplicate checks.\n"
+                     "\n"
+                     "Options:\n"
+                     "  -h, --help             Show this help and end.\n"
+                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
+      {},
+      true};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   // Errors that escape an event handler become crash reports.
   TQVApplication app(argc, argv);
   QVSetAppIdentity();

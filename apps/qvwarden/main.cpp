@@ -2,6 +2,7 @@
 // the main window.
 
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVDataModule.h"
 #include "QVMainCommands.h"
 #include "QVWindows.h"
@@ -13,6 +14,21 @@
 
 int main(int argc, char **argv)
 {
+  const TQVProgramUsage usage{
+      QStringLiteral("qvwarden"),
+      QStringLiteral("Usage: qvwarden [options]\n"
+                     "\n"
+                     "The database administrator of Quorvane: creates, opens and upgrades databases,\n"
+                     "sets up users, rights and the directory login, the options every user shares,\n"
+                     "fields, letters and reports.\n"
+                     "\n"
+                     "Options:\n"
+                     "  -h, --help             Show this help and end.\n"
+                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
+      {},
+      true};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   QApplication app(argc, argv);
   QVSetAppIdentity();
   QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
