@@ -68,10 +68,10 @@ int main(int argc, char **argv)
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
-  TQVProgramServices services;
 
   // A second start hands over to the running instance and ends before any
-  // window of its own is shown.
+  // window of its own is shown, and before the program's services are set
+  // up: it has nothing to do but ask.
   TOneInstanceApp guard;
   if (!guard.IsFirstInstance()) {
     if (guard.State() == TOneInstanceApp::isSecondNoAnswer)
@@ -84,6 +84,7 @@ int main(int argc, char **argv)
                    TQVMsgDlgType::mtWarning, {mrOk});
     return TOneInstanceApp::SecondInstanceExitCode;
   }
+  TQVProgramServices services;
 
   TQVDatamod datamod;
   services.InstallDatamod(datamod);
