@@ -113,7 +113,8 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
     --auth-root-authentication-method=socket --skip-test-db &&
   # MariaDB 10.11 has been seen to crash on a foreign key added while other
   # test databases change; the server is started again so that one crash
-  # costs the statements in flight (retried by ctest), not every later test.
+  # costs the statements in flight (run again and named in the summary),
+  # not every later test.
   (while [ ! -f "$MY/stop" ]; do
      mariadbd --no-defaults --user=mysql --datadir="$MY/data" --tmpdir="$MY/tmp" \
        --socket="$MY/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$MY/pid" \
@@ -230,15 +231,13 @@ run_pass() {
     PASSES+=("$T/$name.xml")
   fi
 }
-if [ "$#" -gt 0 ]; then
-  run_pass selected "$@"
-else
-  # MariaDB 10.11 has crashed here on a foreign key added by an upgrade while
-  # other test databases were created and dropped, and then failed to come
-  # back. The upgrade tests on MariaDB therefore run on their own, after the
-  # rest, so that such a crash cannot take the other tests with it.
-  UPGRADES_ON_MARIADB='^Engines/QVDB(KillPoints|OlderDesign|UpgradeTest)\..*/MariaDB$'
-  run_pass rest -E "$UPGRADES_ON_MARIADB"
-  run_pass upgrades-mariadb -R "$UPGRADES_ON_MARIADB"
+# Every test runs in one pass, the upgrade tests on MariaDB with the others
+# (docs/testing.md, "The MariaDB server crash", says why they once ran apart).
+run_pass tests "$@"
+# A MariaDB server that ended in the middle is started again (above); the
+# run says so, since the tests it cut off passed only when run again.
+if [ -f "$MY/log" ] && grep -q "mariadbd ended; starting it again" "$MY/log"; then
+  echo "The MariaDB test server ended during the run and was started again ($(grep -c "mariadbd ended" "$MY/log") times; its log: $MY/log)."
+  QV_KEEP_TEST_DIR=1
 fi
 python3 "$ROOT/scripts/test-summary.py" "${PASSES[@]}"
