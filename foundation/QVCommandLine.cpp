@@ -42,6 +42,15 @@ void write(std::FILE *aStream, const QString &aText)
 
 } // namespace
 
+QString QVUsageText(const TQVProgramUsage &aUsage)
+{
+  QString text = QStringLiteral("Usage: %1 %2\n\n%3\n").arg(aUsage.Program, aUsage.Synopsis, aUsage.Description.trimmed());
+  text += QStringLiteral("\nOptions:\n  -h, --help             Show this help and end.\n") + aUsage.Options;
+  if (aUsage.ToolkitOptions)
+    text += QStringLiteral("  -platform <name>, -style <name> and the toolkit's other options are passed on.\n");
+  return text;
+}
+
 int QVAnswerCommandLine(int argc, char **argv, const TQVProgramUsage &aUsage)
 {
   QStringList args;
@@ -52,7 +61,7 @@ int QVAnswerCommandLine(int argc, char **argv, const TQVProgramUsage &aUsage)
     if (arg == QLatin1String("--"))
       break;
     if (arg == QLatin1String("-h") || arg == QLatin1String("--help") || arg == QLatin1String("-help")) {
-      write(stdout, aUsage.Text);
+      write(stdout, QVUsageText(aUsage));
       return 0;
     }
     if (aUsage.KnownOption && aUsage.KnownOption(arg))
@@ -70,7 +79,7 @@ int QVAnswerCommandLine(int argc, char **argv, const TQVProgramUsage &aUsage)
         continue;
       }
     }
-    write(stderr, QStringLiteral("%1: unknown option \"%2\"\n\n%3").arg(aUsage.Program, arg, aUsage.Text));
+    write(stderr, QStringLiteral("%1: unknown option \"%2\"\n\n%3").arg(aUsage.Program, arg, QVUsageText(aUsage)));
     return 2;
   }
   return -1;

@@ -12,13 +12,17 @@
 struct TQVProgramUsage
 {
   // The program's name as the user types it.
-  QString Program;
-  // The whole usage text: "Usage: ..." first, then what the program does
-  // and its options, each on a line of its own.
-  QString Text;
+  QString Program{};
+  // What follows the name on the usage line: "[options]" and the like.
+  QString Synopsis{};
+  // What the program does, in lines of at most 80 characters.
+  QString Description{};
+  // The program's own options (or commands), a line each, after the help
+  // option every program takes.
+  QString Options{};
   // Whether aOption (as typed, with its dashes or slash) is one of the
   // program's own; empty: the program takes none.
-  std::function<bool(const QString &aOption)> KnownOption;
+  std::function<bool(const QString &aOption)> KnownOption{};
   // Windowed programs also take the toolkit's own options (-platform,
   // -style, ...), which the application object reads later.
   bool ToolkitOptions = false;
@@ -26,6 +30,10 @@ struct TQVProgramUsage
   // after it to that command.
   bool OptionsBeforeFirstWordOnly = false;
 };
+
+// The whole usage text: "Usage: <program> <synopsis>", the description,
+// then the options.
+QString QVUsageText(const TQVProgramUsage &aUsage);
 
 // Answers -h/--help with the usage on standard output (0) and an unknown
 // option with the usage on standard error (2). Returns -1 when the program

@@ -19,29 +19,25 @@
 namespace {
 
 const TQVProgramUsage kUsage{
-    QStringLiteral("qv"),
-    QStringLiteral(
-        "Usage: qv [nocollaboration] [options]\n"
-        "\n"
+    .Program = QStringLiteral("qv"),
+    .Synopsis = QStringLiteral("[nocollaboration] [options]"),
+    .Description = QStringLiteral(
         "Quorvane, the contact manager of the workgroup: opens the database used last\n"
         "(on a first start the one qvsetup registered) in the main window. It runs\n"
-        "once per user: a second start brings the running window to the front.\n"
-        "\n"
-        "Options:\n"
+        "once per user: a second start brings the running window to the front."),
+    .Options = QStringLiteral(
         "  nocollaboration        (the first word) Work without the mail system this time.\n"
-        "  -h, --help             Show this help and end.\n"
         "  /RegServerPerUser      Offer the automation service to other programs of this\n"
         "                         user (files in the session bus's services folder), and end.\n"
         "  /UnregServerPerUser    Remove this user's automation service files, and end.\n"
         "  /RegServer             The same for every user of the machine (root), and end.\n"
         "  /UnregServer           Remove the machine's automation service files, and end.\n"
         "  /Automation            Started by the session bus for another program.\n"
-        "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"
-        "The switches may begin with / or -, in any case.\n"),
-    [](const QString &aOption) {
+        "  The switches may begin with / or -, in any case.\n"),
+    .KnownOption = [](const QString &aOption) {
       return ZEBSwitchFromArguments({QString(), aOption}) != TZEBSwitch::None;
     },
-    true};
+    .ToolkitOptions = true};
 
 } // namespace
 

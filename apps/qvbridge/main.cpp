@@ -55,21 +55,17 @@ int registration(const QStringList &aArgs)
 int main(int argc, char **argv)
 {
   const TQVProgramUsage usage{
-      QStringLiteral("qvbridge"),
-      QStringLiteral("Usage: qvbridge [--register | --unregister]\n"
-                     "\n"
-                     "The mail-side companion of Quorvane: logs in to this user's post office, shows\n"
-                     "the mailbox with its \"Quorvane\" menu and files mail into the running Quorvane\n"
-                     "(qv) as history. Without an option it runs (once per user).\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"
-                     "  --register             Start qvbridge at every login from now on, and end.\n"
-                     "  --unregister           No longer start it at login, and end.\n"),
-      [](const QString &aOption) {
+      .Program = QStringLiteral("qvbridge"),
+      .Synopsis = QStringLiteral("[--register | --unregister]"),
+      .Description = QStringLiteral(
+          "The mail-side companion of Quorvane: logs in to this user's post office, shows\n"
+          "the mailbox with its \"Quorvane\" menu and files mail into the running Quorvane\n"
+          "(qv) as history. Without an option it runs (once per user)."),
+      .Options = QStringLiteral("  --register             Start qvbridge at every login from now on, and end.\n"
+                                "  --unregister           No longer start it at login, and end.\n"),
+      .KnownOption = [](const QString &aOption) {
         return aOption == QLatin1String("--register") || aOption == QLatin1String("--unregister");
-      },
-      false};
+      }};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   const QStringList args = [&] {
@@ -84,7 +80,7 @@ int main(int argc, char **argv)
     return registration(args);
   }
   if (!args.isEmpty()) {
-    QTextStream(stderr) << usage.Text;
+    QTextStream(stderr) << QVUsageText(usage);
     return 2;
   }
 

@@ -14,18 +14,13 @@
 int main(int argc, char *argv[])
 {
   const TQVProgramUsage usage{
-      QStringLiteral("qvhivecopy"),
-      QStringLiteral("Usage: qvhivecopy [registry file exported on the old machine]\n"
-                     "\n"
-                     "Copies the previous release's list of databases (and the settings that go with\n"
-                     "it) into this release's settings of the current user. Without a file it reads\n"
-                     "them from this user's own settings; with one, from a registry file exported on\n"
-                     "the old machine. Exit code 0 when copied; 1 with the error on standard error.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"),
-      {},
-      false};
+      .Program = QStringLiteral("qvhivecopy"),
+      .Synopsis = QStringLiteral("[registry file exported on the old machine]"),
+      .Description = QStringLiteral(
+          "Copies the previous release's list of databases (and the settings that go with\n"
+          "it) into this release's settings of the current user. Without a file it reads\n"
+          "them from this user's own settings; with one, from a registry file exported on\n"
+          "the old machine. Exit code 0 when copied; 1 with the error on standard error.")};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QCoreApplication app(argc, argv);
@@ -33,7 +28,7 @@ int main(int argc, char *argv[])
   QStringList args = app.arguments().mid(1);
   args.removeOne(QStringLiteral("--"));
   if (args.size() > 1) {
-    std::fprintf(stderr, "%s", qPrintable(usage.Text));
+    std::fprintf(stderr, "%s", qPrintable(QVUsageText(usage)));
     return 2;
   }
   // The user's own data folder: nobody else can change the file between

@@ -16,18 +16,13 @@
 int main(int argc, char **argv)
 {
   const TQVProgramUsage usage{
-      QStringLiteral("qvloader"),
-      QStringLiteral("Usage: qvloader [options]\n"
-                     "\n"
-                     "The contact importer of Quorvane: a wizard that reads contacts from a text or\n"
-                     "CSV file, a spreadsheet, a database or another contact program, maps their\n"
-                     "fields and loads them into a Quorvane database, with duplicate checks.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"
-                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
-      {},
-      true};
+      .Program = QStringLiteral("qvloader"),
+      .Synopsis = QStringLiteral("[options]"),
+      .Description = QStringLiteral(
+          "The contact importer of Quorvane: a wizard that reads contacts from a text or\n"
+          "CSV file, a spreadsheet, a database or another contact program, maps their\n"
+          "fields and loads them into a Quorvane database, with duplicate checks."),
+      .ToolkitOptions = true};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   // Errors that escape an event handler become crash reports.

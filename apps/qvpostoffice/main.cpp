@@ -46,14 +46,16 @@ QString readSecret(const QString &aPrompt)
 }
 
 const TQVProgramUsage kUsage{
-    QStringLiteral("qvpostoffice"),
-    QStringLiteral(
-        "Usage: qvpostoffice [--location <file or connection text>] <command> ...\n"
-        "\n"
+    .Program = QStringLiteral("qvpostoffice"),
+    .Synopsis = QStringLiteral("[--location <file or connection text>] <command> ..."),
+    .Description = QStringLiteral(
         "Administers the team's post office: mailboxes, distribution lists, address books\n"
         "and proxy grants. Passwords are read from standard input (one a line, not echoed\n"
         "on a terminal), never from the command line. Without --location it works on this\n"
-        "user's post office (set up by qvsetup or \"use\").\n"
+        "user's post office (set up by qvsetup or \"use\")."),
+    .Options = QStringLiteral(
+        "  --location <text>      The post office's file, or a server's connection text\n"
+        "                         (its password in the environment's QV_PO_SERVER_PASSWORD).\n"
         "\n"
         "Commands:\n"
         "  use                                  Make the location this user's post office.\n"
@@ -63,19 +65,13 @@ const TQVProgramUsage kUsage{
         "  add-book <login> <name>              Add a personal address book to a mailbox.\n"
         "  grant <owner> <proxy>                Let <proxy> open <owner>'s mailbox.\n"
         "  revoke <owner> <proxy>               Take that back.\n"
-        "  list                                 List the mailboxes and lists.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help             Show this help and end.\n"
-        "  --location <text>      The post office's file, or a server's connection text\n"
-        "                         (its password in the environment's QV_PO_SERVER_PASSWORD).\n"),
-    [](const QString &aOption) { return aOption == QLatin1String("--location"); },
-    false,
-    true};
+        "  list                                 List the mailboxes and lists.\n"),
+    .KnownOption = [](const QString &aOption) { return aOption == QLatin1String("--location"); },
+    .OptionsBeforeFirstWordOnly = true};
 
 int usage()
 {
-  QTextStream(stderr) << kUsage.Text;
+  QTextStream(stderr) << QVUsageText(kUsage);
   return 2;
 }
 

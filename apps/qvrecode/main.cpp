@@ -16,20 +16,16 @@
 int main(int argc, char *argv[])
 {
   const TQVProgramUsage usage{
-      QStringLiteral("qvrecode"),
-      QStringLiteral("Usage: qvrecode [-q | /silent] [options]\n"
-                     "\n"
-                     "Converts this user's registered SQL Server, PostgreSQL and MariaDB databases of\n"
-                     "an older release to Unicode. Without -q a wizard window lists them and converts\n"
-                     "the ones chosen.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"
-                     "  -q, /silent            No window: convert all of them in order, stop at the\n"
-                     "                         first failure (on standard error, exit code 1).\n"
-                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
-      [](const QString &aOption) { return QVRecode::IsSilent({aOption}); },
-      true};
+      .Program = QStringLiteral("qvrecode"),
+      .Synopsis = QStringLiteral("[-q | /silent] [options]"),
+      .Description = QStringLiteral(
+          "Converts this user's registered SQL Server, PostgreSQL and MariaDB databases of\n"
+          "an older release to Unicode. Without -q a wizard window lists them and converts\n"
+          "the ones chosen."),
+      .Options = QStringLiteral("  -q, /silent            No window: convert all of them in order, stop at the\n"
+                                "                         first failure (on standard error, exit code 1).\n"),
+      .KnownOption = [](const QString &aOption) { return QVRecode::IsSilent({aOption}); },
+      .ToolkitOptions = true};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QStringList args;

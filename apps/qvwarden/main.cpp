@@ -15,18 +15,13 @@
 int main(int argc, char **argv)
 {
   const TQVProgramUsage usage{
-      QStringLiteral("qvwarden"),
-      QStringLiteral("Usage: qvwarden [options]\n"
-                     "\n"
-                     "The database administrator of Quorvane: creates, opens and upgrades databases,\n"
-                     "sets up users, rights and the directory login, the options every user shares,\n"
-                     "fields, letters and reports.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"
-                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
-      {},
-      true};
+      .Program = QStringLiteral("qvwarden"),
+      .Synopsis = QStringLiteral("[options]"),
+      .Description = QStringLiteral(
+          "The database administrator of Quorvane: creates, opens and upgrades databases,\n"
+          "sets up users, rights and the directory login, the options every user shares,\n"
+          "fields, letters and reports."),
+      .ToolkitOptions = true};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QApplication app(argc, argv);

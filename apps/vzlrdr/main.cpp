@@ -10,18 +10,13 @@
 int main(int argc, char **argv)
 {
   const TQVProgramUsage usage{
-      QStringLiteral("vzlrdr"),
-      QStringLiteral("Usage: vzlrdr [options] [log file]\n"
-                     "\n"
-                     "The log viewer: shows the entries of one of the programs' log files (the\n"
-                     "programs start it beside themselves on their own log). Without a file it opens\n"
-                     "empty; File > Open chooses one.\n"
-                     "\n"
-                     "Options:\n"
-                     "  -h, --help             Show this help and end.\n"
-                     "  -platform <name>, -style <name> and the toolkit's other options are passed on.\n"),
-      {},
-      true};
+      .Program = QStringLiteral("vzlrdr"),
+      .Synopsis = QStringLiteral("[options] [log file]"),
+      .Description = QStringLiteral(
+          "The log viewer: shows the entries of one of the programs' log files (the\n"
+          "programs start it beside themselves on their own log). Without a file it opens\n"
+          "empty; File > Open chooses one."),
+      .ToolkitOptions = true};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QVSetAppIdentity();
