@@ -31,8 +31,8 @@ def main(passes):
     passed = skipped = 0
     failed, retried = [], []
     broken = False
-    for spec in passes:
-        first_path, _, again_path = spec.partition(":")
+    for run in passes:
+        first_path, _, again_path = run.partition(":")
         try:
             first = outcomes(first_path)
             again = outcomes(again_path) if again_path else {}
