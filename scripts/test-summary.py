@@ -6,8 +6,9 @@ colon) the run again of the ones that failed, e.g.
     test-summary.py first.xml:again.xml [first2.xml[:again2.xml] ...]
 A test that failed and then passed counts as passed and is named on a line
 of its own, so a race that a second run hides is never silent. The closing
-line is "Tests: N passed, N failed, N skipped"; the exit code is 1 when any
-test failed (or a file is missing), 0 otherwise.
+line is "Tests: N passed, N failed, N skipped" (a results file that cannot be
+read counts as one failed); the exit code is 1 when any test failed, 0
+otherwise.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -30,15 +31,16 @@ def outcomes(path):
 def main(passes):
     passed = skipped = 0
     failed, retried = [], []
-    broken = False
     for run in passes:
         first_path, _, again_path = run.partition(":")
         try:
             first = outcomes(first_path)
             again = outcomes(again_path) if again_path else {}
         except (OSError, ET.ParseError) as e:
+            # Counted as a failure, so that the closing line never reads as
+            # a clean run when a pass left no results.
             print(f"The test results could not be read: {e}")
-            broken = True
+            failed.append(f"(the results in {first_path})")
             continue
         for name, outcome in first.items():
             if outcome == "failed":
@@ -61,7 +63,7 @@ def main(passes):
             print(f"    {name}")
     print(f"Retried: {len(retried)}")
     print(f"Tests: {passed} passed, {len(failed)} failed, {skipped} skipped")
-    return 1 if failed or broken else 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
