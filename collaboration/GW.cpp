@@ -118,6 +118,35 @@ bool TGW::LoginToGWNoPrompt(QString &aEmailAddress, QString &aDisplayName)
   return login(false, aEmailAddress, aDisplayName);
 }
 
+bool TGW::SwitchLogin(QString &aEmailAddress, QString &aDisplayName)
+{
+  if (gAccess.Location.IsEmpty() || !gAccess.Prompt)
+    return false;
+  // The trial asks until the post office accepts an answer or the user
+  // cancels; only then does the session change hands.
+  TQVKeptLoginPrompt kept(*gAccess.Prompt);
+  try {
+    TGWApiSession trial(gAccess.Location, &kept);
+    trial.Login();
+  } catch (const TQVMailError &) {
+    return false;
+  }
+  const TQVPostOfficeAccess previous = gAccess;
+  const bool wasLoggedIn = gLoggedIn;
+  auto session = std::move(gSession);
+  auto account = std::move(gAccount);
+  gLoggedIn = false;
+  gAccess.Login = kept.Login;
+  gAccess.Password = kept.Password;
+  if (login(false, aEmailAddress, aDisplayName))
+    return true;
+  gAccess = previous;
+  gSession = std::move(session);
+  gAccount = std::move(account);
+  gLoggedIn = wasLoggedIn;
+  return false;
+}
+
 bool TGW::Logout()
 {
   dropSession();

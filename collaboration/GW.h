@@ -51,6 +51,10 @@ public:
   static bool LoginToGW(QString &aEmailAddress, QString &aDisplayName);
   // The same with the remembered login only, never asking.
   static bool LoginToGWNoPrompt(QString &aEmailAddress, QString &aDisplayName);
+  // Asks for a mailbox's login (the user may give a colleague's) and, once
+  // the post office has accepted it, makes it the session's and the one
+  // later logins use. Cancelled or refused: the current login stays.
+  static bool SwitchLogin(QString &aEmailAddress, QString &aDisplayName);
   static bool Logout();
   static bool LoggedIn();
 

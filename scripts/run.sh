@@ -4,12 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Only the programs and what they need; the tests are built by test.sh.
-bash scripts/build.sh qv qvsetup vzlrdr qvwarden qvrecode qvhivecopy qvloader qvbridge
-echo "The mail-side companion is $(pwd)/build/bin/qvbridge (qvbridge --register starts it at login)."
+# Every program the guides name, and what they need; the tests are built by
+# test.sh.
+PROGRAMS=(qv qvwarden qvloader qvsetup qvpostoffice qvbridge qvrecode qvhivecopy vzlrdr)
+bash scripts/build.sh "${PROGRAMS[@]}"
+echo "Built into $(pwd)/build/bin: ${PROGRAMS[*]} (each answers --help;"
+echo "README.md has one line on each, docs/ the guides)."
 QV="$(pwd)/build/bin/qv"
-echo "The migration programs are built too: $(pwd)/build/bin/qvrecode (add -q to run it"
-echo "without its window) and $(pwd)/build/bin/qvhivecopy; README.md says what they do."
 # The first time (an empty list of databases) this creates the demo
 # database in the user's data folder and makes it the one qv opens;
 # afterwards it changes nothing.

@@ -113,7 +113,8 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
     --auth-root-authentication-method=socket --skip-test-db &&
   # MariaDB 10.11 has been seen to crash on a foreign key added while other
   # test databases change; the server is started again so that one crash
-  # costs the statements in flight (retried by ctest), not every later test.
+  # costs the statements in flight (run again and named in the summary),
+  # not every later test.
   (while [ ! -f "$MY/stop" ]; do
      mariadbd --no-defaults --user=mysql --datadir="$MY/data" --tmpdir="$MY/tmp" \
        --socket="$MY/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$MY/pid" \
@@ -208,25 +209,35 @@ export QT_QPA_PLATFORM=offscreen
 export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 
 cd "$ROOT/build"
-# A test that fails is run once more before it counts: a few process and
-# timing tests (two program instances, a killed first instance) can lose a
-# race on a loaded machine. A real fault fails both runs.
+# A test that fails is run once more, and the summary names every test that
+# passed only then: a fault that shows on a loaded machine alone must be
+# mended, not hidden by the second run. A real fault fails both runs.
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
 # The interrupted-upgrade tests upgrade a server database dozens of times and
 # take ten minutes and more on a busy machine, hence the long time-out.
-CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}" --repeat until-pass:2)
-if [ "$#" -gt 0 ]; then
-  "${CTEST[@]}" "$@"
-  exit $?
+CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}")
+PASSES=()
+# run_pass NAME ctest-arguments...: the tests, then the failed ones again.
+run_pass() {
+  local name=$1
+  shift
+  "${CTEST[@]}" --output-junit "$T/$name.xml" "$@"
+  if [ $? -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+    echo "Running the failed tests once more:"
+    sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log
+    "${CTEST[@]}" --output-junit "$T/$name-again.xml" --rerun-failed
+    PASSES+=("$T/$name.xml:$T/$name-again.xml")
+  else
+    PASSES+=("$T/$name.xml")
+  fi
+}
+# Every test runs in one pass, the upgrade tests on MariaDB with the others
+# (docs/testing.md, "The MariaDB server crash", says why they once ran apart).
+run_pass tests "$@"
+# A MariaDB server that ended in the middle is started again (above); the
+# run says so, since the tests it cut off passed only when run again.
+if [ -f "$MY/log" ] && grep -q "mariadbd ended; starting it again" "$MY/log"; then
+  echo "The MariaDB test server ended during the run and was started again ($(grep -c "mariadbd ended" "$MY/log") times; its log: $MY/log)."
+  QV_KEEP_TEST_DIR=1
 fi
-# MariaDB 10.11 has crashed here on a foreign key added by an upgrade while
-# other test databases were created and dropped, and then failed to come
-# back. The upgrade tests on MariaDB therefore run on their own, after the
-# rest, so that such a crash cannot take the other tests with it.
-UPGRADES_ON_MARIADB='^Engines/QVDB(KillPoints|OlderDesign|UpgradeTest)\..*/MariaDB$'
-"${CTEST[@]}" -E "$UPGRADES_ON_MARIADB"
-rc=$?
-"${CTEST[@]}" -R "$UPGRADES_ON_MARIADB"
-rc2=$?
-[ $rc -ne 0 ] || rc=$rc2
-exit $rc
+python3 "$ROOT/scripts/test-summary.py" "${PASSES[@]}"

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <vector>
 
 #ifdef QV_TEST_GUI
@@ -28,6 +31,13 @@ void QVTestAtExit(std::function<void()> aWork)
 int main(int argc, char **argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  // Every test process has a home of its own, so that tests running side by
+  // side (one engine's run of a test beside another's, other work trees on
+  // the same machine) never share settings, data or log files: a test that
+  // clears the security log must not clear another's.
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qvtest-home-XXXXXX"));
+  if (home.isValid())
+    qputenv("HOME", QFile::encodeName(home.path()));
 #ifdef QV_TEST_GUI
   QApplication app(argc, argv);
 #else

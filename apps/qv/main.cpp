@@ -2,6 +2,7 @@
 // database opens, then the main window.
 
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVDataModule.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
@@ -15,8 +16,35 @@
 
 #include <QApplication>
 
+namespace {
+
+const TQVProgramUsage kUsage{
+    .Program = QStringLiteral("qv"),
+    .Synopsis = QStringLiteral("[nocollaboration] [options]"),
+    .Description = QStringLiteral(
+        "Quorvane, the contact manager of the workgroup: opens the database used last\n"
+        "(on a first start the one qvsetup registered) in the main window. It runs\n"
+        "once per user: a second start brings the running window to the front."),
+    .Options = QStringLiteral(
+        "  nocollaboration        (the first word) Work without the mail system this time.\n"
+        "  /RegServerPerUser      Offer the automation service to other programs of this\n"
+        "                         user (files in the session bus's services folder), and end.\n"
+        "  /UnregServerPerUser    Remove this user's automation service files, and end.\n"
+        "  /RegServer             The same for every user of the machine (root), and end.\n"
+        "  /UnregServer           Remove the machine's automation service files, and end.\n"
+        "  /Automation            Started by the session bus for another program.\n"
+        "  The switches may begin with / or -, in any case.\n"),
+    .KnownOption = [](const QString &aOption) {
+      return ZEBSwitchFromArguments({QString(), aOption}) != TZEBSwitch::None;
+    },
+    .ToolkitOptions = true};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+  if (const int rc = QVAnswerCommandLine(argc, argv, kUsage); rc >= 0)
+    return rc;
   // The register switches write or remove the session bus's service files
   // and end, without a window or the running instance.
   {
@@ -36,10 +64,10 @@ int main(int argc, char **argv)
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
-  TQVProgramServices services;
 
   // A second start hands over to the running instance and ends before any
-  // window of its own is shown.
+  // window of its own is shown, and before the program's services are set
+  // up: it has nothing to do but ask.
   TOneInstanceApp guard;
   if (!guard.IsFirstInstance()) {
     if (guard.State() == TOneInstanceApp::isSecondNoAnswer)
@@ -52,6 +80,7 @@ int main(int argc, char **argv)
                    TQVMsgDlgType::mtWarning, {mrOk});
     return TOneInstanceApp::SecondInstanceExitCode;
   }
+  TQVProgramServices services;
 
   TQVDatamod datamod;
   services.InstallDatamod(datamod);

@@ -16,6 +16,7 @@
 #include "PostOfficeSettings.h"
 #include "PostOfficeWindows.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "Services.h"
 
 #include <QApplication>
@@ -49,38 +50,24 @@ int registration(const QStringList &aArgs)
   return 0;
 }
 
-// Keeps the login the user gave, in memory only, so that the contact
-// folder's connection to the same post office does not ask again.
-class TKeptLoginPrompt : public TQVMailLoginPrompt
-{
-public:
-  TKeptLoginPrompt(TQVMailLoginPrompt &aPrompt, QString aLogin, QString aPassword)
-      : fPrompt(aPrompt), Login(std::move(aLogin)), Password(std::move(aPassword))
-  {
-  }
-  bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) override
-  {
-    return fPrompt.Ask(aLogin, aPassword, aProblem);
-  }
-  void Accepted(const QString &aLogin, const QString &aPassword) override
-  {
-    Login = aLogin;
-    Password = aPassword;
-    fPrompt.Accepted(aLogin, aPassword);
-  }
-
-private:
-  TQVMailLoginPrompt &fPrompt;
-
-public:
-  QString Login;
-  QString Password;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+  const TQVProgramUsage usage{
+      .Program = QStringLiteral("qvbridge"),
+      .Synopsis = QStringLiteral("[--register | --unregister]"),
+      .Description = QStringLiteral(
+          "The mail-side companion of Quorvane: logs in to this user's post office, shows\n"
+          "the mailbox with its \"Quorvane\" menu and files mail into the running Quorvane\n"
+          "(qv) as history. Without an option it runs (once per user)."),
+      .Options = QStringLiteral("  --register             Start qvbridge at every login from now on, and end.\n"
+                                "  --unregister           No longer start it at login, and end.\n"),
+      .KnownOption = [](const QString &aOption) {
+        return aOption == QLatin1String("--register") || aOption == QLatin1String("--unregister");
+      }};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   const QStringList args = [&] {
     QStringList a;
     for (int i = 1; i < argc; ++i)
@@ -93,7 +80,7 @@ int main(int argc, char **argv)
     return registration(args);
   }
   if (!args.isEmpty()) {
-    QTextStream(stderr) << "usage: qvbridge [--register | --unregister]\n";
+    QTextStream(stderr) << QVUsageText(usage);
     return 2;
   }
 
@@ -128,7 +115,7 @@ int main(int argc, char **argv)
   TQVPostOfficeLoginPrompt prompt(access.Login, [](const QString &aLogin, const QString &aPassword) {
     TQVPostOfficeSettings::SaveLogin(aLogin, aPassword);
   });
-  TKeptLoginPrompt kept(prompt, access.Login, access.Password);
+  TQVKeptLoginPrompt kept(prompt, access.Login, access.Password);
   TGWApiSession session(access.Location, &kept);
   // The mail application whose contact folder "Address Book Add Update"
   // keeps in step, logged in as the same user.

@@ -4,6 +4,7 @@
 // on standard error otherwise.
 #include "HiveCopy.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +13,23 @@
 
 int main(int argc, char *argv[])
 {
+  const TQVProgramUsage usage{
+      .Program = QStringLiteral("qvhivecopy"),
+      .Synopsis = QStringLiteral("[registry file exported on the old machine]"),
+      .Description = QStringLiteral(
+          "Copies the previous release's list of databases (and the settings that go with\n"
+          "it) into this release's settings of the current user. Without a file it reads\n"
+          "them from this user's own settings; with one, from a registry file exported on\n"
+          "the old machine. Exit code 0 when copied; 1 with the error on standard error.")};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   QCoreApplication app(argc, argv);
   QVSetAppIdentity();
-  const QStringList args = app.arguments().mid(1);
-  if (args.size() > 1 || (!args.isEmpty() && (args[0] == QLatin1String("-h") || args[0] == QLatin1String("--help")))) {
-    std::fprintf(stderr, "usage: qvhivecopy [registry file exported on the old machine]\n");
-    return args.size() > 1 ? 1 : 0;
+  QStringList args = app.arguments().mid(1);
+  args.removeOne(QStringLiteral("--"));
+  if (args.size() > 1) {
+    std::fprintf(stderr, "%s", qPrintable(QVUsageText(usage)));
+    return 2;
   }
   // The user's own data folder: nobody else can change the file between
   // its writing and its import.

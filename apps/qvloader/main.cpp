@@ -2,6 +2,7 @@
 
 #include "ImportMain.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVApplication.h"
 #include "QVCrashReport.h"
 #include "QVDataModule.h"
@@ -14,6 +15,16 @@
 
 int main(int argc, char **argv)
 {
+  const TQVProgramUsage usage{
+      .Program = QStringLiteral("qvloader"),
+      .Synopsis = QStringLiteral("[options]"),
+      .Description = QStringLiteral(
+          "The contact importer of Quorvane: a wizard that reads contacts from a text or\n"
+          "CSV file, a spreadsheet, a database or another contact program, maps their\n"
+          "fields and loads them into a Quorvane database, with duplicate checks."),
+      .ToolkitOptions = true};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   // Errors that escape an event handler become crash reports.
   TQVApplication app(argc, argv);
   QVSetAppIdentity();

@@ -14,6 +14,7 @@
 
 #include "PostOfficeSettings.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -44,12 +45,33 @@ QString readSecret(const QString &aPrompt)
   return line;
 }
 
+const TQVProgramUsage kUsage{
+    .Program = QStringLiteral("qvpostoffice"),
+    .Synopsis = QStringLiteral("[--location <file or connection text>] <command> ..."),
+    .Description = QStringLiteral(
+        "Administers the team's post office: mailboxes, distribution lists, address books\n"
+        "and proxy grants. Passwords are read from standard input (one a line, not echoed\n"
+        "on a terminal), never from the command line. Without --location it works on this\n"
+        "user's post office (set up by qvsetup or \"use\")."),
+    .Options = QStringLiteral(
+        "  --location <text>      The post office's file, or a server's connection text\n"
+        "                         (its password in the environment's QV_PO_SERVER_PASSWORD).\n"
+        "\n"
+        "Commands:\n"
+        "  use                                  Make the location this user's post office.\n"
+        "  add-mailbox <login> <name> <address> Add a mailbox (password from input).\n"
+        "  set-password <login>                 Set a mailbox's password (from input).\n"
+        "  add-list <name> <display name> <member>...  Add a distribution list.\n"
+        "  add-book <login> <name>              Add a personal address book to a mailbox.\n"
+        "  grant <owner> <proxy>                Let <proxy> open <owner>'s mailbox.\n"
+        "  revoke <owner> <proxy>               Take that back.\n"
+        "  list                                 List the mailboxes and lists.\n"),
+    .KnownOption = [](const QString &aOption) { return aOption == QLatin1String("--location"); },
+    .OptionsBeforeFirstWordOnly = true};
+
 int usage()
 {
-  QTextStream(stderr) << "usage: qvpostoffice [--location <file or connection text>] "
-                         "use | add-mailbox <login> <name> <address> | set-password <login> | "
-                         "add-list <name> <display name> <member>... | add-book <login> <name> | grant <owner> <proxy> | "
-                         "revoke <owner> <proxy> | list\n";
+  QTextStream(stderr) << QVUsageText(kUsage);
   return 2;
 }
 
@@ -57,6 +79,8 @@ int usage()
 
 int main(int argc, char **argv)
 {
+  if (const int rc = QVAnswerCommandLine(argc, argv, kUsage); rc >= 0)
+    return rc;
   QCoreApplication app(argc, argv);
   QVSetAppIdentity();
   QStringList args = app.arguments().mid(1);

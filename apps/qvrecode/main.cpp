@@ -5,6 +5,7 @@
 // Otherwise the wizard window, whose last run gives the exit code.
 #include "ConverterWindow.h"
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVEncrypt.h"
 #include "Recode.h"
 
@@ -14,6 +15,19 @@
 
 int main(int argc, char *argv[])
 {
+  const TQVProgramUsage usage{
+      .Program = QStringLiteral("qvrecode"),
+      .Synopsis = QStringLiteral("[-q | /silent] [options]"),
+      .Description = QStringLiteral(
+          "Converts this user's registered SQL Server, PostgreSQL and MariaDB databases of\n"
+          "an older release to Unicode. Without -q a wizard window lists them and converts\n"
+          "the ones chosen."),
+      .Options = QStringLiteral("  -q, /silent            No window: convert all of them in order, stop at the\n"
+                                "                         first failure (on standard error, exit code 1).\n"),
+      .KnownOption = [](const QString &aOption) { return QVRecode::IsSilent({aOption}); },
+      .ToolkitOptions = true};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   QStringList args;
   for (int i = 1; i < argc; ++i)
     args << QString::fromLocal8Bit(argv[i]);

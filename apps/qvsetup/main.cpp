@@ -5,6 +5,7 @@
 // changes nothing.
 
 #include "QVAppIdentity.h"
+#include "QVCommandLine.h"
 #include "QVDataFillerRights.h"
 #include "QVDemoDatabase.h"
 #include "PostOfficeSettings.h"
@@ -14,6 +15,17 @@
 
 int main(int argc, char **argv)
 {
+  const TQVProgramUsage usage{
+      .Program = QStringLiteral("qvsetup"),
+      .Synopsis = QStringLiteral("[options]"),
+      .Description = QStringLiteral(
+          "The per-user set-up of Quorvane: when this user's list of databases is empty it\n"
+          "creates the demo database (a SQLite file in the user's data folder), registers\n"
+          "it and makes it the one qv opens; when no post office is set up it sets up one\n"
+          "of a single mailbox. Running it again changes nothing. It asks nothing and\n"
+          "reports on standard output; errors on standard error with exit code 1.")};
+  if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
+    return rc;
   QCoreApplication app(argc, argv);
   QVSetAppIdentity();
   QVInstallDataFillerRights();

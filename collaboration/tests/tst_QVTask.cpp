@@ -295,6 +295,41 @@ TEST_P(QVTaskTest, ALoginTheUserGivesOnceServesEverySessionOfTheRun)
   EXPECT_EQ(prompt.Problems.size(), 2);
 }
 
+TEST_P(QVTaskTest, SwitchingTheLoginKeepsTheCurrentOneUntilTheNewOneIsAccepted)
+{
+  // Logged in as alice with a prompt that first cancels, then gives a
+  // wrong password and the right one for bob.
+  ScriptedPrompt prompt;
+  TQVPostOfficeAccess access;
+  access.Location = Location;
+  access.Login = QStringLiteral("alice");
+  access.Password = QStringLiteral("pw-alice");
+  access.Prompt = &prompt;
+  QVSetPostOfficeAccess(access);
+  QString email, name;
+  ASSERT_TRUE(TGW::LoginToGW(email, name));
+
+  email = name = QStringLiteral("kept");
+  EXPECT_FALSE(TGW::SwitchLogin(email, name));
+  EXPECT_EQ(email, QStringLiteral("kept"));
+  EXPECT_TRUE(TGW::LoggedIn());
+  EXPECT_EQ(TGW::Account()->Owner().EmailAddress, QStringLiteral("alice@example.test"));
+  EXPECT_EQ(QVPostOfficeAccess().Login, QStringLiteral("alice"));
+
+  prompt.Answers = {{QStringLiteral("bob"), QStringLiteral("wrong")}, {QStringLiteral("bob"), QStringLiteral("pw-bob")}};
+  ASSERT_TRUE(TGW::SwitchLogin(email, name));
+  EXPECT_EQ(email, QStringLiteral("bob@example.test"));
+  EXPECT_FALSE(prompt.Problems.last().isEmpty()); // the wrong password was named
+  EXPECT_EQ(TGW::Account()->Owner().EmailAddress, QStringLiteral("bob@example.test"));
+  // Later logins (after the session was dropped) are bob's, without asking.
+  EXPECT_EQ(QVPostOfficeAccess().Login, QStringLiteral("bob"));
+  TGW::Logout();
+  const int asked = prompt.Problems.size();
+  ASSERT_TRUE(TGW::LoginToGWNoPrompt(email, name));
+  EXPECT_EQ(email, QStringLiteral("bob@example.test"));
+  EXPECT_EQ(prompt.Problems.size(), asked);
+}
+
 TEST_P(QVTaskTest, OutlookLoginTakesTheUserFromTheMailbox)
 {
   QStringList shown;

@@ -44,6 +44,34 @@ public:
   }
 };
 
+// Passes the questions to another prompt and keeps the login it accepted,
+// in memory only, so that a second connection as the same mailbox need not
+// ask again.
+class TQVKeptLoginPrompt : public TQVMailLoginPrompt
+{
+public:
+  TQVKeptLoginPrompt(TQVMailLoginPrompt &aPrompt, QString aLogin = QString(), QString aPassword = QString())
+      : Login(std::move(aLogin)), Password(std::move(aPassword)), fPrompt(aPrompt)
+  {
+  }
+  bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) override
+  {
+    return fPrompt.Ask(aLogin, aPassword, aProblem);
+  }
+  void Accepted(const QString &aLogin, const QString &aPassword) override
+  {
+    Login = aLogin;
+    Password = aPassword;
+    fPrompt.Accepted(aLogin, aPassword);
+  }
+
+  QString Login;
+  QString Password;
+
+private:
+  TQVMailLoginPrompt &fPrompt;
+};
+
 class TGWApiAccount;
 class TGWApiAddressBook;
 class TGWApiFolder;

@@ -5,6 +5,7 @@
 
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
+#include "GW.h"
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
 #include "QVMainIcons.h"
@@ -68,6 +69,7 @@ const std::vector<TQVCommandDef> kCommands = {
   {"bsiReopenDatabase", T("&Reopen Database"), "", "bsiFile", false, ckMenu, false, K, nullptr},
   {"bbCurrentDBInfo", T("Current Database &Information"), "Ctrl+I", "bsiFile", false, ckItem, true, K, &M::CurrentDatabaseInfoClick},
   {"bbExport", T("&Export"), "", "bsiFile", false, ckItem, false, K, &M::ExportClick},
+  {"bbPostOfficeLogin", T("Post Office &Login..."), "", "bsiFile", false, ckItem, true, K, &M::PostOfficeLoginClick},
   {"bsiQuickAdd", T("&Quick Add"), "", "bsiFile", true, ckMenu, true, K, nullptr},
   {"bbQuickAddPerson", T("New &Person"), "Ctrl+A", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddPersonClick},
   {"bbQuickAddCompany", T("New &Company"), "Ctrl+W", "bsiQuickAdd", false, ckItem, true, K, &M::QuickAddCompanyClick},
@@ -508,6 +510,32 @@ void TQVMainCommands::NotAvailable()
   const QString what = fTriggered ? plainCaption(fTriggered->text()) : QString();
   QVMessageDlg(tr("\"%1\" is not available in this version of Quorvane.").arg(what), TQVMsgDlgType::mtInformation,
                {mrOk});
+}
+
+void TQVMainCommands::PostOfficeLoginClick()
+{
+  TQVMainState &state = QVMainState();
+  const TQVCollaborationMode mode = state.Collaboration ? state.Collaboration->Mode() : cmNone;
+  if ((mode != cmGW && mode != cmOL) || QVPostOfficeAccess().Location.IsEmpty()) {
+    QVMessageDlg(tr("This database does not work with the post office, so there is no mailbox to log in to. The "
+                    "administrator chooses the mail system in the Database Administrator: Options, Collaboration."),
+                 TQVMsgDlgType::mtInformation, {mrOk});
+    return;
+  }
+  QString email, name;
+  if (!TGW::SwitchLogin(email, name))
+    return;
+  if (mode == cmOL) {
+    // The mail application's connection is made afresh as the new mailbox.
+    state.Collaboration = std::make_unique<TQVCollaboration>(mode, nullptr, fDatamod->DataFiller());
+    if (!state.Collaboration->Login(email, name))
+      return;
+  }
+  state.CurrentUserEmail = email;
+  QVRecords().MailUserName = name;
+  if (TQVDBDataFiller *filler = fDatamod->DataFiller())
+    filler->SetUserName(QVCreatorName());
+  fWindow->UpdateStatusBar();
 }
 
 void TQVMainCommands::OpenCalendarClick()

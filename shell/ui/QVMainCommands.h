@@ -155,6 +155,7 @@ public:
   void ContentsClick();
   void AddressBookClick();
   // The mail system's calendar (the post office's mailbox and day view).
+  void PostOfficeLoginClick();
   void OpenCalendarClick();
   // The Events menu and "While You Were Out": the current contact, or on
   // the opportunity tab the current opportunity where the action takes one.

@@ -4,6 +4,7 @@
 #include "QVPostOffice.h"
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -53,18 +54,24 @@ protected:
     return p;
   }
 
-  // Waits until a first instance accepts connections from later starts (a
-  // socket file left by a killed instance accepts none).
+  // Waits until a first instance answers from its event loop. Its socket
+  // takes connections as soon as it listens, seconds before the window is
+  // up and the loop reads them on a loaded machine, and a later start waits
+  // only so long for its answer. A line other than the request is dropped:
+  // the instance closes the connection, without bringing itself forward. A
+  // socket file left by a killed instance takes no connection at all.
   bool waitListening(QProcess *aProcess)
   {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000 && aProcess->state() == QProcess::Running) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && aProcess->state() == QProcess::Running) {
       QLocalSocket probe;
       probe.connectToServer(socketPath());
       if (probe.waitForConnected(200)) {
-        probe.disconnectFromServer();
-        return true;
+        probe.write("probe\n");
+        probe.flush();
+        if (probe.state() == QLocalSocket::UnconnectedState ||
+            probe.waitForDisconnected(int(std::max<qint64>(1, deadline.remainingTime()))))
+          return true;
       }
       QThread::msleep(50);
     }
@@ -89,7 +96,7 @@ TEST_F(QVProgram, SecondStartEndsWithTwoAndBringsTheFirstForward)
   ASSERT_TRUE(waitListening(first));
 
   QProcess *second = start({QStringLiteral("ignored-argument")});
-  ASSERT_TRUE(second->waitForFinished(15000));
+  ASSERT_TRUE(second->waitForFinished(60000)) << errors(second).toStdString();
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 2);
   EXPECT_EQ(first->state(), QProcess::Running);
@@ -116,7 +123,7 @@ TEST_F(QVProgram, StartAfterAKilledFirstInstanceRuns)
 
   // It is the first instance now: a further start hands over to it.
   QProcess *third = start();
-  ASSERT_TRUE(third->waitForFinished(15000));
+  ASSERT_TRUE(third->waitForFinished(60000)) << errors(third).toStdString() << errors(next).toStdString();
   EXPECT_EQ(third->exitCode(), 2);
   EXPECT_EQ(next->state(), QProcess::Running);
 }
