@@ -380,7 +380,9 @@ void observeStatement(const TQVADOConnection *aCon, const QString &aSQL, const s
   std::function<void(const QString &)> observer;
   {
     const std::lock_guard<std::mutex> lock(gObserversLock);
-    const auto it = gObservers.find(aCon);
+    auto it = gObservers.find(aCon);
+    if (it == gObservers.end())
+      it = gObservers.find(nullptr);
     if (it == gObservers.end())
       return;
     observer = it->second;
