@@ -605,6 +605,20 @@ int TfrmMainGridEV::RecordCount()
   return fModel->rowCount();
 }
 
+int TfrmMainGridEV::PaintedRecordCount()
+{
+  if (!fModel->HasQuery())
+    return 0;
+  if (fModel->RowsCounted())
+    return fModel->rowCount();
+  // A grid no one sees is never painted: it counts at once.
+  if (!gridMain->viewport()->isVisible())
+    return RecordCount();
+  fCountAfterPaint = true;
+  gridMain->viewport()->update();
+  return -1;
+}
+
 void TfrmMainGridEV::openCurrent()
 {
   if (fOpenContact)
@@ -758,6 +772,21 @@ bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
 
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Paint && fCountAfterPaint) {
+    fCountAfterPaint = false;
+    // Queued behind the paint under way, so the rows are on the screen
+    // before the count is taken.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!fModel->HasQuery())
+            return;
+          if (!fModel->RowsCounted())
+            fModel->CountRows();
+          Q_EMIT RecordCountKnown();
+        },
+        Qt::QueuedConnection);
+  }
   if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Wheel)
     if (wheelMovesSelection(static_cast<QWheelEvent *>(aEvent)->angleDelta().y()))
       return true;

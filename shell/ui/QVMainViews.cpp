@@ -85,7 +85,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
     case cvContacts:
       if (fDisplayMode == mfdmQVGrid) {
         counts.Selected = frmMainGridEV->SelectedCount();
-        counts.Total = frmMainGridEV->RecordCount();
+        counts.Total = frmMainGridEV->PaintedRecordCount();
       }
       break;
     default:
@@ -95,6 +95,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   });
   // The counts follow each new result and each change of the selection.
   connect(frmMainGridEV, &TfrmMainGridEV::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  connect(frmMainGridEV, &TfrmMainGridEV::RecordCountKnown, fWindow, &TfrmQVMain::UpdateStatusBar);
   connect(frmMainGridEV->gridMain->selectionModel(), &QItemSelectionModel::selectionChanged, fWindow,
           [this] { fWindow->UpdateStatusBar(); });
   if (TQVMainCommands *commands = fWindow->Commands())
