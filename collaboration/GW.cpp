@@ -7,6 +7,31 @@
 namespace {
 
 TQVPostOfficeAccess gAccess;
+
+// Stands between every session of the program and the program's login
+// window: a login the user gives once is used by every later session of
+// this run (the mail-system session, the mailbox reader, a reconnect after
+// another database opens), so nobody is asked twice. Whether it is kept on
+// disk stays the window's choice.
+class TKeepingPrompt : public TQVMailLoginPrompt
+{
+public:
+  TQVMailLoginPrompt *Window = nullptr;
+
+  bool Ask(QString &aLogin, QString &aPassword, const QString &aProblem) override
+  {
+    return Window && Window->Ask(aLogin, aPassword, aProblem);
+  }
+  void Accepted(const QString &aLogin, const QString &aPassword) override
+  {
+    gAccess.Login = aLogin;
+    gAccess.Password = aPassword;
+    if (Window)
+      Window->Accepted(aLogin, aPassword);
+  }
+};
+TKeepingPrompt gKeepingPrompt;
+
 std::unique_ptr<TGWApiSession> gSession;
 TGWApiAccountPtr gAccount;
 bool gLoggedIn = false;
@@ -37,6 +62,12 @@ void QVSetPostOfficeAccess(const TQVPostOfficeAccess &aAccess)
   dropSession();
 }
 
+TQVMailLoginPrompt *QVPostOfficePrompt()
+{
+  gKeepingPrompt.Window = gAccess.Prompt;
+  return gAccess.Prompt ? &gKeepingPrompt : nullptr;
+}
+
 const TQVPostOfficeAccess &QVPostOfficeAccess()
 {
   return gAccess;
@@ -51,7 +82,7 @@ bool login(bool aAsk, QString &aEmailAddress, QString &aDisplayName)
   if (!gLoggedIn) {
     if (gAccess.Location.IsEmpty() || (!aAsk && (gAccess.Login.isEmpty() || gAccess.Password.isEmpty())))
       return false;
-    gSession = std::make_unique<TGWApiSession>(gAccess.Location, aAsk ? gAccess.Prompt : nullptr);
+    gSession = std::make_unique<TGWApiSession>(gAccess.Location, aAsk ? QVPostOfficePrompt() : nullptr);
     try {
       if (aAsk)
         gSession->LoginOrAsk(gAccess.Login, gAccess.Password);

@@ -21,6 +21,11 @@ struct TQVPostOfficeAccess
 
 void QVSetPostOfficeAccess(const TQVPostOfficeAccess &aAccess);
 const TQVPostOfficeAccess &QVPostOfficeAccess();
+// The prompt a session asks through: the access's prompt, with the login
+// it gets accepted kept (in memory) as the access's login for the rest of
+// the run, so every later session logs in without asking again. Nullptr
+// when the access has no prompt.
+TQVMailLoginPrompt *QVPostOfficePrompt();
 
 // One entry of a name-completion or address-book control.
 struct TQVNameEntry

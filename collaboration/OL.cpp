@@ -6,7 +6,7 @@
 TOL::TOL(TOLApiApplication *aOLApp) : fOLApp(aOLApp)
 {
   if (!fOLApp) {
-    fOwnApp = std::make_unique<TOLApiApplication>(QVPostOfficeAccess().Location, QVPostOfficeAccess().Prompt);
+    fOwnApp = std::make_unique<TOLApiApplication>(QVPostOfficeAccess().Location, QVPostOfficePrompt());
     fOLApp = fOwnApp.get();
   }
 }

@@ -55,6 +55,7 @@ bool TDupAction::CheckDestinationGroup(const QString &aGroupName, QString &aErro
 
 void TDupAction::ImportContact(TQVPersonData *aPersonData, TQVCompanyData *aCompanyData, const QString &GroupName)
 {
+  fLast = TDupImportResult();
   int groupKey = -1;
   if (!GroupName.isEmpty()) {
     TQVGroupList *groups = groupList(Filler());
@@ -64,7 +65,7 @@ void TDupAction::ImportContact(TQVPersonData *aPersonData, TQVCompanyData *aComp
     else
       ReportProblem(tr("There is no group named \"%1\"; the row was saved without it.").arg(GroupName));
   }
-  ::TDupAction::ImportContact(aPersonData, aCompanyData, groupKey);
+  fLast = ::TDupAction::ImportContact(aPersonData, aCompanyData, groupKey);
 }
 
 TQVGroup *TDupAction::ActiveDupGroup()

@@ -62,6 +62,9 @@ public:
   void ImportContact(TQVPersonData *aPersonData, TQVCompanyData *aCompanyData, const QString &GroupName) override;
   using ::TDupAction::ImportContact;
 
+  // What the last ImportContact saved.
+  const TDupImportResult &LastResult() const { return fLast; }
+
   // Problems of the run so far (each one written to the import log).
   int FailureCount() const { return fFailures; }
   void ResetFailureCount() { fFailures = 0; }
@@ -84,6 +87,7 @@ private:
   QString fDatabaseName;
   int fRow = 0;
   int fFailures = 0;
+  TDupImportResult fLast;
 };
 
 } // namespace QVImporter

@@ -17,6 +17,20 @@
 #include <QLocale>
 #include <exception>
 
+TQVImportPrimaries TQVImportPrimaries::Defaults(const QStringList &aAddressKinds, const QStringList &aPhoneKinds)
+{
+  TQVImportPrimaries p;
+  p.MailingAddress = p.Email = aAddressKinds.value(0);
+  for (const QString &kind : aPhoneKinds) {
+    const bool fax = kind.contains(QStringLiteral("fax"), Qt::CaseInsensitive);
+    if (fax && p.Fax.isEmpty())
+      p.Fax = kind;
+    if (!fax && p.Phone.isEmpty())
+      p.Phone = kind;
+  }
+  return p;
+}
+
 TQVImportRun::TQVImportRun(TQVDBDataFiller *aFiller, QVImporter::TDupAction &aDupAction,
                            const TQVImportLabels &aLabels)
     : fFiller(aFiller), fDup(aDupAction), fLabels(aLabels)
@@ -333,6 +347,22 @@ void TQVImportRun::BuildContactFromRow(TQVRowSource &aSource, const TDblStrList 
   fDup.ImportContact(&person, &company, aOptions.GroupName);
 }
 
+QString TQVImportRunResult::Summary() const
+{
+  QStringList lines;
+  lines << (Rows == 1 ? tr("1 row read: ") : tr("%1 rows read: ").arg(Rows)) +
+               tr("%1 imported, %2 skipped, %3 failed.").arg(Imported).arg(Skipped).arg(Failed);
+  lines << tr("%1 people and %2 organizations added, %3 existing contacts updated.")
+               .arg(Persons)
+               .arg(Companies)
+               .arg(Updated);
+  if (Stopped)
+    lines << tr("The import was stopped; the rows after row %1 were not read.").arg(Rows);
+  if (Failed > 0)
+    lines << tr("Each row that failed is listed with its reason in the import log.");
+  return lines.join(QLatin1Char('\n'));
+}
+
 QStringList TQVImportRun::CheckMatchedList(const TDblStrList &aMatched, int aColumnCount)
 {
   // A dry build of an empty row walks the list as every row will.
@@ -381,10 +411,22 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     const int failuresBefore = fDup.FailureCount();
     try {
       BuildContactFromRow(aSource, aMatched, aOptions, aFirstLine);
+      const TDupImportResult &saved = fDup.LastResult();
+      const bool newPerson = saved.PersonSaved && !saved.PersonDuplicate;
+      const bool newCompany = saved.CompanySaved && !saved.CompanyDuplicate;
+      result.Persons += newPerson ? 1 : 0;
+      result.Companies += newCompany ? 1 : 0;
+      // A duplicate saved again was appended to or overwritten, or (with
+      // "Create Duplicate Contact") made anew.
+      result.Updated += (saved.PersonSaved && saved.PersonDuplicate) ? 1 : 0;
+      if (fDup.FailureCount() != failuresBefore)
+        ++result.Failed;
+      else if (saved.PersonSaved || saved.CompanySaved)
+        ++result.Imported;
+      else
+        ++result.Skipped;
       if (fDup.FailureCount() == failuresBefore)
         result.LastSavedRow = aRow;
-      else
-        ++result.Failed;
     } catch (const std::exception &e) {
       // The row is lost, the run goes on; the log says which row and why.
       ++result.Failed;
@@ -392,8 +434,10 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     }
   };
 
-  if (table && aOptions.ImportFirstLine && table->Kind() == jtText)
+  if (table && aOptions.ImportFirstLine && table->Kind() == jtText) {
     buildRow(0, true);
+    ++result.Rows;
+  }
   if (count > 0) {
     for (int row = 1; row <= count; ++row) {
       if (aProgress && aProgress->Cancelled()) {

@@ -29,6 +29,11 @@ struct TQVImportPrimaries
   QString Email;
   QString Phone;
   QString Fax;
+
+  // What the primary page offers before the user chooses: the first linked
+  // address kind as mailing address and e-mail, the first phone kind that
+  // is no fax as phone, and the first fax kind as fax.
+  static TQVImportPrimaries Defaults(const QStringList &aAddressKinds, const QStringList &aPhoneKinds);
 };
 
 // What the wizard's pages chose for a run.
@@ -51,12 +56,23 @@ struct TQVImportRunOptions
 // How a run ended.
 struct TQVImportRunResult
 {
+  Q_DECLARE_TR_FUNCTIONS(TQVImportRunResult)
+
+public:
   bool Started = false;
   bool Stopped = false;
   int Rows = 0;        // rows read
+  int Imported = 0;    // rows that saved a contact
+  int Skipped = 0;     // rows with nothing to save, or an ignored duplicate
   int Failed = 0;      // rows not saved
+  int Persons = 0;     // people added
+  int Companies = 0;   // organisations added
+  int Updated = 0;     // stored contacts a row appended to or overwrote
   int LastSavedRow = 0;
   QString Message;     // refusal or "no records found"
+
+  // What the run did, for the message at its end.
+  QString Summary() const;
 };
 
 // The run: every row of the opened source becomes a person and an

@@ -14,6 +14,40 @@ void TQVValidationBoxes::Apply()
   }
 }
 
+TQVDelimitedFormat TQVTextSettings::Format() const
+{
+  TQVDelimitedFormat f;
+  switch (Delimiter) {
+  case tdSpace:
+    f.Delimiter = QStringLiteral(" ");
+    break;
+  case tdSemicolon:
+    f.Delimiter = QStringLiteral(";");
+    break;
+  case tdTab:
+    f.Delimiter = QStringLiteral("\t");
+    break;
+  case tdOther:
+    if (!OtherDelimiter.isEmpty())
+      f.Delimiter = OtherDelimiter;
+    break;
+  default:
+    break;
+  }
+  switch (Qualifier) {
+  case tqSingleQuote:
+    f.Qualifier = QStringLiteral("'");
+    break;
+  case tqOther:
+    if (!OtherQualifier.isEmpty())
+      f.Qualifier = OtherQualifier;
+    break;
+  default:
+    break;
+  }
+  return f;
+}
+
 QStringList TQVImportFlow::SourceTypes()
 {
   return {QStringLiteral("Access"),           QStringLiteral("ACT! TM"),    QStringLiteral("DBase"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportSource.h"
+#include "QVDelimitedText.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -51,6 +52,34 @@ struct TQVValidationBoxes
   // Generation qualifier only with the display name; address and phone only
   // with the display name or the e-mail; a disabled box is unticked.
   void Apply();
+};
+
+// The text settings page's choices. Nothing chosen, or an "other" field
+// left empty, falls back to the comma and the double quote.
+struct TQVTextSettings
+{
+  enum TDelimiter
+  {
+    tdNone = -1,
+    tdSpace,
+    tdComma,
+    tdSemicolon,
+    tdTab,
+    tdOther,
+  };
+  enum TQualifier
+  {
+    tqNone = -1,
+    tqSingleQuote,
+    tqDoubleQuote,
+    tqOther,
+  };
+  int Delimiter = tdComma;
+  QString OtherDelimiter;
+  int Qualifier = tqDoubleQuote;
+  QString OtherQualifier;
+
+  TQVDelimitedFormat Format() const;
 };
 
 // The wizard's page flow and control rules, apart from its window so that

@@ -8,6 +8,7 @@
 #include "QVPropertyManager.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -145,7 +146,67 @@ void TQVLinkTree::BuildFromDatabase(TQVDBDataFiller *aFiller)
 
 void TQVLinkTree::Init(const QStringList &aSourceFields)
 {
+  const bool first = fTableFields.isEmpty();
   fTableFields = aSourceFields;
+  if (first)
+    LinkSameNames();
+}
+
+namespace
+{
+
+// A name as the matching compares it: letter case, blanks and the usual
+// word joiners aside ("First_Name", "first name" and "FirstName" match).
+QString matchKey(const QString &aName)
+{
+  QString key;
+  for (const QChar c : aName)
+    if (c.isLetterOrNumber())
+      key += c.toCaseFolded();
+  return key;
+}
+
+} // namespace
+
+int TQVLinkTree::LinkSameNames()
+{
+  if (!fEnabled)
+    return 0;
+  // Each field with the names a column may give it: a top field its label;
+  // a field of a person's address or phone kind the kind and the label
+  // ("Office City"); an organisation's the organisation word before them.
+  QList<QPair<QString, TQVLinkNode *>> names;
+  const QString person[] = {fLabels.PersonAddresses(), fLabels.PersonPhones()};
+  const QString org[] = {fLabels.OrgAddresses(), fLabels.OrgPhones()};
+  for (TQVLinkNode &node : fNodes) {
+    if (node.IsField()) {
+      names.append({matchKey(node.Label), &node});
+      continue;
+    }
+    const bool isPerson = node.Label == person[0] || node.Label == person[1];
+    const bool isOrg = node.Label == org[0] || node.Label == org[1];
+    if (!isPerson && !isOrg)
+      continue;
+    for (TQVLinkNode &kind : node.Children)
+      for (TQVLinkNode &field : kind.Children)
+        names.append({matchKey((isOrg ? fLabels.Organisation : QString()) + kind.Label + field.Label), &field});
+  }
+  int linked = 0;
+  QSet<QString> taken;
+  for (int i = 0; i < fTableFields.size(); ++i) {
+    const QString key = matchKey(fTableFields.at(i));
+    if (key.isEmpty() || taken.contains(key))
+      continue;
+    for (const auto &name : names)
+      if (name.first == key && !name.second->IsLinked()) {
+        name.second->Linked = fTableFields.at(i);
+        name.second->Position = i;
+        taken.insert(key);
+        ++linked;
+        break;
+      }
+  }
+  return linked;
 }
 
 TQVLinkNode *TQVLinkTree::NodeByPath(const QStringList &aPath)

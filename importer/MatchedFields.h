@@ -94,8 +94,15 @@ public:
              const QList<TQVLinkPropTab> &aPersonTabs, const QList<TQVLinkPropTab> &aOrgTabs);
   // The same with the labels, kinds and property tabs of the database.
   void BuildFromDatabase(TQVDBDataFiller *aFiller);
-  // The source column names for this run.
+  // The source column names for this run. The first time, every column
+  // named as a field is linked to it (LinkSameNames).
   void Init(const QStringList &aSourceFields);
+  // Links each field not yet linked to the first column of its name, letter
+  // case, blanks and punctuation aside: a top field by its label, a field of
+  // a person's kind by kind and label ("Office City"), an organisation's by
+  // the organisation word, kind and label ("Organization Office Phone").
+  // Returns how many it linked.
+  int LinkSameNames();
 
   const TQVImportLabels &Labels() const { return fLabels; }
   const QStringList &TableFields() const { return fTableFields; }

@@ -549,7 +549,14 @@ TDupImportResult TDupAction::ImportContact(TQVPersonData *aPersonData, TQVCompan
         if (aCompanyData && !aCompanyData->DisplayName().isEmpty() && linkKey > 0) {
           fPersonLinked = hasCompanyLink(record->DBKey());
           if (!(fAction == caAppend && fPersonLinked)) {
+            // The person's save writes its company too, so the company
+            // goes in as it is stored (active, with its names), never as a
+            // bare key that would blank it.
+            std::unique_ptr<TQVContactData> stored = filler->FillContactDataByKey(linkKey, 0, 0, 0);
+            auto *storedCompany = dynamic_cast<TQVCompanyData *>(stored.get());
             TQVCompanyData company;
+            if (storedCompany)
+              company.Assign(*storedCompany);
             company.SetDBKey(linkKey);
             company.SetDisplayName(linkName);
             company.SetGuidKey(linkControl);

@@ -24,7 +24,7 @@ int main(int argc, char **argv)
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
-  QApplication::setApplicationDisplayName(QStringLiteral("QV qvloader"));
+  QApplication::setApplicationDisplayName(TfrmImportMain::WindowCaption());
   TQvloaderServices services;
   TQVDatamod datamod;
   services.InstallDatamod(datamod);

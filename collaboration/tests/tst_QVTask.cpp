@@ -270,6 +270,31 @@ TEST_P(QVTaskTest, AFailedLoginIsTriedAgainAndNeverAnswersTrueWithoutOne)
   EXPECT_EQ(name, QStringLiteral("Alice Example"));
 }
 
+TEST_P(QVTaskTest, ALoginTheUserGivesOnceServesEverySessionOfTheRun)
+{
+  TGW::Logout();
+  ScriptedPrompt prompt;
+  prompt.Answers = {{QStringLiteral("bob"), QStringLiteral("pw-bob")}}; // then cancel
+  TQVPostOfficeAccess access;
+  access.Location = Location;
+  access.Prompt = &prompt;
+  QVSetPostOfficeAccess(access);
+  QString email, name;
+  ASSERT_TRUE(TGW::LoginToGW(email, name));
+  // Another database opened: the session ends and starts again; the
+  // mailbox reader opens a session of its own.
+  TGW::Logout();
+  ASSERT_TRUE(TGW::LoginToGW(email, name));
+  TOL ol;
+  EXPECT_TRUE(ol.LoginToOutlook(email, name));
+  EXPECT_EQ(email, QStringLiteral("bob@example.test"));
+  EXPECT_EQ(prompt.Problems.size(), 1);
+  // New settings start from what they say.
+  QVSetPostOfficeAccess(access);
+  EXPECT_FALSE(TGW::LoginToGW(email, name));
+  EXPECT_EQ(prompt.Problems.size(), 2);
+}
+
 TEST_P(QVTaskTest, OutlookLoginTakesTheUserFromTheMailbox)
 {
   QStringList shown;

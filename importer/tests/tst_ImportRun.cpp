@@ -175,18 +175,18 @@ TEST_P(ImportRun, ACsvFileBecomesPersonsWithTheirOfficeAddressAsBothPrimaries)
 TEST_P(ImportRun, AnEmptyChosenKindHandsItsPrimaryToTheFirstAddressAndASecondLineJoinsTheStreet)
 {
   TQVTableSource source;
-  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","HomeCity"],["Ann Lee","Main St 5","Floor 2",""],)"
+  open(source, writeCsv(QStringLiteral(R"([["Name","Street","Line2","Town"],["Ann Lee","Main St 5","Floor 2",""],)"
                                        R"(["Bob Stone","Elm Rd 2","",""]])")));
   TQVLinkTree tree;
   tree.BuildFromDatabase(filler());
-  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("HomeCity")});
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Street"), QStringLiteral("Line2"), QStringLiteral("Town")});
   const QString addresses = tree.Labels().PersonAddresses();
   QString message;
   for (const auto &link : QList<QPair<QStringList, QString>>{
            {{QStringLiteral("Display Name")}, QStringLiteral("Name")},
            {{addresses, QStringLiteral("Office"), QStringLiteral("Address")}, QStringLiteral("Street")},
            {{addresses, QStringLiteral("Office"), QStringLiteral("Address 2")}, QStringLiteral("Line2")},
-           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("HomeCity")}})
+           {{addresses, QStringLiteral("Home"), QStringLiteral("City")}, QStringLiteral("Town")}})
     ASSERT_TRUE(tree.Link(tree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
   TImportDup dup(fState, Module.get());
   TQVImportRun run(filler(), dup, tree.Labels());
@@ -371,6 +371,43 @@ TEST_P(ImportRun, ATemplateIsUtf8InTheListFormAndItsLinksTheRunWouldPassOverAreN
   EXPECT_TRUE(named.at(0).contains(QStringLiteral("column 9"))) << Lines(named);
   EXPECT_TRUE(named.at(1).contains(QStringLiteral("\"Individual Addresses|#|Office|#|City\""))) << Lines(named);
   EXPECT_TRUE(named.at(2).contains(QStringLiteral("\"Last Name\""))) << Lines(named);
+}
+
+TEST_P(ImportRun, PersonsAndTheirCompaniesAreSavedActiveAndTheRunCountsWhatItDid)
+{
+  // Two people of one company, a company alone, a person alone, an empty row.
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["First","Last","Company"],["Ann","Lee","Lee Ltd"],)"
+                                       R"(["Bob","Stone","Lee Ltd"],["","","Solo AS"],["Cy","Moe",""],["","",""]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Company")});
+  QString message;
+  for (const auto &link : QList<QPair<QString, QString>>{{QStringLiteral("First Name"), QStringLiteral("First")},
+                                                          {QStringLiteral("Last Name"), QStringLiteral("Last")},
+                                                          {QStringLiteral("Organization"), QStringLiteral("Company")}})
+    ASSERT_TRUE(tree.Link(tree.NodeByPath({link.first}), link.second, message)) << link.first.toStdString();
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  const TQVImportRunResult result =
+      run.RunImport(source, tree.GetMatchedFields(), TQVImportRunOptions(), nullptr);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                  "('Ann Lee','Bob Stone','Cy Moe','Lee Ltd','Solo AS')")),
+            5);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                        "('Ann Lee','Bob Stone','Cy Moe','Lee Ltd','Solo AS') AND "
+                                        "(NA_ACTIVE IS NULL OR NA_ACTIVE <> 1) ORDER BY NA_DISPLAYNAME"))),
+            "");
+  EXPECT_EQ(result.Rows, 5);
+  EXPECT_EQ(result.Failed, 0);
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_EQ(result.Imported, 4);
+  EXPECT_EQ(result.Persons, 3);
+  EXPECT_EQ(result.Companies, 2);
+  const QString summary = result.Summary();
+  EXPECT_TRUE(summary.contains(QStringLiteral("5 rows read"))) << summary.toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportRun);

@@ -6,6 +6,7 @@
 #include "ImportSource.h"
 #include "ImportTableSource.h"
 #include "ImportTestSupport.h"
+#include "ImportWizardFlow.h"
 #include "QVDelimitedText.h"
 #include "QVImportTable.h"
 #include "QVSheetFile.h"
@@ -216,6 +217,48 @@ TEST(ImportTableSource, TextSettingsSplitTheColumnsAndTheRowsAlike)
     source.GetColumns(columns);
     EXPECT_EQ(Lines(columns), Lines(c.Columns));
     EXPECT_EQ(source.FirstLineParts(), c.Columns);
+    EXPECT_EQ(Lines(SourceRows(source)), Lines(c.Rows));
+  }
+}
+
+TEST(ImportTableSource, TheTextPagesChoicesSplitSpaceAndLongerDelimitersAndFallBackToCommaAndDoubleQuote)
+{
+  using T = TQVTextSettings;
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Bytes;
+    T Settings;
+    QStringList Columns;
+    QStringList Rows;
+  };
+  const QList<TCase> cases{
+      {"space, a quoted field keeps its blank", "First Last City\nAnn Lee \"New York\"\n",
+       {T::tdSpace, {}, T::tqDoubleQuote, {}}, {"First", "Last", "City"}, {"Ann|Lee|New York"}},
+      {"a delimiter of two characters", "First||Last||Note\nAnn||Lee||a|b\n", {T::tdOther, "||", T::tqDoubleQuote, {}},
+       {"First", "Last", "Note"}, {"Ann|Lee|a|b"}},
+      {"an emptied other delimiter is the comma", "a,b\n1,2\n", {T::tdOther, {}, T::tqDoubleQuote, {}}, {"a", "b"},
+       {"1|2"}},
+      {"no delimiter chosen is the comma", "a,b\n1,2\n", {T::tdNone, {}, T::tqDoubleQuote, {}}, {"a", "b"}, {"1|2"}},
+      {"an emptied other qualifier is the double quote", "a;b\n\"1;2\";3\n", {T::tdSemicolon, {}, T::tqOther, {}},
+       {"a", "b"}, {"1;2|3"}},
+      {"no qualifier chosen is the double quote", "a;b\n\"1;2\";3\n", {T::tdSemicolon, {}, T::tqNone, {}}, {"a", "b"},
+       {"1;2|3"}},
+      {"single quote", "a,b\n'1,2',3\n", {T::tdComma, {}, T::tqSingleQuote, {}}, {"a", "b"}, {"1,2|3"}},
+      {"another qualifier", "a,b\n#1,2#,3\n", {T::tdComma, {}, T::tqOther, "#"}, {"a", "b"}, {"1,2|3"}},
+      {"tab", "a\tb\n1\t2\n", {T::tdTab, {}, T::tqDoubleQuote, {}}, {"a", "b"}, {"1|2"}},
+  };
+  QTemporaryDir dir;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QStringLiteral("source.txt"));
+    writeFile(path, c.Bytes);
+    TQVTableSource source;
+    ASSERT_TRUE(source.Open(jtText, path)) << source.LastError().toStdString();
+    ASSERT_TRUE(source.ApplyTextSettings(c.Settings.Format())) << source.LastError().toStdString();
+    QStringList columns;
+    source.GetColumns(columns);
+    EXPECT_EQ(Lines(columns), Lines(c.Columns));
     EXPECT_EQ(Lines(SourceRows(source)), Lines(c.Rows));
   }
 }

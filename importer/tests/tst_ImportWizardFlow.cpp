@@ -1,6 +1,8 @@
 // The import wizard's page flow and control rules, without its window.
 
+#include "ImportRun.h"
 #include "ImportWizardFlow.h"
+#include "MatchedFields.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,49 @@ TEST(ImportWizardFlow, ValidationBoxesFollowTheDisplayNameAndTheEmail)
   boxes.Apply();
   EXPECT_TRUE(boxes.GenQualEnabled && boxes.AddressEnabled && boxes.PhoneEnabled);
   EXPECT_FALSE(boxes.GenQual);
+}
+
+TEST(ImportWizardFlow, ColumnsNamedAsFieldsAreLinkedByThemselvesOnce)
+{
+  TQVLinkTree tree;
+  tree.Build(TQVImportLabels(), {}, {}, {}, {});
+  // Letter case, blanks and joiners aside; a kind's field by kind and
+  // label; a second column of one name keeps to the first; an unknown or
+  // ambiguous name ("City" alone) stays for the user.
+  tree.Init({QStringLiteral("first_name"), QStringLiteral("LastName"), QStringLiteral("City"),
+             QStringLiteral("Office City"), QStringLiteral("Home Phone"), QStringLiteral("Organization"),
+             QStringLiteral("Organization Fax Phone"), QStringLiteral("Last Name"), QStringLiteral("Notes")});
+  const auto linked = [&](const QStringList &aPath) {
+    const TQVLinkNode *node = tree.NodeByPath(aPath);
+    return node ? QStringLiteral("%1@%2").arg(node->Linked).arg(node->Position) : QStringLiteral("no node");
+  };
+  EXPECT_EQ(linked({QStringLiteral("First Name")}), QStringLiteral("first_name@0"));
+  EXPECT_EQ(linked({QStringLiteral("Last Name")}), QStringLiteral("LastName@1"));
+  EXPECT_EQ(linked({QStringLiteral("Person Addresses"), QStringLiteral("Office"), QStringLiteral("City")}),
+            QStringLiteral("Office City@3"));
+  EXPECT_EQ(linked({QStringLiteral("Person Phones"), QStringLiteral("Home"), QStringLiteral("Phone")}),
+            QStringLiteral("Home Phone@4"));
+  EXPECT_EQ(linked({QStringLiteral("Organization")}), QStringLiteral("Organization@5"));
+  EXPECT_EQ(linked({QStringLiteral("Organization Phones"), QStringLiteral("Fax"), QStringLiteral("Phone")}),
+            QStringLiteral("Organization Fax Phone@6"));
+  EXPECT_EQ(linked({QStringLiteral("Organization Addresses"), QStringLiteral("Office"), QStringLiteral("City")}),
+            QStringLiteral("@-1"));
+  EXPECT_EQ(tree.GetMatchedFields().Count(), 6);
+  // Unlinked by the user, a field stays unlinked when the page comes back.
+  tree.Unlink(tree.NodeByPath({QStringLiteral("First Name")}));
+  tree.Init({QStringLiteral("first_name")});
+  EXPECT_EQ(linked({QStringLiteral("First Name")}), QStringLiteral("@-1"));
+}
+
+TEST(ImportWizardFlow, ThePrimaryPagesOfferTheFirstLinkedKindsAndAFaxKindAsFax)
+{
+  const TQVImportPrimaries p =
+      TQVImportPrimaries::Defaults({QStringLiteral("Home"), QStringLiteral("Office")},
+                                   {QStringLiteral("Fax"), QStringLiteral("Cell"), QStringLiteral("Home Fax")});
+  EXPECT_EQ(p.MailingAddress, QStringLiteral("Home"));
+  EXPECT_EQ(p.Email, QStringLiteral("Home"));
+  EXPECT_EQ(p.Phone, QStringLiteral("Cell"));
+  EXPECT_EQ(p.Fax, QStringLiteral("Fax"));
+  const TQVImportPrimaries none = TQVImportPrimaries::Defaults({}, {});
+  EXPECT_TRUE(none.MailingAddress.isEmpty() && none.Phone.isEmpty() && none.Fax.isEmpty());
 }

@@ -19,6 +19,7 @@
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
+#include "QVLogs.h"
 #include "QVMainState.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
@@ -38,6 +39,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -71,7 +73,7 @@ const char *const kPrimaryCaptions[] = {"Primary Mailing Address", "Primary Emai
 
 TfrmImportMain::TfrmImportMain(TQVDatamod *aDatamod, QWidget *aParent) : QDialog(aParent), fDatamod(aDatamod)
 {
-  setWindowTitle(tr("QV qvloader"));
+  setWindowTitle(WindowCaption());
   setObjectName(QStringLiteral("frmImportMain"));
   resize(640, 420);
   auto *layout = new QVBoxLayout(this);
@@ -116,7 +118,8 @@ TfrmImportMain::TfrmImportMain(TQVDatamod *aDatamod, QWidget *aParent) : QDialog
   });
 
   fDupAction = std::make_unique<QVImporter::TDupAction>(fDupState, fDatamod);
-  cbSourceType->setCurrentText(QStringLiteral("Outlook \u00AE"));
+  // A file is what a newcomer imports first; the mailbox is one choice away.
+  cbSourceType->setCurrentText(QStringLiteral("Text File"));
   if (cbSourceType->currentIndex() < 0)
     cbSourceType->setCurrentIndex(0);
   sourceTypeChanged();
@@ -162,19 +165,58 @@ QWidget *TfrmImportMain::makeSourcePage()
 QWidget *TfrmImportMain::makeTextPage()
 {
   auto *page = new QWidget;
-  auto *form = new QFormLayout(page);
-  cbDelimiter = new QComboBox(page);
-  cbDelimiter->addItems({QStringLiteral(","), QStringLiteral(";"), tr("Tab"), QStringLiteral("|")});
-  form->addRow(tr("&Delimiter"), cbDelimiter);
-  edQualifier = new QLineEdit(QStringLiteral("\""), page);
-  edQualifier->setMaxLength(1);
-  form->addRow(tr("Text &Qualifier"), edQualifier);
-  lblFirstLine = new QLabel(page);
-  lblFirstLine->setWordWrap(true);
-  form->addRow(tr("First line:"), lblFirstLine);
+  auto *layout = new QVBoxLayout(page);
+  auto *boxes = new QHBoxLayout;
+  // A choice group with an "other" field: typing into the field chooses
+  // its button.
+  const auto choices = [page, boxes](const QString &aTitle, const QStringList &aCaptions, QButtonGroup *&aGroup,
+                                     QLineEdit *&aOther) {
+    auto *box = new QGroupBox(aTitle, page);
+    auto *grid = new QGridLayout(box);
+    aGroup = new QButtonGroup(box);
+    for (int i = 0; i < aCaptions.size(); ++i) {
+      auto *b = new QRadioButton(aCaptions.at(i), box);
+      aGroup->addButton(b, i);
+      grid->addWidget(b, i, 0);
+    }
+    aOther = new QLineEdit(box);
+    aOther->setMaximumWidth(80);
+    grid->addWidget(aOther, int(aCaptions.size()) - 1, 1);
+    grid->setColumnStretch(2, 1);
+    QAbstractButton *other = aGroup->button(int(aCaptions.size()) - 1);
+    QObject::connect(aOther, &QLineEdit::textEdited, other, [other] { other->setChecked(true); });
+    boxes->addWidget(box);
+  };
+  // In the order of TQVTextSettings::TDelimiter and TQualifier.
+  choices(tr("Select Delimiter"), {tr("&Space"), tr("&Comma"), tr("S&emicolon"), tr("&Tab"), tr("&Other Delimiter")},
+          rgDelimiter, edOtherDelimiter);
+  choices(tr("Text Qualifier"), {tr("Si&ngle Quote ( ' )"), tr("&Double Quote ( \" )"), tr("Other &Qualifier")},
+          rgQualifier, edOtherQualifier);
+  rgDelimiter->button(TQVTextSettings::tdComma)->setChecked(true);
+  rgQualifier->button(TQVTextSettings::tqDoubleQuote)->setChecked(true);
+  layout->addLayout(boxes);
   cbFirstLine = new QCheckBox(tr("&Import first line of file"), page);
-  form->addRow(cbFirstLine);
+  layout->addWidget(cbFirstLine);
+  auto *lineBox = new QGroupBox(tr("First Line of File"), page);
+  auto *lineLayout = new QVBoxLayout(lineBox);
+  lblFirstLine = new QLabel(lineBox);
+  lblFirstLine->setWordWrap(true);
+  lblFirstLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblFirstLine->setTextFormat(Qt::PlainText);
+  lineLayout->addWidget(lblFirstLine);
+  layout->addWidget(lineBox);
+  layout->addStretch();
   return page;
+}
+
+TQVTextSettings TfrmImportMain::textSettings() const
+{
+  TQVTextSettings t;
+  t.Delimiter = rgDelimiter->checkedId();
+  t.OtherDelimiter = edOtherDelimiter->text();
+  t.Qualifier = rgQualifier->checkedId();
+  t.OtherQualifier = edOtherQualifier->text();
+  return t;
 }
 
 QWidget *TfrmImportMain::makeTablePage()
@@ -345,7 +387,8 @@ QWidget *TfrmImportMain::makeCollisionPage()
     rgCollision->addButton(b, i);
     actionLayout->addWidget(b);
   }
-  rgCollision->button(0)->setChecked(true);
+  // Nothing stored is changed or doubled unless the user asks for it.
+  rgCollision->button(QVImporter::TDupAction::caIgnore)->setChecked(true);
   layout->addWidget(actions);
   auto *fields = new QGroupBox(tr("Validation Fields"), page);
   auto *fieldLayout = new QVBoxLayout(fields);
@@ -375,6 +418,11 @@ QWidget *TfrmImportMain::makeProgressPage()
   layout->addWidget(note);
   pbImport = new QProgressBar(page);
   layout->addWidget(pbImport);
+  lblSummary = new QLabel(page);
+  lblSummary->setObjectName(QStringLiteral("lblSummary"));
+  lblSummary->setWordWrap(true);
+  lblSummary->hide();
+  layout->addWidget(lblSummary);
   layout->addStretch();
   return page;
 }
@@ -388,6 +436,14 @@ void TfrmImportMain::showPage(TQVImportPage aPage)
   btnNext->setText(fFlow.NextCaption());
   if (aPage == ipLinks)
     setMinimumHeight(380);
+  // Whichever page led here (source, text settings or table), the list of
+  // known databases is there the first time.
+  if (aPage == ipDestination && !rbFromList->isChecked() && !rbDirect->isChecked()) {
+    rbFromList->setChecked(true);
+    TQVRegRdr reg;
+    lbDatabases->clear();
+    lbDatabases->addItems(reg.DBList());
+  }
 }
 
 void TfrmImportMain::sourceTypeChanged()
@@ -546,11 +602,7 @@ bool TfrmImportMain::openTable()
 
 bool TfrmImportMain::applyTextSettings()
 {
-  TQVDelimitedFormat format;
-  const int i = cbDelimiter->currentIndex();
-  format.Delimiter = i == 2 ? QStringLiteral("\t") : cbDelimiter->currentText();
-  format.Qualifier = edQualifier->text();
-  if (!fTable || !fTable->ApplyTextSettings(format)) {
+  if (!fTable || !fTable->ApplyTextSettings(textSettings().Format())) {
     QVMessageDlg(fTable ? fTable->LastError() : QString(), TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
@@ -686,16 +738,18 @@ void TfrmImportMain::showEvent(QShowEvent *aEvent)
     move(at);
 }
 
-void TfrmImportMain::hideEvent(QHideEvent *aEvent)
+void TfrmImportMain::done(int aResult)
 {
-  if (fPositionRestored && !aEvent->spontaneous()) {
+  // Every way of closing (Cancel, Escape, the title bar) ends here, so the
+  // next start opens where this window was.
+  if (fPositionRestored && isVisible()) {
     TImportMainRegRdr reg;
     reg.SetFormLeftPosition(pos().x());
     reg.SetFormTopPosition(pos().y());
     reg.SetFormHeight(height());
     reg.SetFormWidth(width());
   }
-  QDialog::hideEvent(aEvent);
+  QDialog::done(aResult);
 }
 
 void TfrmImportMain::fillTree()
@@ -803,13 +857,18 @@ void TfrmImportMain::fillPrimaries()
       if (parts.first() == branches[side][1] && !phones.contains(parts.at(1)))
         phones << parts.at(1);
     }
+    const TQVImportPrimaries defaults = TQVImportPrimaries::Defaults(addresses, phones);
+    const QString preset[4] = {defaults.MailingAddress, defaults.Email, defaults.Phone, defaults.Fax};
     for (int f = 0; f < 4; ++f) {
       QComboBox *box = cbPrimary[side][f];
+      // A choice made before stays while its kind is still linked.
+      const bool firstFill = box->count() == 0;
       const QString kept = box->currentText();
+      const QStringList kinds = f < 2 ? addresses : phones;
       box->clear();
       box->addItem(QString());
-      box->addItems(f < 2 ? addresses : phones);
-      box->setCurrentText(kept);
+      box->addItems(kinds);
+      box->setCurrentText(!firstFill && (kept.isEmpty() || kinds.contains(kept)) ? kept : preset[f]);
     }
   }
 }
@@ -859,12 +918,6 @@ void TfrmImportMain::next()
       return;
     int tables = 1;
     showPage(fFlow.Next(openSource(tables), tables));
-    if (fFlow.Page() == ipDestination && !rbFromList->isChecked() && !rbDirect->isChecked()) {
-      rbFromList->setChecked(true);
-      TQVRegRdr reg;
-      lbDatabases->clear();
-      lbDatabases->addItems(reg.DBList());
-    }
     break;
   }
   case ipTextSettings:
@@ -911,6 +964,7 @@ void TfrmImportMain::next()
     break;
   case ipCollisions:
     pbImport->setValue(0);
+    lblSummary->hide();
     btnCancel->setText(tr("&Cancel"));
     showPage(fFlow.Next(true));
     break;
@@ -992,6 +1046,8 @@ void TfrmImportMain::runImport()
   fRunning = false;
   if (!result.Message.isEmpty())
     QVMessageDlg(result.Message, TQVMsgDlgType::mtInformation, {mrOk});
+  if (result.Started)
+    showSummary(result);
   if (o.Action == QVImporter::TDupAction::caCreateDuplicate && fDupState.DupList().size() > dupsBefore &&
       QVMessageDlg(QVImporter::TDupAction::DuplicateReportQuestion(int(fDupState.DupList().size())),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes) {
@@ -1004,6 +1060,21 @@ void TfrmImportMain::runImport()
   btnBack->setEnabled(true);
   if (!result.Stopped)
     btnCancel->setText(tr("Close"));
+}
+
+void TfrmImportMain::showSummary(const TQVImportRunResult &aResult)
+{
+  lblSummary->setText(aResult.Summary());
+  lblSummary->show();
+  if (aResult.Failed == 0) {
+    QVMessageDlg(aResult.Summary(), TQVMsgDlgType::mtInformation, {mrOk});
+    return;
+  }
+  TQVImportLog log;
+  if (QVMessageDlg(aResult.Summary() + QStringLiteral("\n\n") +
+                       tr("The import log is the file \"%1\". View it now?").arg(log.FileName()),
+                   TQVMsgDlgType::mtWarning, {mrYes, mrNo}) == mrYes)
+    log.ViewLogFile();
 }
 
 void TfrmImportMain::Start(int aMaximum)

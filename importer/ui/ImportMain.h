@@ -37,6 +37,9 @@ public:
   explicit TfrmImportMain(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmImportMain() override;
 
+  // The window's title, which is also the program's name on screen.
+  static QString WindowCaption() { return tr("Quorvane Import Wizard"); }
+
   // TQVImportProgress: the progress page's bar and the Cancel button.
   void Start(int aMaximum) override;
   void Step(int aPosition, const QString &aLabel) override;
@@ -58,8 +61,9 @@ public:
   QLabel *lblUserName = nullptr, *lblPassword = nullptr;
   QCheckBox *cbIncludeHistory = nullptr;
   // Text settings.
-  QComboBox *cbDelimiter = nullptr;
-  QLineEdit *edQualifier = nullptr;
+  // Ids are TQVTextSettings::TDelimiter and TQualifier.
+  QButtonGroup *rgDelimiter = nullptr, *rgQualifier = nullptr;
+  QLineEdit *edOtherDelimiter = nullptr, *edOtherQualifier = nullptr;
   QCheckBox *cbFirstLine = nullptr;
   QLabel *lblFirstLine = nullptr;
   // Tables.
@@ -90,6 +94,8 @@ public:
             *cbDisplayName = nullptr;
   // Progress.
   QProgressBar *pbImport = nullptr;
+  // What the last run did, shown below the bar once it ends.
+  QLabel *lblSummary = nullptr;
 
   // The display name the mail-system login gave for the connected
   // destination: the creator of what the run imports.
@@ -98,7 +104,7 @@ public:
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
   void showEvent(QShowEvent *aEvent) override;
-  void hideEvent(QHideEvent *aEvent) override;
+  void done(int aResult) override;
 
 private:
   QWidget *makeSourcePage();
@@ -126,6 +132,7 @@ private:
   void fillPrimaries();
   void validationChanged();
   void runImport();
+  void showSummary(const TQVImportRunResult &aResult);
   void fillTree();
   void refreshTreeItem(QTreeWidgetItem *aItem);
   TQVLinkNode *nodeOf(QTreeWidgetItem *aItem);
@@ -139,6 +146,7 @@ private:
   void exportColumnNames();
   void loginToMailSystem();
   TQVImportRunOptions options() const;
+  TQVTextSettings textSettings() const;
 
   TQVDatamod *fDatamod;
   TQVImportFlow fFlow;

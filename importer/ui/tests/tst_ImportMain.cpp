@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -84,10 +85,18 @@ protected:
 TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
 {
   QTemporaryDir dir;
-  const QString csv = write(dir, "First;Last;City\r\nAnn;Lee;Oslo\r\nBob;Stone;Bergen\r\n");
+  const QString csv = write(dir, "First||Last||Office City\r\nAnn||Lee||Oslo\r\nBob||Stone||Bergen\r\n");
   TfrmImportMain w(Module.get());
   w.show();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorvane Import Wizard"));
+  // A file first; nothing stored is changed or doubled by default.
+  EXPECT_EQ(w.cbSourceType->currentText(), QStringLiteral("Text File"));
+  EXPECT_EQ(w.rgCollision->checkedId(), int(QVImporter::TDupAction::caIgnore));
   // The type chosen clears a typed path; Next with no path stays.
+  w.edPath->setText(QStringLiteral("/typed"));
+  w.cbSourceType->setCurrentText(QStringLiteral("Excel"));
+  EXPECT_TRUE(w.edPath->text().isEmpty());
+  EXPECT_TRUE(w.edUserName->isVisible());
   w.edPath->setText(QStringLiteral("/typed"));
   w.cbSourceType->setCurrentText(QStringLiteral("Text File"));
   EXPECT_TRUE(w.edPath->text().isEmpty());
@@ -97,15 +106,30 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   w.edPath->setText(csv);
   w.btnNext->click();
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipTextSettings));
-  w.cbDelimiter->setCurrentText(QStringLiteral(";"));
+  EXPECT_EQ(w.rgDelimiter->checkedId(), int(TQVTextSettings::tdComma));
+  // Typing a delimiter of two characters chooses "Other Delimiter".
+  QTest::keyClicks(w.edOtherDelimiter, QStringLiteral("||"));
+  EXPECT_EQ(w.rgDelimiter->checkedId(), int(TQVTextSettings::tdOther));
+  if (qEnvironmentVariableIsSet("QV_SHOT"))
+    w.grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".text.png"));
   w.btnNext->click();
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipDestination));
+  // Reached from the text page too, the page offers the known databases.
+  EXPECT_TRUE(w.rbFromList->isChecked());
+  EXPECT_TRUE(w.lbDatabases->isVisible());
   // The database is connected already; the page's own connecting is for
   // the program. Past it by the flow, as the connected module stands.
   w.Flow().Next(true);
   w.btnNext->click(); // group page: no group
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipLinks));
+  // The column named as a field linked itself.
+  QTreeWidgetItem *officeCity =
+      w.tlQVFieldList->findItems(QStringLiteral("Office"), Qt::MatchExactly | Qt::MatchRecursive, 0).first()->child(2);
+  EXPECT_EQ(officeCity->text(1), QStringLiteral("Office City"));
   // No link: the page stays.
+  w.tlQVFieldList->setCurrentItem(officeCity);
+  w.btnUnlink->click();
+  EXPECT_TRUE(officeCity->text(1).isEmpty());
   w.btnNext->click();
   EXPECT_EQ(w.pcMain->currentIndex(), int(ipLinks));
   const auto link = [&](const QString &aField, int aColumn) {
@@ -117,12 +141,19 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   };
   link(QStringLiteral("First Name"), 0);
   link(QStringLiteral("Last Name"), 1);
+  w.lbSourceFields->setCurrentRow(2);
+  w.tlQVFieldList->setCurrentItem(officeCity);
+  w.btnLink->click();
   EXPECT_EQ(w.tlQVFieldList->findItems(QStringLiteral("Last Name"), Qt::MatchExactly, 0).first()->text(1),
             QStringLiteral("Last"));
   if (qEnvironmentVariableIsSet("QV_SHOT"))
     w.grab().save(qEnvironmentVariable("QV_SHOT") + QStringLiteral(".links.png"));
   w.btnNext->click();
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipPersonPrimaries));
+  // The one linked address kind is offered as mailing address and e-mail.
+  EXPECT_EQ(w.cbPrimary[0][0]->currentText(), QStringLiteral("Office"));
+  EXPECT_EQ(w.cbPrimary[0][1]->currentText(), QStringLiteral("Office"));
+  EXPECT_EQ(w.cbPrimary[0][2]->currentText(), QString());
   w.btnNext->click();
   w.btnNext->click();
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipCollisions));
@@ -131,16 +162,25 @@ TEST_P(ImportMainWindow, ACsvFileGoesThroughEveryPageIntoTheDatabase)
   w.cbDisplayName->setChecked(false);
   EXPECT_FALSE(w.cbGenQual->isEnabled() || w.cbGenQual->isChecked());
   w.cbDisplayName->setChecked(true);
-  // Ignore duplicates: no question before the run.
-  w.rgCollision->button(3)->setChecked(true);
+  // Ignore duplicates (the default): no question before the run.
   w.btnNext->click();
   ASSERT_EQ(w.pcMain->currentIndex(), int(ipProgress));
   EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Import"));
   w.btnBack->click();
   EXPECT_EQ(w.btnNext->text(), QStringLiteral("&Next"));
   w.btnNext->click();
+  TScriptedPrompter prompts;
   w.btnNext->click();
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME IN ('Ann Lee','Bob Stone')")), 2);
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS JOIN QV_NAME ON AD_NA_KEY = NA_KEY WHERE "
+                                "NA_DISPLAYNAME = 'Bob Stone'"))
+                .toStdString(),
+            "Bergen");
+  // The run ends with what it did, in a message and below the bar.
+  ASSERT_EQ(prompts.Texts.size(), 1);
+  EXPECT_TRUE(prompts.Texts.first().startsWith(QStringLiteral("2 rows read: 2 imported, 0 skipped, 0 failed.")))
+      << prompts.Texts.first().toStdString();
+  EXPECT_EQ(w.lblSummary->text(), prompts.Texts.first());
   EXPECT_EQ(w.pbImport->value(), 2);
   EXPECT_EQ(w.btnCancel->text(), QStringLiteral("Close"));
   EXPECT_TRUE(w.btnBack->isEnabled());
@@ -168,7 +208,7 @@ TEST_P(ImportMainWindow, TheFirstLineTemplatesAndColumnNamesThroughTheWindowsOwn
     w.edPath->setText(csv);
     w.btnNext->click();
     ASSERT_EQ(w.pcMain->currentIndex(), int(ipTextSettings));
-    w.cbDelimiter->setCurrentText(QStringLiteral(";"));
+    w.rgDelimiter->button(TQVTextSettings::tdSemicolon)->setChecked(true);
     // The file has no header: its first line is a contact too.
     QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
     for (int i = 0; i < 50 && !w.cbFirstLine->isChecked(); ++i)
@@ -235,8 +275,8 @@ TEST_P(ImportMainWindow, ActTablesAndTheMailboxsContactsAreSourcesOfTheWizard)
   QTemporaryDir dir;
   TfrmImportMain w(Module.get());
   w.show();
-  // The mailbox's contacts come first, without a path or login of their own.
-  EXPECT_EQ(w.cbSourceType->currentText(), QStringLiteral("Outlook \u00AE"));
+  // The mailbox's contacts come without a path or login of their own.
+  w.cbSourceType->setCurrentText(QStringLiteral("Outlook \u00AE"));
   EXPECT_EQ(w.edPath->text(), QStringLiteral("Microsoft Outlook"));
   EXPECT_FALSE(w.edPath->isEnabled());
 
