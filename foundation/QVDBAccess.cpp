@@ -742,7 +742,10 @@ void TQVADOConnection::SetConnected(bool aValue)
   if (fDB.isValid())
     fDB.close();
   fTransLevel = 0;
+  fParts.clear();
   fRollbackOnly = false;
+  // The next connect is a session of its own, as after a restart.
+  fKilled = false;
 }
 
 QSqlQuery *TQVADOConnection::PreparedStatement(const QString &aSQL)
@@ -1023,6 +1026,7 @@ bool TQVADOConnection::killedAfter(const QString &aStatement)
   if (fTransLevel > 0)
     endTransaction(false);
   fTransLevel = 0;
+  fParts.clear();
   fRollbackOnly = false;
   fKilled = true;
   return true;
@@ -1047,6 +1051,7 @@ bool TQVADOConnection::BeginTrans()
 
 bool TQVADOConnection::endTransaction(bool aCommit)
 {
+  fParts.clear();
   ++fStatementCount;
   if (fBeginStatement.isEmpty())
     return aCommit ? fDB.commit() : fDB.rollback();
@@ -1122,6 +1127,40 @@ void TQVADOConnection::SetClockOffset(double aDays)
 {
   fClockOffset = aDays;
   fClockOffsetTimer.start();
+}
+
+bool TQVADOConnection::BeginPart()
+{
+  if (fTransLevel <= 0 || fKilled)
+    return false;
+  const QString sp = QStringLiteral("qv_part_%1").arg(++fSavepointSeq);
+  QString err;
+  if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err))
+    return false;
+  fParts.push_back({sp, fTransLevel, fRollbackOnly, fTransSerial});
+  return true;
+}
+
+TQVADOConnection::TPartEnd TQVADOConnection::EndPart(bool aKeep)
+{
+  if (fParts.empty())
+    return TPartEnd::Lost;
+  const TPart part = fParts.back();
+  fParts.pop_back();
+  // The transaction the piece began in is gone: ended under it, killed, or
+  // ended by the engine.
+  if (fKilled || fTransLevel != part.Level || fTransSerial != part.Serial)
+    return TPartEnd::Lost;
+  QString err;
+  if (aKeep && !fRollbackOnly && !fTransConflict)
+    return ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + part.Savepoint, err) ? TPartEnd::Kept : TPartEnd::Lost;
+  if (!ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + part.Savepoint, err))
+    return TPartEnd::Lost;
+  ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + part.Savepoint, err);
+  // What doomed the piece is undone with it.
+  fRollbackOnly = part.RollbackOnly;
+  fTransConflict = false;
+  return TPartEnd::Undone;
 }
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)

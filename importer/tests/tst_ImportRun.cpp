@@ -19,6 +19,8 @@
 #include "QVPropertyManager.h"
 #include "QVSyncDatabase.h"
 
+#include <algorithm>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -411,3 +413,124 @@ TEST_P(ImportRun, PersonsAndTheirCompaniesAreSavedActiveAndTheRunCountsWhatItDid
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportRun);
+
+namespace {
+
+// What a program keeps of a run's checkpoints; a run's death right after a
+// batch's commit is played by dropping that batch's Committed.
+class TKeptCheckpoints : public IQVImportCheckpoints
+{
+public:
+  void Pending(const TQVImportCheckpoint &aCheckpoint) override { State = aCheckpoint; }
+  void Committed(int aRow) override
+  {
+    if (aRow == DieAfterCommitOf) {
+      Died = true;
+      return;
+    }
+    State = TQVImportCheckpoint();
+    State.CommittedRow = aRow;
+  }
+  void Finished() override { Done = true; }
+  TQVImportCheckpoint State;
+  int DieAfterCommitOf = -1;
+  bool Died = false;
+  bool Done = false;
+};
+
+} // namespace
+
+// Rows go in batches, a transaction each; a run killed anywhere (inside a
+// batch, between two, or after a commit it could not record) and then run
+// again from what it recorded leaves every row of the file exactly once.
+TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
+{
+  constexpr int kRows = 10;
+  const auto csvFor = [&](const QString &aTag) {
+    QStringList rows{QStringLiteral(R"(["First","Last","Street; No","City","Email"])")};
+    for (int i = 0; i < kRows; ++i)
+      rows << QStringLiteral(R"(["%1","Person %2","Main St %2","Oslo","%1.%2@x.test"])").arg(aTag).arg(i);
+    return writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']'));
+  };
+  const auto names = [&](const QString &aTag) {
+    return column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_FNAME = '%1' ORDER BY NA_DISPLAYNAME")
+                      .arg(aTag));
+  };
+  const auto expectedFor = [&](const QString &aTag) {
+    QStringList e;
+    for (int i = 0; i < kRows; ++i)
+      e << QStringLiteral("%1 Person %2").arg(aTag).arg(i);
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  // One run on a file of the tag's rows; aKill answers the kill hook.
+  const auto run = [&](const QString &aTag, const std::function<bool(const QString &)> &aKill,
+                       TKeptCheckpoints &aCheckpoints, int aResumeAfter) {
+    TQVTableSource source;
+    open(source, csvFor(aTag));
+    TQVLinkTree tree;
+    linkCsv(tree, source);
+    TImportDup dup(fState, Module.get());
+    TQVImportRun importRun(filler(), dup, tree.Labels());
+    importRun.SetDatabaseName(fDatabase);
+    importRun.SetCheckpoints(&aCheckpoints);
+    TQVImportRunOptions options = officePrimaries();
+    options.BatchRows = 4;
+    options.ResumeAfterRow = aResumeAfter;
+    db().SetKillHook(aKill);
+    const TQVImportRunResult result = importRun.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+    db().SetKillHook({});
+    return result;
+  };
+
+  int total = 0;
+  {
+    TKeptCheckpoints checkpoints;
+    const TQVImportRunResult clean = run(QStringLiteral("Clean"), [&total](const QString &) {
+      ++total;
+      return false;
+    }, checkpoints, -1);
+    EXPECT_EQ(clean.Rows, kRows);
+    EXPECT_EQ(clean.Failed, 0);
+    EXPECT_TRUE(checkpoints.Done);
+    EXPECT_EQ(names(QStringLiteral("Clean")), expectedFor(QStringLiteral("Clean")));
+  }
+  ASSERT_GT(total, 3 * kRows);
+  // Kill points: the first statement, some inside each batch, the last;
+  // and a death right after the second batch's commit.
+  struct TPoint
+  {
+    int Statement;
+    int DieAfterCommitOf;
+  };
+  std::vector<TPoint> points;
+  for (int k = 0; k <= 8; ++k)
+    points.push_back({1 + (total - 1) * k / 8, -1});
+  points.push_back({0, 8});
+  QStringList problems;
+  for (const TPoint &p : points) {
+    const QString tag = p.Statement > 0 ? QStringLiteral("Kill%1").arg(p.Statement) : QStringLiteral("Commit");
+    TKeptCheckpoints checkpoints;
+    checkpoints.DieAfterCommitOf = p.DieAfterCommitOf;
+    int seen = 0;
+    const TQVImportRunResult first = run(tag, [&](const QString &) {
+      return (p.Statement > 0 && ++seen == p.Statement) || checkpoints.Died;
+    }, checkpoints, -1);
+    if (!first.Stopped)
+      problems << tag + QStringLiteral(": the killed run did not say it stopped");
+    // The program starts again: a new session, and the run goes on from
+    // what it recorded.
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected()) << tag.toStdString();
+    const int resume = TQVImportRun::ResumeAfter(&db(), checkpoints.State);
+    TKeptCheckpoints again;
+    const TQVImportRunResult second = run(tag, {}, again, resume);
+    if (second.Stopped || second.Failed > 0 || !again.Done)
+      problems << tag + QStringLiteral(": the second run did not finish: ") + second.Message;
+    const QStringList now = names(tag);
+    if (now != expectedFor(tag))
+      problems << tag + QStringLiteral(" (resumed after row %1): ").arg(resume) + now.join(QStringLiteral(", "));
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
