@@ -53,7 +53,7 @@ struct TQVImportRunOptions
   TQVImportPrimaries Person;
   TQVImportPrimaries Organisation;
   // Rows written in one transaction.
-  int BatchRows = 250;
+  int BatchRows = 1000;
   // The rows up to this one were imported by an earlier run that stopped:
   // this run goes on after it (-1: from the first row).
   int ResumeAfterRow = -1;
