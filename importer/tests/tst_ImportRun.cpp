@@ -18,8 +18,10 @@
 #include "QVLogs.h"
 #include "QVPropertyManager.h"
 #include "QVSyncDatabase.h"
+#include "QVTestSettings.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -533,4 +535,31 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
       problems << tag + QStringLiteral(" (resumed after row %1): ").arg(resume) + now.join(QStringLiteral(", "));
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The wizard keeps one run's checkpoint, for the same file, table and
+// database only, until a run reads every row.
+TEST(ImportResumeStore, KeepsTheCheckpointOfOneSourceUntilARunFinishes)
+{
+  TQVTestOwnSettings settings;
+  ASSERT_TRUE(settings.Use());
+  TQVImportResumeStore store(QStringLiteral("/data/people.csv||Main"));
+  TQVImportCheckpoint c;
+  EXPECT_FALSE(store.Stored(c));
+  store.Committed(1000);
+  store.Pending({1000, 2000, 42, QStringLiteral("ctl")});
+  ASSERT_TRUE(store.Stored(c));
+  EXPECT_EQ(std::make_tuple(c.CommittedRow, c.PendingRow, c.PendingKey, c.PendingControl.toStdString()),
+            std::make_tuple(1000, 2000, 42, std::string("ctl")));
+  // Another file, or the same file into another database, has none.
+  EXPECT_FALSE(TQVImportResumeStore(QStringLiteral("/data/other.csv||Main")).Stored(c));
+  EXPECT_FALSE(TQVImportResumeStore(QStringLiteral("/data/people.csv||Other")).Stored(c));
+  store.Committed(2000);
+  ASSERT_TRUE(store.Stored(c));
+  EXPECT_EQ(std::make_pair(c.CommittedRow, c.PendingRow), std::make_pair(2000, -1));
+  // A finished run of another source leaves this one's.
+  TQVImportResumeStore(QStringLiteral("/data/other.csv||Main")).Finished();
+  EXPECT_TRUE(store.Stored(c));
+  store.Finished();
+  EXPECT_FALSE(store.Stored(c));
 }
