@@ -394,6 +394,7 @@ void TfrmMainGridEV::ActivateDbComps()
     AutoFitColumns();
   }
   fActivating = false;
+  fPaintPending = ok;
   RefreshExtendedView();
   Q_EMIT RowsChanged();
 }
@@ -611,8 +612,9 @@ int TfrmMainGridEV::PaintedRecordCount()
     return 0;
   if (fModel->RowsCounted())
     return fModel->rowCount();
-  // A grid no one sees is never painted: it counts at once.
-  if (!gridMain->viewport()->isVisible())
+  // A grid no one sees is never painted, and rows on the screen already
+  // wait for nothing: either counts at once.
+  if (!gridMain->viewport()->isVisible() || !fPaintPending)
     return RecordCount();
   fCountAfterPaint = true;
   gridMain->viewport()->update();
@@ -772,15 +774,17 @@ bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
 
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
-  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Paint && fCountAfterPaint) {
-    fCountAfterPaint = false;
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Paint && fPaintPending) {
+    fPaintPending = false;
     // Queued behind the paint under way, so the rows are on the screen
     // before the count is taken.
     QMetaObject::invokeMethod(
         this,
         [this] {
-          if (!fModel->HasQuery())
+          Q_EMIT ResultPainted();
+          if (!fCountAfterPaint || !fModel->HasQuery())
             return;
+          fCountAfterPaint = false;
           if (!fModel->RowsCounted())
             fModel->CountRows();
           Q_EMIT RecordCountKnown();

@@ -162,6 +162,8 @@ Q_SIGNALS:
   void RowsChanged();
   // The number of every row that PaintedRecordCount waited for is known.
   void RecordCountKnown();
+  // A new result's first screen is on the screen.
+  void ResultPainted();
 
 protected:
   void resizeEvent(QResizeEvent *aEvent) override;
@@ -199,7 +201,8 @@ private:
   bool fSeenDefaultGF = false;
   bool fGridMode = false;
   bool fRefresh = false;
-  // A status-bar count waits for the next paint of the rows.
+  // A new result not painted yet; a status-bar count waiting for it.
+  bool fPaintPending = false;
   bool fCountAfterPaint = false;
   // While a query runs, a moving current row does not refill the panels.
   bool fActivating = false;
