@@ -60,12 +60,14 @@ inline void FillSalesContacts(TADOProviderType aProvider, TQVADOConnection &aCon
                     .arg(from + kSlice)});
   }
   // The servers keep their statistics themselves (autovacuum, InnoDB's
-  // persistent statistics), here taken at once; a SQLite database the
-  // product makes never has any, and neither does this one.
+  // persistent statistics), here taken at once; on SQLite the statistics
+  // are the ones the product itself takes after an import.
   if (aProvider == ptMySQL)
     QVTestExec(aCon, {QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK, QV_PHONE, QV_ADDRESS, QV_PRIMARY, QV_NOTE, "
                                      "QV_HISTORY, QV_EMAIL")});
-  else if (aProvider != ptSQLite)
+  else if (aProvider == ptSQLite)
+    aCon.UpdateStatistics();
+  else
     QVTestExec(aCon, {QStringLiteral("ANALYZE")});
 }
 

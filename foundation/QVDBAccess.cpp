@@ -1129,6 +1129,14 @@ void TQVADOConnection::SetClockOffset(double aDays)
   fClockOffsetTimer.start();
 }
 
+bool TQVADOConnection::UpdateStatistics()
+{
+  if (ProviderType() != ptSQLite)
+    return true;
+  QString err;
+  return ExecuteSQL(QStringLiteral("PRAGMA analysis_limit = 1000"), err) && ExecuteSQL(QStringLiteral("ANALYZE"), err);
+}
+
 bool TQVADOConnection::BeginPart()
 {
   if (fTransLevel <= 0 || fKilled)

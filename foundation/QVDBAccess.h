@@ -255,6 +255,12 @@ public:
 
   std::unique_ptr<TQVDBAction> ExecuteSQL(const QString &SQL);
   bool ExecuteSQL(const QString &SQL, QString &Err);
+  // Brings the engine's statistics of the tables up to date after much was
+  // written (an import): a SQLite file the product makes has none of its
+  // own, and without them a search at a million contacts reads the whole
+  // contact table. A sample of each index is read, so that it takes about
+  // a second at a million contacts. The servers keep theirs themselves.
+  bool UpdateStatistics();
   int ExecuteScalarSQL(const QString &aSQL);
   std::unique_ptr<TQVQuery> MakeQuery();
   bool ExecQVDBAction(TQVDBAction *QVDBAction);

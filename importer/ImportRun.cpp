@@ -588,6 +588,10 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
                          : tr("Error reading source data, no records found.");
   }
   result.LastCommittedRow = committed;
+  // Imports are how a database grows: the engine learns its new size, so
+  // that searches keep reading through the indexes.
+  if (result.Imported > 0)
+    con->UpdateStatistics();
   if (lostTwice) {
     result.Stopped = true;
     result.Message = tr("The database did not keep the rows after row %1 (%2); they were not imported.  Run the "

@@ -485,11 +485,16 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
     return result;
   };
 
+  // The rows' statements; the statistics taken once every row is in are
+  // no kill point of the rows.
+  const auto rowStatement = [](const QString &aSQL) {
+    return !aSQL.startsWith(QLatin1String("PRAGMA")) && !aSQL.startsWith(QLatin1String("ANALYZE"));
+  };
   int total = 0;
   {
     TKeptCheckpoints checkpoints;
-    const TQVImportRunResult clean = run(QStringLiteral("Clean"), [&total](const QString &) {
-      ++total;
+    const TQVImportRunResult clean = run(QStringLiteral("Clean"), [&](const QString &aSQL) {
+      total += rowStatement(aSQL) ? 1 : 0;
       return false;
     }, checkpoints, -1);
     EXPECT_EQ(clean.Rows, kRows);
@@ -515,8 +520,8 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
     TKeptCheckpoints checkpoints;
     checkpoints.DieAfterCommitOf = p.DieAfterCommitOf;
     int seen = 0;
-    const TQVImportRunResult first = run(tag, [&](const QString &) {
-      return (p.Statement > 0 && ++seen == p.Statement) || checkpoints.Died;
+    const TQVImportRunResult first = run(tag, [&](const QString &aSQL) {
+      return (p.Statement > 0 && rowStatement(aSQL) && ++seen == p.Statement) || checkpoints.Died;
     }, checkpoints, -1);
     if (!first.Stopped)
       problems << tag + QStringLiteral(": the killed run did not say it stopped");
