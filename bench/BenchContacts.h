@@ -3,7 +3,8 @@
 // Contacts as a sales team keeps them, filled into a product-made database
 // by bulk statements: every tenth a company and the nine before it its
 // people (QVGridFixture::FillManyContacts), two phones, an address with its
-// e-mail, primary phone, address and e-mail and a history note each. The
+// e-mail, primary phone, address and e-mail, a history note and a filed
+// e-mail each. The
 // key of contact n is n; its rows' keys derive from n, so that a benchmark
 // saving contacts of its own keeps its keys above these.
 
@@ -50,13 +51,24 @@ inline void FillSalesContacts(TADOProviderType aProvider, TQVADOConnection &aCon
                 QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, "
                                "HI_SUBJECT, HI_CONTROL) SELECT NA_KEY, NA_KEY, NA_KEY, 1, '2026-02-01 09:00:00', "
                                "'Call', 'h'") + range,
+                // A filed e-mail each, as the mail filing leaves them.
+                QStringLiteral("INSERT INTO QV_EMAIL (EM_KEY, EM_NA_KEY, EM_DESCRIPTION, EM_EMAIL, EM_RO, "
+                               "AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Office', ") +
+                    mail + QStringLiteral(", 0, 'e'") + range,
                 QStringLiteral("UPDATE QV_NAME SET NA_LNAME = NA_DISPLAYNAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
                     .arg(from)
                     .arg(from + kSlice)});
   }
-  QVTestExec(aCon, {aProvider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK, QV_PHONE, QV_ADDRESS, "
-                                                          "QV_PRIMARY, QV_NOTE, QV_HISTORY")
-                                         : QStringLiteral("ANALYZE")});
+  // The servers keep their statistics themselves (autovacuum, InnoDB's
+  // persistent statistics), here taken at once; on SQLite the statistics
+  // are the ones the product itself takes after an import.
+  if (aProvider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("ANALYZE TABLE QV_NAME, QV_NAME_LINK, QV_PHONE, QV_ADDRESS, QV_PRIMARY, QV_NOTE, "
+                                     "QV_HISTORY, QV_EMAIL")});
+  else if (aProvider == ptSQLite)
+    aCon.UpdateStatistics();
+  else
+    QVTestExec(aCon, {QStringLiteral("ANALYZE")});
 }
 
 } // namespace QVBench

@@ -112,8 +112,12 @@ TEST_P(BenchContactDisplay, OpeningAContactWindowAgainstTheBareLoad)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   const double p = medianMs(product), b = medianMs(bare), r = medianMs(record);
-  std::printf("contact window engine=%s open_ms=%.2f record_load_ms=%.2f bare_load_ms=%.2f ratio=%.2f\n",
-              QVTestEngineName(GetParam()).c_str(), p, r, b, b > 0 ? p / b : 0.0);
+  // Written without the desktop's decimal comma, so that scripts read it.
+  std::printf("%s\n", QString::asprintf("contact window engine=%s open_ms=%.2f record_load_ms=%.2f "
+                                        "bare_load_ms=%.2f ratio=%.2f",
+                                        QVTestEngineName(GetParam()).c_str(), p, r, b, b > 0 ? p / b : 0.0)
+                          .toUtf8()
+                          .constData());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(BenchContactDisplay);

@@ -1,8 +1,9 @@
 // Rows of a CSV file and of an .xlsx workbook through the import run (link tree, row builder,
 // duplicate handler with e-mail and display name ticked, "Create Duplicate
 // Contact"), against the same reader plus the duplicate SELECT prepared once
-// and bare prepared INSERTs of the rows the run writes, one commit per
-// contact on both sides, in the same run, on every engine. Run by hand:
+// and bare prepared INSERTs of the rows the run writes, all of them in one
+// transaction (the run writes a batch of rows to a transaction), in the
+// same run, on every engine. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Import$ -V
 // QV_BENCH_ROWS sets the number of rows (100,000 when not set);
 // QV_BENCH_CASES=import_csv or =import_xlsx runs only that kind (so that
@@ -171,6 +172,7 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     const QDateTime now = QDateTime::currentDateTime();
     const int rows = source.GetContactNumber();
     source.StartFirst();
+    db.transaction();
     for (int r = 0; r < rows; ++r, source.MoveNext()) {
       QString first, last, street, city, email;
       source.GetByIndex(1, first);
@@ -188,7 +190,6 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
       }
       find.next();
       find.finish();
-      db.transaction();
       insName.addBindValue(nameKey);
       insName.addBindValue(first.trimmed());
       insName.addBindValue(last.trimmed());
@@ -230,9 +231,10 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         db.rollback();
         return 0;
       }
-      db.commit();
       ++nameKey, ++addressKey, ++noteKey, ++historyKey;
     }
+    if (!db.commit())
+      ADD_FAILURE() << db.lastError().text().toStdString();
     return double(t.nsecsElapsed()) / 1e9;
   }
 

@@ -7,9 +7,13 @@
 // filler; a message with six codes in both bodies and one in a header.
 //   product  TQVMassMailRun over every key: rights, load, merge, GMime,
 //            libcurl over one connection (renewed every hundred keys)
-//   bare     one SELECT of the six values and the address, the same codes
-//            replaced, the message built by GMime and sent with libcurl on
-//            one easy handle, one connection throughout
+//   bare     per key the contact's rows read by key with prepared SELECTs
+//            (name, company link, phones, addresses, primaries,
+//            properties), the same codes replaced, the message built by
+//            GMime and sent with libcurl, a new connection every hundred
+//            keys; no history (the product writes none here either), and
+//            no rights statement on either side (the database is
+//            unsecured: the rights check reads nothing)
 // Prints: massmail engine=SQLite product_s= bare_s= ratio=
 
 #include "../output/tests/ExportEngineFixture.h"
@@ -106,15 +110,44 @@ TEST_P(BenchMassMail, ProductAgainstBareStatementsAndTheSameTransport)
   EXPECT_EQ(progress, 100);
 
   timer.restart();
-  QSqlQuery q(Con().Database());
-  ASSERT_TRUE(q.exec(QStringLiteral("SELECT NA_KEY, NA_SALUTATION, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, AD_EMAIL "
-                                    "FROM QV_NAME JOIN QV_PRIMARY ON PR_NA_KEY = NA_KEY AND PR_TYPE = 101 "
-                                    "JOIN QV_ADDRESS ON AD_KEY = PR_AD_PH_KEY ORDER BY NA_KEY")))
-      << q.lastError().text().toStdString();
+  // Per key, as the mailer: the contact's rows read by its key (name,
+  // company link, phones, addresses, primaries, properties), the values
+  // taken from them, and a fresh SMTP connection before every hundredth.
+  QSqlDatabase db = Con().Database();
+  QSqlQuery name(db), link(db), phones(db), addresses(db), primaries(db), properties(db);
+  ASSERT_TRUE(name.prepare(QStringLiteral("SELECT NA_KEY, NA_SALUTATION, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CONTYPE "
+                                          "FROM QV_NAME WHERE NA_KEY = ?")));
+  ASSERT_TRUE(link.prepare(QStringLiteral("SELECT NL_NA_KEY, NA_DISPLAYNAME FROM QV_NAME_LINK JOIN QV_NAME ON NA_KEY = "
+                                          "NL_NA_KEY WHERE NL_NA_SUB_KEY = ?")));
+  ASSERT_TRUE(phones.prepare(QStringLiteral("SELECT * FROM QV_PHONE WHERE PH_NA_KEY = ?")));
+  ASSERT_TRUE(addresses.prepare(QStringLiteral("SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY = ?")));
+  ASSERT_TRUE(primaries.prepare(QStringLiteral("SELECT PR_TYPE, PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_NA_KEY = ?")));
+  ASSERT_TRUE(properties.prepare(QStringLiteral("SELECT * FROM QV_PDATA WHERE PD_NA_KEY = ?")));
   CURL *curl = curl_easy_init();
   const QByteArray url = QStringLiteral("smtp://127.0.0.1:%1").arg(sink.Port()).toUtf8();
   int sent = 0;
-  while (q.next()) {
+  for (int i = 0; i < keys.size(); ++i) {
+    const int key = keys.at(i).toInt();
+    for (QSqlQuery *q : {&name, &link, &phones, &addresses, &primaries, &properties}) {
+      q->addBindValue(key);
+      ASSERT_TRUE(q->exec()) << q->lastError().text().toStdString();
+    }
+    ASSERT_TRUE(name.next());
+    QStringList values;
+    for (int c = 0; c < 5; ++c)
+      values << name.value(c).toString();
+    int mailKey = -1;
+    while (primaries.next())
+      if (primaries.value(0).toInt() == 101)
+        mailKey = primaries.value(1).toInt();
+    QString to;
+    while (addresses.next())
+      if (addresses.value(QStringLiteral("AD_KEY")).toInt() == mailKey)
+        to = addresses.value(QStringLiteral("AD_EMAIL")).toString();
+    for (QSqlQuery *q : {&link, &phones, &properties})
+      while (q->next()) {
+      }
+    values << to;
     const QString codes[] = {QStringLiteral("{*Contact Key*}"), QStringLiteral("{*Salutation*}"),
                              QStringLiteral("{*First Name*}"), QStringLiteral("{*Last Name*}"),
                              QStringLiteral("{*Display Name*}"), QStringLiteral("{*Primary Email*}")};
@@ -122,18 +155,22 @@ TEST_P(BenchMassMail, ProductAgainstBareStatementsAndTheSameTransport)
     m.FromName = QStringLiteral("Sales");
     m.FromAddress = QStringLiteral("sales@example.org");
     m.ReplyTo = m.FromAddress;
-    m.To = q.value(5).toString();
+    m.To = to;
     m.Subject = QStringLiteral("Spring offer");
     m.PlainBody = kPlain;
     m.HTMLBody = kHTML;
     QString header = kHeader;
     for (int c = 0; c < 6; ++c) {
-      const QString v = q.value(c).toString();
+      const QString &v = values.at(c);
       m.PlainBody.replace(codes[c], v, Qt::CaseInsensitive);
       m.HTMLBody.replace(codes[c], v.toHtmlEscaped(), Qt::CaseInsensitive);
       header.replace(codes[c], v, Qt::CaseInsensitive);
     }
     m.Headers = {header};
+    if (i > 0 && i % 100 == 0) {
+      curl_easy_cleanup(curl);
+      curl = curl_easy_init();
+    }
     TUpload upload{QVMail::Build(m)};
     const QByteArray rcpt = ("<" + m.To + ">").toUtf8();
     curl_slist *list = curl_slist_append(nullptr, rcpt.constData());

@@ -198,8 +198,12 @@ TEST(BenchRecode, ConvertDBAgainstTheBareStatements)
     ASSERT_TRUE(converter.ConvertDB("Bench", error)) << error.toStdString();
     const double productS = t.elapsed() / 1000.0;
     const double bareS = engine == QVTestEngine::MariaDB ? bareMariaDB(bare) : barePostgreSQL(bare);
-    std::printf("recode engine=%s contacts=%d product_s=%.2f bare_s=%.2f ratio=%.2f\n",
-                QVTestEngineName(engine).c_str(), n, productS, bareS, bareS > 0 ? productS / bareS : 0.0);
+    // Written without the desktop's decimal comma, so that scripts read it.
+    std::printf("%s\n", QString::asprintf("recode engine=%s contacts=%d product_s=%.2f bare_s=%.2f ratio=%.2f",
+                                          QVTestEngineName(engine).c_str(), n, productS, bareS,
+                                          bareS > 0 ? productS / bareS : 0.0)
+                            .toUtf8()
+                            .constData());
     std::fflush(stdout);
     if (engine == QVTestEngine::PostgreSQL) {
       auto con = QVTestConnect(QVTestDatabaseFor(engine));

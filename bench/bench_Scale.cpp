@@ -4,9 +4,11 @@
 // history note each; every tenth a company, the nine before it its people):
 // the main grid's first screen, selecting a row, the Down key, Ctrl+End,
 // opening a contact window and searching a last name in the search panel,
-// through the real windows offscreen. The small
-// size is 10,000 contacts, the large one 100,000, or 1,000,000 with
-// QV_BENCH_LARGE=1. Run by hand:
+// through the real windows offscreen; and qv itself started on the
+// database as a user starts it, to its first screen, with its memory then.
+// The small
+// size is 10,000 contacts, the large one 1,000,000 (QV_BENCH_LARGE=N sets
+// another). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Scale -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
@@ -20,6 +22,7 @@
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
 #include "QVRegistryHive.h"
+#include "QVRegRdr.h"
 #include "QVSearchPanels.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +31,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -35,12 +41,17 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 3;
-const char *const kSteps[] = {"first_screen", "select_row", "down", "ctrl_end", "open_contact", "search"};
+// "start": from qv's process start to its first screen of contacts;
+// "rss": the program's resident memory then, in MB (the _ms figures of
+// that line are megabytes).
+const char *const kSteps[] = {"start", "rss", "first_screen", "select_row", "down", "ctrl_end", "open_contact",
+                              "search"};
 
 // The last name of a contact the fill makes at every size: one match.
 QString searchedName()
@@ -117,6 +128,62 @@ protected:
     return out;
   }
 
+  // qv started as a user starts it, on the database now open registered
+  // as its last one: the time from the process start to the first screen
+  // of contacts painted, and the memory the program holds then (medians).
+  std::pair<double, double> startUp(int aCount)
+  {
+    QTemporaryDir home;
+    const QString name = QStringLiteral("Bench Scale %1").arg(aCount);
+    {
+      // The child's own settings, written through the product's registry
+      // with the child's folders, so that it finds its password key too.
+      const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+      qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+      qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+      QStandardPaths::setTestModeEnabled(false);
+      QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(QVRegistryHives::DefaultCurrentUserFile()));
+      TQVRegRdr reg;
+      reg.AddConnectedDb(name, TQVDatamod::ProviderTypeToString(DB.Provider), DB.Server, DB.UserName, DB.Password,
+                         DB.DBName);
+      reg.SetLastConnectedDb(name);
+      QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+      QStandardPaths::setTestModeEnabled(true);
+      qputenv("XDG_CONFIG_HOME", config);
+      qputenv("XDG_DATA_HOME", data);
+    }
+    std::vector<double> ms, rss;
+    for (int run = 0; run < kRuns; ++run) {
+      QProcess qv;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("HOME"), home.path());
+      env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+      env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      env.insert(QStringLiteral("QV_REPORT_FIRST_SCREEN"), QStringLiteral("1"));
+      qv.setProcessEnvironment(env);
+      QElapsedTimer t;
+      t.start();
+      qv.start(QStringLiteral(QV_PROGRAM), {});
+      QByteArray out;
+      while (!out.contains("first_screen") && qv.waitForReadyRead(120000))
+        out += qv.readAllStandardOutput();
+      const double elapsed = double(t.nsecsElapsed()) / 1e6;
+      if (!qv.waitForFinished(30000))
+        qv.kill();
+      out += qv.readAllStandardOutput();
+      const int at = out.indexOf("rss_kb=");
+      if (at < 0) {
+        ADD_FAILURE() << "qv showed no first screen: " << out.toStdString() << qv.readAllStandardError().toStdString();
+        break;
+      }
+      ms.push_back(elapsed);
+      rss.push_back(out.mid(at + 7).split('\n').value(0).trimmed().toDouble() / 1024.0);
+    }
+    return {median(ms), median(rss)};
+  }
+
   std::unique_ptr<TQVADOConnection> fBench;
 };
 
@@ -126,13 +193,17 @@ TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
   const int small = 10000;
-  const int large = std::getenv("QV_BENCH_LARGE") ? 1000000 : 100000;
+  // QV_BENCH_LARGE=N measures the large size at N contacts instead.
+  const int large = qEnvironmentVariableIntValue("QV_BENCH_LARGE") > 1 ? qEnvironmentVariableIntValue("QV_BENCH_LARGE")
+                                                                         : 1000000;
   prepare(small);
   ASSERT_FALSE(HasFatalFailure());
-  const auto a = measure();
+  auto a = measure();
+  std::tie(a["start"], a["rss"]) = startUp(small);
   prepare(large);
   ASSERT_FALSE(HasFatalFailure());
-  const auto b = measure();
+  auto b = measure();
+  std::tie(b["start"], b["rss"]) = startUp(large);
   fBench.reset();
   QVRegistryHives::SetCurrentUser(nullptr);
   for (const char *step : kSteps) {

@@ -21,9 +21,14 @@
 
 namespace {
 
+// A probe asks whether its table and columns are there, never for their
+// rows: a condition no row meets keeps every engine from reading the
+// table, so that the checks of an open cost the same at any size.
 bool probeRuns(TQVADOConnection *aADOCon, const QString &aSQL)
 {
-  return aADOCon->ExecuteSQL(aSQL)->ExecSuccess;
+  const bool filtered = aSQL.contains(QLatin1String(" where "), Qt::CaseInsensitive);
+  return aADOCon->ExecuteSQL(aSQL + (filtered ? QLatin1String(" and 1 = 0") : QLatin1String(" where 1 = 0")))
+      ->ExecSuccess;
 }
 
 bool below(double aMajor, double aMinor, double aStepMajor, double aStepMinor);

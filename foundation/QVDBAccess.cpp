@@ -380,7 +380,9 @@ void observeStatement(const TQVADOConnection *aCon, const QString &aSQL, const s
   std::function<void(const QString &)> observer;
   {
     const std::lock_guard<std::mutex> lock(gObserversLock);
-    const auto it = gObservers.find(aCon);
+    auto it = gObservers.find(aCon);
+    if (it == gObservers.end())
+      it = gObservers.find(nullptr);
     if (it == gObservers.end())
       return;
     observer = it->second;
@@ -740,7 +742,10 @@ void TQVADOConnection::SetConnected(bool aValue)
   if (fDB.isValid())
     fDB.close();
   fTransLevel = 0;
+  fParts.clear();
   fRollbackOnly = false;
+  // The next connect is a session of its own, as after a restart.
+  fKilled = false;
 }
 
 QSqlQuery *TQVADOConnection::PreparedStatement(const QString &aSQL)
@@ -1021,6 +1026,7 @@ bool TQVADOConnection::killedAfter(const QString &aStatement)
   if (fTransLevel > 0)
     endTransaction(false);
   fTransLevel = 0;
+  fParts.clear();
   fRollbackOnly = false;
   fKilled = true;
   return true;
@@ -1045,6 +1051,7 @@ bool TQVADOConnection::BeginTrans()
 
 bool TQVADOConnection::endTransaction(bool aCommit)
 {
+  fParts.clear();
   ++fStatementCount;
   if (fBeginStatement.isEmpty())
     return aCommit ? fDB.commit() : fDB.rollback();
@@ -1120,6 +1127,48 @@ void TQVADOConnection::SetClockOffset(double aDays)
 {
   fClockOffset = aDays;
   fClockOffsetTimer.start();
+}
+
+bool TQVADOConnection::UpdateStatistics()
+{
+  if (ProviderType() != ptSQLite)
+    return true;
+  QString err;
+  return ExecuteSQL(QStringLiteral("PRAGMA analysis_limit = 1000"), err) && ExecuteSQL(QStringLiteral("ANALYZE"), err);
+}
+
+bool TQVADOConnection::BeginPart()
+{
+  if (fTransLevel <= 0 || fKilled)
+    return false;
+  const QString sp = QStringLiteral("qv_part_%1").arg(++fSavepointSeq);
+  QString err;
+  if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err))
+    return false;
+  fParts.push_back({sp, fTransLevel, fRollbackOnly, fTransSerial});
+  return true;
+}
+
+TQVADOConnection::TPartEnd TQVADOConnection::EndPart(bool aKeep)
+{
+  if (fParts.empty())
+    return TPartEnd::Lost;
+  const TPart part = fParts.back();
+  fParts.pop_back();
+  // The transaction the piece began in is gone: ended under it, killed, or
+  // ended by the engine.
+  if (fKilled || fTransLevel != part.Level || fTransSerial != part.Serial)
+    return TPartEnd::Lost;
+  QString err;
+  if (aKeep && !fRollbackOnly && !fTransConflict)
+    return ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + part.Savepoint, err) ? TPartEnd::Kept : TPartEnd::Lost;
+  if (!ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + part.Savepoint, err))
+    return TPartEnd::Lost;
+  ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + part.Savepoint, err);
+  // What doomed the piece is undone with it.
+  fRollbackOnly = part.RollbackOnly;
+  fTransConflict = false;
+  return TPartEnd::Undone;
 }
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)

@@ -255,6 +255,12 @@ public:
 
   std::unique_ptr<TQVDBAction> ExecuteSQL(const QString &SQL);
   bool ExecuteSQL(const QString &SQL, QString &Err);
+  // Brings the engine's statistics of the tables up to date after much was
+  // written (an import): a SQLite file the product makes has none of its
+  // own, and without them a search at a million contacts reads the whole
+  // contact table. A sample of each index is read, so that it takes about
+  // a second at a million contacts. The servers keep theirs themselves.
+  bool UpdateStatistics();
   int ExecuteScalarSQL(const QString &aSQL);
   std::unique_ptr<TQVQuery> MakeQuery();
   bool ExecQVDBAction(TQVDBAction *QVDBAction);
@@ -290,12 +296,23 @@ public:
   void SetTransactionMoment(double aValue);
   void SetTransactionConflict(bool aValue) { fTransConflict = aValue; }
 
+  // A piece of the open transaction that can fail alone (one row of a
+  // batch): EndPart(false) undoes what was written since BeginPart, a
+  // roll-back inside the piece included, and the transaction goes on.
+  // BeginPart is false outside a transaction or when the engine refused
+  // the savepoint. Lost: the engine ended the whole transaction meanwhile
+  // (a deadlock on MariaDB, a killed connection); its work is gone.
+  enum class TPartEnd { Kept, Undone, Lost };
+  bool BeginPart();
+  TPartEnd EndPart(bool aKeep);
+
   // For tests of interrupted schema work: called after every statement
   // that changed something (savepoints aside) has run; answering true makes
   // the connection act as its process killed at that moment would. The
   // engine rolls back the open transaction, keeps what was already
   // committed (on MariaDB every table definition), and nothing more runs on
-  // this connection: the statement and every later one fail.
+  // this connection: the statement and every later one fail, until it is
+  // disconnected and connected again.
   void SetKillHook(std::function<bool(const QString &aStatement)> aHook) { fKillHook = std::move(aHook); }
   bool HasKillHook() const { return bool(fKillHook); }
   bool Killed() const { return fKilled; }
@@ -353,6 +370,14 @@ private:
   int fTransLevel = 0;
   bool fRollbackOnly = false;
   int fSavepointSeq = 0;
+  struct TPart
+  {
+    QString Savepoint;
+    int Level;
+    bool RollbackOnly;
+    quint64 Serial;
+  };
+  std::vector<TPart> fParts;
   QString fBeginStatement;
   bool fFailedStatementAborts = true;
   quint64 fTransSerial = 0;

@@ -216,6 +216,12 @@ inline const QString OppEVHistoryHeight = QStringLiteral("Opp EV History Height"
 inline const QString OppEVMetaHeight = QStringLiteral("Opp EV Meta Height");
 inline const QString OppEVPhoneHeight = QStringLiteral("Opp EV Phone Height");
 inline const QString OppEVPropertyHeight = QStringLiteral("Opp EV Property Height");
+// Where the import wizard's last run stopped, so that it can go on there.
+inline const QString ImportResumeSource = QStringLiteral("Resume Source");
+inline const QString ImportResumeRow = QStringLiteral("Resume Row");
+inline const QString ImportResumePendingRow = QStringLiteral("Resume Pending Row");
+inline const QString ImportResumePendingKey = QStringLiteral("Resume Pending Key");
+inline const QString ImportResumePendingControl = QStringLiteral("Resume Pending Control");
 } // namespace QVRegValue
 
 // The folder of example merge documents beside the programs.

@@ -8,4 +8,11 @@ class TImportMainRegRdr : public TVZFormRegRdr
 {
 public:
   TImportMainRegRdr() : TVZFormRegRdr(QStringLiteral("frmImportMain"), 280, 510) {}
+  // The run that stopped: its source (file, table and database) and its
+  // checkpoint; an empty source when the last run read every row.
+  QV_FORM_STRING(ResumeSource, ImportResumeSource, QString())
+  QV_FORM_INT(ResumeRow, ImportResumeRow, -1)
+  QV_FORM_INT(ResumePendingRow, ImportResumePendingRow, -1)
+  QV_FORM_INT(ResumePendingKey, ImportResumePendingKey, -1)
+  QV_FORM_STRING(ResumePendingControl, ImportResumePendingControl, QString())
 };

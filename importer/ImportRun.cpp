@@ -2,8 +2,10 @@
 
 #include "ImportDuplicateActions.h"
 #include "ImportGoldMineDb.h"
+#include "ImportMainRegRdr.h"
 #include "ImportTableSource.h"
 #include "QVContact.h"
+#include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
 #include "QVFillerRights.h"
@@ -15,6 +17,7 @@
 #include "QVSecurity.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <exception>
 
 TQVImportPrimaries TQVImportPrimaries::Defaults(const QStringList &aAddressKinds, const QStringList &aPhoneKinds)
@@ -356,11 +359,64 @@ QString TQVImportRunResult::Summary() const
                .arg(Persons)
                .arg(Companies)
                .arg(Updated);
+  if (ResumedAfterRow >= 0)
+    lines << tr("The import went on after row %1, where the last run stopped.").arg(ResumedAfterRow);
   if (Stopped)
-    lines << tr("The import was stopped; the rows after row %1 were not read.").arg(Rows);
+    lines << tr("The import was stopped; the rows after row %1 were not read.").arg(LastCommittedRow);
   if (Failed > 0)
     lines << tr("Each row that failed is listed with its reason in the import log.");
   return lines.join(QLatin1Char('\n'));
+}
+
+bool TQVImportResumeStore::Stored(TQVImportCheckpoint &aCheckpoint) const
+{
+  TImportMainRegRdr reg;
+  if (fSource.isEmpty() || reg.ResumeSource() != fSource)
+    return false;
+  aCheckpoint.CommittedRow = reg.ResumeRow();
+  aCheckpoint.PendingRow = reg.ResumePendingRow();
+  aCheckpoint.PendingKey = reg.ResumePendingKey();
+  aCheckpoint.PendingControl = reg.ResumePendingControl();
+  return aCheckpoint.CommittedRow > 0 || aCheckpoint.PendingRow > 0;
+}
+
+void TQVImportResumeStore::Pending(const TQVImportCheckpoint &aCheckpoint)
+{
+  TImportMainRegRdr reg;
+  reg.SetResumeSource(fSource);
+  reg.SetResumeRow(aCheckpoint.CommittedRow);
+  reg.SetResumePendingRow(aCheckpoint.PendingRow);
+  reg.SetResumePendingKey(aCheckpoint.PendingKey);
+  reg.SetResumePendingControl(aCheckpoint.PendingControl);
+}
+
+void TQVImportResumeStore::Committed(int aRow)
+{
+  TImportMainRegRdr reg;
+  reg.SetResumeSource(fSource);
+  reg.SetResumeRow(aRow);
+  reg.SetResumePendingRow(-1);
+  reg.SetResumePendingKey(-1);
+  reg.SetResumePendingControl(QString());
+}
+
+void TQVImportResumeStore::Finished()
+{
+  TImportMainRegRdr reg;
+  if (reg.ResumeSource() == fSource)
+    reg.SetResumeSource(QString());
+}
+
+int TQVImportRun::ResumeAfter(TQVADOConnection *aCon, const TQVImportCheckpoint &aCheckpoint)
+{
+  if (aCheckpoint.PendingRow <= aCheckpoint.CommittedRow || aCheckpoint.PendingKey <= 0 || !aCon)
+    return aCheckpoint.CommittedRow;
+  auto a = aCon->ExecuteSQL(QStringLiteral("select count(*) from QV_NAME where NA_KEY = %1 and NA_CONTROL = %2")
+                                .arg(aCheckpoint.PendingKey)
+                                .arg(SQLQuotedStr(aCheckpoint.PendingControl)));
+  TQVQuery *ds = a->DataSet();
+  const bool there = a->ExecSuccess && ds && ds->First() && ds->Field(0).AsInteger() > 0;
+  return there ? aCheckpoint.PendingRow : aCheckpoint.CommittedRow;
 }
 
 QStringList TQVImportRun::CheckMatchedList(const TDblStrList &aMatched, int aColumnCount)
@@ -406,6 +462,7 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   if (aProgress)
     aProgress->Start(count > 0 ? count : 100);
 
+  // One row; false when it failed (its writes are then undone).
   const auto buildRow = [&](int aRow, bool aFirstLine) {
     fDup.SetRow(aRow);
     const int failuresBefore = fDup.FailureCount();
@@ -419,48 +476,138 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
       // A duplicate saved again was appended to or overwritten, or (with
       // "Create Duplicate Contact") made anew.
       result.Updated += (saved.PersonSaved && saved.PersonDuplicate) ? 1 : 0;
-      if (fDup.FailureCount() != failuresBefore)
+      if (fDup.FailureCount() != failuresBefore) {
         ++result.Failed;
-      else if (saved.PersonSaved || saved.CompanySaved)
+        return false;
+      }
+      if (saved.PersonSaved || saved.CompanySaved)
         ++result.Imported;
       else
         ++result.Skipped;
-      if (fDup.FailureCount() == failuresBefore)
-        result.LastSavedRow = aRow;
+      result.LastSavedRow = aRow;
+      if (newPerson && saved.PersonKey > 0) {
+        fBatchNewKey = saved.PersonKey;
+        fBatchNewControl = saved.PersonControl;
+      }
+      return true;
     } catch (const std::exception &e) {
       // The row is lost, the run goes on; the log says which row and why.
       ++result.Failed;
       LogImportError(tr("Row %1").arg(aRow), QString::fromLocal8Bit(e.what()));
+      return false;
     }
   };
 
-  if (table && aOptions.ImportFirstLine && table->Kind() == jtText) {
-    buildRow(0, true);
-    ++result.Rows;
-  }
-  if (count > 0) {
-    for (int row = 1; row <= count; ++row) {
+  // Rows are written a batch to a transaction: a commit per contact costs
+  // more than the contact's own rows. Each row is a piece of its batch, so
+  // a row that fails leaves the others of the batch in place. A batch the
+  // engine took back whole (a deadlock, a lost connection) is read and
+  // written again once; the run stops if it is lost again, with every
+  // batch before it kept and the place to continue from recorded.
+  TQVADOConnection *con = fFiller->DBConnection();
+  const int batchRows = std::max(1, aOptions.BatchRows);
+  const bool firstLine = table && aOptions.ImportFirstLine && table->Kind() == jtText;
+  const int firstRow = firstLine ? 0 : 1;
+  int committed = std::max(aOptions.ResumeAfterRow, firstRow - 1);
+  result.ResumedAfterRow = aOptions.ResumeAfterRow >= firstRow ? aOptions.ResumeAfterRow : -1;
+  // The source's cursor at the first row after aRow.
+  const auto seekAfter = [&](int aRow) {
+    aSource.StartFirst();
+    for (int r = 1; r <= aRow; ++r)
+      aSource.MoveNext();
+  };
+  if (committed > 0)
+    seekAfter(committed);
+
+  bool lostTwice = false;
+  bool retried = false;
+  int row = committed + 1;
+  const int last = count > 0 ? count : (firstLine ? 0 : -1);
+  while (row <= last) {
+    // One batch: rows row .. batchEnd.
+    const TQVImportRunResult before = result;
+    const int batchFirst = row;
+    fBatchNewKey = -1;
+    fBatchNewControl.clear();
+    bool lost = !con->BeginTrans();
+    bool stop = false;
+    int done = batchFirst - 1;
+    while (!lost && row <= last && row - batchFirst < batchRows) {
       if (aProgress && aProgress->Cancelled()) {
-        result.Stopped = true;
+        stop = true;
         break;
       }
-      buildRow(row, false);
+      const bool part = con->BeginPart();
+      const bool ok = buildRow(row, row == 0);
+      if (part && con->EndPart(ok) == TQVADOConnection::TPartEnd::Lost)
+        lost = true;
+      if (!part && !con->InTransaction())
+        lost = true;
+      if (lost)
+        break;
+      done = row;
       ++result.Rows;
-      if (aProgress)
+      if (aProgress && row > 0)
         aProgress->Step(row, QString());
-      aSource.MoveNext();
+      if (row > 0)
+        aSource.MoveNext();
+      ++row;
     }
-  } else {
+    if (!lost) {
+      if (fCheckpoints && done >= batchFirst)
+        fCheckpoints->Pending({committed, done, fBatchNewKey, fBatchNewControl});
+      lost = !con->CommitTrans();
+    } else if (con->InTransaction()) {
+      con->RollbackTrans();
+    }
+    if (lost) {
+      result = before;
+      if (retried || con->Killed()) {
+        lostTwice = true;
+        break;
+      }
+      // Once more from the batch's first row.
+      retried = true;
+      row = batchFirst;
+      seekAfter(batchFirst - 1);
+      continue;
+    }
+    retried = false;
+    committed = done;
+    if (fCheckpoints && done >= batchFirst)
+      fCheckpoints->Committed(committed);
+    if (stop) {
+      result.Stopped = true;
+      break;
+    }
+  }
+  if (count <= 0) {
     result.Message = table && table->Kind() == jtExcel
                          ? tr("Error reading source data, no records found.  Try importing from a different page "
                               "in the Excel file.")
                          : tr("Error reading source data, no records found.");
   }
-  if (result.Stopped)
-    LogImportError(tr("Row %1").arg(result.Rows),
+  result.LastCommittedRow = committed;
+  // Imports are how a database grows: the engine learns its new size, so
+  // that searches keep reading through the indexes.
+  if (result.Imported > 0)
+    con->UpdateStatistics();
+  if (lostTwice) {
+    result.Stopped = true;
+    result.Message = tr("The database did not keep the rows after row %1 (%2); they were not imported.  Run the "
+                        "import again to continue after row %1.")
+                         .arg(committed)
+                         .arg(con->Killed() ? tr("the connection was lost") : tr("the transaction was ended by the "
+                                                                                  "database"));
+    LogImportError(tr("Row %1").arg(committed + 1), result.Message);
+  } else if (result.Stopped) {
+    LogImportError(tr("Row %1").arg(committed),
                    tr("The import was stopped after row %1 of %2; the rows up to it were imported.")
-                       .arg(result.Rows)
+                       .arg(committed)
                        .arg(count));
+  } else if (fCheckpoints) {
+    fCheckpoints->Finished();
+  }
   if (aProgress)
     aProgress->Finish();
   return result;

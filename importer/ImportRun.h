@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class TQVADOConnection;
 class TQVDBDataFiller;
 class TQVPersonData;
 class TQVCompanyData;
@@ -51,6 +52,51 @@ struct TQVImportRunOptions
   QString GroupName;
   TQVImportPrimaries Person;
   TQVImportPrimaries Organisation;
+  // Rows written in one transaction.
+  int BatchRows = 1000;
+  // The rows up to this one were imported by an earlier run that stopped:
+  // this run goes on after it (-1: from the first row).
+  int ResumeAfterRow = -1;
+};
+
+// Where a run stands, kept by the program outside the database so that a
+// run that stopped (killed, say) can go on where it left off without
+// importing a row twice. A batch is Pending from just before its commit:
+// if the run dies then, the new person it saved last tells whether the
+// commit went through (TQVImportRun::ResumeAfter).
+struct TQVImportCheckpoint
+{
+  int CommittedRow = -1;
+  int PendingRow = -1;
+  int PendingKey = -1;
+  QString PendingControl;
+};
+
+class IQVImportCheckpoints
+{
+public:
+  virtual ~IQVImportCheckpoints() = default;
+  virtual void Pending(const TQVImportCheckpoint &aCheckpoint) = 0;
+  virtual void Committed(int aRow) = 0;
+  // The run read every row: nothing is left to continue.
+  virtual void Finished() = 0;
+};
+
+// The checkpoints of the import wizard's runs, kept in its settings for
+// one source at a time: aSource names the file, its table and the
+// database, so that a checkpoint is offered only for the same import.
+class TQVImportResumeStore : public IQVImportCheckpoints
+{
+public:
+  explicit TQVImportResumeStore(const QString &aSource) : fSource(aSource) {}
+  // The stored checkpoint of this source; false when there is none.
+  bool Stored(TQVImportCheckpoint &aCheckpoint) const;
+  void Pending(const TQVImportCheckpoint &aCheckpoint) override;
+  void Committed(int aRow) override;
+  void Finished() override;
+
+private:
+  QString fSource;
 };
 
 // How a run ended.
@@ -69,6 +115,10 @@ public:
   int Companies = 0;   // organisations added
   int Updated = 0;     // stored contacts a row appended to or overwrote
   int LastSavedRow = 0;
+  // The last row whose batch is in the database.
+  int LastCommittedRow = 0;
+  // The row after which this run began (-1: from the first row).
+  int ResumedAfterRow = -1;
   QString Message;     // refusal or "no records found"
 
   // What the run did, for the message at its end.
@@ -88,6 +138,13 @@ public:
 
   void SetDatabaseName(const QString &aValue) { fDatabaseName = aValue; }
   void SetCreatorName(const QString &aValue) { fCreatorName = aValue; }
+  // Told of each batch's commit; none by default.
+  void SetCheckpoints(IQVImportCheckpoints *aValue) { fCheckpoints = aValue; }
+
+  // The row after which a run that stopped at aCheckpoint goes on: the
+  // pending batch's row when its last new person is in the database, else
+  // the row committed before it.
+  static int ResumeAfter(TQVADOConnection *aCon, const TQVImportCheckpoint &aCheckpoint);
 
   // The entries of a matched list the run would pass over: names of fields
   // it does not know (other labels), entries out of tree order, columns past
@@ -135,6 +192,10 @@ private:
 
   TQVDBDataFiller *fFiller;
   QVImporter::TDupAction &fDup;
+  IQVImportCheckpoints *fCheckpoints = nullptr;
+  // The last person the open batch made, for its checkpoint.
+  int fBatchNewKey = -1;
+  QString fBatchNewControl;
   TQVImportLabels fLabels;
   QString fDatabaseName;
   QString fCreatorName;

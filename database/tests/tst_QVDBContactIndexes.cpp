@@ -277,6 +277,40 @@ TEST_P(QVDBContactIndexesTest, EveryStatementOfAContactLoadAGridPageAndTheExtend
   }
 }
 
+// Opening the database asks each check only what it needs: no statement
+// of the open reads a table that grows with the contacts whole, so that a
+// million contacts open as fast as a thousand.
+TEST_P(QVDBContactIndexesTest, OpeningTheDatabaseReadsNoTableThatGrowsWithTheContactsWhole)
+{
+  QStringList statements;
+  // The open makes its connection itself: every connection is watched.
+  QVSetStatementObserver(nullptr, [&statements](const QString &aSQL) {
+    const QString s = aSQL.trimmed();
+    if (s.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+      statements << s;
+  });
+  const QString opened = open();
+  QVSetStatementObserver(nullptr, {});
+  ASSERT_EQ(opened, QString());
+  ASSERT_FALSE(statements.isEmpty());
+  statements.removeDuplicates();
+  for (const QString &sql : statements) {
+    // Without a scan turned off, as a server plans on a real database.
+    // SQLite's plan lists the loop of a condition no row meets, which it
+    // skips when it runs: there the rows alone tell.
+    if (Provider() != ptSQLite)
+      for (const QString &line : Plan(sql))
+        EXPECT_FALSE(ScansAContactTable(line)) << sql.toStdString() << "\n" << line.toStdString();
+    auto a = NewCon().ExecuteSQL(sql);
+    if (!a->ExecSuccess || !a->DataSet())
+      continue;
+    int rows = 0;
+    for (TQVQuery *ds = a->DataSet(); !ds->Eof(); ds->Next())
+      ++rows;
+    EXPECT_LT(rows, 100) << sql.toStdString();
+  }
+}
+
 // A search panel's name row: the contacts it finds are those its LIKE
 // finds, and on the engines that can index an upper-cased name it reads
 // them through that index.

@@ -18,6 +18,10 @@
 #include "QVLogs.h"
 #include "QVPropertyManager.h"
 #include "QVSyncDatabase.h"
+#include "QVTestSettings.h"
+
+#include <algorithm>
+#include <tuple>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -411,3 +415,156 @@ TEST_P(ImportRun, PersonsAndTheirCompaniesAreSavedActiveAndTheRunCountsWhatItDid
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportRun);
+
+namespace {
+
+// What a program keeps of a run's checkpoints; a run's death right after a
+// batch's commit is played by dropping that batch's Committed.
+class TKeptCheckpoints : public IQVImportCheckpoints
+{
+public:
+  void Pending(const TQVImportCheckpoint &aCheckpoint) override { State = aCheckpoint; }
+  void Committed(int aRow) override
+  {
+    if (aRow == DieAfterCommitOf) {
+      Died = true;
+      return;
+    }
+    State = TQVImportCheckpoint();
+    State.CommittedRow = aRow;
+  }
+  void Finished() override { Done = true; }
+  TQVImportCheckpoint State;
+  int DieAfterCommitOf = -1;
+  bool Died = false;
+  bool Done = false;
+};
+
+} // namespace
+
+// Rows go in batches, a transaction each; a run killed anywhere (inside a
+// batch, between two, or after a commit it could not record) and then run
+// again from what it recorded leaves every row of the file exactly once.
+TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
+{
+  constexpr int kRows = 10;
+  const auto csvFor = [&](const QString &aTag) {
+    QStringList rows{QStringLiteral(R"(["First","Last","Street; No","City","Email"])")};
+    for (int i = 0; i < kRows; ++i)
+      rows << QStringLiteral(R"(["%1","Person %2","Main St %2","Oslo","%1.%2@x.test"])").arg(aTag).arg(i);
+    return writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']'));
+  };
+  const auto names = [&](const QString &aTag) {
+    return column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_FNAME = '%1' ORDER BY NA_DISPLAYNAME")
+                      .arg(aTag));
+  };
+  const auto expectedFor = [&](const QString &aTag) {
+    QStringList e;
+    for (int i = 0; i < kRows; ++i)
+      e << QStringLiteral("%1 Person %2").arg(aTag).arg(i);
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  // One run on a file of the tag's rows; aKill answers the kill hook.
+  const auto run = [&](const QString &aTag, const std::function<bool(const QString &)> &aKill,
+                       TKeptCheckpoints &aCheckpoints, int aResumeAfter) {
+    TQVTableSource source;
+    open(source, csvFor(aTag));
+    TQVLinkTree tree;
+    linkCsv(tree, source);
+    TImportDup dup(fState, Module.get());
+    TQVImportRun importRun(filler(), dup, tree.Labels());
+    importRun.SetDatabaseName(fDatabase);
+    importRun.SetCheckpoints(&aCheckpoints);
+    TQVImportRunOptions options = officePrimaries();
+    options.BatchRows = 4;
+    options.ResumeAfterRow = aResumeAfter;
+    db().SetKillHook(aKill);
+    const TQVImportRunResult result = importRun.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+    db().SetKillHook({});
+    return result;
+  };
+
+  // The rows' statements; the statistics taken once every row is in are
+  // no kill point of the rows.
+  const auto rowStatement = [](const QString &aSQL) {
+    return !aSQL.startsWith(QLatin1String("PRAGMA")) && !aSQL.startsWith(QLatin1String("ANALYZE"));
+  };
+  int total = 0;
+  {
+    TKeptCheckpoints checkpoints;
+    const TQVImportRunResult clean = run(QStringLiteral("Clean"), [&](const QString &aSQL) {
+      total += rowStatement(aSQL) ? 1 : 0;
+      return false;
+    }, checkpoints, -1);
+    EXPECT_EQ(clean.Rows, kRows);
+    EXPECT_EQ(clean.Failed, 0);
+    EXPECT_TRUE(checkpoints.Done);
+    EXPECT_EQ(names(QStringLiteral("Clean")), expectedFor(QStringLiteral("Clean")));
+  }
+  ASSERT_GT(total, 3 * kRows);
+  // Kill points: the first statement, some inside each batch, the last;
+  // and a death right after the second batch's commit.
+  struct TPoint
+  {
+    int Statement;
+    int DieAfterCommitOf;
+  };
+  std::vector<TPoint> points;
+  for (int k = 0; k <= 8; ++k)
+    points.push_back({1 + (total - 1) * k / 8, -1});
+  points.push_back({0, 8});
+  QStringList problems;
+  for (const TPoint &p : points) {
+    const QString tag = p.Statement > 0 ? QStringLiteral("Kill%1").arg(p.Statement) : QStringLiteral("Commit");
+    TKeptCheckpoints checkpoints;
+    checkpoints.DieAfterCommitOf = p.DieAfterCommitOf;
+    int seen = 0;
+    const TQVImportRunResult first = run(tag, [&](const QString &aSQL) {
+      return (p.Statement > 0 && rowStatement(aSQL) && ++seen == p.Statement) || checkpoints.Died;
+    }, checkpoints, -1);
+    if (!first.Stopped)
+      problems << tag + QStringLiteral(": the killed run did not say it stopped");
+    // The program starts again: a new session, and the run goes on from
+    // what it recorded.
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected()) << tag.toStdString();
+    const int resume = TQVImportRun::ResumeAfter(&db(), checkpoints.State);
+    TKeptCheckpoints again;
+    const TQVImportRunResult second = run(tag, {}, again, resume);
+    if (second.Stopped || second.Failed > 0 || !again.Done)
+      problems << tag + QStringLiteral(": the second run did not finish: ") + second.Message;
+    const QStringList now = names(tag);
+    if (now != expectedFor(tag))
+      problems << tag + QStringLiteral(" (resumed after row %1): ").arg(resume) + now.join(QStringLiteral(", "));
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The wizard keeps one run's checkpoint, for the same file, table and
+// database only, until a run reads every row.
+TEST(ImportResumeStore, KeepsTheCheckpointOfOneSourceUntilARunFinishes)
+{
+  TQVTestOwnSettings settings;
+  ASSERT_TRUE(settings.Use());
+  TQVImportResumeStore store(QStringLiteral("/data/people.csv||Main"));
+  TQVImportCheckpoint c;
+  EXPECT_FALSE(store.Stored(c));
+  store.Committed(1000);
+  store.Pending({1000, 2000, 42, QStringLiteral("ctl")});
+  ASSERT_TRUE(store.Stored(c));
+  EXPECT_EQ(std::make_tuple(c.CommittedRow, c.PendingRow, c.PendingKey, c.PendingControl.toStdString()),
+            std::make_tuple(1000, 2000, 42, std::string("ctl")));
+  // Another file, or the same file into another database, has none.
+  EXPECT_FALSE(TQVImportResumeStore(QStringLiteral("/data/other.csv||Main")).Stored(c));
+  EXPECT_FALSE(TQVImportResumeStore(QStringLiteral("/data/people.csv||Other")).Stored(c));
+  store.Committed(2000);
+  ASSERT_TRUE(store.Stored(c));
+  EXPECT_EQ(std::make_pair(c.CommittedRow, c.PendingRow), std::make_pair(2000, -1));
+  // A finished run of another source leaves this one's.
+  TQVImportResumeStore(QStringLiteral("/data/other.csv||Main")).Finished();
+  EXPECT_TRUE(store.Stored(c));
+  store.Finished();
+  EXPECT_FALSE(store.Stored(c));
+}

@@ -1019,7 +1019,7 @@ void TfrmImportMain::runImport()
       QVMessageDlg(tr("These links will not be imported:\n%1\n\nImport the other links?").arg(passedOver.join('\n')),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) != mrYes)
     return;
-  const TQVImportRunOptions o = options();
+  TQVImportRunOptions o = options();
   fDupState.SetUseDupGroup(false);
   if (o.Action == QVImporter::TDupAction::caCreateDuplicate &&
       QVMessageDlg(tr("Importing this data may create duplicate contacts in your Quorvane database. \r\nYou may "
@@ -1034,6 +1034,23 @@ void TfrmImportMain::runImport()
     }
   }
   const int dupsBefore = int(fDupState.DupList().size());
+  // A run of the same file into the same database that stopped goes on
+  // where it stopped, if the user wants: the rows before are in already.
+  const QString table = lbTables->currentItem() ? lbTables->currentItem()->text() : QString();
+  const QString file = edPath->text().trimmed();
+  TQVImportResumeStore resume(QFileInfo(file).absoluteFilePath() + QLatin1Char('|') + table + QLatin1Char('|') +
+                              fDatabaseName);
+  TQVImportCheckpoint stored;
+  if (resume.Stored(stored)) {
+    const int after = TQVImportRun::ResumeAfter(fDatamod->DBConnection(), stored);
+    if (after > 0 && QVMessageDlg(tr("The last import of \"%1\" into this database stopped after row %2.  Go on "
+                                     "after row %2?\n\nNo imports the file from its first row.")
+                                      .arg(QFileInfo(file).fileName())
+                                      .arg(after),
+                                  TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes)
+      o.ResumeAfterRow = after;
+  }
+  run.SetCheckpoints(&resume);
   fRunning = true;
   fStop = false;
   btnNext->setEnabled(false);

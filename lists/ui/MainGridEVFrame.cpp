@@ -394,6 +394,7 @@ void TfrmMainGridEV::ActivateDbComps()
     AutoFitColumns();
   }
   fActivating = false;
+  fPaintPending = ok;
   RefreshExtendedView();
   Q_EMIT RowsChanged();
 }
@@ -605,6 +606,21 @@ int TfrmMainGridEV::RecordCount()
   return fModel->rowCount();
 }
 
+int TfrmMainGridEV::PaintedRecordCount()
+{
+  if (!fModel->HasQuery())
+    return 0;
+  if (fModel->RowsCounted())
+    return fModel->rowCount();
+  // A grid no one sees is never painted, and rows on the screen already
+  // wait for nothing: either counts at once.
+  if (!gridMain->viewport()->isVisible() || !fPaintPending)
+    return RecordCount();
+  fCountAfterPaint = true;
+  gridMain->viewport()->update();
+  return -1;
+}
+
 void TfrmMainGridEV::openCurrent()
 {
   if (fOpenContact)
@@ -758,6 +774,23 @@ bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
 
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
+  if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Paint && fPaintPending) {
+    fPaintPending = false;
+    // Queued behind the paint under way, so the rows are on the screen
+    // before the count is taken.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          Q_EMIT ResultPainted();
+          if (!fCountAfterPaint || !fModel->HasQuery())
+            return;
+          fCountAfterPaint = false;
+          if (!fModel->RowsCounted())
+            fModel->CountRows();
+          Q_EMIT RecordCountKnown();
+        },
+        Qt::QueuedConnection);
+  }
   if (aWatched == gridMain->viewport() && aEvent->type() == QEvent::Wheel)
     if (wheelMovesSelection(static_cast<QWheelEvent *>(aEvent)->angleDelta().y()))
       return true;

@@ -111,6 +111,11 @@ public:
   // of those read so far); 0 without a result.
   int SelectedCount() const;
   int RecordCount();
+  // The number of every row for the status bar: -1 while a new result's
+  // first screen is still to be painted. Counting reads the whole result,
+  // so it waits until the user sees the rows; RecordCountKnown follows
+  // once the number is known.
+  int PaintedRecordCount();
   TQVGridModel *Model() const { return fModel.get(); }
 
   // Commands on the listed contacts, for the popup, the action box and
@@ -155,6 +160,10 @@ public:
 Q_SIGNALS:
   // The rows changed (a new query ran).
   void RowsChanged();
+  // The number of every row that PaintedRecordCount waited for is known.
+  void RecordCountKnown();
+  // A new result's first screen is on the screen.
+  void ResultPainted();
 
 protected:
   void resizeEvent(QResizeEvent *aEvent) override;
@@ -192,6 +201,9 @@ private:
   bool fSeenDefaultGF = false;
   bool fGridMode = false;
   bool fRefresh = false;
+  // A new result not painted yet; a status-bar count waiting for it.
+  bool fPaintPending = false;
+  bool fCountAfterPaint = false;
   // While a query runs, a moving current row does not refill the panels.
   bool fActivating = false;
   // The user's column layout, kept across results (a new result resets the

@@ -278,7 +278,9 @@ TQVStatusTexts QVStatusBarTexts(const QString &aDbName, TQVCommandView aView, in
   texts.Database = aDbName;
   if (aView == cvContacts)
     texts.Selected = tr("Selected: ") + QString::number(aSelected);
-  texts.Total = tr("Total: ") + QString::number(aTotal);
+  // A total still being counted shows nothing rather than a wrong number.
+  if (aTotal >= 0)
+    texts.Total = tr("Total: ") + QString::number(aTotal);
   if (!aNoCollaboration) {
     switch (aCollaborationMode) {
     case cmGW:

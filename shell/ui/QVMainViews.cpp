@@ -31,11 +31,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QLayout>
+#include <QFile>
 #include <QScreen>
 #include <QTabWidget>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -85,7 +88,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
     case cvContacts:
       if (fDisplayMode == mfdmQVGrid) {
         counts.Selected = frmMainGridEV->SelectedCount();
-        counts.Total = frmMainGridEV->RecordCount();
+        counts.Total = frmMainGridEV->PaintedRecordCount();
       }
       break;
     default:
@@ -95,6 +98,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   });
   // The counts follow each new result and each change of the selection.
   connect(frmMainGridEV, &TfrmMainGridEV::RowsChanged, fWindow, &TfrmQVMain::UpdateStatusBar);
+  connect(frmMainGridEV, &TfrmMainGridEV::RecordCountKnown, fWindow, &TfrmQVMain::UpdateStatusBar);
   connect(frmMainGridEV->gridMain->selectionModel(), &QItemSelectionModel::selectionChanged, fWindow,
           [this] { fWindow->UpdateStatusBar(); });
   if (TQVMainCommands *commands = fWindow->Commands())
@@ -105,6 +109,31 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   fWindow->installEventFilter(this);
   wireCommands();
   new TQVSearchPanels(fWindow, this);
+  reportFirstScreenWhenAsked();
+}
+
+// For the start-up benchmark, which starts the program as a user does: with
+// QV_REPORT_FIRST_SCREEN set, the moment the first screen of contacts is
+// painted is written to the standard output with the memory the program
+// holds then, and the program ends.
+void TQVMainViews::reportFirstScreenWhenAsked()
+{
+  if (!qEnvironmentVariableIsSet("QV_REPORT_FIRST_SCREEN"))
+    return;
+  connect(
+      frmMainGridEV, &TfrmMainGridEV::ResultPainted, this,
+      [] {
+        long rssKB = -1;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+          for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+              rssKB = line.mid(6).trimmed().split(' ').value(0).toLong();
+        std::printf("first_screen rss_kb=%ld\n", rssKB);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+      },
+      Qt::SingleShotConnection);
 }
 
 TQVMainViews::~TQVMainViews()

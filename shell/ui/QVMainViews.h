@@ -67,6 +67,7 @@ private:
   void showNotAvailable(int aTabIndex);
   void hideAllForms();
   void wireCommands();
+  void reportFirstScreenWhenAsked();
   // Runs a command of the main window on the tree views; true when it did.
   bool runViewCommand(const QString &aName);
   bool runGroupFilterCommand(const QString &aName);

@@ -17,6 +17,7 @@
 #include "QVMainState.h"
 #include "QVMainViews.h"
 #include "QVRegistryHive.h"
+#include "QVStatementObserver.h"
 #include "QVContactManager.h"
 #include "QVContactServices.h"
 #include "QVDatamodWindows.h"
@@ -275,6 +276,16 @@ void addSearchContacts(TQVDatamod &aDatamod, int aCount)
   }
 }
 
+// The total of a new result is counted once its first screen is painted:
+// the panel shows nothing until then, never a wrong number.
+QString totalOnceShown(TfrmQVMain &aWindow)
+{
+  EXPECT_TRUE(aWindow.sbPanelTotal->text().isEmpty()) << aWindow.sbPanelTotal->text().toStdString();
+  for (int i = 0; i < 50 && aWindow.sbPanelTotal->text().isEmpty(); ++i)
+    QCoreApplication::processEvents();
+  return aWindow.sbPanelTotal->text();
+}
+
 TEST_F(QVMainViewsTest, TheStatusBarCountsTheSelectedRowsAndTheWholeResultOfTheContactViews)
 {
   TQVDatamod datamod;
@@ -285,12 +296,20 @@ TEST_F(QVMainViewsTest, TheStatusBarCountsTheSelectedRowsAndTheWholeResultOfTheC
   ASSERT_TRUE(window.DatabaseOpen());
   addSearchContacts(datamod, 250);
   TfrmMainGridEV *grid = views->Grid();
+  QStringList counts;
+  QVSetStatementObserver(datamod.DBConnection(), [&counts](const QString &aSQL) {
+    if (aSQL.contains(QLatin1String("count("), Qt::CaseInsensitive))
+      counts << aSQL;
+  });
   grid->RefreshGrid();
+  QVSetStatementObserver(datamod.DBConnection(), {});
+  // The first screen is read without counting the whole result.
+  EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char('\n')).toStdString();
   QStringList keys;
   ASSERT_TRUE(grid->AllKeys(keys));
   ASSERT_GT(keys.size(), TQVGridModel::PageSize + 1);
   const QString total = QStringLiteral("Total: ") + QString::number(keys.size());
-  EXPECT_EQ(window.sbPanelTotal->text(), total);
+  EXPECT_EQ(totalOnceShown(window), total);
   grid->gridMain->selectionModel()->clearSelection();
   EXPECT_EQ(window.sbPanelSelected->text(), QStringLiteral("Selected: 0"));
   for (int row : {0, 2, 5})
@@ -308,7 +327,7 @@ TEST_F(QVMainViewsTest, TheStatusBarCountsTheSelectedRowsAndTheWholeResultOfTheC
   ASSERT_GT(memberCount, 0);
   window.pcMain->setCurrentIndex(1);
   EXPECT_EQ(views->DisplayMode(), mfdmQVGrid);
-  EXPECT_EQ(window.sbPanelTotal->text(), QStringLiteral("Total: ") + QString::number(memberCount));
+  EXPECT_EQ(totalOnceShown(window), QStringLiteral("Total: ") + QString::number(memberCount));
   EXPECT_TRUE(window.sbPanelSelected->text().startsWith(QStringLiteral("Selected: ")));
   window.pcMain->setCurrentIndex(2);
   EXPECT_TRUE(window.sbPanelSelected->text().isEmpty());
