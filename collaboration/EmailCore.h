@@ -84,7 +84,9 @@ public:
 
   // The e-mail-sent histories of a sent mail: for the opportunity, or for
   // each recipient contact; gives how many contact histories were saved.
+  // What could not be written is in HistoryProblems, one line each.
   int CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody);
+  QStringList HistoryProblems;
 
 private:
   TQVDBDataFiller *fFiller;

@@ -241,25 +241,33 @@ void TEvents::FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent)
     aEvent.SetTaskCompleted(aTask.Completed());
 }
 
-bool TEvents::AcceptEvent(const QString &aMsgId)
+bool TEvents::AcceptEvent(const QString &aMsgId, QString *aError)
 {
   TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
-  if (!message)
+  if (!message) {
+    if (aError)
+      *aError = tr("The item is no longer in your mailbox.");
     return false;
+  }
   try {
     message->Accept();
     message->Refresh();
     return true;
-  } catch (const TQVMailError &) {
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = e.Text();
     return false;
   }
 }
 
-bool TEvents::DeclineEvent(const QString &aMsgId)
+bool TEvents::DeclineEvent(const QString &aMsgId, QString *aError)
 {
   TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
-  if (!message)
+  if (!message) {
+    if (aError)
+      *aError = tr("The item is no longer in your mailbox.");
     return false;
+  }
   try {
     const TQVMailItem &item = message->Item();
     // A declined item leaves the mailbox, so there is nothing to read again.
@@ -268,7 +276,9 @@ bool TEvents::DeclineEvent(const QString &aMsgId)
     else
       message->Refresh();
     return true;
-  } catch (const TQVMailError &) {
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = e.Text();
     return false;
   }
 }

@@ -248,6 +248,15 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
+  // The options dialog offers what the open database's mail system allows.
+  QVOptionsHooks().GroupWiseMode = [] {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->Mode() == cmGW;
+  };
+  QVOptionsHooks().OutlookMode = [] {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->Mode() == cmOL;
+  };
   // Remote copies and the list of databases.
   SetSyncWindows(QVSyncWindows());
   // The address-book and contact-folder windows of "Address Book Add / Update".
@@ -278,6 +287,8 @@ TQVProgramServices::~TQVProgramServices()
   if (TQVTapi::Instance() == f->Tapi.get())
     TQVTapi::SetInstance(nullptr);
   QVOptionsHooks().SelectTapiDevice = nullptr;
+  QVOptionsHooks().GroupWiseMode = nullptr;
+  QVOptionsHooks().OutlookMode = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});

@@ -1550,6 +1550,30 @@ TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
             QStringLiteral("Plain"));
 }
 
+TEST_P(CollaborationMail, AHistoryThatCannotBeWrittenAfterSendingIsNamed)
+{
+  MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
+  TSendEmailCore send(Filler());
+  send.fRRFKey = 7;
+  send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("6")});
+  send.MsgObj.MessageId = QStringLiteral("sent-2");
+  QVTestExec(Con(), {QStringLiteral("DROP TABLE QV_OPPORTUNITY_HISTORY")});
+  EXPECT_EQ(send.CreateHistories(QStringLiteral("Offer"), QStringLiteral("Plain"), QString()), 2);
+  ASSERT_EQ(send.HistoryProblems.size(), 1);
+  EXPECT_TRUE(send.HistoryProblems[0].startsWith(QStringLiteral("The opportunity's history could not be written: ")))
+      << send.HistoryProblems[0].toStdString();
+  // The contacts' copies are kept apart from the opportunity's row.
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_MSGINFO = 'sent-2'")), 2);
+
+  // A contact history the database refuses is counted, not dropped silently.
+  send.fRRFKey = -1;
+  QVTestExec(Con(), {QStringLiteral("DROP TABLE QV_HISTORY")});
+  EXPECT_EQ(send.CreateHistories(QStringLiteral("Offer"), QStringLiteral("Plain"), QString()), 0);
+  ASSERT_EQ(send.HistoryProblems.size(), 1);
+  EXPECT_TRUE(send.HistoryProblems[0].startsWith(QStringLiteral("The history of 2 of 2 contacts could not be written")))
+      << send.HistoryProblems[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationOutlook, ::testing::ValuesIn(QVAllTestEngines()),
                          QVTestEngineParamName());

@@ -185,15 +185,22 @@ void TfrmReceiveEvent::ViewContact()
 
 void TfrmReceiveEvent::Accept()
 {
-  if (fTask)
-    TEvents::AcceptEvent(fTask->GwMsgId);
+  QString error;
+  if (fTask && !TEvents::AcceptEvent(fTask->GwMsgId, &error)) {
+    // The window stays, so that the answer can be given again.
+    QVMessageDlg(tr("The item could not be accepted: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
+    return;
+  }
   close();
 }
 
 void TfrmReceiveEvent::Decline()
 {
-  if (fTask)
-    TEvents::DeclineEvent(fTask->GwMsgId);
+  QString error;
+  if (fTask && !TEvents::DeclineEvent(fTask->GwMsgId, &error)) {
+    QVMessageDlg(tr("The item could not be declined: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
+    return;
+  }
   close();
 }
 

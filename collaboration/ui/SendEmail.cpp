@@ -224,6 +224,10 @@ bool TfrmSendEmail::DoSend()
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
+  if (!Core.HistoryProblems.isEmpty())
+    QVMessageDlg(tr("The Email was sent, but it was not filed in full:") + QStringLiteral("\n\n") +
+                     Core.HistoryProblems.join(QLatin1Char('\n')),
+                 TQVMsgDlgType::mtWarning, {mrOk});
   close();
   return true;
 }
