@@ -125,10 +125,13 @@ public:
   // "Add selected E-Mail to Quorvane": the selected items' ids (one a
   // line) and, for another user's mailbox, its owner's address go to the
   // contact program's automation service on the user's session bus, as a
-  // mail client's integration hands them over. Tests put a recorder in.
-  using TFileSelected = std::function<void(const QString &aIds, const QString &aOwnerAddress)>;
+  // mail client's integration hands them over: filed for the contacts the
+  // program finds, for contacts the user chooses, or to an opportunity.
+  // Tests put a recorder in.
+  enum TFileHow { fhAutoContacts, fhManualContacts, fhOpportunity };
+  using TFileSelected = std::function<void(const QString &aIds, const QString &aOwnerAddress, TFileHow aHow)>;
   static void SetFileSelected(TFileSelected aFile);
-  void AddSelectedToQuorvane();
+  void AddSelectedToQuorvane(TFileHow aHow = fhAutoContacts);
   QTreeWidget *Folders() const { return fFolders; }
   QTableWidget *Items() const { return fItems; }
 
