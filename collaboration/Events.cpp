@@ -241,6 +241,22 @@ void TEvents::FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent)
     aEvent.SetTaskCompleted(aTask.Completed());
 }
 
+namespace {
+
+// The sender hears the answer; an answer that cannot go is named, but the
+// item is answered all the same.
+void tellSender(TGWApiMessage &aMessage, bool aAccepted, QString *aError)
+{
+  try {
+    aMessage.SendResponse(aAccepted);
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = TEvents::tr("The sender could not be told: %1").arg(e.Text());
+  }
+}
+
+} // namespace
+
 bool TEvents::AcceptEvent(const QString &aMsgId, QString *aError)
 {
   TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
@@ -252,12 +268,13 @@ bool TEvents::AcceptEvent(const QString &aMsgId, QString *aError)
   try {
     message->Accept();
     message->Refresh();
-    return true;
   } catch (const TQVMailError &e) {
     if (aError)
       *aError = e.Text();
     return false;
   }
+  tellSender(*message, true, aError);
+  return true;
 }
 
 bool TEvents::DeclineEvent(const QString &aMsgId, QString *aError)
@@ -271,16 +288,18 @@ bool TEvents::DeclineEvent(const QString &aMsgId, QString *aError)
   try {
     const TQVMailItem &item = message->Item();
     // A declined item leaves the mailbox, so there is nothing to read again.
-    if (item.OnCalendar && !item.Accepted)
-      message->Decline();
-    else
+    if (!item.OnCalendar || item.Accepted) {
       message->Refresh();
-    return true;
+      return true;
+    }
+    message->Decline();
   } catch (const TQVMailError &e) {
     if (aError)
       *aError = e.Text();
     return false;
   }
+  tellSender(*message, false, aError);
+  return true;
 }
 
 bool TEvents::UpdateContactEvents(TQVCollaboration *aCollaboration, TQVEventList *aEvents)

@@ -514,6 +514,60 @@ TEST_P(CollaborationOutlook, ASavedTaskRecordsTheEventAndTheOpportunitysCopy)
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
+// Stands for the user assigning in Outlook's item window: names the
+// assignee and sends.
+class TAssigningItemWindow : public TOLDisplay
+{
+public:
+  QString Error;
+  bool DisplayItem(TOLApiItem &aItem, bool) override
+  {
+    aItem.SetSubject(QStringLiteral("Prepare the quote"));
+    aItem.SetStart(QDateTime(QDate(2026, 6, 1), QTime(0, 0)));
+    aItem.SetDueDate(QDateTime(QDate(2026, 6, 3), QTime(0, 0)));
+    aItem.SetTo(QStringLiteral("bob"));
+    try {
+      aItem.Send();
+    } catch (const TQVMailError &e) {
+      Error = e.Text();
+    }
+    return true;
+  }
+  bool DisplayFolder(TOLApiFolder &) override { return true; }
+};
+
+TEST_P(CollaborationOutlook, AnAssignedTaskReachesTheAssigneeWhoseAnswerReachesTheSender)
+{
+  TAssigningItemWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+  EXPECT_TRUE(Collaboration->AssignTask(5, -1));
+  EXPECT_TRUE(window.Error.isEmpty()) << window.Error.toStdString();
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  TOLApiApplication::SetDisplay(nullptr);
+
+  // Bob's mailbox has it, as an assigned task from Alice.
+  TQVMailItem received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Prepare the quote"))
+      received = r.Item;
+  ASSERT_FALSE(received.MessageId.isEmpty());
+  EXPECT_EQ(received.BoxType, int(mboxIncoming));
+  EXPECT_EQ(received.Sender.toLower(), QStringLiteral("alice"));
+  EXPECT_TRUE(TOLApiItem::IsAssigned(received));
+
+  LogIn(QStringLiteral("bob"));
+  TGWApiMessagePtr task = TGW::GetGWMessage(received.MessageId);
+  ASSERT_TRUE(task);
+  task->Accept();
+  task->SendResponse(true);
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject;
+  EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
+}
+
 TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOption)
 {
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
@@ -629,6 +683,15 @@ TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsCont
       << error.toStdString();
   EXPECT_TRUE(item.Accepted);
   EXPECT_FALSE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 1")), item, error));
+  // Alice hears each answer once: the second decline of the accepted item
+  // changed nothing and says nothing.
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject + QStringLiteral(" | ") + r.Item.PlainText;
+  answers.sort();
+  EXPECT_EQ(answers, (QStringList{QStringLiteral("Accepted: Meeting 0 | Bob Example accepted \"Meeting 0\"."),
+                                  QStringLiteral("Declined: Meeting 1 | Bob Example declined \"Meeting 1\".")}));
 
   int current = -1;
   std::unique_ptr<TQVContactData> contact;

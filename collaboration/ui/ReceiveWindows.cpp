@@ -191,6 +191,8 @@ void TfrmReceiveEvent::Accept()
     QVMessageDlg(tr("The item could not be accepted: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
     return;
   }
+  if (!error.isEmpty())
+    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
   close();
 }
 
@@ -201,6 +203,8 @@ void TfrmReceiveEvent::Decline()
     QVMessageDlg(tr("The item could not be declined: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
     return;
   }
+  if (!error.isEmpty())
+    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
   close();
 }
 

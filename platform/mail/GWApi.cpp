@@ -395,6 +395,33 @@ void TGWApiMessage::MarkOpened()
   Change([](TQVMailItem &i) { i.Opened = true; i.Read = true; });
 }
 
+void TGWApiMessage::SendResponse(bool aAccepted)
+{
+  if (fItem.BoxType != mboxIncoming || fItem.Sender.isEmpty() ||
+      fItem.Sender.compare(fAccount->Login(), Qt::CaseInsensitive) == 0)
+    return;
+  const TGWApiOwner me = fAccount->Owner();
+  TGWApiMessagePtr answer = fAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+  try {
+    answer->Change([&](TQVMailItem &i) {
+      i.Subject = (aAccepted ? QStringLiteral("Accepted: ") : QStringLiteral("Declined: ")) + fItem.Subject;
+      i.PlainText = (aAccepted ? QStringLiteral("%1 accepted \"%2\".") : QStringLiteral("%1 declined \"%2\"."))
+                        .arg(me.DisplayName, fItem.Subject);
+      i.FromText = me.DisplayName;
+      i.FromAddress = me.EmailAddress;
+      i.Recipients << TQVMailRecipient{fItem.Sender, QString(), mttTo, false};
+    });
+    answer->Send();
+  } catch (const TQVMailError &) {
+    // An answer that cannot go leaves no stray draft behind.
+    try {
+      answer->Delete();
+    } catch (const TQVMailError &) {
+    }
+    throw;
+  }
+}
+
 // --- Command interface -------------------------------------------------------------
 
 namespace {

@@ -222,6 +222,10 @@ public:
   void Accept();
   void Decline();
   void MarkOpened();
+  // Tells the mailbox that sent a received item that it was accepted or
+  // declined: a mail "Accepted: " or "Declined: " and the subject, so that
+  // the sender's mailbox holds the answer. Own items are answered to no one.
+  void SendResponse(bool aAccepted);
 
 private:
   void save(TQVMailItem &aItem);

@@ -154,6 +154,25 @@ void TOLApiItem::Save()
   fSaved = true;
 }
 
+void TOLApiItem::Send()
+{
+  if (fItem.Recipients.isEmpty())
+    throw TQVMailError(QStringLiteral("The item has no recipients."));
+  Save();
+  TGWApiMessage own(fAccount, fItem);
+  TGWApiMessagePtr copy = own.Clone();
+  try {
+    copy->Send();
+  } catch (const TQVMailError &) {
+    // The copy that could not go would otherwise wait as a stray draft.
+    try {
+      copy->Delete();
+    } catch (const TQVMailError &) {
+    }
+    throw;
+  }
+}
+
 bool TOLApiItem::Display(bool aModal)
 {
   return gDisplay && gDisplay->DisplayItem(*this, aModal);

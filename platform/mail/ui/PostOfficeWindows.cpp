@@ -136,8 +136,39 @@ void TQVPostOfficeLoginPrompt::Accepted(const QString &aLogin, const QString &aP
 
 // --- Item view -----------------------------------------------------------------------
 
-TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent)
-    : QDialog(aParent)
+bool TfrmPOItemView::Answerable(const TQVMailItem &aItem)
+{
+  const QString cls = aItem.ClassName.toUpper();
+  if (aItem.BoxType != mboxIncoming || aItem.Deleted || cls.endsWith(QLatin1String(".ZEB")))
+    return false;
+  return (cls.startsWith(QLatin1String("IPM.TASK")) && TOLApiItem::IsAssigned(aItem)) ||
+         (cls.startsWith(QLatin1String("IPM.APPOINTMENT")) && TOLApiItem::MeetingStatusOf(aItem) == 1);
+}
+
+bool TfrmPOItemView::Answer(bool aAccept)
+{
+  if (!fMessage)
+    return false;
+  try {
+    if (aAccept)
+      fMessage->Accept();
+    else
+      fMessage->Decline();
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), e.Text());
+    return false;
+  }
+  try {
+    fMessage->SendResponse(aAccept);
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), tr("The sender could not be told: %1").arg(e.Text()));
+  }
+  return true;
+}
+
+TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent,
+                               TGWApiMessagePtr aAnswerable)
+    : QDialog(aParent), fMessage(Answerable(aItem) ? std::move(aAnswerable) : nullptr)
 {
   setObjectName(QStringLiteral("frmPOItemView"));
   setWindowTitle(aItem.Subject.isEmpty() ? tr("(no subject)") : aItem.Subject);
@@ -179,6 +210,22 @@ TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderN
   }
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  if (fMessage) {
+    line(tr("Answer:"), aItem.Accepted ? tr("Accepted") : tr("Not answered yet"));
+    QPushButton *accept = buttons->addButton(tr("&Accept"), QDialogButtonBox::ActionRole);
+    accept->setObjectName(QStringLiteral("btnAccept"));
+    accept->setEnabled(!aItem.Accepted);
+    QPushButton *decline = buttons->addButton(tr("&Decline"), QDialogButtonBox::ActionRole);
+    decline->setObjectName(QStringLiteral("btnDecline"));
+    connect(accept, &QPushButton::clicked, this, [this] {
+      if (Answer(true))
+        QDialog::accept();
+    });
+    connect(decline, &QPushButton::clicked, this, [this] {
+      if (Answer(false))
+        QDialog::accept();
+    });
+  }
   layout->addWidget(buttons);
   resize(520, 420);
 }
@@ -230,6 +277,12 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
     form->addRow(tr("&Location:"), edLocation);
   else
     edLocation->hide();
+  const bool sends = aItem.Assigned() || aItem.MeetingStatus() == 1;
+  if (sends) {
+    edTo = new QLineEdit(aItem.To(), this);
+    edTo->setObjectName(QStringLiteral("edTo"));
+    form->insertRow(0, tr("&To:"), edTo);
+  }
   meBody = new QPlainTextEdit(aItem.Body(), this);
   meBody->setObjectName(QStringLiteral("meBody"));
   meBody->setTabChangesFocus(true);
@@ -237,7 +290,7 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
   layout->addLayout(form);
   layout->addWidget(meBody, 1);
   auto *buttons = new QDialogButtonBox(this);
-  QPushButton *save = buttons->addButton(tr("&Save && Close"), QDialogButtonBox::AcceptRole);
+  QPushButton *save = buttons->addButton(sends ? tr("&Send") : tr("&Save && Close"), QDialogButtonBox::AcceptRole);
   save->setObjectName(QStringLiteral("btnSave"));
   save->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
@@ -247,7 +300,7 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  edSubject->setFocus();
+  (edTo ? edTo : edSubject)->setFocus();
   resize(520, 400);
 }
 
@@ -265,7 +318,12 @@ bool TfrmPOItemEditor::SaveItem()
     }
   }
   try {
-    fItem.Save();
+    if (edTo) {
+      fItem.SetTo(edTo->text());
+      fItem.Send();
+    } else {
+      fItem.Save();
+    }
     return true;
   } catch (const TQVMailError &e) {
     QMessageBox::warning(this, windowTitle(), e.Text());
@@ -646,7 +704,7 @@ bool TQVPostOfficeWindows::openMessage(const TGWApiMessagePtr &aMessage)
   } catch (const TQVMailError &) {
     // Shown all the same; the mark follows the next time.
   }
-  TfrmPOItemView view(aMessage->Item(), aMessage->Sender().DisplayName);
+  TfrmPOItemView view(aMessage->Item(), aMessage->Sender().DisplayName, nullptr, aMessage);
   view.exec();
   return true;
 }
@@ -732,7 +790,8 @@ bool TQVPostOfficeWindows::DisplayItem(TOLApiItem &aItem, bool aModal)
     editor.exec();
     return true;
   }
-  auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName());
+  auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName(), nullptr,
+                                  std::make_shared<TGWApiMessage>(aItem.Account(), aItem.Item()));
   view->setAttribute(Qt::WA_DeleteOnClose);
   if (aModal) {
     view->exec();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -210,6 +211,56 @@ TEST_P(PostOfficeWindows, AnItemSentToOthersAndToOneselfIsOneEntryOfTheDay)
   EXPECT_EQ(calendar.Items()->item(0, 0)->text(), QLocale().toString(today, QLocale::ShortFormat));
   EXPECT_EQ(calendar.Items()->item(0, 2)->text(), QStringLiteral("Quote for ACME"));
   Shot(&calendar, "calendar-once");
+}
+
+// An assigned task is sent from its editor, and the assignee answers it
+// from the item's window; the sender's mailbox holds the answer.
+TEST_P(PostOfficeWindows, AnAssignedTaskIsSentAndTheAssigneesAcceptReachesTheSender)
+{
+  TOLApiApplication alice(Location, nullptr);
+  alice.Connect(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+  TQVPostOfficeWindows windows([] { return TGWApiAccountPtr(); }, {});
+  TOLApiItemPtr item = alice.CreateItem(olkTask);
+  item->Assign();
+  QTimer::singleShot(0, [this] {
+    auto *editor = qobject_cast<TfrmPOItemEditor *>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->edTo, nullptr);
+    EXPECT_EQ(editor->focusWidget(), editor->edTo);
+    QTest::keyClicks(editor->edTo, QStringLiteral("bob"));
+    editor->edSubject->setText(QStringLiteral("Prepare the quote"));
+    Shot(editor, "assign-editor");
+    QPushButton *send = editor->findChild<QPushButton *>(QStringLiteral("btnSave"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->text(), QStringLiteral("&Send"));
+    send->click();
+  });
+  ASSERT_TRUE(windows.DisplayItem(*item, true));
+  EXPECT_TRUE(item->Saved());
+
+  TQVMailItem received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Prepare the quote"))
+      received = r.Item;
+  ASSERT_EQ(received.BoxType, int(mboxIncoming));
+  ASSERT_TRUE(TfrmPOItemView::Answerable(received));
+  auto bob = Session(QStringLiteral("bob"));
+  TGWApiMessagePtr message = bob->RootAccount()->GetMessage(received.MessageId);
+  TfrmPOItemView view(message->Item(), message->Sender().DisplayName, nullptr, message);
+  Shot(&view, "assigned-view");
+  QPushButton *accept = view.findChild<QPushButton *>(QStringLiteral("btnAccept"));
+  ASSERT_NE(accept, nullptr);
+  accept->click();
+  EXPECT_EQ(view.result(), int(QDialog::Accepted));
+  TQVMailItem answered;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), received.MessageId, answered, error)) << error.toStdString();
+  EXPECT_TRUE(answered.Accepted);
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject;
+  EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
 }
 
 } // namespace
