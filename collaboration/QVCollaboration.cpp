@@ -60,7 +60,7 @@ TDateTime olDate(const QDateTime &aValue)
 
 TQVCollaboration::TQVCollaboration(TQVCollaborationMode aMode, TQVOutlookApp *aOutlookApp,
                                    TQVDBDataFiller *aDataFiller)
-    : fMode(aMode), fOutlookApp(aOutlookApp), fDataFiller(aDataFiller)
+    : fMode(aMode), fWantedMode(aMode), fOutlookApp(aOutlookApp), fDataFiller(aDataFiller)
 {
   gCurrent = this;
 }
@@ -492,6 +492,12 @@ bool TQVCollaboration::ShowWhileOutForHistory(int aHIKey)
 
 QString TQVCollaboration::NotAvailableText()
 {
+  const TQVCollaboration *current = Current();
+  if (current && current->Mode() == cmNone && current->WantedMode() == cmGW &&
+      !TQVMailSystems::GroupWiseAvailable())
+    return tr("This database works with GroupWise, but no post office is set up for you on this computer, so "
+              "tasks, appointments, call backs and e-mail cannot be sent.  Please ask your Quorvane Administrator "
+              "where the post office is.");
   return tr("Tasks, appointments, call backs and e-mail through the mail system are not available in this version "
             "of Quorvane.");
 }

@@ -248,14 +248,15 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
-  // The options dialog offers what the open database's mail system allows.
+  // The options dialog offers what the open database's mail system allows,
+  // also while that mail system cannot be reached.
   QVOptionsHooks().GroupWiseMode = [] {
     const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->Mode() == cmGW;
+    return c && c->WantedMode() == cmGW;
   };
   QVOptionsHooks().OutlookMode = [] {
     const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->Mode() == cmOL;
+    return c && c->WantedMode() == cmOL;
   };
   // Remote copies and the list of databases.
   SetSyncWindows(QVSyncWindows());

@@ -204,7 +204,7 @@ void TfrmMMailerMain::ReadSettings()
 bool TfrmMMailerMain::CheckSettings()
 {
   const TQVCollaboration *collaboration = TQVCollaboration::Current();
-  const TQVCollaborationMode mode = collaboration ? collaboration->Mode() : cmNone;
+  const TQVCollaborationMode mode = collaboration ? collaboration->WantedMode() : cmNone;
   // Only a GroupWise database sends through GroupWise, whatever session
   // happens to be open.
   if (fSettings.SendThroughGW && mode != cmGW) {
