@@ -241,6 +241,8 @@ void recordOutlookEvent(TQVDBDataFiller *aFiller, TOLApiItem &aItem, int aNAKey,
   history.HistNote()->SetNote(event.BodyText());
   history.SetCreator(QVCreatorName());
   history.SetHistType(TQVHistType(aHistType));
+  // The item, so that the entry opens it.
+  history.SetMsgInfo(event.ExtId());
   if (!aFiller->SaveItem(&oppEvent) || !aFiller->SaveItem(&history))
     QVMessageDlg(TQVCollaboration::tr("The opportunity's event could not be saved: ") +
                      (oppEvent.ExecError().isEmpty() ? history.ExecError() : oppEvent.ExecError()),
