@@ -210,6 +210,19 @@ bool TSendEmailCore::Send(const QString &aSubject, const QString &aBodyText, con
   if (!MsgObj.SendCIMMessage(recips))
     return false;
   fSentCalled = true;
+  WaitingInOutbox.clear();
+  try {
+    if (MsgObj.MailObject && MsgObj.MailObject->Item().Undelivered) {
+      const TGWApiStorePtr store = MsgObj.MailObject->Account()->Store();
+      // Named as the user wrote them, without the gateway's prefix.
+      for (const QString &address : store->PostOffice->UndeliveredAddresses(MsgObj.MessageId))
+        WaitingInOutbox << (address.startsWith(store->INetPrefix, Qt::CaseInsensitive)
+                                ? address.mid(store->INetPrefix.size())
+                                : address);
+    }
+  } catch (const TQVMailError &) {
+    // The mail went; only the list of what waits could not be read.
+  }
   CreateHistories(aSubject, aBodyText, rtf);
   return true;
 }

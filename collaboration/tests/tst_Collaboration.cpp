@@ -1584,6 +1584,24 @@ TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEvery
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 0);
 }
 
+TEST_P(CollaborationMail, MailToAnOutsideAddressWaitsInTheOutboxAndSaysSo)
+{
+  // No prefix set by the user: the login takes outside addresses all the same.
+  TQVRegRdr().SetINetMailSetting(QString());
+  LogIn(QStringLiteral("alice"));
+  TSendEmailCore send(Filler());
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("alice.patel@fernhill.example");
+  outside.DisplayName = QStringLiteral("Alice Patel");
+  send.RecipList << outside;
+  ASSERT_TRUE(send.Send(QStringLiteral("Offer"), QStringLiteral("Body"), QString()))
+      << (send.MsgObj.RecipError.isEmpty() ? std::string() : send.MsgObj.RecipError.first().Text.toStdString());
+  EXPECT_TRUE(send.MsgObj.RecipError.isEmpty());
+  EXPECT_EQ(send.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+}
+
 TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
 {
   MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
