@@ -1142,6 +1142,18 @@ TEST_P(CollaborationSchedule, OnlyTheSendersCloseStoresAReceivedItemAndHostileCo
   EXPECT_EQ(Value(QStringLiteral("SELECT EV_TASKCOMPLETED FROM QV_EVENT WHERE EV_KEY = ") + ownKey),
             QStringLiteral("1"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_TASKCOMPLETED <> 0")), 1);
+
+  // The copy that came back to his own inbox is his too; closing it keeps
+  // the event on the item it was made for.
+  std::shared_ptr<TQVTask> back;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.BoxType == mboxIncoming && r.Item.Sender.compare(QLatin1String("bob"), Qt::CaseInsensitive) == 0 &&
+        r.Item.Subject == v.Subject)
+      back = Collaboration->GetQVTaskFromMsgID(r.Item.MessageId);
+  ASSERT_TRUE(back);
+  ASSERT_NE(back->GwMsgId, own->GwMsgId);
+  EXPECT_TRUE(TQVScheduleEvent::CloseReceived(Filler(), back, false, error)) << error.toStdString();
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT WHERE EV_KEY = ") + ownKey), own->GwMsgId);
 }
 
 TEST_P(CollaborationSchedule, AnOpportunityItemKeepsItsRowWithTheOpportunity)
