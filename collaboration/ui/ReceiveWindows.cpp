@@ -185,24 +185,24 @@ void TfrmReceiveEvent::ViewContact()
 
 void TfrmReceiveEvent::Accept()
 {
-  QString error;
-  if (fTask && !TEvents::AcceptEvent(fTask->GwMsgId, &error)) {
-    // The window stays, so that the answer can be given again.
-    QVMessageDlg(tr("The item could not be accepted: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
-    return;
-  }
-  if (!error.isEmpty())
-    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
-  close();
+  answer(true);
 }
 
 void TfrmReceiveEvent::Decline()
 {
+  answer(false);
+}
+
+void TfrmReceiveEvent::answer(bool aAccept)
+{
   QString error;
-  if (fTask && !TEvents::DeclineEvent(fTask->GwMsgId, &error)) {
-    QVMessageDlg(tr("The item could not be declined: %1").arg(error), TQVMsgDlgType::mtError, {mrOk});
+  if (fTask && !(aAccept ? TEvents::AcceptEvent(fTask->GwMsgId, &error) : TEvents::DeclineEvent(fTask->GwMsgId, &error))) {
+    // The window stays, so that the answer can be given again.
+    QVMessageDlg((aAccept ? tr("The item could not be accepted: %1") : tr("The item could not be declined: %1")).arg(error),
+                 TQVMsgDlgType::mtError, {mrOk});
     return;
   }
+  // Answered; only telling the sender failed.
   if (!error.isEmpty())
     QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
   close();

@@ -216,6 +216,9 @@ public:
   // Sends a draft; answers the sent copy. Raises when a recipient does not
   // resolve (nothing is then delivered).
   TGWApiMessagePtr Send();
+  // Sends a draft made for this one sending; a draft that cannot go is
+  // deleted rather than left waiting, and the error raised again.
+  TGWApiMessagePtr SendOrDiscard();
   void Delete();
   // Reads the item again from the post office.
   void Refresh();

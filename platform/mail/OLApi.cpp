@@ -160,17 +160,7 @@ void TOLApiItem::Send()
     throw TQVMailError(QStringLiteral("The item has no recipients."));
   Save();
   TGWApiMessage own(fAccount, fItem);
-  TGWApiMessagePtr copy = own.Clone();
-  try {
-    copy->Send();
-  } catch (const TQVMailError &) {
-    // The copy that could not go would otherwise wait as a stray draft.
-    try {
-      copy->Delete();
-    } catch (const TQVMailError &) {
-    }
-    throw;
-  }
+  own.Clone()->SendOrDiscard();
 }
 
 bool TOLApiItem::Display(bool aModal)
