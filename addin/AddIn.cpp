@@ -262,15 +262,18 @@ void TqvAddIn::ImportSelection(TAddinExplorer &aExplorer, int aForContacts)
     fUI.ShowError(NoEmailSelected);
     return;
   }
+  bool prepared = false;
   try {
     if (fMainProgram.ConnectMainProgram(true) == mpsRunning) {
       TQVZEBObject &zeb = fMainProgram.RequireZEB();
       zeb.c_PrepareForSingleEmail(aForContacts, int(selection.size()));
+      prepared = true;
       for (const TOLApiItemPtr &item : selection)
         if (!handOver(*item))
           break;
       // A batch left open would keep the main program from taking the next
       // one, so it is closed also after a stop.
+      prepared = false;
       zeb.c_FinalizeSingleEmail();
     }
   } catch (const EQVAutomationError &) {
@@ -278,7 +281,20 @@ void TqvAddIn::ImportSelection(TAddinExplorer &aExplorer, int aForContacts)
   } catch (const TQVMailError &) {
     fUI.ShowError(ImportFailed);
   }
+  if (prepared)
+    closeBatch();
   fMainProgram.ReleaseZEB();
+}
+
+void TqvAddIn::closeBatch()
+{
+  // After a failed call the batch is still open in the main program; what
+  // was handed over is filed, and the next batch can begin.
+  try {
+    fMainProgram.RequireZEB().c_FinalizeSingleEmail();
+  } catch (const EQVAutomationError &) {
+    // The main program is gone; its batch went with it.
+  }
 }
 
 void TqvAddIn::ItemSend(TOLApiItem &aItem)
@@ -295,11 +311,14 @@ void TqvAddIn::ItemSend(TOLApiItem &aItem)
     file = fUI.AskMessageDialog(AskSentMail);
   if (!file)
     return;
+  bool prepared = false;
   try {
     if (fMainProgram.ConnectMainProgram(false) == mpsRunning) {
       TQVZEBObject &zeb = fMainProgram.RequireZEB();
       zeb.c_PrepareForSingleEmail(1, 1);
+      prepared = true;
       handOver(aItem);
+      prepared = false;
       zeb.c_FinalizeSingleEmail();
       markAfterSend();
     }
@@ -308,6 +327,8 @@ void TqvAddIn::ItemSend(TOLApiItem &aItem)
   } catch (const TQVMailError &e) {
     fUI.ShowError(ImportFailed + QStringLiteral(": ") + e.Text());
   }
+  if (prepared)
+    closeBatch();
   fMainProgram.ReleaseZEB();
 }
 

@@ -112,6 +112,8 @@ private:
   void buildMenu(TAddinExplorer &aExplorer);
   // false when the batch must stop (full folder).
   bool handOver(TOLApiItem &aItem);
+  // Ends the batch the main program holds open after a call failed.
+  void closeBatch();
   void markAfterSend();
   bool connectDatamod(const TQVAddinDBLogin &aLogin, QString &aError);
 

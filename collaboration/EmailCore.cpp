@@ -210,12 +210,26 @@ bool TSendEmailCore::Send(const QString &aSubject, const QString &aBodyText, con
   if (!MsgObj.SendCIMMessage(recips))
     return false;
   fSentCalled = true;
+  WaitingInOutbox.clear();
+  try {
+    if (MsgObj.MailObject && MsgObj.MailObject->Item().Undelivered) {
+      const TGWApiStorePtr store = MsgObj.MailObject->Account()->Store();
+      // Named as the user wrote them, without the gateway's prefix.
+      for (const QString &address : store->PostOffice->UndeliveredAddresses(MsgObj.MessageId))
+        WaitingInOutbox << (address.startsWith(store->INetPrefix, Qt::CaseInsensitive)
+                                ? address.mid(store->INetPrefix.size())
+                                : address);
+    }
+  } catch (const TQVMailError &) {
+    // The mail went; only the list of what waits could not be read.
+  }
   CreateHistories(aSubject, aBodyText, rtf);
   return true;
 }
 
 int TSendEmailCore::CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody)
 {
+  HistoryProblems.clear();
   if (!fFiller)
     return 0;
   // Only contacts own histories: outside addresses (-10), groups and
@@ -235,21 +249,32 @@ int TSendEmailCore::CreateHistories(const QString &aSubject, const QString &aBod
     aHistory.SetSubject(aSubject);
     aHistory.HistNote()->SetNote(aNote);
   };
+  // Refusals went to the security log and failed statements to the SQL
+  // log; the user hears of both here.
+  const auto forContacts = [&](TQVHistory &aHistory) {
+    int refused = 0;
+    const int saved = keys.isEmpty() ? 0 : TCU::CreateHistoryEvent(fFiller, keys, &aHistory, &refused);
+    if (refused > 0)
+      HistoryProblems << tr("The history of %1 of %2 contacts could not be written (no right to modify the contact, "
+                            "or the database refused it).")
+                             .arg(refused)
+                             .arg(keys.size());
+    return saved;
+  };
   if (fRRFKey < 0) {
-    if (keys.isEmpty())
-      return 0;
     TQVHistory history;
     fill(history, aRtfBody);
-    return TCU::CreateHistoryEvent(fFiller, keys, &history);
+    return forContacts(history);
   }
   TQVOppHistory opp;
   fill(opp, aBodyText);
   opp.SetOwnerDBKey(fRRFKey);
   opp.SetModified(true);
   opp.HistNote()->SetModified(true);
-  fFiller->SaveItem(&opp);
+  if (!fFiller->SaveItem(&opp))
+    HistoryProblems << tr("The opportunity's history could not be written: %1").arg(opp.ExecError());
   // The contacts' copies go through the same rights test as any history.
-  return TCU::CreateHistoryEvent(fFiller, keys, &opp);
+  return forContacts(opp);
 }
 
 // --------------------------------------------------------------- receive

@@ -81,10 +81,15 @@ public:
   // files nothing.
   bool Send(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody);
   bool SentCalled() const { return fSentCalled; }
+  // The outside addresses of the mail last sent: the post office has no
+  // gateway, so they wait in the outbox.
+  QStringList WaitingInOutbox;
 
   // The e-mail-sent histories of a sent mail: for the opportunity, or for
   // each recipient contact; gives how many contact histories were saved.
+  // What could not be written is in HistoryProblems, one line each.
   int CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody);
+  QStringList HistoryProblems;
 
 private:
   TQVDBDataFiller *fFiller;

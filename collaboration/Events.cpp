@@ -241,36 +241,65 @@ void TEvents::FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent)
     aEvent.SetTaskCompleted(aTask.Completed());
 }
 
-bool TEvents::AcceptEvent(const QString &aMsgId)
+namespace {
+
+// The sender hears the answer; an answer that cannot go is named, but the
+// item is answered all the same.
+void tellSender(TGWApiMessage &aMessage, bool aAccepted, QString *aError)
 {
-  TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
-  if (!message)
-    return false;
   try {
-    message->Accept();
-    message->Refresh();
-    return true;
-  } catch (const TQVMailError &) {
-    return false;
+    aMessage.SendResponse(aAccepted);
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = TEvents::tr("The sender could not be told: %1").arg(e.Text());
   }
 }
 
-bool TEvents::DeclineEvent(const QString &aMsgId)
+} // namespace
+
+bool TEvents::AcceptEvent(const QString &aMsgId, QString *aError)
 {
   TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
-  if (!message)
+  if (!message) {
+    if (aError)
+      *aError = tr("The item is no longer in your mailbox.");
     return false;
+  }
+  try {
+    message->Accept();
+    message->Refresh();
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = e.Text();
+    return false;
+  }
+  tellSender(*message, true, aError);
+  return true;
+}
+
+bool TEvents::DeclineEvent(const QString &aMsgId, QString *aError)
+{
+  TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
+  if (!message) {
+    if (aError)
+      *aError = tr("The item is no longer in your mailbox.");
+    return false;
+  }
   try {
     const TQVMailItem &item = message->Item();
     // A declined item leaves the mailbox, so there is nothing to read again.
-    if (item.OnCalendar && !item.Accepted)
-      message->Decline();
-    else
+    if (!item.OnCalendar || item.Accepted) {
       message->Refresh();
-    return true;
-  } catch (const TQVMailError &) {
+      return true;
+    }
+    message->Decline();
+  } catch (const TQVMailError &e) {
+    if (aError)
+      *aError = e.Text();
     return false;
   }
+  tellSender(*message, false, aError);
+  return true;
 }
 
 bool TEvents::UpdateContactEvents(TQVCollaboration *aCollaboration, TQVEventList *aEvents)

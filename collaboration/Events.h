@@ -82,10 +82,10 @@ public:
 
   // Copies a task object into an existing event.
   static void FillQVEventsFromQVTask(const TQVTask &aTask, TQVEvent &aEvent);
-  static bool AcceptEvent(const QString &aMsgId);
+  static bool AcceptEvent(const QString &aMsgId, QString *aError = nullptr);
   // Declines an item on the calendar not yet accepted; an accepted one is
   // left as it is.
-  static bool DeclineEvent(const QString &aMsgId);
+  static bool DeclineEvent(const QString &aMsgId, QString *aError = nullptr);
   // Checks the current user's events of the list against the post office
   // and saves the list. Only items the post office says are gone are
   // offered for removal; a lookup that fails stops with its reason and

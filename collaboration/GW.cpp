@@ -1,5 +1,6 @@
 #include "GW.h"
 
+#include "QVRegRdr.h"
 #include "WinUtils.h"
 
 #include <memory>
@@ -83,6 +84,10 @@ bool login(bool aAsk, QString &aEmailAddress, QString &aDisplayName)
     if (gAccess.Location.IsEmpty() || (!aAsk && (gAccess.Login.isEmpty() || gAccess.Password.isEmpty())))
       return false;
     gSession = std::make_unique<TGWApiSession>(gAccess.Location, aAsk ? QVPostOfficePrompt() : nullptr);
+    // Outside addresses are taken in the form the user's setting names,
+    // so that mail to them waits in the outbox rather than being refused.
+    const QString prefix = TQVRegRdr().INetMailSetting().trimmed();
+    gSession->SetINetPrefix(prefix.isEmpty() ? QStringLiteral("SMTP:") : prefix);
     try {
       if (aAsk)
         gSession->LoginOrAsk(gAccess.Login, gAccess.Password);

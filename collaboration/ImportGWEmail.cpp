@@ -114,12 +114,6 @@ bool batchGroupWanted(TQVDBDataFiller *aFiller)
 
 } // namespace
 
-TOLEmailQueue &OLEmailQueue()
-{
-  static TOLEmailQueue queue;
-  return queue;
-}
-
 TQVEmailImportOptions &EmailImportOptions()
 {
   static TQVEmailImportOptions options;
@@ -869,7 +863,7 @@ TQVEmailImport *TQVEmailImport::OLBatch()
 void TQVEmailImport::BeginOLBatch(int aEmailCount)
 {
   fEmailCount = aEmailCount;
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   q.WritePos = 0;
   q.Remaining = 0;
   fImportedList.clear();
@@ -979,7 +973,7 @@ void TQVEmailImport::queueOLEmail(const TOLEMail &aEmail)
                          aEmail.OLSubject;
     return;
   }
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   // The queue never grows: what does not fit waits for the next round.
   if (q.WritePos < QVOLEmailQueueSize)
     q.Items[q.WritePos++] = aEmail;
@@ -1032,7 +1026,7 @@ void TQVEmailImport::FinalizeOLBatch()
     fView->AutoRunFinished();
   offerErrorLog();
   fEmailIndex = 0;
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   // What waits is what was queued, whatever the add-in announced.
   q.Remaining = q.WritePos;
   showClosingLists({});
@@ -1056,7 +1050,7 @@ void TQVEmailImport::FinalizeOLBatch()
 
 void TQVEmailImport::showOLEmail(int aIndex)
 {
-  const TOLEmailQueue &q = OLEmailQueue();
+  const TOLEmailQueue &q = fQueue;
   if (aIndex < 0 || aIndex >= q.Remaining)
     return;
   const TOLEMail &e = q.Items[aIndex];
@@ -1081,7 +1075,7 @@ bool TQVEmailImport::nextRound()
 {
   if (fOverflow.isEmpty())
     return false;
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   q.WritePos = 0;
   while (q.WritePos < QVOLEmailQueueSize && !fOverflow.isEmpty())
     q.Items[q.WritePos++] = fOverflow.takeFirst();
@@ -1092,7 +1086,7 @@ bool TQVEmailImport::nextRound()
 
 void TQVEmailImport::SaveOLEmail(bool aSaveAll)
 {
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   fSaveAll = aSaveAll;
   const bool opp = fEIMode == eiOLManualOppsContacts;
   if (fCompleted || q.Remaining == 0) {
@@ -1163,7 +1157,7 @@ void TQVEmailImport::SaveOLEmail(bool aSaveAll)
 
 void TQVEmailImport::SkipOLEmail()
 {
-  TOLEmailQueue &q = OLEmailQueue();
+  TOLEmailQueue &q = fQueue;
   if (fEmailIndex + 1 >= q.Remaining) {
     if (nextRound()) {
       showOLEmail(0);
@@ -1329,6 +1323,7 @@ void QVCloseOLBatch(TQVEmailImport *aBatch)
     }
   if (openBatch().get() == aBatch)
     openBatch().reset();
-  if (QVEmailImportWindows().SetDatabaseCommandsEnabled)
+  // Another batch's window still works on the open database.
+  if (kept.empty() && !openBatch() && QVEmailImportWindows().SetDatabaseCommandsEnabled)
     QVEmailImportWindows().SetDatabaseCommandsEnabled(true);
 }

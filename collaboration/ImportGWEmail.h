@@ -45,7 +45,9 @@ struct TOLEMail
 };
 
 // The e-mails of one manual batch waiting for the user: a fixed queue of
-// 100 with its write position and the number left to work through.
+// 100 with its write position and the number left to work through. Each
+// batch keeps its own until its window closes, so that a batch arriving
+// while an earlier one is still being filed by hand leaves it alone.
 constexpr int QVOLEmailQueueSize = 100;
 struct TOLEmailQueue
 {
@@ -53,7 +55,6 @@ struct TOLEmailQueue
   int WritePos = 0;
   int Remaining = 0;
 };
-TOLEmailQueue &OLEmailQueue();
 
 // The import options of the user's settings. A missing value reads as
 // its default: the modes 0 (automatic), the creation question 1, so that
@@ -219,6 +220,7 @@ public:
   void SkipOLEmail();
   bool Completed() const { return fCompleted; }
   int EmailIndex() const { return fEmailIndex; }
+  const TOLEmailQueue &Queue() const { return fQueue; }
   // E-mails that did not fit the queue, for the next round.
   int Waiting() const { return int(fOverflow.size()); }
   QList<TQVTargetContact> DefaultTargets(const QStringList &aNames, const QStringList &aEmails);
@@ -274,6 +276,7 @@ private:
   int fHandled = 0; // e-mails handed over in this batch
   bool fSaveAll = false;
   bool fCompleted = false;
+  TOLEmailQueue fQueue;
   QList<TOLEMail> fOverflow;
   QString fLastErrorLogFile;
   std::unique_ptr<TQVMailboxSnapshot> fMailboxes;

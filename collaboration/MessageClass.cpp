@@ -96,7 +96,12 @@ TQVDBDataFiller *TMessageClass::dataFiller() const
 QString TMessageClass::inetPrefix() const
 {
   TQVRegRdr regRdr;
-  return regRdr.INetMailSetting();
+  const QString setting = regRdr.INetMailSetting();
+  // Without a setting of the user's, the one the session takes outside
+  // addresses by.
+  if (setting.trimmed().isEmpty() && MailObject)
+    return MailObject->Account()->Store()->INetPrefix;
+  return setting;
 }
 
 bool TMessageClass::CreateMessage()

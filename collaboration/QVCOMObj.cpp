@@ -172,7 +172,9 @@ void TZEB::c_AddSingleEmail(int aIncoming, const QString &aNameList, const QStri
                             const QString &aSubject, const QString &aBody, const QString &aEntryID,
                             const QString &aSendDate, const QString &aAttachmentNameList)
 {
-  if (!callerAllowed() || refusedIn(cmGW))
+  // The add-in's batches are taken in GroupWise mode too: its e-mails come
+  // as text and need no mail-system session of that mode.
+  if (!callerAllowed())
     return;
   TOLEMail email;
   email.OLIncoming = aIncoming != 0;
@@ -190,10 +192,12 @@ void TZEB::c_AddSingleEmail(int aIncoming, const QString &aNameList, const QStri
 
 void TZEB::c_PrepareForSingleEmail(int aForContacts, int aEmailCount)
 {
-  if (!callerAllowed() || refusedIn(cmGW))
+  if (!callerAllowed())
     return;
   const TQVCollaboration *collaboration = TQVCollaboration::Current();
-  ReadEmailImportOptions(collaboration ? collaboration->Mode() : cmNone);
+  const TQVCollaborationMode collaborationMode = collaboration ? collaboration->Mode() : cmNone;
+  // A GroupWise database files the add-in's batch by the add-in's options.
+  ReadEmailImportOptions(collaborationMode == cmGW ? cmOL : collaborationMode);
   const TQVEmailImportOptions &o = EmailImportOptions();
   const int value = aForContacts > 0 ? o.OLAddContacts : o.OLAddOpportunities;
   if (value != 0 && value != 1)
@@ -205,7 +209,7 @@ void TZEB::c_PrepareForSingleEmail(int aForContacts, int aEmailCount)
 
 void TZEB::c_FinalizeSingleEmail()
 {
-  if (!callerAllowed() || refusedIn(cmGW))
+  if (!callerAllowed())
     return;
   FinalizeOLEmailImport();
 }

@@ -60,7 +60,7 @@ TDateTime olDate(const QDateTime &aValue)
 
 TQVCollaboration::TQVCollaboration(TQVCollaborationMode aMode, TQVOutlookApp *aOutlookApp,
                                    TQVDBDataFiller *aDataFiller)
-    : fMode(aMode), fOutlookApp(aOutlookApp), fDataFiller(aDataFiller)
+    : fMode(aMode), fWantedMode(aMode), fOutlookApp(aOutlookApp), fDataFiller(aDataFiller)
 {
   gCurrent = this;
 }
@@ -241,6 +241,8 @@ void recordOutlookEvent(TQVDBDataFiller *aFiller, TOLApiItem &aItem, int aNAKey,
   history.HistNote()->SetNote(event.BodyText());
   history.SetCreator(QVCreatorName());
   history.SetHistType(TQVHistType(aHistType));
+  // The item, so that the entry opens it.
+  history.SetMsgInfo(event.ExtId());
   if (!aFiller->SaveItem(&oppEvent) || !aFiller->SaveItem(&history))
     QVMessageDlg(TQVCollaboration::tr("The opportunity's event could not be saved: ") +
                      (oppEvent.ExecError().isEmpty() ? history.ExecError() : oppEvent.ExecError()),
@@ -492,6 +494,12 @@ bool TQVCollaboration::ShowWhileOutForHistory(int aHIKey)
 
 QString TQVCollaboration::NotAvailableText()
 {
+  const TQVCollaboration *current = Current();
+  if (current && current->Mode() == cmNone && current->WantedMode() == cmGW &&
+      !TQVMailSystems::GroupWiseAvailable())
+    return tr("This database works with GroupWise, but no post office is set up for you on this computer, so "
+              "tasks, appointments, call backs and e-mail cannot be sent.  Please ask your Quorvane Administrator "
+              "where the post office is.");
   return tr("Tasks, appointments, call backs and e-mail through the mail system are not available in this version "
             "of Quorvane.");
 }

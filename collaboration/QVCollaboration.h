@@ -120,6 +120,10 @@ public:
   static TQVCollaboration *Current();
 
   TQVCollaborationMode Mode() const { return fMode; }
+  // The mode the database asks for, where the program works in another
+  // one because that mail system cannot be reached here.
+  void SetWantedMode(TQVCollaborationMode aMode) { fWantedMode = aMode; }
+  TQVCollaborationMode WantedMode() const { return fWantedMode; }
   TQVOutlookApp *OutlookApp() const { return fOutlookApp; }
   TQVDBDataFiller *DataFiller() const { return fDataFiller; }
 
@@ -151,6 +155,9 @@ public:
   bool Note(int aNAKey);
   bool WhileOut(int aNAKey);
 
+  // Why a mail-system command does nothing: a GroupWise database without
+  // a post office set up here says so, rather than that the feature is
+  // missing.
   static QString NotAvailableText();
 
   // The calendar, and the mail-system items behind stored records: an
@@ -180,6 +187,7 @@ private:
               int aNAKey, int aOOKey);
 
   TQVCollaborationMode fMode;
+  TQVCollaborationMode fWantedMode;
   TQVOutlookApp *fOutlookApp;
   TQVDBDataFiller *fDataFiller;
   std::unique_ptr<TOL> fOL;

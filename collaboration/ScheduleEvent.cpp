@@ -212,7 +212,13 @@ bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormVal
     values.OOKey = ooKey;
     FillTask(values, *aTask);
   }
+  // The event keeps the item it was made for: closing the copy that came
+  // back to the sender must not point it at that copy, whose deletion would
+  // then read as the event's item being gone.
+  const QString itemId = isNew ? QString() : event->ExtId();
   TEvents::FillQVEventsFromQVTask(*aTask, *event);
+  if (!itemId.isEmpty())
+    event->SetExtId(itemId);
   event->SetCreator(QVCreatorName());
   if (opp)
     event->SetOwnerDBKey(ooKey);

@@ -176,6 +176,11 @@ TEST_F(AddinTest, AnErrorOfTheMainProgramDuringABatchIsShown)
   addin.ImportSelection(*explorer, 1);
   EXPECT_EQ(UI.Errors, QStringList{QStringLiteral("An error has occurred importing the selected email into Quorvane")});
   EXPECT_EQ(ZEB.Calls()[0].Args, (QVariantList{1, 1}));
+  // The batch the main program opened is ended, so that the next one can
+  // begin.
+  EXPECT_EQ(ZEB.Methods(), (QStringList{"c_PrepareForSingleEmail", "c_AddSingleEmail", "c_FinalizeSingleEmail"}))
+      << ZEB.Methods().join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(addin.MainProgram().ZEB(), nullptr);
 }
 
 TEST_F(AddinTest, AFullFolderStopsTheBatchWithItsMessageAndStillClosesIt)

@@ -248,6 +248,16 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
+  // The options dialog offers what the open database's mail system allows,
+  // also while that mail system cannot be reached.
+  QVOptionsHooks().GroupWiseMode = [] {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmGW;
+  };
+  QVOptionsHooks().OutlookMode = [] {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmOL;
+  };
   // Remote copies and the list of databases.
   SetSyncWindows(QVSyncWindows());
   // The address-book and contact-folder windows of "Address Book Add / Update".
@@ -278,6 +288,8 @@ TQVProgramServices::~TQVProgramServices()
   if (TQVTapi::Instance() == f->Tapi.get())
     TQVTapi::SetInstance(nullptr);
   QVOptionsHooks().SelectTapiDevice = nullptr;
+  QVOptionsHooks().GroupWiseMode = nullptr;
+  QVOptionsHooks().OutlookMode = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});

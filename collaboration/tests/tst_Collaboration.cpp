@@ -514,6 +514,60 @@ TEST_P(CollaborationOutlook, ASavedTaskRecordsTheEventAndTheOpportunitysCopy)
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
+// Stands for the user assigning in Outlook's item window: names the
+// assignee and sends.
+class TAssigningItemWindow : public TOLDisplay
+{
+public:
+  QString Error;
+  bool DisplayItem(TOLApiItem &aItem, bool) override
+  {
+    aItem.SetSubject(QStringLiteral("Prepare the quote"));
+    aItem.SetStart(QDateTime(QDate(2026, 6, 1), QTime(0, 0)));
+    aItem.SetDueDate(QDateTime(QDate(2026, 6, 3), QTime(0, 0)));
+    aItem.SetTo(QStringLiteral("bob"));
+    try {
+      aItem.Send();
+    } catch (const TQVMailError &e) {
+      Error = e.Text();
+    }
+    return true;
+  }
+  bool DisplayFolder(TOLApiFolder &) override { return true; }
+};
+
+TEST_P(CollaborationOutlook, AnAssignedTaskReachesTheAssigneeWhoseAnswerReachesTheSender)
+{
+  TAssigningItemWindow window;
+  TOLApiApplication::SetDisplay(&window);
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
+  EXPECT_TRUE(Collaboration->AssignTask(5, -1));
+  EXPECT_TRUE(window.Error.isEmpty()) << window.Error.toStdString();
+  ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
+  TOLApiApplication::SetDisplay(nullptr);
+
+  // Bob's mailbox has it, as an assigned task from Alice.
+  TQVMailItem received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Prepare the quote"))
+      received = r.Item;
+  ASSERT_FALSE(received.MessageId.isEmpty());
+  EXPECT_EQ(received.BoxType, int(mboxIncoming));
+  EXPECT_EQ(received.Sender.toLower(), QStringLiteral("alice"));
+  EXPECT_TRUE(TOLApiItem::IsAssigned(received));
+
+  LogIn(QStringLiteral("bob"));
+  TGWApiMessagePtr task = TGW::GetGWMessage(received.MessageId);
+  ASSERT_TRUE(task);
+  task->Accept();
+  task->SendResponse(true);
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject;
+  EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
+}
+
 TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOption)
 {
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
@@ -629,6 +683,15 @@ TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsCont
       << error.toStdString();
   EXPECT_TRUE(item.Accepted);
   EXPECT_FALSE(PO->LoadItem(QStringLiteral("bob"), bobs.value(QStringLiteral("Meeting 1")), item, error));
+  // Alice hears each answer once: the second decline of the accepted item
+  // changed nothing and says nothing.
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject + QStringLiteral(" | ") + r.Item.PlainText;
+  answers.sort();
+  EXPECT_EQ(answers, (QStringList{QStringLiteral("Accepted: Meeting 0 | Bob Example accepted \"Meeting 0\"."),
+                                  QStringLiteral("Declined: Meeting 1 | Bob Example declined \"Meeting 1\".")}));
 
   int current = -1;
   std::unique_ptr<TQVContactData> contact;
@@ -1079,6 +1142,18 @@ TEST_P(CollaborationSchedule, OnlyTheSendersCloseStoresAReceivedItemAndHostileCo
   EXPECT_EQ(Value(QStringLiteral("SELECT EV_TASKCOMPLETED FROM QV_EVENT WHERE EV_KEY = ") + ownKey),
             QStringLiteral("1"));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_TASKCOMPLETED <> 0")), 1);
+
+  // The copy that came back to his own inbox is his too; closing it keeps
+  // the event on the item it was made for.
+  std::shared_ptr<TQVTask> back;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.BoxType == mboxIncoming && r.Item.Sender.compare(QLatin1String("bob"), Qt::CaseInsensitive) == 0 &&
+        r.Item.Subject == v.Subject)
+      back = Collaboration->GetQVTaskFromMsgID(r.Item.MessageId);
+  ASSERT_TRUE(back);
+  ASSERT_NE(back->GwMsgId, own->GwMsgId);
+  EXPECT_TRUE(TQVScheduleEvent::CloseReceived(Filler(), back, false, error)) << error.toStdString();
+  EXPECT_EQ(Value(QStringLiteral("SELECT EV_EXT_ID FROM QV_EVENT WHERE EV_KEY = ") + ownKey), own->GwMsgId);
 }
 
 TEST_P(CollaborationSchedule, AnOpportunityItemKeepsItsRowWithTheOpportunity)
@@ -1521,6 +1596,24 @@ TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEvery
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 0);
 }
 
+TEST_P(CollaborationMail, MailToAnOutsideAddressWaitsInTheOutboxAndSaysSo)
+{
+  // No prefix set by the user: the login takes outside addresses all the same.
+  TQVRegRdr().SetINetMailSetting(QString());
+  LogIn(QStringLiteral("alice"));
+  TSendEmailCore send(Filler());
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("alice.patel@fernhill.example");
+  outside.DisplayName = QStringLiteral("Alice Patel");
+  send.RecipList << outside;
+  ASSERT_TRUE(send.Send(QStringLiteral("Offer"), QStringLiteral("Body"), QString()))
+      << (send.MsgObj.RecipError.isEmpty() ? std::string() : send.MsgObj.RecipError.first().Text.toStdString());
+  EXPECT_TRUE(send.MsgObj.RecipError.isEmpty());
+  EXPECT_EQ(send.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+}
+
 TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
 {
   MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
@@ -1548,6 +1641,30 @@ TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
             0);
   EXPECT_EQ(Value(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE, QV_OPPORTUNITY_HISTORY WHERE NO_KEY = OH_NO_KEY")),
             QStringLiteral("Plain"));
+}
+
+TEST_P(CollaborationMail, AHistoryThatCannotBeWrittenAfterSendingIsNamed)
+{
+  MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});
+  TSendEmailCore send(Filler());
+  send.fRRFKey = 7;
+  send.AddRecipsByKeys({QStringLiteral("5"), QStringLiteral("6")});
+  send.MsgObj.MessageId = QStringLiteral("sent-2");
+  QVTestExec(Con(), {QStringLiteral("DROP TABLE QV_OPPORTUNITY_HISTORY")});
+  EXPECT_EQ(send.CreateHistories(QStringLiteral("Offer"), QStringLiteral("Plain"), QString()), 2);
+  ASSERT_EQ(send.HistoryProblems.size(), 1);
+  EXPECT_TRUE(send.HistoryProblems[0].startsWith(QStringLiteral("The opportunity's history could not be written: ")))
+      << send.HistoryProblems[0].toStdString();
+  // The contacts' copies are kept apart from the opportunity's row.
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_MSGINFO = 'sent-2'")), 2);
+
+  // A contact history the database refuses is counted, not dropped silently.
+  send.fRRFKey = -1;
+  QVTestExec(Con(), {QStringLiteral("DROP TABLE QV_HISTORY")});
+  EXPECT_EQ(send.CreateHistories(QStringLiteral("Offer"), QStringLiteral("Plain"), QString()), 0);
+  ASSERT_EQ(send.HistoryProblems.size(), 1);
+  EXPECT_TRUE(send.HistoryProblems[0].startsWith(QStringLiteral("The history of 2 of 2 contacts could not be written")))
+      << send.HistoryProblems[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CollaborationMail, ::testing::ValuesIn(QVAllTestEngines()), QVTestEngineParamName());

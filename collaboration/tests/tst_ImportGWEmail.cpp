@@ -512,7 +512,7 @@ TEST_P(EmailImportTest, ManualOutlookBatchOverTheBus)
   call(QStringLiteral("c_FinalizeSingleEmail"), {});
   ASSERT_TRUE(ManualBatch);
   EXPECT_FALSE(TQVEmailImport::OLBatch());
-  EXPECT_EQ(OLEmailQueue().Remaining, 3);
+  EXPECT_EQ(ManualBatch->Queue().Remaining, 3);
 
   // Save All with no target asks for every e-mail left and files none.
   TRecordingView view;
@@ -550,7 +550,7 @@ TEST_P(EmailImportTest, AManualBatchBeyondTheQueueIsFiledInRoundsNoneLost)
   zeb.c_FinalizeSingleEmail();
   ASSERT_TRUE(ManualBatch);
   // The queue holds a round of 100; the other 50 wait.
-  EXPECT_EQ(OLEmailQueue().Remaining, 100);
+  EXPECT_EQ(ManualBatch->Queue().Remaining, 100);
   EXPECT_EQ(ManualBatch->Waiting(), 50);
   TRecordingView view;
   view.Picked = {{3, QStringLiteral("Bob Burns"), false}};
@@ -560,6 +560,52 @@ TEST_P(EmailImportTest, AManualBatchBeyondTheQueueIsFiledInRoundsNoneLost)
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = 3")), 150);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT HI_MSGINFO) FROM QV_HISTORY")), 150);
   EXPECT_TRUE(view.Shown.contains(QStringLiteral("Mail 149")));
+}
+
+TEST_P(EmailImportTest, OverlappingManualBatchesEachFileTheirOwnMail)
+{
+  Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Datamod->DataFiller());
+  QList<TQVEmailImport *> windows;
+  QList<bool> commands;
+  QVEmailImportWindows().ShowOLManualPage = [&](TQVEmailImport *aBatch) { windows << aBatch; };
+  QVEmailImportWindows().SetDatabaseCommandsEnabled = [&](bool aEnabled) { commands << aEnabled; };
+  const auto batch = [](const QList<TOLEMail> &aMails) {
+    PrepareOLEmailImport(eiOLManualContacts, int(aMails.size()));
+    for (const TOLEMail &m : aMails)
+      AddOLEmail(m);
+    return FinalizeOLEmailImport();
+  };
+  // The first batch's window is left open while the second one arrives.
+  ASSERT_TRUE(batch({OLMail(QStringLiteral("Bob 1"), QStringLiteral("b-1")),
+                     OLMail(QStringLiteral("Bob 2"), QStringLiteral("b-2"))}));
+  ASSERT_TRUE(batch({OLMail(QStringLiteral("Dave 1"), QStringLiteral("d-1"), true, QStringLiteral("Dave Dunn"),
+                            QStringLiteral("dave@example.test"))}));
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->Queue().Remaining, 2);
+  EXPECT_EQ(windows[1]->Queue().Remaining, 1);
+
+  TRecordingView bobView, daveView;
+  bobView.Picked = {{3, QStringLiteral("Bob Burns"), false}};
+  daveView.Picked = {{6, QStringLiteral("Dave Dunn"), false}};
+  windows[0]->SetView(&bobView);
+  windows[1]->SetView(&daveView);
+  windows[0]->SaveOLEmail(true);
+  EXPECT_TRUE(windows[0]->Completed());
+  EXPECT_EQ(bobView.Shown.filter(QStringLiteral("Dave")), QStringList());
+  EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = 3 AND HI_MSGINFO IN ('b-1', "
+                                 "'b-2')")),
+            QStringLiteral("2"));
+  EXPECT_EQ(Histories(), 2);
+  // Closing the first window leaves the database commands off while the
+  // second still files into the open database.
+  QVCloseOLBatch(windows[0]);
+  EXPECT_EQ(commands, (QList<bool>{false, false}));
+  windows[1]->SaveOLEmail(false);
+  EXPECT_TRUE(windows[1]->Completed());
+  EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = 6 AND HI_MSGINFO = 'd-1'")), 1);
+  EXPECT_EQ(Histories(), 3);
+  QVCloseOLBatch(windows[1]);
+  EXPECT_EQ(commands, (QList<bool>{false, false, true}));
 }
 
 TEST_P(EmailImportTest, TheRemainingCountIsWhatWasQueued)
@@ -579,7 +625,7 @@ TEST_P(EmailImportTest, TheRemainingCountIsWhatWasQueued)
                          QString(), QString());
   zeb.c_FinalizeSingleEmail();
   ASSERT_TRUE(ManualBatch);
-  EXPECT_EQ(OLEmailQueue().Remaining, 2);
+  EXPECT_EQ(ManualBatch->Queue().Remaining, 2);
   EXPECT_EQ(Prompts.Count(QStringLiteral("The following emails have already been imported: ")), 1);
   TRecordingView view;
   view.Picked = {{3, QStringLiteral("Bob Burns"), false}};

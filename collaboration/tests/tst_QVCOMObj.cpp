@@ -186,10 +186,21 @@ TEST_P(ZEBTest, ModesRefuseTheOtherMailSystemsCalls)
   EXPECT_EQ(r.ExitCode, 0) << r.Out.toStdString();
   EXPECT_EQ(Prompts.Texts.size(), 2) << Prompts.Texts.join(QStringLiteral(" | ")).toStdString();
 
-  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
   r = Call(QStringLiteral("c_FinalizeSingleEmail"), {});
   ASSERT_EQ(r.ExitCode, 0);
-  EXPECT_TRUE(Prompts.Texts.last().startsWith(QStringLiteral("The Quorvane database is set for GROUPWISE.")));
+  // A GroupWise database takes the add-in's batch as well: its e-mails
+  // come as text, and both programs read the one post office.
+  Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
+  const qsizetype told = Prompts.Texts.size();
+  r = Call(QStringLiteral("c_PrepareForSingleEmail"), {QStringLiteral("int32:1"), QStringLiteral("int32:1")});
+  ASSERT_EQ(r.ExitCode, 0);
+  EXPECT_TRUE(TQVEmailImport::OLBatch());
+  r = Call(QStringLiteral("c_FinalizeSingleEmail"), {});
+  ASSERT_EQ(r.ExitCode, 0);
+  EXPECT_FALSE(TQVEmailImport::OLBatch());
+  for (qsizetype i = told; i < Prompts.Texts.size(); ++i)
+    EXPECT_FALSE(Prompts.Texts[i].contains(QStringLiteral("The Quorvane database is set for")))
+        << Prompts.Texts[i].toStdString();
   // The liveness check and the close call simply succeed.
   EXPECT_EQ(Call(QStringLiteral("IsRunning"), {}).ExitCode, 0);
   EXPECT_EQ(Call(QStringLiteral("c_CloseQuorvane"), {}).ExitCode, 0);

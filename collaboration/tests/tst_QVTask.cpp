@@ -104,11 +104,16 @@ TEST_P(CollaborationTwoUsers, AnAssignedTaskReachesTheColleagueWithTheRealSender
   bool aliceCopy = false;
   for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("bob"))))
     EXPECT_TRUE(r.Item.Accepted);
+  QStringList answers;
   for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QStringLiteral("alice")))) {
-    aliceCopy = aliceCopy || r.Item.BoxType == mboxIncoming;
+    aliceCopy = aliceCopy || (r.Item.BoxType == mboxIncoming && r.Item.Subject == QLatin1String("Send the offer"));
+    if (r.Item.BoxType == mboxIncoming && r.Item.Subject.startsWith(QLatin1String("Accepted: ")))
+      answers << r.Item.Subject + QStringLiteral(" / ") + r.Item.FromText;
     EXPECT_FALSE(r.Item.Accepted);
   }
   EXPECT_TRUE(aliceCopy);
+  // The colleague's accept came back to the sender from the other program.
+  EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Send the offer / Bob Example")});
 }
 
 QV_INSTANTIATE_ENGINE_TEST(CollaborationTwoUsers);

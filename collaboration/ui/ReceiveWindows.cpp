@@ -185,15 +185,26 @@ void TfrmReceiveEvent::ViewContact()
 
 void TfrmReceiveEvent::Accept()
 {
-  if (fTask)
-    TEvents::AcceptEvent(fTask->GwMsgId);
-  close();
+  answer(true);
 }
 
 void TfrmReceiveEvent::Decline()
 {
-  if (fTask)
-    TEvents::DeclineEvent(fTask->GwMsgId);
+  answer(false);
+}
+
+void TfrmReceiveEvent::answer(bool aAccept)
+{
+  QString error;
+  if (fTask && !(aAccept ? TEvents::AcceptEvent(fTask->GwMsgId, &error) : TEvents::DeclineEvent(fTask->GwMsgId, &error))) {
+    // The window stays, so that the answer can be given again.
+    QVMessageDlg((aAccept ? tr("The item could not be accepted: %1") : tr("The item could not be declined: %1")).arg(error),
+                 TQVMsgDlgType::mtError, {mrOk});
+    return;
+  }
+  // Answered; only telling the sender failed.
+  if (!error.isEmpty())
+    QVMessageDlg(error, TQVMsgDlgType::mtWarning, {mrOk});
   close();
 }
 

@@ -56,6 +56,8 @@ protected:
 
 private:
   void build(const QString &aTitle);
+  // Accepts or declines; the window closes once the post office took it.
+  void answer(bool aAccept);
 };
 
 class TfrmReceiveTask : public TfrmReceiveEvent

@@ -224,6 +224,14 @@ bool TfrmSendEmail::DoSend()
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
+  if (!Core.WaitingInOutbox.isEmpty())
+    QVMessageDlg(tr("The post office has no gateway to the Internet, so the Email to %1 waits in your outbox.")
+                     .arg(Core.WaitingInOutbox.join(QStringLiteral(", "))),
+                 TQVMsgDlgType::mtInformation, {mrOk});
+  if (!Core.HistoryProblems.isEmpty())
+    QVMessageDlg(tr("The Email was sent, but it was not filed in full:") + QStringLiteral("\n\n") +
+                     Core.HistoryProblems.join(QLatin1Char('\n')),
+                 TQVMsgDlgType::mtWarning, {mrOk});
   close();
   return true;
 }

@@ -896,15 +896,25 @@ void TfrmContactOpp::OpenHistoryEntry()
   TQVOppHistory *h = opp && item ? opp->Histories()->OppHistoryByKey(item->text(0).toInt()) : nullptr;
   if (!h)
     return;
-  switch (h->HistType()) {
+  // A scheduled task or appointment is shown as a note, but opens its item.
+  const int stored = h->StoredHistType();
+  switch (stored == htAppointmentScheduled || stored == htTaskScheduled ? stored : int(h->HistType())) {
   case htNote:
     // The dialog applies the creator rule and saves the entry itself.
     OpenOppHistoryNote(*h);
     break;
   case htAppointmentScheduled:
-  case htTaskScheduled:
-    tellNotAvailable(tr("Open Event"));
+  case htTaskScheduled: {
+    // The entry names the mail system's item it was recorded for.
+    TQVCollaboration *c = QVMainState().Collaboration.get();
+    if (h->MsgInfo().isEmpty())
+      QVMessageDlg(tr("This entry was recorded without its item in the mail system; open the event from the "
+                      "opportunity's events."),
+                   TQVMsgDlgType::mtInformation, {mrOk});
+    else if (!c || !c->OpenEvent(h->MsgInfo()))
+      tellNotAvailable(tr("Open Event"));
     break;
+  }
   case htIncomingCall:
   case htOutgoingCall: {
     // The form changes subject and note of a call the user may change;
@@ -992,6 +1002,10 @@ void TfrmContactOpp::collaborate(const QString &aButton, const QString &aWhat)
   const int oo = opp->DBKey();
   TQVCollaboration *c = QVMainState().Collaboration.get();
   bool ran = false;
+  if (aButton == QLatin1String("sbtnOpenOrigEmail")) {
+    openOriginalEmail(c);
+    return;
+  }
   if (aButton == QLatin1String("sbtnSendEmail"))
     ran = TQVEmail::DoQVMailContact(na, false, oo);
   else if (c && aButton == QLatin1String("sbtnScheduleTask"))
@@ -1004,6 +1018,23 @@ void TfrmContactOpp::collaborate(const QString &aButton, const QString &aWhat)
     ran = c->AssignAppt(na, oo);
   if (!ran)
     tellNotAvailable(aWhat);
+}
+
+void TfrmContactOpp::openOriginalEmail(TQVCollaboration *aCollaboration)
+{
+  TQVOpp *opp = FocusedOpp();
+  QTreeWidgetItem *item = tlHistory->currentItem();
+  TQVOppHistory *h = opp && item ? opp->Histories()->OppHistoryByKey(item->text(0).toInt()) : nullptr;
+  if (!h || !fFiller || (h->HistType() != htEmailSent && h->HistType() != htEmailReceived))
+    return;
+  // As on the contact's history tab: the mail lies in its creator's mailbox.
+  if (TContactHistoryRules::CreatorIdentity(*fFiller) != h->Creator()) {
+    QVMessageDlg(tr("Email History can only be opened in GroupWise by its creator."), TQVMsgDlgType::mtInformation,
+                 {mrOk});
+    return;
+  }
+  if (!aCollaboration || !aCollaboration->OpenEmail(h->MsgInfo()))
+    QVMessageDlg(TQVCollaboration::NotAvailableText(), TQVMsgDlgType::mtInformation, {mrOk});
 }
 
 void TfrmContactOpp::tellNotAvailable(const QString &aWhat)

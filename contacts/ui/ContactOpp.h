@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class TQVCollaboration;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -173,6 +174,7 @@ private:
   void showNote();
   bool mayWrite() const;
   bool isOppRow(const QTreeWidgetItem *aItem) const;
+  void openOriginalEmail(TQVCollaboration *aCollaboration);
   void tellNotAvailable(const QString &aWhat);
   void collaborate(const QString &aButton, const QString &aWhat);
   void saveSettings();

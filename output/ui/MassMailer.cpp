@@ -5,6 +5,7 @@
 #include "DMUU.h"
 #include "EmailTemplates.h"
 #include "GW.h"
+#include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVEmailTemplate.h"
@@ -202,8 +203,11 @@ void TfrmMMailerMain::ReadSettings()
 
 bool TfrmMMailerMain::CheckSettings()
 {
-  if (fSettings.SendThroughGW && !TGW::LoggedIn()) {
-    // Without a GroupWise login the run goes over SMTP or not at all.
+  const TQVCollaboration *collaboration = TQVCollaboration::Current();
+  const TQVCollaborationMode mode = collaboration ? collaboration->WantedMode() : cmNone;
+  // Only a GroupWise database sends through GroupWise, whatever session
+  // happens to be open.
+  if (fSettings.SendThroughGW && mode != cmGW) {
     const int answer = QVMessageDlg(tr("The Mass Mailer configuration is not valid for the current "
                                        "collaboration mode.  Do you want to change your Mass Mailer settings?"),
                                     TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel});
@@ -213,6 +217,15 @@ bool TfrmMMailerMain::CheckSettings()
       ReadSettings();
     }
     return false;
+  }
+  if (fSettings.SendThroughGW && !TGW::LoggedIn()) {
+    QString address, name;
+    if (!TGW::LoginToGW(address, name)) {
+      QVMessageDlg(tr("The Mass Mailer sends through GroupWise, but you are not logged in to the post office.  "
+                      "Nothing was sent."),
+                   TQVMsgDlgType::mtWarning, {mrOk});
+      return false;
+    }
   }
   if (!fSettings.SendThroughGW && fSettings.Smtp.Host.trimmed().isEmpty()) {
     QVMessageDlg(tr("Mass Mailer SMTP settings are incomplete.  Please complete the SMTP server information."),

@@ -363,6 +363,19 @@ TGWApiMessagePtr TGWApiMessage::Send()
   return std::make_shared<TGWApiMessage>(fAccount, sent);
 }
 
+TGWApiMessagePtr TGWApiMessage::SendOrDiscard()
+{
+  try {
+    return Send();
+  } catch (const TQVMailError &) {
+    try {
+      Delete();
+    } catch (const TQVMailError &) {
+    }
+    throw;
+  }
+}
+
 void TGWApiMessage::Delete()
 {
   QString error;
@@ -393,6 +406,24 @@ void TGWApiMessage::Decline()
 void TGWApiMessage::MarkOpened()
 {
   Change([](TQVMailItem &i) { i.Opened = true; i.Read = true; });
+}
+
+void TGWApiMessage::SendResponse(bool aAccepted)
+{
+  if (fItem.BoxType != mboxIncoming || fItem.Sender.isEmpty() ||
+      fItem.Sender.compare(fAccount->Login(), Qt::CaseInsensitive) == 0)
+    return;
+  const TGWApiOwner me = fAccount->Owner();
+  TGWApiMessagePtr answer = fAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+  answer->Change([&](TQVMailItem &i) {
+    i.Subject = (aAccepted ? QStringLiteral("Accepted: ") : QStringLiteral("Declined: ")) + fItem.Subject;
+    i.PlainText = (aAccepted ? QStringLiteral("%1 accepted \"%2\".") : QStringLiteral("%1 declined \"%2\"."))
+                      .arg(me.DisplayName, fItem.Subject);
+    i.FromText = me.DisplayName;
+    i.FromAddress = me.EmailAddress;
+    i.Recipients << TQVMailRecipient{fItem.Sender, QString(), mttTo, false};
+  });
+  answer->SendOrDiscard();
 }
 
 // --- Command interface -------------------------------------------------------------

@@ -244,12 +244,19 @@ public:
   // Sends a draft; answers the sent copy. Raises when a recipient does not
   // resolve (nothing is then delivered).
   TGWApiMessagePtr Send();
+  // Sends a draft made for this one sending; a draft that cannot go is
+  // deleted rather than left waiting, and the error raised again.
+  TGWApiMessagePtr SendOrDiscard();
   void Delete();
   // Reads the item again from the post office.
   void Refresh();
   void Accept();
   void Decline();
   void MarkOpened();
+  // Tells the mailbox that sent a received item that it was accepted or
+  // declined: a mail "Accepted: " or "Declined: " and the subject, so that
+  // the sender's mailbox holds the answer. Own items are answered to no one.
+  void SendResponse(bool aAccepted);
 
 private:
   void save(TQVMailItem &aItem);

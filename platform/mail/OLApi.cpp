@@ -154,6 +154,15 @@ void TOLApiItem::Save()
   fSaved = true;
 }
 
+void TOLApiItem::Send()
+{
+  if (fItem.Recipients.isEmpty())
+    throw TQVMailError(QStringLiteral("The item has no recipients."));
+  Save();
+  TGWApiMessage own(fAccount, fItem);
+  own.Clone()->SendOrDiscard();
+}
+
 bool TOLApiItem::Display(bool aModal)
 {
   return gDisplay && gDisplay->DisplayItem(*this, aModal);

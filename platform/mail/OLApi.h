@@ -80,10 +80,15 @@ public:
   void SetLocation(const QString &aValue) { fItem.Place = aValue; fSaved = false; }
   // A task handed to someone else, and an appointment to which others are
   // invited (meeting status 1).
-  void Assign() { fItem.Fields.insert(QStringLiteral("OL:ASSIGNED"), QStringLiteral("1")); fSaved = false; }
-  bool Assigned() const { return fItem.Fields.value(QStringLiteral("OL:ASSIGNED")) == QLatin1String("1"); }
-  void SetMeetingStatus(int aValue) { fItem.Fields.insert(QStringLiteral("OL:MEETINGSTATUS"), QString::number(aValue)); fSaved = false; }
-  int MeetingStatus() const { return fItem.Fields.value(QStringLiteral("OL:MEETINGSTATUS")).toInt(); }
+  // Kept as custom fields whose names the item's text form can carry.
+  void Assign() { fItem.Fields.insert(QLatin1String(kAssignedField), QStringLiteral("1")); fSaved = false; }
+  bool Assigned() const { return IsAssigned(fItem); }
+  void SetMeetingStatus(int aValue) { fItem.Fields.insert(QLatin1String(kMeetingStatusField), QString::number(aValue)); fSaved = false; }
+  int MeetingStatus() const { return MeetingStatusOf(fItem); }
+  static constexpr const char *kAssignedField = "OLSTATE-ASSIGNED";
+  static constexpr const char *kMeetingStatusField = "OLSTATE-MEETINGSTATUS";
+  static bool IsAssigned(const TQVMailItem &aItem) { return aItem.Fields.value(QLatin1String(kAssignedField)) == QLatin1String("1"); }
+  static int MeetingStatusOf(const TQVMailItem &aItem) { return aItem.Fields.value(QLatin1String(kMeetingStatusField)).toInt(); }
   // The receiving mailbox's display name for a received item; empty for
   // items not received.
   QString ReceivedByName() const;
@@ -92,6 +97,10 @@ public:
   QDateTime LastModificationTime() const { return fItem.ModifiedDate; }
   bool Saved() const { return fSaved; }
   void Save();
+  // An assigned task or a meeting: saves the user's own copy and sends a
+  // copy to the recipients through the post office, as a GroupWise-mode
+  // item goes. Raises when there are none or one does not resolve.
+  void Send();
   // Shows the item through the installed display (modal: returns when
   // closed); false without one.
   bool Display(bool aModal);

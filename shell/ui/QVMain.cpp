@@ -451,9 +451,11 @@ bool TfrmQVMain::UpdateForOpenedDb()
         options ? QVCollaborationModeFromOption(options->OptionByCode(3004)->OptionValue()) : cmNone;
     // A database set to GroupWise works without a mail system where no
     // GroupWise client can be reached.
+    const TQVCollaborationMode wanted = mode;
     if (mode == cmGW && !TQVMailSystems::GroupWiseAvailable())
       mode = cmNone;
     state.Collaboration = std::make_unique<TQVCollaboration>(mode, nullptr, filler);
+    state.Collaboration->SetWantedMode(wanted);
     QString email, name;
     if (mode == cmOL) {
       state.OutlookMode = true;

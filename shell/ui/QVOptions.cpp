@@ -79,6 +79,11 @@ const QString kEIPrompt = QStringLiteral(
     "that you have access to, you will not be able to see them after they are creted.  Please select a group for "
     "these newly created contacts.");
 
+bool hookSays(const std::function<bool()> &aHook)
+{
+  return aHook && aHook();
+}
+
 } // namespace
 
 TQVOptionsHooks &QVOptionsHooks()
@@ -459,9 +464,9 @@ void TfrmQVOptions::buildPages()
           [this] { applyEnabling(); });
   auto *ol = fControls.value(QStringLiteral("ShowOLEmailImportDlgConfirm"));
   auto *mailDlg = fControls.value(QStringLiteral("DontShowMailDialogConfirm"));
-  if (QVOptionsHooks().GroupWiseMode) {
+  if (hookSays(QVOptionsHooks().GroupWiseMode)) {
     ol->parentWidget()->setVisible(false);
-  } else if (QVOptionsHooks().OutlookMode) {
+  } else if (hookSays(QVOptionsHooks().OutlookMode)) {
     mailDlg->parentWidget()->setVisible(false);
   }
   for (QWidget *p : fPageOf)
@@ -495,7 +500,7 @@ void TfrmQVOptions::applyEnabling()
     fControls.value(QLatin1String(p))->setEnabled(smtp);
   for (const char *p : {"MMSMTPUserName", "MMSMTPPassword"})
     fControls.value(QLatin1String(p))->setEnabled(smtp && auth);
-  fGW->setEnabled(!QVOptionsHooks().OutlookMode);
+  fGW->setEnabled(!hookSays(QVOptionsHooks().OutlookMode));
   const bool autoFill =
       static_cast<QCheckBox *>(fControls.value(QStringLiteral("CAEAutoFillDisplayName")))->isChecked();
   for (const char *p : {"CAEAutoFillSalutation", "CAEAutoFillFName", "CAEAutoFillMName", "CAEAutoFillLName",
@@ -525,7 +530,7 @@ void TfrmQVOptions::showSecurityGroups()
 void TfrmQVOptions::LoadOptions()
 {
   TQVRegRdr rdr;
-  fSettings.Load(rdr, QVOptionsHooks().GroupWiseMode);
+  fSettings.Load(rdr, hookSays(QVOptionsHooks().GroupWiseMode));
   for (const TQVOptionControl &c : TQVOptionsSettings::Controls()) {
     const QString prop = QLatin1String(c.Property);
     const QVariant v = fSettings.Value(prop);

@@ -35,9 +35,10 @@ struct TQVOptionsHooks
   std::function<QString(int aGroupKey)> GroupName;
   // Asks for a telephony device; true with its name when one was chosen.
   std::function<bool(QWidget *aParent, QString &aDevice)> SelectTapiDevice;
-  // The open database works with GroupWise / with Outlook.
-  bool GroupWiseMode = false;
-  bool OutlookMode = false;
+  // The open database works with GroupWise / with Outlook; asked each time
+  // the dialog opens, since the database can change between two openings.
+  std::function<bool()> GroupWiseMode;
+  std::function<bool()> OutlookMode;
 };
 TQVOptionsHooks &QVOptionsHooks();
 

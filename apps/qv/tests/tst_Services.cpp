@@ -140,7 +140,16 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
     EXPECT_NE(dynamic_cast<TQVDesktopDialler *>(TQVTapi::Instance()->Dialler()), nullptr);
-    EXPECT_TRUE(bool(QVOptionsHooks().SelectTapiDevice));
+    // The options dialog: every question it asks upwards has its answer,
+    // and the mail-system ones follow the database's mode.
+    const TQVOptionsHooks &options = QVOptionsHooks();
+    EXPECT_TRUE(options.PickDefaultGF && options.DefaultGFName && options.PickGroup && options.GroupName &&
+                options.SelectTapiDevice && options.GroupWiseMode && options.OutlookMode);
+    for (TQVCollaborationMode mode : {cmNone, cmGW, cmOL}) {
+      TQVCollaboration collaboration(mode, nullptr, datamod.DataFiller());
+      EXPECT_EQ(options.GroupWiseMode(), mode == cmGW) << int(mode);
+      EXPECT_EQ(options.OutlookMode(), mode == cmOL) << int(mode);
+    }
     EXPECT_FALSE(TQVTapi::Instance()->Settings().Enabled);
     window.show();
     ASSERT_TRUE(window.DatabaseOpen());
@@ -195,6 +204,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
+  EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
   EXPECT_FALSE(HasSyncWindows());
   EXPECT_FALSE(HasContactSyncWindows());
   EXPECT_FALSE(HasSyncOpenDatabase());

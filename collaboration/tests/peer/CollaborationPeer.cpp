@@ -1,6 +1,7 @@
 // The colleague of the two-user tests, in a program of its own: logs in to
 // the post office, reads every item of the program's classes that arrived
-// in the mailbox, accepts it and reports what it read, one line per item:
+// in the mailbox, accepts it (which tells the sender) and reports what it
+// read, one line per item:
 //   <task type>\t<subject>\t<sender's display name>\t<from text>\t<RTF body, Base64>\t<task key>
 //
 //   qv_collaboration_peer <location> <login>
@@ -35,7 +36,10 @@ int main(int argc, char **argv)
     std::unique_ptr<TQVTask> task = TQVEmail::CreateTaskObjFromGWMessage(m);
     if (!task)
       continue;
-    task->GW_Message->Accept();
+    // As the colleague's Accept does: the sender is told.
+    QString problem;
+    if (!TEvents::AcceptEvent(m->MessageId(), &problem) || !problem.isEmpty())
+      QTextStream(stderr) << "accept: " << problem << '\n';
     out << task->TaskType() << '\t' << task->Subject() << '\t' << m->Sender().DisplayName << '\t' << task->Sender
         << '\t' << QString::fromLatin1(task->RtfMesg().toUtf8().toBase64()) << '\t' << task->TaskKey() << '\n';
   }

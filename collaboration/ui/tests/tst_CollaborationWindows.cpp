@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -256,6 +257,37 @@ TEST(ScheduleWindows, AnAssignmentWithoutARecipientIsNotSent)
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
   form->close();
+}
+
+TEST(ReceiveWindows, AnAnswerThePostOfficeDidNotTakeIsToldAndTheItemStays)
+{
+  TNotedPrompter prompts;
+  for (const char *answer : {"&Accept", "&Decline"}) {
+    SCOPED_TRACE(answer);
+    auto task = std::shared_ptr<TQVTask>(TQVTask::Create());
+    task->SetTaskType(12);
+    task->SetSubject(QStringLiteral("Visit"));
+    // No post-office login: the item cannot be reached.
+    task->GwMsgId = QStringLiteral("item-gone");
+    QPointer<TfrmReceiveEvent> form = new TfrmReceiveAppt(nullptr);
+    form->LoadTask(task);
+    form->show();
+    QPushButton *button = nullptr;
+    for (QPushButton *b : form->findChildren<QPushButton *>())
+      if (b->text() == QLatin1String(answer))
+        button = b;
+    ASSERT_NE(button, nullptr);
+    prompts.Texts.clear();
+    button->click();
+    ASSERT_EQ(prompts.Texts.size(), 1);
+    EXPECT_TRUE(prompts.Texts[0].startsWith(answer[1] == 'A' ? QStringLiteral("The item could not be accepted: ")
+                                                             : QStringLiteral("The item could not be declined: ")))
+        << prompts.Texts[0].toStdString();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST(ReceiveWindows, AnAppointmentShowsItsHoursAndPlaceAndACallBackItsPhone)

@@ -20,6 +20,9 @@
 #include "QVRegistryHive.h"
 #include "SelectOppTemplate.h"
 
+#include "QVCollaboration.h"
+#include "QVMainState.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -494,6 +497,62 @@ TEST_P(ContactOppTab, OnlyTheCreatorWithModifyRemovesAHistoryEntry)
   EXPECT_EQ(Prompts.Texts, QStringList{"Do you want to delete the \"\" history?"});
   EXPECT_EQ(scalar(count), QStringLiteral("0"));
   EXPECT_EQ(tab->tlHistory->topLevelItemCount(), 0);
+}
+
+TEST_P(ContactOppTab, AnEmailOrEventEntryOpensItsItemThroughTheMailSystem)
+{
+  const struct
+  {
+    int Key;
+    int Type;
+    const char *Creator;
+    const char *MsgInfo;
+    bool Event;
+    const char *Told; // empty: nothing to say
+  } cases[] = {
+      {9101, 1, "anna", "mail-1", false, ""},
+      {9102, 2, "bert", "mail-2", false, "can only be opened in GroupWise by its creator"},
+      {9103, 10, "anna", "", true, "recorded without its item in the mail system"},
+  };
+  QStringList rows;
+  for (const auto &c : cases)
+    rows << QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (%1, 'n', 0, 'n%1')")
+                .arg(c.Key)
+         << QStringLiteral("INSERT INTO QV_OPPORTUNITY_HISTORY (OH_KEY, OH_OO_KEY, OH_NO_KEY, OH_TYPE, OH_DATE, "
+                           "OH_SUBJECT, OH_CREATOR, OH_MSGINFO, OH_CONTROL) VALUES (%1, 951, %1, %2, "
+                           "'2026-06-01 10:00:00', 's', '%3', '%4', 'oh%1')")
+                .arg(c.Key)
+                .arg(c.Type)
+                .arg(QLatin1String(c.Creator), QLatin1String(c.MsgInfo));
+  QVTestExec(NewCon(), rows);
+  TfrmContactOpp *tab = oppTab(901, 951);
+  ASSERT_NE(tab, nullptr);
+  QToolButton *openEmail = tab->findChild<QToolButton *>(QStringLiteral("sbtnOpenOrigEmail"));
+  ASSERT_NE(openEmail, nullptr);
+  // The Outlook mode opens nothing of its own for a filed mail, and says
+  // nothing is missing.
+  QVMainState().Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Module->DataFiller());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Key);
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < tab->tlHistory->topLevelItemCount(); ++i)
+      if (tab->tlHistory->topLevelItem(i)->text(0) == QString::number(c.Key))
+        row = tab->tlHistory->topLevelItem(i);
+    ASSERT_NE(row, nullptr);
+    tab->tlHistory->setCurrentItem(row);
+    Prompts.Texts.clear();
+    if (c.Event)
+      tab->OpenHistoryEntry();
+    else
+      openEmail->click();
+    if (*c.Told) {
+      ASSERT_EQ(Prompts.Texts.size(), 1);
+      EXPECT_TRUE(Prompts.Texts[0].contains(QLatin1String(c.Told))) << Prompts.Texts[0].toStdString();
+    } else {
+      EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join('\n').toStdString();
+    }
+  }
+  QVMainState().Collaboration.reset();
 }
 
 TEST_P(ContactOppTab, RowsWhoseStatusStoodTooLongAreColoured)

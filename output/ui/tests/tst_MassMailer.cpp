@@ -3,6 +3,7 @@
 #include "../../tests/TestPostOffice.h"
 #include "ComposeMail.h"
 #include "GW.h"
+#include "QVCollaboration.h"
 #include "MassMailer.h"
 #include "QVPrompts.h"
 #include "QVEmailTemplate.h"
@@ -155,6 +156,7 @@ TEST_P(MassMailerWindow, WithAGroupWiseLoginTheMessagesGoThroughThePostOffice)
   QString address, name;
   ASSERT_TRUE(TGW::LoginToGWNoPrompt(address, name));
 
+  TQVCollaboration groupWise(cmGW, nullptr, fFiller.get());
   TAnswering prompter;
   // Set to GroupWise, and no SMTP server: neither stands in the way.
   Settings(true, QString(), 25);
@@ -183,6 +185,72 @@ TEST_P(MassMailerWindow, WithAGroupWiseLoginTheMessagesGoThroughThePostOffice)
   }
   const QString progress = window.ProgressText();
   EXPECT_TRUE(progress.contains(QStringLiteral("Sending carol@example.test - Send OK!"))) << progress.toStdString();
+}
+
+TEST_P(MassMailerWindow, TheSettingsCheckFollowsTheDatabasesMailSystem)
+{
+  TTestPostOffice post;
+  post.Make(GetParam(), fDir.path());
+  if (HasFatalFailure())
+    return;
+  struct TLogout
+  {
+    ~TLogout()
+    {
+      TGW::Logout();
+      QVSetPostOfficeAccess({});
+    }
+  } logout;
+  const QStringList keys = {QString::number(Person(QStringLiteral("Zoë"), QStringLiteral("bob@example.test")))};
+  const char *invalid = "not valid for the current collaboration mode";
+  const char *noLogin = "you are not logged in to the post office";
+  const char *incomplete = "SMTP settings are incomplete";
+  const struct
+  {
+    TQVCollaborationMode Mode;
+    bool LoggedIn;
+    bool ThroughGW;
+    const char *Server;
+    const char *Message; // empty: the run may start
+  } cases[] = {
+      {cmOL, true, true, "", invalid}, // an open session does not make an Outlook database a GroupWise one
+      {cmOL, false, true, "", invalid},
+      {cmNone, true, true, "", invalid},
+      {cmGW, true, true, "", ""},
+      {cmGW, false, true, "", noLogin},
+      {cmGW, false, false, "127.0.0.1", ""},
+      {cmOL, true, false, "127.0.0.1", ""},
+      {cmNone, false, false, "127.0.0.1", ""},
+      {cmGW, true, false, "", incomplete},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.Mode) << " login " << c.LoggedIn << " GW " << c.ThroughGW);
+    TGW::Logout();
+    TQVPostOfficeAccess access;
+    access.Location = post.Location;
+    access.Login = QStringLiteral("alice");
+    access.Password = QStringLiteral("pw-alice");
+    QVSetPostOfficeAccess(access);
+    if (c.LoggedIn) {
+      QString address, name;
+      ASSERT_TRUE(TGW::LoginToGWNoPrompt(address, name));
+    } else {
+      // No password to log in with and nobody to ask.
+      QVSetPostOfficeAccess({});
+    }
+    TQVCollaboration collaboration(c.Mode, nullptr, fFiller.get());
+    Settings(c.ThroughGW, QLatin1String(c.Server), 25);
+    TAnswering prompter;
+    prompter.Answer = mrNo;
+    TfrmMMailerMain window(keys, fFiller.get(), false);
+    EXPECT_EQ(window.CheckSettings(), !*c.Message);
+    if (*c.Message) {
+      ASSERT_EQ(prompter.Texts.size(), 1);
+      EXPECT_TRUE(prompter.Texts[0].contains(QLatin1String(c.Message))) << prompter.Texts[0].toStdString();
+    } else {
+      EXPECT_TRUE(prompter.Texts.isEmpty()) << prompter.Texts.join('\n').toStdString();
+    }
+  }
 }
 
 TEST_P(MassMailerWindow, ChangesToATemplateCanBeKeptAsANewPrivateOne)

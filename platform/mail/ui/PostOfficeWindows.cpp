@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +22,9 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QTableWidget>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -133,8 +136,39 @@ void TQVPostOfficeLoginPrompt::Accepted(const QString &aLogin, const QString &aP
 
 // --- Item view -----------------------------------------------------------------------
 
-TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent)
-    : QDialog(aParent)
+bool TfrmPOItemView::Answerable(const TQVMailItem &aItem)
+{
+  const QString cls = aItem.ClassName.toUpper();
+  if (aItem.BoxType != mboxIncoming || aItem.Deleted || cls.endsWith(QLatin1String(".ZEB")))
+    return false;
+  return (cls.startsWith(QLatin1String("IPM.TASK")) && TOLApiItem::IsAssigned(aItem)) ||
+         (cls.startsWith(QLatin1String("IPM.APPOINTMENT")) && TOLApiItem::MeetingStatusOf(aItem) == 1);
+}
+
+bool TfrmPOItemView::Answer(bool aAccept)
+{
+  if (!fMessage)
+    return false;
+  try {
+    if (aAccept)
+      fMessage->Accept();
+    else
+      fMessage->Decline();
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), e.Text());
+    return false;
+  }
+  try {
+    fMessage->SendResponse(aAccept);
+  } catch (const TQVMailError &e) {
+    QMessageBox::warning(this, windowTitle(), tr("The sender could not be told: %1").arg(e.Text()));
+  }
+  return true;
+}
+
+TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent,
+                               TGWApiMessagePtr aAnswerable)
+    : QDialog(aParent), fMessage(Answerable(aItem) ? std::move(aAnswerable) : nullptr)
 {
   setObjectName(QStringLiteral("frmPOItemView"));
   setWindowTitle(aItem.Subject.isEmpty() ? tr("(no subject)") : aItem.Subject);
@@ -176,6 +210,22 @@ TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderN
   }
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  if (fMessage) {
+    line(tr("Answer:"), aItem.Accepted ? tr("Accepted") : tr("Not answered yet"));
+    QPushButton *accept = buttons->addButton(tr("&Accept"), QDialogButtonBox::ActionRole);
+    accept->setObjectName(QStringLiteral("btnAccept"));
+    accept->setEnabled(!aItem.Accepted);
+    QPushButton *decline = buttons->addButton(tr("&Decline"), QDialogButtonBox::ActionRole);
+    decline->setObjectName(QStringLiteral("btnDecline"));
+    connect(accept, &QPushButton::clicked, this, [this] {
+      if (Answer(true))
+        QDialog::accept();
+    });
+    connect(decline, &QPushButton::clicked, this, [this] {
+      if (Answer(false))
+        QDialog::accept();
+    });
+  }
   layout->addWidget(buttons);
   resize(520, 420);
 }
@@ -227,6 +277,12 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
     form->addRow(tr("&Location:"), edLocation);
   else
     edLocation->hide();
+  const bool sends = aItem.Assigned() || aItem.MeetingStatus() == 1;
+  if (sends) {
+    edTo = new QLineEdit(aItem.To(), this);
+    edTo->setObjectName(QStringLiteral("edTo"));
+    form->insertRow(0, tr("&To:"), edTo);
+  }
   meBody = new QPlainTextEdit(aItem.Body(), this);
   meBody->setObjectName(QStringLiteral("meBody"));
   meBody->setTabChangesFocus(true);
@@ -234,7 +290,7 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
   layout->addLayout(form);
   layout->addWidget(meBody, 1);
   auto *buttons = new QDialogButtonBox(this);
-  QPushButton *save = buttons->addButton(tr("&Save && Close"), QDialogButtonBox::AcceptRole);
+  QPushButton *save = buttons->addButton(sends ? tr("&Send") : tr("&Save && Close"), QDialogButtonBox::AcceptRole);
   save->setObjectName(QStringLiteral("btnSave"));
   save->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
@@ -244,7 +300,7 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  edSubject->setFocus();
+  (edTo ? edTo : edSubject)->setFocus();
   resize(520, 400);
 }
 
@@ -262,7 +318,12 @@ bool TfrmPOItemEditor::SaveItem()
     }
   }
   try {
-    fItem.Save();
+    if (edTo) {
+      fItem.SetTo(edTo->text());
+      fItem.Send();
+    } else {
+      fItem.Save();
+    }
     return true;
   } catch (const TQVMailError &e) {
     QMessageBox::warning(this, windowTitle(), e.Text());
@@ -388,8 +449,19 @@ TfrmPOMailbox::TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget
   setCentralWidget(split);
   auto *bar = addToolBar(tr("Mailbox"));
   bar->addAction(tr("&Refresh"), this, &TfrmPOMailbox::Refresh);
-  QAction *file = bar->addAction(tr("Add selected E-Mail to Quorvane"), this, &TfrmPOMailbox::AddSelectedToQuorvane);
+  QAction *file = bar->addAction(tr("Add selected E-Mail to Quorvane"), this, [this] { AddSelectedToQuorvane(); });
   file->setObjectName(QStringLiteral("actAddToQuorvane"));
+  // The button files for the contacts found; its menu offers the choices.
+  auto *how = new QMenu(this);
+  how->addAction(tr("For the Contacts Found"), this, [this] { AddSelectedToQuorvane(fhAutoContacts); })
+      ->setObjectName(QStringLiteral("actAddToContacts"));
+  how->addAction(tr("For Contacts I Choose..."), this, [this] { AddSelectedToQuorvane(fhManualContacts); })
+      ->setObjectName(QStringLiteral("actAddToChosenContacts"));
+  how->addAction(tr("To an Opportunity..."), this, [this] { AddSelectedToQuorvane(fhOpportunity); })
+      ->setObjectName(QStringLiteral("actAddToOpportunity"));
+  file->setMenu(how);
+  if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(file)))
+    button->setPopupMode(QToolButton::MenuButtonPopup);
   fItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(fFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *aItem) {
     if (aItem)
@@ -456,10 +528,13 @@ TfrmPOMailbox::TFileSelected &fileSelected()
 {
   // The program answers on its own connection, so the call from here
   // never waits for it: the import runs its own questions first.
-  static TfrmPOMailbox::TFileSelected file = [](const QString &aIds, const QString &aOwner) {
+  static TfrmPOMailbox::TFileSelected file = [](const QString &aIds, const QString &aOwner,
+                                                 TfrmPOMailbox::TFileHow aHow) {
+    const QString method = aHow == TfrmPOMailbox::fhManualContacts ? QStringLiteral("c_AddIncomingEmailManual")
+                           : aHow == TfrmPOMailbox::fhOpportunity  ? QStringLiteral("c_OPAddEmail")
+                                                                   : QStringLiteral("c_AddIncomingEmail");
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("Quorvane.ZEB"), QStringLiteral("/ZEB"),
-                                                       QStringLiteral("Quorvane.IZEB"),
-                                                       QStringLiteral("c_AddIncomingEmail"));
+                                                       QStringLiteral("Quorvane.IZEB"), method);
     call << aIds << aOwner;
     auto *watch = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
     QObject::connect(watch, &QDBusPendingCallWatcher::finished, [](QDBusPendingCallWatcher *aWatch) {
@@ -480,7 +555,7 @@ void TfrmPOMailbox::SetFileSelected(TFileSelected aFile)
   fileSelected() = std::move(aFile);
 }
 
-void TfrmPOMailbox::AddSelectedToQuorvane()
+void TfrmPOMailbox::AddSelectedToQuorvane(TFileHow aHow)
 {
   QStringList ids;
   for (const QModelIndex &row : fItems->selectionModel()->selectedRows()) {
@@ -497,7 +572,7 @@ void TfrmPOMailbox::AddSelectedToQuorvane()
                             ? QString()
                             : fAccount->Owner().EmailAddress;
   if (fileSelected())
-    fileSelected()(ids.join(QLatin1Char('\n')), owner);
+    fileSelected()(ids.join(QLatin1Char('\n')), owner, aHow);
 }
 
 void TfrmPOMailbox::openRow(int aRow)
@@ -563,14 +638,40 @@ void TfrmPOCalendar::GotoDay(const QDate &aDay)
   fTitle->setText(QLocale().toString(aDay, QLocale::LongFormat));
   fItems->setRowCount(0);
   fRowIds.clear();
+  // An item the user sent to others and to themselves lies in the mailbox
+  // as the kept original, the sent copy and the received copy: the day
+  // shows it once, by the copy the user works with (own, then received).
+  const auto rank = [](const TQVMailItem &aItem) {
+    return aItem.BoxType == mboxOutgoing ? 2 : aItem.BoxType == mboxIncoming ? 1 : 0;
+  };
+  QList<TQVMailItem> shown;
+  QHash<QString, int> byEvent;
   for (const TQVMailItemRow &r : fAccount->Store()->PostOffice->MailboxItems(fAccount->Login(), aDay)) {
     if (!r.Error.isEmpty() || TQVMailItemText::KindOfClass(r.Item.ClassName) != mtkICalendar)
       continue;
+    const QString event = QStringList{r.Item.ClassName.toUpper(), r.Item.Subject, r.Item.StartDate.toString(Qt::ISODate),
+                                      r.Item.DueDate.toString(Qt::ISODate), r.Item.EndDate.toString(Qt::ISODate),
+                                      r.Item.Place, r.Item.PlainText}
+                              .join(QChar(0));
+    const auto seen = byEvent.constFind(event);
+    if (seen == byEvent.cend()) {
+      byEvent.insert(event, int(shown.size()));
+      shown << r.Item;
+    } else if (rank(r.Item) < rank(shown.at(*seen))) {
+      shown[*seen] = r.Item;
+    }
+  }
+  for (const TQVMailItem &item : shown) {
     const int row = fItems->rowCount();
     fItems->insertRow(row);
-    fRowIds << r.Item.MessageId;
-    setRow(fItems, row, {timeText(r.Item.StartDate), timeText(r.Item.EndDate.isValid() ? r.Item.EndDate : r.Item.DueDate),
-                         r.Item.Subject, r.Item.Place, senderName(fAccount, r.Item)});
+    fRowIds << item.MessageId;
+    // A task has days, not hours.
+    const bool task = item.ClassName.contains(QLatin1String("TASK"), Qt::CaseInsensitive);
+    const auto when = [task](const QDateTime &aTime) {
+      return task && aTime.isValid() ? QLocale().toString(aTime.date(), QLocale::ShortFormat) : timeText(aTime);
+    };
+    setRow(fItems, row, {when(item.StartDate), when(item.EndDate.isValid() ? item.EndDate : item.DueDate),
+                         item.Subject, item.Place, senderName(fAccount, item)});
   }
   fItems->resizeColumnsToContents();
 }
@@ -603,7 +704,7 @@ bool TQVPostOfficeWindows::openMessage(const TGWApiMessagePtr &aMessage)
   } catch (const TQVMailError &) {
     // Shown all the same; the mark follows the next time.
   }
-  TfrmPOItemView view(aMessage->Item(), aMessage->Sender().DisplayName);
+  TfrmPOItemView view(aMessage->Item(), aMessage->Sender().DisplayName, nullptr, aMessage);
   view.exec();
   return true;
 }
@@ -689,7 +790,8 @@ bool TQVPostOfficeWindows::DisplayItem(TOLApiItem &aItem, bool aModal)
     editor.exec();
     return true;
   }
-  auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName());
+  auto *view = new TfrmPOItemView(aItem.Item(), aItem.SenderName(), nullptr,
+                                  std::make_shared<TGWApiMessage>(aItem.Account(), aItem.Item()));
   view->setAttribute(Qt::WA_DeleteOnClose);
   if (aModal) {
     view->exec();

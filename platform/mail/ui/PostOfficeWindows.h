@@ -51,12 +51,23 @@ private:
   bool fRememberPassword = false;
 };
 
-// One item shown read-only: header lines, body and attachments.
+// One item shown read-only: header lines, body and attachments. A task
+// assigned to the user or a meeting the user is invited to, given with its
+// message, also has "&Accept" and "&Decline", which answer the sender.
 class TfrmPOItemView : public QDialog
 {
   Q_OBJECT
 public:
-  TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent = nullptr);
+  TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderName, QWidget *aParent = nullptr,
+                 TGWApiMessagePtr aAnswerable = nullptr);
+  // Which received items can be answered.
+  static bool Answerable(const TQVMailItem &aItem);
+  // Accepts or declines the item and tells its sender; false with the
+  // reason shown when the post office refused.
+  bool Answer(bool aAccept);
+
+private:
+  TGWApiMessagePtr fMessage;
 };
 
 // An own task, appointment or note of the object model, edited: subject,
@@ -76,6 +87,9 @@ public:
   QDateTimeEdit *dtStart;
   QDateTimeEdit *dtEnd; // the due date of a task
   QLineEdit *edLocation;
+  // The recipients of an assigned task or a meeting; then "&Send" saves
+  // the item and sends it.
+  QLineEdit *edTo = nullptr;
   QPlainTextEdit *meBody;
 
   // Which items the editor opens: the own items of those three kinds.
@@ -125,10 +139,13 @@ public:
   // "Add selected E-Mail to Quorvane": the selected items' ids (one a
   // line) and, for another user's mailbox, its owner's address go to the
   // contact program's automation service on the user's session bus, as a
-  // mail client's integration hands them over. Tests put a recorder in.
-  using TFileSelected = std::function<void(const QString &aIds, const QString &aOwnerAddress)>;
+  // mail client's integration hands them over: filed for the contacts the
+  // program finds, for contacts the user chooses, or to an opportunity.
+  // Tests put a recorder in.
+  enum TFileHow { fhAutoContacts, fhManualContacts, fhOpportunity };
+  using TFileSelected = std::function<void(const QString &aIds, const QString &aOwnerAddress, TFileHow aHow)>;
   static void SetFileSelected(TFileSelected aFile);
-  void AddSelectedToQuorvane();
+  void AddSelectedToQuorvane(TFileHow aHow = fhAutoContacts);
   QTreeWidget *Folders() const { return fFolders; }
   QTableWidget *Items() const { return fItems; }
 

@@ -204,6 +204,9 @@ TEST_F(QVMainWindow, RegisteredDatabaseOpensAndIsShown)
   ASSERT_NE(QVMainState().Collaboration, nullptr);
   EXPECT_EQ(QVMainState().Collaboration->Mode(), cmNone);
   EXPECT_EQ(QVRecords().MailUserName, QString());
+  // A mail command names what is missing, not a missing feature.
+  EXPECT_TRUE(TQVCollaboration::NotAvailableText().contains(QStringLiteral("no post office is set up")))
+      << TQVCollaboration::NotAvailableText().toStdString();
 
   window.grab().save(QStringLiteral("/tmp/qv-main-open.png"));
   window.close();

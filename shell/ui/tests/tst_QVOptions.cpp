@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -121,7 +122,7 @@ TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
     rdr.SetShowOLEmailImportDlgConfirm(false);
     rdr.SetMMSendThroughGW(true);
   }
-  QVOptionsHooks().OutlookMode = true;
+  QVOptionsHooks().OutlookMode = [] { return true; };
   QVOptionsHooks().DefaultGFName = [](TDefaultGFMode aMode, int aKey) {
     return aMode == dgfmGroup && aKey == 4 ? QStringLiteral("Customers") : QString();
   };
@@ -185,3 +186,38 @@ TEST_F(QVOptionsDialogTest, InvalidPortIsRefused)
 }
 
 } // namespace
+
+TEST_F(QVOptionsDialogTest, TheSendChannelFollowsTheDatabasesMailSystemAcrossSaves)
+{
+  const auto radio = [](TfrmQVOptions &aDlg, const QString &aText) -> QRadioButton * {
+    for (QRadioButton *r : aDlg.findChildren<QRadioButton *>())
+      if (r->text() == aText)
+        return r;
+    return nullptr;
+  };
+  struct
+  {
+    bool GroupWise, Outlook;
+    bool KeptThroughGW, GWChoice;
+  } cases[] = {
+      {true, false, true, true},   // the choice survives every Save
+      {false, true, false, false}, // an Outlook database has no GroupWise to send through
+      {false, false, false, true}, // no mail system: shown as SMTP
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.GroupWise ? "GroupWise" : c.Outlook ? "Outlook" : "none");
+    TQVRegRdr().SetMMSendThroughGW(true);
+    QVOptionsHooks().GroupWiseMode = [&] { return c.GroupWise; };
+    QVOptionsHooks().OutlookMode = [&] { return c.Outlook; };
+    for (int save = 0; save < 2; ++save) {
+      TfrmQVOptions dlg;
+      QRadioButton *gw = radio(dlg, QStringLiteral("GroupWise"));
+      ASSERT_NE(gw, nullptr);
+      EXPECT_EQ(gw->isChecked(), c.KeptThroughGW);
+      EXPECT_EQ(gw->isEnabled(), c.GWChoice);
+      ASSERT_TRUE(dlg.SaveOptions());
+      dlg.reject();
+    }
+    EXPECT_EQ(TQVRegRdr().MMSendThroughGW(), c.KeptThroughGW);
+  }
+}

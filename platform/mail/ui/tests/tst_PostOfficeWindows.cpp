@@ -1,10 +1,12 @@
 #include "PostOfficeFixture.h"
 #include "PostOfficeWindows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -94,13 +96,24 @@ TEST_P(PostOfficeWindows, CommandsDriveTheWindowsAndProgramItemsGoToTheProgram)
   // The selected items go to the contact program as one list, read from
   // the user's own mailbox.
   QStringList handed;
-  TfrmPOMailbox::SetFileSelected([&](const QString &aIds, const QString &aOwner) { handed << aIds << aOwner; });
+  QList<TfrmPOMailbox::TFileHow> hows;
+  TfrmPOMailbox::SetFileSelected([&](const QString &aIds, const QString &aOwner, TfrmPOMailbox::TFileHow aHow) {
+    handed << aIds << aOwner;
+    hows << aHow;
+  });
   windows.Mailbox()->Items()->selectAll();
-  windows.Mailbox()->AddSelectedToQuorvane();
+  // The button, then each choice of its menu.
+  for (const char *action : {"actAddToQuorvane", "actAddToContacts", "actAddToChosenContacts", "actAddToOpportunity"}) {
+    QAction *a = windows.Mailbox()->findChild<QAction *>(QLatin1String(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+  }
   TfrmPOMailbox::SetFileSelected({});
-  ASSERT_EQ(handed.size(), 2);
+  ASSERT_EQ(handed.size(), 8);
   EXPECT_EQ(handed.at(0).split(QLatin1Char('\n')).size(), 2);
   EXPECT_TRUE(handed.at(1).isEmpty());
+  EXPECT_EQ(hows, (QList<TfrmPOMailbox::TFileHow>{TfrmPOMailbox::fhAutoContacts, TfrmPOMailbox::fhAutoContacts,
+                                                  TfrmPOMailbox::fhManualContacts, TfrmPOMailbox::fhOpportunity}));
 
   // The program's own item goes to the program; an unknown id is refused.
   TQVMailItem received;
@@ -169,6 +182,85 @@ TEST_P(PostOfficeWindows, AnOwnTaskIsFilledInAndSavedByKeyboard)
       EXPECT_EQ(stored.Subject, QStringLiteral("Send the offer"));
     }
   }
+}
+
+TEST_P(PostOfficeWindows, AnItemSentToOthersAndToOneselfIsOneEntryOfTheDay)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  TGWApiAccountPtr account = alice->RootAccount();
+  // As an assigned task goes out: the original is kept, a copy is sent to
+  // the assignee and to the sender.
+  TGWApiMessagePtr task = account->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.TASK.ZEB"));
+  const QDate today = QDate::currentDate();
+  task->Change([&](TQVMailItem &i) {
+    i.Subject = QStringLiteral("Quote for ACME");
+    i.StartDate = QDateTime(today, QTime(0, 0));
+    i.DueDate = QDateTime(today, QTime(0, 0));
+    i.OnCalendar = true;
+  });
+  TGWApiMessagePtr copy = task->Clone();
+  copy->Change([](TQVMailItem &i) {
+    i.Recipients << TQVMailRecipient{QStringLiteral("bob"), QString(), mttTo, false}
+                 << TQVMailRecipient{QStringLiteral("alice"), QString(), mttTo, false};
+  });
+  copy->Send();
+  TfrmPOCalendar calendar(account, [](const TGWApiMessagePtr &) { return true; });
+  calendar.GotoDay(today);
+  ASSERT_EQ(calendar.Items()->rowCount(), 1);
+  // A task is due on a day, not at midnight.
+  EXPECT_EQ(calendar.Items()->item(0, 0)->text(), QLocale().toString(today, QLocale::ShortFormat));
+  EXPECT_EQ(calendar.Items()->item(0, 2)->text(), QStringLiteral("Quote for ACME"));
+  Shot(&calendar, "calendar-once");
+}
+
+// An assigned task is sent from its editor, and the assignee answers it
+// from the item's window; the sender's mailbox holds the answer.
+TEST_P(PostOfficeWindows, AnAssignedTaskIsSentAndTheAssigneesAcceptReachesTheSender)
+{
+  TOLApiApplication alice(Location, nullptr);
+  alice.Connect(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+  TQVPostOfficeWindows windows([] { return TGWApiAccountPtr(); }, {});
+  TOLApiItemPtr item = alice.CreateItem(olkTask);
+  item->Assign();
+  QTimer::singleShot(0, [this] {
+    auto *editor = qobject_cast<TfrmPOItemEditor *>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->edTo, nullptr);
+    EXPECT_EQ(editor->focusWidget(), editor->edTo);
+    QTest::keyClicks(editor->edTo, QStringLiteral("bob"));
+    editor->edSubject->setText(QStringLiteral("Prepare the quote"));
+    Shot(editor, "assign-editor");
+    QPushButton *send = editor->findChild<QPushButton *>(QStringLiteral("btnSave"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->text(), QStringLiteral("&Send"));
+    send->click();
+  });
+  ASSERT_TRUE(windows.DisplayItem(*item, true));
+  EXPECT_TRUE(item->Saved());
+
+  TQVMailItem received;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Prepare the quote"))
+      received = r.Item;
+  ASSERT_EQ(received.BoxType, int(mboxIncoming));
+  ASSERT_TRUE(TfrmPOItemView::Answerable(received));
+  auto bob = Session(QStringLiteral("bob"));
+  TGWApiMessagePtr message = bob->RootAccount()->GetMessage(received.MessageId);
+  TfrmPOItemView view(message->Item(), message->Sender().DisplayName, nullptr, message);
+  Shot(&view, "assigned-view");
+  QPushButton *accept = view.findChild<QPushButton *>(QStringLiteral("btnAccept"));
+  ASSERT_NE(accept, nullptr);
+  accept->click();
+  EXPECT_EQ(view.result(), int(QDialog::Accepted));
+  TQVMailItem answered;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), received.MessageId, answered, error)) << error.toStdString();
+  EXPECT_TRUE(answered.Accepted);
+  QStringList answers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxIncoming)
+      answers << r.Item.Subject;
+  EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
 }
 
 } // namespace
