@@ -5,6 +5,7 @@
 #include "QVReportTemplate.h"
 #include "ReportTestFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -451,37 +452,167 @@ TEST_P(ReportEngineTest, ATemplateSavedAndReopenedIsEqual)
   EXPECT_EQ(error, TQVReportTemplate::OldPlatformText());
 }
 
-TEST_P(ReportEngineTest, RefusedStatementsChangeNothing)
+// The rows and one name the hostile statements below must leave as they are.
+struct TUntouched
 {
-  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
-  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_UTIL (UT_KEY, UT_NAME, UT_TIMESTAMP) VALUES (1, 'db', ") +
-                         SQLCurrentTimestamp(Provider()) + QStringLiteral(")")});
-  auto count = [this] { return Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")); };
-  auto name = [this] {
-    auto a = Con().ExecuteSQL(QStringLiteral("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 1"));
+  TQVADOConnection &Con;
+  int Count() const { return Con.ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")); }
+  QString Text(const char *aSQL) const
+  {
+    auto a = Con.ExecuteSQL(QString::fromUtf8(aSQL));
     a->DataSet()->First();
     return a->DataSet()->Field(0).AsString();
+  }
+  QString Name() const { return Text("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 1"); }
+  QString Util() const { return Text("SELECT UT_NAME FROM QV_UTIL WHERE UT_KEY = 1"); }
+};
+
+void addUtilRow(TQVADOConnection &aCon, TADOProviderType aProvider)
+{
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_UTIL (UT_KEY, UT_NAME, UT_TIMESTAMP) VALUES (1, 'db', ") +
+                        SQLCurrentTimestamp(aProvider) + QStringLiteral(")")});
+}
+
+TEST_P(ReportEngineTest, ScriptCommandsThatTheEngineCannotConfineChangeNothing)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  addUtilRow(Con(), Provider());
+  const TUntouched db{Con()};
+  // Comments, quotes and several statements as each engine reads them:
+  // whatever a text check would have made of them, none changes anything.
+  const char *const hostile[] = {
+      "DELETE FROM QV_NAME",
+      " delete from QV_NAME",
+      "/*x*/DELETE FROM QV_NAME",
+      "--x '\nDELETE FROM QV_NAME -- '",
+      "# '\nDELETE FROM QV_NAME # '",
+      "/* ' */ DELETE FROM QV_NAME /* ' */",
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1 OR '--x' = '\n'; DELETE FROM QV_NAME",
+      "UPDATE QV_NAME SET NA_FNAME = 'x'; DELETE FROM QV_NAME",
+      "DROP TABLE QV_NAME",
+      "CREATE TABLE QV_HOSTILE (A INTEGER)",
+      "UPDATE QV_UTIL SET UT_NAME = 'x'",
+      "UPDATE \"qv_util\" SET UT_NAME = 'x'",
+      "UPDATE QV_NAME SET NA_FNAME = (SELECT UT_NAME FROM QV_UTIL)",
+      "INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (9, -1, -1, 'QV_NAME', 15)",
+      "ATTACH DATABASE 'hostile.db' AS h",
+      "PRAGMA writable_schema = 1",
+      "SELECT load_extension('/tmp/x')",
   };
-  for (const char *sql : {"DELETE FROM QV_NAME", " delete from QV_NAME", "/*x*/DELETE FROM QV_NAME",
-                          "DROP TABLE QV_NAME", "UPDATE QV_UTIL SET UT_NAME = 'x'",
-                          "UPDATE QV_NAME SET NA_FNAME = 'x'; DELETE FROM QV_NAME"}) {
+  for (const char *sql : hostile) {
     SCOPED_TRACE(sql);
     EXPECT_FALSE(Host().DoCmd(QString::fromUtf8(sql)));
-    EXPECT_EQ(count(), 3);
-    EXPECT_EQ(name(), QStringLiteral("First1"));
+    EXPECT_FALSE(Host().LastCommandError().isEmpty());
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+    EXPECT_EQ(db.Util(), QStringLiteral("db"));
   }
-  EXPECT_TRUE(Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1")));
-  EXPECT_EQ(name(), QStringLiteral("Changed"));
+  EXPECT_LT(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_HOSTILE")), 1);
 
-  // Report statements: QV_UTIL and changes are refused before they run,
-  // and the host's connection itself refuses changes.
+  // Where the engine confines the command, what the user may change runs;
+  // where it cannot, the command is refused as a whole.
+  const bool ran = Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1"));
+  EXPECT_EQ(ran, Provider() == ptSQLite) << Host().LastCommandError().toStdString();
+  EXPECT_EQ(db.Name(), ran ? QStringLiteral("Changed") : QStringLiteral("First1"));
+}
+
+TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const TUntouched db{Con()};
+  QStringList writes = {QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), QStringLiteral("DELETE FROM QV_NAME"),
+                        QStringLiteral("SELECT 1 AS A; DELETE FROM QV_NAME"),
+                        QStringLiteral("CREATE TABLE QV_HOSTILE (A INTEGER)")};
+  if (Provider() == ptPostgreSQL)
+    // The statement inside a text is the server's, not the report's.
+    writes << QStringLiteral("SELECT query_to_xml('update qv_name set na_fname = ''y''', true, false, '') AS X")
+           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X");
   TQVReportData data;
   QString error;
-  EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("SELECT UT_NAME FROM QV_UTIL"), true, data, error));
-  EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), true, data, error));
+  for (const QString &sql : writes) {
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_FALSE(Host().OpenReportSQL(sql, true, data, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  }
   QString err;
   EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
-  EXPECT_EQ(name(), QStringLiteral("Changed"));
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+
+  // A statement that would run for a long time is stopped by the engine.
+  TfrmQVReports host(fFiller.get());
+  host.SetStatementTimeLimit(1);
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  const QString slow = Provider() == ptPostgreSQL ? QStringLiteral("SELECT pg_sleep(20) AS A")
+                       : Provider() == ptMySQL
+                           ? QStringLiteral("SELECT SLEEP(20) AS A")
+                           : QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
+                                            "SELECT COUNT(*) AS A FROM C");
+  QElapsedTimer clock;
+  clock.start();
+  const bool read = host.OpenReportSQL(slow, true, data, error);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
+  // MariaDB ends a sleep early with 1 as its answer.
+  if (read)
+    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 1);
+  else
+    EXPECT_FALSE(error.isEmpty());
+  // The connection answers the next statement.
+  EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
+      << error.toStdString();
+  EXPECT_EQ(data.Rows.size(), 3u);
+}
+
+TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
+{
+  if (Provider() != ptSQLite)
+    GTEST_SKIP() << "the server's report account is not made yet";
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  addUtilRow(Con(), Provider());
+  struct Case
+  {
+    const char *SQL;
+    const char *Named;
+  };
+  const Case refused[] = {
+      {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
+      {"SELECT UT_NAME FROM main.QV_UTIL", "QV_UTIL"},
+      {"SELECT COUNT(*) FROM main.QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
+      {"SELECT sql FROM sqlite_master", "SQLITE_MASTER"},
+      {"SELECT name FROM pragma_table_info('QV_UTIL')", "pragma"},
+      {"SELECT load_extension('/tmp/x')", "load_extension"},
+      {"SELECT hex(randomblob(1000000000))", "randomblob"},
+      {"PRAGMA query_only = 0", "PRAGMA"},
+      {"ATTACH DATABASE 'hostile.db' AS h", "other database"},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    QString error;
+    EXPECT_FALSE(Host().OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.Named), Qt::CaseInsensitive)) << error.toStdString();
+  }
+  // What a report reads: its tables, functions and forms of statement.
+  const char *const read[] = {
+      "SELECT CO_KEY, UPPER(CO_FNAME) AS F, SUBSTR(CO_DISPLAYNAME, 1, 1) AS I FROM QV_CONTACT",
+      "SELECT n.NA_KEY FROM QV_NAME n WHERE n.NA_FNAME LIKE 'F%' OR 1 = 1",
+      "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 2) SELECT CO_KEY FROM QV_CONTACT, k "
+      "WHERE CO_KEY = x UNION SELECT 3",
+      "SELECT COUNT(*), MAX(NA_KEY) FROM QV_NAME GROUP BY NA_ACTIVE HAVING COUNT(*) > 0 ORDER BY 1 LIMIT 3",
+  };
+  for (const char *sql : read) {
+    SCOPED_TRACE(sql);
+    TQVReportData data;
+    QString error;
+    EXPECT_TRUE(Host().OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
+    EXPECT_FALSE(data.Rows.empty());
+  }
 }
 
 TEST_P(ReportEngineTest, TheScriptsReplacementStatementEndsWithItsReport)
@@ -561,6 +692,84 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
     if (QByteArray(c.SQL).contains("COUNT"))
       EXPECT_EQ(data.Rows[0].value(0).toInt(), 2);
   }
+}
+
+TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHoldsTheirRows)
+{
+  if (Provider() != ptSQLite)
+    GTEST_SKIP() << "the server's report account is not made yet";
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE"),
+                                         QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE"),
+                                         QStringLiteral("QV_PDATA")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  QStringList rows = {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (1, 5, 3, 'QV_NAME', 1)"),
+                      QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (2, 5, 9, 'QV_NAME', 1)")};
+  for (int k = 1; k <= 12; ++k) {
+    const QString n = QString::number(k);
+    rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (%1, %1, "
+                           "'Work', 0, 'P%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (%1, 'note %1', 0, 'N%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_CONTROL) VALUES "
+                           "(%1, %1, %1, 1, ").arg(n) + SQLCurrentTimestamp(Provider()) + QStringLiteral(", 'H%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL) VALUES (%1, 1, %1, "
+                           "'v%1', 'D%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
+                           "'G%1')").arg(n);
+  }
+  QVTestExec(Con(), rows);
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+
+  struct Case
+  {
+    const char *SQL;
+    int Rows; // -1: refused
+  };
+  const Case cases[] = {
+      {"SELECT PH_KEY FROM QV_PHONE", 2},
+      {"SELECT HI_KEY FROM QV_HISTORY", 2},
+      {"SELECT NO_NOTE FROM QV_NOTE", 2},
+      {"SELECT PD_VARCHAR FROM QV_PDATA", 2},
+      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2},
+      {"SELECT NA_KEY FROM \"qv_name\"", 2},
+      {"SELECT na_key FROM Qv_Name", 2},
+      {"SELECT NA_KEY FROM temp.QV_NAME", 2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2},
+      {"SELECT NA_KEY FROM main.QV_NAME", -1},
+      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1},
+      {"SELECT CO_KEY FROM main.QV_CONTACT", -1},
+      {"SELECT PH_PHONE FROM main.QV_PHONE", -1},
+      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1},
+      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1},
+      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    const bool read = host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error);
+    EXPECT_EQ(read, c.Rows >= 0) << error.toStdString();
+    if (read)
+      EXPECT_EQ(int(data.Rows.size()), c.Rows);
+  }
+
+  // A user who may not change every contact changes none through a command.
+  const TUntouched db{Con()};
+  for (const char *sql : {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
+                          "INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(host.DoCmd(QString::fromUtf8(sql)));
+    EXPECT_FALSE(host.LastCommandError().isEmpty());
+  }
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME")), 12);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ReportEngineTest);
