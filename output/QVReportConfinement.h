@@ -45,6 +45,8 @@ public:
 
   // Names SecuredBy's views may have; call after filling it.
   void Seal();
+  // One more view of the connection's own that may read what it names.
+  void AddSecretView(const QString &aName) { fSecretViews.insert(aName.toUpper()); }
   // Puts the rules on the connection; false when it is no SQLite one.
   bool Install(const QSqlDatabase &aDB);
   // Lifts the rules (before the connection closes).

@@ -260,11 +260,146 @@ bool TfrmQVReports::Setup(QString &aError)
 
 bool TfrmQVReports::SetKeyList(const QString &aKeys, TKLMode aMode, QString &aError)
 {
-  fKeyListMode = aMode;
+  fKeyListMode = klNone;
   fKeyList.clear();
-  if (aMode == klNone)
+  QStringList keys;
+  if (aMode != klNone && !TQVReportSQL::ParseKeyList(aKeys, keys, aError))
+    return false;
+  if (fDBCon && !limitToKeys(keys, aMode, aError))
+    return false;
+  fKeyListMode = aMode;
+  fKeyList = keys;
+  return true;
+}
+
+namespace {
+
+const QRegularExpression &viewHead()
+{
+  static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression &namedViewHead()
+{
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\"[^\"]+\"|[A-Za-z_0-9]+)\\s+AS\\s+"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+} // namespace
+
+bool TfrmQVReports::limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError)
+{
+  // The contact view (or the opportunity table) is shadowed, for this
+  // connection alone, by one of the chosen rows: the report's statement
+  // keeps its own columns, order, groups, unions and limits.
+  static const QString views[] = {QStringLiteral("QV_CONTACT"), QStringLiteral("QV_OPPORTUNITIES")};
+  const QString keyList = aKeys.join(QLatin1Char(','));
+  const QString limited = aMode == klContacts ? views[0] : aMode == klOpps ? views[1] : QString();
+  const QString keyColumn = aMode == klContacts ? QStringLiteral("CO_KEY") : QStringLiteral("OO_KEY");
+  QStringList statements;
+  switch (fProviderType) {
+  case ptPostgreSQL:
+    statements << QStringLiteral("START TRANSACTION READ WRITE");
+    for (const QString &v : views)
+      statements << QStringLiteral("DROP VIEW IF EXISTS pg_temp.") + v;
+    if (!limited.isEmpty()) {
+      if (fPGSchema.isEmpty()) {
+        TQVQuery query(fDBCon.get());
+        query.SetSQL(QStringLiteral("SELECT current_schema()"));
+        if (!query.Open() || !query.First()) {
+          aError = query.LastError();
+          return false;
+        }
+        fPGSchema = query.Field(0).AsString();
+      }
+      statements << QStringLiteral("CREATE TEMP VIEW ") + limited + QStringLiteral(" AS SELECT * FROM ") +
+                        quotedName(fPGSchema) + QLatin1Char('.') + limited + QStringLiteral(" WHERE ") + keyColumn +
+                        QStringLiteral(" IN (") + keyList + QLatin1Char(')');
+    }
+    statements << QStringLiteral("COMMIT");
+    break;
+  case ptMySQL:
+    // A copy of the chosen rows, which hides the view of the same name.
+    statements << QStringLiteral("START TRANSACTION READ WRITE");
+    for (const QString &v : views)
+      statements << QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + v;
+    if (!limited.isEmpty())
+      statements << QStringLiteral("CREATE TEMPORARY TABLE ") + limited + QStringLiteral(" AS SELECT * FROM ") + limited +
+                        QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList + QLatin1Char(')');
+    statements << QStringLiteral("COMMIT");
+    break;
+  case ptSQLite: {
+    if (!fConfinement)
+      return false;
+    for (const QString &v : views) {
+      const QString inner = fSecret + QStringLiteral("KEYS_") + v;
+      statements << QStringLiteral("DROP VIEW IF EXISTS temp.") + quotedName(v)
+                 << QStringLiteral("DROP VIEW IF EXISTS temp.") + quotedName(inner);
+      const bool isView = fMainViews.contains(v);
+      const bool secured = fConfinement->SecuredBy.contains(v);
+      const bool copied = fConfinement->OwnViews.contains(v);
+      if (!isView && !fMainTables.contains(v))
+        continue;
+      if (v != limited && !copied) {
+        continue;
+      }
+      // The source the view reads: the database's view made again where
+      // it reads the user's rows, or the table through its secured view.
+      QString source;
+      if (isView) {
+        if (!namedViewHead().match(fMainViews.value(v)).hasMatch()) {
+          aError = tr("%1 cannot be limited to the chosen records.").arg(v);
+          return false;
+        }
+        source = QString(fMainViews.value(v)).replace(namedViewHead(), QStringLiteral("CREATE TEMP VIEW ") +
+                                                                           quotedName(inner) + QStringLiteral(" AS "));
+      } else {
+        source = QStringLiteral("CREATE TEMP VIEW ") + quotedName(inner) + QStringLiteral(" AS SELECT * FROM ") +
+                 (secured ? QStringLiteral("temp.") + quotedName(fConfinement->SecuredBy.value(v))
+                          : QStringLiteral("main.") + quotedName(v));
+      }
+      statements << source;
+      statements << QStringLiteral("CREATE TEMP VIEW ") + quotedName(v) + QStringLiteral(" AS SELECT * FROM temp.") +
+                        quotedName(inner) +
+                        (v == limited ? QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList +
+                                            QLatin1Char(')')
+                                      : QString());
+      fConfinement->AddSecretView(inner);
+      fConfinement->OwnViews.insert(v);
+    }
+    break;
+  }
+  default:
     return true;
-  return TQVReportSQL::ParseKeyList(aKeys, fKeyList, aError);
+  }
+  // The connection's own views are made with the rules lifted for a moment.
+  const bool sqlite = fProviderType == ptSQLite;
+  if (sqlite) {
+    fConfinement->Uninstall();
+    statements.prepend(QStringLiteral("PRAGMA query_only = 0"));
+    statements << QStringLiteral("PRAGMA query_only = 1");
+  }
+  bool ok = true;
+  for (const QString &sql : statements)
+    if (!fDBCon->ExecuteSQL(sql, aError)) {
+      ok = false;
+      break;
+    }
+  if (!ok) {
+    QString ignored;
+    fDBCon->ExecuteSQL(sqlite ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("ROLLBACK"), ignored);
+    aError = tr("The report cannot be limited to the chosen records: %1").arg(aError);
+  }
+  if (sqlite && !fConfinement->Install(fDBCon->Database())) {
+    fDBCon.reset();
+    aError = tr("The report connection could not be confined to what the user may read.");
+    return false;
+  }
+  return ok;
 }
 
 bool TfrmQVReports::CheckPrintRight(QString &aMessage)
@@ -524,6 +659,14 @@ bool TfrmQVReports::confineSQLite(QString &aError)
   auto rules = std::make_unique<TQVSQLiteConfinement>();
   rules->TimeLimitMs = fStatementTimeLimit * 1000;
   baseRules(*rules, objects, fReadablePropKeys);
+  fMainViews.clear();
+  fMainTables.clear();
+  for (const TSchemaObject &o : objects) {
+    if (o.Type == QLatin1String("view"))
+      fMainViews.insert(o.Name, o.SQL);
+    else
+      fMainTables.insert(o.Name);
+  }
 
   const auto contact = [this](const QString &aColumn) -> QString {
     if (!fSecured)
@@ -548,8 +691,8 @@ bool TfrmQVReports::confineSQLite(QString &aError)
   // the temp schema under its own name, which shadows the table for every
   // statement of this connection; it reads through a second view whose
   // name no statement can know, and only that one may read the table.
-  const QString secret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                                        QLatin1Char('0'));
+  fSecret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  const QString &secret = fSecret;
   QStringList statements;
   for (const TSchemaObject &o : objects) {
     if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name))
@@ -567,8 +710,7 @@ bool TfrmQVReports::confineSQLite(QString &aError)
   }
   if (!rules->SecuredBy.isEmpty()) {
     // The views of the database read the tables again through those.
-    static const QRegularExpression head(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression &head = viewHead();
     for (const TSchemaObject &o : objects) {
       if (o.Type != QLatin1String("view") || !rules->Readable.contains(o.Name))
         continue;
@@ -667,7 +809,6 @@ QString TfrmQVReports::PrepareStatement(const QString &aSQL, bool aMainStatement
     if (!aError.isEmpty())
       return {};
   }
-  sql = TQVReportSQL::ApplyKeyLimit(sql, fKeyList, fKeyListMode);
   if (fSecured && !fConfinement) {
     TQVDBDataFiller *filler = fDataFiller;
     sql = TQVReportSQL::ApplyRowSecurity(sql, [filler](const QString &aKeyColumn) {

@@ -7,6 +7,7 @@
 #include "VZDB.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -127,6 +128,7 @@ public:
 
 private:
   bool confineSQLite(QString &aError);
+  bool limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError);
   bool makeCommandConnection(QString &aError);
   bool runCommand(const QString &aSQL, QString &aError);
   void logRefusal(const QString &aWhy);
@@ -151,4 +153,8 @@ private:
   std::unique_ptr<TQVADOConnection> fCmdCon;
   std::unique_ptr<TQVSQLiteConfinement> fCmdConfinement;
   QString fLastCommandError;
+  QString fSecret;
+  QHash<QString, QString> fMainViews;
+  QSet<QString> fMainTables;
+  QString fPGSchema;
 };

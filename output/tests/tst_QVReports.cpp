@@ -13,51 +13,7 @@
 
 namespace {
 
-const QStringList kKeys{QStringLiteral("3"), QStringLiteral("9")};
-
 // -- The key limit -------------------------------------------------------------
-
-TEST(ReportKeyLimit, LimitsTheViewsStatementsToTheKeysAndNothingElse)
-{
-  struct Case
-  {
-    const char *Name;
-    TKLMode Mode;
-    const char *In;
-    const char *Out;
-  };
-  const Case cases[] = {
-      {"neither WHERE nor ORDER BY", klContacts, "SELECT * FROM QV_CONTACT",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9)"},
-      {"ORDER BY", klContacts, "SELECT * FROM QV_CONTACT ORDER BY CO_DISPLAYNAME",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) ORDER BY CO_DISPLAYNAME"},
-      {"order by in small letters", klContacts, "select * from qv_contact order  by co_displayname",
-       "select * from qv_contact WHERE CO_KEY IN (3,9) ORDER BY co_displayname"},
-      {"a WHERE with OR keeps the limit on both sides", klContacts,
-       "SELECT * FROM QV_CONTACT WHERE CO_FNAME = 'A' OR CO_FNAME = 'B' ORDER BY CO_KEY",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) AND (CO_FNAME = 'A' OR CO_FNAME = 'B') ORDER BY CO_KEY"},
-      {"a sub-select gets it at every WHERE", klContacts,
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 2)",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) AND (CO_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE "
-       "CO_KEY IN (3,9) AND (VZ_GR_KEY = 2)))"},
-      {"'where' in a quoted text", klContacts, "SELECT 'where order by' AS W FROM QV_CONTACT",
-       "SELECT 'where order by' AS W FROM QV_CONTACT WHERE CO_KEY IN (3,9)"},
-      {"a quoted name that reads like a keyword", klContacts, "SELECT \"WHERE\" FROM QV_CONTACT -- where\n",
-       "SELECT \"WHERE\" FROM QV_CONTACT WHERE CO_KEY IN (3,9) -- where\n"},
-      {"a trailing semicolon", klContacts, "SELECT * FROM QV_CONTACT;",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9);"},
-      {"another table in contact mode", klContacts, "SELECT * FROM QV_CONTACTS_X", "SELECT * FROM QV_CONTACTS_X"},
-      {"opportunity history in opportunity mode", klOpps, "SELECT * FROM QV_OPPORTUNITY_HISTORY",
-       "SELECT * FROM QV_OPPORTUNITY_HISTORY"},
-      {"the opportunity view", klOpps, "SELECT * FROM QV_OPPORTUNITIES WHERE OO_STATUS = 1",
-       "SELECT * FROM QV_OPPORTUNITIES WHERE OO_KEY IN (3,9) AND (OO_STATUS = 1)"},
-      {"no keys mode", klNone, "SELECT * FROM QV_CONTACT", "SELECT * FROM QV_CONTACT"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(TQVReportSQL::ApplyKeyLimit(QString::fromUtf8(c.In), kKeys, c.Mode).toStdString(), std::string(c.Out));
-  }
-}
 
 TEST(ReportKeyLimit, KeysAreWholeNumbers)
 {
@@ -407,6 +363,61 @@ TEST_P(ReportEngineTest, KeysThreeAndNineGiveJustThoseContacts)
   EXPECT_FALSE(Host().SetKeyList(QStringLiteral("3) or (1=1"), klContacts, error));
 }
 
+TEST_P(ReportEngineTest, TheChosenKeysLimitEveryFormOfStatementOverTheContactView)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 20));
+  QString error;
+  ASSERT_TRUE(Host().SetKeyList(QStringLiteral("9,3"), klContacts, error)) << error.toStdString();
+  struct Case
+  {
+    const char *SQL;
+    const char *Keys; // the first column of every row, in order
+  };
+  const Case cases[] = {
+      {"SELECT CO_KEY FROM QV_CONTACT ORDER BY CO_KEY", "3,9"},
+      {"select CO_KEY from QV_CONTACT order  by CO_DISPLAYNAME desc", "9,3"},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE CO_FNAME = 'Cleo' OR 1 = 1 ORDER BY CO_KEY", "3,9"},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE CO_KEY IN (SELECT NA_KEY FROM QV_NAME WHERE NA_KEY < 5)", "3"},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT CO_KEY FROM QV_CONTACT WHERE CO_KEY = 4 ORDER BY 1", "3,9"},
+      {"SELECT COUNT(*) AS N FROM QV_CONTACT GROUP BY SUBSTR(CO_DISPLAYNAME, 1, 1) HAVING COUNT(*) > 0", "1,1"},
+      {"SELECT CO_KEY FROM QV_CONTACT ORDER BY CO_KEY DESC LIMIT 1", "9"},
+      {"SELECT CO_KEY, 'where order by' AS W FROM QV_CONTACT /* where */ ORDER BY 1 -- order by\n", "3,9"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT CO_KEY FROM QV_CONTACT) ORDER BY NA_KEY", "3,9"},
+      {"SELECT COUNT(*) AS N FROM QV_NAME", "20"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    ASSERT_TRUE(Host().OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error)) << error.toStdString();
+    QStringList keys;
+    for (const QVariantList &row : data.Rows)
+      keys << QString::number(row.value(0).toLongLong());
+    EXPECT_EQ(keys.join(QLatin1Char(',')).toStdString(), c.Keys);
+  }
+
+  // A report of a union with groups and a limit prints just those two.
+  auto run = Host().RunReport(
+      QVTestContactList(QStringLiteral("SELECT CO_KEY, CO_DISPLAYNAME, CO_FNAME, SUBSTR(CO_DISPLAYNAME, 1, 1) AS "
+                                       "NAME_INITIAL FROM QV_CONTACT WHERE CO_KEY < 10 UNION SELECT CO_KEY, "
+                                       "CO_DISPLAYNAME, CO_FNAME, 'Z' FROM QV_CONTACT WHERE CO_KEY = 12 ORDER BY 2 "
+                                       "LIMIT 5")),
+      nullptr, error);
+  ASSERT_TRUE(run) << error.toStdString();
+  const QString pdf = Path(QStringLiteral("union.pdf"));
+  ASSERT_TRUE(run->Layout->WritePdf(pdf, error)) << error.toStdString();
+  const QString text = QVTestPdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("Carter, Cleo"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Ives, Iris")));
+  EXPECT_FALSE(text.contains(QStringLiteral("Last")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Contacts:\\s+2\\b"))));
+
+  // Without keys the same host reads every contact again.
+  ASSERT_TRUE(Host().SetKeyList(QString(), klNone, error));
+  TQVReportData data;
+  ASSERT_TRUE(Host().OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error));
+  EXPECT_EQ(data.Rows.size(), 20u);
+}
+
 TEST_P(ReportEngineTest, TenThousandRowsPrintEveryPageWithItsNumber)
 {
   ASSERT_TRUE(QVTestFillContacts(Con(), 10000));
@@ -555,10 +566,11 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   EXPECT_LT(clock.elapsed(), 10000);
   EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
   // MariaDB ends a sleep early with 1 as its answer.
-  if (read)
+  if (read) {
     EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 1);
-  else
+  } else {
     EXPECT_FALSE(error.isEmpty());
+  }
   // The connection answers the next statement.
   EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
       << error.toStdString();
@@ -756,8 +768,9 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
     TQVReportData data;
     const bool read = host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error);
     EXPECT_EQ(read, c.Rows >= 0) << error.toStdString();
-    if (read)
+    if (read) {
       EXPECT_EQ(int(data.Rows.size()), c.Rows);
+    }
   }
 
   // A user who may not change every contact changes none through a command.
