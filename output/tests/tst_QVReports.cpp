@@ -171,6 +171,65 @@ TEST(ReportLayout, AnUnwritablePdfTargetGivesAMessageAndNoFile)
   EXPECT_TRUE(QVTestPdfText(empty).contains(TQVReportLayout::NoDataText()));
 }
 
+// A contact per row with its note beside the name, in a box of one line.
+TQVReportTemplate QVTestNoteList()
+{
+  TQVReportTemplate t;
+  t.Title = QStringLiteral("Notes");
+  t.DetailBand.Height = 6;
+  t.DetailBand.Elements << TQVReportElement{TQVReportElement::ekField, QStringLiteral("NAME"), 0, 0, 50, 5}
+                        << TQVReportElement{TQVReportElement::ekField, QStringLiteral("NOTE"), 55, 0, 100, 5};
+  return t;
+}
+
+// Words w0001, w0002, ... up to aChars characters.
+QString QVTestWords(int aChars)
+{
+  QString text;
+  for (int i = 1; text.size() < aChars; ++i)
+    text += QStringLiteral("w%1 ").arg(i, 4, 10, QLatin1Char('0'));
+  return text.trimmed();
+}
+
+TEST(ReportLayout, AFieldPrintsItsWholeTextOnLinesOfItsOwnAndGoesOnOverThePages)
+{
+  QTemporaryDir dir;
+  struct Case
+  {
+    const char *Name;
+    int Chars;
+    int MinPages;
+  };
+  for (const Case &c : {Case{"a note of 700 characters", 700, 1}, Case{"a note longer than a page", 12000, 2}}) {
+    SCOPED_TRACE(c.Name);
+    const QString words = QVTestWords(c.Chars);
+    TQVReportData data;
+    data.Fields = QStringList{QStringLiteral("NAME"), QStringLiteral("NOTE")};
+    data.Rows.push_back({QStringLiteral("Carter, Cleo"), QStringLiteral("First line\r\nSecond line\r\n") + words});
+    data.Rows.push_back({QStringLiteral("After, Row"), QStringLiteral("short")});
+    const TQVReportTemplate t = QVTestNoteList();
+    TQVReportLayout layout(t, {});
+    ASSERT_TRUE(layout.Build(data));
+    EXPECT_GE(layout.PageCount(), c.MinPages);
+    const QString pdf = dir.filePath(QStringLiteral("notes.pdf"));
+    QString error;
+    ASSERT_TRUE(layout.WritePdf(pdf, error)) << error.toStdString();
+    const QString text = QVTestPdfText(pdf);
+    // Every word, in order: nothing is cut.
+    qsizetype at = 0;
+    for (const QString &w : words.split(QLatin1Char(' '))) {
+      const qsizetype found = text.indexOf(w, at);
+      ASSERT_GE(found, 0) << w.toStdString() << " missing";
+      at = found;
+    }
+    // The next row stands below the note's last line, not over it.
+    EXPECT_GT(text.indexOf(QStringLiteral("After, Row")), at);
+    // The note's line breaks are lines of their own.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("First line\\s*\\n\\s*Second line\\s*\\n"))))
+        << text.left(400).toStdString();
+  }
+}
+
 // -- Scripts ------------------------------------------------------------------------
 
 // Answers queued in order; an empty queue answers Cancel.
