@@ -171,8 +171,8 @@ int TQVSQLiteConfinement::Authorize(int aAction, const char *aArg1, const char *
       return SQLITE_OK;
     if (Writable.isEmpty())
       return refuse(tr("A report may only read data; it may not change %1.").arg(name));
-    return refuse(tr("You may not %1 %2.")
-                      .arg(aAction == SQLITE_INSERT ? tr("add rows to") : tr("change rows of"), name));
+    return refuse(aAction == SQLITE_INSERT ? tr("You may not add rows to %1.").arg(name)
+                                           : tr("You may not change rows of %1.").arg(name));
   }
   case SQLITE_DELETE:
     return refuse(tr("Invalid SQL Statement: Reports are not allowed to run Delete statements"));
