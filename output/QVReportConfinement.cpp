@@ -1,6 +1,7 @@
 #include "QVReportConfinement.h"
 
-#include <QSqlDriver>
+#include "QVDBAccess.h"
+
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -15,17 +16,6 @@ int authorizer(void *aSelf, int aAction, const char *aArg1, const char *aArg2, c
 int progress(void *aSelf)
 {
   return static_cast<TQVSQLiteConfinement *>(aSelf)->Progress();
-}
-
-sqlite3 *handleOf(const QSqlDatabase &aDB)
-{
-  QSqlDriver *driver = aDB.driver();
-  if (!driver)
-    return nullptr;
-  const QVariant handle = driver->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-    return nullptr;
-  return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 QString upper(const char *aText)
@@ -44,7 +34,7 @@ TQVSQLiteConfinement::~TQVSQLiteConfinement()
 
 bool TQVSQLiteConfinement::Install(const QSqlDatabase &aDB)
 {
-  sqlite3 *db = handleOf(aDB);
+  sqlite3 *db = QVSQLiteHandle(aDB);
   if (!db)
     return false;
   fHandle = db;

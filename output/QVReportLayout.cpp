@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextLayout>
+#include <array>
+#include <limits>
 
 int TQVReportData::FieldIndex(const QString &aName) const
 {
@@ -80,11 +82,31 @@ struct TQVReportLayout::TMetrics
     Font.setPointSizeF(aFontSize);
     Font.setBold(aBold);
     Metrics = std::make_unique<QFontMetricsF>(Font, &Device);
+    MaxWidth = Metrics->maxWidth();
+    Letters.fill(-1);
   }
   static constexpr double PxPerMM = 300 / 25.4;
   QImage Device;
   QFont Font;
   std::unique_ptr<QFontMetricsF> Metrics;
+  double MaxWidth = 0;
+  // The widths of the Latin-1 letters one by one; their sum is about the
+  // width of a text of them (more where pairs are kerned), and far cheaper
+  // to have than the text's measure. Infinite for a text of other letters.
+  mutable std::array<double, 256> Letters;
+  double LetterSum(const QString &aText) const
+  {
+    double sum = 0;
+    for (const QChar c : aText) {
+      if (c.unicode() > 255)
+        return std::numeric_limits<double>::infinity();
+      double &w = Letters[c.unicode()];
+      if (w < 0)
+        w = Metrics->horizontalAdvance(c);
+      sum += w;
+    }
+    return sum;
+  }
 };
 
 const TQVReportLayout::TMetrics &TQVReportLayout::metrics(double aFontSize, bool aBold) const
@@ -103,11 +125,17 @@ double TQVReportLayout::lineHeight(const TQVReportElement &aElement) const
 QStringList TQVReportLayout::fieldLines(const QString &aText, const TQVReportElement &aElement) const
 {
   QString text = aText;
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (text.contains(QLatin1Char('\r'))) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
   const TMetrics &m = metrics(aElement.FontSize, aElement.Bold);
   const double width = aElement.Width * TMetrics::PxPerMM;
-  if (!text.contains(QLatin1Char('\n')) && m.Metrics->horizontalAdvance(text) <= width)
+  // Most values are one short line: a text that fits even in the widest
+  // letters of the font is not measured.
+  if (!text.contains(QLatin1Char('\n')) &&
+      (text.size() * m.MaxWidth <= width || m.LetterSum(text) <= width * 0.97 ||
+       m.Metrics->horizontalAdvance(text) <= width))
     return {text};
   QStringList lines;
   QTextOption option;
@@ -135,6 +163,8 @@ QStringList TQVReportLayout::fieldLines(const QString &aText, const TQVReportEle
 double TQVReportLayout::neededHeight(const TQVReportBand &aBand, const QVariantList *aRow) const
 {
   double height = aBand.Height;
+  fWrapped.clear();
+  fWrappedRow = aRow;
   if (!aRow)
     return height;
   for (const TQVReportElement &e : aBand.Elements) {
@@ -143,7 +173,8 @@ double TQVReportLayout::neededHeight(const TQVReportBand &aBand, const QVariantL
     const int index = fData->FieldIndex(e.Text);
     if (index < 0)
       continue;
-    const int lines = int(fieldLines(valueText(aRow->value(index)), e).size());
+    const QStringList &wrapped = fWrapped[&e] = fieldLines(valueText(aRow->value(index)), e);
+    const int lines = int(wrapped.size());
     if (lines > 1)
       height = std::max(height, e.Y + lines * lineHeight(e) + std::max(0.0, aBand.Height - e.Y - e.Height));
   }
@@ -210,7 +241,9 @@ void TQVReportLayout::place(const TQVReportBand &aBand, const QVariantList *aRow
     case TQVReportElement::ekField: {
       const int index = aRow ? fData->FieldIndex(e.Text) : -1;
       item.Text = index >= 0 ? valueText(aRow->value(index)) : QString();
-      const QStringList lines = fieldLines(item.Text, e);
+      // The lines the band's height was found with.
+      const auto known = aRow == fWrappedRow ? fWrapped.find(&e) : fWrapped.end();
+      const QStringList lines = known != fWrapped.end() ? known->second : fieldLines(item.Text, e);
       if (lines.size() == 1) {
         item.Text = lines.first();
         break;
@@ -258,6 +291,7 @@ void TQVReportLayout::place(const TQVReportBand &aBand, const QVariantList *aRow
     fPages[bandPage].Items.push_back(std::move(item));
   }
   fY = endY;
+  fWrappedRow = nullptr;
 }
 
 void TQVReportLayout::add(const TTotals &aTotals, const QVariantList &aRow)

@@ -106,5 +106,8 @@ private:
   // Where each page's bands begin, below its header.
   std::vector<double> fBodyTop;
   mutable std::map<std::pair<double, bool>, std::shared_ptr<TMetrics>> fMetrics;
+  // The lines neededHeight found for the row it was asked about last.
+  mutable const QVariantList *fWrappedRow = nullptr;
+  mutable std::map<const TQVReportElement *, QStringList> fWrapped;
   QString fToday;
 };

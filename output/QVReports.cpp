@@ -641,6 +641,16 @@ void baseRules(TQVSQLiteConfinement &aRules, const QList<TSchemaObject> &aObject
   }
 }
 
+// Rules of a connection of the host: its names and the time limit.
+std::unique_ptr<TQVSQLiteConfinement> newRules(const QList<TSchemaObject> &aObjects, const QSet<int> &aReadableProps,
+                                               int aTimeLimitSeconds)
+{
+  auto rules = std::make_unique<TQVSQLiteConfinement>();
+  rules->TimeLimitMs = aTimeLimitSeconds * 1000;
+  baseRules(*rules, aObjects, aReadableProps);
+  return rules;
+}
+
 QString readablePropsCondition(const QSet<int> &aKeys, const QString &aColumn)
 {
   QStringList keys;
@@ -656,9 +666,7 @@ bool TfrmQVReports::confineSQLite(QString &aError)
   QList<TSchemaObject> objects;
   if (!sqliteSchema(fDBCon.get(), objects, aError))
     return false;
-  auto rules = std::make_unique<TQVSQLiteConfinement>();
-  rules->TimeLimitMs = fStatementTimeLimit * 1000;
-  baseRules(*rules, objects, fReadablePropKeys);
+  auto rules = newRules(objects, fReadablePropKeys, fStatementTimeLimit);
   fMainViews.clear();
   fMainTables.clear();
   for (const TSchemaObject &o : objects) {
@@ -747,9 +755,7 @@ bool TfrmQVReports::makeCommandConnection(QString &aError)
   QList<TSchemaObject> objects;
   if (!sqliteSchema(con.get(), objects, aError))
     return false;
-  auto rules = std::make_unique<TQVSQLiteConfinement>();
-  rules->TimeLimitMs = fStatementTimeLimit * 1000;
-  baseRules(*rules, objects, fReadablePropKeys);
+  auto rules = newRules(objects, fReadablePropKeys, fStatementTimeLimit);
   TQVRootER *rights = fSecured ? fDataFiller->RootER() : nullptr;
   for (const TSchemaObject &o : objects) {
     if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name) ||
