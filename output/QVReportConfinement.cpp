@@ -32,11 +32,14 @@ TQVSQLiteConfinement::~TQVSQLiteConfinement()
   Uninstall();
 }
 
-bool TQVSQLiteConfinement::Install(const QSqlDatabase &aDB)
+bool TQVSQLiteConfinement::Install(TQVADOConnection *aCon)
 {
-  sqlite3 *db = QVSQLiteHandle(aDB);
+  sqlite3 *db = aCon ? QVSQLiteHandle(aCon->Database()) : nullptr;
   if (!db)
     return false;
+  // A statement prepared before (the host's own look at the schema) would
+  // run again unchecked when a statement of the same text came.
+  aCon->ClearPreparedStatements();
   fHandle = db;
   // The engine's own limits on what one statement may build, so that a
   // report cannot ask for a text of gigabytes.

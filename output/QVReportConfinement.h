@@ -4,9 +4,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QString>
 #include <atomic>
+
+class TQVADOConnection;
 
 // What a report's statement or a script's command may do on an SQLite
 // connection, decided by the library itself as it compiles each statement
@@ -48,7 +49,7 @@ public:
   // One more view of the connection's own that may read what it names.
   void AddSecretView(const QString &aName) { fSecretViews.insert(aName.toUpper()); }
   // Puts the rules on the connection; false when it is no SQLite one.
-  bool Install(const QSqlDatabase &aDB);
+  bool Install(TQVADOConnection *aCon);
   // Lifts the rules (before the connection closes).
   void Uninstall();
 

@@ -249,7 +249,7 @@ bool TfrmQVReports::Setup(QString &aError)
     fDBCon.reset();
     return false;
   }
-  if (fConfinement && !fConfinement->Install(fDBCon->Database())) {
+  if (fConfinement && !fConfinement->Install(fDBCon.get())) {
     aError = ConnectFailedText(tr("the report connection could not be confined to what the user may read."));
     fConfinement.reset();
     fDBCon.reset();
@@ -394,7 +394,7 @@ bool TfrmQVReports::limitToKeys(const QStringList &aKeys, TKLMode aMode, QString
     fDBCon->ExecuteSQL(sqlite ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("ROLLBACK"), ignored);
     aError = tr("The report cannot be limited to the chosen records: %1").arg(aError);
   }
-  if (sqlite && !fConfinement->Install(fDBCon->Database())) {
+  if (sqlite && !fConfinement->Install(fDBCon.get())) {
     fDBCon.reset();
     aError = tr("The report connection could not be confined to what the user may read.");
     return false;
@@ -779,7 +779,7 @@ bool TfrmQVReports::makeCommandConnection(QString &aError)
     if (read)
       rules->Writable.insert(o.Name, {area->Write_(), area->Modify()});
   }
-  if (!rules->Install(con->Database())) {
+  if (!rules->Install(con.get())) {
     aError = tr("The report's command cannot be confined to what the user may change.");
     return false;
   }

@@ -656,6 +656,10 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
       {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
       {"SELECT sql FROM sqlite_master", "SQLITE_MASTER"},
+      // The host's own look at the schema, word for word.
+      {"SELECT m.name, m.type, m.sql, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE "
+       "m.type IN ('table', 'view') ORDER BY m.rowid, p.cid",
+       "SQLITE_MASTER"},
       {"SELECT name FROM pragma_table_info('QV_UTIL')", "pragma"},
       {"SELECT load_extension('/tmp/x')", "load_extension"},
       {"SELECT hex(randomblob(1000000000))", "randomblob"},
