@@ -139,7 +139,8 @@ int TQVSQLiteConfinement::Authorize(int aAction, const char *aArg1, const char *
     if (Refused.contains(name))
       return refuse(Refused.value(name));
     if (db == QLatin1String("temp"))
-      return OwnViews.contains(name) || fSecretViews.contains(name) ? SQLITE_OK : refuse(tr("Reports may not read %1.").arg(name));
+      return OwnViews.contains(name) || fSecretViews.contains(name) ? SQLITE_OK
+                                                                    : refuse(tr("Reports may not read %1.").arg(name));
     // A use of a table that reads none of its columns (a join whose
     // columns the statement does not need, a WITH name) comes without the
     // view it was made for: it can count the rows but read nothing of them.

@@ -328,8 +328,9 @@ bool TfrmQVReports::limitToKeys(const QStringList &aKeys, TKLMode aMode, QString
     for (const QString &v : views)
       statements << QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + v;
     if (!limited.isEmpty())
-      statements << QStringLiteral("CREATE TEMPORARY TABLE ") + limited + QStringLiteral(" AS SELECT * FROM ") + limited +
-                        QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList + QLatin1Char(')');
+      statements << QStringLiteral("CREATE TEMPORARY TABLE ") + limited + QStringLiteral(" AS SELECT * FROM ") +
+                        limited + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList +
+                        QLatin1Char(')');
     statements << QStringLiteral("COMMIT");
     break;
   case ptSQLite: {
@@ -342,11 +343,10 @@ bool TfrmQVReports::limitToKeys(const QStringList &aKeys, TKLMode aMode, QString
       const bool isView = fMainViews.contains(v);
       const bool secured = fConfinement->SecuredBy.contains(v);
       const bool copied = fConfinement->OwnViews.contains(v);
-      if (!isView && !fMainTables.contains(v))
+      // A view that is neither limited nor the connection's own stays the
+      // database's.
+      if ((!isView && !fMainTables.contains(v)) || (v != limited && !copied))
         continue;
-      if (v != limited && !copied) {
-        continue;
-      }
       // The source the view reads: the database's view made again where
       // it reads the user's rows, or the table through its secured view.
       QString source;
@@ -656,7 +656,9 @@ QString readablePropsCondition(const QSet<int> &aKeys, const QString &aColumn)
   QStringList keys;
   for (int k : aKeys)
     keys << QString::number(k);
-  return keys.isEmpty() ? QStringLiteral("0 = 1") : aColumn + QStringLiteral(" IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+  if (keys.isEmpty())
+    return QStringLiteral("0 = 1");
+  return aColumn + QStringLiteral(" IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 } // namespace
