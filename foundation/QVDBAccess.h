@@ -18,6 +18,12 @@
 
 class TQVADOConnection;
 class TQVSQLiteStatements;
+struct sqlite3;
+
+// The SQLite library's handle of an open SQLite connection; nullptr for
+// any other.
+sqlite3 *QVSQLiteHandle(const QSqlDatabase &aDB);
+
 class TQVODBCStatements;
 
 // Connection data of one database and the connection-string text each

@@ -97,6 +97,7 @@ struct TQVRegOption
   X(Str, SpellDictionaryName, OptionsInternational, SpellDictionary, QStringLiteral("en_us.dic"))            \
   X(StrRead, GramarDictionaryName, OptionsInternational, GramarDictionary, QStringLiteral("en_us.aff"))      \
   X(Int, SQLQueryTimeout, OptionsPerformance, SQLQueryTimeout, 30)                                           \
+  X(Int, ReportStatementTimeout, OptionsPerformance, ReportStatementTimeout, 60)                              \
   X(Bool, QASalutation, OptionsQuickAdd, QASalutaion, true)                                                  \
   X(Bool, QAFName, OptionsQuickAdd, QAFirstName, true)                                                       \
   X(Bool, QAMName, OptionsQuickAdd, QAMiddleName, false)                                                     \

@@ -161,6 +161,7 @@ inline const QString TAPILongOutsideAccess = QStringLiteral("TAPI Long Outside A
 inline const QString SpellDictionary = QStringLiteral("Spell Dictionary");
 inline const QString GramarDictionary = QStringLiteral("Gramar Dictionary");
 inline const QString SQLQueryTimeout = QStringLiteral("SQL Query Timeout");
+inline const QString ReportStatementTimeout = QStringLiteral("Report Statement Timeout");
 
 // Options\Quick Add
 inline const QString QASalutaion = QStringLiteral("Salutaion");

@@ -3,11 +3,16 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <array>
+#include <limits>
 
 int TQVReportData::FieldIndex(const QString &aName) const
 {
@@ -67,6 +72,115 @@ QString TQVReportLayout::valueText(const QVariant &aValue) const
   }
 }
 
+// Texts are measured as the PDF writer sets them, at 300 dots per inch.
+struct TQVReportLayout::TMetrics
+{
+  TMetrics(double aFontSize, bool aBold) : Device(1, 1, QImage::Format_RGB32)
+  {
+    Device.setDotsPerMeterX(11811);
+    Device.setDotsPerMeterY(11811);
+    Font.setPointSizeF(aFontSize);
+    Font.setBold(aBold);
+    Metrics = std::make_unique<QFontMetricsF>(Font, &Device);
+    MaxWidth = Metrics->maxWidth();
+    Letters.fill(-1);
+  }
+  static constexpr double PxPerMM = 300 / 25.4;
+  QImage Device;
+  QFont Font;
+  std::unique_ptr<QFontMetricsF> Metrics;
+  double MaxWidth = 0;
+  // The widths of the Latin-1 letters one by one; their sum is about the
+  // width of a text of them (more where pairs are kerned), and far cheaper
+  // to have than the text's measure. Infinite for a text of other letters.
+  mutable std::array<double, 256> Letters;
+  double LetterSum(const QString &aText) const
+  {
+    double sum = 0;
+    for (const QChar c : aText) {
+      if (c.unicode() > 255)
+        return std::numeric_limits<double>::infinity();
+      double &w = Letters[c.unicode()];
+      if (w < 0)
+        w = Metrics->horizontalAdvance(c);
+      sum += w;
+    }
+    return sum;
+  }
+};
+
+const TQVReportLayout::TMetrics &TQVReportLayout::metrics(double aFontSize, bool aBold) const
+{
+  auto &m = fMetrics[{aFontSize, aBold}];
+  if (!m)
+    m = std::make_shared<TMetrics>(aFontSize, aBold);
+  return *m;
+}
+
+double TQVReportLayout::lineHeight(const TQVReportElement &aElement) const
+{
+  return metrics(aElement.FontSize, aElement.Bold).Metrics->lineSpacing() / TMetrics::PxPerMM;
+}
+
+QStringList TQVReportLayout::fieldLines(const QString &aText, const TQVReportElement &aElement) const
+{
+  QString text = aText;
+  if (text.contains(QLatin1Char('\r'))) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
+  const TMetrics &m = metrics(aElement.FontSize, aElement.Bold);
+  const double width = aElement.Width * TMetrics::PxPerMM;
+  // Most values are one short line: a text that fits even in the widest
+  // letters of the font is not measured.
+  if (!text.contains(QLatin1Char('\n')) &&
+      (text.size() * m.MaxWidth <= width || m.LetterSum(text) <= width * 0.97 ||
+       m.Metrics->horizontalAdvance(text) <= width))
+    return {text};
+  QStringList lines;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty()) {
+      lines << QString();
+      continue;
+    }
+    QTextLayout layout(paragraph, m.Font, &m.Device);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (part.endsWith(QLatin1Char(' ')))
+        part.chop(1);
+      lines << part;
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+double TQVReportLayout::neededHeight(const TQVReportBand &aBand, const QVariantList *aRow) const
+{
+  double height = aBand.Height;
+  fWrapped.clear();
+  fWrappedRow = aRow;
+  if (!aRow)
+    return height;
+  for (const TQVReportElement &e : aBand.Elements) {
+    if (e.Kind != TQVReportElement::ekField)
+      continue;
+    const int index = fData->FieldIndex(e.Text);
+    if (index < 0)
+      continue;
+    const QStringList &wrapped = fWrapped[&e] = fieldLines(valueText(aRow->value(index)), e);
+    const int lines = int(wrapped.size());
+    if (lines > 1)
+      height = std::max(height, e.Y + lines * lineHeight(e) + std::max(0.0, aBand.Height - e.Y - e.Height));
+  }
+  return height;
+}
+
 void TQVReportLayout::startPage()
 {
   fPages.emplace_back();
@@ -75,6 +189,7 @@ void TQVReportLayout::startPage()
   if (fPages.size() == 1)
     place(fTemplate.TitleBand, nullptr, nullptr);
   place(fTemplate.HeaderBand, nullptr, nullptr);
+  fBodyTop.push_back(fY);
 }
 
 void TQVReportLayout::endPage()
@@ -85,7 +200,9 @@ void TQVReportLayout::endPage()
 
 void TQVReportLayout::ensure(double aHeight)
 {
-  if (fY + aHeight > fPageBottom + 1e-6 && fY > fTemplate.MarginTop + 1e-6) {
+  // A band taller than a whole page starts at the top of one and goes on
+  // over the next.
+  if (fY + aHeight > fPageBottom + 1e-6 && fY > fBodyTop.back() + 1e-6) {
     endPage();
     startPage();
   }
@@ -93,7 +210,12 @@ void TQVReportLayout::ensure(double aHeight)
 
 void TQVReportLayout::place(const TQVReportBand &aBand, const QVariantList *aRow, const TTotals *aTotals)
 {
-  TQVReportPage &page = fPages.back();
+  const size_t bandPage = fPages.size() - 1;
+  const double top = fY;
+  // Where the band ends: a field whose lines do not fit goes on over the
+  // next pages, and the band ends below its last line.
+  size_t endPageIndex = bandPage;
+  double endY = top + aBand.Height;
   const QLocale locale;
   for (const TQVReportElement &e : aBand.Elements) {
     TQVReportDrawItem item;
@@ -119,7 +241,40 @@ void TQVReportLayout::place(const TQVReportBand &aBand, const QVariantList *aRow
     case TQVReportElement::ekField: {
       const int index = aRow ? fData->FieldIndex(e.Text) : -1;
       item.Text = index >= 0 ? valueText(aRow->value(index)) : QString();
-      break;
+      // The lines the band's height was found with.
+      const auto known = aRow == fWrappedRow ? fWrapped.find(&e) : fWrapped.end();
+      const QStringList lines = known != fWrapped.end() ? known->second : fieldLines(item.Text, e);
+      if (lines.size() == 1) {
+        item.Text = lines.first();
+        break;
+      }
+      const double lineH = lineHeight(e);
+      const double padding = std::max(0.0, aBand.Height - e.Y - e.Height);
+      size_t p = bandPage;
+      double y = top + e.Y;
+      for (const QString &line : lines) {
+        if (y + lineH > fPageBottom + 1e-6 && y > fBodyTop[p] + 1e-6) {
+          if (p + 1 == fPages.size()) {
+            endPage();
+            startPage();
+          }
+          ++p;
+          y = fBodyTop[p];
+        }
+        TQVReportDrawItem part = item;
+        part.Rect = QRectF(item.Rect.x(), y, item.Rect.width(), lineH);
+        part.Text = line;
+        part.Align = (item.Align & ~Qt::AlignVCenter) | Qt::AlignTop;
+        fPages[p].Items.push_back(std::move(part));
+        y += lineH;
+      }
+      if (p > endPageIndex) {
+        endPageIndex = p;
+        endY = y + padding;
+      } else if (p == endPageIndex) {
+        endY = std::max(endY, y + padding);
+      }
+      continue;
     }
     case TQVReportElement::ekDate:
       item.Text = fToday;
@@ -133,9 +288,10 @@ void TQVReportLayout::place(const TQVReportBand &aBand, const QVariantList *aRow
       break;
     }
     }
-    page.Items.push_back(std::move(item));
+    fPages[bandPage].Items.push_back(std::move(item));
   }
-  fY += aBand.Height;
+  fY = endY;
+  fWrappedRow = nullptr;
 }
 
 void TQVReportLayout::add(const TTotals &aTotals, const QVariantList &aRow)
@@ -153,6 +309,7 @@ bool TQVReportLayout::Build(const TQVReportData &aData, const TProgress &aProgre
 {
   fData = &aData;
   fPages.clear();
+  fBodyTop.clear();
   fToday = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
 
   // Every summed field is counted at every level, so each footer finds its
@@ -214,10 +371,10 @@ bool TQVReportLayout::Build(const TQVReportData &aData, const TProgress &aProgre
         startPage();
       }
       // A header is never left alone at the foot of a page.
-      ensure(g.Header.Height + fTemplate.DetailBand.Height);
+      ensure(neededHeight(g.Header, &row) + fTemplate.DetailBand.Height);
       place(g.Header, &row, nullptr);
     }
-    ensure(fTemplate.DetailBand.Height);
+    ensure(neededHeight(fTemplate.DetailBand, &row));
     place(fTemplate.DetailBand, &row, &total);
     for (int l = 0; l < levels; ++l)
       add(groupTotals[l], row);

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -83,6 +85,14 @@ private:
   void startPage();
   void endPage();
   void place(const TQVReportBand &aBand, const QVariantList *aRow, const TTotals *aTotals);
+  // The band's height with its fields' boxes grown to hold their lines.
+  double neededHeight(const TQVReportBand &aBand, const QVariantList *aRow) const;
+  // A field's text in the lines its box wraps it into, and their height
+  // in millimetres.
+  QStringList fieldLines(const QString &aText, const TQVReportElement &aElement) const;
+  double lineHeight(const TQVReportElement &aElement) const;
+  struct TMetrics;
+  const TMetrics &metrics(double aFontSize, bool aBold) const;
   void ensure(double aHeight);
   void add(const TTotals &aTotals, const QVariantList &aRow);
   QString valueText(const QVariant &aValue) const;
@@ -93,5 +103,11 @@ private:
   std::vector<TQVReportPage> fPages;
   double fY = 0;
   double fPageBottom = 0;
+  // Where each page's bands begin, below its header.
+  std::vector<double> fBodyTop;
+  mutable std::map<std::pair<double, bool>, std::shared_ptr<TMetrics>> fMetrics;
+  // The lines neededHeight found for the row it was asked about last.
+  mutable const QVariantList *fWrappedRow = nullptr;
+  mutable std::map<const TQVReportElement *, QStringList> fWrapped;
   QString fToday;
 };

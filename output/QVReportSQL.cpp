@@ -158,48 +158,6 @@ bool isPunct(const Tokens &aTokens, int aIndex, char aChar)
          aTokens[aIndex].Text == QLatin1Char(aChar);
 }
 
-// ORDER and BY with only blanks or comments between: the index of BY.
-int orderByEnd(const Tokens &aTokens, int aIndex)
-{
-  if (!aTokens[aIndex].IsWord("ORDER"))
-    return -1;
-  const int by = nextSignificant(aTokens, aIndex + 1);
-  return by >= 0 && aTokens[by].IsWord("BY") ? by : -1;
-}
-
-// Where the condition of the WHERE at aWhere ends: the first clause
-// keyword, ";" or closing parenthesis at its own depth, or the end.
-int conditionEnd(const Tokens &aTokens, int aWhere)
-{
-  static const char *const stops[] = {"GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "INTERSECT", "EXCEPT",
-                                      "WINDOW", "OFFSET", "FETCH", "FOR"};
-  int depth = 0;
-  for (int i = aWhere + 1; i < aTokens.size(); ++i) {
-    const TQVSQLToken &t = aTokens[i];
-    if (t.Kind == TQVSQLToken::tkPunct) {
-      if (t.Text == QLatin1Char('('))
-        ++depth;
-      else if (t.Text == QLatin1Char(')') && --depth < 0)
-        return i;
-      else if (t.Text == QLatin1Char(';') && depth == 0)
-        return i;
-    } else if (depth == 0 && t.Kind == TQVSQLToken::tkWord) {
-      for (const char *s : stops)
-        if (t.IsWord(s))
-          return i;
-    }
-  }
-  return aTokens.size();
-}
-
-bool namesAny(const Tokens &aTokens, const QString &aName)
-{
-  for (const TQVSQLToken &t : aTokens)
-    if (t.Name() == aName)
-      return true;
-  return false;
-}
-
 // The tokens with statement ends (";") only at the very end stripped;
 // false when a ";" stands before another statement.
 bool singleStatement(Tokens &aTokens)
@@ -261,60 +219,6 @@ bool TQVReportSQL::ParseKeyList(const QString &aKeys, QStringList &aParsed, QStr
     return false;
   }
   return true;
-}
-
-QString TQVReportSQL::ApplyKeyLimit(const QString &aSQL, const QStringList &aKeys, TKLMode aMode)
-{
-  if (aMode != klContacts && aMode != klOpps)
-    return aSQL;
-  Tokens tokens;
-  QVTokenizeSQL(aSQL, tokens);
-  const QString view = aMode == klContacts ? QStringLiteral("QV_CONTACT") : QStringLiteral("QV_OPPORTUNITIES");
-  if (!namesAny(tokens, view))
-    return aSQL;
-  const QString in = (aMode == klContacts ? QStringLiteral("CO_KEY") : QStringLiteral("OO_KEY")) +
-                     QStringLiteral(" IN (") + aKeys.join(QLatin1Char(',')) + QLatin1Char(')');
-
-  QStringList out;
-  for (const TQVSQLToken &t : tokens)
-    out << t.Text;
-  bool hasWhere = false;
-  for (const TQVSQLToken &t : tokens)
-    hasWhere = hasWhere || t.IsWord("WHERE");
-
-  if (hasWhere) {
-    // Its own condition goes in parentheses: "a OR b" must not leave the
-    // rows of b outside the limit.
-    for (int i = 0; i < tokens.size(); ++i) {
-      if (!tokens[i].IsWord("WHERE"))
-        continue;
-      out[i] = QStringLiteral("WHERE ") + in + QStringLiteral(" AND (");
-      for (int k = i + 1; k < tokens.size() && tokens[k].Kind == TQVSQLToken::tkSpace; ++k)
-        out[k].clear();
-      const int last = prevSignificant(tokens, conditionEnd(tokens, i) - 1);
-      out[last] += QLatin1Char(')');
-    }
-    return out.join(QString());
-  }
-  bool replaced = false;
-  for (int i = 0; i < tokens.size(); ++i) {
-    const int by = orderByEnd(tokens, i);
-    if (by < 0)
-      continue;
-    out[i] = QStringLiteral("WHERE ") + in + QStringLiteral(" ORDER BY");
-    for (int k = i + 1; k <= by; ++k)
-      out[k].clear();
-    replaced = true;
-  }
-  if (!replaced) {
-    int last = prevSignificant(tokens, tokens.size() - 1);
-    while (last > 0 && isPunct(tokens, last, ';'))
-      last = prevSignificant(tokens, last - 1);
-    if (last < 0)
-      return aSQL;
-    out[last] += QStringLiteral(" WHERE ") + in;
-  }
-  return out.join(QString());
 }
 
 // -- Checks --------------------------------------------------------------------

@@ -40,12 +40,6 @@ public:
   // when one is not, or when the list is empty.
   static bool ParseKeyList(const QString &aKeys, QStringList &aParsed, QString &aError);
 
-  // Limits the statement to the keys: only when it reads the contact view
-  // (klContacts, CO_KEY) or the opportunity view (klOpps, OO_KEY). Every
-  // WHERE becomes "WHERE <key> IN (<keys>) AND (<its condition>)"; without
-  // WHERE the condition goes in front of every ORDER BY, or at the end.
-  static QString ApplyKeyLimit(const QString &aSQL, const QStringList &aKeys, TKLMode aMode);
-
   // Why a report statement may not run, or empty: it must be one SELECT,
   // change nothing, and name neither the utility, security and directory
   // tables nor a property's view whose key is not in aReadablePropKeys.

@@ -7,9 +7,12 @@
 #include "QVLogs.h"
 #include "Records.h"
 #include "QVPropertyDef.h"
+#include "QVRegRdr.h"
+#include "QVReportConfinement.h"
 #include "QVReportSQL.h"
 #include "QVSecurity.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -35,6 +38,139 @@ const QRegularExpression &propertyViewName()
   static const QRegularExpression re(QStringLiteral("^QV_(OPP_)?PROPERTY_([0-9]+)$"),
                                      QRegularExpression::CaseInsensitiveOption);
   return re;
+}
+
+// The tables a report never reads, whoever runs it.
+bool protectedTable(const QString &aName)
+{
+  return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
+         aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_"));
+}
+
+struct TSchemaObject
+{
+  QString Name, Type, SQL;
+  QStringList Columns;
+};
+
+// The tables and views of an SQLite connection's main schema with their
+// columns, names upper-cased.
+bool sqliteSchema(TQVADOConnection *aCon, QList<TSchemaObject> &aObjects, QString &aError)
+{
+  TQVQuery query(aCon);
+  query.SetSQL(QStringLiteral("SELECT m.name, m.type, m.sql, p.name FROM main.sqlite_master m, "
+                              "pragma_table_info(m.name, 'main') p WHERE m.type IN ('table', 'view') "
+                              "ORDER BY m.rowid, p.cid"));
+  if (!query.Open()) {
+    aError = query.LastError();
+    return false;
+  }
+  for (query.First(); !query.Eof(); query.Next()) {
+    const QString name = query.Field(0).AsString().toUpper();
+    if (aObjects.isEmpty() || aObjects.last().Name != name)
+      aObjects << TSchemaObject{name, query.Field(1).AsString(), query.Field(2).AsString(), {}};
+    aObjects.last().Columns << query.Field(3).AsString().toUpper();
+  }
+  return true;
+}
+
+const QRegularExpression &contactKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_NA_KEY$"));
+  return re;
+}
+
+const QRegularExpression &oppKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_OO_KEY$"));
+  return re;
+}
+
+QString firstColumn(const TSchemaObject &aObject, const QRegularExpression &aPattern)
+{
+  for (const QString &c : aObject.Columns)
+    if (aPattern.match(c).hasMatch())
+      return c;
+  return {};
+}
+
+QString quotedName(const QString &aName)
+{
+  return QLatin1Char('"') + QString(aName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+const TSchemaObject *findObject(const QList<TSchemaObject> &aObjects, const QString &aName)
+{
+  for (const TSchemaObject &o : aObjects)
+    if (o.Name == aName)
+      return &o;
+  return nullptr;
+}
+
+// The condition that lets through the rows of a table that holds contact
+// or opportunity rows which the user may read, written over the main
+// schema's tables; empty for a table that holds no such rows. aContact
+// gives the condition on a contact key column (empty for no limit), aProps
+// the one on a property key column.
+QString rowCondition(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects,
+                     const std::function<QString(const QString &)> &aContact,
+                     const std::function<QString(const QString &)> &aProps)
+{
+  auto both = [](const QString &a, const QString &b) {
+    return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
+  };
+  auto opps = [&](const QString &aColumn) {
+    const QString c = aContact(QStringLiteral("OO_NA_KEY"));
+    return c.isEmpty() ? QString()
+                       : aColumn + QStringLiteral(" IN (SELECT OO_KEY FROM main.QV_OPPORTUNITIES WHERE ") + c +
+                             QLatin1Char(')');
+  };
+  if (aTable.Name == QLatin1String("QV_NAME"))
+    return aContact(QStringLiteral("NA_KEY"));
+  if (aTable.Name == QLatin1String("QV_NOTE")) {
+    const QString c = aContact(QStringLiteral("HI_NA_KEY"));
+    if (c.isEmpty())
+      return {};
+    QString out = QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM main.QV_HISTORY WHERE ") + c + QLatin1Char(')');
+    const TSchemaObject *oh = findObject(aObjects, QStringLiteral("QV_OPPORTUNITY_HISTORY"));
+    if (oh && oh->Columns.contains(QStringLiteral("OH_NO_KEY")))
+      out += QStringLiteral(" OR NO_KEY IN (SELECT OH_NO_KEY FROM main.QV_OPPORTUNITY_HISTORY WHERE ") +
+             opps(QStringLiteral("OH_OO_KEY")) + QLatin1Char(')');
+    return out;
+  }
+  QString props;
+  if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
+    props = aProps(QStringLiteral("PD_PI_KEY"));
+  const QString contactColumn = firstColumn(aTable, contactKeyColumn());
+  if (!contactColumn.isEmpty())
+    return both(aContact(contactColumn), props);
+  const QString oppColumn = firstColumn(aTable, oppKeyColumn());
+  if (!oppColumn.isEmpty())
+    return both(opps(oppColumn), props);
+  return props;
+}
+
+bool holdsContactRows(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects)
+{
+  const auto any = [](const QString &) { return QStringLiteral("1 = 1"); };
+  return aTable.Type == QLatin1String("table") && !rowCondition(aTable, aObjects, any, any).isEmpty();
+}
+
+// The root rights of the area a table's rows belong to.
+TQVRights *areaRights(TQVRootER *aRights, const QString &aTable)
+{
+  if (!aRights)
+    return nullptr;
+  if (aTable.startsWith(QLatin1String("QV_GROUP")))
+    return aRights->GroupAccessER();
+  if (aTable == QLatin1String("QV_HISTORY") || aTable == QLatin1String("QV_NOTE") ||
+      aTable == QLatin1String("QV_OPPORTUNITY_HISTORY"))
+    return aRights->HistoryAccessER();
+  if (aTable.contains(QLatin1String("PDATA")))
+    return aRights->PropertyAccessER();
+  if (aTable.contains(QLatin1String("EVENT")))
+    return aRights->EventsAccessER();
+  return aRights->ContactAccessER();
 }
 
 QString templateText(const QVariant &aValue)
@@ -80,33 +216,190 @@ bool TfrmQVReports::Setup(QString &aError)
     fDBCon.reset();
     return false;
   }
-  const QString readOnly = readOnlyStatement(fProviderType);
-  QString error;
-  if (readOnly.isEmpty() || !fDBCon->ExecuteSQL(readOnly, error)) {
-    aError = ConnectFailedText(readOnly.isEmpty() ? tr("reports cannot run read-only on this kind of database.")
-                                                  : error);
-    fDBCon.reset();
-    return false;
-  }
   fSecured = fDataFiller->Security();
   fReadablePropKeys.clear();
+  fAllPropsReadable = true;
   auto defs = std::make_shared<TQVPropDefsList>();
   fDataFiller->FillPropDefList(defs.get());
   for (int i = 0; i < defs->Count(); ++i) {
     TQVPropDef *def = defs->GetPropDef(i);
     if (def && TQVSecurity::GetRead(def->Rights()))
       fReadablePropKeys.insert(def->DBKey());
+    else
+      fAllPropsReadable = false;
+  }
+  if (fStatementTimeLimit <= 0) {
+    TQVRegRdr settings;
+    fStatementTimeLimit = std::max(1, settings.ReportStatementTimeout());
+  }
+  QString error;
+  if (fProviderType == ptSQLite && !confineSQLite(error)) {
+    aError = ConnectFailedText(tr("the report connection could not be confined to what the user may read: %1")
+                                   .arg(error));
+    fDBCon.reset();
+    return false;
+  }
+  const QString readOnly = readOnlyStatement(fProviderType);
+  if (readOnly.isEmpty() || !fDBCon->ExecuteSQL(readOnly, error) ||
+      (fProviderType == ptMySQL &&
+       !fDBCon->ExecuteSQL(QStringLiteral("SET SESSION max_statement_time = %1").arg(fStatementTimeLimit), error))) {
+    aError = ConnectFailedText(readOnly.isEmpty() ? tr("reports cannot run read-only on this kind of database.")
+                                                  : error);
+    fConfinement.reset();
+    fDBCon.reset();
+    return false;
+  }
+  if (fConfinement && !fConfinement->Install(fDBCon.get())) {
+    aError = ConnectFailedText(tr("the report connection could not be confined to what the user may read."));
+    fConfinement.reset();
+    fDBCon.reset();
+    return false;
   }
   return true;
 }
 
 bool TfrmQVReports::SetKeyList(const QString &aKeys, TKLMode aMode, QString &aError)
 {
-  fKeyListMode = aMode;
+  fKeyListMode = klNone;
   fKeyList.clear();
-  if (aMode == klNone)
+  QStringList keys;
+  if (aMode != klNone && !TQVReportSQL::ParseKeyList(aKeys, keys, aError))
+    return false;
+  if (fDBCon && !limitToKeys(keys, aMode, aError))
+    return false;
+  fKeyListMode = aMode;
+  fKeyList = keys;
+  return true;
+}
+
+namespace {
+
+const QRegularExpression &viewHead()
+{
+  static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(IF\\s+NOT\\s+EXISTS\\s+)?"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression &namedViewHead()
+{
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\"[^\"]+\"|[A-Za-z_0-9]+)\\s+AS\\s+"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+} // namespace
+
+bool TfrmQVReports::limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError)
+{
+  // The contact view (or the opportunity table) is shadowed, for this
+  // connection alone, by one of the chosen rows: the report's statement
+  // keeps its own columns, order, groups, unions and limits.
+  static const QString views[] = {QStringLiteral("QV_CONTACT"), QStringLiteral("QV_OPPORTUNITIES")};
+  const QString keyList = aKeys.join(QLatin1Char(','));
+  const QString limited = aMode == klContacts ? views[0] : aMode == klOpps ? views[1] : QString();
+  const QString keyColumn = aMode == klContacts ? QStringLiteral("CO_KEY") : QStringLiteral("OO_KEY");
+  QStringList statements;
+  switch (fProviderType) {
+  case ptPostgreSQL:
+    statements << QStringLiteral("START TRANSACTION READ WRITE");
+    for (const QString &v : views)
+      statements << QStringLiteral("DROP VIEW IF EXISTS pg_temp.") + v;
+    if (!limited.isEmpty()) {
+      if (fPGSchema.isEmpty()) {
+        TQVQuery query(fDBCon.get());
+        query.SetSQL(QStringLiteral("SELECT current_schema()"));
+        if (!query.Open() || !query.First()) {
+          aError = query.LastError();
+          return false;
+        }
+        fPGSchema = query.Field(0).AsString();
+      }
+      statements << QStringLiteral("CREATE TEMP VIEW ") + limited + QStringLiteral(" AS SELECT * FROM ") +
+                        quotedName(fPGSchema) + QLatin1Char('.') + limited + QStringLiteral(" WHERE ") + keyColumn +
+                        QStringLiteral(" IN (") + keyList + QLatin1Char(')');
+    }
+    statements << QStringLiteral("COMMIT");
+    break;
+  case ptMySQL:
+    // A copy of the chosen rows, which hides the view of the same name.
+    statements << QStringLiteral("START TRANSACTION READ WRITE");
+    for (const QString &v : views)
+      statements << QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + v;
+    if (!limited.isEmpty())
+      statements << QStringLiteral("CREATE TEMPORARY TABLE ") + limited + QStringLiteral(" AS SELECT * FROM ") +
+                        limited + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList +
+                        QLatin1Char(')');
+    statements << QStringLiteral("COMMIT");
+    break;
+  case ptSQLite: {
+    if (!fConfinement)
+      return false;
+    for (const QString &v : views) {
+      const QString inner = fSecret + QStringLiteral("KEYS_") + v;
+      statements << QStringLiteral("DROP VIEW IF EXISTS temp.") + quotedName(v)
+                 << QStringLiteral("DROP VIEW IF EXISTS temp.") + quotedName(inner);
+      const bool isView = fMainViews.contains(v);
+      const bool secured = fConfinement->SecuredBy.contains(v);
+      const bool copied = fConfinement->OwnViews.contains(v);
+      // A view that is neither limited nor the connection's own stays the
+      // database's.
+      if ((!isView && !fMainTables.contains(v)) || (v != limited && !copied))
+        continue;
+      // The source the view reads: the database's view made again where
+      // it reads the user's rows, or the table through its secured view.
+      QString source;
+      if (isView) {
+        if (!namedViewHead().match(fMainViews.value(v)).hasMatch()) {
+          aError = tr("%1 cannot be limited to the chosen records.").arg(v);
+          return false;
+        }
+        source = QString(fMainViews.value(v)).replace(namedViewHead(), QStringLiteral("CREATE TEMP VIEW ") +
+                                                                           quotedName(inner) + QStringLiteral(" AS "));
+      } else {
+        source = QStringLiteral("CREATE TEMP VIEW ") + quotedName(inner) + QStringLiteral(" AS SELECT * FROM ") +
+                 (secured ? QStringLiteral("temp.") + quotedName(fConfinement->SecuredBy.value(v))
+                          : QStringLiteral("main.") + quotedName(v));
+      }
+      statements << source;
+      statements << QStringLiteral("CREATE TEMP VIEW ") + quotedName(v) + QStringLiteral(" AS SELECT * FROM temp.") +
+                        quotedName(inner) +
+                        (v == limited ? QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (") + keyList +
+                                            QLatin1Char(')')
+                                      : QString());
+      fConfinement->AddSecretView(inner);
+      fConfinement->OwnViews.insert(v);
+    }
+    break;
+  }
+  default:
     return true;
-  return TQVReportSQL::ParseKeyList(aKeys, fKeyList, aError);
+  }
+  // The connection's own views are made with the rules lifted for a moment.
+  const bool sqlite = fProviderType == ptSQLite;
+  if (sqlite) {
+    fConfinement->Uninstall();
+    statements.prepend(QStringLiteral("PRAGMA query_only = 0"));
+    statements << QStringLiteral("PRAGMA query_only = 1");
+  }
+  bool ok = true;
+  for (const QString &sql : statements)
+    if (!fDBCon->ExecuteSQL(sql, aError)) {
+      ok = false;
+      break;
+    }
+  if (!ok) {
+    QString ignored;
+    fDBCon->ExecuteSQL(sqlite ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("ROLLBACK"), ignored);
+    aError = tr("The report cannot be limited to the chosen records: %1").arg(aError);
+  }
+  if (sqlite && !fConfinement->Install(fDBCon.get())) {
+    fDBCon.reset();
+    aError = tr("The report connection could not be confined to what the user may read.");
+    return false;
+  }
+  return ok;
 }
 
 bool TfrmQVReports::CheckPrintRight(QString &aMessage)
@@ -332,6 +625,180 @@ bool TfrmQVReports::DictionaryJoins(QList<TQVReportQueryJoin> &aJoins, QString &
   return true;
 }
 
+namespace {
+
+// The names every confined connection refuses and the ones it may read.
+void baseRules(TQVSQLiteConfinement &aRules, const QList<TSchemaObject> &aObjects, const QSet<int> &aReadableProps)
+{
+  for (const TSchemaObject &o : aObjects) {
+    const QRegularExpressionMatch m = propertyViewName().match(o.Name);
+    if (protectedTable(o.Name))
+      aRules.Refused.insert(o.Name, TfrmQVReports::tr("Reports may not read %1.").arg(o.Name));
+    else if (m.hasMatch() && !aReadableProps.contains(m.captured(2).toInt()))
+      aRules.Refused.insert(o.Name, TfrmQVReports::tr("You may not read the property that %1 shows.").arg(o.Name));
+    else
+      aRules.Readable.insert(o.Name);
+  }
+}
+
+// Rules of a connection of the host: its names and the time limit.
+std::unique_ptr<TQVSQLiteConfinement> newRules(const QList<TSchemaObject> &aObjects, const QSet<int> &aReadableProps,
+                                               int aTimeLimitSeconds)
+{
+  auto rules = std::make_unique<TQVSQLiteConfinement>();
+  rules->TimeLimitMs = aTimeLimitSeconds * 1000;
+  baseRules(*rules, aObjects, aReadableProps);
+  return rules;
+}
+
+QString readablePropsCondition(const QSet<int> &aKeys, const QString &aColumn)
+{
+  QStringList keys;
+  for (int k : aKeys)
+    keys << QString::number(k);
+  if (keys.isEmpty())
+    return QStringLiteral("0 = 1");
+  return aColumn + QStringLiteral(" IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool TfrmQVReports::confineSQLite(QString &aError)
+{
+  QList<TSchemaObject> objects;
+  if (!sqliteSchema(fDBCon.get(), objects, aError))
+    return false;
+  auto rules = newRules(objects, fReadablePropKeys, fStatementTimeLimit);
+  fMainViews.clear();
+  fMainTables.clear();
+  for (const TSchemaObject &o : objects) {
+    if (o.Type == QLatin1String("view"))
+      fMainViews.insert(o.Name, o.SQL);
+    else
+      fMainTables.insert(o.Name);
+  }
+
+  const auto contact = [this](const QString &aColumn) -> QString {
+    if (!fSecured)
+      return {};
+    QString c = fDataFiller->ContactSecurityCondition(aColumn).trimmed();
+    if (c.startsWith(QLatin1String("AND "), Qt::CaseInsensitive))
+      c = c.mid(4);
+    // A condition that cannot be made lets nothing through.
+    if (c.isEmpty())
+      return QStringLiteral("0 = 1");
+    // The rights tables are named in the main schema: the connection's
+    // own view of a group table must not read itself.
+    c.replace(QStringLiteral("QV_SECURITY"), QStringLiteral("main.QV_SECURITY"));
+    c.replace(QStringLiteral("QV_GROUP_NAME"), QStringLiteral("main.QV_GROUP_NAME"));
+    return c;
+  };
+  const auto props = [this](const QString &aColumn) -> QString {
+    return fAllPropsReadable ? QString() : readablePropsCondition(fReadablePropKeys, aColumn);
+  };
+
+  // Each table whose rows the user may read only in part gets a view of
+  // the temp schema under its own name, which shadows the table for every
+  // statement of this connection; it reads through a second view whose
+  // name no statement can know, and only that one may read the table.
+  fSecret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  const QString &secret = fSecret;
+  QStringList statements;
+  for (const TSchemaObject &o : objects) {
+    if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name))
+      continue;
+    const QString condition = rowCondition(o, objects, contact, props);
+    if (condition.isEmpty())
+      continue;
+    const QString inner = secret + o.Name;
+    rules->SecuredBy.insert(o.Name, inner);
+    rules->OwnViews.insert(o.Name);
+    statements << QStringLiteral("CREATE TEMP VIEW ") + quotedName(inner) + QStringLiteral(" AS SELECT * FROM main.") +
+                      quotedName(o.Name) + QStringLiteral(" WHERE ") + condition
+               << QStringLiteral("CREATE TEMP VIEW ") + quotedName(o.Name) + QStringLiteral(" AS SELECT * FROM temp.") +
+                      quotedName(inner);
+  }
+  if (!rules->SecuredBy.isEmpty()) {
+    // The views of the database read the tables again through those.
+    const QRegularExpression &head = viewHead();
+    for (const TSchemaObject &o : objects) {
+      if (o.Type != QLatin1String("view") || !rules->Readable.contains(o.Name))
+        continue;
+      QString sql = o.SQL;
+      if (!head.match(sql).hasMatch()) {
+        rules->Readable.remove(o.Name);
+        rules->Refused.insert(o.Name, tr("%1 cannot be read where the rights of the user apply.").arg(o.Name));
+        continue;
+      }
+      sql.replace(head, QStringLiteral("CREATE TEMP VIEW "));
+      statements << sql;
+      rules->OwnViews.insert(o.Name);
+    }
+  }
+  for (const QString &sql : statements)
+    if (!fDBCon->ExecuteSQL(sql, aError))
+      return false;
+  rules->Seal();
+  fConfinement = std::move(rules);
+  return true;
+}
+
+bool TfrmQVReports::makeCommandConnection(QString &aError)
+{
+  if (fCmdCon)
+    return true;
+  auto con = std::make_unique<TQVADOConnection>();
+  *con->DBConStr() = *fDBCon->DBConStr();
+  con->SetConnected(true);
+  if (!con->Connected() || !con->ConnectErrors.isEmpty()) {
+    aError = ConnectFailedText(con->ConnectErrors);
+    return false;
+  }
+  QList<TSchemaObject> objects;
+  if (!sqliteSchema(con.get(), objects, aError))
+    return false;
+  auto rules = newRules(objects, fReadablePropKeys, fStatementTimeLimit);
+  TQVRootER *rights = fSecured ? fDataFiller->RootER() : nullptr;
+  for (const TSchemaObject &o : objects) {
+    if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name) ||
+        o.Name.startsWith(QLatin1String("QV_RB_")))
+      continue;
+    const bool rows = holdsContactRows(o, objects);
+    if (!fSecured && (!rows || o.Name != QLatin1String("QV_PDATA") || fAllPropsReadable)) {
+      rules->Writable.insert(o.Name, {true, true});
+      continue;
+    }
+    // On a secured database a command reads and changes only the tables
+    // whose every row the user may read and change; the rest of the
+    // database belongs to its administrator.
+    TQVRights *area = rows ? areaRights(rights, o.Name) : nullptr;
+    const bool read = area && area->Read_() && (o.Name != QLatin1String("QV_PDATA") || fAllPropsReadable);
+    if (rows && !read) {
+      rules->Readable.remove(o.Name);
+      rules->Refused.insert(o.Name, tr("A report's command may use %1 only for a user who may read all of its rows.")
+                                        .arg(o.Name));
+    }
+    if (read)
+      rules->Writable.insert(o.Name, {area->Write_(), area->Modify()});
+  }
+  if (!rules->Install(con.get())) {
+    aError = tr("The report's command cannot be confined to what the user may change.");
+    return false;
+  }
+  fCmdCon = std::move(con);
+  fCmdConfinement = std::move(rules);
+  return true;
+}
+
+void TfrmQVReports::logRefusal(const QString &aWhy)
+{
+  // The reason only: the statement's values stay out of the log.
+  TQVLDAPCon *ldap = fDataFiller ? fDataFiller->QVLDAPCon() : nullptr;
+  TQVSecurityLog log;
+  log.WriteLogEntry(QVRecords().CurrentDBName, ldap ? ldap->LDAPDN() : QString(), QStringLiteral("REPORTS"), aWhy, -1,
+                    0);
+}
+
 QString TfrmQVReports::PrepareStatement(const QString &aSQL, bool aMainStatement, QString &aError)
 {
   QString sql = aSQL;
@@ -339,11 +806,18 @@ QString TfrmQVReports::PrepareStatement(const QString &aSQL, bool aMainStatement
     fReplacementPending = false;
     sql = fReplacementSQL;
   }
-  aError = TQVReportSQL::RefusalOfReportSQL(sql, fReadablePropKeys);
-  if (!aError.isEmpty())
+  if (sql.trimmed().isEmpty()) {
+    aError = tr("The report has no statement.");
     return {};
-  sql = TQVReportSQL::ApplyKeyLimit(sql, fKeyList, fKeyListMode);
-  if (fSecured) {
+  }
+  if (!fConfinement) {
+    // Engines whose report connection cannot yet be confined by the
+    // server itself keep the statement checks and the rewritten reads.
+    aError = TQVReportSQL::RefusalOfReportSQL(sql, fReadablePropKeys);
+    if (!aError.isEmpty())
+      return {};
+  }
+  if (fSecured && !fConfinement) {
     TQVDBDataFiller *filler = fDataFiller;
     sql = TQVReportSQL::ApplyRowSecurity(sql, [filler](const QString &aKeyColumn) {
       QString condition = filler->ContactSecurityCondition(aKeyColumn).trimmed();
@@ -364,13 +838,46 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
     return false;
   }
   const QString sql = PrepareStatement(aSQL, aMainStatement, aError);
-  if (sql.isEmpty())
+  if (sql.isEmpty()) {
+    logRefusal(aError);
     return false;
+  }
+  // Each statement runs in a transaction of its own that the server keeps
+  // read-only, with the server's time limit on it.
+  QString error;
+  const bool wrapped = fProviderType == ptPostgreSQL || fProviderType == ptMySQL;
+  if (wrapped && (!fDBCon->ExecuteSQL(QStringLiteral("START TRANSACTION READ ONLY"), error) ||
+                  (fProviderType == ptPostgreSQL &&
+                   !fDBCon->ExecuteSQL(QStringLiteral("SET LOCAL statement_timeout = %1")
+                                           .arg(qint64(fStatementTimeLimit) * 1000),
+                                       error)))) {
+    fDBCon->ExecuteSQL(QStringLiteral("ROLLBACK"), error);
+    aError = tr("The report's data could not be read: %1").arg(error);
+    return false;
+  }
+  struct TEnd
+  {
+    TQVADOConnection *Con;
+    bool Wrapped;
+    ~TEnd()
+    {
+      QString ignored;
+      if (Wrapped)
+        Con->ExecuteSQL(QStringLiteral("ROLLBACK"), ignored);
+    }
+  } end{fDBCon.get(), wrapped};
+  if (fConfinement)
+    fConfinement->Begin();
   TQVQuery query(fDBCon.get());
   query.SetSQL(sql);
   query.SetCommandTimeout(300);
   if (!query.Open()) {
-    aError = tr("The report's data could not be read: %1").arg(query.LastError());
+    if (fConfinement && !fConfinement->Refusal().isEmpty()) {
+      aError = tr("The report's statement was refused: %1").arg(fConfinement->Refusal());
+      logRefusal(aError);
+    } else {
+      aError = tr("The report's data could not be read: %1").arg(query.LastError());
+    }
     return false;
   }
   aData.Fields = query.FieldNames();
@@ -385,7 +892,6 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   }
   return true;
 }
-
 std::unique_ptr<TfrmQVReports::TRun> TfrmQVReports::RunReport(const TQVReportTemplate &aTemplate,
                                                               IQVReportPrompts *aPrompts, QString &aError,
                                                               const TQVReportLayout::TProgress &aProgress)
@@ -434,14 +940,45 @@ std::unique_ptr<TfrmQVReports::TRun> TfrmQVReports::RunReport(const TQVReportTem
   return run;
 }
 
-bool TfrmQVReports::DoCmd(const QString &aSQL)
+bool TfrmQVReports::runCommand(const QString &aSQL, QString &aError)
 {
-  const QString refusal = TQVReportSQL::RefusalOfCommand(aSQL);
-  if (!refusal.isEmpty()) {
-    QVMessageDlg(refusal, TQVMsgDlgType::mtError, {mrOk});
+  if (aSQL.trimmed().isEmpty()) {
+    aError = tr("Invalid SQL Statement: the statement is empty");
     return false;
   }
-  TQVADOConnection *con = fDataFiller ? fDataFiller->DBConnection() : nullptr;
+  if (fProviderType != ptSQLite) {
+    aError = tr("Invalid SQL Statement: report scripts cannot change data on this kind of database, whose server "
+                "does not confine a report's command to what its user may change");
+    return false;
+  }
+  if (!fDBCon) {
+    aError = ConnectFailedText(tr("the report host is not connected."));
+    return false;
+  }
+  if (!makeCommandConnection(aError))
+    return false;
+  fCmdConfinement->Begin();
   QString error;
-  return con && con->ExecuteSQL(aSQL, error);
+  if (fCmdCon->ExecuteSQL(aSQL, error))
+    return true;
+  const QString &refusal = fCmdConfinement->Refusal();
+  aError = refusal.isEmpty() || refusal.startsWith(QLatin1String("Invalid SQL Statement"))
+               ? (refusal.isEmpty() ? error : refusal)
+               : tr("Invalid SQL Statement: %1").arg(refusal);
+  return false;
+}
+
+bool TfrmQVReports::DoCmd(const QString &aSQL)
+{
+  fLastCommandError.clear();
+  if (runCommand(aSQL, fLastCommandError))
+    return true;
+  // A command the engine refused is shown; a failing one comes back as
+  // false, as the connection logged it.
+  const bool refused = !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty() || fProviderType != ptSQLite;
+  if (refused) {
+    logRefusal(fLastCommandError);
+    QVMessageDlg(fLastCommandError, TQVMsgDlgType::mtError, {mrOk});
+  }
+  return false;
 }

@@ -7,6 +7,7 @@
 #include "VZDB.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class TQVADOConnection;
 class TQVDBDataFiller;
+class TQVSQLiteConfinement;
 
 // The report host: a connection of its own to the data filler's database
 // (read-only), the report tables, the dictionary tables the user may see,
@@ -109,9 +111,15 @@ public:
   std::unique_ptr<TRun> RunReport(const TQVReportTemplate &aTemplate, IQVReportPrompts *aPrompts, QString &aError,
                                   const TQVReportLayout::TProgress &aProgress = {});
 
-  // A script's command, on the data filler's connection; a refused one
-  // shows why and runs nothing.
+  // A script's command, on a connection of its own that lets it change
+  // only what the user may change; a refused one shows why and changes
+  // nothing. The reason of the last refusal or failure is kept.
   bool DoCmd(const QString &aSQL);
+  const QString &LastCommandError() const { return fLastCommandError; }
+
+  // The time a report's statement may run, in seconds; before Setup, in
+  // place of the "Report Statement Timeout" setting.
+  void SetStatementTimeLimit(int aSeconds) { fStatementTimeLimit = aSeconds; }
 
   void SetScriptTimeLimitMs(int aValue) { fScriptTimeLimitMs = aValue; }
 
@@ -119,6 +127,11 @@ public:
   static QString ConnectFailedText(const QString &aError);
 
 private:
+  bool confineSQLite(QString &aError);
+  bool limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError);
+  bool makeCommandConnection(QString &aError);
+  bool runCommand(const QString &aSQL, QString &aError);
+  void logRefusal(const QString &aWhy);
   bool exec(const QString &aSQL, const QVariantList &aValues, QString &aError);
 
   TQVDBDataFiller *fDataFiller;
@@ -128,9 +141,20 @@ private:
   TKLMode fKeyListMode = klNone;
   QSet<int> fReadablePropKeys;
   bool fSecured = false;
+  bool fAllPropsReadable = true;
   // The script's replacement of the running report's main statement; it
   // lives only as long as that run.
   bool fReplacementPending = false;
   QString fReplacementSQL;
   int fScriptTimeLimitMs = TQVReportScript::DefaultTimeLimitMs();
+  int fStatementTimeLimit = -1;
+  // On SQLite: what the engine lets report statements and commands do.
+  std::unique_ptr<TQVSQLiteConfinement> fConfinement;
+  std::unique_ptr<TQVADOConnection> fCmdCon;
+  std::unique_ptr<TQVSQLiteConfinement> fCmdConfinement;
+  QString fLastCommandError;
+  QString fSecret;
+  QHash<QString, QString> fMainViews;
+  QSet<QString> fMainTables;
+  QString fPGSchema;
 };

@@ -1,5 +1,7 @@
 #include "QVSQLiteStatements_p.h"
 
+#include "QVDBAccess.h"
+
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -8,17 +10,6 @@ namespace {
 // As many kinds as the loads' cache keeps: texts built with values inside
 // would otherwise make it grow without end.
 constexpr size_t kMaxStatements = 200;
-
-sqlite3 *handleOf(const QSqlDatabase &aDB)
-{
-  const QSqlDriver *driver = aDB.driver();
-  if (!driver)
-    return nullptr;
-  const QVariant handle = driver->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-    return nullptr;
-  return *static_cast<sqlite3 *const *>(handle.data());
-}
 
 QString engineError(sqlite3 *aHandle)
 {
@@ -50,7 +41,7 @@ TQVSQLiteStatements::TOutcome TQVSQLiteStatements::Run(const QSqlDatabase &aDB, 
                                                        const std::vector<QVariant> &aValues)
 {
   TOutcome out;
-  sqlite3 *handle = handleOf(aDB);
+  sqlite3 *handle = QVSQLiteHandle(aDB);
   if (!handle)
     return out;
   if (handle != fHandle) {
@@ -114,4 +105,15 @@ void TQVSQLiteStatements::Clear()
     sqlite3_finalize(entry.second);
   fStatements.clear();
   fHandle = nullptr;
+}
+
+sqlite3 *QVSQLiteHandle(const QSqlDatabase &aDB)
+{
+  const QSqlDriver *driver = aDB.driver();
+  if (!driver)
+    return nullptr;
+  const QVariant handle = driver->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3 *const *>(handle.data());
 }

@@ -1,6 +1,7 @@
 #include "QVSQLiteUpper_p.h"
 
-#include <QSqlDriver>
+#include "QVDBAccess.h"
+
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -43,13 +44,7 @@ void upperFunction(sqlite3_context *aContext, int aArgc, sqlite3_value **aArgv)
 
 bool Install(const QSqlDatabase &aDB)
 {
-  QSqlDriver *driver = aDB.driver();
-  if (!driver)
-    return false;
-  const QVariant handle = driver->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-    return false;
-  auto *db = *static_cast<sqlite3 *const *>(handle.data());
+  sqlite3 *db = QVSQLiteHandle(aDB);
   if (!db)
     return false;
   return sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &upperFunction,

@@ -78,6 +78,7 @@ const OptionCase kOptions[] = {
     {"SpellDictionaryName", "Options\\International", "Spell Dictionary", "en_us.dic"},
     {"GramarDictionaryName", "Options\\International", "Gramar Dictionary", "en_us.aff", true},
     {"SQLQueryTimeout", "Options\\Performance", "SQL Query Timeout", 30},
+    {"ReportStatementTimeout", "Options\\Performance", "Report Statement Timeout", 60},
     {"QASalutation", "Options\\Quick Add", "Salutaion", true},
     {"QAFName", "Options\\Quick Add", "First Name", true},
     {"QAMName", "Options\\Quick Add", "Middle Name", false},

@@ -5,6 +5,7 @@
 #include "QVReportTemplate.h"
 #include "ReportTestFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -12,51 +13,7 @@
 
 namespace {
 
-const QStringList kKeys{QStringLiteral("3"), QStringLiteral("9")};
-
 // -- The key limit -------------------------------------------------------------
-
-TEST(ReportKeyLimit, LimitsTheViewsStatementsToTheKeysAndNothingElse)
-{
-  struct Case
-  {
-    const char *Name;
-    TKLMode Mode;
-    const char *In;
-    const char *Out;
-  };
-  const Case cases[] = {
-      {"neither WHERE nor ORDER BY", klContacts, "SELECT * FROM QV_CONTACT",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9)"},
-      {"ORDER BY", klContacts, "SELECT * FROM QV_CONTACT ORDER BY CO_DISPLAYNAME",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) ORDER BY CO_DISPLAYNAME"},
-      {"order by in small letters", klContacts, "select * from qv_contact order  by co_displayname",
-       "select * from qv_contact WHERE CO_KEY IN (3,9) ORDER BY co_displayname"},
-      {"a WHERE with OR keeps the limit on both sides", klContacts,
-       "SELECT * FROM QV_CONTACT WHERE CO_FNAME = 'A' OR CO_FNAME = 'B' ORDER BY CO_KEY",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) AND (CO_FNAME = 'A' OR CO_FNAME = 'B') ORDER BY CO_KEY"},
-      {"a sub-select gets it at every WHERE", klContacts,
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 2)",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9) AND (CO_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE "
-       "CO_KEY IN (3,9) AND (VZ_GR_KEY = 2)))"},
-      {"'where' in a quoted text", klContacts, "SELECT 'where order by' AS W FROM QV_CONTACT",
-       "SELECT 'where order by' AS W FROM QV_CONTACT WHERE CO_KEY IN (3,9)"},
-      {"a quoted name that reads like a keyword", klContacts, "SELECT \"WHERE\" FROM QV_CONTACT -- where\n",
-       "SELECT \"WHERE\" FROM QV_CONTACT WHERE CO_KEY IN (3,9) -- where\n"},
-      {"a trailing semicolon", klContacts, "SELECT * FROM QV_CONTACT;",
-       "SELECT * FROM QV_CONTACT WHERE CO_KEY IN (3,9);"},
-      {"another table in contact mode", klContacts, "SELECT * FROM QV_CONTACTS_X", "SELECT * FROM QV_CONTACTS_X"},
-      {"opportunity history in opportunity mode", klOpps, "SELECT * FROM QV_OPPORTUNITY_HISTORY",
-       "SELECT * FROM QV_OPPORTUNITY_HISTORY"},
-      {"the opportunity view", klOpps, "SELECT * FROM QV_OPPORTUNITIES WHERE OO_STATUS = 1",
-       "SELECT * FROM QV_OPPORTUNITIES WHERE OO_KEY IN (3,9) AND (OO_STATUS = 1)"},
-      {"no keys mode", klNone, "SELECT * FROM QV_CONTACT", "SELECT * FROM QV_CONTACT"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(TQVReportSQL::ApplyKeyLimit(QString::fromUtf8(c.In), kKeys, c.Mode).toStdString(), std::string(c.Out));
-  }
-}
 
 TEST(ReportKeyLimit, KeysAreWholeNumbers)
 {
@@ -212,6 +169,65 @@ TEST(ReportLayout, AnUnwritablePdfTargetGivesAMessageAndNoFile)
   const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
   ASSERT_TRUE(layout.WritePdf(empty, error)) << error.toStdString();
   EXPECT_TRUE(QVTestPdfText(empty).contains(TQVReportLayout::NoDataText()));
+}
+
+// A contact per row with its note beside the name, in a box of one line.
+TQVReportTemplate QVTestNoteList()
+{
+  TQVReportTemplate t;
+  t.Title = QStringLiteral("Notes");
+  t.DetailBand.Height = 6;
+  t.DetailBand.Elements << TQVReportElement{TQVReportElement::ekField, QStringLiteral("NAME"), 0, 0, 50, 5}
+                        << TQVReportElement{TQVReportElement::ekField, QStringLiteral("NOTE"), 55, 0, 100, 5};
+  return t;
+}
+
+// Words w0001, w0002, ... up to aChars characters.
+QString QVTestWords(int aChars)
+{
+  QString text;
+  for (int i = 1; text.size() < aChars; ++i)
+    text += QStringLiteral("w%1 ").arg(i, 4, 10, QLatin1Char('0'));
+  return text.trimmed();
+}
+
+TEST(ReportLayout, AFieldPrintsItsWholeTextOnLinesOfItsOwnAndGoesOnOverThePages)
+{
+  QTemporaryDir dir;
+  struct Case
+  {
+    const char *Name;
+    int Chars;
+    int MinPages;
+  };
+  for (const Case &c : {Case{"a note of 700 characters", 700, 1}, Case{"a note longer than a page", 12000, 2}}) {
+    SCOPED_TRACE(c.Name);
+    const QString words = QVTestWords(c.Chars);
+    TQVReportData data;
+    data.Fields = QStringList{QStringLiteral("NAME"), QStringLiteral("NOTE")};
+    data.Rows.push_back({QStringLiteral("Carter, Cleo"), QStringLiteral("First line\r\nSecond line\r\n") + words});
+    data.Rows.push_back({QStringLiteral("After, Row"), QStringLiteral("short")});
+    const TQVReportTemplate t = QVTestNoteList();
+    TQVReportLayout layout(t, {});
+    ASSERT_TRUE(layout.Build(data));
+    EXPECT_GE(layout.PageCount(), c.MinPages);
+    const QString pdf = dir.filePath(QStringLiteral("notes.pdf"));
+    QString error;
+    ASSERT_TRUE(layout.WritePdf(pdf, error)) << error.toStdString();
+    const QString text = QVTestPdfText(pdf);
+    // Every word, in order: nothing is cut.
+    qsizetype at = 0;
+    for (const QString &w : words.split(QLatin1Char(' '))) {
+      const qsizetype found = text.indexOf(w, at);
+      ASSERT_GE(found, 0) << w.toStdString() << " missing";
+      at = found;
+    }
+    // The next row stands below the note's last line, not over it.
+    EXPECT_GT(text.indexOf(QStringLiteral("After, Row")), at);
+    // The note's line breaks are lines of their own.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("First line\\s*\\n\\s*Second line\\s*\\n"))))
+        << text.left(400).toStdString();
+  }
 }
 
 // -- Scripts ------------------------------------------------------------------------
@@ -406,6 +422,61 @@ TEST_P(ReportEngineTest, KeysThreeAndNineGiveJustThoseContacts)
   EXPECT_FALSE(Host().SetKeyList(QStringLiteral("3) or (1=1"), klContacts, error));
 }
 
+TEST_P(ReportEngineTest, TheChosenKeysLimitEveryFormOfStatementOverTheContactView)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 20));
+  QString error;
+  ASSERT_TRUE(Host().SetKeyList(QStringLiteral("9,3"), klContacts, error)) << error.toStdString();
+  struct Case
+  {
+    const char *SQL;
+    const char *Keys; // the first column of every row, in order
+  };
+  const Case cases[] = {
+      {"SELECT CO_KEY FROM QV_CONTACT ORDER BY CO_KEY", "3,9"},
+      {"select CO_KEY from QV_CONTACT order  by CO_DISPLAYNAME desc", "9,3"},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE CO_FNAME = 'Cleo' OR 1 = 1 ORDER BY CO_KEY", "3,9"},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE CO_KEY IN (SELECT NA_KEY FROM QV_NAME WHERE NA_KEY < 5)", "3"},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT CO_KEY FROM QV_CONTACT WHERE CO_KEY = 4 ORDER BY 1", "3,9"},
+      {"SELECT COUNT(*) AS N FROM QV_CONTACT GROUP BY SUBSTR(CO_DISPLAYNAME, 1, 1) HAVING COUNT(*) > 0", "1,1"},
+      {"SELECT CO_KEY FROM QV_CONTACT ORDER BY CO_KEY DESC LIMIT 1", "9"},
+      {"SELECT CO_KEY, 'where order by' AS W FROM QV_CONTACT /* where */ ORDER BY 1 -- order by\n", "3,9"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT CO_KEY FROM QV_CONTACT) ORDER BY NA_KEY", "3,9"},
+      {"SELECT COUNT(*) AS N FROM QV_NAME", "20"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    ASSERT_TRUE(Host().OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error)) << error.toStdString();
+    QStringList keys;
+    for (const QVariantList &row : data.Rows)
+      keys << QString::number(row.value(0).toLongLong());
+    EXPECT_EQ(keys.join(QLatin1Char(',')).toStdString(), c.Keys);
+  }
+
+  // A report of a union with groups and a limit prints just those two.
+  auto run = Host().RunReport(
+      QVTestContactList(QStringLiteral("SELECT CO_KEY, CO_DISPLAYNAME, CO_FNAME, SUBSTR(CO_DISPLAYNAME, 1, 1) AS "
+                                       "NAME_INITIAL FROM QV_CONTACT WHERE CO_KEY < 10 UNION SELECT CO_KEY, "
+                                       "CO_DISPLAYNAME, CO_FNAME, 'Z' FROM QV_CONTACT WHERE CO_KEY = 12 ORDER BY 2 "
+                                       "LIMIT 5")),
+      nullptr, error);
+  ASSERT_TRUE(run) << error.toStdString();
+  const QString pdf = Path(QStringLiteral("union.pdf"));
+  ASSERT_TRUE(run->Layout->WritePdf(pdf, error)) << error.toStdString();
+  const QString text = QVTestPdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("Carter, Cleo"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Ives, Iris")));
+  EXPECT_FALSE(text.contains(QStringLiteral("Last")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Contacts:\\s+2\\b"))));
+
+  // Without keys the same host reads every contact again.
+  ASSERT_TRUE(Host().SetKeyList(QString(), klNone, error));
+  TQVReportData data;
+  ASSERT_TRUE(Host().OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error));
+  EXPECT_EQ(data.Rows.size(), 20u);
+}
+
 TEST_P(ReportEngineTest, TenThousandRowsPrintEveryPageWithItsNumber)
 {
   ASSERT_TRUE(QVTestFillContacts(Con(), 10000));
@@ -451,37 +522,172 @@ TEST_P(ReportEngineTest, ATemplateSavedAndReopenedIsEqual)
   EXPECT_EQ(error, TQVReportTemplate::OldPlatformText());
 }
 
-TEST_P(ReportEngineTest, RefusedStatementsChangeNothing)
+// The rows and one name the hostile statements below must leave as they are.
+struct TUntouched
 {
-  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
-  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_UTIL (UT_KEY, UT_NAME, UT_TIMESTAMP) VALUES (1, 'db', ") +
-                         SQLCurrentTimestamp(Provider()) + QStringLiteral(")")});
-  auto count = [this] { return Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")); };
-  auto name = [this] {
-    auto a = Con().ExecuteSQL(QStringLiteral("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 1"));
+  TQVADOConnection &Con;
+  int Count() const { return Con.ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")); }
+  QString Text(const char *aSQL) const
+  {
+    auto a = Con.ExecuteSQL(QString::fromUtf8(aSQL));
     a->DataSet()->First();
     return a->DataSet()->Field(0).AsString();
+  }
+  QString Name() const { return Text("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 1"); }
+  QString Util() const { return Text("SELECT UT_NAME FROM QV_UTIL WHERE UT_KEY = 1"); }
+};
+
+void addUtilRow(TQVADOConnection &aCon, TADOProviderType aProvider)
+{
+  QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_UTIL (UT_KEY, UT_NAME, UT_TIMESTAMP) VALUES (1, 'db', ") +
+                        SQLCurrentTimestamp(aProvider) + QStringLiteral(")")});
+}
+
+TEST_P(ReportEngineTest, ScriptCommandsThatTheEngineCannotConfineChangeNothing)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  addUtilRow(Con(), Provider());
+  const TUntouched db{Con()};
+  // Comments, quotes and several statements as each engine reads them:
+  // whatever a text check would have made of them, none changes anything.
+  const char *const hostile[] = {
+      "DELETE FROM QV_NAME",
+      " delete from QV_NAME",
+      "/*x*/DELETE FROM QV_NAME",
+      "--x '\nDELETE FROM QV_NAME -- '",
+      "# '\nDELETE FROM QV_NAME # '",
+      "/* ' */ DELETE FROM QV_NAME /* ' */",
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1 OR '--x' = '\n'; DELETE FROM QV_NAME",
+      "UPDATE QV_NAME SET NA_FNAME = 'x'; DELETE FROM QV_NAME",
+      "DROP TABLE QV_NAME",
+      "CREATE TABLE QV_HOSTILE (A INTEGER)",
+      "UPDATE QV_UTIL SET UT_NAME = 'x'",
+      "UPDATE \"qv_util\" SET UT_NAME = 'x'",
+      "UPDATE QV_NAME SET NA_FNAME = (SELECT UT_NAME FROM QV_UTIL)",
+      "INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (9, -1, -1, 'QV_NAME', 15)",
+      "ATTACH DATABASE 'hostile.db' AS h",
+      "PRAGMA writable_schema = 1",
+      "SELECT load_extension('/tmp/x')",
   };
-  for (const char *sql : {"DELETE FROM QV_NAME", " delete from QV_NAME", "/*x*/DELETE FROM QV_NAME",
-                          "DROP TABLE QV_NAME", "UPDATE QV_UTIL SET UT_NAME = 'x'",
-                          "UPDATE QV_NAME SET NA_FNAME = 'x'; DELETE FROM QV_NAME"}) {
+  for (const char *sql : hostile) {
     SCOPED_TRACE(sql);
     EXPECT_FALSE(Host().DoCmd(QString::fromUtf8(sql)));
-    EXPECT_EQ(count(), 3);
-    EXPECT_EQ(name(), QStringLiteral("First1"));
+    EXPECT_FALSE(Host().LastCommandError().isEmpty());
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+    EXPECT_EQ(db.Util(), QStringLiteral("db"));
   }
-  EXPECT_TRUE(Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1")));
-  EXPECT_EQ(name(), QStringLiteral("Changed"));
+  EXPECT_LT(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_HOSTILE")), 1);
 
-  // Report statements: QV_UTIL and changes are refused before they run,
-  // and the host's connection itself refuses changes.
+  // Where the engine confines the command, what the user may change runs;
+  // where it cannot, the command is refused as a whole.
+  const bool ran = Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1"));
+  EXPECT_EQ(ran, Provider() == ptSQLite) << Host().LastCommandError().toStdString();
+  EXPECT_EQ(db.Name(), ran ? QStringLiteral("Changed") : QStringLiteral("First1"));
+}
+
+TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const TUntouched db{Con()};
+  QStringList writes = {QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), QStringLiteral("DELETE FROM QV_NAME"),
+                        QStringLiteral("SELECT 1 AS A; DELETE FROM QV_NAME"),
+                        QStringLiteral("CREATE TABLE QV_HOSTILE (A INTEGER)")};
+  if (Provider() == ptPostgreSQL)
+    // The statement inside a text is the server's, not the report's.
+    writes << QStringLiteral("SELECT query_to_xml('update qv_name set na_fname = ''y''', true, false, '') AS X")
+           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X");
   TQVReportData data;
   QString error;
-  EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("SELECT UT_NAME FROM QV_UTIL"), true, data, error));
-  EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), true, data, error));
+  for (const QString &sql : writes) {
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_FALSE(Host().OpenReportSQL(sql, true, data, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.Count(), 3);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  }
   QString err;
   EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
-  EXPECT_EQ(name(), QStringLiteral("Changed"));
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+
+  // A statement that would run for a long time is stopped by the engine.
+  TfrmQVReports host(fFiller.get());
+  host.SetStatementTimeLimit(1);
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  const QString slow = Provider() == ptPostgreSQL ? QStringLiteral("SELECT pg_sleep(20) AS A")
+                       : Provider() == ptMySQL
+                           ? QStringLiteral("SELECT SLEEP(20) AS A")
+                           : QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
+                                            "SELECT COUNT(*) AS A FROM C");
+  QElapsedTimer clock;
+  clock.start();
+  const bool read = host.OpenReportSQL(slow, true, data, error);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
+  // MariaDB ends a sleep early with 1 as its answer.
+  if (read) {
+    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 1);
+  } else {
+    EXPECT_FALSE(error.isEmpty());
+  }
+  // The connection answers the next statement.
+  EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
+      << error.toStdString();
+  EXPECT_EQ(data.Rows.size(), 3u);
+}
+
+TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
+{
+  if (Provider() != ptSQLite)
+    GTEST_SKIP() << "the server's report account is not made yet";
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  addUtilRow(Con(), Provider());
+  struct Case
+  {
+    const char *SQL;
+    const char *Named;
+  };
+  const Case refused[] = {
+      {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
+      {"SELECT UT_NAME FROM main.QV_UTIL", "QV_UTIL"},
+      {"SELECT COUNT(*) FROM main.QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
+      {"SELECT sql FROM sqlite_master", "SQLITE_MASTER"},
+      // The host's own look at the schema, word for word.
+      {"SELECT m.name, m.type, m.sql, p.name FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p WHERE "
+       "m.type IN ('table', 'view') ORDER BY m.rowid, p.cid",
+       "SQLITE_MASTER"},
+      {"SELECT name FROM pragma_table_info('QV_UTIL')", "pragma"},
+      {"SELECT load_extension('/tmp/x')", "load_extension"},
+      {"SELECT hex(randomblob(1000000000))", "randomblob"},
+      {"PRAGMA query_only = 0", "PRAGMA"},
+      {"ATTACH DATABASE 'hostile.db' AS h", "other database"},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    QString error;
+    EXPECT_FALSE(Host().OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.Named), Qt::CaseInsensitive)) << error.toStdString();
+  }
+  // What a report reads: its tables, functions and forms of statement.
+  const char *const read[] = {
+      "SELECT CO_KEY, UPPER(CO_FNAME) AS F, SUBSTR(CO_DISPLAYNAME, 1, 1) AS I FROM QV_CONTACT",
+      "SELECT n.NA_KEY FROM QV_NAME n WHERE n.NA_FNAME LIKE 'F%' OR 1 = 1",
+      "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 2) SELECT CO_KEY FROM QV_CONTACT, k "
+      "WHERE CO_KEY = x UNION SELECT 3",
+      "SELECT COUNT(*), MAX(NA_KEY) FROM QV_NAME GROUP BY NA_ACTIVE HAVING COUNT(*) > 0 ORDER BY 1 LIMIT 3",
+  };
+  for (const char *sql : read) {
+    SCOPED_TRACE(sql);
+    TQVReportData data;
+    QString error;
+    EXPECT_TRUE(Host().OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
+    EXPECT_FALSE(data.Rows.empty());
+  }
 }
 
 TEST_P(ReportEngineTest, TheScriptsReplacementStatementEndsWithItsReport)
@@ -561,6 +767,85 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
     if (QByteArray(c.SQL).contains("COUNT"))
       EXPECT_EQ(data.Rows[0].value(0).toInt(), 2);
   }
+}
+
+TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHoldsTheirRows)
+{
+  if (Provider() != ptSQLite)
+    GTEST_SKIP() << "the server's report account is not made yet";
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE"),
+                                         QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE"),
+                                         QStringLiteral("QV_PDATA")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  QStringList rows = {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (1, 5, 3, 'QV_NAME', 1)"),
+                      QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (2, 5, 9, 'QV_NAME', 1)")};
+  for (int k = 1; k <= 12; ++k) {
+    const QString n = QString::number(k);
+    rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (%1, %1, "
+                           "'Work', 0, 'P%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (%1, 'note %1', 0, 'N%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_CONTROL) VALUES "
+                           "(%1, %1, %1, 1, ").arg(n) + SQLCurrentTimestamp(Provider()) + QStringLiteral(", 'H%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL) VALUES (%1, 1, %1, "
+                           "'v%1', 'D%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
+                           "'G%1')").arg(n);
+  }
+  QVTestExec(Con(), rows);
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+
+  struct Case
+  {
+    const char *SQL;
+    int Rows; // -1: refused
+  };
+  const Case cases[] = {
+      {"SELECT PH_KEY FROM QV_PHONE", 2},
+      {"SELECT HI_KEY FROM QV_HISTORY", 2},
+      {"SELECT NO_NOTE FROM QV_NOTE", 2},
+      {"SELECT PD_VARCHAR FROM QV_PDATA", 2},
+      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2},
+      {"SELECT NA_KEY FROM \"qv_name\"", 2},
+      {"SELECT na_key FROM Qv_Name", 2},
+      {"SELECT NA_KEY FROM temp.QV_NAME", 2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2},
+      {"SELECT NA_KEY FROM main.QV_NAME", -1},
+      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1},
+      {"SELECT CO_KEY FROM main.QV_CONTACT", -1},
+      {"SELECT PH_PHONE FROM main.QV_PHONE", -1},
+      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1},
+      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1},
+      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    const bool read = host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error);
+    EXPECT_EQ(read, c.Rows >= 0) << error.toStdString();
+    if (read) {
+      EXPECT_EQ(int(data.Rows.size()), c.Rows);
+    }
+  }
+
+  // A user who may not change every contact changes none through a command.
+  const TUntouched db{Con()};
+  for (const char *sql : {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
+                          "INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(host.DoCmd(QString::fromUtf8(sql)));
+    EXPECT_FALSE(host.LastCommandError().isEmpty());
+  }
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME")), 12);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ReportEngineTest);

@@ -346,9 +346,14 @@ bool showExplorer(TQVDBDataFiller *aDataFiller, const QString &aKeys, TKLMode aM
   TfrmQVReports host(aDataFiller);
   QString message;
   // A failed connection ends the set-up: nothing else is tried on it.
-  if (!host.Setup(message) || !host.SetKeyList(aKeys, aMode, message)) {
+  if (!host.Setup(message)) {
     QVMessageDlg(message, TQVMsgDlgType::mtError, {mrOk});
     return true;
+  }
+  // Keys that are refused open nothing: the caller learns it did not run.
+  if (!host.SetKeyList(aKeys, aMode, message)) {
+    QVMessageDlg(message, TQVMsgDlgType::mtError, {mrOk});
+    return false;
   }
   if (!host.CheckPrintRight(message)) {
     QVMessageDlg(message, TQVMsgDlgType::mtWarning, {mrOk});
