@@ -1,5 +1,7 @@
 #include "QVMailMessage.h"
 
+#include "QVLineBreaks.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +37,15 @@ template <typename T> struct TGRef
 GMimeObject *textPart(const char *aSubtype, const QString &aText)
 {
   GMimeTextPart *part = g_mime_text_part_new_with_subtype(aSubtype);
+  // Every break as LF, which the DOS newline format writes as CR LF: a
+  // lone CR would reach the reader as a stray "=0D".
+  const QByteArray text = QVWithLineBreaks(aText, u"\n").toUtf8();
+  // The text goes in as UTF-8 bytes as they are: setting it as text would
+  // let the library pick ISO-8859-1 for any body that fits there.
+  TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size())));
+  TGRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), wrapper.p);
   g_mime_text_part_set_charset(part, "utf-8");
-  g_mime_text_part_set_text(part, aText.toUtf8().constData());
   // Quoted-printable keeps long HTML lines within the line limit of SMTP.
   g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return GMIME_OBJECT(part);
@@ -84,7 +93,8 @@ bool reservedHeader(const QString &aName)
 
 QString QVMail::HeaderSafe(const QString &aValue)
 {
-  QString out = aValue;
+  // A line break of any kind is one blank, as a header folds it.
+  QString out = QVWithLineBreaks(aValue, u" ");
   for (QChar &c : out)
     if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
       c = QLatin1Char(' ');

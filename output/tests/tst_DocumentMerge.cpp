@@ -227,6 +227,46 @@ TEST_P(DocumentMerge, ValuesGoInAsPlainTextWhateverTheyHold)
   EXPECT_TRUE(r.Blanks.isEmpty());
 }
 
+TEST_P(DocumentMerge, EveryKindOfStoredLineBreakIsOneBreakInBothFormats)
+{
+  // Addresses typed in the contact window hold CR LF; those imported from
+  // a spreadsheet or a text file hold bare LF, and some old ones bare CR.
+  const struct
+  {
+    const char *Stored;
+    const char *Read;
+  } cases[] = {
+      {"Hauptstr. 12\nHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"Hauptstr. 12\r\nHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"Hauptstr. 12\rHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"A\n\nB", "A<br><br>B"},
+      {"A\r\n\r\nB  ", "A<br><br>B  "},
+      {"<R&D>\nGroß 😀\n東京都", "<R&D><br>Groß 😀<br>東京都"},
+  };
+  QList<TQVMergeRecord> records;
+  for (const auto &c : cases)
+    records << TQVMergeRecord{Person(QStringLiteral("P"), QString(), QString::fromUtf8(c.Stored)), -1};
+  const QString docx = Path(QStringLiteral("Lines.docx"));
+  const QString odt = Path(QStringLiteral("Lines.odt"));
+  ASSERT_EQ(QVWriteDocx(docx, QStringLiteral("<w:p><w:r><w:t>{*Address*}</w:t></w:r></w:p>")), QString());
+  ASSERT_EQ(QVWriteOdt(odt, QStringLiteral("<text:p>{*Address*}</text:p>")), QString());
+  for (const QString &tmpl : {docx, odt}) {
+    SCOPED_TRACE(tmpl.toStdString());
+    const QString out = Path(QStringLiteral("merged.") + QFileInfo(tmpl).suffix());
+    TQVDocumentMerge merge(*fFiller);
+    const TQVMergeResult r = merge.Run(tmpl, records, mtContact, out, nullptr);
+    ASSERT_TRUE(r.Written) << r.Error.toStdString();
+    QStringList lines = (tmpl == docx ? QVReadDocx(out) : QVReadOdt(out)).split(QLatin1Char('\n'));
+    for (QString &l : lines)
+      l.remove(QStringLiteral("<page>"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Stored);
+      ASSERT_GT(lines.size(), qsizetype(i));
+      EXPECT_EQ(lines[qsizetype(i)], QString::fromUtf8(cases[i].Read));
+    }
+  }
+}
+
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
 {
   const QString tmpl = Path(QStringLiteral("Letter.docx"));

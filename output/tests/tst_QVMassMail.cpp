@@ -56,7 +56,9 @@ TEST(MailHeaderLines, OnlyNameValueLinesOfHeadersTheMailerLeavesAlonePass)
     EXPECT_EQ(QVMail::CheckHeaderLine(QString::fromUtf8(c.Line), name, value, reason), c.Passes);
     EXPECT_EQ(reason.isEmpty(), c.Passes);
   }
-  EXPECT_EQ(QVMail::HeaderSafe(QStringLiteral("Ann\r\nBcc: x@example.org")), QStringLiteral("Ann  Bcc: x@example.org"));
+  for (const char *broken : {"Ann\r\nBcc: x@example.org", "Ann\nBcc: x@example.org", "Ann\rBcc: x@example.org"})
+    EXPECT_EQ(QVMail::HeaderSafe(QString::fromLatin1(broken)), QStringLiteral("Ann Bcc: x@example.org"));
+  EXPECT_EQ(QVMail::HeaderSafe(QStringLiteral("A\r\n\r\nB\tC")), QStringLiteral("A  B C"));
 }
 
 TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
@@ -203,7 +205,7 @@ TEST_P(MassMail, MergedValuesCannotAddHeadersRecipientsOrMarkup)
   const QStringList mails = sink.Messages();
   ASSERT_EQ(mails.size(), 2);
   const QJsonObject first = TSmtpSink::Read(mails.at(0));
-  EXPECT_EQ(TSmtpSink::Header(first, QStringLiteral("X-Name")), QStringList{QStringLiteral("Ann  Bcc: x@example.org")});
+  EXPECT_EQ(TSmtpSink::Header(first, QStringLiteral("X-Name")), QStringList{QStringLiteral("Ann Bcc: x@example.org")});
   EXPECT_TRUE(TSmtpSink::Header(first, QStringLiteral("Bcc")).isEmpty());
   EXPECT_EQ(TSmtpSink::Envelope(mails.at(0)).value(QStringLiteral("rcpt")).toVariant().toStringList(),
             QStringList{QStringLiteral("ann@example.org")});
@@ -212,6 +214,60 @@ TEST_P(MassMail, MergedValuesCannotAddHeadersRecipientsOrMarkup)
   EXPECT_EQ(second.value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Dear <b>&,"));
   EXPECT_EQ(run->Results()[2].Outcome, moBadAddress);
   EXPECT_EQ(fLines.filter(QStringLiteral("was left out")).size(), 2) << fLines.join('\n').toStdString();
+}
+
+TEST_P(MassMail, EveryCharacterAndLineBreakOfAValueArrivesInBothParts)
+{
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  const struct
+  {
+    const char *Street;
+    const char *Plain; // as the reader's plain part holds it: the wire's CR LF
+    const char *Html;
+  } cases[] = {
+      {"12. sal tv.\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"12. sal tv.\r\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"12. sal tv.\r2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"Tab\there  ", "Tab\there  ", "Tab\there  "},
+      {"<R&D> Straße", "<R&D> Straße", "&lt;R&amp;D&gt; Straße"},
+      {"😀 東京都\n港区", "😀 東京都\r\n港区", "😀 東京都<br>港区"},
+  };
+  QStringList keys;
+  for (const auto &c : cases) {
+    TQVPersonData p;
+    p.SetDisplayName(QStringLiteral("Lee"));
+    p.SetFirstName(QStringLiteral("Lee"));
+    p.SetActive(true);
+    TQVAddress *a = p.Addresses()->New();
+    a->SetDescription(QStringLiteral("Home"));
+    a->SetAddr(QString::fromUtf8(c.Street));
+    a->SetEmail(QStringLiteral("p%1@example.org").arg(keys.size()));
+    p.Addresses()->SetPrimAddress(a);
+    p.Addresses()->SetPrimEmail(a);
+    keys << QString::number(Save(p));
+  }
+  auto run = Run(Smtp(sink.Port()), keys);
+  run->PlainBody = QStringLiteral("To:\r\n{*Address*}\r\nEnd");
+  run->HTMLBody = QStringLiteral("<p>{*Address*}</p>");
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Street);
+    const QJsonObject mail = TSmtpSink::Read(mails.at(qsizetype(i)));
+    EXPECT_EQ(mail.value(QStringLiteral("plain")).toString(),
+              QStringLiteral("To:\r\n") + QString::fromUtf8(cases[i].Plain) + QStringLiteral("\r\nEnd"));
+    EXPECT_EQ(mail.value(QStringLiteral("html")).toString().trimmed(),
+              QStringLiteral("<p>") + QString::fromUtf8(cases[i].Html) + QStringLiteral("</p>"));
+    QFile raw(mails.at(qsizetype(i)));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    // Every text part says UTF-8, even one that Latin-1 could hold, and no
+    // lone CR travels encoded.
+    EXPECT_EQ(bytes.count("charset=utf-8"), 2) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("=0D")) << bytes.constData();
+  }
 }
 
 TEST_P(MassMail, AStopLeavesATrueRecordAndARefusedRecipientOnlyItsOwnLine)
