@@ -156,7 +156,7 @@ TEST_F(ExportWizard, CancelInTheSaveQuestionExportsAndStaysOpen)
 {
   auto w = Wizard(emContacts);
   ToFields(*w, fDir.filePath(QStringLiteral("c.csv")));
-  w->frmGeneral->chbFName->setChecked(true);
+  w->frmGeneral->chbMName->setChecked(true);
   w->SaveAnswers = {QMessageBox::Cancel};
   w->FinishClick();
   EXPECT_TRUE(w->OpenFileSuccess());
