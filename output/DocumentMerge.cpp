@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -345,22 +346,55 @@ QString paragraphText(XNode &aPara, const TDialect &aDialect)
   return text;
 }
 
+// A paragraph's text, then that of the paragraphs inside it (text boxes,
+// notes), each on a line of its own.
+void paragraphAllText(XNode &aPara, const TDialect &aDialect, QString &aText)
+{
+  aText += paragraphText(aPara, aDialect) + QLatin1Char('\n');
+  std::vector<TSlot> slots;
+  std::vector<XNode *> nested;
+  collectSlots(aPara, aDialect, slots, &nested);
+  for (XNode *n : nested)
+    paragraphAllText(*n, aDialect, aText);
+}
+
 void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
 {
   for (XNode &c : aNode.Children) {
     if (c.NodeKind != XNode::kElement)
       continue;
     if (aDialect.IsParagraph(c)) {
-      aText += paragraphText(c, aDialect) + QLatin1Char('\n');
-      std::vector<TSlot> slots;
-      std::vector<XNode *> nested;
-      collectSlots(c, aDialect, slots, &nested);
-      for (XNode *n : nested)
-        allText(*n, aDialect, aText);
+      paragraphAllText(c, aDialect, aText);
     } else {
       allText(c, aDialect, aText);
     }
   }
+}
+
+// Whatever looks like a merge code and is none of aKnown, once each in the
+// order of the text: a misspelt or renamed code stays in every copy as
+// written.
+QStringList unknownCodes(const QString &aText, const QStringList &aKnown)
+{
+  static const QRegularExpression code(QStringLiteral("\\{\\*[^{}\\n]{1,250}?\\*\\}"));
+  QStringList out;
+  for (auto it = code.globalMatch(aText); it.hasNext();) {
+    const QString c = it.next().captured(0);
+    if (!aKnown.contains(c) && !out.contains(c))
+      out << c;
+  }
+  return out;
+}
+
+// The parts beside the main text that can hold text of their own: the
+// header, footer, footnote and endnote parts of Word, the master pages'
+// headers and footers of OpenDocument.
+bool sidePart(const QString &aName, bool aOdf)
+{
+  if (aOdf)
+    return aName == QLatin1String("styles.xml");
+  static const QRegularExpression word(QStringLiteral("^word/(header|footer)\\d*\\.xml$|^word/(foot|end)notes\\.xml$"));
+  return word.match(aName).hasMatch();
 }
 
 // Plain text a document can hold: line ends become one carriage return
@@ -1075,6 +1109,21 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
+  result.UnknownCodes = unknownCodes(text, full);
+  // Headers, footers and notes are not copied per record: their codes
+  // would stay as written, and the user hears so.
+  for (TEntry &e : entries) {
+    if (!sidePart(e.Name, dialect.Odf))
+      continue;
+    XDocument side;
+    QString sideError;
+    QString sideText;
+    if (parseXml(e.Data, side, sideError))
+      allText(side.Root, dialect, sideText);
+    for (const QString &c : unknownCodes(sideText, {}))
+      if (!result.UnmergedCodes.contains(c))
+        result.UnmergedCodes << c;
+  }
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
@@ -1182,6 +1231,10 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       if (opp && oppProperties)
         fFiller.FillOppPropertyList(opp->DBKey(), opp->Properties());
       ++mergeNum;
+      if (!result.UnknownCodes.isEmpty())
+        result.Unknown << TQVMergeBlank{rec.NAKey, mergeNum,
+                                        aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
+                                                            : contact->DisplayName};
       TValues values;
       values.AllBraced = allBraced;
       values.Codes.reserve(used.size());

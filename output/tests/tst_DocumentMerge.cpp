@@ -267,6 +267,59 @@ TEST_P(DocumentMerge, EveryKindOfStoredLineBreakIsOneBreakInBothFormats)
   }
 }
 
+TEST_P(DocumentMerge, TextBoxesAreMergedAndCodesLeftAsWrittenAreListed)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Boxes.docx"));
+  // A misspelt code in the body, a code in a text box, one in the header.
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral(
+                                  "<w:p><w:r><w:t xml:space=\"preserve\">For {*Organization*} {*Renamed|x*}</w:t></w:r></w:p>"
+                                  "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox>"
+                                  "<w:txbxContent><w:p><w:r><w:t>Box {*Display Name*}</w:t></w:r></w:p></w:txbxContent>"
+                                  "</v:textbox></v:shape></w:pict></w:r></w:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                       "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                                       "z.writestr('word/header1.xml','<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/"
+                                       "wordprocessingml/2006/main\"><w:p><w:r><w:t>{*Ci</w:t></w:r><w:r><w:t>ty*}"
+                                       "</w:t></w:r></w:p></w:hdr>')\n"
+                                       "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("boxes-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.UnknownCodes, (QStringList{QStringLiteral("{*Organization*}"), QStringLiteral("{*Renamed|x*}")}));
+  ASSERT_EQ(r.Unknown.size(), group.size());
+  EXPECT_EQ(r.Unknown[0].NAKey, group[0].NAKey);
+  EXPECT_EQ(r.Unknown[0].DisplayText, QStringLiteral("Lee, Ann"));
+  EXPECT_EQ(r.Unknown[2].MergeNum, 3);
+  EXPECT_EQ(r.UnmergedCodes, QStringList{QStringLiteral("{*City*}")});
+  const QString xml = QVRunPython(
+      QStringLiteral("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())\n"),
+      {out});
+  for (const char *name : {"Box Lee, Ann", "Box Bob", "Box Cy"})
+    EXPECT_TRUE(xml.contains(QString::fromLatin1(name))) << name;
+  EXPECT_FALSE(xml.contains(QStringLiteral("{*Display Name*}")));
+
+  // A footnote and a frame of OpenDocument sit inside the paragraph too.
+  const QString odt = Path(QStringLiteral("Notes.odt"));
+  ASSERT_EQ(QVWriteOdt(odt, QStringLiteral("<text:p>See<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+                                           "<text:note-citation>1</text:note-citation><text:note-body><text:p>"
+                                           "{*Display Name*}</text:p></text:note-body></text:note></text:p>")),
+            QString());
+  const QString odtOut = Path(QStringLiteral("notes-out.odt"));
+  const TQVMergeResult o = merge.Run(odt, group, mtContact, odtOut, nullptr);
+  ASSERT_TRUE(o.Written) << o.Error.toStdString();
+  EXPECT_TRUE(o.UnknownCodes.isEmpty());
+  const QString content = QVRunPython(
+      QStringLiteral("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())\n"),
+      {odtOut});
+  EXPECT_TRUE(content.contains(QStringLiteral("Lee, Ann"))) << content.toStdString();
+  EXPECT_FALSE(content.contains(QStringLiteral("{*Display Name*}")));
+}
+
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
 {
   const QString tmpl = Path(QStringLiteral("Letter.docx"));
