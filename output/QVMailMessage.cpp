@@ -51,6 +51,56 @@ GMimeObject *textPart(const char *aSubtype, const QString &aText)
   return GMIME_OBJECT(part);
 }
 
+// The HTML body with each picture it carries inside ("data:" addresses, as
+// the editor writes them) taken out into a part of its own that the text
+// refers to by "cid:", the form every mail reader shows: a
+// multipart/related of the HTML and its pictures, or the HTML alone.
+GMimeObject *htmlPart(const QString &aHtml, const QString &aDomain)
+{
+  static const QRegularExpression data(
+      QStringLiteral("src=\"data:(image/[A-Za-z0-9.+-]+);base64,([A-Za-z0-9+/=\\s]*)\""));
+  QString html;
+  qsizetype last = 0;
+  QList<GMimeObject *> pictures;
+  for (auto it = data.globalMatch(aHtml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    html += QStringView(aHtml).mid(last, m.capturedStart() - last);
+    last = m.capturedEnd();
+    const QByteArray bytes = QByteArray::fromBase64(m.captured(2).toLatin1());
+    const QStringList type = m.captured(1).split(QLatin1Char('/'));
+    char *id = g_mime_utils_generate_message_id(aDomain.toUtf8().constData());
+    GMimePart *part = g_mime_part_new_with_type(type.value(0).toLatin1().constData(),
+                                                type.value(1).toLatin1().constData());
+    g_mime_object_set_content_id(GMIME_OBJECT(part), id);
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_INLINE);
+    g_mime_part_set_filename(part, QStringLiteral("picture%1.%2")
+                                       .arg(pictures.size() + 1)
+                                       .arg(type.value(1).section(QLatin1Char('+'), 0, 0))
+                                       .toLatin1()
+                                       .constData());
+    TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    TGRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.p);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    html += QStringLiteral("src=\"cid:%1\"").arg(QString::fromLatin1(id));
+    g_free(id);
+    pictures << GMIME_OBJECT(part);
+  }
+  html += QStringView(aHtml).mid(last);
+  GMimeObject *text = textPart("html", html);
+  if (pictures.isEmpty())
+    return text;
+  GMimeMultipart *related = g_mime_multipart_new_with_subtype("related");
+  g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "type", "text/html");
+  g_mime_multipart_add(related, text);
+  g_object_unref(text);
+  for (GMimeObject *p : pictures) {
+    g_mime_multipart_add(related, p);
+    g_object_unref(p);
+  }
+  return GMIME_OBJECT(related);
+}
+
 GMimeObject *filePart(const QString &aPath, QString *aError)
 {
   QFile file(aPath);
@@ -179,7 +229,7 @@ QByteArray QVMail::Build(const TQVMailMessage &aMessage, QString *aError)
   if (!aMessage.HTMLBody.isEmpty()) {
     GMimeMultipart *alternative = g_mime_multipart_new_with_subtype("alternative");
     GMimeObject *plain = textPart("plain", aMessage.PlainBody);
-    GMimeObject *html = textPart("html", aMessage.HTMLBody);
+    GMimeObject *html = htmlPart(aMessage.HTMLBody, domainOf(aMessage.FromAddress));
     g_mime_multipart_add(alternative, plain);
     g_mime_multipart_add(alternative, html);
     g_object_unref(plain);

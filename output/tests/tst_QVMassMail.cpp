@@ -1,5 +1,6 @@
 #include "../../database/tests/QVFakeFillerRights.h"
 #include "ExportEngineFixture.h"
+#include "ExportTestHelpers.h"
 #include "QVMailMessage.h"
 #include "QVMassMailFields.h"
 #include "QVMassMailRun.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 
@@ -108,6 +111,44 @@ TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
   eml.close();
   EXPECT_EQ(TSmtpSink::Read(eml.fileName()).value(QStringLiteral("parts")).toVariant().toStringList(),
             QStringList{QStringLiteral("text/plain")});
+}
+
+TEST(MailMessage, PicturesInTheHtmlTravelAsRelatedPartsReferredToByCid)
+{
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const QString src = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  TQVMailMessage m;
+  m.FromAddress = QStringLiteral("jg@example.org");
+  m.To = QStringLiteral("zoe@example.org");
+  m.PlainBody = QStringLiteral("Logo");
+  m.HTMLBody = QStringLiteral("<p><img src=\"%1\" width=\"6\"> and <img src=\"%1\"></p>").arg(src);
+  QTemporaryDir dir;
+  QFile eml(dir.filePath(QStringLiteral("m.eml")));
+  ASSERT_TRUE(eml.open(QIODevice::WriteOnly));
+  eml.write(QVMail::Build(m));
+  eml.close();
+  // Each picture's part is found under the id the text names.
+  const QString out = QVRunPython(
+      QStringLiteral("import email,sys\nfrom email import policy\n"
+                     "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
+                     "print(' '.join(x.get_content_type() for x in m.walk()))\n"
+                     "h=m.get_body(('html',)).get_content()\n"
+                     "parts={x['Content-ID'].strip('<>'):x.get_content() for x in m.walk() if x['Content-ID']}\n"
+                     "import re\nids=re.findall(r'src=\"cid:([^\"]+)\"',h)\n"
+                     "print(len(ids),all(parts.get(i)==open(sys.argv[2],'rb').read() for i in ids),'data:' in h)\n"),
+      {eml.fileName(), [&] {
+         QFile f(dir.filePath(QStringLiteral("logo.png")));
+         f.open(QIODevice::WriteOnly);
+         f.write(png);
+         return f.fileName();
+       }()});
+  EXPECT_EQ(out, QStringLiteral("multipart/mixed multipart/alternative text/plain multipart/related text/html "
+                                "image/png image/png\n2 True False\n"));
 }
 
 TEST(MassMailFields, TheHeaderPickersTitleIsResolvedToo)

@@ -1,5 +1,6 @@
 #include "RichEditor.h"
 
+#include "QVHtmlPictures.h"
 #include "QVHunspell.h"
 #include "RichEditorCommands.h"
 #include "QVIcons.h"
@@ -719,7 +720,8 @@ void TfrmRichEditor::SetText(const QString &aText)
 
 QString TfrmRichEditor::HTML() const
 {
-  return rveMessage->document()->toHtml();
+  // Pictures travel inside; the mail turns them into parts of their own.
+  return QVHtmlWithPictures(*rveMessage->document());
 }
 
 void TfrmRichEditor::SetReadOnly(bool aValue)
@@ -735,12 +737,12 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
 
 QString TfrmRichEditor::SaveToString() const
 {
-  return rveMessage->document()->toHtml();
+  return QVHtmlWithPictures(*rveMessage->document());
 }
 
 void TfrmRichEditor::LoadFromString(const QString &aSource)
 {
-  rveMessage->document()->setHtml(aSource);
+  QVSetHtmlWithPictures(*rveMessage->document(), aSource);
 }
 
 void TfrmRichEditor::Insert(const QString &aText)
