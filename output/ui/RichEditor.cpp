@@ -273,6 +273,11 @@ void TfrmRichEditor::createActions()
   dxBarManager1Bar1->addSeparator();
   actHyperlink = make(tr("Hypertext &Link..."), tr("Hypertext Link"), QKeySequence(), false);
   actPicture = make(tr("&Picture..."), tr("Picture"), QKeySequence(), false);
+  // Objects of other programs cannot be embedded here: say so where the
+  // user looks for them.
+  actPicture->setToolTip(tr("Insert a picture. Objects of other programs (spreadsheets, drawings) are not "
+                            "embedded: the text keeps a picture of them."));
+  actPicture->setStatusTip(actPicture->toolTip());
   actFont = make(tr("&Font..."), tr("Font"), QKeySequence(), false, false);
   actParagraph = make(tr("&Paragraph..."), tr("Paragraph"), QKeySequence(), false, false);
   actFillColor = make(tr("&Fill Color..."), tr("Fill Color"), QKeySequence(), false, false);
@@ -797,7 +802,7 @@ bool TfrmRichEditor::InsertOleObject()
   QStringList patterns;
   for (const QByteArray &fmt : QImageReader::supportedImageFormats())
     patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
-  const QString file = QFileDialog::getOpenFileName(this, tr("Insert Object"), QString(),
+  const QString file = QFileDialog::getOpenFileName(this, tr("Insert Picture"), QString(),
                                                     tr("Pictures (%1)").arg(patterns.join(u' ')));
   if (file.isEmpty())
     return false;

@@ -92,6 +92,14 @@ TEST_P(QvwardenPages, TheFaxFieldsAreTheMailersCatalogueAndADoubleClickInsertsTh
   Q_EMIT tree->itemDoubleClicked(fax.first(), 0);
   Q_EMIT tree->itemDoubleClicked(fax.first()->parent(), 0); // a group inserts nothing
   EXPECT_EQ(pattern->text(), QStringLiteral("{*Primary Fax*}@fax.example.org"));
+  // The tree alone, as the page shows it once the fax gateway is on.
+  std::unique_ptr<QTreeWidget> alone(tree);
+  alone->setParent(nullptr);
+  alone->setEnabled(true);
+  alone->resize(460, 380);
+  alone->show();
+  QCoreApplication::processEvents();
+  alone->grab().save(QStringLiteral("/tmp/shots/qv_fax_fields.png"));
 }
 
 TEST_P(QvwardenPages, AFieldNameInAnotherCaseKeepsTheDialogOpen)
