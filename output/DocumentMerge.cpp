@@ -841,6 +841,164 @@ struct TEntry
   QByteArray Data;
 };
 
+// Word headers and footers that hold codes: every copy becomes a section
+// of its own, whose headers and footers are merged copies of the
+// template's, each with its own relationship and content type.
+class TCopySections
+{
+public:
+  bool Active() const { return !fParts.empty(); }
+  // The text of the parts merged per copy, where codes are looked for too.
+  const QString &Text() const { return fText; }
+  // True for a part merged per copy.
+  bool Merges(const QString &aEntryName) const
+  {
+    for (const TPart &p : fParts)
+      if (aEntryName == QStringLiteral("word/") + p.Target)
+        return true;
+    return false;
+  }
+
+  void Prepare(std::vector<TEntry> &aEntries, const std::vector<XNode> &aTail, const TDialect &aDialect)
+  {
+    if (aDialect.Odf)
+      return;
+    for (const XNode &n : aTail)
+      if (n.NodeKind == XNode::kElement && n.Name == QLatin1String("w:sectPr"))
+        fSect = n;
+    XDocument rels;
+    QString error;
+    TEntry *relsEntry = find(aEntries, QStringLiteral("word/_rels/document.xml.rels"));
+    TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml"));
+    if (fSect.Name.isEmpty() || !relsEntry || !types || !parseXml(relsEntry->Data, rels, error))
+      return;
+    XDocument typeDoc;
+    parseXml(types->Data, typeDoc, error);
+    for (const XNode &ref : fSect.Children) {
+      if (ref.Name != QLatin1String("w:headerReference") && ref.Name != QLatin1String("w:footerReference"))
+        continue;
+      TPart part;
+      part.IdAttr = idAttr(ref);
+      part.RelId = ref.Attr(part.IdAttr);
+      for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
+        if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
+          part.Type = r.Attr(QStringLiteral("Type"));
+          part.Target = r.Attr(QStringLiteral("Target"));
+        }
+      if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
+        continue;
+      const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
+      XDocument doc;
+      QString text;
+      if (!e || !parseXml(e->Data, doc, error))
+        continue;
+      allText(doc.Root, aDialect, text);
+      if (!text.contains(QLatin1String("{*")))
+        continue;
+      fText += text;
+      part.Data = e->Data;
+      if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
+        part.Rels = own->Data;
+      for (const XNode &t : typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
+        if (t.NodeKind == XNode::kElement && t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
+          part.ContentType = t.Attr(QStringLiteral("ContentType"));
+      if (!part.ContentType.isEmpty())
+        fParts.push_back(std::move(part));
+    }
+  }
+
+  // The section properties of copy aCopy (from 0): the template's, its
+  // headers and footers that hold codes merged with aValues.
+  template <typename TMerge> XNode ForCopy(int aCopy, TMerge aMerge)
+  {
+    XNode sect = fSect;
+    for (size_t j = 0; j < fParts.size(); ++j) {
+      const TPart &p = fParts[j];
+      XDocument doc;
+      QString error;
+      if (!parseXml(p.Data, doc, error))
+        continue;
+      aMerge(doc.Root);
+      const QString target =
+          p.Target.left(p.Target.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("-copy%1.xml").arg(aCopy + 1);
+      const QString id = QStringLiteral("rIdQvCopy%1x%2").arg(aCopy + 1).arg(j);
+      fAdded.push_back({QStringLiteral("word/") + target, writeXml(doc)});
+      if (!p.Rels.isEmpty())
+        fAdded.push_back({QStringLiteral("word/_rels/") + target + QStringLiteral(".rels"), p.Rels});
+      fRelationships += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                            .arg(id, p.Type.toHtmlEscaped(), target.toHtmlEscaped());
+      fOverrides += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"%2\"/>")
+                        .arg(target.toHtmlEscaped(), p.ContentType.toHtmlEscaped());
+      for (XNode &ref : sect.Children)
+        if (ref.NodeKind == XNode::kElement && ref.Attr(p.IdAttr) == p.RelId &&
+            (ref.Name == QLatin1String("w:headerReference") || ref.Name == QLatin1String("w:footerReference")))
+          ref.SetAttr(p.IdAttr, id);
+    }
+    return sect;
+  }
+
+  // Ends a copy's section after its last paragraph.
+  static void EndSection(std::vector<XNode> &aCopy, XNode aSect, const std::vector<XNode> &aFixedForms)
+  {
+    XNode *last = nullptr;
+    for (auto it = aCopy.rbegin(); it != aCopy.rend() && !last; ++it)
+      if (it->NodeKind != XNode::kText)
+        last = &*it;
+    if (last && last->NodeKind == XNode::kFixed)
+      *last = aFixedForms[size_t(last->Fixed)];
+    if (!last || last->Name != QLatin1String("w:p")) {
+      aCopy.push_back(XNode::Elem(QStringLiteral("w:p")));
+      last = &aCopy.back();
+    }
+    XNode *pPr = last->Child(QStringLiteral("w:pPr"));
+    if (!pPr) {
+      last->Children.insert(last->Children.begin(), XNode::Elem(QStringLiteral("w:pPr")));
+      pPr = &last->Children.front();
+    }
+    pPr->Children.push_back(std::move(aSect));
+  }
+
+  // The new parts, their relationships and content types into the package.
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    if (TEntry *rels = find(aEntries, QStringLiteral("word/_rels/document.xml.rels")))
+      rels->Data.replace("</Relationships>", fRelationships.toUtf8() + "</Relationships>");
+    if (TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml")))
+      types->Data.replace("</Types>", fOverrides.toUtf8() + "</Types>");
+    for (TEntry &e : fAdded)
+      aEntries.push_back(std::move(e));
+    fAdded.clear();
+  }
+
+private:
+  struct TPart
+  {
+    QString IdAttr, RelId, Type, Target, ContentType;
+    QByteArray Data, Rels;
+  };
+
+  static TEntry *find(std::vector<TEntry> &aEntries, const QString &aName)
+  {
+    for (TEntry &e : aEntries)
+      if (e.Name == aName)
+        return &e;
+    return nullptr;
+  }
+  static QString idAttr(const XNode &aRef)
+  {
+    for (const auto &a : aRef.Attrs)
+      if (a.first.endsWith(QLatin1String(":id")))
+        return a.first;
+    return {};
+  }
+
+  XNode fSect;
+  QString fText;
+  std::vector<TPart> fParts;
+  std::vector<TEntry> fAdded;
+  QString fRelationships, fOverrides;
+};
+
 bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
 {
   QuaZip zip(aPath);
@@ -1106,14 +1264,17 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     all.Children = body.Main;
     allText(all, dialect, text);
   }
+  TCopySections sections;
+  sections.Prepare(entries, body.Tail, dialect);
+  text += sections.Text();
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
   result.UnknownCodes = unknownCodes(text, full);
-  // Headers, footers and notes are not copied per record: their codes
-  // would stay as written, and the user hears so.
+  // Other headers, footers and notes are not copied per record: their
+  // codes would stay as written, and the user hears so.
   for (TEntry &e : entries) {
-    if (!sidePart(e.Name, dialect.Odf))
+    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name))
       continue;
     XDocument side;
     QString sideError;
@@ -1170,6 +1331,11 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   }
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
+  // With sections per copy a copy is written once the next one is made:
+  // its section ends in its last paragraph, the last copy's in the body.
+  std::vector<XNode> pending;
+  XNode pendingSect;
+  bool havePending = false;
 
   if (aProgress)
     aProgress->Start(tr("Performing Merge..."));
@@ -1268,7 +1434,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
-      if (result.Copies > 0) {
+      if (result.Copies > 0 && !sections.Active()) {
         // The break goes into the copy's first paragraph: a fixed one is
         // taken as its own merged form there.
         for (XNode &c : copy.Children) {
@@ -1280,11 +1446,35 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         }
         breaks.Insert(copy.Children);
       }
-      for (const XNode &c : copy.Children)
-        writeNode(merged, c, fixedTexts);
+      if (sections.Active()) {
+        // A new section starts a new page: no page break is needed.
+        XNode sect = sections.ForCopy(result.Copies, [&](XNode &aRoot) {
+          mergeTree(aRoot, dialect, values);
+          if (lineBreaks)
+            writeLineBreaks(aRoot, dialect);
+        });
+        if (havePending) {
+          TCopySections::EndSection(pending, std::move(pendingSect), fixedForms);
+          for (const XNode &c : pending)
+            writeNode(merged, c, fixedTexts);
+        }
+        pending = std::move(copy.Children);
+        pendingSect = std::move(sect);
+        havePending = true;
+      } else {
+        for (const XNode &c : copy.Children)
+          writeNode(merged, c, fixedTexts);
+      }
       ++result.Copies;
       result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
     }
+  }
+  if (havePending) {
+    for (const XNode &c : pending)
+      writeNode(merged, c, fixedTexts);
+    for (XNode &t : body.Tail)
+      if (t.NodeKind == XNode::kElement && t.Name == QLatin1String("w:sectPr"))
+        t = std::move(pendingSect);
   }
   if (aProgress) {
     if (!result.Stopped)
@@ -1308,6 +1498,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
   main->Data = writeXml(doc, fixedTexts);
+  sections.Finish(entries); // main is not to be used after this
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))
       e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");

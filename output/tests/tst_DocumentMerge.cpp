@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -318,6 +319,91 @@ TEST_P(DocumentMerge, TextBoxesAreMergedAndCodesLeftAsWrittenAreListed)
       {odtOut});
   EXPECT_TRUE(content.contains(QStringLiteral("Lee, Ann"))) << content.toStdString();
   EXPECT_FALSE(content.contains(QStringLiteral("{*Display Name*}")));
+}
+
+TEST_P(DocumentMerge, EachCopyGetsItsOwnMergedHeaderAndFooterInWord)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Head.docx"));
+  ASSERT_EQ(QVRunPython(
+                QStringLiteral(
+                    "import sys,zipfile\n"
+                    "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
+                    "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+                    "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
+                    "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                    "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                    "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
+                    "'document.main+xml\"/><Override PartName=\"/word/header1.xml\" ContentType=\"'+T+'header+xml\"/>"
+                    "<Override PartName=\"/word/footer1.xml\" ContentType=\"'+T+'footer+xml\"/></Types>')\n"
+                    "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                    "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
+                    "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId7\" "
+                    "Type=\"'+R+'header\" Target=\"header1.xml\"/><Relationship Id=\"rId8\" Type=\"'+R+'footer\" "
+                    "Target=\"footer1.xml\"/></Relationships>')\n"
+                    "z.writestr('word/header1.xml','<w:hdr '+W+'><w:p><w:r><w:t xml:space=\"preserve\">Head "
+                    "{*Display Name*}</w:t></w:r></w:p></w:hdr>')\n"
+                    "z.writestr('word/footer1.xml','<w:ftr '+W+'><w:p><w:r><w:t xml:space=\"preserve\">Tel "
+                    "{*Primary Phone*}</w:t></w:r></w:p></w:ftr>')\n"
+                    "z.writestr('word/document.xml','<w:document '+W+'><w:body><w:p><w:r><w:t>Dear {*Display "
+                    "Name*},</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+                    "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                    "</w:sectPr></w:body></w:document>')\n"
+                    "z.close()\n"),
+                {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("head-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // Each section, in order, with the texts of its header and footer.
+  const QString sections = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "RID='{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "rels={x.get('Id'):x.get('Target') for x in ET.fromstring(z.read('word/_rels/document.xml.rels'))}\n"
+                     "ct=z.read('[Content_Types].xml').decode()\n"
+                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "for s in body.iter(W+'sectPr'):\n"
+                     "  row=[]\n"
+                     "  for ref in s:\n"
+                     "    if ref.tag in (W+'headerReference',W+'footerReference'):\n"
+                     "      t=rels[ref.get(RID)]\n"
+                     "      assert ('/word/'+t) in ct\n"
+                     "      row.append(''.join(x.text or '' for x in ET.fromstring(z.read('word/'+t)).iter(W+'t')))\n"
+                     "  print('|'.join(row))\n"
+                     "print('page breaks:',sum(1 for b in body.iter(W+'br') if b.get(W+'type')=='page'))\n"),
+      {out});
+  EXPECT_EQ(sections, QStringLiteral("Head Lee, Ann|Tel 555 12\nHead Bob|Tel \nHead Cy|Tel 040 1\npage breaks: 0\n"));
+
+  // LibreOffice shows each letter on its own page under its own header.
+  const QString office = TQVDocumentMerge::OfficeProgram();
+  if (office.isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  QProcess convert;
+  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                         QStringLiteral("--outdir"), Path(QString()), out});
+  ASSERT_TRUE(convert.waitForFinished(180000));
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("head-out.pdf")),
+                                           QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString name = i == 0 ? QStringLiteral("Lee, Ann") : i == 1 ? QStringLiteral("Bob") : QStringLiteral("Cy");
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Head ") + name)) << pages[i].toStdString();
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Dear ") + name)) << pages[i].toStdString();
+  }
 }
 
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
