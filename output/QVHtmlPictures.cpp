@@ -51,18 +51,23 @@ QString QVHtmlWithPictures(const QTextDocument &aDocument)
   return html;
 }
 
-void QVSetHtmlWithPictures(QTextDocument &aDocument, const QString &aHtml)
+const QRegularExpression &QVInlinePicture()
 {
   static const QRegularExpression data(
-      QStringLiteral("src=\"data:image/[A-Za-z0-9.+-]+;base64,([A-Za-z0-9+/=\\s]*)\""));
+      QStringLiteral("src=\"data:(image/[A-Za-z0-9.+-]+);base64,([A-Za-z0-9+/=\\s]*)\""));
+  return data;
+}
+
+void QVSetHtmlWithPictures(QTextDocument &aDocument, const QString &aHtml)
+{
   QString html;
   qsizetype last = 0;
   QList<QPair<QString, QImage>> pictures;
   static int counter = 0;
-  for (auto it = data.globalMatch(aHtml); it.hasNext();) {
+  for (auto it = QVInlinePicture().globalMatch(aHtml); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     QImage image;
-    image.loadFromData(QByteArray::fromBase64(m.captured(1).toLatin1()));
+    image.loadFromData(QByteArray::fromBase64(m.captured(2).toLatin1()));
     html += QStringView(aHtml).mid(last, m.capturedStart() - last);
     last = m.capturedEnd();
     if (image.isNull()) {

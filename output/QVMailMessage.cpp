@@ -1,5 +1,6 @@
 #include "QVMailMessage.h"
 
+#include "QVHtmlPictures.h"
 #include "QVLineBreaks.h"
 
 #include <QDateTime>
@@ -57,12 +58,10 @@ GMimeObject *textPart(const char *aSubtype, const QString &aText)
 // multipart/related of the HTML and its pictures, or the HTML alone.
 GMimeObject *htmlPart(const QString &aHtml, const QString &aDomain)
 {
-  static const QRegularExpression data(
-      QStringLiteral("src=\"data:(image/[A-Za-z0-9.+-]+);base64,([A-Za-z0-9+/=\\s]*)\""));
   QString html;
   qsizetype last = 0;
   QList<GMimeObject *> pictures;
-  for (auto it = data.globalMatch(aHtml); it.hasNext();) {
+  for (auto it = QVInlinePicture().globalMatch(aHtml); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     html += QStringView(aHtml).mid(last, m.capturedStart() - last);
     last = m.capturedEnd();
