@@ -677,8 +677,9 @@ bool isFixedPart(const XNode &aNode)
            !aNode.Text.contains(QLatin1Char('\r')) && !aNode.Text.contains(QLatin1Char('\t')) &&
            !aNode.Text.contains(QLatin1String("  "));
   if (aNode.NodeKind != XNode::kElement || aNode.Name == QLatin1String("w:bookmarkStart") ||
-      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr"))
-    return false;
+      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr") ||
+      aNode.Name == QLatin1String("w:footnoteReference") || aNode.Name == QLatin1String("w:endnoteReference"))
+    return false; // each copy numbers these, or refers to a note of its own
   for (const XNode &c : aNode.Children)
     if (!isFixedPart(c))
       return false;
@@ -999,6 +1000,131 @@ private:
   QString fRelationships, fOverrides;
 };
 
+// Word footnotes and endnotes that hold codes: every copy refers to merged
+// copies of its own, numbered after the template's notes.
+class TCopyNotes
+{
+public:
+  bool Active() const { return fActive; }
+  bool Merges(const QString &aEntryName) const
+  {
+    for (const TPart &p : fParts)
+      if (p.Active && p.Name == aEntryName)
+        return true;
+    return false;
+  }
+  const QString &Text() const { return fText; }
+
+  void Prepare(std::vector<TEntry> &aEntries, const TDialect &aDialect)
+  {
+    if (aDialect.Odf)
+      return;
+    const struct
+    {
+      const char *Name, *Note, *Reference;
+    } kinds[] = {{"word/footnotes.xml", "w:footnote", "w:footnoteReference"},
+                 {"word/endnotes.xml", "w:endnote", "w:endnoteReference"}};
+    for (const auto &k : kinds) {
+      TPart part;
+      part.Name = QString::fromLatin1(k.Name);
+      part.Note = QString::fromLatin1(k.Note);
+      part.Reference = QString::fromLatin1(k.Reference);
+      QString error;
+      TEntry *e = nullptr;
+      for (TEntry &x : aEntries)
+        if (x.Name == part.Name)
+          e = &x;
+      if (!e || !parseXml(e->Data, part.Doc, error) || part.Doc.Root.Children.empty())
+        continue;
+      for (const XNode &n : part.Doc.Root.Children.front().Children) {
+        if (n.NodeKind != XNode::kElement || n.Name != part.Note)
+          continue;
+        const int id = n.Attr(QStringLiteral("w:id")).toInt();
+        part.MaxId = std::max(part.MaxId, id);
+        XNode holder;
+        holder.Children.push_back(n);
+        QString text;
+        allText(holder, aDialect, text);
+        if (text.contains(QLatin1String("{*"))) {
+          part.Templates.insert(id, n);
+          fText += text;
+        }
+      }
+      part.Active = !part.Templates.isEmpty();
+      fActive = fActive || part.Active;
+      fParts.push_back(std::move(part));
+    }
+  }
+
+  // Gives the references in a copy merged notes of their own.
+  template <typename TMerge> void ForCopy(std::vector<XNode> &aNodes, TMerge aMerge)
+  {
+    for (XNode &n : aNodes) {
+      if (n.NodeKind != XNode::kElement)
+        continue;
+      for (TPart &p : fParts) {
+        if (!p.Active || n.Name != p.Reference)
+          continue;
+        const auto it = p.Templates.constFind(n.Attr(QStringLiteral("w:id")).toInt());
+        if (it == p.Templates.cend())
+          continue;
+        XNode holder;
+        holder.Children.push_back(*it);
+        aMerge(holder);
+        if (holder.Children.empty())
+          holder.Children.push_back(*it);
+        const QString id = QString::number(++p.MaxId);
+        holder.Children.front().SetAttr(QStringLiteral("w:id"), id);
+        p.Doc.Root.Children.front().Children.push_back(std::move(holder.Children.front()));
+        n.SetAttr(QStringLiteral("w:id"), id);
+      }
+      ForCopy(n.Children, aMerge);
+    }
+  }
+
+  // The notes back into their parts; the template's own, referred to by
+  // no copy now, are left out.
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    for (TPart &p : fParts) {
+      if (!p.Active)
+        continue;
+      auto &notes = p.Doc.Root.Children.front().Children;
+      notes.erase(std::remove_if(notes.begin(), notes.end(),
+                                 [&p](const XNode &n) {
+                                   return n.NodeKind == XNode::kElement && n.Name == p.Note &&
+                                          !n.HasAttr(QStringLiteral("w:type")) &&
+                                          p.Templates.contains(n.Attr(QStringLiteral("w:id")).toInt()) &&
+                                          n.Attr(QStringLiteral("w:id")).toInt() <= p.TemplateMax();
+                                 }),
+                  notes.end());
+      for (TEntry &e : aEntries)
+        if (e.Name == p.Name)
+          e.Data = writeXml(p.Doc);
+    }
+  }
+
+private:
+  struct TPart
+  {
+    QString Name, Note, Reference;
+    XDocument Doc;
+    QHash<int, XNode> Templates;
+    int MaxId = 0;
+    bool Active = false;
+    int TemplateMax() const
+    {
+      int m = 0;
+      for (auto it = Templates.cbegin(); it != Templates.cend(); ++it)
+        m = std::max(m, it.key());
+      return m;
+    }
+  };
+  std::vector<TPart> fParts;
+  QString fText;
+  bool fActive = false;
+};
+
 bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
 {
   QuaZip zip(aPath);
@@ -1267,6 +1393,9 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   TCopySections sections;
   sections.Prepare(entries, body.Tail, dialect);
   text += sections.Text();
+  TCopyNotes notes;
+  notes.Prepare(entries, dialect);
+  text += notes.Text();
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
@@ -1274,7 +1403,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // Other headers, footers and notes are not copied per record: their
   // codes would stay as written, and the user hears so.
   for (TEntry &e : entries) {
-    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name))
+    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name))
       continue;
     XDocument side;
     QString sideError;
@@ -1434,6 +1563,12 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
+      if (notes.Active())
+        notes.ForCopy(copy.Children, [&](XNode &aHolder) {
+          mergeTree(aHolder, dialect, values);
+          if (lineBreaks)
+            writeLineBreaks(aHolder, dialect);
+        });
       if (result.Copies > 0 && !sections.Active()) {
         // The break goes into the copy's first paragraph: a fixed one is
         // taken as its own merged form there.
@@ -1498,6 +1633,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
   main->Data = writeXml(doc, fixedTexts);
+  notes.Finish(entries);
   sections.Finish(entries); // main is not to be used after this
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))

@@ -406,6 +406,44 @@ TEST_P(DocumentMerge, EachCopyGetsItsOwnMergedHeaderAndFooterInWord)
   }
 }
 
+TEST_P(DocumentMerge, EachCopyRefersToMergedFootnotesOfItsOwnInWord)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Notes.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t>Offer</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/>"
+                                             "</w:r><w:r><w:t>and more</w:t></w:r><w:r><w:footnoteReference "
+                                             "w:id=\"2\"/></w:r></w:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,zipfile\n"
+                            "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                            "z.writestr('word/footnotes.xml','<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/"
+                            "wordprocessingml/2006/main\"><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r>"
+                            "<w:separator/></w:r></w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:t>For "
+                            "{*Display Name*}</w:t></w:r></w:p></w:footnote><w:footnote w:id=\"2\"><w:p><w:r><w:t>"
+                            "Fixed</w:t></w:r></w:p></w:footnote></w:footnotes>')\n"
+                            "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("notes-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // The notes each copy refers to, in order; then every note the part holds.
+  const QString read = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "notes={n.get(W+'id'):''.join(t.text or '' for t in n.iter(W+'t')) for n in "
+                     "ET.fromstring(z.read('word/footnotes.xml'))}\n"
+                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "print('|'.join(notes[r.get(W+'id')] for r in body.iter(W+'footnoteReference')))\n"
+                     "print(','.join(sorted(notes)))\n"),
+      {out});
+  EXPECT_EQ(read, QStringLiteral("For Lee, Ann|Fixed|For Bob|Fixed|For Cy|Fixed\n-1,2,3,4,5\n"));
+}
+
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
 {
   const QString tmpl = Path(QStringLiteral("Letter.docx"));
