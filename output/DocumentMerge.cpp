@@ -784,26 +784,34 @@ public:
       aCopy.insert(aCopy.begin(), para);
       return;
     }
+    InsertMasterPage(aCopy, QString());
+  }
+
+  // OpenDocument: the copy starts a page of the given master page (a new
+  // page too); with none, a page of the same master page.
+  void InsertMasterPage(std::vector<XNode> &aCopy, const QString &aMaster)
+  {
     for (XNode &n : aCopy) {
       if (n.NodeKind != XNode::kElement)
         continue;
       if (fDialect.IsParagraph(n)) {
-        n.SetAttr(QStringLiteral("text:style-name"), breakStyle(n.Attr(QStringLiteral("text:style-name"))));
+        n.SetAttr(QStringLiteral("text:style-name"), breakStyle(n.Attr(QStringLiteral("text:style-name")), aMaster));
         return;
       }
       break;
     }
-    aCopy.insert(aCopy.begin(),
-                 XNode::Elem(QStringLiteral("text:p"), {{QStringLiteral("text:style-name"), breakStyle(QString())}}));
+    aCopy.insert(aCopy.begin(), XNode::Elem(QStringLiteral("text:p"),
+                                            {{QStringLiteral("text:style-name"), breakStyle(QString(), aMaster)}}));
   }
 
 private:
-  QString breakStyle(const QString &aStyle)
+  QString breakStyle(const QString &aStyle, const QString &aMaster)
   {
     auto found = fMade.find(aStyle);
-    if (found != fMade.end())
+    if (aMaster.isEmpty() && found != fMade.end())
       return found->second;
-    const QString name = QStringLiteral("QVPageBreak%1").arg(fMade.size() + 1);
+    const QString name = aMaster.isEmpty() ? QStringLiteral("QVPageBreak%1").arg(fMade.size() + 1)
+                                           : QStringLiteral("QVPageOf") + aMaster;
     XNode style;
     XNode *automatic = nullptr;
     for (XNode &s : fStyles->Children)
@@ -822,9 +830,13 @@ private:
       style.Children.insert(style.Children.begin(), XNode::Elem(QStringLiteral("style:paragraph-properties")));
       props = &style.Children.front();
     }
-    props->SetAttr(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    if (aMaster.isEmpty())
+      props->SetAttr(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    else
+      style.SetAttr(QStringLiteral("style:master-page-name"), aMaster);
     fStyles->Children.push_back(std::move(style));
-    fMade[aStyle] = name;
+    if (aMaster.isEmpty())
+      fMade[aStyle] = name;
     return name;
   }
 
@@ -1125,6 +1137,81 @@ private:
   bool fActive = false;
 };
 
+// OpenDocument headers and footers that hold codes: every copy gets a
+// master page of its own, a copy of the template's with them merged.
+class TCopyMasterPages
+{
+public:
+  bool Active() const { return fActive; }
+  const QString &Text() const { return fText; }
+
+  void Prepare(std::vector<TEntry> &aEntries, const TDialect &aDialect)
+  {
+    if (!aDialect.Odf)
+      return;
+    QString error;
+    for (TEntry &e : aEntries)
+      if (e.Name == QLatin1String("styles.xml") && parseXml(e.Data, fDoc, error))
+        fEntry = e.Name;
+    XNode *root = fDoc.Root.Children.empty() ? nullptr : &fDoc.Root.Children.front();
+    for (XNode &c : fDoc.Root.Children)
+      if (c.NodeKind == XNode::kElement)
+        root = &c;
+    fPages = root ? root->Child(QStringLiteral("office:master-styles")) : nullptr;
+    if (!fPages)
+      return;
+    // The page the text uses unless a style names another.
+    XNode *first = nullptr, *master = nullptr;
+    for (XNode &m : fPages->Children)
+      if (m.NodeKind == XNode::kElement && m.Name == QLatin1String("style:master-page")) {
+        if (!first)
+          first = &m;
+        if (m.Attr(QStringLiteral("style:name")) == QLatin1String("Standard"))
+          master = &m;
+      }
+    if (!master)
+      master = first;
+    if (!master)
+      return;
+    allText(*master, aDialect, fText);
+    fActive = fText.contains(QLatin1String("{*"));
+    if (fActive)
+      fTemplate = *master;
+    else
+      fText.clear();
+  }
+
+  // The name of copy aCopy's master page, made with its texts merged.
+  template <typename TMerge> QString ForCopy(int aCopy, TMerge aMerge)
+  {
+    XNode page = fTemplate;
+    const QString name = QStringLiteral("QVCopy%1").arg(aCopy + 1);
+    page.SetAttr(QStringLiteral("style:name"), name);
+    if (page.HasAttr(QStringLiteral("style:display-name")))
+      page.SetAttr(QStringLiteral("style:display-name"), name);
+    aMerge(page);
+    fPages->Children.push_back(std::move(page));
+    return name;
+  }
+
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    if (!fActive)
+      return;
+    for (TEntry &e : aEntries)
+      if (e.Name == fEntry)
+        e.Data = writeXml(fDoc);
+  }
+
+private:
+  XDocument fDoc;
+  QString fEntry;
+  XNode *fPages = nullptr;
+  bool fActive = false;
+  XNode fTemplate;
+  QString fText;
+};
+
 bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
 {
   QuaZip zip(aPath);
@@ -1396,6 +1483,9 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   TCopyNotes notes;
   notes.Prepare(entries, dialect);
   text += notes.Text();
+  TCopyMasterPages masters;
+  masters.Prepare(entries, dialect);
+  text += masters.Text();
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
@@ -1403,7 +1493,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // Other headers, footers and notes are not copied per record: their
   // codes would stay as written, and the user hears so.
   for (TEntry &e : entries) {
-    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name))
+    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name) ||
+        (masters.Active() && e.Name == QLatin1String("styles.xml")))
       continue;
     XDocument side;
     QString sideError;
@@ -1569,7 +1660,22 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
           if (lineBreaks)
             writeLineBreaks(aHolder, dialect);
         });
-      if (result.Copies > 0 && !sections.Active()) {
+      if (masters.Active()) {
+        // A copy's own master page starts its page.
+        const QString master = masters.ForCopy(result.Copies, [&](XNode &aPage) {
+          mergeTree(aPage, dialect, values);
+          if (lineBreaks)
+            writeLineBreaks(aPage, dialect);
+        });
+        for (XNode &c : copy.Children) {
+          if (c.NodeKind == XNode::kText)
+            continue;
+          if (c.NodeKind == XNode::kFixed)
+            c = fixedForms[size_t(c.Fixed)];
+          break;
+        }
+        breaks.InsertMasterPage(copy.Children, master);
+      } else if (result.Copies > 0 && !sections.Active()) {
         // The break goes into the copy's first paragraph: a fixed one is
         // taken as its own merged form there.
         for (XNode &c : copy.Children) {
@@ -1634,6 +1740,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     body.Container->Children.push_back(std::move(c));
   main->Data = writeXml(doc, fixedTexts);
   notes.Finish(entries);
+  masters.Finish(entries);
   sections.Finish(entries); // main is not to be used after this
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))

@@ -444,6 +444,55 @@ TEST_P(DocumentMerge, EachCopyRefersToMergedFootnotesOfItsOwnInWord)
   EXPECT_EQ(read, QStringLiteral("For Lee, Ann|Fixed|For Bob|Fixed|For Cy|Fixed\n-1,2,3,4,5\n"));
 }
 
+TEST_P(DocumentMerge, EachCopyGetsAMasterPageWithItsOwnHeaderInOpenDocument)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Head.odt"));
+  ASSERT_EQ(QVWriteOdt(tmpl, QStringLiteral("<text:p text:style-name=\"P1\">Dear {*Display Name*},</text:p>"
+                                            "<text:p>Yours</text:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,zipfile\n"
+                            "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                            "z.writestr('styles.xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles "
+                            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
+                            "<office:master-styles><style:master-page style:name=\"Standard\"><style:header><text:p>"
+                            "Head {*Display Name*}</text:p></style:header><style:footer><text:p>Tel {*Primary Phone*}"
+                            "</text:p></style:footer></style:master-page></office:master-styles>"
+                            "</office:document-styles>')\n"
+                            "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("head-out.odt"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // Each paragraph that starts a master page: its text, then the page's
+  // header and footer.
+  const QString read = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "S='{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'\n"
+                     "T='{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'\n"
+                     "O='{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "c=ET.fromstring(z.read('content.xml'))\n"
+                     "st=ET.fromstring(z.read('styles.xml'))\n"
+                     "pages={m.get(S+'name'):m for m in st.iter(S+'master-page')}\n"
+                     "styles={x.get(S+'name'):x.get(S+'master-page-name') for x in c.iter(S+'style')}\n"
+                     "txt=lambda e:''.join(e.itertext())\n"
+                     "for p in c.find(O+'body').find(O+'text').iter(T+'p'):\n"
+                     "  m=styles.get(p.get(T+'style-name'))\n"
+                     "  if m: print(txt(p)+'|'+txt(pages[m].find(S+'header'))+'|'+txt(pages[m].find(S+'footer')))\n"),
+      {out});
+  EXPECT_EQ(read, QStringLiteral("Dear Lee, Ann,|Head Lee, Ann|Tel 555 12\nDear Bob,|Head Bob|Tel \n"
+                                 "Dear Cy,|Head Cy|Tel 040 1\n"));
+  // The copies keep the bold of their first paragraph.
+  EXPECT_TRUE(QVReadOdt(out).startsWith(QStringLiteral("Dear Lee, Ann,\nYours\n"))) << QVReadOdt(out).toStdString();
+}
+
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
 {
   const QString tmpl = Path(QStringLiteral("Letter.docx"));
