@@ -1144,6 +1144,8 @@ class TCopyMasterPages
 public:
   bool Active() const { return fActive; }
   const QString &Text() const { return fText; }
+  // The texts of the other master pages, which stay as they are.
+  const QString &OtherText() const { return fOtherText; }
 
   void Prepare(std::vector<TEntry> &aEntries, const TDialect &aDialect)
   {
@@ -1175,6 +1177,9 @@ public:
       return;
     allText(*master, aDialect, fText);
     fActive = fText.contains(QLatin1String("{*"));
+    for (XNode &m : fPages->Children)
+      if (&m != master && m.NodeKind == XNode::kElement)
+        allText(m, aDialect, fOtherText);
     if (fActive)
       fTemplate = *master;
     else
@@ -1209,7 +1214,7 @@ private:
   XNode *fPages = nullptr;
   bool fActive = false;
   XNode fTemplate;
-  QString fText;
+  QString fText, fOtherText;
 };
 
 bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
@@ -1493,13 +1498,14 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // Other headers, footers and notes are not copied per record: their
   // codes would stay as written, and the user hears so.
   for (TEntry &e : entries) {
-    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name) ||
-        (masters.Active() && e.Name == QLatin1String("styles.xml")))
+    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name))
       continue;
     XDocument side;
     QString sideError;
     QString sideText;
-    if (parseXml(e.Data, side, sideError))
+    if (masters.Active() && e.Name == QLatin1String("styles.xml"))
+      sideText = masters.OtherText();
+    else if (parseXml(e.Data, side, sideError))
       allText(side.Root, dialect, sideText);
     for (const QString &c : unknownCodes(sideText, {}))
       if (!result.UnmergedCodes.contains(c))

@@ -460,7 +460,9 @@ TEST_P(DocumentMerge, EachCopyGetsAMasterPageWithItsOwnHeaderInOpenDocument)
                             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
                             "<office:master-styles><style:master-page style:name=\"Standard\"><style:header><text:p>"
                             "Head {*Display Name*}</text:p></style:header><style:footer><text:p>Tel {*Primary Phone*}"
-                            "</text:p></style:footer></style:master-page></office:master-styles>"
+                            "</text:p></style:footer></style:master-page><style:master-page style:name=\"Other\">"
+                            "<style:header><text:p>{*City*}</text:p></style:header></style:master-page>"
+                            "</office:master-styles>"
                             "</office:document-styles>')\n"
                             "z.close()\n"),
                         {tmpl}),
@@ -469,7 +471,8 @@ TEST_P(DocumentMerge, EachCopyGetsAMasterPageWithItsOwnHeaderInOpenDocument)
   const QString out = Path(QStringLiteral("head-out.odt"));
   const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
   ASSERT_TRUE(r.Written) << r.Error.toStdString();
-  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // A page style the letter does not use keeps its codes, and says so.
+  EXPECT_EQ(r.UnmergedCodes, QStringList{QStringLiteral("{*City*}")});
   // Each paragraph that starts a master page: its text, then the page's
   // header and footer.
   const QString read = QVRunPython(
