@@ -275,8 +275,8 @@ void TfrmRichEditor::createActions()
   actPicture = make(tr("&Picture..."), tr("Picture"), QKeySequence(), false);
   // Objects of other programs cannot be embedded here: say so where the
   // user looks for them.
-  actPicture->setToolTip(tr("Insert a picture. Objects of other programs (spreadsheets, drawings) are not "
-                            "embedded: the text keeps a picture of them."));
+  actPicture->setToolTip(tr("Insert a picture. Objects of other programs (spreadsheets, drawings) cannot be "
+                            "inserted here; one in a note shows as its picture and is kept as it was."));
   actPicture->setStatusTip(actPicture->toolTip());
   actFont = make(tr("&Font..."), tr("Font"), QKeySequence(), false, false);
   actParagraph = make(tr("&Paragraph..."), tr("Paragraph"), QKeySequence(), false, false);
