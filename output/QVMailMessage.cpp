@@ -227,7 +227,9 @@ QByteArray QVMail::Build(const TQVMailMessage &aMessage, QString *aError)
   GMimeObject *body = nullptr;
   if (!aMessage.HTMLBody.isEmpty()) {
     GMimeMultipart *alternative = g_mime_multipart_new_with_subtype("alternative");
-    GMimeObject *plain = textPart("plain", aMessage.PlainBody);
+    // The editor's plain text marks each picture by an object character,
+    // which a reader of the plain part would see as a box.
+    GMimeObject *plain = textPart("plain", QString(aMessage.PlainBody).remove(QChar::ObjectReplacementCharacter));
     GMimeObject *html = htmlPart(aMessage.HTMLBody, domainOf(aMessage.FromAddress));
     g_mime_multipart_add(alternative, plain);
     g_mime_multipart_add(alternative, html);

@@ -125,7 +125,7 @@ TEST(MailMessage, PicturesInTheHtmlTravelAsRelatedPartsReferredToByCid)
   TQVMailMessage m;
   m.FromAddress = QStringLiteral("jg@example.org");
   m.To = QStringLiteral("zoe@example.org");
-  m.PlainBody = QStringLiteral("Logo");
+  m.PlainBody = QStringLiteral("Logo \uFFFC and \uFFFC");
   m.HTMLBody = QStringLiteral("<p><img src=\"%1\" width=\"6\"> and <img src=\"%1\"></p>").arg(src);
   QTemporaryDir dir;
   QFile eml(dir.filePath(QStringLiteral("m.eml")));
@@ -137,6 +137,7 @@ TEST(MailMessage, PicturesInTheHtmlTravelAsRelatedPartsReferredToByCid)
       QStringLiteral("import email,sys\nfrom email import policy\n"
                      "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
                      "print(' '.join(x.get_content_type() for x in m.walk()))\n"
+                     "print(m.get_body(('plain',)).get_content().strip())\n"
                      "h=m.get_body(('html',)).get_content()\n"
                      "parts={x['Content-ID'].strip('<>'):x.get_content() for x in m.walk() if x['Content-ID']}\n"
                      "import re\nids=re.findall(r'src=\"cid:([^\"]+)\"',h)\n"
@@ -148,7 +149,7 @@ TEST(MailMessage, PicturesInTheHtmlTravelAsRelatedPartsReferredToByCid)
          return f.fileName();
        }()});
   EXPECT_EQ(out, QStringLiteral("multipart/mixed multipart/alternative text/plain multipart/related text/html "
-                                "image/png image/png\n2 True False\n"));
+                                "image/png image/png\nLogo  and\n2 True False\n"));
 }
 
 TEST(MassMailFields, TheHeaderPickersTitleIsResolvedToo)
