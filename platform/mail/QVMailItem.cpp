@@ -2,9 +2,9 @@
 
 #include "QVLineBreaks.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QHash>
 #include <QUuid>
 
 #include <gmime/gmime.h>
@@ -428,10 +428,11 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
   icalcomponent_add_property(
       c, icalproperty_new_dtstamp(icalTime(aItem.CreationDate.isValid() ? aItem.CreationDate
                                                                         : QDateTime::currentDateTime())));
-  // libical refuses empty text properties on reading: leave them out.
-  if (!aItem.Subject.isEmpty())
+  // libical refuses empty text properties on reading (blanks alone are
+  // empty to it): leave them out, the exact copies below carry them.
+  if (!calendarShape(aItem.Subject).isEmpty())
     icalcomponent_add_property(c, icalproperty_new_summary(calendarText(aItem.Subject).constData()));
-  if (!aItem.PlainText.isEmpty())
+  if (!calendarShape(aItem.PlainText).isEmpty())
     icalcomponent_add_property(c, icalproperty_new_description(calendarText(aItem.PlainText).constData()));
   if (aItem.StartDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_dtstart(icalTime(aItem.StartDate)));
@@ -439,7 +440,7 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
     icalcomponent_add_property(c, icalproperty_new_due(icalTime(aItem.DueDate)));
   if (kind == ICAL_VEVENT_COMPONENT && aItem.EndDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_dtend(icalTime(aItem.EndDate)));
-  if (!aItem.Place.isEmpty())
+  if (!calendarShape(aItem.Place).isEmpty())
     icalcomponent_add_property(c, icalproperty_new_location(calendarText(aItem.Place).constData()));
   if (aItem.TaskPriority > 0 && aItem.TaskPriority <= 9)
     icalcomponent_add_property(c, icalproperty_new_priority(aItem.TaskPriority));

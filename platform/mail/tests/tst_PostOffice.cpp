@@ -255,6 +255,7 @@ TEST_P(PostOffice, TasksAppointmentsAndNotesKeepEveryCharacterOfTheirTexts)
       QStringLiteral("<R&D>; a, b \\ c"),
       QStringLiteral("Grüße 😀 東京都"),
       QStringLiteral("x").repeated(700) + QStringLiteral("   "),
+      QStringLiteral("  "),
   };
   for (const char *cls : {"GW.MESSAGE.APPOINTMENT.ZEB", "GW.MESSAGE.TASK.ZEB", "GW.MESSAGE.NOTE.ZEB"}) {
     for (const QString &text : texts) {
