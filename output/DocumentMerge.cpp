@@ -1660,46 +1660,37 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
+      // Notes, headers and footers of the copy take its values too.
+      const auto mergePart = [&](XNode &aPart) {
+        mergeTree(aPart, dialect, values);
+        if (lineBreaks)
+          writeLineBreaks(aPart, dialect);
+      };
+      // The page break or page style goes into the copy's first paragraph:
+      // a fixed one is taken as its own merged form there.
+      const auto unfixFirst = [&] {
+        for (XNode &c : copy.Children) {
+          if (c.NodeKind == XNode::kText)
+            continue;
+          if (c.NodeKind == XNode::kFixed)
+            c = fixedForms[size_t(c.Fixed)];
+          break;
+        }
+      };
       if (notes.Active())
-        notes.ForCopy(copy.Children, [&](XNode &aHolder) {
-          mergeTree(aHolder, dialect, values);
-          if (lineBreaks)
-            writeLineBreaks(aHolder, dialect);
-        });
+        notes.ForCopy(copy.Children, mergePart);
       if (masters.Active()) {
         // A copy's own master page starts its page.
-        const QString master = masters.ForCopy(result.Copies, [&](XNode &aPage) {
-          mergeTree(aPage, dialect, values);
-          if (lineBreaks)
-            writeLineBreaks(aPage, dialect);
-        });
-        for (XNode &c : copy.Children) {
-          if (c.NodeKind == XNode::kText)
-            continue;
-          if (c.NodeKind == XNode::kFixed)
-            c = fixedForms[size_t(c.Fixed)];
-          break;
-        }
+        const QString master = masters.ForCopy(result.Copies, mergePart);
+        unfixFirst();
         breaks.InsertMasterPage(copy.Children, master);
       } else if (result.Copies > 0 && !sections.Active()) {
-        // The break goes into the copy's first paragraph: a fixed one is
-        // taken as its own merged form there.
-        for (XNode &c : copy.Children) {
-          if (c.NodeKind == XNode::kText)
-            continue;
-          if (c.NodeKind == XNode::kFixed)
-            c = fixedForms[size_t(c.Fixed)];
-          break;
-        }
+        unfixFirst();
         breaks.Insert(copy.Children);
       }
       if (sections.Active()) {
         // A new section starts a new page: no page break is needed.
-        XNode sect = sections.ForCopy(result.Copies, [&](XNode &aRoot) {
-          mergeTree(aRoot, dialect, values);
-          if (lineBreaks)
-            writeLineBreaks(aRoot, dialect);
-        });
+        XNode sect = sections.ForCopy(result.Copies, mergePart);
         if (havePending) {
           TCopySections::EndSection(pending, std::move(pendingSect), fixedForms);
           for (const XNode &c : pending)
