@@ -1,5 +1,7 @@
 #include "DMUValueRows.h"
 
+#include "QVLineBreaks.h"
+
 #include "CU.h"
 #include "DMUU.h"
 #include "QVContact.h"
@@ -53,9 +55,10 @@ void setAddress(TQVMergeValueRow &aRow, const QString &aAddr, const QString &aCi
                 const QString &aZip, const QString &aCountry, const QString &aUrl)
 {
   aRow.HasAddress = true;
-  // Lines stay apart by a carriage return, which a merge turns into a line
-  // break.
-  aRow.Addr = QString(aAddr).remove(QLatin1Char('\n'));
+  // Lines stay apart by one carriage return, which a merge turns into a
+  // line break; an address imported from a spreadsheet or a text file holds
+  // bare line feeds, which are breaks just the same.
+  aRow.Addr = QVWithLineBreaks(aAddr, u"\r");
   aRow.City = aCity;
   aRow.State = aState;
   aRow.Zip = aZip;

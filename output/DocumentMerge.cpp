@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -345,22 +346,55 @@ QString paragraphText(XNode &aPara, const TDialect &aDialect)
   return text;
 }
 
+// A paragraph's text, then that of the paragraphs inside it (text boxes,
+// notes), each on a line of its own.
+void paragraphAllText(XNode &aPara, const TDialect &aDialect, QString &aText)
+{
+  aText += paragraphText(aPara, aDialect) + QLatin1Char('\n');
+  std::vector<TSlot> slots;
+  std::vector<XNode *> nested;
+  collectSlots(aPara, aDialect, slots, &nested);
+  for (XNode *n : nested)
+    paragraphAllText(*n, aDialect, aText);
+}
+
 void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
 {
   for (XNode &c : aNode.Children) {
     if (c.NodeKind != XNode::kElement)
       continue;
     if (aDialect.IsParagraph(c)) {
-      aText += paragraphText(c, aDialect) + QLatin1Char('\n');
-      std::vector<TSlot> slots;
-      std::vector<XNode *> nested;
-      collectSlots(c, aDialect, slots, &nested);
-      for (XNode *n : nested)
-        allText(*n, aDialect, aText);
+      paragraphAllText(c, aDialect, aText);
     } else {
       allText(c, aDialect, aText);
     }
   }
+}
+
+// Whatever looks like a merge code and is none of aKnown, once each in the
+// order of the text: a misspelt or renamed code stays in every copy as
+// written.
+QStringList unknownCodes(const QString &aText, const QStringList &aKnown)
+{
+  static const QRegularExpression code(QStringLiteral("\\{\\*[^{}\\n]{1,250}?\\*\\}"));
+  QStringList out;
+  for (auto it = code.globalMatch(aText); it.hasNext();) {
+    const QString c = it.next().captured(0);
+    if (!aKnown.contains(c) && !out.contains(c))
+      out << c;
+  }
+  return out;
+}
+
+// The parts beside the main text that can hold text of their own: the
+// header, footer, footnote and endnote parts of Word, the master pages'
+// headers and footers of OpenDocument.
+bool sidePart(const QString &aName, bool aOdf)
+{
+  if (aOdf)
+    return aName == QLatin1String("styles.xml");
+  static const QRegularExpression word(QStringLiteral("^word/(header|footer)\\d*\\.xml$|^word/(foot|end)notes\\.xml$"));
+  return word.match(aName).hasMatch();
 }
 
 // Plain text a document can hold: line ends become one carriage return
@@ -643,8 +677,9 @@ bool isFixedPart(const XNode &aNode)
            !aNode.Text.contains(QLatin1Char('\r')) && !aNode.Text.contains(QLatin1Char('\t')) &&
            !aNode.Text.contains(QLatin1String("  "));
   if (aNode.NodeKind != XNode::kElement || aNode.Name == QLatin1String("w:bookmarkStart") ||
-      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr"))
-    return false;
+      aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr") ||
+      aNode.Name == QLatin1String("w:footnoteReference") || aNode.Name == QLatin1String("w:endnoteReference"))
+    return false; // each copy numbers these, or refers to a note of its own
   for (const XNode &c : aNode.Children)
     if (!isFixedPart(c))
       return false;
@@ -749,26 +784,34 @@ public:
       aCopy.insert(aCopy.begin(), para);
       return;
     }
+    InsertMasterPage(aCopy, QString());
+  }
+
+  // OpenDocument: the copy starts a page of the given master page (a new
+  // page too); with none, a page of the same master page.
+  void InsertMasterPage(std::vector<XNode> &aCopy, const QString &aMaster)
+  {
     for (XNode &n : aCopy) {
       if (n.NodeKind != XNode::kElement)
         continue;
       if (fDialect.IsParagraph(n)) {
-        n.SetAttr(QStringLiteral("text:style-name"), breakStyle(n.Attr(QStringLiteral("text:style-name"))));
+        n.SetAttr(QStringLiteral("text:style-name"), breakStyle(n.Attr(QStringLiteral("text:style-name")), aMaster));
         return;
       }
       break;
     }
-    aCopy.insert(aCopy.begin(),
-                 XNode::Elem(QStringLiteral("text:p"), {{QStringLiteral("text:style-name"), breakStyle(QString())}}));
+    aCopy.insert(aCopy.begin(), XNode::Elem(QStringLiteral("text:p"),
+                                            {{QStringLiteral("text:style-name"), breakStyle(QString(), aMaster)}}));
   }
 
 private:
-  QString breakStyle(const QString &aStyle)
+  QString breakStyle(const QString &aStyle, const QString &aMaster)
   {
     auto found = fMade.find(aStyle);
-    if (found != fMade.end())
+    if (aMaster.isEmpty() && found != fMade.end())
       return found->second;
-    const QString name = QStringLiteral("QVPageBreak%1").arg(fMade.size() + 1);
+    const QString name = aMaster.isEmpty() ? QStringLiteral("QVPageBreak%1").arg(fMade.size() + 1)
+                                           : QStringLiteral("QVPageOf") + aMaster;
     XNode style;
     XNode *automatic = nullptr;
     for (XNode &s : fStyles->Children)
@@ -787,9 +830,13 @@ private:
       style.Children.insert(style.Children.begin(), XNode::Elem(QStringLiteral("style:paragraph-properties")));
       props = &style.Children.front();
     }
-    props->SetAttr(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    if (aMaster.isEmpty())
+      props->SetAttr(QStringLiteral("fo:break-before"), QStringLiteral("page"));
+    else
+      style.SetAttr(QStringLiteral("style:master-page-name"), aMaster);
     fStyles->Children.push_back(std::move(style));
-    fMade[aStyle] = name;
+    if (aMaster.isEmpty())
+      fMade[aStyle] = name;
     return name;
   }
 
@@ -805,6 +852,369 @@ struct TEntry
 {
   QString Name;
   QByteArray Data;
+};
+
+// Word headers and footers that hold codes: every copy becomes a section
+// of its own, whose headers and footers are merged copies of the
+// template's, each with its own relationship and content type.
+class TCopySections
+{
+public:
+  bool Active() const { return !fParts.empty(); }
+  // The text of the parts merged per copy, where codes are looked for too.
+  const QString &Text() const { return fText; }
+  // True for a part merged per copy.
+  bool Merges(const QString &aEntryName) const
+  {
+    for (const TPart &p : fParts)
+      if (aEntryName == QStringLiteral("word/") + p.Target)
+        return true;
+    return false;
+  }
+
+  void Prepare(std::vector<TEntry> &aEntries, const std::vector<XNode> &aTail, const TDialect &aDialect)
+  {
+    if (aDialect.Odf)
+      return;
+    for (const XNode &n : aTail)
+      if (n.NodeKind == XNode::kElement && n.Name == QLatin1String("w:sectPr"))
+        fSect = n;
+    XDocument rels;
+    QString error;
+    TEntry *relsEntry = find(aEntries, QStringLiteral("word/_rels/document.xml.rels"));
+    TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml"));
+    if (fSect.Name.isEmpty() || !relsEntry || !types || !parseXml(relsEntry->Data, rels, error))
+      return;
+    XDocument typeDoc;
+    parseXml(types->Data, typeDoc, error);
+    for (const XNode &ref : fSect.Children) {
+      if (ref.Name != QLatin1String("w:headerReference") && ref.Name != QLatin1String("w:footerReference"))
+        continue;
+      TPart part;
+      part.IdAttr = idAttr(ref);
+      part.RelId = ref.Attr(part.IdAttr);
+      for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
+        if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
+          part.Type = r.Attr(QStringLiteral("Type"));
+          part.Target = r.Attr(QStringLiteral("Target"));
+        }
+      if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
+        continue;
+      const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
+      XDocument doc;
+      QString text;
+      if (!e || !parseXml(e->Data, doc, error))
+        continue;
+      allText(doc.Root, aDialect, text);
+      if (!text.contains(QLatin1String("{*")))
+        continue;
+      fText += text;
+      part.Data = e->Data;
+      if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
+        part.Rels = own->Data;
+      for (const XNode &t : typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
+        if (t.NodeKind == XNode::kElement && t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
+          part.ContentType = t.Attr(QStringLiteral("ContentType"));
+      if (!part.ContentType.isEmpty())
+        fParts.push_back(std::move(part));
+    }
+  }
+
+  // The section properties of copy aCopy (from 0): the template's, its
+  // headers and footers that hold codes merged with aValues.
+  template <typename TMerge> XNode ForCopy(int aCopy, TMerge aMerge)
+  {
+    XNode sect = fSect;
+    for (size_t j = 0; j < fParts.size(); ++j) {
+      const TPart &p = fParts[j];
+      XDocument doc;
+      QString error;
+      if (!parseXml(p.Data, doc, error))
+        continue;
+      aMerge(doc.Root);
+      const QString target =
+          p.Target.left(p.Target.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("-copy%1.xml").arg(aCopy + 1);
+      const QString id = QStringLiteral("rIdQvCopy%1x%2").arg(aCopy + 1).arg(j);
+      fAdded.push_back({QStringLiteral("word/") + target, writeXml(doc)});
+      if (!p.Rels.isEmpty())
+        fAdded.push_back({QStringLiteral("word/_rels/") + target + QStringLiteral(".rels"), p.Rels});
+      fRelationships += QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
+                            .arg(id, p.Type.toHtmlEscaped(), target.toHtmlEscaped());
+      fOverrides += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"%2\"/>")
+                        .arg(target.toHtmlEscaped(), p.ContentType.toHtmlEscaped());
+      for (XNode &ref : sect.Children)
+        if (ref.NodeKind == XNode::kElement && ref.Attr(p.IdAttr) == p.RelId &&
+            (ref.Name == QLatin1String("w:headerReference") || ref.Name == QLatin1String("w:footerReference")))
+          ref.SetAttr(p.IdAttr, id);
+    }
+    return sect;
+  }
+
+  // Ends a copy's section after its last paragraph.
+  static void EndSection(std::vector<XNode> &aCopy, XNode aSect, const std::vector<XNode> &aFixedForms)
+  {
+    XNode *last = nullptr;
+    for (auto it = aCopy.rbegin(); it != aCopy.rend() && !last; ++it)
+      if (it->NodeKind != XNode::kText)
+        last = &*it;
+    if (last && last->NodeKind == XNode::kFixed)
+      *last = aFixedForms[size_t(last->Fixed)];
+    if (!last || last->Name != QLatin1String("w:p")) {
+      aCopy.push_back(XNode::Elem(QStringLiteral("w:p")));
+      last = &aCopy.back();
+    }
+    XNode *pPr = last->Child(QStringLiteral("w:pPr"));
+    if (!pPr) {
+      last->Children.insert(last->Children.begin(), XNode::Elem(QStringLiteral("w:pPr")));
+      pPr = &last->Children.front();
+    }
+    pPr->Children.push_back(std::move(aSect));
+  }
+
+  // The new parts, their relationships and content types into the package.
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    if (TEntry *rels = find(aEntries, QStringLiteral("word/_rels/document.xml.rels")))
+      rels->Data.replace("</Relationships>", fRelationships.toUtf8() + "</Relationships>");
+    if (TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml")))
+      types->Data.replace("</Types>", fOverrides.toUtf8() + "</Types>");
+    for (TEntry &e : fAdded)
+      aEntries.push_back(std::move(e));
+    fAdded.clear();
+  }
+
+private:
+  struct TPart
+  {
+    QString IdAttr, RelId, Type, Target, ContentType;
+    QByteArray Data, Rels;
+  };
+
+  static TEntry *find(std::vector<TEntry> &aEntries, const QString &aName)
+  {
+    for (TEntry &e : aEntries)
+      if (e.Name == aName)
+        return &e;
+    return nullptr;
+  }
+  static QString idAttr(const XNode &aRef)
+  {
+    for (const auto &a : aRef.Attrs)
+      if (a.first.endsWith(QLatin1String(":id")))
+        return a.first;
+    return {};
+  }
+
+  XNode fSect;
+  QString fText;
+  std::vector<TPart> fParts;
+  std::vector<TEntry> fAdded;
+  QString fRelationships, fOverrides;
+};
+
+// Word footnotes and endnotes that hold codes: every copy refers to merged
+// copies of its own, numbered after the template's notes.
+class TCopyNotes
+{
+public:
+  bool Active() const { return fActive; }
+  bool Merges(const QString &aEntryName) const
+  {
+    for (const TPart &p : fParts)
+      if (p.Active && p.Name == aEntryName)
+        return true;
+    return false;
+  }
+  const QString &Text() const { return fText; }
+
+  void Prepare(std::vector<TEntry> &aEntries, const TDialect &aDialect)
+  {
+    if (aDialect.Odf)
+      return;
+    const struct
+    {
+      const char *Name, *Note, *Reference;
+    } kinds[] = {{"word/footnotes.xml", "w:footnote", "w:footnoteReference"},
+                 {"word/endnotes.xml", "w:endnote", "w:endnoteReference"}};
+    for (const auto &k : kinds) {
+      TPart part;
+      part.Name = QString::fromLatin1(k.Name);
+      part.Note = QString::fromLatin1(k.Note);
+      part.Reference = QString::fromLatin1(k.Reference);
+      QString error;
+      TEntry *e = nullptr;
+      for (TEntry &x : aEntries)
+        if (x.Name == part.Name)
+          e = &x;
+      if (!e || !parseXml(e->Data, part.Doc, error) || part.Doc.Root.Children.empty())
+        continue;
+      for (const XNode &n : part.Doc.Root.Children.front().Children) {
+        if (n.NodeKind != XNode::kElement || n.Name != part.Note)
+          continue;
+        const int id = n.Attr(QStringLiteral("w:id")).toInt();
+        part.MaxId = std::max(part.MaxId, id);
+        XNode holder;
+        holder.Children.push_back(n);
+        QString text;
+        allText(holder, aDialect, text);
+        if (text.contains(QLatin1String("{*"))) {
+          part.Templates.insert(id, n);
+          fText += text;
+        }
+      }
+      part.Active = !part.Templates.isEmpty();
+      fActive = fActive || part.Active;
+      fParts.push_back(std::move(part));
+    }
+  }
+
+  // Gives the references in a copy merged notes of their own.
+  template <typename TMerge> void ForCopy(std::vector<XNode> &aNodes, TMerge aMerge)
+  {
+    for (XNode &n : aNodes) {
+      if (n.NodeKind != XNode::kElement)
+        continue;
+      for (TPart &p : fParts) {
+        if (!p.Active || n.Name != p.Reference)
+          continue;
+        const auto it = p.Templates.constFind(n.Attr(QStringLiteral("w:id")).toInt());
+        if (it == p.Templates.cend())
+          continue;
+        XNode holder;
+        holder.Children.push_back(*it);
+        aMerge(holder);
+        if (holder.Children.empty())
+          holder.Children.push_back(*it);
+        const QString id = QString::number(++p.MaxId);
+        holder.Children.front().SetAttr(QStringLiteral("w:id"), id);
+        p.Doc.Root.Children.front().Children.push_back(std::move(holder.Children.front()));
+        n.SetAttr(QStringLiteral("w:id"), id);
+      }
+      ForCopy(n.Children, aMerge);
+    }
+  }
+
+  // The notes back into their parts; the template's own, referred to by
+  // no copy now, are left out.
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    for (TPart &p : fParts) {
+      if (!p.Active)
+        continue;
+      auto &notes = p.Doc.Root.Children.front().Children;
+      notes.erase(std::remove_if(notes.begin(), notes.end(),
+                                 [&p](const XNode &n) {
+                                   return n.NodeKind == XNode::kElement && n.Name == p.Note &&
+                                          !n.HasAttr(QStringLiteral("w:type")) &&
+                                          p.Templates.contains(n.Attr(QStringLiteral("w:id")).toInt()) &&
+                                          n.Attr(QStringLiteral("w:id")).toInt() <= p.TemplateMax();
+                                 }),
+                  notes.end());
+      for (TEntry &e : aEntries)
+        if (e.Name == p.Name)
+          e.Data = writeXml(p.Doc);
+    }
+  }
+
+private:
+  struct TPart
+  {
+    QString Name, Note, Reference;
+    XDocument Doc;
+    QHash<int, XNode> Templates;
+    int MaxId = 0;
+    bool Active = false;
+    int TemplateMax() const
+    {
+      int m = 0;
+      for (auto it = Templates.cbegin(); it != Templates.cend(); ++it)
+        m = std::max(m, it.key());
+      return m;
+    }
+  };
+  std::vector<TPart> fParts;
+  QString fText;
+  bool fActive = false;
+};
+
+// OpenDocument headers and footers that hold codes: every copy gets a
+// master page of its own, a copy of the template's with them merged.
+class TCopyMasterPages
+{
+public:
+  bool Active() const { return fActive; }
+  const QString &Text() const { return fText; }
+  // The texts of the other master pages, which stay as they are.
+  const QString &OtherText() const { return fOtherText; }
+
+  void Prepare(std::vector<TEntry> &aEntries, const TDialect &aDialect)
+  {
+    if (!aDialect.Odf)
+      return;
+    QString error;
+    for (TEntry &e : aEntries)
+      if (e.Name == QLatin1String("styles.xml") && parseXml(e.Data, fDoc, error))
+        fEntry = e.Name;
+    XNode *root = fDoc.Root.Children.empty() ? nullptr : &fDoc.Root.Children.front();
+    for (XNode &c : fDoc.Root.Children)
+      if (c.NodeKind == XNode::kElement)
+        root = &c;
+    fPages = root ? root->Child(QStringLiteral("office:master-styles")) : nullptr;
+    if (!fPages)
+      return;
+    // The page the text uses unless a style names another.
+    XNode *first = nullptr, *master = nullptr;
+    for (XNode &m : fPages->Children)
+      if (m.NodeKind == XNode::kElement && m.Name == QLatin1String("style:master-page")) {
+        if (!first)
+          first = &m;
+        if (m.Attr(QStringLiteral("style:name")) == QLatin1String("Standard"))
+          master = &m;
+      }
+    if (!master)
+      master = first;
+    if (!master)
+      return;
+    allText(*master, aDialect, fText);
+    fActive = fText.contains(QLatin1String("{*"));
+    for (XNode &m : fPages->Children)
+      if (&m != master && m.NodeKind == XNode::kElement)
+        allText(m, aDialect, fOtherText);
+    if (fActive)
+      fTemplate = *master;
+    else
+      fText.clear();
+  }
+
+  // The name of copy aCopy's master page, made with its texts merged.
+  template <typename TMerge> QString ForCopy(int aCopy, TMerge aMerge)
+  {
+    XNode page = fTemplate;
+    const QString name = QStringLiteral("QVCopy%1").arg(aCopy + 1);
+    page.SetAttr(QStringLiteral("style:name"), name);
+    if (page.HasAttr(QStringLiteral("style:display-name")))
+      page.SetAttr(QStringLiteral("style:display-name"), name);
+    aMerge(page);
+    fPages->Children.push_back(std::move(page));
+    return name;
+  }
+
+  void Finish(std::vector<TEntry> &aEntries)
+  {
+    if (!fActive)
+      return;
+    for (TEntry &e : aEntries)
+      if (e.Name == fEntry)
+        e.Data = writeXml(fDoc);
+  }
+
+private:
+  XDocument fDoc;
+  QString fEntry;
+  XNode *fPages = nullptr;
+  bool fActive = false;
+  XNode fTemplate;
+  QString fText, fOtherText;
 };
 
 bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
@@ -1072,9 +1482,35 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     all.Children = body.Main;
     allText(all, dialect, text);
   }
+  TCopySections sections;
+  sections.Prepare(entries, body.Tail, dialect);
+  text += sections.Text();
+  TCopyNotes notes;
+  notes.Prepare(entries, dialect);
+  text += notes.Text();
+  TCopyMasterPages masters;
+  masters.Prepare(entries, dialect);
+  text += masters.Text();
   const QStringList full = fFullFieldList.isEmpty() ? TDMUU::FullFieldList(&fFiller) : fFullFieldList;
   QStringList used;
   TDMUU::FillUsedList(used, full, text);
+  result.UnknownCodes = unknownCodes(text, full);
+  // Other headers, footers and notes are not copied per record: their
+  // codes would stay as written, and the user hears so.
+  for (TEntry &e : entries) {
+    if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name))
+      continue;
+    XDocument side;
+    QString sideError;
+    QString sideText;
+    if (masters.Active() && e.Name == QLatin1String("styles.xml"))
+      sideText = masters.OtherText();
+    else if (parseXml(e.Data, side, sideError))
+      allText(side.Root, dialect, sideText);
+    for (const QString &c : unknownCodes(sideText, {}))
+      if (!result.UnmergedCodes.contains(c))
+        result.UnmergedCodes << c;
+  }
   bool oppProperties = false;
   for (const QString &c : used)
     oppProperties = oppProperties || isPropertyCode(c, 4);
@@ -1121,6 +1557,11 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   }
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
+  // With sections per copy a copy is written once the next one is made:
+  // its section ends in its last paragraph, the last copy's in the body.
+  std::vector<XNode> pending;
+  XNode pendingSect;
+  bool havePending = false;
 
   if (aProgress)
     aProgress->Start(tr("Performing Merge..."));
@@ -1182,6 +1623,10 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       if (opp && oppProperties)
         fFiller.FillOppPropertyList(opp->DBKey(), opp->Properties());
       ++mergeNum;
+      if (!result.UnknownCodes.isEmpty())
+        result.Unknown << TQVMergeBlank{rec.NAKey, mergeNum,
+                                        aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
+                                                            : contact->DisplayName};
       TValues values;
       values.AllBraced = allBraced;
       values.Codes.reserve(used.size());
@@ -1215,9 +1660,15 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             writeOdfSpaces(copy);
             break;
           }
-      if (result.Copies > 0) {
-        // The break goes into the copy's first paragraph: a fixed one is
-        // taken as its own merged form there.
+      // Notes, headers and footers of the copy take its values too.
+      const auto mergePart = [&](XNode &aPart) {
+        mergeTree(aPart, dialect, values);
+        if (lineBreaks)
+          writeLineBreaks(aPart, dialect);
+      };
+      // The page break or page style goes into the copy's first paragraph:
+      // a fixed one is taken as its own merged form there.
+      const auto unfixFirst = [&] {
         for (XNode &c : copy.Children) {
           if (c.NodeKind == XNode::kText)
             continue;
@@ -1225,13 +1676,43 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
             c = fixedForms[size_t(c.Fixed)];
           break;
         }
+      };
+      if (notes.Active())
+        notes.ForCopy(copy.Children, mergePart);
+      if (masters.Active()) {
+        // A copy's own master page starts its page.
+        const QString master = masters.ForCopy(result.Copies, mergePart);
+        unfixFirst();
+        breaks.InsertMasterPage(copy.Children, master);
+      } else if (result.Copies > 0 && !sections.Active()) {
+        unfixFirst();
         breaks.Insert(copy.Children);
       }
-      for (const XNode &c : copy.Children)
-        writeNode(merged, c, fixedTexts);
+      if (sections.Active()) {
+        // A new section starts a new page: no page break is needed.
+        XNode sect = sections.ForCopy(result.Copies, mergePart);
+        if (havePending) {
+          TCopySections::EndSection(pending, std::move(pendingSect), fixedForms);
+          for (const XNode &c : pending)
+            writeNode(merged, c, fixedTexts);
+        }
+        pending = std::move(copy.Children);
+        pendingSect = std::move(sect);
+        havePending = true;
+      } else {
+        for (const XNode &c : copy.Children)
+          writeNode(merged, c, fixedTexts);
+      }
       ++result.Copies;
       result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
     }
+  }
+  if (havePending) {
+    for (const XNode &c : pending)
+      writeNode(merged, c, fixedTexts);
+    for (XNode &t : body.Tail)
+      if (t.NodeKind == XNode::kElement && t.Name == QLatin1String("w:sectPr"))
+        t = std::move(pendingSect);
   }
   if (aProgress) {
     if (!result.Stopped)
@@ -1255,6 +1736,9 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
   main->Data = writeXml(doc, fixedTexts);
+  notes.Finish(entries);
+  masters.Finish(entries);
+  sections.Finish(entries); // main is not to be used after this
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))
       e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");

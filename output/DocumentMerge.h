@@ -45,6 +45,14 @@ struct TQVMergeResult
   // Records that got no copy (no person or organization behind the key),
   // with the text to list them by.
   QList<TQVMergeBlank> Skipped;
+  // Text of the main part written like a merge code but none of the
+  // catalogue's (misspelt, or a property renamed since): it stays in every
+  // copy, listed in Unknown with each record that got such a copy.
+  QStringList UnknownCodes;
+  QList<TQVMergeBlank> Unknown;
+  // Codes in headers, footers, footnotes and endnotes, which are not
+  // merged and stay as written.
+  QStringList UnmergedCodes;
   int Copies = 0;
 };
 

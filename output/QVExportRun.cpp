@@ -1,6 +1,6 @@
 #include "QVExportRun.h"
 
-#include "QVAnsi.h"
+#include "QVLineBreaks.h"
 #include "QVContact.h"
 #include "QVContactType.h"
 #include "QVDBAccess.h"
@@ -102,7 +102,8 @@ QString QuoteAllLine(const QStringList &aFields)
 QStringList StreetColumns(const QString &aAddr, int aMaxLines)
 {
   const int m = std::max(1, aMaxLines);
-  const QStringList lines = aAddr.isEmpty() ? QStringList() : aAddr.split(kCrLf);
+  // An address imported from a spreadsheet breaks its lines with LF alone.
+  const QStringList lines = aAddr.isEmpty() ? QStringList() : QVWithLineBreaks(aAddr, kCrLf).split(kCrLf);
   QStringList cols;
   if (lines.size() <= m) {
     cols = lines;
@@ -117,10 +118,6 @@ QStringList StreetColumns(const QString &aAddr, int aMaxLines)
 
 QByteArray EncodeFile(const QString &aText)
 {
-  bool lossless = false;
-  const QByteArray ansi = QVAnsi::ToAnsi(aText, &lossless);
-  if (lossless)
-    return ansi;
   return QByteArrayLiteral("\xEF\xBB\xBF") + aText.toUtf8();
 }
 

@@ -55,8 +55,8 @@ QString QuoteAllLine(const QStringList &aFields);
 // The street lines of an address spread over aMaxLines columns: the last
 // column takes the remaining lines joined by ", ".
 QStringList StreetColumns(const QString &aAddr, int aMaxLines);
-// Windows-1252 when every character fits (what spreadsheets and the older
-// readers expect), else UTF-8 with a byte-order mark so no letter is lost.
+// UTF-8, the system's encoding here, with a byte-order mark: spreadsheets
+// take a file without one for the legacy code page and garble its letters.
 QByteArray EncodeFile(const QString &aText);
 // Writes the whole file at once; an existing file is replaced only when
 // every byte was written. False with the reason in aError.

@@ -1,6 +1,7 @@
 #include "QVExportTemplateRdr.h"
 
 #include "QVSettingsNames.h"
+#include "WinUtils.h"
 
 #include <QDate>
 #include <QDir>
@@ -44,9 +45,11 @@ struct TFlag
   bool Default;
 };
 
+// First and last name are on by default: a file of contacts without them
+// cannot be sorted, merged or imported again by name.
 const TFlag kGeneralFlags[] = {
-    {sGeneral, QStringLiteral("Salutation"), true},     {sGeneral, QStringLiteral("FName"), false},
-    {sGeneral, QStringLiteral("MName"), false},         {sGeneral, QStringLiteral("LName"), false},
+    {sGeneral, QStringLiteral("Salutation"), true},     {sGeneral, QStringLiteral("FName"), true},
+    {sGeneral, QStringLiteral("MName"), false},         {sGeneral, QStringLiteral("LName"), true},
     {sGeneral, QStringLiteral("Generation"), true},     {sGeneral, QStringLiteral("Display Name"), true},
     {sGeneral, QStringLiteral("Gender"), true},         {sGeneral, QStringLiteral("Company Name"), true},
 };
@@ -260,6 +263,8 @@ bool TQVExportTemplateRdr::setExportMethod(const QString &aSection, const QStrin
   } else {
     fLastError = QStringLiteral("TQVExportTemplateRdr.%1").arg(aSetterName) + tr(" must be passed either ") +
                  MethodToFrom + tr(" or ") + MethodFrom;
+    // The value stays written, so the user must hear why it will not work.
+    TWinUtils::ShowMessage(fLastError);
     return false;
   }
   return true;
@@ -478,13 +483,35 @@ const QString kExportTemplatesKey = QVRegKey::Root + QStringLiteral("\\ExportTem
 
 TQVExportRegRdr::TQVExportRegRdr() = default;
 
+namespace {
+
+// A template's entry names a plain file name, and its file is that name
+// with the extension "etf".
+bool plainTemplateEntry(const QString &aName, const QString &aPath)
+{
+  return QVExportTemplates::CheckTemplateName(aName).isEmpty() && aName == aName.trimmed() &&
+         QFileInfo(aPath).fileName() == aName + QStringLiteral(".etf");
+}
+
+} // namespace
+
 TDblStrList *TQVExportRegRdr::GetTemplatesFromReg()
 {
   templateslist.Clear();
   try {
     if (OpenKey(kExportTemplatesKey, true)) {
-      ReadDblStrList(&templateslist);
+      TDblStrList stored;
+      ReadDblStrList(&stored);
       CloseKey();
+      // An entry the wizard could not have made (edited by hand, or left by
+      // an older release) is passed over: its file is opened and deleted
+      // by that name.
+      for (int i = 0; i < stored.Count(); ++i)
+        if (plainTemplateEntry(stored.L1.at(i), stored.L2.value(i)))
+          templateslist.Add(stored.L1.at(i), stored.L2.value(i));
+        else
+          qWarning("The export template entry \"%s\" is not a plain template file name and is not listed.",
+                   qUtf8Printable(stored.L1.at(i)));
     }
   } catch (const ERegistryException &e) {
     qWarning("The list of export templates could not be read: %s", qUtf8Printable(e.Message()));
@@ -501,7 +528,7 @@ QString TQVExportRegRdr::FileNameWithoutExt(const QString &aFileName)
 bool TQVExportRegRdr::AddTemplatesToReg(const QString &aFullNamePath)
 {
   const QString name = FileNameWithoutExt(aFullNamePath);
-  if (name == DefaultTemplateName)
+  if (name == DefaultTemplateName || !plainTemplateEntry(name, aFullNamePath))
     return false;
   for (const QString &known : templateslist.L1)
     if (QString::compare(known, name, Qt::CaseInsensitive) == 0)

@@ -90,8 +90,16 @@ void TQVHistoryXmlWriter::WriteHistory(QXmlStreamWriter &aXml, const TQVHistory 
   attr("RO", QString::number(note ? note->NoteRO() : 0));
   attr("Control", note ? note->GuidKey() : QString());
   // A "]]>" in the note is split over two CDATA sections by the writer;
-  // the reader joins the element's text again.
-  aXml.writeCDATA(XmlSafe(note ? note->Note() : QString()));
+  // the reader joins the element's text again. Every XML reader turns a CR
+  // inside CDATA into a line feed, so each CR travels as a character
+  // reference between sections and a CR LF comes back as CR LF.
+  const QStringList pieces = XmlSafe(note ? note->Note() : QString()).split(QLatin1Char('\r'));
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0)
+      aXml.writeEntityReference(QStringLiteral("#13"));
+    if (!pieces.at(i).isEmpty() || pieces.size() == 1)
+      aXml.writeCDATA(pieces.at(i));
+  }
   aXml.writeEndElement();
 }
 

@@ -1,5 +1,8 @@
 #include "QVMailMessage.h"
 
+#include "QVHtmlPictures.h"
+#include "QVLineBreaks.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +38,66 @@ template <typename T> struct TGRef
 GMimeObject *textPart(const char *aSubtype, const QString &aText)
 {
   GMimeTextPart *part = g_mime_text_part_new_with_subtype(aSubtype);
+  // Every break as LF, which the DOS newline format writes as CR LF: a
+  // lone CR would reach the reader as a stray "=0D".
+  const QByteArray text = QVWithLineBreaks(aText, u"\n").toUtf8();
+  // The text goes in as UTF-8 bytes as they are: setting it as text would
+  // let the library pick ISO-8859-1 for any body that fits there.
+  TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size())));
+  TGRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part), wrapper.p);
   g_mime_text_part_set_charset(part, "utf-8");
-  g_mime_text_part_set_text(part, aText.toUtf8().constData());
   // Quoted-printable keeps long HTML lines within the line limit of SMTP.
   g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return GMIME_OBJECT(part);
+}
+
+// The HTML body with each picture it carries inside ("data:" addresses, as
+// the editor writes them) taken out into a part of its own that the text
+// refers to by "cid:", the form every mail reader shows: a
+// multipart/related of the HTML and its pictures, or the HTML alone.
+GMimeObject *htmlPart(const QString &aHtml, const QString &aDomain)
+{
+  QString html;
+  qsizetype last = 0;
+  QList<GMimeObject *> pictures;
+  for (auto it = QVInlinePicture().globalMatch(aHtml); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    html += QStringView(aHtml).mid(last, m.capturedStart() - last);
+    last = m.capturedEnd();
+    const QByteArray bytes = QByteArray::fromBase64(m.captured(2).toLatin1());
+    const QStringList type = m.captured(1).split(QLatin1Char('/'));
+    char *id = g_mime_utils_generate_message_id(aDomain.toUtf8().constData());
+    GMimePart *part = g_mime_part_new_with_type(type.value(0).toLatin1().constData(),
+                                                type.value(1).toLatin1().constData());
+    g_mime_object_set_content_id(GMIME_OBJECT(part), id);
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_INLINE);
+    g_mime_part_set_filename(part, QStringLiteral("picture%1.%2")
+                                       .arg(pictures.size() + 1)
+                                       .arg(type.value(1).section(QLatin1Char('+'), 0, 0))
+                                       .toLatin1()
+                                       .constData());
+    TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    TGRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.p);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    html += QStringLiteral("src=\"cid:%1\"").arg(QString::fromLatin1(id));
+    g_free(id);
+    pictures << GMIME_OBJECT(part);
+  }
+  html += QStringView(aHtml).mid(last);
+  GMimeObject *text = textPart("html", html);
+  if (pictures.isEmpty())
+    return text;
+  GMimeMultipart *related = g_mime_multipart_new_with_subtype("related");
+  g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "type", "text/html");
+  g_mime_multipart_add(related, text);
+  g_object_unref(text);
+  for (GMimeObject *p : pictures) {
+    g_mime_multipart_add(related, p);
+    g_object_unref(p);
+  }
+  return GMIME_OBJECT(related);
 }
 
 GMimeObject *filePart(const QString &aPath, QString *aError)
@@ -84,7 +142,8 @@ bool reservedHeader(const QString &aName)
 
 QString QVMail::HeaderSafe(const QString &aValue)
 {
-  QString out = aValue;
+  // A line break of any kind is one blank, as a header folds it.
+  QString out = QVWithLineBreaks(aValue, u" ");
   for (QChar &c : out)
     if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
       c = QLatin1Char(' ');
@@ -168,8 +227,10 @@ QByteArray QVMail::Build(const TQVMailMessage &aMessage, QString *aError)
   GMimeObject *body = nullptr;
   if (!aMessage.HTMLBody.isEmpty()) {
     GMimeMultipart *alternative = g_mime_multipart_new_with_subtype("alternative");
-    GMimeObject *plain = textPart("plain", aMessage.PlainBody);
-    GMimeObject *html = textPart("html", aMessage.HTMLBody);
+    // The editor's plain text marks each picture by an object character,
+    // which a reader of the plain part would see as a box.
+    GMimeObject *plain = textPart("plain", QString(aMessage.PlainBody).remove(QChar::ObjectReplacementCharacter));
+    GMimeObject *html = htmlPart(aMessage.HTMLBody, domainOf(aMessage.FromAddress));
     g_mime_multipart_add(alternative, plain);
     g_mime_multipart_add(alternative, html);
     g_object_unref(plain);

@@ -5,6 +5,7 @@
 #include "QVDBDataFiller.h"
 #include "QVEncrypt.h"
 #include "QVHistory.h"
+#include "QVLineBreaks.h"
 #include "QVMailMessage.h"
 #include "QVMassMailFields.h"
 #include "QVPhoneAddress.h"
@@ -227,7 +228,9 @@ bool TQVMassMailRun::Run()
       for (const QString &code : used) {
         const QString value = QVMassMailFieldValue(fFiller, contact.get(), code);
         plain.append({code, value});
-        html.append({code, value.toHtmlEscaped()});
+        // A break in a value (a street of two lines) is a break in the
+        // message too, which HTML only shows as an element.
+        html.append({code, QVWithLineBreaks(value.toHtmlEscaped(), u"<br>")});
         header.append({code, QVMail::HeaderSafe(value)});
         // A fax number inside an address: the gateway reads the digits, and
         // blanks or brackets would end the address.

@@ -25,6 +25,9 @@ namespace
 
 // Twips per pixel at the 96 pixels per inch the editor lays out with.
 constexpr double cTwipsPerPixel = 15.0;
+// On the picture that shows an embedded object: the object's own RTF
+// group, written again as it came so that the object survives a save.
+constexpr int cObjectRTFProperty = QTextFormat::UserProperty + 0x51;
 constexpr double cDefaultPointSize = 10.0;
 const char *const cDefaultFont = "Arial";
 
@@ -205,6 +208,12 @@ private:
   QByteArray fPicHex;
   int fImageNo = 0;
   int fGroupDepth = 0;
+  // Where each open group began in the text, and the embedded object
+  // being read: its group's depth and start, and where its picture went.
+  QList<int> fGroupStarts;
+  int fObjectDepth = -1;
+  int fObjectStart = -1;
+  int fObjectPicture = -1;
 };
 
 void TRTFReader::Run()
@@ -268,11 +277,26 @@ void TRTFReader::PushGroup()
 {
   fStack.push_back(fState);
   ++fGroupDepth;
+  fGroupStarts.push_back(fPos - 1);
   fSkipChars = 0;
 }
 
 void TRTFReader::PopGroup()
 {
+  if (!fGroupStarts.isEmpty())
+    fGroupStarts.pop_back();
+  if (fObjectDepth >= 0 && fGroupDepth == fObjectDepth) {
+    // The object's group ends here: its picture keeps the group's text.
+    if (fObjectPicture >= 0) {
+      QTextCursor at(&fDoc);
+      at.setPosition(fObjectPicture);
+      at.setPosition(fObjectPicture + 1, QTextCursor::KeepAnchor);
+      QTextCharFormat f;
+      f.setProperty(cObjectRTFProperty, fSrc.mid(fObjectStart, fPos - fObjectStart));
+      at.mergeCharFormat(f);
+    }
+    fObjectDepth = fObjectStart = fObjectPicture = -1;
+  }
   const TDest closing = fState.Dest;
   // Nested groups of a destination belong to it; it ends with its own group.
   const bool endsDest = fStack.isEmpty() || fStack.back().Dest != closing;
@@ -297,6 +321,8 @@ void TRTFReader::PopGroup()
       // The picture belongs to the text of the enclosing group.
       if (!fStack.isEmpty() && fStack.back().Dest == TDest::Text) {
         BeginParagraph();
+        if (fObjectDepth >= 0 && fObjectPicture < 0)
+          fObjectPicture = fCursor.position();
         fCursor.insertImage(fmt);
         fAnyText = true;
       }
@@ -710,7 +736,12 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
   for (const char *s : skipped) {
     if (w == s) {
       if (w == "object") {
-        // The object itself is skipped; its result shows.
+        // The object itself is skipped; its result shows, and keeps the
+        // object's text for the writer.
+        if (fObjectDepth < 0 && !fGroupStarts.isEmpty()) {
+          fObjectDepth = fGroupDepth;
+          fObjectStart = fGroupStarts.back();
+        }
         fState.Dest = TDest::Skip;
           fState.Dest = TDest::Text;
         fState.PicSupported = false;
@@ -1007,6 +1038,9 @@ QString TRTFWriter::CharProps(const QTextCharFormat &aFmt)
 
 QString TRTFWriter::Picture(const QTextImageFormat &aFmt) const
 {
+  const QString object = aFmt.property(cObjectRTFProperty).toString();
+  if (!object.isEmpty())
+    return object;
   const QVariant res = fDoc.resource(QTextDocument::ImageResource, QUrl(aFmt.name()));
   QImage image;
   if (res.canConvert<QImage>())

@@ -1,7 +1,7 @@
 #include "AppLauncherFrame.h"
 
 #include "AppLauncherEdit.h"
-#include "CLU.h"
+#include "CmdLineFieldList.h"
 #include "CU.h"
 #include "DisplaySelectList.h"
 #include "BrowseFolder.h"
@@ -35,14 +35,11 @@ TfrmCmdLineEditor::TfrmCmdLineEditor(TQVDBDataFiller *aDataFiller, const QString
 {
   setObjectName(QStringLiteral("frmCmdLineEditor"));
   setWindowTitle(tr("Command Line Parameters Editor"));
+  // The field picker with each field's name beside its code, as the
+  // document and mail windows show them.
   PickFieldFn = [this] {
-    QStringList codes;
-    TCLU::GenerateBasicMergeValuesList(codes, true);
-    if (fDataFiller && fDataFiller->PropertyManager())
-      TCLU::GeneratePropMergeValuesList(fDataFiller->PropertyManager()->Tabs(), codes, false);
-    const int index = SelectFromList(tr("Insert Quorvane Field"), tr("Select the field to insert:"), true, codes,
-                                     true);
-    return codes.value(index);
+    QString description, code;
+    return PickCmdLineField(fDataFiller, description, code) ? code : QString();
   };
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(tr("Order List of Command Line Parameters"), this));

@@ -1,6 +1,6 @@
 #include "QvwardenOptionsFrame.h"
 
-#include "CLU.h"
+#include "DMUU.h"
 #include "GetLDAPInfo.h"
 #include "QVBusyCursor.h"
 #include "QVDBAccess.h"
@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -556,7 +557,7 @@ void TfrmQvwardenOptions::createPages()
   vbox(p)->addLayout(form);
   tlFaxFields = new QTreeWidget(p);
   tlFaxFields->setObjectName(QStringLiteral("tlFaxFields"));
-  tlFaxFields->setHeaderLabel(tr("Merge Fields"));
+  tlFaxFields->setHeaderLabels({tr("Merge Fields"), tr("Merge Code")});
   vbox(p)->addWidget(tlFaxFields, 1);
   auto faxEnabled = [faxTemplate, this](bool aOn) {
     faxTemplate->setEnabled(aOn);
@@ -565,9 +566,9 @@ void TfrmQvwardenOptions::createPages()
   connect(fax, &QCheckBox::toggled, this, faxEnabled);
   faxEnabled(false);
   connect(tlFaxFields, &QTreeWidget::itemDoubleClicked, this, [faxTemplate](QTreeWidgetItem *aItem) {
-    if (!aItem || aItem->childCount() > 0 || !aItem->parent())
+    const QString code = aItem ? aItem->text(TDMUU::fcMergeCode) : QString();
+    if (code.isEmpty())
       return;
-    const QString code = aItem->text(0);
     QString text = faxTemplate->text();
     const int caret = faxTemplate->cursorPosition();
     text.insert(caret, code);
@@ -652,21 +653,33 @@ void TfrmQvwardenOptions::fillSections()
   seHeight->setEnabled(false);
 }
 
+namespace {
+
+// The catalogue's nodes under aParent, display text and code.
+void copyFields(const QStandardItemModel &aModel, const QModelIndex &aParent, QTreeWidget *aTree,
+                QTreeWidgetItem *aItem)
+{
+  for (int r = 0; r < aModel.rowCount(aParent); ++r) {
+    const QModelIndex text = aModel.index(r, TDMUU::fcDisplayText, aParent);
+    const QStringList columns{text.data().toString(),
+                              aModel.index(r, TDMUU::fcMergeCode, aParent).data().toString()};
+    auto *item = aItem ? new QTreeWidgetItem(aItem, columns) : new QTreeWidgetItem(aTree, columns);
+    copyFields(aModel, text, aTree, item);
+  }
+}
+
+} // namespace
+
 void TfrmQvwardenOptions::fillFaxFields()
 {
+  // The fax pattern is merged by the mass mailer, so it offers the
+  // mailer's catalogue.
   tlFaxFields->clear();
-  QStringList codes;
-  TCLU::GenerateBasicMergeValuesList(codes, true);
-  auto *contact = new QTreeWidgetItem(tlFaxFields, {tr("Contact Fields")});
-  for (const QString &code : codes)
-    new QTreeWidgetItem(contact, {code});
-  if (fDataFiller && fDataFiller->PropertyManager()) {
-    TCLU::GeneratePropMergeValuesList(fDataFiller->PropertyManager()->Tabs(), codes, true);
-    auto *props = new QTreeWidgetItem(tlFaxFields, {tr("Property Fields")});
-    for (const QString &code : codes)
-      new QTreeWidgetItem(props, {code});
-  }
+  QStandardItemModel catalogue;
+  TDMUU::FillFieldList(fDataFiller, &catalogue);
+  copyFields(catalogue, QModelIndex(), tlFaxFields, nullptr);
   tlFaxFields->expandAll();
+  tlFaxFields->resizeColumnToContents(0);
 }
 
 void TfrmQvwardenOptions::ReadOwnDirectorySettings()

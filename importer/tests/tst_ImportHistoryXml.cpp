@@ -4,7 +4,10 @@
 // contact the user may not change, and a file cut short.
 
 #include "ImportHistoryXml.h"
+#include "CU.h"
 #include "ImportTestSupport.h"
+#include "QVHistory.h"
+#include "QVHistoryXml.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
@@ -141,6 +144,58 @@ TEST_P(ImportHistoryXml, ADamagedOrForeignFileWritesNothingAndAContactNotOursIsR
   db().SetSecurity(false);
   EXPECT_EQ(refused.Refused, 2);
   EXPECT_EQ(histories(ann), 0);
+}
+
+TEST_P(ImportHistoryXml, ANoteComesBackFromTheExportCharacterForCharacter)
+{
+  TGermanDesktop desktop;
+  const int ann = person(QStringLiteral("Ann"));
+  const QString cases[] = {
+      QStringLiteral("Called back.\r\nWants the offer\r\nby Friday."),
+      QStringLiteral("Imported\nwith line feeds\n"),
+      QStringLiteral("Old\rMac\r"),
+      QStringLiteral("\r\n\r\nBlank lines first, blanks last   "),
+      QStringLiteral("\tTabbed\tcolumns\t"),
+      QStringLiteral("<R&D> \"quoted\" ]]> end"),
+      QStringLiteral("Grüße 😀 東京都 📎"),
+      QStringLiteral("x").repeated(700) + QStringLiteral("\r\n"),
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TQVHistory h;
+    h.SetHistType(htNote);
+    h.SetSubject(QStringLiteral("RT%1").arg(i));
+    h.SetCreator(QStringLiteral("tester"));
+    h.HistNote()->SetNote(cases[i]);
+    ASSERT_EQ(TCU::CreateHistoryEvent(filler(), {QString::number(ann)}, &h), 1);
+  }
+  const QString path = fDir.filePath(QStringLiteral("round.xml"));
+  TQVHistoryXmlWriter writer(*filler());
+  const TQVExportResult written = writer.Run({QString::number(ann)}, QVDateTime::Encode(2000, 1, 1),
+                                             QVDateTime::Encode(2100, 1, 1), path, nullptr);
+  ASSERT_TRUE(written.Written) << written.Error.toStdString();
+  QProcess lint;
+  lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+  ASSERT_TRUE(lint.waitForFinished(30000));
+  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+  const QString notes = QStringLiteral("SELECT NO_KEY FROM QV_NOTE JOIN QV_HISTORY ON HI_NO_KEY = NO_KEY WHERE "
+                                       "HI_SUBJECT LIKE 'RT%'");
+  const QStringList noteKeys = column(notes);
+  ASSERT_EQ(noteKeys.size(), qsizetype(std::size(cases)));
+  db().ExecuteSQL(QStringLiteral("DELETE FROM QV_HISTORY WHERE HI_SUBJECT LIKE 'RT%'"));
+  db().ExecuteSQL(QStringLiteral("DELETE FROM QV_NOTE WHERE NO_KEY IN (%1)").arg(noteKeys.join(',')));
+  ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_SUBJECT LIKE 'RT%'")), 0);
+
+  const TQVHistoryImportCounts counts = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  ASSERT_TRUE(counts.Read) << counts.Error.toStdString();
+  EXPECT_EQ(counts.Added, int(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE JOIN QV_HISTORY ON HI_NO_KEY = NO_KEY WHERE "
+                                  "HI_SUBJECT = 'RT%1'")
+                       .arg(i)),
+              cases[i]);
+  }
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportHistoryXml);

@@ -556,18 +556,28 @@ void TfrmMainGridEV::MergeContacts()
     tellNotAvailable(tr("Merge Contacts"));
 }
 
+namespace {
+
+// Several selected rows are the contacts the user means to export; one row
+// (the grid always has one) or none leaves the whole result.
+QStringList exportKeys(TfrmMainGridEV &aFrame)
+{
+  QStringList keys = aFrame.SelectedKeys();
+  if (keys.size() < 2)
+    aFrame.AllKeys(keys);
+  return keys;
+}
+
+} // namespace
+
 void TfrmMainGridEV::ExportContacts()
 {
-  QStringList keys;
-  AllKeys(keys);
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(exportKeys(*this)));
 }
 
 void TfrmMainGridEV::ExportHistory()
 {
-  QStringList keys;
-  AllKeys(keys);
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForHistories(keys));
+  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForHistories(exportKeys(*this)));
 }
 
 // ---------------------------------------------------------------------------

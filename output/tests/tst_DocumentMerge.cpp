@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -225,6 +226,274 @@ TEST_P(DocumentMerge, ValuesGoInAsPlainTextWhateverTheyHold)
   EXPECT_EQ(lines[1], fields[0] + fields[1] + fields[2] + fields[3] + fields[4] + fields[5] + expected + expected);
   EXPECT_GE(lines[1].size(), 2000);
   EXPECT_TRUE(r.Blanks.isEmpty());
+}
+
+TEST_P(DocumentMerge, EveryKindOfStoredLineBreakIsOneBreakInBothFormats)
+{
+  // Addresses typed in the contact window hold CR LF; those imported from
+  // a spreadsheet or a text file hold bare LF, and some old ones bare CR.
+  const struct
+  {
+    const char *Stored;
+    const char *Read;
+  } cases[] = {
+      {"Hauptstr. 12\nHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"Hauptstr. 12\r\nHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"Hauptstr. 12\rHof 2", "Hauptstr. 12<br>Hof 2"},
+      {"A\n\nB", "A<br><br>B"},
+      {"A\r\n\r\nB  ", "A<br><br>B  "},
+      {"<R&D>\nGroß 😀\n東京都", "<R&D><br>Groß 😀<br>東京都"},
+  };
+  QList<TQVMergeRecord> records;
+  for (const auto &c : cases)
+    records << TQVMergeRecord{Person(QStringLiteral("P"), QString(), QString::fromUtf8(c.Stored)), -1};
+  const QString docx = Path(QStringLiteral("Lines.docx"));
+  const QString odt = Path(QStringLiteral("Lines.odt"));
+  ASSERT_EQ(QVWriteDocx(docx, QStringLiteral("<w:p><w:r><w:t>{*Address*}</w:t></w:r></w:p>")), QString());
+  ASSERT_EQ(QVWriteOdt(odt, QStringLiteral("<text:p>{*Address*}</text:p>")), QString());
+  for (const QString &tmpl : {docx, odt}) {
+    SCOPED_TRACE(tmpl.toStdString());
+    const QString out = Path(QStringLiteral("merged.") + QFileInfo(tmpl).suffix());
+    TQVDocumentMerge merge(*fFiller);
+    const TQVMergeResult r = merge.Run(tmpl, records, mtContact, out, nullptr);
+    ASSERT_TRUE(r.Written) << r.Error.toStdString();
+    QStringList lines = (tmpl == docx ? QVReadDocx(out) : QVReadOdt(out)).split(QLatin1Char('\n'));
+    for (QString &l : lines)
+      l.remove(QStringLiteral("<page>"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Stored);
+      ASSERT_GT(lines.size(), qsizetype(i));
+      EXPECT_EQ(lines[qsizetype(i)], QString::fromUtf8(cases[i].Read));
+    }
+  }
+}
+
+TEST_P(DocumentMerge, TextBoxesAreMergedAndCodesLeftAsWrittenAreListed)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Boxes.docx"));
+  // A misspelt code in the body, a code in a text box, one in the header.
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral(
+                                  "<w:p><w:r><w:t xml:space=\"preserve\">For {*Organization*} {*Renamed|x*}</w:t></w:r></w:p>"
+                                  "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox>"
+                                  "<w:txbxContent><w:p><w:r><w:t>Box {*Display Name*}</w:t></w:r></w:p></w:txbxContent>"
+                                  "</v:textbox></v:shape></w:pict></w:r></w:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                       "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                                       "z.writestr('word/header1.xml','<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/"
+                                       "wordprocessingml/2006/main\"><w:p><w:r><w:t>{*Ci</w:t></w:r><w:r><w:t>ty*}"
+                                       "</w:t></w:r></w:p></w:hdr>')\n"
+                                       "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("boxes-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.UnknownCodes, (QStringList{QStringLiteral("{*Organization*}"), QStringLiteral("{*Renamed|x*}")}));
+  ASSERT_EQ(r.Unknown.size(), group.size());
+  EXPECT_EQ(r.Unknown[0].NAKey, group[0].NAKey);
+  EXPECT_EQ(r.Unknown[0].DisplayText, QStringLiteral("Lee, Ann"));
+  EXPECT_EQ(r.Unknown[2].MergeNum, 3);
+  EXPECT_EQ(r.UnmergedCodes, QStringList{QStringLiteral("{*City*}")});
+  const QString xml = QVRunPython(
+      QStringLiteral("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())\n"),
+      {out});
+  for (const char *name : {"Box Lee, Ann", "Box Bob", "Box Cy"})
+    EXPECT_TRUE(xml.contains(QString::fromLatin1(name))) << name;
+  EXPECT_FALSE(xml.contains(QStringLiteral("{*Display Name*}")));
+
+  // A footnote and a frame of OpenDocument sit inside the paragraph too.
+  const QString odt = Path(QStringLiteral("Notes.odt"));
+  ASSERT_EQ(QVWriteOdt(odt, QStringLiteral("<text:p>See<text:note text:id=\"n1\" text:note-class=\"footnote\">"
+                                           "<text:note-citation>1</text:note-citation><text:note-body><text:p>"
+                                           "{*Display Name*}</text:p></text:note-body></text:note></text:p>")),
+            QString());
+  const QString odtOut = Path(QStringLiteral("notes-out.odt"));
+  const TQVMergeResult o = merge.Run(odt, group, mtContact, odtOut, nullptr);
+  ASSERT_TRUE(o.Written) << o.Error.toStdString();
+  EXPECT_TRUE(o.UnknownCodes.isEmpty());
+  const QString content = QVRunPython(
+      QStringLiteral("import sys,zipfile\nsys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())\n"),
+      {odtOut});
+  EXPECT_TRUE(content.contains(QStringLiteral("Lee, Ann"))) << content.toStdString();
+  EXPECT_FALSE(content.contains(QStringLiteral("{*Display Name*}")));
+}
+
+TEST_P(DocumentMerge, EachCopyGetsItsOwnMergedHeaderAndFooterInWord)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Head.docx"));
+  ASSERT_EQ(QVRunPython(
+                QStringLiteral(
+                    "import sys,zipfile\n"
+                    "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
+                    "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+                    "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
+                    "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                    "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                    "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
+                    "'document.main+xml\"/><Override PartName=\"/word/header1.xml\" ContentType=\"'+T+'header+xml\"/>"
+                    "<Override PartName=\"/word/footer1.xml\" ContentType=\"'+T+'footer+xml\"/></Types>')\n"
+                    "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                    "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
+                    "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId7\" "
+                    "Type=\"'+R+'header\" Target=\"header1.xml\"/><Relationship Id=\"rId8\" Type=\"'+R+'footer\" "
+                    "Target=\"footer1.xml\"/></Relationships>')\n"
+                    "z.writestr('word/header1.xml','<w:hdr '+W+'><w:p><w:r><w:t xml:space=\"preserve\">Head "
+                    "{*Display Name*}</w:t></w:r></w:p></w:hdr>')\n"
+                    "z.writestr('word/footer1.xml','<w:ftr '+W+'><w:p><w:r><w:t xml:space=\"preserve\">Tel "
+                    "{*Primary Phone*}</w:t></w:r></w:p></w:ftr>')\n"
+                    "z.writestr('word/document.xml','<w:document '+W+'><w:body><w:p><w:r><w:t>Dear {*Display "
+                    "Name*},</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+                    "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                    "</w:sectPr></w:body></w:document>')\n"
+                    "z.close()\n"),
+                {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("head-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // Each section, in order, with the texts of its header and footer.
+  const QString sections = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "RID='{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "rels={x.get('Id'):x.get('Target') for x in ET.fromstring(z.read('word/_rels/document.xml.rels'))}\n"
+                     "ct=z.read('[Content_Types].xml').decode()\n"
+                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "for s in body.iter(W+'sectPr'):\n"
+                     "  row=[]\n"
+                     "  for ref in s:\n"
+                     "    if ref.tag in (W+'headerReference',W+'footerReference'):\n"
+                     "      t=rels[ref.get(RID)]\n"
+                     "      assert ('/word/'+t) in ct\n"
+                     "      row.append(''.join(x.text or '' for x in ET.fromstring(z.read('word/'+t)).iter(W+'t')))\n"
+                     "  print('|'.join(row))\n"
+                     "print('page breaks:',sum(1 for b in body.iter(W+'br') if b.get(W+'type')=='page'))\n"),
+      {out});
+  EXPECT_EQ(sections, QStringLiteral("Head Lee, Ann|Tel 555 12\nHead Bob|Tel \nHead Cy|Tel 040 1\npage breaks: 0\n"));
+
+  // LibreOffice shows each letter on its own page under its own header.
+  const QString office = TQVDocumentMerge::OfficeProgram();
+  if (office.isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  QProcess convert;
+  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                         QStringLiteral("--outdir"), Path(QString()), out});
+  ASSERT_TRUE(convert.waitForFinished(180000));
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("head-out.pdf")),
+                                           QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(60000));
+  const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  ASSERT_EQ(pages.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString name = i == 0 ? QStringLiteral("Lee, Ann") : i == 1 ? QStringLiteral("Bob") : QStringLiteral("Cy");
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Head ") + name)) << pages[i].toStdString();
+    EXPECT_TRUE(pages[i].contains(QStringLiteral("Dear ") + name)) << pages[i].toStdString();
+  }
+}
+
+TEST_P(DocumentMerge, EachCopyRefersToMergedFootnotesOfItsOwnInWord)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Notes.docx"));
+  ASSERT_EQ(QVWriteDocx(tmpl, QStringLiteral("<w:p><w:r><w:t>Offer</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/>"
+                                             "</w:r><w:r><w:t>and more</w:t></w:r><w:r><w:footnoteReference "
+                                             "w:id=\"2\"/></w:r></w:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,zipfile\n"
+                            "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                            "z.writestr('word/footnotes.xml','<w:footnotes xmlns:w=\"http://schemas.openxmlformats.org/"
+                            "wordprocessingml/2006/main\"><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r>"
+                            "<w:separator/></w:r></w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:t>For "
+                            "{*Display Name*}</w:t></w:r></w:p></w:footnote><w:footnote w:id=\"2\"><w:p><w:r><w:t>"
+                            "Fixed</w:t></w:r></w:p></w:footnote></w:footnotes>')\n"
+                            "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("notes-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty());
+  // The notes each copy refers to, in order; then every note the part holds.
+  const QString read = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "notes={n.get(W+'id'):''.join(t.text or '' for t in n.iter(W+'t')) for n in "
+                     "ET.fromstring(z.read('word/footnotes.xml'))}\n"
+                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "print('|'.join(notes[r.get(W+'id')] for r in body.iter(W+'footnoteReference')))\n"
+                     "print(','.join(sorted(notes)))\n"),
+      {out});
+  EXPECT_EQ(read, QStringLiteral("For Lee, Ann|Fixed|For Bob|Fixed|For Cy|Fixed\n-1,2,3,4,5\n"));
+}
+
+TEST_P(DocumentMerge, EachCopyGetsAMasterPageWithItsOwnHeaderInOpenDocument)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("Head.odt"));
+  ASSERT_EQ(QVWriteOdt(tmpl, QStringLiteral("<text:p text:style-name=\"P1\">Dear {*Display Name*},</text:p>"
+                                            "<text:p>Yours</text:p>")),
+            QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,zipfile\n"
+                            "z=zipfile.ZipFile(sys.argv[1],'a')\n"
+                            "z.writestr('styles.xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles "
+                            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
+                            "<office:master-styles><style:master-page style:name=\"Standard\"><style:header><text:p>"
+                            "Head {*Display Name*}</text:p></style:header><style:footer><text:p>Tel {*Primary Phone*}"
+                            "</text:p></style:footer></style:master-page><style:master-page style:name=\"Other\">"
+                            "<style:header><text:p>{*City*}</text:p></style:header></style:master-page>"
+                            "</office:master-styles>"
+                            "</office:document-styles>')\n"
+                            "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("head-out.odt"));
+  const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  // A page style the letter does not use keeps its codes, and says so.
+  EXPECT_EQ(r.UnmergedCodes, QStringList{QStringLiteral("{*City*}")});
+  // Each paragraph that starts a master page: its text, then the page's
+  // header and footer.
+  const QString read = QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "S='{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'\n"
+                     "T='{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'\n"
+                     "O='{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "c=ET.fromstring(z.read('content.xml'))\n"
+                     "st=ET.fromstring(z.read('styles.xml'))\n"
+                     "pages={m.get(S+'name'):m for m in st.iter(S+'master-page')}\n"
+                     "styles={x.get(S+'name'):x.get(S+'master-page-name') for x in c.iter(S+'style')}\n"
+                     "txt=lambda e:''.join(e.itertext())\n"
+                     "for p in c.find(O+'body').find(O+'text').iter(T+'p'):\n"
+                     "  m=styles.get(p.get(T+'style-name'))\n"
+                     "  if m: print(txt(p)+'|'+txt(pages[m].find(S+'header'))+'|'+txt(pages[m].find(S+'footer')))\n"),
+      {out});
+  EXPECT_EQ(read, QStringLiteral("Dear Lee, Ann,|Head Lee, Ann|Tel 555 12\nDear Bob,|Head Bob|Tel \n"
+                                 "Dear Cy,|Head Cy|Tel 040 1\n"));
+  // The copies keep the bold of their first paragraph.
+  EXPECT_TRUE(QVReadOdt(out).startsWith(QStringLiteral("Dear Lee, Ann,\nYours\n"))) << QVReadOdt(out).toStdString();
 }
 
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -46,6 +48,10 @@ TEST(ExportCsvLines, StreetLinesSpreadOverTheColumnsAndTheLastTakesTheRest)
       {QStringLiteral("A\r\nB\r\nC"), 1, {QStringLiteral("A, B, C")}},
       {QStringLiteral("A\r\nB"), 3, {QStringLiteral("A"), QStringLiteral("B"), QString()}},
       {QString(), 2, {QString(), QString()}},
+      // Imported from a spreadsheet or written on an old system.
+      {QStringLiteral("A\nB\nC"), 2, {QStringLiteral("A"), QStringLiteral("B, C")}},
+      {QStringLiteral("A\rB"), 2, {QStringLiteral("A"), QStringLiteral("B")}},
+      {QStringLiteral("A\n\r\nB"), 3, {QStringLiteral("A"), QString(), QStringLiteral("B")}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Addr.toStdString());
@@ -53,10 +59,11 @@ TEST(ExportCsvLines, StreetLinesSpreadOverTheColumnsAndTheLastTakesTheRest)
   }
 }
 
-TEST(ExportCsvLines, TheFileIsWindows1252WhenAllFitsElseUtf8WithMark)
+TEST(ExportCsvLines, TheFileIsUtf8WithTheMarkSpreadsheetsLookFor)
 {
-  EXPECT_EQ(QVCsv::EncodeFile(QStringLiteral("Zoë")), QByteArray("Zo\xEB"));
-  EXPECT_EQ(QVCsv::EncodeFile(QStringLiteral("Zoë Дмитрий")), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Zoë Дмитрий").toUtf8());
+  // Latin-1 letters too: a file without the mark opens as mojibake.
+  for (const QString &text : {QStringLiteral("Zoë"), QStringLiteral("Zoë Дмитрий 😀 東京都")})
+    EXPECT_EQ(QVCsv::EncodeFile(text), QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 class ExportCsv : public ExportOnEngine
@@ -67,7 +74,8 @@ protected:
   std::unique_ptr<TQVExportTemplateRdr> Template()
   {
     auto t = std::make_unique<TQVExportTemplateRdr>(Path(QStringLiteral("TempIni.ini")), &fNone, &fNone, &fNone);
-    for (auto setter : {&TQVExportTemplateRdr::SetSalutation, &TQVExportTemplateRdr::SetGeneration,
+    for (auto setter : {&TQVExportTemplateRdr::SetSalutation, &TQVExportTemplateRdr::SetFName,
+                        &TQVExportTemplateRdr::SetLName, &TQVExportTemplateRdr::SetGeneration,
                         &TQVExportTemplateRdr::SetGender, &TQVExportTemplateRdr::SetCompanyName})
       ((*t).*setter)(false);
     t->SetPhnExportByPrimary(false);
@@ -140,7 +148,7 @@ TEST_P(ExportCsv, ColumnsFollowTheTemplateAndValuesReadBackAsStored)
   QFile f(Path(QStringLiteral("out.csv")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")); // all fits Windows-1252
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
@@ -159,6 +167,48 @@ TEST_P(ExportCsv, QuoteAllKeepsALineBreakInOneFieldAndOtherScriptsTravelAsUtf8)
   ASSERT_TRUE(result.Written) << result.Error.toStdString();
   EXPECT_EQ(QVReadCsvWithPython(Path(QStringLiteral("q.csv"))),
             QStringLiteral("Salutation|Display Name\nDear<CRLF>Dmitri|Дмитрий\n"));
+}
+
+TEST_P(ExportCsv, EveryValueReadsBackAsStoredInBothLineForms)
+{
+  const QString values[] = {
+      QStringLiteral("Line A\nLine B"),       QStringLiteral("Line A\r\nLine B"), QStringLiteral("Line A\rLine B"),
+      QStringLiteral("trailing  "),           QStringLiteral("\ttabbed\t"),       QStringLiteral("<R&D> \"Q\", x"),
+      QStringLiteral("Zoë 😀 東京都 Дмитрий"), QStringLiteral("x").repeated(40),
+  };
+  QStringList keys;
+  for (const QString &v : values) {
+    TQVPersonData p;
+    p.SetDisplayName(v);
+    p.SetFirstName(v);
+    p.SetActive(true);
+    keys << QString::number(Save(p));
+  }
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "quote all" : "minimal");
+    auto t = Template();
+    t->SetFName(true);
+    t->SetQualAll(all);
+    TQVContactCsvExport run(*fFiller, *t, fNone, fNone);
+    const QString path = Path(QStringLiteral("v.csv"));
+    const TQVExportResult result = run.Run(keys, path, nullptr);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    // Read as a spreadsheet reads it: the encoding from the mark.
+    const QString json = QVRunPython(QStringLiteral("import csv,io,json,sys\n"
+                                                    "raw=open(sys.argv[1],'rb').read()\n"
+                                                    "assert raw.startswith(b'\\xef\\xbb\\xbf')\n"
+                                                    "rows=list(csv.reader(io.StringIO(raw.decode('utf-8-sig'),newline='')))\n"
+                                                    "print(json.dumps(rows))\n"),
+                                     {path});
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
+    ASSERT_EQ(rows.size(), qsizetype(std::size(values)) + 1) << json.toStdString();
+    for (size_t i = 0; i < std::size(values); ++i) {
+      SCOPED_TRACE(i);
+      const QJsonArray row = rows.at(qsizetype(i) + 1).toArray();
+      EXPECT_EQ(row.at(0).toString(), values[i]);
+      EXPECT_EQ(row.at(1).toString(), values[i]);
+    }
+  }
 }
 
 TEST_P(ExportCsv, PropertiesOfPersonsAndOrganisationsFillTheirOwnColumns)

@@ -1,6 +1,7 @@
 #include "ExportTestHelpers.h"
 #include "QVExportTemplateRdr.h"
 #include "QVTestLocale.h"
+#include "WinUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,14 @@ TEST_F(ExportTemplate, KeyRemovingSettersLeaveOnlyTheKeysOfTheCurrentMode)
 
 TEST_F(ExportTemplate, AnUnknownMethodIsWrittenAndReported)
 {
+  QStringList shown;
+  TWinUtils::SetMessageHandler([&shown](const QString &aText) { shown << aText; });
   TQVExportTemplateRdr t(Path(), &fOpp, &fComp, &fPers);
   EXPECT_FALSE(t.SetEventsExportMethod(QStringLiteral("Soon")));
-  EXPECT_EQ(t.LastError(), QStringLiteral("TQVExportTemplateRdr.SetExportEvents must be passed either To From or From"));
+  EXPECT_TRUE(t.SetHistoryExportMethod(QStringLiteral("From")));
+  TWinUtils::SetMessageHandler({});
+  EXPECT_EQ(t.LastError(), QString());
+  EXPECT_EQ(shown, QStringList{QStringLiteral("TQVExportTemplateRdr.SetExportEvents must be passed either To From or From")});
   EXPECT_EQ(t.EventsExportMethod(), QStringLiteral("Soon"));
 }
 
@@ -226,11 +232,11 @@ TEST_F(ExportTemplate, APropertyFlagNamesTheDatabaseAndAnEmptyNameNeedsTheSectio
 TEST_F(ExportTemplate, TextOutsideWindows1252SurvivesAndValuesStayOnTheirLine)
 {
   TQVExportTemplateRdr t(Path(), &fOpp, &fComp, &fPers);
-  t.SetFileName(QStringLiteral("/tmp/Дмитрий\r\n[General]\r\nFName=1"));
+  t.SetFileName(QStringLiteral("/tmp/Дмитрий\r\n[General]\r\nMName=1"));
   ASSERT_TRUE(t.UpdateFile());
   TQVExportTemplateRdr back(Path(), &fOpp, &fComp, &fPers);
-  EXPECT_EQ(back.FileName(), QStringLiteral("/tmp/Дмитрий  [General]  FName=1"));
-  EXPECT_FALSE(back.FName());
+  EXPECT_EQ(back.FileName(), QStringLiteral("/tmp/Дмитрий  [General]  MName=1"));
+  EXPECT_FALSE(back.MName());
 }
 
 TEST_F(ExportTemplate, AFileThatCannotBeWrittenSaysSo)
@@ -273,6 +279,12 @@ TEST(ExportTemplateList, NamesAreListedOnceAndDefaultTemplateNever)
   EXPECT_FALSE(reg.AddTemplatesToReg(QStringLiteral("/elsewhere/MINE.etf")));
   EXPECT_FALSE(reg.AddTemplatesToReg(QStringLiteral("/data/Template/Default Template.etf")));
   EXPECT_TRUE(reg.AddTemplatesToReg(QStringLiteral("/data/Template/default template.etf")));
+  // Only a plain name with its "etf" file is written to the settings.
+  for (const char *bad : {"/data/Template/tab\there.etf", "/data/Template/x.txt", "/data/Template/ lead.etf",
+                          "/data/Template/.etf", "/data/Template/nul\x01.etf"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(reg.AddTemplatesToReg(QString::fromLatin1(bad)));
+  }
 
   TQVExportRegRdr again;
   const TDblStrList *list = again.GetTemplatesFromReg();

@@ -1,5 +1,6 @@
 #include "../../database/tests/QVFakeFillerRights.h"
 #include "ExportEngineFixture.h"
+#include "ExportTestHelpers.h"
 #include "QVMailMessage.h"
 #include "QVMassMailFields.h"
 #include "QVMassMailRun.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 
@@ -56,7 +59,9 @@ TEST(MailHeaderLines, OnlyNameValueLinesOfHeadersTheMailerLeavesAlonePass)
     EXPECT_EQ(QVMail::CheckHeaderLine(QString::fromUtf8(c.Line), name, value, reason), c.Passes);
     EXPECT_EQ(reason.isEmpty(), c.Passes);
   }
-  EXPECT_EQ(QVMail::HeaderSafe(QStringLiteral("Ann\r\nBcc: x@example.org")), QStringLiteral("Ann  Bcc: x@example.org"));
+  for (const char *broken : {"Ann\r\nBcc: x@example.org", "Ann\nBcc: x@example.org", "Ann\rBcc: x@example.org"})
+    EXPECT_EQ(QVMail::HeaderSafe(QString::fromLatin1(broken)), QStringLiteral("Ann Bcc: x@example.org"));
+  EXPECT_EQ(QVMail::HeaderSafe(QStringLiteral("A\r\n\r\nB\tC")), QStringLiteral("A  B C"));
 }
 
 TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
@@ -106,6 +111,45 @@ TEST(MailMessage, HtmlMailIsMixedOverAlternativeWithDateIdAndUtf8)
   eml.close();
   EXPECT_EQ(TSmtpSink::Read(eml.fileName()).value(QStringLiteral("parts")).toVariant().toStringList(),
             QStringList{QStringLiteral("text/plain")});
+}
+
+TEST(MailMessage, PicturesInTheHtmlTravelAsRelatedPartsReferredToByCid)
+{
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const QString src = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  TQVMailMessage m;
+  m.FromAddress = QStringLiteral("jg@example.org");
+  m.To = QStringLiteral("zoe@example.org");
+  m.PlainBody = QStringLiteral("Logo \uFFFC and \uFFFC");
+  m.HTMLBody = QStringLiteral("<p><img src=\"%1\" width=\"6\"> and <img src=\"%1\"></p>").arg(src);
+  QTemporaryDir dir;
+  QFile eml(dir.filePath(QStringLiteral("m.eml")));
+  ASSERT_TRUE(eml.open(QIODevice::WriteOnly));
+  eml.write(QVMail::Build(m));
+  eml.close();
+  // Each picture's part is found under the id the text names.
+  const QString out = QVRunPython(
+      QStringLiteral("import email,sys\nfrom email import policy\n"
+                     "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=policy.default)\n"
+                     "print(' '.join(x.get_content_type() for x in m.walk()))\n"
+                     "print(m.get_body(('plain',)).get_content().strip())\n"
+                     "h=m.get_body(('html',)).get_content()\n"
+                     "parts={x['Content-ID'].strip('<>'):x.get_content() for x in m.walk() if x['Content-ID']}\n"
+                     "import re\nids=re.findall(r'src=\"cid:([^\"]+)\"',h)\n"
+                     "print(len(ids),all(parts.get(i)==open(sys.argv[2],'rb').read() for i in ids),'data:' in h)\n"),
+      {eml.fileName(), [&] {
+         QFile f(dir.filePath(QStringLiteral("logo.png")));
+         f.open(QIODevice::WriteOnly);
+         f.write(png);
+         return f.fileName();
+       }()});
+  EXPECT_EQ(out, QStringLiteral("multipart/mixed multipart/alternative text/plain multipart/related text/html "
+                                "image/png image/png\nLogo  and\n2 True False\n"));
 }
 
 TEST(MassMailFields, TheHeaderPickersTitleIsResolvedToo)
@@ -203,7 +247,7 @@ TEST_P(MassMail, MergedValuesCannotAddHeadersRecipientsOrMarkup)
   const QStringList mails = sink.Messages();
   ASSERT_EQ(mails.size(), 2);
   const QJsonObject first = TSmtpSink::Read(mails.at(0));
-  EXPECT_EQ(TSmtpSink::Header(first, QStringLiteral("X-Name")), QStringList{QStringLiteral("Ann  Bcc: x@example.org")});
+  EXPECT_EQ(TSmtpSink::Header(first, QStringLiteral("X-Name")), QStringList{QStringLiteral("Ann Bcc: x@example.org")});
   EXPECT_TRUE(TSmtpSink::Header(first, QStringLiteral("Bcc")).isEmpty());
   EXPECT_EQ(TSmtpSink::Envelope(mails.at(0)).value(QStringLiteral("rcpt")).toVariant().toStringList(),
             QStringList{QStringLiteral("ann@example.org")});
@@ -212,6 +256,60 @@ TEST_P(MassMail, MergedValuesCannotAddHeadersRecipientsOrMarkup)
   EXPECT_EQ(second.value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Dear <b>&,"));
   EXPECT_EQ(run->Results()[2].Outcome, moBadAddress);
   EXPECT_EQ(fLines.filter(QStringLiteral("was left out")).size(), 2) << fLines.join('\n').toStdString();
+}
+
+TEST_P(MassMail, EveryCharacterAndLineBreakOfAValueArrivesInBothParts)
+{
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  const struct
+  {
+    const char *Street;
+    const char *Plain; // as the reader's plain part holds it: the wire's CR LF
+    const char *Html;
+  } cases[] = {
+      {"12. sal tv.\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"12. sal tv.\r\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"12. sal tv.\r2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
+      {"Tab\there  ", "Tab\there  ", "Tab\there  "},
+      {"<R&D> Straße", "<R&D> Straße", "&lt;R&amp;D&gt; Straße"},
+      {"😀 東京都\n港区", "😀 東京都\r\n港区", "😀 東京都<br>港区"},
+  };
+  QStringList keys;
+  for (const auto &c : cases) {
+    TQVPersonData p;
+    p.SetDisplayName(QStringLiteral("Lee"));
+    p.SetFirstName(QStringLiteral("Lee"));
+    p.SetActive(true);
+    TQVAddress *a = p.Addresses()->New();
+    a->SetDescription(QStringLiteral("Home"));
+    a->SetAddr(QString::fromUtf8(c.Street));
+    a->SetEmail(QStringLiteral("p%1@example.org").arg(keys.size()));
+    p.Addresses()->SetPrimAddress(a);
+    p.Addresses()->SetPrimEmail(a);
+    keys << QString::number(Save(p));
+  }
+  auto run = Run(Smtp(sink.Port()), keys);
+  run->PlainBody = QStringLiteral("To:\r\n{*Address*}\r\nEnd");
+  run->HTMLBody = QStringLiteral("<p>{*Address*}</p>");
+  ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Street);
+    const QJsonObject mail = TSmtpSink::Read(mails.at(qsizetype(i)));
+    EXPECT_EQ(mail.value(QStringLiteral("plain")).toString(),
+              QStringLiteral("To:\r\n") + QString::fromUtf8(cases[i].Plain) + QStringLiteral("\r\nEnd"));
+    EXPECT_EQ(mail.value(QStringLiteral("html")).toString().trimmed(),
+              QStringLiteral("<p>") + QString::fromUtf8(cases[i].Html) + QStringLiteral("</p>"));
+    QFile raw(mails.at(qsizetype(i)));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    // Every text part says UTF-8, even one that Latin-1 could hold, and no
+    // lone CR travels encoded.
+    EXPECT_EQ(bytes.count("charset=utf-8"), 2) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("=0D")) << bytes.constData();
+  }
 }
 
 TEST_P(MassMail, AStopLeavesATrueRecordAndARefusedRecipientOnlyItsOwnLine)

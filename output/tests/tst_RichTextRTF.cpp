@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTextBlock>
@@ -218,6 +219,40 @@ TEST(TQVRTF, WrittenTextReadsBackTheSame)
     // Writing what was read gives the same text again.
     EXPECT_EQ(TQVRTF::WriteRTF(back).toStdString(), rtf.toStdString());
   }
+}
+
+TEST(TQVRTF, AnEmbeddedObjectShowsItsPictureAndIsWrittenBackWhole)
+{
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  QByteArray png;
+  {
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+  }
+  // An object as a word processor writes one: class, data, and the
+  // picture that shows it.
+  const QString object = QStringLiteral("{\\object\\objemb\\objw1200\\objh900{\\*\\objclass Excel.Sheet.8}"
+                                        "{\\*\\objdata 01050000\r\n02000000\r\n0D000000\r\n4578636C6500}"
+                                        "{\\result{\\pict\\pngblip\\picw8\\pich6\\picwgoal120\\pichgoal90\r\n") +
+                         QString::fromLatin1(png.toHex()) + QStringLiteral("}}}");
+  const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Before ") + object +
+                      QStringLiteral(" after\\par}");
+  QTextDocument doc;
+  TQVRTF::ReadRTF(doc, rtf);
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("Before \uFFFC after"));
+  QTextCursor at(&doc);
+  at.setPosition(8);
+  const QTextImageFormat f = at.charFormat().toImageFormat();
+  ASSERT_TRUE(f.isValid());
+  EXPECT_EQ(doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>().size(), QSize(8, 6));
+  const QString written = TQVRTF::WriteRTF(doc);
+  EXPECT_TRUE(written.contains(object)) << written.toStdString();
+  // And again: a second save keeps it too.
+  QTextDocument again;
+  TQVRTF::ReadRTF(again, written);
+  EXPECT_TRUE(TQVRTF::WriteRTF(again).contains(object));
 }
 
 TEST(TQVRTF, IsRTFTextLooksAtTheVeryStart)

@@ -376,18 +376,32 @@ void TfrmDMUMain::Launch()
          true);
   if (HistoryNoteChecked() && !g_MergeList.isEmpty())
     writeHistoryNote(path);
-  if (!result.Blanks.isEmpty() || !result.Skipped.isEmpty()) {
+  if (!result.Blanks.isEmpty() || !result.Skipped.isEmpty() || !result.Unknown.isEmpty() ||
+      !result.UnmergedCodes.isEmpty()) {
     TVarList rows(3);
     for (const TQVMergeBlank &b : result.Blanks)
       rows.Add({QString::number(b.NAKey), QString::number(b.MergeNum), b.DisplayText});
+    const QString unknown = result.UnknownCodes.join(QStringLiteral(", "));
+    for (const TQVMergeBlank &u : result.Unknown)
+      rows.Add({QString::number(u.NAKey), QString::number(u.MergeNum),
+                tr("%1 (codes left as written: %2)").arg(u.DisplayText, unknown)});
     for (const TQVMergeBlank &s : result.Skipped)
       rows.Add({QString::number(s.NAKey), QString(), s.DisplayText});
-    QString message = tr("In performing the Document Merge one or more contacts was found to have had one or more "
-                         "blank fields.  Here is a list of those contacts (Display Name) and where they appeared in "
-                         "the merge.");
+    QStringList message;
+    if (!result.Blanks.isEmpty())
+      message << tr("In performing the Document Merge one or more contacts was found to have had one or more "
+                    "blank fields.  Here is a list of those contacts (Display Name) and where they appeared in "
+                    "the merge.");
+    if (!result.UnknownCodes.isEmpty())
+      message << tr("The document holds %1, which the field list does not know; it stays in every copy as "
+                    "written.  Insert the code from the field list instead.")
+                     .arg(unknown);
+    if (!result.UnmergedCodes.isEmpty())
+      message << tr("The codes %1 in the headers, footers or notes of the document are not replaced.")
+                     .arg(result.UnmergedCodes.join(QStringLiteral(", ")));
     if (!result.Skipped.isEmpty())
-      message += QLatin1Char(' ') + tr("Rows without a merge index got no copy.");
-    ShowResults(rows, tr("DMU Results"), message);
+      message << tr("Rows without a merge index got no copy.");
+    ShowResults(rows, tr("DMU Results"), message.join(QLatin1Char(' ')));
   }
 }
 

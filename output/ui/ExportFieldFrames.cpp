@@ -85,10 +85,9 @@ void TfrmEFGeneralFrame::InitFrameComponents()
 
 void TfrmEFGeneralFrame::SetDefaults()
 {
-  for (QCheckBox *b : {chbSalutation, chbGeneration, chbDisplayName, chbGender, chbCompanyName})
+  for (QCheckBox *b : {chbSalutation, chbFName, chbLName, chbGeneration, chbDisplayName, chbGender, chbCompanyName})
     b->setChecked(true);
-  for (QCheckBox *b : {chbFName, chbMName, chbLName})
-    b->setChecked(false);
+  chbMName->setChecked(false);
 }
 
 void TfrmEFGeneralFrame::Load(const TQVExportTemplateRdr &t)
@@ -147,7 +146,7 @@ TfrmEFPhoneFrame::TfrmEFPhoneFrame(QWidget *aParent) : QWidget(aParent)
   lblPhones = new QLabel(this);
   lay->addWidget(lblPhones);
   lay->addStretch();
-  followSpin(sePhones, lblPhones, tr("Export the first %s  phone numbers from each contact record."));
+  followSpin(sePhones, lblPhones, tr("Export the first %s phone numbers from each contact record."));
   connect(rbByPrimary, &QRadioButton::toggled, this, [this] { enableByMethod(); });
   SetDefaults();
 }

@@ -46,7 +46,7 @@ TfrmWizard::TfrmWizard(TExportMode aMode, const QStringList &aKeys, TQVDBDataFil
       fFiller(aFiller), fDatabaseName(aDatabaseName)
 {
   setObjectName(QStringLiteral("frmWizard"));
-  setWindowTitle(tr("Wizard"));
+  setWindowTitle(tr("Export Wizard"));
   TQVBusyCursor busy;
   createWidgets();
   connectSignals();

@@ -1,5 +1,6 @@
 #include "RichEditor.h"
 
+#include "QVHtmlPictures.h"
 #include "QVHunspell.h"
 #include "RichEditorCommands.h"
 #include "QVIcons.h"
@@ -272,6 +273,11 @@ void TfrmRichEditor::createActions()
   dxBarManager1Bar1->addSeparator();
   actHyperlink = make(tr("Hypertext &Link..."), tr("Hypertext Link"), QKeySequence(), false);
   actPicture = make(tr("&Picture..."), tr("Picture"), QKeySequence(), false);
+  // Objects of other programs cannot be embedded here: say so where the
+  // user looks for them.
+  actPicture->setToolTip(tr("Insert a picture. Objects of other programs (spreadsheets, drawings) cannot be "
+                            "inserted here; one in a note shows as its picture and is kept as it was."));
+  actPicture->setStatusTip(actPicture->toolTip());
   actFont = make(tr("&Font..."), tr("Font"), QKeySequence(), false, false);
   actParagraph = make(tr("&Paragraph..."), tr("Paragraph"), QKeySequence(), false, false);
   actFillColor = make(tr("&Fill Color..."), tr("Fill Color"), QKeySequence(), false, false);
@@ -719,7 +725,8 @@ void TfrmRichEditor::SetText(const QString &aText)
 
 QString TfrmRichEditor::HTML() const
 {
-  return rveMessage->document()->toHtml();
+  // Pictures travel inside; the mail turns them into parts of their own.
+  return QVHtmlWithPictures(*rveMessage->document());
 }
 
 void TfrmRichEditor::SetReadOnly(bool aValue)
@@ -735,12 +742,12 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
 
 QString TfrmRichEditor::SaveToString() const
 {
-  return rveMessage->document()->toHtml();
+  return QVHtmlWithPictures(*rveMessage->document());
 }
 
 void TfrmRichEditor::LoadFromString(const QString &aSource)
 {
-  rveMessage->document()->setHtml(aSource);
+  QVSetHtmlWithPictures(*rveMessage->document(), aSource);
 }
 
 void TfrmRichEditor::Insert(const QString &aText)
@@ -795,7 +802,7 @@ bool TfrmRichEditor::InsertOleObject()
   QStringList patterns;
   for (const QByteArray &fmt : QImageReader::supportedImageFormats())
     patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
-  const QString file = QFileDialog::getOpenFileName(this, tr("Insert Object"), QString(),
+  const QString file = QFileDialog::getOpenFileName(this, tr("Insert Picture"), QString(),
                                                     tr("Pictures (%1)").arg(patterns.join(u' ')));
   if (file.isEmpty())
     return false;

@@ -1,7 +1,11 @@
 #include "QVMailItem.h"
 
+#include "QVLineBreaks.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUuid>
 
 #include <gmime/gmime.h>
 #include <libical/ical.h>
@@ -387,6 +391,27 @@ void addX(icalcomponent *aComp, const QByteArray &aName, const QByteArray &aValu
   icalcomponent_add_property(aComp, p);
 }
 
+// The texts a calendar reader shows, each also carried exactly: the
+// format's own text values lose the blanks at their ends and tell no CR LF
+// from LF.
+const std::pair<const char *, QString TQVMailItem::*> kExactTexts[] = {
+    {"X-QV-SUMMARY", &TQVMailItem::Subject},
+    {"X-QV-DESCRIPTION", &TQVMailItem::PlainText},
+    {"X-QV-LOCATION", &TQVMailItem::Place},
+};
+
+// What the format keeps of a text: one kind of line break (a lone CR it
+// drops), and no blanks or tabs at either end.
+QString calendarShape(const QString &aText)
+{
+  return QVWithLineBreaks(aText, u"\n").trimmed();
+}
+
+QByteArray calendarText(const QString &aText)
+{
+  return QVWithLineBreaks(aText, u"\n").toUtf8();
+}
+
 QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
 {
   icalcomponent *cal = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
@@ -394,33 +419,44 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
   icalcomponent_add_property(cal, icalproperty_new_prodid("-//Quorvane//Post Office//EN"));
   const icalcomponent_kind kind = componentOfClass(aItem.ClassName);
   icalcomponent *c = icalcomponent_new(kind);
-  icalcomponent_add_property(c, icalproperty_new_uid(aItem.MessageId.toUtf8().constData()));
-  if (aItem.CreationDate.isValid())
-    icalcomponent_add_property(c, icalproperty_new_dtstamp(icalTime(aItem.CreationDate)));
-  // libical refuses empty text properties on reading: leave them out.
-  if (!aItem.Subject.isEmpty())
-    icalcomponent_add_property(c, icalproperty_new_summary(aItem.Subject.toUtf8().constData()));
-  if (!aItem.PlainText.isEmpty())
-    icalcomponent_add_property(c, icalproperty_new_description(aItem.PlainText.toUtf8().constData()));
+  // Both are required of every entry: an item not stored yet has no id of
+  // its own and no creation time, and gets ones no other item has.
+  const QString uid = aItem.MessageId.isEmpty()
+                          ? QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@quorvane.invalid")
+                          : aItem.MessageId;
+  icalcomponent_add_property(c, icalproperty_new_uid(uid.toUtf8().constData()));
+  icalcomponent_add_property(
+      c, icalproperty_new_dtstamp(icalTime(aItem.CreationDate.isValid() ? aItem.CreationDate
+                                                                        : QDateTime::currentDateTime())));
+  // libical refuses empty text properties on reading (blanks alone are
+  // empty to it): leave them out, the exact copies below carry them.
+  if (!calendarShape(aItem.Subject).isEmpty())
+    icalcomponent_add_property(c, icalproperty_new_summary(calendarText(aItem.Subject).constData()));
+  if (!calendarShape(aItem.PlainText).isEmpty())
+    icalcomponent_add_property(c, icalproperty_new_description(calendarText(aItem.PlainText).constData()));
   if (aItem.StartDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_dtstart(icalTime(aItem.StartDate)));
   if (kind == ICAL_VTODO_COMPONENT && aItem.DueDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_due(icalTime(aItem.DueDate)));
   if (kind == ICAL_VEVENT_COMPONENT && aItem.EndDate.isValid())
     icalcomponent_add_property(c, icalproperty_new_dtend(icalTime(aItem.EndDate)));
-  if (!aItem.Place.isEmpty())
-    icalcomponent_add_property(c, icalproperty_new_location(aItem.Place.toUtf8().constData()));
+  if (!calendarShape(aItem.Place).isEmpty())
+    icalcomponent_add_property(c, icalproperty_new_location(calendarText(aItem.Place).constData()));
   if (aItem.TaskPriority > 0 && aItem.TaskPriority <= 9)
     icalcomponent_add_property(c, icalproperty_new_priority(aItem.TaskPriority));
   if (kind == ICAL_VTODO_COMPONENT && aItem.Completed)
     icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-  icalproperty *org = icalproperty_new_organizer(
-      (QStringLiteral("mailto:") + (aItem.FromAddress.isEmpty() ? QStringLiteral("unknown") : aItem.FromAddress))
-          .toUtf8()
-          .constData());
-  if (!aItem.FromText.isEmpty())
-    icalproperty_add_parameter(org, icalparameter_new_cn(aItem.FromText.toUtf8().constData()));
-  icalcomponent_add_property(c, org);
+  // An organizer is an address; without one the entry names none, and the
+  // sender's name travels on its own.
+  if (!aItem.FromAddress.isEmpty()) {
+    icalproperty *org =
+        icalproperty_new_organizer((QStringLiteral("mailto:") + aItem.FromAddress).toUtf8().constData());
+    if (!aItem.FromText.isEmpty())
+      icalproperty_add_parameter(org, icalparameter_new_cn(aItem.FromText.toUtf8().constData()));
+    icalcomponent_add_property(c, org);
+  } else if (!aItem.FromText.isEmpty()) {
+    addX(c, "X-QV-FROM-NAME", b64(aItem.FromText));
+  }
   for (const TQVMailRecipient &r : aItem.Recipients) {
     if (r.TargetType == mttBCC && !aWithBlindCopies)
       continue;
@@ -433,6 +469,9 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
     icalcomponent_add_property(c, att);
   }
   addX(c, "X-QV-CLASS", aItem.ClassName.toUtf8());
+  for (const auto &[name, field] : kExactTexts)
+    if (calendarShape(aItem.*field) != aItem.*field)
+      addX(c, name, b64(aItem.*field));
   addX(c, "X-QV-PROPERTIES", propertiesText(aItem));
   if (!aItem.Rtf.isEmpty())
     addX(c, "X-QV-RTF", b64(aItem.Rtf));
@@ -496,6 +535,8 @@ bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
   aItem.Attachments.clear();
   aItem.Rtf.clear();
   aItem.ClassName.clear();
+  QHash<QByteArray, QString> exact;
+  QString fromName;
   for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
     const QByteArray name = QByteArray(icalproperty_get_x_name(p)).toUpper();
@@ -508,6 +549,12 @@ bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
       aItem.Rtf = unb64(value);
     else if (name.startsWith(kICalFieldPrefix))
       aItem.Fields.insert(QString::fromUtf8(name.mid(int(strlen(kICalFieldPrefix)))), unb64(value));
+    else if (name == "X-QV-FROM-NAME")
+      fromName = unb64(value);
+    else
+      for (const auto &[exactName, field] : kExactTexts)
+        if (name == exactName)
+          exact.insert(name, unb64(value));
   }
   if (aItem.ClassName.isEmpty()) {
     icalcomponent_free(cal);
@@ -523,6 +570,14 @@ bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
   aItem.Subject = QString::fromUtf8(icalcomponent_get_summary(c));
   aItem.PlainText = QString::fromUtf8(icalcomponent_get_description(c));
   aItem.Place = QString::fromUtf8(icalcomponent_get_location(c));
+  // The exact copy unless another program changed the text meanwhile.
+  for (const auto &[name, field] : kExactTexts) {
+    const auto it = exact.constFind(QByteArray(name));
+    if (it != exact.cend() && calendarShape(*it) == calendarShape(aItem.*field))
+      aItem.*field = *it;
+  }
+  if (!fromName.isEmpty())
+    aItem.FromText = fromName;
   if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_PRIORITY_PROPERTY))
     aItem.TaskPriority = icalproperty_get_priority(p);
   if (icalproperty *p = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY))
@@ -531,6 +586,7 @@ bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
     QString addr = QString::fromUtf8(icalproperty_get_organizer(p));
     if (addr.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
       addr = addr.mid(7);
+    // Entries written before an organizer needed an address say "unknown".
     aItem.FromAddress = addr == QLatin1String("unknown") ? QString() : addr;
     if (icalparameter *cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER))
       aItem.FromText = QString::fromUtf8(icalparameter_get_cn(cn));

@@ -3,6 +3,7 @@
 #include "VerifyPrimInfoDlg.h"
 
 #include "../../tests/AdminTestSupport.h"
+#include "DMUU.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,36 @@ TEST_P(QvwardenPages, OptionsSaveTellsSuccessOnlyWhenAllWasSaved)
   ASSERT_EQ(Prompts.Texts.size(), 1);
   EXPECT_TRUE(Prompts.Texts.value(0).startsWith(QStringLiteral("The options were not saved")));
   EXPECT_EQ(rowsOf(6100), (QStringList{"Office", "Mobile"}));
+}
+
+TEST_P(QvwardenPages, TheFaxFieldsAreTheMailersCatalogueAndADoubleClickInsertsTheCode)
+{
+  TfrmQvwardenOptions frame;
+  frame.InitFrame(Module->DataFiller());
+  QTreeWidget *tree = frame.tlFaxFields;
+  const QList<QTreeWidgetItem *> fax = tree->findItems(QStringLiteral("{*Primary Fax*}"),
+                                                       Qt::MatchExactly | Qt::MatchRecursive, TDMUU::fcMergeCode);
+  ASSERT_EQ(fax.size(), 1);
+  EXPECT_EQ(fax.first()->text(0), QStringLiteral("Primary Fax"));
+  EXPECT_EQ(fax.first()->parent()->text(0), QStringLiteral("Phone"));
+  // The command lines' own codes are not merge codes of a mail.
+  EXPECT_TRUE(tree->findItems(QStringLiteral("{*Referral_Key*}"), Qt::MatchExactly | Qt::MatchRecursive,
+                              TDMUU::fcMergeCode)
+                  .isEmpty());
+  QLineEdit *pattern = frame.Edits.value(3006);
+  pattern->setText(QStringLiteral("@fax.example.org"));
+  pattern->setCursorPosition(0);
+  Q_EMIT tree->itemDoubleClicked(fax.first(), 0);
+  Q_EMIT tree->itemDoubleClicked(fax.first()->parent(), 0); // a group inserts nothing
+  EXPECT_EQ(pattern->text(), QStringLiteral("{*Primary Fax*}@fax.example.org"));
+  // The tree alone, as the page shows it once the fax gateway is on.
+  std::unique_ptr<QTreeWidget> alone(tree);
+  alone->setParent(nullptr);
+  alone->setEnabled(true);
+  alone->resize(460, 380);
+  alone->show();
+  QCoreApplication::processEvents();
+  alone->grab().save(QStringLiteral("/tmp/shots/qv_fax_fields.png"));
 }
 
 TEST_P(QvwardenPages, AFieldNameInAnotherCaseKeepsTheDialogOpen)

@@ -5,6 +5,7 @@
 #include "QVDBDataFiller.h"
 #include "QVFilter.h"
 #include "QVGridFixture.h"
+#include "QVOutputServices.h"
 #include "QVGridModel.h"
 #include "QVOppManager.h"
 #include "QVRegistryHive.h"
@@ -164,6 +165,44 @@ TEST_P(GridActions, ThePopupFollowsHowManyRowsAreSelected)
   frame.grab().save(QStringLiteral("/tmp/shots/qv_grid_actions.png"));
   frame.pmGrid->grab().save(QStringLiteral("/tmp/shots/qv_grid_popup.png"));
   frame.pmGrid->close();
+}
+
+TEST_P(GridActions, ExportsTakeTheSelectedRowsOrElseTheWholeResult)
+{
+  struct TRecordingOutput : TQVOutputServices
+  {
+    TRecordingOutput() { SetInstance(this); }
+    ~TRecordingOutput() override { SetInstance(nullptr); }
+    bool ShowExportWizardForContacts(const QStringList &aKeys) override
+    {
+      Contacts << aKeys;
+      return true;
+    }
+    bool ShowExportWizardForHistories(const QStringList &aKeys) override
+    {
+      Histories << aKeys;
+      return true;
+    }
+    QList<QStringList> Contacts, Histories;
+  } output;
+  TfrmMainGridEV frame;
+  show(frame);
+  select(frame, {901, 903});
+  frame.ExportContacts();
+  frame.ExportHistory();
+  select(frame, {902});
+  frame.ExportContacts();
+  auto sorted = [](QStringList aKeys) {
+    aKeys.sort();
+    return aKeys;
+  };
+  ASSERT_EQ(output.Contacts.size(), 2);
+  EXPECT_EQ(sorted(output.Contacts[0]), (QStringList{"901", "903"}));
+  EXPECT_EQ(sorted(output.Histories.value(0)), (QStringList{"901", "903"}));
+  QStringList all;
+  ASSERT_TRUE(frame.AllKeys(all));
+  EXPECT_GE(all.size(), 3);
+  EXPECT_EQ(sorted(output.Contacts[1]), sorted(all));
 }
 
 TEST_P(GridActions, TheActionBoxWorksOnAQuickFiltersResultOnly)

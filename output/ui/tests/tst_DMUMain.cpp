@@ -32,6 +32,7 @@ public:
   int Answer = QMessageBox::Yes;
   int NotesAsked = 0;
   QList<QStringList> Results; // one row per entry: key, index, name
+  QStringList Messages;
 
 protected:
   QString ResultFolder() override { return Folder; }
@@ -52,9 +53,10 @@ protected:
     aHistory.SetDate(QVDateTime::Now());
     return true;
   }
-  void ShowResults(const TVarList &aRows, const QString &aCaption, const QString &) override
+  void ShowResults(const TVarList &aRows, const QString &aCaption, const QString &aMessage) override
   {
     EXPECT_EQ(aCaption, QStringLiteral("DMU Results"));
+    Messages << aMessage;
     for (int i = 0; i < aRows.Count(); ++i)
       Results << QStringList{aRows.GetItem(0, i), aRows.GetItem(1, i), aRows.GetItem(2, i)};
   }
@@ -108,6 +110,30 @@ protected:
       }
   }
 };
+
+TEST_P(DMUMainWindow, ACodeTheFieldListDoesNotKnowIsListedWithEveryContact)
+{
+  const QList<TQVMergeRecord> group{{Person(QStringLiteral("Ann"), QStringLiteral("1")), -1},
+                                    {Person(QStringLiteral("Cy"), QStringLiteral("3")), -1}};
+  const QString letter = Path(QStringLiteral("Typo.docx"));
+  ASSERT_EQ(QVWriteDocx(letter, QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">{*Display Name*} of "
+                                               "{*Organization*}</w:t></w:r></w:p>")),
+            QString());
+  TTestDMUMain window(fFiller.get());
+  window.Folder = Path(QStringLiteral("Documents"));
+  window.SetRecords(group, mtContact, QStringLiteral("Sales"));
+  ASSERT_TRUE(window.AddDocument(letter));
+  SelectOnly(window, QStringLiteral("Typo.docx"));
+  window.Launch();
+  ASSERT_EQ(window.Results.size(), 2);
+  EXPECT_EQ(window.Results[0], (QStringList{QString::number(group[0].NAKey), QStringLiteral("1"),
+                                            QStringLiteral("Ann (codes left as written: {*Organization*})")}));
+  EXPECT_EQ(window.Results[1][1], QStringLiteral("2"));
+  ASSERT_EQ(window.Messages.size(), 1);
+  EXPECT_TRUE(window.Messages[0].startsWith(QStringLiteral("The document holds {*Organization*}, which the field "
+                                                           "list does not know")))
+      << window.Messages[0].toStdString();
+}
 
 TEST_P(DMUMainWindow, TwoLaunchesNoteEachRecordOncePerLaunchAndListTheBlankOnce)
 {

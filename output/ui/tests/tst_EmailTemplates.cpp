@@ -7,14 +7,18 @@
 #include "QVPrompts.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "RichEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace {
@@ -229,6 +233,49 @@ TEST_P(EmailTemplates, SaveAsMakesASecondRowAndLeavesTheFirstAsItWas)
   TfrmAddEditET create(fFiller.get(), nameless, QString(), true, folder);
   EXPECT_FALSE(create.findChild<QCheckBox *>(QStringLiteral("cbPrivate"))->isChecked());
   EXPECT_FALSE(create.findChild<QCheckBox *>(QStringLiteral("cbPrivate"))->isEnabled());
+}
+
+TEST_P(EmailTemplates, APictureInATemplateIsKeptThroughSaveAndOpen)
+{
+  TScriptPrompter prompter;
+  const int folder = Folder(QStringLiteral("Sales"));
+  TQVEmailTemplate *t = Template(folder, QStringLiteral("Logo"), QStringLiteral("ann"), false, true);
+  QTemporaryDir dir;
+  QImage image(120, 40, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  const QString file = dir.filePath(QStringLiteral("logo.png"));
+  ASSERT_TRUE(image.save(file));
+  {
+    TfrmAddEditET editor(fFiller.get(), t, t->Creator(), false, folder);
+    editor.Compose()->Message()->SetText(QStringLiteral("Dear {*First Name*},"));
+    editor.Compose()->Message()->MoveCaretToEnd();
+    ASSERT_TRUE(editor.Compose()->Message()->InsertPicture(file));
+    ASSERT_TRUE(editor.Save());
+  }
+  fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("tester"), false);
+  fFiller->SetDBConnection(fCon.get());
+  std::vector<TQVETRow> rows;
+  QString error;
+  ASSERT_TRUE(TQVEmailTemplateStore::ReadTemplates(fCon.get(), folder, QStringLiteral("ann"), rows, error));
+  ASSERT_EQ(rows.size(), 1u);
+  TfrmComposeMail shown;
+  shown.LoadFromString(rows[0].Body);
+  EXPECT_TRUE(shown.Text().startsWith(QStringLiteral("Dear {*First Name*},")));
+  // What the mass mailer sends from it carries the picture.
+  const QString html = shown.HTML();
+  EXPECT_EQ(html.count(QStringLiteral("src=\"data:image/png;base64,")), 1) << html.left(2000).toStdString();
+  QTextDocument *doc = shown.Message()->rveMessage->document();
+  bool found = false;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        const QImage back =
+            doc->resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                .value<QImage>();
+        EXPECT_EQ(back.size(), image.size());
+        found = true;
+      }
+  EXPECT_TRUE(found);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(EmailTemplates);

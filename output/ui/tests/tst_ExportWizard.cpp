@@ -114,6 +114,12 @@ TEST_F(ExportWizard, TheDefaultTemplateUnchangedExportsWithoutAQuestion)
 {
   auto w = Wizard(emContacts);
   ToFields(*w, fDir.filePath(QStringLiteral("a.csv")));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Export Wizard"));
+  EXPECT_TRUE(w->frmGeneral->chbFName->isChecked());
+  EXPECT_TRUE(w->frmGeneral->chbLName->isChecked());
+  w->frmGeneral->grab().save(QStringLiteral("/tmp/shots/qv_export_general.png"));
+  w->frmPhone->resize(w->frmGeneral->size());
+  w->frmPhone->grab().save(QStringLiteral("/tmp/shots/qv_export_phone.png"));
   w->FinishClick();
   EXPECT_EQ(w->SaveQuestions, 0);
   EXPECT_TRUE(w->OpenFileSuccess());
@@ -156,7 +162,7 @@ TEST_F(ExportWizard, CancelInTheSaveQuestionExportsAndStaysOpen)
 {
   auto w = Wizard(emContacts);
   ToFields(*w, fDir.filePath(QStringLiteral("c.csv")));
-  w->frmGeneral->chbFName->setChecked(true);
+  w->frmGeneral->chbMName->setChecked(true);
   w->SaveAnswers = {QMessageBox::Cancel};
   w->FinishClick();
   EXPECT_TRUE(w->OpenFileSuccess());

@@ -276,6 +276,23 @@ TEST(TfrmRichEditor, RulesParagraphsAndPicturesTakeTheirDialogsValues)
   frame.MoveCaretToBegin();
   ASSERT_TRUE(frame.InsertPicture(file));
   QFile::remove(file);
+  {
+    // The editor's own format keeps the picture, in a new editor too.
+    const QString saved = frame.SaveToString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("src=\"data:image/png;base64,"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("inserted-image")));
+    TfrmRichEditor other;
+    other.LoadFromString(saved);
+    QTextDocument *doc = other.rveMessage->document();
+    QTextCursor at(doc);
+    at.setPosition(1);
+    const QTextImageFormat f = at.charFormat().toImageFormat();
+    ASSERT_TRUE(f.isValid());
+    const QImage back = doc->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    EXPECT_EQ(back.size(), QSize(40, 20));
+    EXPECT_EQ(back.pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_EQ(other.SaveToString().count(QStringLiteral("data:image/png")), 1);
+  }
   frame.MoveCaretToBegin();
   TfrmRichEditorObject object(edit);
   ASSERT_TRUE(object.HasObject());

@@ -243,6 +243,78 @@ TEST_P(PostOffice, StoredItemsReadBackThroughTheirOwnLibraries)
   icalcomponent_free(cal);
 }
 
+TEST_P(PostOffice, TasksAppointmentsAndNotesKeepEveryCharacterOfTheirTexts)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  const QString texts[] = {
+      QStringLiteral("Bring samples "),
+      QStringLiteral("Line one\r\nLine two\r\n"),
+      QStringLiteral("Line one\nLine two"),
+      QStringLiteral("Old\rbreaks\r"),
+      QStringLiteral("\tTabbed\t"),
+      QStringLiteral("<R&D>; a, b \\ c"),
+      QStringLiteral("Grüße 😀 東京都"),
+      QStringLiteral("x").repeated(700) + QStringLiteral("   "),
+      QStringLiteral("  "),
+  };
+  for (const char *cls : {"GW.MESSAGE.APPOINTMENT.ZEB", "GW.MESSAGE.TASK.ZEB", "GW.MESSAGE.NOTE.ZEB"}) {
+    for (const QString &text : texts) {
+      SCOPED_TRACE(std::string(cls) + " " + text.left(20).toStdString());
+      TGWApiMessagePtr item =
+          alice->RootAccount()->RootFolder()->AddMessage(QString::fromLatin1(cls), mboxPersonal);
+      item->Change([&](TQVMailItem &i) {
+        i.Subject = text;
+        i.PlainText = text;
+        i.Place = text;
+        i.StartDate = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+      });
+      TQVMailItem back;
+      QString error;
+      ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), item->MessageId(), back, error)) << error.toStdString();
+      EXPECT_EQ(back.Subject, text);
+      EXPECT_EQ(back.PlainText, text);
+      EXPECT_EQ(back.Place, text);
+      // A calendar program reads the same text, short of what its format
+      // cannot tell apart.
+      icalcomponent *cal = icalparser_parse_string(rawText(*PO, item->MessageId()).constData());
+      ASSERT_TRUE(cal);
+      icalcomponent *c = icalcomponent_get_first_real_component(cal);
+      ASSERT_TRUE(c);
+      const QString shown = QString::fromUtf8(icalcomponent_get_description(c));
+      const QString stored = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+      EXPECT_EQ(shown.trimmed(), stored.trimmed());
+      icalcomponent_free(cal);
+    }
+  }
+}
+
+TEST(PostOfficeItemText, AnItemNotStoredYetIsStillAWholeCalendarEntry)
+{
+  TQVMailItem item;
+  item.ClassName = QStringLiteral("GW.MESSAGE.TASK.ZEB");
+  item.Subject = QStringLiteral("Call back");
+  item.FromText = QStringLiteral("Alice Example");
+  const QByteArray first = TQVMailItemText::ToText(item, true);
+  const QByteArray second = TQVMailItemText::ToText(item, true);
+  EXPECT_FALSE(first.contains("mailto:unknown")) << first.constData();
+  icalcomponent *cal = icalparser_parse_string(first.constData());
+  ASSERT_TRUE(cal);
+  icalcomponent *c = icalcomponent_get_first_component(cal, ICAL_VTODO_COMPONENT);
+  ASSERT_TRUE(c);
+  const QString uid = QString::fromUtf8(icalcomponent_get_uid(c));
+  EXPECT_FALSE(uid.isEmpty());
+  EXPECT_FALSE(second.contains(uid.toUtf8())) << "two unsaved items share a UID";
+  EXPECT_TRUE(icalcomponent_get_first_property(c, ICAL_DTSTAMP_PROPERTY));
+  EXPECT_FALSE(icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY));
+  icalcomponent_free(cal);
+
+  TQVMailItem back;
+  QString error;
+  ASSERT_TRUE(TQVMailItemText::FromText(mtkICalendar, first, back, error)) << error.toStdString();
+  EXPECT_EQ(back.FromText, QStringLiteral("Alice Example"));
+  EXPECT_TRUE(back.FromAddress.isEmpty());
+}
+
 TEST_P(PostOffice, AnUnreadableItemIsReportedAndTheFolderStillLists)
 {
   auto alice = Session(QStringLiteral("alice"));
