@@ -393,6 +393,9 @@ void TQVContactAscCompData::SetCompany(const TQVCompanyData *aCompany)
     NameLink()->SetCompanyKey(aCompany->DBKey());
   }
   Company()->Assign(*aCompany);
+  // The copy is the company as the caller holds it: a person's save writes
+  // what was changed in it, never the values it was read with.
+  TQVSaveSnapshot::TakeChangedState(*fCompany, const_cast<TQVCompanyData &>(*aCompany));
 }
 
 void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompany)
@@ -450,8 +453,10 @@ void TQVContactAscCompData::Assign(const TQVItem &aItem)
 {
   TQVContactData::Assign(aItem);
   auto other = dynamic_cast<const TQVContactAscCompData *>(&aItem);
-  if (other && fCompany && other->fCompany)
+  if (other && fCompany && other->fCompany) {
     fCompany->Assign(*other->fCompany);
+    TQVSaveSnapshot::TakeChangedState(*fCompany, *other->fCompany);
+  }
 }
 
 TQVPhoneList *TQVContactAscCompData::CompanyPhoneList()

@@ -2,6 +2,9 @@
 
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
+#include "internal/QVSavePacing_p.h"
+#include "internal/QVSaveSnapshot_p.h"
+#include "internal/QVSaveTransaction_p.h"
 
 #include <algorithm>
 
@@ -85,7 +88,7 @@ TQVItem::TQVWriteOutcome TQVNote::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
   else
     q->AddBindValue(fNote.toUtf8());
   const bool ok = aSkipKeyConflict && suffix.isEmpty() ? con->ExecQueryRetryable(*q) : q->ExecSQL();
-  return {ok, q->RowsAffected(), q->LastError()};
+  return {ok, q->RowsAffected(), q->LastError(), q->LastErrorCode()};
 }
 
 bool TQVNote::RefreshAfterSave(TQVQuery *)
@@ -210,6 +213,41 @@ void TQVHistory::Assign(const TQVItem &aItem)
 }
 
 bool TQVHistory::SaveToDB(TQVQuery *aDS)
+{
+  if (!aDS || !aDS->Connection())
+    return false;
+  if (!fDeletionFlag && !GetModified())
+    return false;
+  // The entry and its note are one: a note without its entry (or an entry
+  // pointing at no note) must never stay behind.
+  TQVADOConnection *con = aDS->Connection();
+  TQVRetryPacer pacer(con);
+  for (;;) {
+    TQVSaveTransaction trans(aDS);
+    if (!trans.Started()) {
+      fExecError = TQVSaveTransaction::NotStartedError();
+      return false;
+    }
+    const bool outermost = con->TransactionLevel() == 1;
+    const bool deleting = fDeletionFlag;
+    TQVSaveSnapshot before;
+    before.AddTree(this);
+    const bool ok = SaveRows(aDS);
+    const bool lostToAnotherWriter = con->TransactionConflict();
+    if (trans.Finish(ok))
+      return true;
+    before.Restore();
+    fDeletionFlag = deleting;
+    fHistNote->SetDeletionFlag(deleting);
+    if (lostToAnotherWriter && outermost && pacer.Wait())
+      continue;
+    if (fExecError.isEmpty())
+      fExecError = QStringLiteral("The history entry could not be saved; nothing of it was written.");
+    return false;
+  }
+}
+
+bool TQVHistory::SaveRows(TQVQuery *aDS)
 {
   if (fDeletionFlag) {
     fHistNote->SetDeletionFlag(true);

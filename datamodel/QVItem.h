@@ -174,6 +174,7 @@ protected:
     bool Success = false;
     int RowsAffected = -1;
     QString Error;
+    QString ErrorCode;
   };
   virtual TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict);
   // What makes an INSERT write nothing, instead of failing, when a unique

@@ -404,6 +404,7 @@ bool TQVQuery::run(bool aWithRows)
 {
   Close();
   fLastError.clear();
+  fLastErrorCode.clear();
   fRowsAffected = -1;
   if (!fConnection || !fConnection->Connected()) {
     fLastError = QStringLiteral("The database connection is not open.");
@@ -439,6 +440,7 @@ bool TQVQuery::run(bool aWithRows)
       if (out.Handled) {
         if (!out.Success) {
           fLastError = out.Error;
+          fLastErrorCode = out.Code;
           return false;
         }
         fRowsAffected = out.RowsAffected;
@@ -498,6 +500,7 @@ bool TQVQuery::run(bool aWithRows)
   QSqlQuery &q = cached ? *cached : *own;
   if (!ok) {
     fLastError = errorText(q.lastError());
+    fLastErrorCode = q.lastError().nativeErrorCode();
     if (cached)
       cached->finish();
     return false;
@@ -837,7 +840,7 @@ void TQVADOConnection::DoConnect()
         QSqlQuery(fDB).exec(stmt);
     }
   }
-  if (ConnectErrors.isEmpty())
+  if (ConnectErrors.isEmpty() && fReadsDesignStamp)
     CheckMinimumVersion();
 }
 
@@ -963,6 +966,7 @@ bool TQVADOConnection::ExecQVDBAction(TQVDBAction *QVDBAction)
   const bool ok = isSelect(QVDBAction->SQLString) ? q->Open() : q->ExecSQL();
   QVDBAction->ExecSuccess = ok;
   QVDBAction->ExecErrors = ok ? QString() : q->LastError();
+  QVDBAction->ExecErrorCode = ok ? QString() : q->LastErrorCode();
   return ok;
 }
 

@@ -7,6 +7,9 @@
 #include "QVOpportunitySetup.h"
 #include "QVPhoneAddress.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 TQVSaveSnapshot::TQVSaveSnapshot() = default;
 TQVSaveSnapshot::~TQVSaveSnapshot() = default;
 
@@ -107,4 +110,26 @@ void TQVSaveSnapshot::Restore()
       r.List->DeletedItems().Add(std::move(copy));
     r.Copies.clear();
   }
+}
+
+void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)
+{
+  TQVSaveSnapshot copy;
+  TQVSaveSnapshot original;
+  copy.AddTree(&aCopy);
+  original.AddTree(&aOriginal);
+  const std::vector<Entry> &from = original.fEntries;
+  std::vector<Entry> &to = copy.fEntries;
+  bool linedUp = from.size() == to.size();
+  for (size_t i = 0; linedUp && i < to.size(); ++i)
+    linedUp = typeid(*to[i].Item) == typeid(*from[i].Item);
+  if (linedUp) {
+    for (size_t i = 0; i < to.size(); ++i)
+      to[i].Item->SetModified(from[i].Modified);
+    return;
+  }
+  if (std::any_of(from.begin(), from.end(), [](const Entry &e) { return e.Modified; }))
+    return;
+  for (Entry &e : to)
+    e.Item->SetModified(false);
 }

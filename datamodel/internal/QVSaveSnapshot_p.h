@@ -29,6 +29,13 @@ public:
 
   void Restore();
 
+  // After aCopy->Assign(*aOriginal): gives each record of the copy the
+  // changed state of its original, so that copying records read from the
+  // database (a person's company) is no change the copy's next save
+  // writes. Where the two trees do not line up record for record, the
+  // copy stays marked changed unless nothing of the original is.
+  static void TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal);
+
 private:
   void AddList(TQVList *aList);
 
