@@ -263,6 +263,109 @@ TEST_P(QVFillerSaveTest, SavingAPersonKeepsAColleaguesChangeToItsCompany)
       << "the person stays the company's";
 }
 
+// Two users change different fields of one person: both changes stay.
+TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPersonKeepBoth)
+{
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Sam"));
+  stored.SetComment(QStringLiteral("First met at the fair"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(mine);
+
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(theirs);
+  theirs->SetComment(QStringLiteral("Prefers e-mail"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  mine->SetFirstName(QStringLiteral("Samuel"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+  // A second change of the same record after its save writes that change
+  // alone as well.
+  mine->SetLastName(QStringLiteral("Tester-Smith"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT NA_FNAME, NA_LNAME, NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") +
+                                 QString::number(stored.DBKey()));
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(0).AsString().toStdString(), "Samuel");
+  EXPECT_EQ(ds->Field(1).AsString().toStdString(), "Tester-Smith");
+  EXPECT_EQ(ds->Field(2).AsString().toStdString(), "Prefers e-mail") << "the colleague's change stays";
+}
+
+// The synchronisations link a person to a stored company through a stand-in
+// holding only the company's key, name and control value: saving the person
+// writes the link, never the stand-in's empty values over the company.
+TEST_P(QVFillerSaveTest, LinkingAPersonThroughACompanyStandInLeavesTheCompanyAsStored)
+{
+  TQVCompanyData company;
+  company.SetDisplayName(QStringLiteral("Stored Ltd"));
+  company.SetComment(QStringLiteral("Key account"));
+  company.SetActive(true);
+  company.Phones()->New()->SetPhoneNum(QStringLiteral("555-3000"));
+  ASSERT_TRUE(fFiller->SaveItem(&company)) << company.ExecError().toStdString();
+
+  TQVCompanyData standIn;
+  standIn.SetDBKey(company.DBKey());
+  standIn.SetDisplayName(company.DisplayName());
+  standIn.SetGuidKey(company.GuidKey());
+  standIn.SetModified(false);
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Linked"));
+  person.SetCompany(&standIn);
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+
+  const QString key = QString::number(company.DBKey());
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT NA_COMMENTS, NA_ACTIVE FROM QV_NAME WHERE NA_KEY = ") + key);
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(0).AsString().toStdString(), "Key account");
+  EXPECT_EQ(ds->Field(1).AsInteger(), 1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_KEY = ") + key +
+                              QStringLiteral(" AND NL_NA_SUB_KEY = ") + QString::number(person.DBKey())),
+            1);
+}
+
+// A refusal that names the primary key is a taken key, whether or not the
+// writer can see the other writer's row: here a snapshot older than that
+// row hides it.
+TEST_P(QVFillerSaveTest, AKeyTakenOutOfSightOfTheWritersSnapshotIsTakenAgainAbove)
+{
+  if (GetParam() != QVTestEngine::MariaDB)
+    GTEST_SKIP() << "MariaDB keeps a snapshot for a whole transaction on request; on SQLite a writer holds the "
+                    "lock and PostgreSQL skips a taken key without a refusal";
+  TQVPersonData first;
+  fillPerson(first, QStringLiteral("First"));
+  ASSERT_TRUE(fFiller->SaveItem(&first)) << first.ExecError().toStdString();
+
+  QVTestExec(Con(), {QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")});
+  ASSERT_TRUE(Con().BeginTrans());
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 1);
+  {
+    // Another user saves a person, taking the next keys of every table.
+    std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+    ASSERT_TRUE(other && other->Connected());
+    TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+    colleague.SetDBConnection(other.get());
+    TQVPersonData theirs;
+    fillPerson(theirs, QStringLiteral("Theirs"));
+    ASSERT_TRUE(colleague.SaveItem(&theirs)) << theirs.ExecError().toStdString();
+  }
+  TQVPersonData mine;
+  fillPerson(mine, QStringLiteral("Mine"));
+  EXPECT_TRUE(fFiller->SaveItem(&mine)) << mine.ExecError().toStdString();
+  EXPECT_TRUE(Con().CommitTrans());
+  QVTestExec(Con(), {QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")});
+
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(DISTINCT NA_KEY) FROM QV_NAME")), 3);
+  EXPECT_EQ(incompleteContacts(Con()), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Several programs at once
 
