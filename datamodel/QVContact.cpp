@@ -3,9 +3,7 @@
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
 #include "Records.h"
-#include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
-#include "internal/QVSaveTransaction_p.h"
 
 #include <initializer_list>
 
@@ -355,32 +353,13 @@ bool TQVContactData::SaveToDB(TQVQuery *aDS)
                                 "save again.");
     return false;
   }
-  TQVADOConnection *con = aDS->Connection();
-  TQVRetryPacer pacer(con);
-  for (;;) {
-    TQVSaveTransaction trans(aDS);
-    if (!trans.Started()) {
-      fExecError = TQVSaveTransaction::NotStartedError();
-      return false;
-    }
-    const bool outermost = con->TransactionLevel() == 1;
-    PrepareSave();
-    TQVSaveSnapshot before;
-    SnapshotParts(before);
-    fExecError.clear();
-    const bool ok = SaveParts(aDS);
-    const bool lostToAnotherWriter = con->TransactionConflict();
-    if (trans.Finish(ok))
-      return true;
-    before.Restore();
-    // A deadlock undid the whole transaction; as it was ours alone, the
-    // contact is written again from the start.
-    if (lostToAnotherWriter && outermost && pacer.Wait())
-      continue;
-    if (fExecError.isEmpty())
-      fExecError = QStringLiteral("The contact could not be saved; nothing of it was written.");
-    return false;
-  }
+  return QVSaveInOneTransaction(
+      aDS, fExecError, QStringLiteral("The contact could not be saved; nothing of it was written."),
+      [this](TQVSaveSnapshot &aSnapshot) {
+        PrepareSave();
+        SnapshotParts(aSnapshot);
+      },
+      [this, aDS] { return SaveParts(aDS); });
 }
 
 // ---------------------------------------------------------------------------

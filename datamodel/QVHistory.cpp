@@ -2,9 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
-#include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
-#include "internal/QVSaveTransaction_p.h"
 
 #include <algorithm>
 
@@ -220,31 +218,14 @@ bool TQVHistory::SaveToDB(TQVQuery *aDS)
     return false;
   // The entry and its note are one: a note without its entry (or an entry
   // pointing at no note) must never stay behind.
-  TQVADOConnection *con = aDS->Connection();
-  TQVRetryPacer pacer(con);
-  for (;;) {
-    TQVSaveTransaction trans(aDS);
-    if (!trans.Started()) {
-      fExecError = TQVSaveTransaction::NotStartedError();
-      return false;
-    }
-    const bool outermost = con->TransactionLevel() == 1;
-    const bool deleting = fDeletionFlag;
-    TQVSaveSnapshot before;
-    before.AddTree(this);
-    const bool ok = SaveRows(aDS);
-    const bool lostToAnotherWriter = con->TransactionConflict();
-    if (trans.Finish(ok))
-      return true;
-    before.Restore();
-    fDeletionFlag = deleting;
-    fHistNote->SetDeletionFlag(deleting);
-    if (lostToAnotherWriter && outermost && pacer.Wait())
-      continue;
-    if (fExecError.isEmpty())
-      fExecError = QStringLiteral("The history entry could not be saved; nothing of it was written.");
-    return false;
-  }
+  const bool deleting = fDeletionFlag;
+  return QVSaveInOneTransaction(
+      aDS, fExecError, QStringLiteral("The history entry could not be saved; nothing of it was written."),
+      [this](TQVSaveSnapshot &aSnapshot) { aSnapshot.AddTree(this); }, [this, aDS] { return SaveRows(aDS); },
+      [this, deleting] {
+        fDeletionFlag = deleting;
+        fHistNote->SetDeletionFlag(deleting);
+      });
 }
 
 bool TQVHistory::SaveRows(TQVQuery *aDS)

@@ -6,6 +6,8 @@
 #include "QVOpportunity.h"
 #include "QVOpportunitySetup.h"
 #include "QVPhoneAddress.h"
+#include "QVSavePacing_p.h"
+#include "QVSaveTransaction_p.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -132,4 +134,39 @@ void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)
     return;
   for (Entry &e : to)
     e.Item->SetModified(false);
+}
+
+bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,
+                            const std::function<void(TQVSaveSnapshot &)> &aPrepare, const std::function<bool()> &aWork,
+                            const std::function<void()> &aPutBack)
+{
+  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
+  if (!con)
+    return false;
+  TQVRetryPacer pacer(con);
+  for (;;) {
+    TQVSaveTransaction trans(aDS);
+    if (!trans.Started()) {
+      aError = TQVSaveTransaction::NotStartedError();
+      return false;
+    }
+    const bool outermost = con->TransactionLevel() == 1;
+    TQVSaveSnapshot before;
+    aPrepare(before);
+    aError.clear();
+    const bool ok = aWork();
+    const bool lostToAnotherWriter = con->TransactionConflict();
+    if (trans.Finish(ok))
+      return true;
+    before.Restore();
+    if (aPutBack)
+      aPutBack();
+    // A deadlock undid the whole transaction; as it was ours alone, the
+    // save is written again from the start.
+    if (lostToAnotherWriter && outermost && pacer.Wait())
+      continue;
+    if (aError.isEmpty())
+      aError = aFallbackError;
+    return false;
+  }
 }
