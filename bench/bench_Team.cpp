@@ -445,9 +445,16 @@ TEST_P(TeamBench, UsersAtOnce)
   const TResult alone = Run(1, seconds);
   for (int n : users) {
     const TResult r = Run(n, seconds);
-    std::printf("team engine=%s users=%d ops_s=%.1f p99_save_ms=%.1f failed=%d lost=%d ratio_p99=%.2f\n",
-                QVTestEngineName(GetParam()).c_str(), n, r.OpsPerSecond, r.P99, r.Failed, r.Lost,
-                alone.P99 > 0 ? r.P99 / alone.P99 : 0.0);
+    // Numbers without the desktop's decimal comma: the line is read by scripts.
+    const QString line = QStringLiteral("team engine=%1 users=%2 ops_s=%3 p99_save_ms=%4 failed=%5 lost=%6 "
+                                        "ratio_p99=%7")
+                             .arg(QString::fromStdString(QVTestEngineName(GetParam())))
+                             .arg(n)
+                             .arg(QString::number(r.OpsPerSecond, 'f', 1), QString::number(r.P99, 'f', 1))
+                             .arg(r.Failed)
+                             .arg(r.Lost)
+                             .arg(QString::number(alone.P99 > 0 ? r.P99 / alone.P99 : 0.0, 'f', 2));
+    std::printf("%s\n", line.toUtf8().constData());
     for (const QString &e : r.Errors)
       std::printf("  %s\n", e.toUtf8().constData());
     std::fflush(stdout);
