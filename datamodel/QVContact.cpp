@@ -3,9 +3,7 @@
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
 #include "Records.h"
-#include "internal/QVSavePacing_p.h"
 #include "internal/QVSaveSnapshot_p.h"
-#include "internal/QVSaveTransaction_p.h"
 
 #include <initializer_list>
 
@@ -211,18 +209,29 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
   const QString stamp = fUseTimestamp ? SQLDateTimeLiteral(p, fTimeStamp) : now;
   const QString active = num(fActive ? 1 : 0);
   fWrittenAsInsert = false;
-  if (fDBKey > 0)
-    return UpdateText(QStringLiteral("UPDATE QV_NAME Set NA_SALUTATION = ") + SQLQuotedStr(fSalutation),
-                      {QStringLiteral("NA_TITLE"), QStringLiteral("NA_ACTIVE"), QStringLiteral("NA_FNAME"),
-                       QStringLiteral("NA_LNAME"), QStringLiteral("NA_MNAME"), QStringLiteral("NA_GENERATION"),
-                       QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("NA_GENDER"), QStringLiteral("NA_CREATOR"),
-                       QStringLiteral("NA_COMMENTS"), QStringLiteral("NA_CONTYPE"), QStringLiteral("NA_CONTROL"),
-                       QStringLiteral("NA_REVISION_NUMBER"), QStringLiteral("NA_TIMESTAMP")},
-                      {SQLQuotedStr(fTitle), active, SQLQuotedStr(fFirstName), SQLQuotedStr(fLastName),
-                       SQLQuotedStr(fMiddleName), SQLQuotedStr(fGeneration), SQLQuotedStr(fDisplayName),
-                       SQLQuotedStr(fGender), SQLQuotedStr(fCreator), SQLQuotedStr(fComment), num(fConType),
-                       SQLQuotedStr(fGuidKey), num(fRevision), stamp},
-                      QStringLiteral("NA_KEY"), fDBKey);
+  if (fDBKey > 0) {
+    // Only what the user changed is written: a colleague's change to
+    // another column of the row since it was read stays.
+    static const QStringList kColumns{
+        QStringLiteral("NA_SALUTATION"), QStringLiteral("NA_TITLE"),       QStringLiteral("NA_ACTIVE"),
+        QStringLiteral("NA_FNAME"),      QStringLiteral("NA_LNAME"),       QStringLiteral("NA_MNAME"),
+        QStringLiteral("NA_GENERATION"), QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("NA_GENDER"),
+        QStringLiteral("NA_CREATOR"),    QStringLiteral("NA_COMMENTS"),    QStringLiteral("NA_CONTYPE"),
+        QStringLiteral("NA_CONTROL"),    QStringLiteral("NA_REVISION_NUMBER")};
+    const QStringList values = UpdateColumnValues();
+    const bool known = fStoredColumns.size() == values.size();
+    QStringList columns, changed;
+    for (int i = 0; i < values.size(); ++i)
+      if (!known || values[i] != fStoredColumns[i]) {
+        columns << kColumns[i];
+        changed << values[i];
+      }
+    columns << QStringLiteral("NA_TIMESTAMP");
+    changed << stamp;
+    return UpdateText(QStringLiteral("UPDATE QV_NAME Set ") + columns.takeFirst() + QStringLiteral(" = ") +
+                          changed.takeFirst(),
+                      columns, changed, QStringLiteral("NA_KEY"), fDBKey);
+  }
   fInsertKey = MakePrimKey(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
@@ -239,8 +248,27 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
                      num(fRevision), stamp});
 }
 
+QStringList TQVContactData::UpdateColumnValues() const
+{
+  return {SQLQuotedStr(fSalutation),  SQLQuotedStr(fTitle),       num(fActive ? 1 : 0),  SQLQuotedStr(fFirstName),
+          SQLQuotedStr(fLastName),    SQLQuotedStr(fMiddleName),  SQLQuotedStr(fGeneration),
+          SQLQuotedStr(fDisplayName), SQLQuotedStr(fGender),      SQLQuotedStr(fCreator), SQLQuotedStr(fComment),
+          num(fConType),              SQLQuotedStr(fGuidKey),     num(fRevision)};
+}
+
+void TQVContactData::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
+}
+
 bool TQVContactData::RefreshAfterSave(TQVQuery *)
 {
+  // The row holds the record's values now; the next change notes them
+  // afresh.
+  fStoredColumns.clear();
   // The row holds what the statement wrote; an UPDATE leaves the creation
   // date as it was stored.
   if (fWrittenAsInsert)
@@ -325,32 +353,13 @@ bool TQVContactData::SaveToDB(TQVQuery *aDS)
                                 "save again.");
     return false;
   }
-  TQVADOConnection *con = aDS->Connection();
-  TQVRetryPacer pacer(con);
-  for (;;) {
-    TQVSaveTransaction trans(aDS);
-    if (!trans.Started()) {
-      fExecError = TQVSaveTransaction::NotStartedError();
-      return false;
-    }
-    const bool outermost = con->TransactionLevel() == 1;
-    PrepareSave();
-    TQVSaveSnapshot before;
-    SnapshotParts(before);
-    fExecError.clear();
-    const bool ok = SaveParts(aDS);
-    const bool lostToAnotherWriter = con->TransactionConflict();
-    if (trans.Finish(ok))
-      return true;
-    before.Restore();
-    // A deadlock undid the whole transaction; as it was ours alone, the
-    // contact is written again from the start.
-    if (lostToAnotherWriter && outermost && pacer.Wait())
-      continue;
-    if (fExecError.isEmpty())
-      fExecError = QStringLiteral("The contact could not be saved; nothing of it was written.");
-    return false;
-  }
+  return QVSaveInOneTransaction(
+      aDS, fExecError, QStringLiteral("The contact could not be saved; nothing of it was written."),
+      [this](TQVSaveSnapshot &aSnapshot) {
+        PrepareSave();
+        SnapshotParts(aSnapshot);
+      },
+      [this, aDS] { return SaveParts(aDS); });
 }
 
 // ---------------------------------------------------------------------------
@@ -393,6 +402,9 @@ void TQVContactAscCompData::SetCompany(const TQVCompanyData *aCompany)
     NameLink()->SetCompanyKey(aCompany->DBKey());
   }
   Company()->Assign(*aCompany);
+  // The copy is the company as the caller holds it: a person's save writes
+  // what was changed in it, never the values it was read with.
+  TQVSaveSnapshot::TakeChangedState(*fCompany, const_cast<TQVCompanyData &>(*aCompany));
 }
 
 void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompany)
@@ -450,8 +462,10 @@ void TQVContactAscCompData::Assign(const TQVItem &aItem)
 {
   TQVContactData::Assign(aItem);
   auto other = dynamic_cast<const TQVContactAscCompData *>(&aItem);
-  if (other && fCompany && other->fCompany)
+  if (other && fCompany && other->fCompany) {
     fCompany->Assign(*other->fCompany);
+    TQVSaveSnapshot::TakeChangedState(*fCompany, *other->fCompany);
+  }
 }
 
 TQVPhoneList *TQVContactAscCompData::CompanyPhoneList()

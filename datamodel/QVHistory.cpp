@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
+#include "internal/QVSaveSnapshot_p.h"
 
 #include <algorithm>
 
@@ -85,7 +86,7 @@ TQVItem::TQVWriteOutcome TQVNote::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
   else
     q->AddBindValue(fNote.toUtf8());
   const bool ok = aSkipKeyConflict && suffix.isEmpty() ? con->ExecQueryRetryable(*q) : q->ExecSQL();
-  return {ok, q->RowsAffected(), q->LastError()};
+  return {ok, q->RowsAffected(), q->LastError(), q->LastErrorCode()};
 }
 
 bool TQVNote::RefreshAfterSave(TQVQuery *)
@@ -210,6 +211,24 @@ void TQVHistory::Assign(const TQVItem &aItem)
 }
 
 bool TQVHistory::SaveToDB(TQVQuery *aDS)
+{
+  if (!aDS || !aDS->Connection())
+    return false;
+  if (!fDeletionFlag && !GetModified())
+    return false;
+  // The entry and its note are one: a note without its entry (or an entry
+  // pointing at no note) must never stay behind.
+  const bool deleting = fDeletionFlag;
+  return QVSaveInOneTransaction(
+      aDS, fExecError, QStringLiteral("The history entry could not be saved; nothing of it was written."),
+      [this](TQVSaveSnapshot &aSnapshot) { aSnapshot.AddTree(this); }, [this, aDS] { return SaveRows(aDS); },
+      [this, deleting] {
+        fDeletionFlag = deleting;
+        fHistNote->SetDeletionFlag(deleting);
+      });
+}
+
+bool TQVHistory::SaveRows(TQVQuery *aDS)
 {
   if (fDeletionFlag) {
     fHistNote->SetDeletionFlag(true);

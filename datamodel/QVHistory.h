@@ -121,6 +121,9 @@ protected:
   // The entry's texts in the history table given, its columns named with
   // the prefix (HI_, OH_).
   void HistoryTextColumns(TQVTextColumns &aColumns, const QString &aTable, const QString &aPrefix);
+  // The entry's and its note's statements, run by SaveToDB inside one
+  // transaction.
+  bool SaveRows(TQVQuery *aDS);
 
 private:
   TQVHistType fHistType = htNone;

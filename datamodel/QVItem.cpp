@@ -28,10 +28,37 @@ TQVRightsSource &rightsSource()
   return source;
 }
 
-bool isKeyCollision(const QString &aError)
+// How an engine refused an INSERT for a value that must be unique.
+enum class TQVKeyRefusal { None, Unique, PrimaryKey };
+
+// Read from the engine's code where it gives one, from its words where not.
+// PrimaryKey is given only where the refusal itself names the key (MariaDB
+// "for key 'PRIMARY'", SQLite's primary-key code or "TABLE.KEY"), so that no
+// query is needed to tell the taken key from another taken value: a
+// repeatable-read snapshot may not show the other writer's row at all.
+TQVKeyRefusal keyRefusal(const QString &aCode, const QString &aError, const QString &aTable, const QString &aKeyField)
 {
   const QString upper = aError.toUpper();
-  return upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
+  bool unique = upper.contains(QLatin1String("UNIQUE")) || upper.contains(QLatin1String("DUPLICATE"));
+  bool primary = false;
+  if (aCode == QLatin1String("1062") || aCode == QLatin1String("1586")) {
+    // MariaDB's ER_DUP_ENTRY (ER_DUP_ENTRY_WITH_KEY_NAME): "Duplicate entry '7' for key 'PRIMARY'".
+    unique = true;
+    primary = upper.contains(QLatin1String("FOR KEY 'PRIMARY'"));
+  } else if (aCode == QLatin1String("23505")) {
+    unique = true;
+  } else if (aCode == QLatin1String("1555")) {
+    // SQLITE_CONSTRAINT_PRIMARYKEY
+    unique = primary = true;
+  } else if (aCode == QLatin1String("2067") || aCode == QLatin1String("19")) {
+    // SQLITE_CONSTRAINT_UNIQUE, SQLITE_CONSTRAINT: "UNIQUE constraint failed: QV_NAME.NA_KEY"
+    primary = !aKeyField.isEmpty() &&
+              upper.contains(QLatin1String("FAILED: ") + aTable.toUpper() + QLatin1Char('.') + aKeyField.toUpper());
+    unique = unique || primary;
+  }
+  if (!unique)
+    return TQVKeyRefusal::None;
+  return primary ? TQVKeyRefusal::PrimaryKey : TQVKeyRefusal::Unique;
 }
 
 // The engine gave the transaction up to another writer: a deadlock, or a
@@ -343,7 +370,7 @@ TQVItem::TQVWriteOutcome TQVItem::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
   const auto action = !aSkipKeyConflict ? con->ExecuteSQL(aSQL)
                       : suffix.isEmpty() ? con->ExecuteSQLRetryable(aSQL)
                                          : con->ExecuteSQL(aSQL + suffix);
-  return {action->ExecSuccess, action->RowsAffected(), action->ExecErrors};
+  return {action->ExecSuccess, action->RowsAffected(), action->ExecErrors, action->ExecErrorCode};
 }
 
 bool TQVItem::SaveRecord(TQVQuery *aDS)
@@ -412,8 +439,10 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
       // not the record's key.
       const int tried = fInsertKey;
       fDBKey = -1;
-      if (skipped || isKeyCollision(error)) {
-        if (KeyIsTaken(aDS, tried)) {
+      const TQVKeyRefusal refusal =
+          skipped ? TQVKeyRefusal::Unique : keyRefusal(out.ErrorCode, error, fKeyTable, fKeyField);
+      if (refusal != TQVKeyRefusal::None) {
+        if (refusal == TQVKeyRefusal::PrimaryKey || KeyIsTaken(aDS, tried)) {
           fCollidedKey = std::max(fCollidedKey, tried);
           if (pacer.Wait())
             continue;

@@ -124,11 +124,17 @@ protected:
   {
     if (aField == aValue)
       return false;
-    if (fWriteMode != wmCreation)
+    if (fWriteMode != wmCreation) {
+      if (!fModified)
+        BeforeFirstChange();
       fModified = true;
+    }
     aField = aValue;
     return true;
   }
+  // Runs once before a record that holds what its row holds takes its first
+  // change, so that a record can note which of its values the user changed.
+  virtual void BeforeFirstChange() {}
 
   virtual int GetOwnerDBKey() const;
   TQVDBDataFiller *GetFiller();
@@ -174,6 +180,7 @@ protected:
     bool Success = false;
     int RowsAffected = -1;
     QString Error;
+    QString ErrorCode;
   };
   virtual TQVWriteOutcome ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict);
   // What makes an INSERT write nothing, instead of failing, when a unique

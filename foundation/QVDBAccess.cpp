@@ -406,6 +406,7 @@ bool TQVQuery::run(bool aWithRows)
 {
   Close();
   fLastError.clear();
+  fLastErrorCode.clear();
   fRowsAffected = -1;
   if (!fConnection || !fConnection->Connected()) {
     fLastError = QStringLiteral("The database connection is not open.");
@@ -441,6 +442,7 @@ bool TQVQuery::run(bool aWithRows)
       if (out.Handled) {
         if (!out.Success) {
           fLastError = out.Error;
+          fLastErrorCode = out.Code;
           return false;
         }
         fRowsAffected = out.RowsAffected;
@@ -500,6 +502,7 @@ bool TQVQuery::run(bool aWithRows)
   QSqlQuery &q = cached ? *cached : *own;
   if (!ok) {
     fLastError = errorText(q.lastError());
+    fLastErrorCode = q.lastError().nativeErrorCode();
     if (cached)
       cached->finish();
     return false;
@@ -842,7 +845,7 @@ void TQVADOConnection::DoConnect()
         QSqlQuery(fDB).exec(stmt);
     }
   }
-  if (ConnectErrors.isEmpty())
+  if (ConnectErrors.isEmpty() && fReadsDesignStamp)
     CheckMinimumVersion();
 }
 
@@ -968,6 +971,7 @@ bool TQVADOConnection::ExecQVDBAction(TQVDBAction *QVDBAction)
   const bool ok = isSelect(QVDBAction->SQLString) ? q->Open() : q->ExecSQL();
   QVDBAction->ExecSuccess = ok;
   QVDBAction->ExecErrors = ok ? QString() : q->LastError();
+  QVDBAction->ExecErrorCode = ok ? QString() : q->LastErrorCode();
   return ok;
 }
 

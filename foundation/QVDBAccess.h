@@ -117,6 +117,10 @@ public:
   void Close();
   bool Active() const { return fActive; }
   const QString &LastError() const { return fLastError; }
+  // The engine's own code of the last failure (SQLSTATE on PostgreSQL, the
+  // error number on MariaDB, the extended result code on SQLite); empty
+  // when the engine gave none.
+  const QString &LastErrorCode() const { return fLastErrorCode; }
 
   bool First();
   bool Next();
@@ -157,6 +161,7 @@ private:
   bool fActive = false;
   bool fBof = true;
   QString fLastError;
+  QString fLastErrorCode;
   QStringList fFieldNames;
   // A hash of each field name without regard to letter case: row readers
   // look every column of every row up by name.
@@ -191,6 +196,8 @@ public:
   QString SQLString;
   bool ExecSuccess = false;
   QString ExecErrors;
+  // The engine's code of the failure (see TQVQuery::LastErrorCode).
+  QString ExecErrorCode;
 
 private:
   std::unique_ptr<TQVQuery> fDataSet;
@@ -251,6 +258,10 @@ public:
   double QVSchemaMajorVersion() const { return fQVSchemaMajorVersion; }
   double QVSchemaMinorVersion() const { return fQVSchemaMinorVersion; }
   const QString &QVSchemaVersion() const { return fQVSchemaVersion; }
+
+  // Whether the connect step reads the design stamp (QV_UTIL): off for
+  // stores that are no database of this system, such as a post office.
+  void SetReadsDesignStamp(bool aValue) { fReadsDesignStamp = aValue; }
 
   // Setting Connected to true runs the connect step; errors land in
   // ConnectErrors and never raise.
@@ -368,6 +379,7 @@ private:
 
   std::unique_ptr<TQVDBConnectString> fDBConStr;
   bool fSecurity = false;
+  bool fReadsDesignStamp = true;
   double fQVSchemaMajorVersion = 0;
   double fQVSchemaMinorVersion = 0;
   QString fQVSchemaVersion;

@@ -6,6 +6,11 @@
 #include "QVOpportunity.h"
 #include "QVOpportunitySetup.h"
 #include "QVPhoneAddress.h"
+#include "QVSavePacing_p.h"
+#include "QVSaveTransaction_p.h"
+
+#include <algorithm>
+#include <typeinfo>
 
 TQVSaveSnapshot::TQVSaveSnapshot() = default;
 TQVSaveSnapshot::~TQVSaveSnapshot() = default;
@@ -106,5 +111,62 @@ void TQVSaveSnapshot::Restore()
     for (auto &copy : r.Copies)
       r.List->DeletedItems().Add(std::move(copy));
     r.Copies.clear();
+  }
+}
+
+void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)
+{
+  TQVSaveSnapshot copy;
+  TQVSaveSnapshot original;
+  copy.AddTree(&aCopy);
+  original.AddTree(&aOriginal);
+  const std::vector<Entry> &from = original.fEntries;
+  std::vector<Entry> &to = copy.fEntries;
+  bool linedUp = from.size() == to.size();
+  for (size_t i = 0; linedUp && i < to.size(); ++i)
+    linedUp = typeid(*to[i].Item) == typeid(*from[i].Item);
+  if (linedUp) {
+    for (size_t i = 0; i < to.size(); ++i)
+      to[i].Item->SetModified(from[i].Modified);
+    return;
+  }
+  if (std::any_of(from.begin(), from.end(), [](const Entry &e) { return e.Modified; }))
+    return;
+  for (Entry &e : to)
+    e.Item->SetModified(false);
+}
+
+bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,
+                            const std::function<void(TQVSaveSnapshot &)> &aPrepare, const std::function<bool()> &aWork,
+                            const std::function<void()> &aPutBack)
+{
+  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
+  if (!con)
+    return false;
+  TQVRetryPacer pacer(con);
+  for (;;) {
+    TQVSaveTransaction trans(aDS);
+    if (!trans.Started()) {
+      aError = TQVSaveTransaction::NotStartedError();
+      return false;
+    }
+    const bool outermost = con->TransactionLevel() == 1;
+    TQVSaveSnapshot before;
+    aPrepare(before);
+    aError.clear();
+    const bool ok = aWork();
+    const bool lostToAnotherWriter = con->TransactionConflict();
+    if (trans.Finish(ok))
+      return true;
+    before.Restore();
+    if (aPutBack)
+      aPutBack();
+    // A deadlock undid the whole transaction; as it was ours alone, the
+    // save is written again from the start.
+    if (lostToAnotherWriter && outermost && pacer.Wait())
+      continue;
+    if (aError.isEmpty())
+      aError = aFallbackError;
+    return false;
   }
 }

@@ -2,10 +2,11 @@
 
 #include "QVItem.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TQVEvent;
-#include <vector>
 
 // What a save changes in the records it writes: their keys, their changed
 // state and the removals their lists still have to write. Taken before a
@@ -29,6 +30,13 @@ public:
 
   void Restore();
 
+  // After aCopy->Assign(*aOriginal): gives each record of the copy the
+  // changed state of its original, so that copying records read from the
+  // database (a person's company) is no change the copy's next save
+  // writes. Where the two trees do not line up record for record, the
+  // copy stays marked changed unless nothing of the original is.
+  static void TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal);
+
 private:
   void AddList(TQVList *aList);
 
@@ -51,3 +59,13 @@ private:
   std::vector<TQVEvent *> fEventsWithoutLink;
   std::vector<PendingRemovals> fRemovals;
 };
+
+// Runs a save that writes several rows in one transaction: all of them or
+// none. aPrepare runs before each attempt and adds to the snapshot the
+// records whose state is put back when the attempt rolls back; aPutBack
+// runs after that. A deadlock that undid a transaction of the save's own
+// is run again from the start. False when the save failed or its commit
+// did not go through; aError then holds why, or aFallbackError.
+bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,
+                            const std::function<void(TQVSaveSnapshot &)> &aPrepare, const std::function<bool()> &aWork,
+                            const std::function<void()> &aPutBack = {});

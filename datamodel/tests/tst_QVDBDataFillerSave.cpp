@@ -4,6 +4,7 @@
 
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVHistory.h"
 #include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -160,6 +161,209 @@ TEST_P(QVFillerSaveTest, AUniqueIndexFaultLeavesNothingOfTheContact)
   ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
   EXPECT_EQ(incompleteContacts(Con()), 0);
   EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 2);
+}
+
+// A history entry and its note are written together or not at all.
+TEST_P(QVFillerSaveTest, AHistoryEntryThatFailsLeavesNoNote)
+{
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Noted"));
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+  auto noteOf = [&](const QString &aText) {
+    auto entry = std::make_unique<TQVHistory>();
+    entry->SetOwnerDBKey(person.DBKey());
+    entry->SetHistType(htNote);
+    entry->SetSubject(aText);
+    entry->HistNote()->SetNote(aText);
+    return entry;
+  };
+  std::unique_ptr<TQVHistory> first = noteOf(QStringLiteral("first"));
+  ASSERT_TRUE(fFiller->SaveItem(first.get())) << first->ExecError().toStdString();
+  const std::vector<int> before = rowCounts(Con());
+
+  // The entry's INSERT, which runs after its note's, is refused.
+  QVTestExec(Con(), {QStringLiteral("CREATE UNIQUE INDEX IX_TEST_HI_CONTROL ON QV_HISTORY (HI_CONTROL)")});
+  std::unique_ptr<TQVHistory> clash = noteOf(QStringLiteral("clash"));
+  clash->SetGuidKey(first->GuidKey());
+  EXPECT_FALSE(fFiller->SaveItem(clash.get()));
+  EXPECT_FALSE(clash->ExecError().isEmpty());
+  EXPECT_EQ(rowCounts(Con()), before) << "neither the entry nor its note stays";
+  EXPECT_EQ(clash->DBKey(), -1);
+  EXPECT_EQ(clash->HistNote()->DBKey(), -1) << "the note is unwritten again";
+  EXPECT_TRUE(clash->Modified());
+
+  clash->SetGuidKey(TQVGUID::GenerateControl());
+  ASSERT_TRUE(fFiller->SaveItem(clash.get())) << clash->ExecError().toStdString();
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY, QV_NOTE WHERE HI_NO_KEY = NO_KEY AND "
+                                         "HI_KEY = ") +
+                              QString::number(clash->DBKey())),
+            1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NOTE")), before[5] + 1);
+}
+
+// A colleague's change to a person's company, saved while the person's
+// window is open, survives every later save of the person: the company the
+// person was read with is not written back.
+TEST_P(QVFillerSaveTest, SavingAPersonKeepsAColleaguesChangeToItsCompany)
+{
+  TQVCompanyData company;
+  company.SetDisplayName(QStringLiteral("Acme"));
+  company.SetActive(true);
+  company.Phones()->New()->SetPhoneNum(QStringLiteral("555-1000"));
+  company.Addresses()->New()->SetCity(QStringLiteral("Old Town"));
+  ASSERT_TRUE(fFiller->SaveItem(&company)) << company.ExecError().toStdString();
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Pat"));
+  stored.SetCompany(&company);
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  const QString companyKey = QString::number(company.DBKey());
+
+  // A opens the person, its company with it.
+  std::unique_ptr<TQVPersonData> person =
+      fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress | foCompany, 0, 0);
+  ASSERT_TRUE(person);
+  ASSERT_TRUE(person->IsCompanyCreated());
+  ASSERT_EQ(person->Company()->DisplayName(), QStringLiteral("Acme"));
+  EXPECT_FALSE(person->Modified()) << "reading a person is no change";
+
+  // B, on a connection of its own, changes the company.
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(theirs);
+  theirs->SetDisplayName(QStringLiteral("Acme Renamed"));
+  theirs->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-2000"));
+  theirs->Addresses()->GetAddress(0)->SetCity(QStringLiteral("New Town"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  // A edits a phone of the person and saves.
+  person->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0199"));
+  ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+
+  auto text = [&](const QString &aSQL) {
+    auto action = Con().ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
+  };
+  EXPECT_EQ(text(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY = ") + companyKey),
+            "Acme Renamed");
+  EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_NA_KEY = ") + companyKey),
+            "555-2000");
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS WHERE AD_NA_KEY = ") + companyKey),
+            "New Town");
+  EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = ") +
+                 QString::number(person->Phones()->GetPhone(0)->DBKey())),
+            "555-0199")
+      << "the person's own change is saved";
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = ") +
+                              QString::number(stored.DBKey()) + QStringLiteral(" AND NL_NA_KEY = ") + companyKey),
+            1)
+      << "the person stays the company's";
+}
+
+// Two users change different fields of one person: both changes stay.
+TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPersonKeepBoth)
+{
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Sam"));
+  stored.SetComment(QStringLiteral("First met at the fair"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(mine);
+
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(theirs);
+  theirs->SetComment(QStringLiteral("Prefers e-mail"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  mine->SetFirstName(QStringLiteral("Samuel"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+  // A second change of the same record after its save writes that change
+  // alone as well.
+  mine->SetLastName(QStringLiteral("Tester-Smith"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT NA_FNAME, NA_LNAME, NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") +
+                                 QString::number(stored.DBKey()));
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(0).AsString().toStdString(), "Samuel");
+  EXPECT_EQ(ds->Field(1).AsString().toStdString(), "Tester-Smith");
+  EXPECT_EQ(ds->Field(2).AsString().toStdString(), "Prefers e-mail") << "the colleague's change stays";
+}
+
+// The synchronisations link a person to a stored company through a stand-in
+// holding only the company's key, name and control value: saving the person
+// writes the link, never the stand-in's empty values over the company.
+TEST_P(QVFillerSaveTest, LinkingAPersonThroughACompanyStandInLeavesTheCompanyAsStored)
+{
+  TQVCompanyData company;
+  company.SetDisplayName(QStringLiteral("Stored Ltd"));
+  company.SetComment(QStringLiteral("Key account"));
+  company.SetActive(true);
+  company.Phones()->New()->SetPhoneNum(QStringLiteral("555-3000"));
+  ASSERT_TRUE(fFiller->SaveItem(&company)) << company.ExecError().toStdString();
+
+  TQVCompanyData standIn;
+  standIn.SetDBKey(company.DBKey());
+  standIn.SetDisplayName(company.DisplayName());
+  standIn.SetGuidKey(company.GuidKey());
+  standIn.SetModified(false);
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Linked"));
+  person.SetCompany(&standIn);
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+
+  const QString key = QString::number(company.DBKey());
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT NA_COMMENTS, NA_ACTIVE FROM QV_NAME WHERE NA_KEY = ") + key);
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(0).AsString().toStdString(), "Key account");
+  EXPECT_EQ(ds->Field(1).AsInteger(), 1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_KEY = ") + key +
+                              QStringLiteral(" AND NL_NA_SUB_KEY = ") + QString::number(person.DBKey())),
+            1);
+}
+
+// A refusal that names the primary key is a taken key, whether or not the
+// writer can see the other writer's row: here a snapshot older than that
+// row hides it.
+TEST_P(QVFillerSaveTest, AKeyTakenOutOfSightOfTheWritersSnapshotIsTakenAgainAbove)
+{
+  if (GetParam() != QVTestEngine::MariaDB)
+    GTEST_SKIP() << "MariaDB keeps a snapshot for a whole transaction on request; on SQLite a writer holds the "
+                    "lock and PostgreSQL skips a taken key without a refusal";
+  TQVPersonData first;
+  fillPerson(first, QStringLiteral("First"));
+  ASSERT_TRUE(fFiller->SaveItem(&first)) << first.ExecError().toStdString();
+
+  QVTestExec(Con(), {QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ")});
+  ASSERT_TRUE(Con().BeginTrans());
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 1);
+  {
+    // Another user saves a person, taking the next keys of every table.
+    std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+    ASSERT_TRUE(other && other->Connected());
+    TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+    colleague.SetDBConnection(other.get());
+    TQVPersonData theirs;
+    fillPerson(theirs, QStringLiteral("Theirs"));
+    ASSERT_TRUE(colleague.SaveItem(&theirs)) << theirs.ExecError().toStdString();
+  }
+  TQVPersonData mine;
+  fillPerson(mine, QStringLiteral("Mine"));
+  EXPECT_TRUE(fFiller->SaveItem(&mine)) << mine.ExecError().toStdString();
+  EXPECT_TRUE(Con().CommitTrans());
+  QVTestExec(Con(), {QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")});
+
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(DISTINCT NA_KEY) FROM QV_NAME")), 3);
+  EXPECT_EQ(incompleteContacts(Con()), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -90,9 +90,11 @@ TQVSQLiteStatements::TOutcome TQVSQLiteStatements::Run(const QSqlDatabase &aDB, 
       out.RowsAffected = sqlite3_changes(handle);
     } else {
       out.Error = engineError(handle);
+      out.Code = QString::number(sqlite3_extended_errcode(handle));
     }
   } else {
     out.Error = engineError(handle);
+    out.Code = QString::number(sqlite3_extended_errcode(handle));
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);

@@ -31,6 +31,7 @@ public:
     bool Success = false;
     int RowsAffected = -1;
     QString Error;
+    QString Code; // the engine's code of the failure
   };
   // Runs a statement without result rows on the connection's handle.
   // Not handled when the connection is no SQLite connection or the engine

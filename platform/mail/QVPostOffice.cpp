@@ -72,6 +72,11 @@ private:
 namespace {
 
 constexpr int kHashIterations = 20000;
+// The level of the table and index script of createSchema, raised whenever
+// the script gains a table or an index. A post office that has run the
+// script at this level is not asked again at every login; PO_VERSION, which
+// tells readers what they can read, stays as it is.
+constexpr int kScriptLevel = 1;
 const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QString timeText(const QDateTime &aTime)
@@ -272,6 +277,7 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
   po->fCon->SetDatabaseName(aLocation.DBName);
   po->fCon->SetUserName(aLocation.UserName);
   po->fCon->SetPassword(aLocation.Password);
+  po->fCon->SetReadsDesignStamp(false);
   po->fCon->SetConnected(true);
   if (!po->fCon->Connected() || !po->fCon->ConnectErrors.isEmpty()) {
     aError = QStringLiteral("The post office cannot be opened: ") + po->fCon->ConnectErrors;
@@ -283,8 +289,17 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
   return po;
 }
 
+bool TQVPostOffice::schemaCurrent()
+{
+  // Fails (and the script runs) on a post office without either table.
+  TStmt st(*fStatements, QStringLiteral("SELECT PV_VERSION, (SELECT MAX(PC_LEVEL) FROM PO_SCRIPT) FROM PO_VERSION"));
+  return st.exec() && st.next() && st.num(0) == kSchemaVersion && st.num(1) >= kScriptLevel;
+}
+
 bool TQVPostOffice::createSchema(QString &aError)
 {
+  if (schemaCurrent())
+    return true;
   const TADOProviderType p = fLocation.Provider;
   const QString text = textType(p);
   const QString tail = p == ptMySQL ? QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin") : QString();
@@ -326,6 +341,7 @@ bool TQVPostOffice::createSchema(QString &aError)
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABFIELD (AF_BOOK VARCHAR(64) NOT NULL, AF_NAME VARCHAR(100) "
                      "NOT NULL, AF_TYPE INTEGER NOT NULL, PRIMARY KEY (AF_BOOK, AF_NAME))") +
           tail,
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_SCRIPT (PC_LEVEL INTEGER NOT NULL)"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABENTRY (AE_ID VARCHAR(64) NOT NULL PRIMARY KEY, AE_BOOK "
                      "VARCHAR(64) NOT NULL, AE_TYPE INTEGER NOT NULL, AE_TEXT ") +
           text + QStringLiteral(")") + tail,
@@ -371,6 +387,16 @@ bool TQVPostOffice::createSchema(QString &aError)
     ins << kSchemaVersion;
     if (!ins.exec(&aError)) {
       fCon->RollbackTrans();
+      return false;
+    }
+  }
+  // Written last: the script has run to its end at this level.
+  for (const QString &s : {QStringLiteral("DELETE FROM PO_SCRIPT"),
+                           QStringLiteral("INSERT INTO PO_SCRIPT (PC_LEVEL) VALUES (%1)").arg(kScriptLevel)}) {
+    TStmt st(*fStatements, s);
+    if (!st.exec(&aError)) {
+      fCon->RollbackTrans();
+      aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
       return false;
     }
   }

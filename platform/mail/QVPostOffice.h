@@ -191,6 +191,8 @@ public:
 private:
   TQVPostOffice() = default;
   bool createSchema(QString &aError);
+  // The tables and indexes are all there at this program's levels.
+  bool schemaCurrent();
   bool writeItem(TQVMailItem &aItem, bool aInsert, QString &aError);
   // Reads every mailbox and list into a directory of the Send code.
   bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);

@@ -372,6 +372,39 @@ TEST_P(PostOffice, TwoProgramsSendingAtOnceLoseNothing)
   EXPECT_EQ(subjects.size(), 2 * count);
 }
 
+// A login to a post office that has its tables asks one question of it,
+// not the whole table script (whose CREATE INDEX statements fail each time)
+// nor the system's design stamp, which a post office has not; one whose
+// script is older, or unfinished, gets it again.
+TEST_P(PostOffice, ALoginChecksTheTablesOnceAndAnOlderPostOfficeGetsThemAgain)
+{
+  QString error;
+  std::unique_ptr<TQVPostOffice> second = TQVPostOffice::Open(Location, error);
+  ASSERT_TRUE(second) << error.toStdString();
+  EXPECT_EQ(second->Connection()->StatementCount(), quint64(1));
+  second.reset();
+
+  auto exec = [&](const QString &aSQL) {
+    QSqlQuery q(PO->Connection()->Database());
+    EXPECT_TRUE(q.exec(aSQL)) << aSQL.toStdString();
+  };
+  // A post office from before the mailbox indexes and the script's level.
+  exec(QStringLiteral("DROP TABLE PO_SCRIPT"));
+  exec(PO->Connection()->ProviderType() == ptMySQL ? QStringLiteral("DROP INDEX PO_MAILBOX_NAME ON PO_MAILBOX")
+                                                    : QStringLiteral("DROP INDEX PO_MAILBOX_NAME"));
+  std::unique_ptr<TQVPostOffice> older = TQVPostOffice::Open(Location, error);
+  ASSERT_TRUE(older) << error.toStdString();
+  EXPECT_GT(older->Connection()->StatementCount(), quint64(1));
+  // The index is there again: making it once more fails.
+  QSqlQuery again(older->Connection()->Database());
+  EXPECT_FALSE(again.exec(QStringLiteral("CREATE INDEX PO_MAILBOX_NAME ON PO_MAILBOX (MB_NAME_UP)")));
+  older.reset();
+  std::unique_ptr<TQVPostOffice> after = TQVPostOffice::Open(Location, error);
+  ASSERT_TRUE(after) << error.toStdString();
+  EXPECT_EQ(after->Connection()->StatementCount(), quint64(1));
+  EXPECT_EQ(inbox(*after, QStringLiteral("bob")).size(), 0) << "the post office reads as before";
+}
+
 QV_INSTANTIATE_ENGINE_TEST(PostOffice);
 
 TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
