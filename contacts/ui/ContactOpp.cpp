@@ -748,6 +748,9 @@ void TfrmContactOpp::AmountEntered(bool aClosed, const QString &aText)
     editor->setText(TContactOppRules::AmountText(stored));
     return;
   }
+  // The cell shows what is stored, so a typed "25,000" reads back as the
+  // amount it was taken for.
+  editor->setText(TContactOppRules::AmountText(amount));
   if (amount == stored)
     return;
   if (aClosed)
@@ -779,10 +782,13 @@ void TfrmContactOpp::DateEntered(const QString &aText)
     }
     date = QVDateTime::FromDate(typed);
   }
-  if (date == QVDateTime::DateOf(opp->EstimatedCompletionDate()) || (date == 0 && opp->EstimatedCompletionDate() <= 1))
+  if (date == QVDateTime::DateOf(opp->EstimatedCompletionDate()) || (date == 0 && opp->EstimatedCompletionDate() <= 1)) {
+    dedESTDate->setText(shown());
     return;
+  }
   opp->SetEstimatedCompletionDate(date);
-  saveOpp(opp);
+  if (saveOpp(opp))
+    dedESTDate->setText(shown());
 }
 
 void TfrmContactOpp::StatusPicked(const QString &aName)
