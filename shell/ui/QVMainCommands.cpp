@@ -10,6 +10,7 @@
 #include "QVMainIcons.h"
 #include "ImportReports.h"
 #include "MainGridEVFrame.h"
+#include "QVMainViews.h"
 #include "QVApp.h"
 #include "QVContactServices.h"
 #include "QVDBDataFiller.h"
@@ -754,13 +755,14 @@ void TQVMainCommands::ReportSelectedClick()
 
 void TQVMainCommands::OptionsClick()
 {
-  // The field captions may have changed; the views re-read their own
-  // settings when they are shown again.
-  if (ShowOptionsAtTab(QString(), QString(), fWindow))
-  {
-    fWindow->LoadFieldLabels();
-    fWindow->ApplyFieldLabels();
-  }
+  if (!ShowOptionsAtTab(QString(), QString(), fWindow))
+    return;
+  fWindow->LoadFieldLabels();
+  fWindow->ApplyFieldLabels();
+  // What the views show follows the options at once, not at the next start.
+  if (fWindow->DatabaseOpen())
+    if (auto *views = fWindow->findChild<TQVMainViews *>())
+      views->ApplyOptions();
 }
 
 void TQVMainCommands::AboutClick()

@@ -300,9 +300,12 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
     grid->MassEmailSelectedContacts();
   else if (aName == QLatin1String("bbMassFaxSelected"))
     grid->MassFaxSelectedContacts();
-  else if (aName == QLatin1String("bbRefresh"))
-    grid->RefreshGrid();
-  else if (aName == QLatin1String("bbOpenContactGroups")) {
+  else if (aName == QLatin1String("bbRefresh")) {
+    if (auto *panels = fWindow->findChild<TQVSearchPanels *>())
+      panels->ContactPanel()->RefreshAll();
+    else
+      grid->RefreshGrid();
+  } else if (aName == QLatin1String("bbOpenContactGroups")) {
     if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
       CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
                        mbOK);
@@ -584,12 +587,28 @@ void TQVMainViews::RestoreView()
     }
   }
   frmMainGridEV->SetEVWidth(fRegRdr->QVEVWidth());
+  restorePanelHeights();
+}
+
+void TQVMainViews::restorePanelHeights()
+{
   const std::pair<TEVPanel, int> heights[] = {{evpPhone, fRegRdr->QVEVPhoneHeight()},
                                               {evpAddr, fRegRdr->QVEVAddressHeight()},
                                               {evpProp, fRegRdr->QVEVPropertyHeight()}};
   for (const auto &[panel, height] : heights)
     if (frmMainGridEV->pnlExtended->PanelShown(panel))
       frmMainGridEV->pnlExtended->SetPanelHeight(panel, height);
+}
+
+void TQVMainViews::ApplyOptions()
+{
+  frmMainGridEV->SetEVModeByReg();
+  restorePanelHeights();
+  frmMainGridEV->RefreshGrid();
+  if (frmOppGridEV) {
+    frmOppGridEV->InitEV();
+    frmOppGridEV->RefreshGrid();
+  }
 }
 
 void TQVMainViews::restorePlacement()

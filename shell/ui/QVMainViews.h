@@ -53,6 +53,10 @@ public:
   void SaveView();
   // Shows again the windows that minimizing the main window hid.
   void RestoreAllForms();
+  // After the options were saved: the contact view takes the extended
+  // view and its section heights again, the opportunity view rebuilds its
+  // extended view, and both re-run their queries.
+  void ApplyOptions();
 
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
@@ -60,6 +64,7 @@ protected:
 private:
   // The window's placement: stored, or three quarters of the screen.
   void restorePlacement();
+  void restorePanelHeights();
   void contactDisplayMode(int aTabIndex);
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
