@@ -228,6 +228,12 @@ int currentContactKey()
   return currentKey() ? currentKey()() : -1;
 }
 
+TQVMainCommands::TSelectedKeys &selectedKeysFunction()
+{
+  static TQVMainCommands::TSelectedKeys function;
+  return function;
+}
+
 TQVMainCommands::TCurrentKey &currentOppKeyFunction()
 {
   static TQVMainCommands::TCurrentKey function;
@@ -344,6 +350,11 @@ void TQVMainCommands::DatabaseOpened()
 void TQVMainCommands::SetCurrentContactKey(TCurrentKey aKey)
 {
   currentKey() = std::move(aKey);
+}
+
+void TQVMainCommands::SetSelectedContactKeys(TSelectedKeys aKeys)
+{
+  selectedKeysFunction() = std::move(aKeys);
 }
 
 void TQVMainCommands::SetCurrentOppKey(TCurrentKey aKey)
@@ -719,7 +730,11 @@ void TQVMainCommands::CurrentDatabaseInfoClick()
 
 void TQVMainCommands::AddBookmarkClick()
 {
-  fBookmarks->AddBookmark(currentContactKey());
+  // Every selected row is bookmarked, not only the current one.
+  if (selectedKeysFunction())
+    fBookmarks->AddBookmarks(selectedKeysFunction()());
+  else
+    fBookmarks->AddBookmark(currentContactKey());
 }
 
 void TQVMainCommands::OpenBookmarksClick()

@@ -110,6 +110,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 TQVMainViews::~TQVMainViews()
 {
   TQVMainCommands::SetCurrentContactKey({});
+  TQVMainCommands::SetSelectedContactKeys({});
   TQVMainCommands::SetCurrentOppKey({});
 }
 
@@ -150,6 +151,16 @@ void TQVMainViews::wireCommands()
   });
   TQVMainCommands::SetCurrentOppKey(
       [this] { return fDisplayMode == mfdmOPGrid && frmOppGridEV ? frmOppGridEV->OOKey() : -1; });
+  TQVMainCommands::SetSelectedContactKeys([this] {
+    QList<int> keys;
+    if (fDisplayMode == mfdmQVGrid) {
+      for (const QString &key : frmMainGridEV->SelectedKeys())
+        keys << key.toInt();
+    } else if (fDisplayMode == mfdmOPGrid && frmOppGridEV && frmOppGridEV->NAKey() >= 0) {
+      keys << frmOppGridEV->NAKey();
+    }
+    return keys;
+  });
 }
 
 void TQVMainViews::showNotAvailable(int aTabIndex)

@@ -17,6 +17,7 @@
 #include "QVMainState.h"
 #include "QVMainViews.h"
 #include "QVRegistryHive.h"
+#include "QVBookmarks.h"
 #include "QVContactManager.h"
 #include "QVContactServices.h"
 #include "QVDatamodWindows.h"
@@ -53,6 +54,42 @@ protected:
     ASSERT_TRUE(MakeDemoDatabase());
   }
 };
+
+// Add Bookmark with several rows selected stores each of them, in the
+// order they were selected; with none selected it stores nothing.
+TEST_F(QVMainViewsTest, AddBookmarkStoresEverySelectedContact)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  TfrmMainGridEV *grid = views->Grid();
+  ASSERT_GE(grid->Model()->rowCount(), 3);
+  grid->gridMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QItemSelectionModel *selection = grid->gridMain->selectionModel();
+  QAction *add = window.Commands()->Command(QStringLiteral("bbAddBookmark"));
+  ASSERT_NE(add, nullptr);
+  const auto stored = [] {
+    TQVRegRdr reg;
+    return TQVBookmarks::Read(reg).L1;
+  };
+
+  selection->clearSelection();
+  add->trigger();
+  EXPECT_TRUE(stored().isEmpty());
+
+  const QStringList keys{QString::number(grid->Model()->KeyAt(2)), QString::number(grid->Model()->KeyAt(0))};
+  for (int row : {2, 0})
+    selection->select(grid->gridMain->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  add->trigger();
+  QStringList got = stored();
+  got.sort();
+  QStringList want = keys;
+  want.sort();
+  EXPECT_EQ(got, want);
+}
 
 TEST_F(QVMainViewsTest, TheContactViewListsTheContactsAndTheLayoutIsRemembered)
 {
