@@ -1019,7 +1019,7 @@ bool Switch(const QString &aLocale)
     return false;
   try {
     TVZRegistry reg;
-    if (reg.OpenKey(QVRegKey::Root, true))
+    if (reg.OpenKey(QVRegKey::Root + QLatin1Char('\\') + QVShellReg::LanguageKey, true))
       reg.WriteString(QVShellReg::Language, aLocale);
   } catch (const ERegistryException &e) {
     qWarning("The language could not be stored: %s", qUtf8Printable(e.Message()));
@@ -1029,9 +1029,13 @@ bool Switch(const QString &aLocale)
 
 void InstallStored()
 {
-  TVZRegistry reg;
-  if (reg.OpenKeyReadOnly(QVRegKey::Root) && reg.ValueExists(QVShellReg::Language))
-    install(reg.ReadStringDef(QVShellReg::Language, QString()));
+  for (const QString &key : {QVRegKey::Root + QLatin1Char('\\') + QVShellReg::LanguageKey, QVRegKey::Root}) {
+    TVZRegistry reg;
+    if (reg.OpenKeyReadOnly(key) && reg.ValueExists(QVShellReg::Language)) {
+      install(reg.ReadStringDef(QVShellReg::Language, QString()));
+      return;
+    }
+  }
 }
 
 } // namespace QVLanguages
