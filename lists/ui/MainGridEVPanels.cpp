@@ -43,6 +43,8 @@ QTreeView *makeTree(QWidget *aParent, const char *aName)
   // A number or an address wider than the pane is scrolled to, never cut:
   // "1 509-555-0…" cannot be dialled by the reader.
   tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The scroll bar must not widen the pane the user sized.
+  tree->setMinimumWidth(1);
   tree->header()->setStretchLastSection(false);
   tree->setTextElideMode(Qt::ElideNone);
   // Blue text on the button face, as the other trees of the program.

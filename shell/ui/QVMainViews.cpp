@@ -30,6 +30,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QTabWidget>
@@ -103,6 +106,8 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  fStatusBar = fWindow->statusBar();
+  fStatusBar->installEventFilter(this);
   wireCommands();
   new TQVSearchPanels(fWindow, this);
 }
@@ -188,6 +193,20 @@ bool TQVMainViews::eventFilter(QObject *aWatched, QEvent *aEvent)
         hideAllForms();
       else
         RestoreAllForms();
+    }
+  } else if (fStatusBar && aWatched == fStatusBar) {
+    // Support's look at the grid's statement: a right click with Shift,
+    // Alt and Ctrl held (and not the bars' menu a right click opens).
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+    if (aEvent->type() == QEvent::MouseButtonPress) {
+      auto *mouse = static_cast<QMouseEvent *>(aEvent);
+      if (mouse->button() == Qt::RightButton && (mouse->modifiers() & all) == all) {
+        CustomMessageDlg(frmMainGridEV->FilterSQLText(), mtInformation, mbOK);
+        return true;
+      }
+    } else if (aEvent->type() == QEvent::ContextMenu &&
+               (static_cast<QContextMenuEvent *>(aEvent)->modifiers() & all) == all) {
+      return true;
     }
   }
   return QObject::eventFilter(aWatched, aEvent);

@@ -25,6 +25,8 @@ enum TMFDisplayMode { mfdmNone = 0, mfdmQVGrid = 1, mfdmGF = 2, mfdmOPGrid = 3 }
 // grid on the Contacts and Default Group/Filter tabs, the window caption
 // that follows the view, and the position, size, view and sort field kept
 // between runs.
+class QStatusBar;
+
 class TQVMainViews : public QObject
 {
   Q_OBJECT
@@ -95,6 +97,9 @@ private:
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;
   bool fRestoring = false;
+  // Watched for the support diagnostic; asked of the window only once, as
+  // the window may be half gone when its last events arrive.
+  QPointer<QStatusBar> fStatusBar;
   // The program's windows hidden while the main window is minimized.
   QList<QPointer<QWidget>> fHiddenForms;
 };

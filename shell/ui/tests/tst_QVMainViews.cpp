@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -54,6 +55,23 @@ protected:
     ASSERT_TRUE(MakeDemoDatabase());
   }
 };
+
+// A right click on the status bar with Shift, Alt and Ctrl held shows the
+// grid's filter text; any other click shows nothing.
+TEST_F(QVMainViewsTest, TheStatusBarShowsTheGridsFilterTextToSupport)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  Messages.clear();
+  views->Grid()->SetFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY > 7"));
+  QTest::mouseClick(window.statusBar(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  QTest::mouseClick(window.statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("from QV_CONTACT where CO_KEY > 7")});
+}
 
 // Add Bookmark with several rows selected stores each of them, in the
 // order they were selected; with none selected it stores nothing.
