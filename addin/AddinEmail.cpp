@@ -1,5 +1,6 @@
 #include "AddinEmail.h"
 
+#include "QVDateTime.h"
 #include "OLApi.h"
 
 #include <QLocale>
@@ -58,7 +59,7 @@ QString QVCleanMailAddress(const QString &aAddress)
 QString QVAddinDateText(const QDateTime &aWhen)
 {
   const QLocale locale;
-  return locale.toString(aWhen.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(aWhen.date(), locale) + QLatin1Char(' ') +
          locale.toString(aWhen.time(), QLocale::ShortFormat);
 }
 

@@ -154,7 +154,7 @@ QStringList TSendEmailCore::RecipientLines() const
 
 QStringList TSendEmailCore::StatusTexts(const QDate &aToday) const
 {
-  return {QLocale().toString(aToday, QLocale::ShortFormat),
+  return {QVDateTime::ShortDateText(aToday),
           QVCountText(int(RecipList.size()), "No Recipients", "1 Recipient", " Recipients"),
           QVCountText(int(MsgObj.AttachList.size()), "No Attachments", "1 Attachment", " Attachments"),
           QVCountText(int(MsgObj.LinksList.size()), "No Quorvane Links", "1 Quorvane Link", " Quorvane Links")};
@@ -300,7 +300,7 @@ QStringList TReceiveEmailCore::StatusTexts(const TMessageClass &aMessage)
 {
   const int attachments = aMessage.MailObject ? int(aMessage.MailObject->Item().Attachments.size())
                                               : int(aMessage.AttachList.size());
-  return {tr("Created: ") + QLocale().toString(aMessage.CreationDate.date(), QLocale::ShortFormat),
+  return {tr("Created: ") + QVDateTime::ShortDateText(aMessage.CreationDate.date()),
           QVCountText(int(aMessage.RecipsList.size()), "No Recipients", "1 Recipient", " Recipients"),
           QVCountText(attachments, "No Attachments", "1 Attachment", " Attachments"),
           QVCountText(int(aMessage.Links().size()), "No Quorvane Links", "1 Quorvane Link", " Quorvane Links")};

@@ -1,5 +1,6 @@
 #include "QVCollaboration.h"
 
+#include "QVDateTime.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVEvent.h"
@@ -332,7 +333,7 @@ bool TEvents::UpdateContactEvents(TQVCollaboration *aCollaboration, TQVEventList
       }
     } catch (const TQVMailNotFound &) {
       gone << event;
-      lines << QLocale().toString(QVDateTime::ToQDateTime(event->ExtTimeStamp()).date(), QLocale::ShortFormat) +
+      lines << QVDateTime::ShortDateText(QVDateTime::ToQDateTime(event->ExtTimeStamp()).date()) +
                    QStringLiteral("\t") + event->Creator() + QStringLiteral("\t\t") + event->Subject();
     } catch (const TQVMailError &e) {
       // The post office could not say: nothing is offered for removal,

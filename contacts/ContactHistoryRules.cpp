@@ -1,5 +1,6 @@
 #include "ContactHistoryRules.h"
 
+#include "QVDateTime.h"
 #include "CU.h"
 #include "QVDBDataFiller.h"
 #include "QVEvent.h"
@@ -175,7 +176,7 @@ QString TContactHistoryRules::EventDateText(TDateTime aValue)
 {
   if (aValue == 0)
     return QString();
-  return QLocale().toString(QVDateTime::ToQDateTime(aValue).date(), QLocale::ShortFormat);
+  return QVDateTime::ShortDateText(QVDateTime::ToQDateTime(aValue).date());
 }
 
 QString TContactHistoryRules::EventTimeText(TDateTime aValue)

@@ -1,7 +1,8 @@
 #include "ContactOppRules.h"
 
+#include "QVNumbers.h"
+
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -49,36 +50,27 @@ QString TContactOppRules::StatusChangeSubject(const QString &aFrom, const QStrin
   return tr("Status Change: ") + aFrom + tr(" to ") + aTo;
 }
 
-QString TContactOppRules::AmountPattern()
+QString TContactOppRules::AmountPattern(const QLocale &aLocale)
 {
-  // The blanks of the pattern as written are layout only.
-  return QStringLiteral("-?\\d+[.,]?\\d*");
+  return QVNumbers::TypingPattern(aLocale);
 }
 
-bool TContactOppRules::AmountFromText(const QString &aText, double &aAmount, QString &aError)
+bool TContactOppRules::AmountFromText(const QString &aText, double &aAmount, QString &aError,
+                                      const QLocale &aLocale)
 {
   aError.clear();
-  const QString text = aText.trimmed();
-  if (text.isEmpty()) {
+  if (aText.trimmed().isEmpty()) {
     aAmount = 0;
     return true;
   }
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(AmountPattern()));
-  bool ok = false;
-  double value = 0;
-  if (pattern.match(text).hasMatch())
-    value = QLocale::c().toDouble(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-  if (!ok) {
+  if (!QVNumbers::ReadNumber(aText, aAmount, aLocale)) {
     aError = aText + tr(" is not valid.");
     return false;
   }
-  aAmount = value;
   return true;
 }
 
-QString TContactOppRules::AmountText(double aAmount)
+QString TContactOppRules::AmountText(double aAmount, const QLocale &aLocale)
 {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(aAmount, 'g', 15);
+  return QVNumbers::NumberText(aAmount, aLocale);
 }

@@ -5,6 +5,7 @@
 #include "QVOpportunitySetup.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 // The rules of the contact window's opportunity tab that need no window:
@@ -37,14 +38,16 @@ public:
   // "Status Change: <from> to <to>".
   static QString StatusChangeSubject(const QString &aFrom, const QString &aTo);
 
-  // The amount entries' pattern: an optional minus, digits, one optional
-  // "." or "," and more digits.
-  static QString AmountPattern();
-  // An amount as typed: empty is 0, "." or "," the decimal mark whatever
-  // the desktop's language. False, with "<text> is not valid." in aError,
-  // for anything else.
-  static bool AmountFromText(const QString &aText, double &aAmount, QString &aError);
-  // The amount as shown and typed back: no group marks, the desktop's
+  // The characters an amount entry takes: digits, signs and the
+  // separators of the user's locale.
+  static QString AmountPattern(const QLocale &aLocale = QLocale());
+  // An amount as typed: empty is 0; otherwise the whole text read as a
+  // number of the user's locale ("25,000" is 25000 in English, 25 in
+  // German). False, with "<text> is not valid." in aError, for anything
+  // else.
+  static bool AmountFromText(const QString &aText, double &aAmount, QString &aError,
+                             const QLocale &aLocale = QLocale());
+  // The amount as shown and typed back: no group marks, the locale's
   // decimal mark.
-  static QString AmountText(double aAmount);
+  static QString AmountText(double aAmount, const QLocale &aLocale = QLocale());
 };

@@ -19,7 +19,7 @@ TQVGroupRowText QVGroupRowText(const TQVGroup *aGroup)
   if (aGroup->TimeStamp() != 0) {
     const QDateTime stamp = QVDateTime::ToQDateTime(aGroup->TimeStamp());
     const QLocale locale;
-    row.Modified = locale.toString(stamp.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    row.Modified = QVDateTime::ShortDateText(stamp.date(), locale) + QLatin1Char(' ') +
                    locale.toString(stamp.time(), QLocale::ShortFormat);
   }
   row.Image = isPrivate ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "PlaceReceiveCallCore.h"
 
+#include "QVDateTime.h"
 #include "ContactHistoryRules.h"
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
@@ -75,7 +76,7 @@ QString TPlaceReceiveCall::InitialNote(TPRCallType aCallType, const QString &aUs
     text += QStringLiteral(" at ") + aPhone;
   const QLocale locale;
   const QDateTime when = QVDateTime::ToQDateTime(aNow);
-  text += QStringLiteral(" on ") + locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  text += QStringLiteral(" on ") + QVDateTime::ShortDateText(when.date(), locale) + QLatin1Char(' ') +
           locale.toString(when.time(), QLocale::LongFormat);
   return text + QStringLiteral("\nNotes:");
 }

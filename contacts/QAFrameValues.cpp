@@ -1,5 +1,6 @@
 #include "QAFrameValues.h"
 
+#include "QVNumbers.h"
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyValue.h"
@@ -192,8 +193,8 @@ bool TQAPropValues::FillProperty(TQVProperty *aProperty, QString &aError) const
   const QString text = Text;
   switch (PropType) {
   case ptInteger: {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    int value = -1;
+    const bool ok = QVNumbers::ReadWholeNumber(text, value);
     if (!ok && !text.trimmed().isEmpty()) {
       aError = tr("\"%1\" is not a whole number. Enter the value of \"%2\" as a whole number, for example 42.")
                    .arg(text, Name);
@@ -217,10 +218,8 @@ bool TQAPropValues::FillProperty(TQVProperty *aProperty, QString &aError) const
   }
   case ptFloat: {
     const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-      value = QLocale::c().toDouble(trimmed, &ok);
+    double value = -1;
+    const bool ok = QVNumbers::ReadNumber(trimmed, value);
     if (!ok && !trimmed.isEmpty()) {
       aError = tr("\"%1\" is not a number. Enter the value of \"%2\" as a number, for example %3.")
                    .arg(text, Name, QLocale().toString(12.5));

@@ -801,9 +801,6 @@ bool TQVDBManager::CreateSampleCompany()
   office->SetEmail(QStringLiteral("info@example.com"));
   office->SetUrl(QStringLiteral("www.example.com"));
   company.Addresses()->SetPrimAddress(office);
-  // The office address holds the company's mail as well, so it is the
-  // primary e-mail too.
-  company.Addresses()->SetPrimEmail(office);
   if (fDataFiller->SaveItem(&company))
     return true;
   Fail(QStringLiteral("QV_NAME"), company.ExecError());

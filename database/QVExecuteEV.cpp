@@ -431,7 +431,7 @@ void TExecuteOppEV::FillEV(TQVADOConnection *aADOCon, int aNAKey, int aOOKey, co
         break;
       TEVOppHistory entry;
       const QDateTime when = QVDateTime::ToQDateTime(ds->FieldByName(QStringLiteral("OH_DATE")).AsDateTime());
-      entry.Heading = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+      entry.Heading = QVDateTime::ShortDateText(when.date(), locale) + QLatin1Char(' ') +
                       locale.toString(when.time(), QLocale::ShortFormat) + QStringLiteral(" : ") +
                       ds->FieldByName(QStringLiteral("OH_SUBJECT")).AsString();
       entry.Note = ds->FieldByName(QStringLiteral("NO_NOTE")).AsString();

@@ -1,5 +1,6 @@
 #include "QVPropertyValueText.h"
 
+#include "QVNumbers.h"
 #include "QVDateTime.h"
 #include "QVPropertyValue.h"
 #include "QVUtils.h"
@@ -27,9 +28,9 @@ QString TQVPropertyValueText::ValueText(TQVProperty *aProp, TQVPropType aType)
     return aProp->StringValue();
   case ptInteger: {
     if (aProp->IntegerValue() == -1 && !aProp->StringValue().isEmpty()) {
-      bool ok = false;
-      const int value = aProp->StringValue().trimmed().toInt(&ok);
-      return ok ? QString::number(value) : aProp->StringValue();
+      int value = 0;
+      return QVNumbers::ReadWholeNumber(aProp->StringValue(), value) ? QString::number(value)
+                                                                      : aProp->StringValue();
     }
     return aProp->IntegerValue() == -1 ? QString() : QString::number(aProp->IntegerValue());
   }
@@ -37,9 +38,9 @@ QString TQVPropertyValueText::ValueText(TQVProperty *aProp, TQVPropType aType)
     return DateText(aProp->DateValue());
   case ptFloat: {
     if (aProp->FloatValue() == -1.0 && !aProp->StringValue().isEmpty()) {
-      bool ok = false;
-      const double value = QLocale().toDouble(aProp->StringValue().trimmed(), &ok);
-      return ok ? QLocale().toString(value, 'g', 15) : aProp->StringValue();
+      double value = 0;
+      return QVNumbers::ReadNumber(aProp->StringValue(), value) ? QLocale().toString(value, 'g', 15)
+                                                                : aProp->StringValue();
     }
     return aProp->FloatValue() == -1.0 ? QString() : QLocale().toString(aProp->FloatValue(), 'g', 15);
   }
@@ -81,9 +82,8 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
       aProp.SetIntegerValue(-1);
       return true;
     }
-    bool ok = false;
-    const int value = aText.trimmed().toInt(&ok);
-    if (!ok) {
+    int value = 0;
+    if (!QVNumbers::ReadWholeNumber(aText, value)) {
       aError = invalidValue(aText, QStringLiteral("'%1' is not a valid integer value").arg(aText));
       return false;
     }
@@ -97,9 +97,8 @@ bool TQVPropertyValueText::StoreText(TQVProperty &aProp, TQVPropType aType, int 
       aProp.SetFloatValue(-1);
       return true;
     }
-    bool ok = false;
-    const double value = QLocale().toDouble(aText.trimmed(), &ok);
-    if (!ok) {
+    double value = 0;
+    if (!QVNumbers::ReadNumber(aText, value)) {
       aError = invalidValue(aText, QStringLiteral("'%1' is not a valid floating point value").arg(aText));
       return false;
     }

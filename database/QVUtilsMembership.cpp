@@ -1,5 +1,6 @@
 #include "QVUtils.h"
 
+#include "QVDateTime.h"
 #include "CU.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
@@ -423,7 +424,7 @@ QString TQVUtils::GenerateCallListPlaceCallInitialBody(const QString &aContactNa
   const QDateTime now = QDateTime::currentDateTime();
   return QVCreatorName() + tr(" called ") + aContactName + QLatin1Char(' ') + tr("from Call List: ") +
          quoted(aCLName) + tr(" at ") + aPhoneNumber + QLatin1Char(' ') + tr("on ") +
-         locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         QVDateTime::ShortDateText(now.date(), locale) + QLatin1Char(' ') +
          locale.toString(now.time(), QLocale::LongFormat);
 }
 

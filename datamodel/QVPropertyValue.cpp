@@ -1,5 +1,6 @@
 #include "QVPropertyValue.h"
 
+#include "QVNumbers.h"
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
 
@@ -105,14 +106,13 @@ QString TQVProperty::BaseValue()
 
 void TQVProperty::SetBaseValue(const QString &aValue)
 {
-  bool ok = false;
   switch (PropType()) {
   case ptString:
     SetStringValue(aValue);
     break;
   case ptInteger: {
-    const int v = QLocale().toInt(aValue.trimmed(), &ok);
-    if (ok)
+    int v = 0;
+    if (QVNumbers::ReadWholeNumber(aValue, v))
       SetIntegerValue(v);
     break;
   }
@@ -123,8 +123,8 @@ void TQVProperty::SetBaseValue(const QString &aValue)
     break;
   }
   case ptFloat: {
-    const double v = QLocale().toDouble(aValue.trimmed(), &ok);
-    if (ok)
+    double v = 0;
+    if (QVNumbers::ReadNumber(aValue, v))
       SetFloatValue(v);
     break;
   }

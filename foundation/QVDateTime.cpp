@@ -318,6 +318,13 @@ QString ShortDateText(const QDate &aDate, const QLocale &aLocale)
   return aDate.isValid() ? aLocale.toString(aDate, ShortDateFormat(aLocale)) : QString();
 }
 
+QString ShortDateTimeText(const QDateTime &aValue, const QLocale &aLocale)
+{
+  if (!aValue.isValid())
+    return QString();
+  return ShortDateText(aValue.date(), aLocale) + QLatin1Char(' ') + aLocale.toString(aValue.time(), QLocale::ShortFormat);
+}
+
 QString LongTimeFormat(const QLocale &aLocale)
 {
   // Qt's long form ends in the zone ("t"), which a wall-clock value does

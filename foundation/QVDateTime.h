@@ -40,6 +40,8 @@ bool ParseSQLText(const QString &aText, TDateTime &aValue);
 // read back in another century).
 QString ShortDateFormat(const QLocale &aLocale = QLocale());
 QString ShortDateText(const QDate &aDate, const QLocale &aLocale = QLocale());
+// The short date (four-digit year), a blank and the locale's short time.
+QString ShortDateTimeText(const QDateTime &aValue, const QLocale &aLocale = QLocale());
 // Reads a date typed in the locale's short order: three numbers with any
 // separators, day and month in one or two digits, the year in four digits
 // or two; "yyyy-MM-dd" and the locale's own short form with month names

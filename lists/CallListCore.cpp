@@ -1,5 +1,6 @@
 #include "CallListCore.h"
 
+#include "QVDateTime.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
@@ -192,7 +193,7 @@ QString TCallListCore::HistoryHeading(const TCallListHistory &aHistory)
 {
   const QLocale locale;
   const QDateTime when = QVDateTime::ToQDateTime(aHistory.Date);
-  return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(when.date(), locale) + QLatin1Char(' ') +
          locale.toString(when.time(), QLocale::ShortFormat) + QStringLiteral(" : ") + aHistory.Subject;
 }
 

@@ -1,4 +1,5 @@
 #include "QVReportLayout.h"
+#include "QVDateTime.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -57,11 +58,11 @@ QString TQVReportLayout::valueText(const QVariant &aValue) const
   switch (aValue.typeId()) {
   case QMetaType::QDateTime: {
     const QDateTime dt = aValue.toDateTime();
-    return dt.time() == QTime(0, 0) ? locale.toString(dt.date(), QLocale::ShortFormat)
-                                    : locale.toString(dt, QLocale::ShortFormat);
+    return dt.time() == QTime(0, 0) ? QVDateTime::ShortDateText(dt.date(), locale)
+                                    : QVDateTime::ShortDateTimeText(dt, locale);
   }
   case QMetaType::QDate:
-    return locale.toString(aValue.toDate(), QLocale::ShortFormat);
+    return QVDateTime::ShortDateText(aValue.toDate(), locale);
   case QMetaType::Double:
   case QMetaType::Float:
     return locale.toString(aValue.toDouble(), 'g', 15);
@@ -310,7 +311,7 @@ bool TQVReportLayout::Build(const TQVReportData &aData, const TProgress &aProgre
   fData = &aData;
   fPages.clear();
   fBodyTop.clear();
-  fToday = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  fToday = QVDateTime::ShortDateText(QDate::currentDate());
 
   // Every summed field is counted at every level, so each footer finds its
   // sums whichever band it stands in.

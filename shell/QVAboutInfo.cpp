@@ -1,4 +1,5 @@
 #include "QVAboutInfo.h"
+#include "QVDateTime.h"
 
 #include <QStringList>
 
@@ -24,7 +25,7 @@ QString SizeText(qint64 aSize, const QLocale &aLocale)
 
 QString TimeText(const QDateTime &aStamp, const QLocale &aLocale)
 {
-  return aLocale.toString(aStamp.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(aStamp.date(), aLocale) + QLatin1Char(' ') +
          QLocale(QLocale::English).toString(aStamp.time(), QStringLiteral("hh:mm:ss AP"));
 }
 

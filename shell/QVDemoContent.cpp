@@ -62,7 +62,7 @@ struct CompanySeed
 };
 
 // Every domain lies under the reserved ".example", every number in the
-// 555-01xx block that is never given out.
+// 555 exchange of films and books, from 555-0100 on.
 const CompanySeed kCompanies[] = {
     {"Alder Creek Outfitters", "aldercreek", "1200 NW Everett St", "Portland", "OR", "97209", "503", "Retail",
      "Client"},
@@ -255,15 +255,16 @@ private:
     return save(*value, TQVDemoContent::tr("The property value could not be saved"));
   }
 
-  // Each area code hands out its numbers in turn.
+  // The numbers are handed out in turn over the whole demo, so no two
+  // contacts share one even where a list leaves the area code out.
   TQVPhone *addPhone(TQVContactWithAddresses &aContact, const QString &aDesc, const CompanySeed &aCompany)
   {
-    const int number = fNextNumber[L(aCompany.AreaCode)]++;
+    const int number = fNextNumber++;
     TQVPhone *phone = aContact.Phones()->New();
     phone->SetDescription(aDesc);
     phone->SetCountryCode(QStringLiteral("1"));
     phone->SetAreaCode(L(aCompany.AreaCode));
-    phone->SetPhoneNum(QStringLiteral("555-01%1").arg(number % 100, 2, 10, QLatin1Char('0')));
+    phone->SetPhoneNum(QStringLiteral("555-%1").arg(100 + number, 4, 10, QLatin1Char('0')));
     return phone;
   }
 
@@ -291,7 +292,7 @@ private:
       entry->SetSubject(L(seed.Subject));
       entry->HistNote()->SetNote(L(seed.Note));
       if (seed.Type == htIncomingCall || seed.Type == htOutgoingCall)
-        entry->HistNote()->SetPhoneCallLength(2 + fSeq.Next(25));
+        entry->HistNote()->SetPhoneCallLength((2 + fSeq.Next(25)) / (24.0 * 60.0)); // minutes, as days
       entry->SetCreator(fCreator);
       entry->SetUseHistDate(true);
       // Each entry takes its own stretch of the year, newest first.
@@ -542,7 +543,7 @@ private:
   QString fCreator;
   TDemoSequence fSeq;
   QHash<QString, int> fDefKeys;
-  QHash<QString, int> fNextNumber;
+  int fNextNumber = 0;
   int fAccounts = 0;
   QString fError;
 

@@ -69,7 +69,7 @@ const std::vector<TQVOptionControl> &TQVOptionsSettings::Controls()
       {"Contact Add / Edit", "Display Name Auto Complete", "Last Name", "CAEAutoFillLName", S::osPlain},
       {"Contact Add / Edit", "Display Name Auto Complete", "Generational Qualifier", "CAEAutoFillGenQual",
        S::osPlain},
-      {"Extended View", "Opportunities", "Number of histories shown", "EVOppNumOfHistories", S::osPlain},
+      {"Extended View", "Opportunities", "Number of histories shown", "EVOppNumOfHistories", S::osMonths},
       {"International", "", "Spell Check Dictionary Filename", "SpellDictionaryName", S::osChoice},
       {"Performance", "", "SQL Query Timeout (seconds)", "SQLQueryTimeout", S::osMonths},
       {"TAPI", "", "Enable TAPI Integration", "TAPIEnable", S::osPlain},

@@ -30,7 +30,9 @@ inline const QString OPEVPropertyHeight = QStringLiteral("OP EV Property Height"
 inline const QString OPEVHistoryHeight = QStringLiteral("OP EV History Height");
 inline const QString QVLastFilterTemplate = QStringLiteral("QV Last Filter Template");
 inline const QString EVLastFilterTemplate = QStringLiteral("EV Last Filter Template");
-// Below the product key: the locale of the chosen translation; empty or
-// missing for the built-in English.
+// Below the language key: the locale of the chosen translation; empty or
+// missing for the built-in English. Earlier versions kept it below the
+// product key itself, where it is still read when the language key has none.
+inline const QString LanguageKey = QStringLiteral("Options\\International\\Language");
 inline const QString Language = QStringLiteral("Language");
 } // namespace QVShellReg

@@ -1,3 +1,4 @@
+#include "QVDateTime.h"
 #include "AddIn.h"
 #include "AddinEmail.h"
 #include "AddinRegistration.h"
@@ -251,7 +252,7 @@ TEST(AddinEmail, SenderWithoutNameOrAddressAndUnsentDates)
   EXPECT_EQ(e.Incoming, 0);
   EXPECT_EQ(e.NameList, QStringLiteral("Bob"));
   // The text is the user's own short format, which the main program reads.
-  EXPECT_EQ(QVAddinDateText(now), QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  EXPECT_EQ(QVAddinDateText(now), QVDateTime::ShortDateText(now.date()) + QLatin1Char(' ') +
                                       QLocale().toString(now.time(), QLocale::ShortFormat));
 }
 

@@ -1,5 +1,6 @@
 #include "QVBridgeExplorer.h"
 
+#include "QVDateTime.h"
 #include "AddIn.h"
 #include "PostOfficeWindows.h"
 
@@ -207,7 +208,7 @@ void TfrmQVBridgeExplorer::showFolder(const QString &aFolderId)
       const QString subject = item->Subject().isEmpty() ? tr("(no subject)") : item->Subject();
       fItems->setItem(row, 0, new QTableWidgetItem(subject));
       fItems->setItem(row, 1, new QTableWidgetItem(from));
-      fItems->setItem(row, 2, new QTableWidgetItem(QLocale().toString(m->Item().CreationDate, QLocale::ShortFormat)));
+      fItems->setItem(row, 2, new QTableWidgetItem(QVDateTime::ShortDateTimeText(m->Item().CreationDate)));
       fItems->setItem(row, 3, new QTableWidgetItem(item->MessageClass()));
       fRows << item;
     }

@@ -115,7 +115,10 @@ TEST_P(VerifyPrimInfo, EachPrimaryGoesToAFittingRowOrTheCompanysPrimary)
     SCOPED_TRACE(testing::Message() << "contact " << c.NAKey << " type " << c.Type);
     EXPECT_EQ(primaryOf(c.NAKey, c.Type), c.Row);
   }
-  EXPECT_EQ(repair.Repaired(), 10);
+  // Ten for the contacts above and the e-mail primary of the sample
+  // company every new database has (made with its mailing address, phone
+  // and fax as primaries only).
+  EXPECT_EQ(repair.Repaired(), 11);
   EXPECT_EQ(repair.Failed(), 0);
   EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY WHERE PR_NA_KEY = 13")), 3);
   // The link carries its row's control value.
@@ -151,9 +154,9 @@ TEST_P(VerifyPrimInfo, AFailedInsertIsCountedAndTheRunGoesOn)
   RefuseInserts(NewCon(), GetParam(), QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_TYPE"), QStringLiteral("101"));
   TQVVerifyPrimInfo repair(Module->DBConnection());
   EXPECT_TRUE(repair.Run());
-  // The e-mail primaries of 10 and 12 fail; 11 then finds none at its
-  // company, and the rest is written.
-  EXPECT_EQ(repair.Failed(), 2);
+  // The e-mail primaries of 10, 12 and the sample company fail; 11 then
+  // finds none at its company, and the rest is written.
+  EXPECT_EQ(repair.Failed(), 3);
   EXPECT_EQ(repair.Repaired(), 7);
   EXPECT_FALSE(repair.LastError().isEmpty());
   EXPECT_TRUE(repair.SummaryText().contains(QStringLiteral("could not be added")));

@@ -75,6 +75,7 @@ TfrmOppInfo::TfrmOppInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate
   row(1, tr("Creator"), edCreator);
   auto date = [this](TDateTime aValue) {
     auto *edit = new QDateEdit(this);
+    edit->setDisplayFormat(QVDateTime::ShortDateFormat());
     edit->setCalendarPopup(true);
     // A date not set (not after 31 December 1899) shows today.
     edit->setDate(aValue > 1 ? QVDateTime::ToQDateTime(aValue).date() : QDate::currentDate());
@@ -402,7 +403,7 @@ void TfrmOpp::fillTemplates()
   TQVOppManager *manager = fDataFiller ? fDataFiller->OpportunityManager() : nullptr;
   TQVOppTemplateList *list = manager ? manager->OppTemplateList() : nullptr;
   auto date = [](TDateTime aValue) -> QString {
-    return aValue > 1 ? QLocale().toString(QVDateTime::ToQDateTime(aValue).date(), QLocale::ShortFormat) : QString();
+    return aValue > 1 ? QVDateTime::ShortDateText(QVDateTime::ToQDateTime(aValue).date()) : QString();
   };
   for (int i = 0; list && i < list->Count(); ++i) {
     TQVOppTemplate *t = list->GetOppTemplate(i);

@@ -468,8 +468,8 @@ bool TfrmPTS::CheckForUnsavedData()
 
 void TfrmPTS::EnableComponents()
 {
+  // Enabled only: the page shows when its tab is chosen, never over another.
   setEnabled(true);
-  show();
 }
 
 void TfrmPTS::DisableComponents()

@@ -15,6 +15,7 @@
 #include "uOneInstanceApp.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -60,24 +61,24 @@ int main(int argc, char **argv)
   }
   QApplication app(argc, argv);
   QVSetAppIdentity();
+  QVSetApplicationTitle(QStringLiteral("Quorvane 9"));
   QCoreApplication::setApplicationVersion(TVZApp::FileVersion());
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
 
-  // A second start hands over to the running instance and ends before any
-  // window of its own is shown, and before the program's services are set
-  // up: it has nothing to do but ask.
+  // A second start hands over to the running instance and ends silently,
+  // before any window of its own is shown and before the program's
+  // services are set up: it has nothing to do but ask. A running instance
+  // that did not answer is only noted on the error output.
   TOneInstanceApp guard;
   if (!guard.IsFirstInstance()) {
     if (guard.State() == TOneInstanceApp::isSecondNoAnswer)
-      QVMessageDlg(QCoreApplication::translate(
-                           "qv", "Quorvane is already running, but it did not answer within %1 seconds (%2). It may "
-                                 "be busy or no longer responding. Wait a moment and start Quorvane again, or end "
-                                 "the running Quorvane first.")
-                           .arg(guard.AnswerTimeoutMs() / 1000)
-                       .arg(guard.ContactError()),
-                   TQVMsgDlgType::mtWarning, {mrOk});
+      QTextStream(stderr) << QCoreApplication::translate(
+                                 "qv", "Quorvane is already running, but it did not answer within %1 seconds (%2).")
+                                 .arg(guard.AnswerTimeoutMs() / 1000)
+                                 .arg(guard.ContactError())
+                          << "\n";
     return TOneInstanceApp::SecondInstanceExitCode;
   }
   TQVProgramServices services;

@@ -9,6 +9,7 @@
 #include "QVDataFillerRights.h"
 #include "QVDemoDatabase.h"
 #include "PostOfficeSettings.h"
+#include "Records.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -41,6 +42,11 @@ int main(int argc, char **argv)
     return 1;
   }
   out << done << "\n";
+  // The demo's records are made by the mailbox qv logs in as, so its
+  // private group and its own entries are the user's from the first start.
+  const QString login = TQVPostOfficeSettings::Load(nullptr).Login;
+  if (!login.trimmed().isEmpty())
+    QVRecords().MailUserName = login;
   switch (TQVDemoDatabase::SetUp(error)) {
   case TQVDemoDatabase::drCreated:
     out << "The demo database \"" << TQVDemoDatabase::DatabaseName() << "\" was created in "

@@ -30,7 +30,7 @@ int main(int argc, char **argv)
   QVInitWindows(app);
   QVInstallMessageBoxHandler();
   QVLanguages::InstallStored();
-  QApplication::setApplicationDisplayName(QCoreApplication::translate("qvwarden", "Quorvane Database Administrator"));
+  QVSetApplicationTitle(QCoreApplication::translate("qvwarden", "Quorvane Database Administrator"));
   TQvwardenServices services;
   TQVDatamod datamod;
   services.InstallDatamod(datamod);

@@ -1,5 +1,6 @@
 #include "ReceiveWindows.h"
 
+#include "QVDateTime.h"
 #include "Events.h"
 #include "FormGeometry.h"
 #include "GW.h"
@@ -148,9 +149,9 @@ void TfrmReceiveEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
   const QLocale locale;
   edFrom->setText(sendingMailbox(*fTask));
   edTo->setText(TGW::GetRecipList(fTask->GW_Message));
-  edStartDate->setText(locale.toString(fTask->StartDate().date(), QLocale::ShortFormat));
+  edStartDate->setText(QVDateTime::ShortDateText(fTask->StartDate().date(), locale));
   if (edDueDate)
-    edDueDate->setText(locale.toString(fTask->DueDate().date(), QLocale::ShortFormat));
+    edDueDate->setText(QVDateTime::ShortDateText(fTask->DueDate().date(), locale));
   if (edStartTime) {
     edStartTime->setText(locale.toString(fTask->StartDate().time(), QLocale::ShortFormat));
     edEndTime->setText(locale.toString(fTask->EndDate().time(), QLocale::ShortFormat));

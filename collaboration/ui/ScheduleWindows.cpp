@@ -1,5 +1,6 @@
 #include "ScheduleWindows.h"
 
+#include "QVDateTime.h"
 #include "CU.h"
 #include "EventsUI.h"
 #include "FormGeometry.h"
@@ -111,6 +112,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   QVBoxLayout *layout = nullptr;
   QFormLayout *form = QVEventWindowForm(this, aTitle, layout);
   dtStart = new QDateEdit(this);
+  dtStart->setDisplayFormat(QVDateTime::ShortDateFormat());
   dtStart->setCalendarPopup(true);
   form->addRow(tr("St&art Date:"), dtStart);
   if (timedType(fTaskType)) {
@@ -132,6 +134,7 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     form->addRow(label(tr("Start &Time:"), tmStart), times);
   } else {
     dtDue = new QDateEdit(this);
+    dtDue->setDisplayFormat(QVDateTime::ShortDateFormat());
     dtDue->setCalendarPopup(true);
     form->addRow(tr("D&ue Date:"), dtDue);
   }

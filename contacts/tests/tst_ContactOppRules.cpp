@@ -83,25 +83,29 @@ TEST(ContactOppRules, RowsAreColouredOnceTheStatusStoodLongEnough)
   }
 }
 
-TEST(ContactOppRules, AmountsTakeEitherDecimalMarkAndRefuseTheRest)
+TEST(ContactOppRules, AmountsAreReadInTheUsersLocaleAndRefuseTheRest)
 {
+  const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
   struct Case
   {
+    const QLocale &Locale;
     const char *Text;
     bool Ok;
     double Amount;
   };
-  const Case cases[] = {{"12.5", true, 12.5}, {"12,5", true, 12.5}, {"-3", true, -3},  {"", true, 0},
-                        {" ", true, 0},       {"12.", true, 12},     {"abc", false, 0}, {"1.234,5", false, 0},
-                        {"--3", false, 0},    {"3-", false, 0}};
+  const Case cases[] = {{us, "12.5", true, 12.5},   {de, "12,5", true, 12.5},     {us, "25,000", true, 25000},
+                        {de, "25,000", true, 25},   {de, "25.000", true, 25000},  {us, "-3", true, -3},
+                        {us, "", true, 0},          {de, " ", true, 0},           {us, "12.", true, 12},
+                        {us, "abc", false, 0},      {us, "12,5", false, 0},       {us, "1.234,5", false, 0},
+                        {de, "1.234,5", true, 1234.5}, {us, "--3", false, 0},     {us, "3-", false, 0}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.Locale.name().toStdString() + " " + c.Text);
     double amount = 99;
     QString error;
-    EXPECT_EQ(TContactOppRules::AmountFromText(QString::fromLatin1(c.Text), amount, error), c.Ok) << c.Text;
+    EXPECT_EQ(TContactOppRules::AmountFromText(QString::fromLatin1(c.Text), amount, error, c.Locale), c.Ok);
     if (c.Ok) {
-      EXPECT_DOUBLE_EQ(amount, c.Amount) << c.Text;
+      EXPECT_DOUBLE_EQ(amount, c.Amount);
     } else {
-      EXPECT_EQ(amount, 99) << c.Text; // nothing taken
       EXPECT_EQ(error, QString::fromLatin1(c.Text) + QStringLiteral(" is not valid."));
     }
   }

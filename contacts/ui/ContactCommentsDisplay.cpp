@@ -1,5 +1,6 @@
 #include "ContactCommentsDisplay.h"
 
+#include "QVDateTime.h"
 #include "QVContact.h"
 #include "QVPrompts.h"
 #include "Records.h"
@@ -120,7 +121,7 @@ QString TfrmContactCommentsDisplay::StampLine(const QString &aUser, const QDateT
   QString timeFormat = locale.timeFormat(QLocale::LongFormat);
   timeFormat.remove(QLatin1Char('t'));
   return QStringLiteral("#### User: ") + aUser + QStringLiteral(": ") +
-         locale.toString(aMoment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         QVDateTime::ShortDateText(aMoment.date(), locale) + QLatin1Char(' ') +
          locale.toString(aMoment.time(), timeFormat.trimmed());
 }
 

@@ -8,6 +8,7 @@
 #include "FormGeometry.h"
 #include "OpenWindowLists.h"
 #include "HelpRouter.h"
+#include "MainGridEVFrame.h"
 #include "QVCollaboration.h"
 #include "QVContactServices.h"
 #include "QVDataModule.h"
@@ -464,6 +465,9 @@ void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
     aEvent->ignore();
     return;
   }
+  // The grids and their side panes show what was just stored.
+  if (!fDropInput && !frmContDispTabs->ReadOnly())
+    TfrmMainGridEV::ContactSaved();
   TContactDisplayRegRdr reg;
   QVStoreFormGeometry(reg, this);
   if (TContactList *list = QVOpenWindowLists().ContactList)

@@ -1,5 +1,6 @@
 #include "ContactHistoryDisplay.h"
 
+#include "QVDateTime.h"
 #include "CU.h"
 #include "ContactDisplay.h"
 #include "ContactHistoryRules.h"
@@ -252,7 +253,7 @@ void TfrmContactHistoryDisplay::FillTreeList()
         const QDateTime when = QVDateTime::ToQDateTime(h->Date());
         auto *row = new TQVTabListItem(
             tlHistory,
-            {locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            {QVDateTime::ShortDateText(when.date(), locale) + QLatin1Char(' ') +
                  locale.toString(when.time(), QLocale::ShortFormat),
              h->AltOwnerDisplayName(), h->Subject(), event, h->Creator(),
              TContactHistoryRules::CallLengthText(h->HistNote()->PhoneCallLength()), h->GuidKey()},

@@ -1,5 +1,6 @@
 #include "ContactMembersDisplay.h"
 
+#include "QVDateTime.h"
 #include "CU.h"
 #include "ContactDisplay.h"
 #include "ContactDrop.h"
@@ -53,7 +54,7 @@ QString creationText(const QString &aStored)
   if (!stamp.isValid())
     return aStored;
   const QLocale locale;
-  return locale.toString(stamp.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(stamp.date(), locale) + QLatin1Char(' ') +
          locale.toString(stamp.time(), QLocale::ShortFormat);
 }
 

@@ -1,4 +1,5 @@
 #include "ContactOpp.h"
+#include "QVDateTime.h"
 #include "PlaceReceiveCall.h"
 #include "QVBusyCursor.h"
 #include "QVIcons.h"
@@ -92,12 +93,14 @@ void TfrmContactOpp::createWidgets()
   bar->addSpacing(12);
   bar->addWidget(new QLabel(tr("From"), this));
   dedFrom = new QDateEdit(this);
+  dedFrom->setDisplayFormat(QVDateTime::ShortDateFormat());
   dedFrom->setObjectName(QStringLiteral("dedFrom"));
   dedFrom->setCalendarPopup(true);
   dedFrom->setToolTip(tr("Display histories after this date"));
   bar->addWidget(dedFrom);
   bar->addWidget(new QLabel(tr("To"), this));
   dedTo = new QDateEdit(this);
+  dedTo->setDisplayFormat(QVDateTime::ShortDateFormat());
   dedTo->setObjectName(QStringLiteral("dedTo"));
   dedTo->setCalendarPopup(true);
   dedTo->setToolTip(tr("Display histories before this date"));
@@ -748,6 +751,9 @@ void TfrmContactOpp::AmountEntered(bool aClosed, const QString &aText)
     editor->setText(TContactOppRules::AmountText(stored));
     return;
   }
+  // The cell shows what is stored, so a typed "25,000" reads back as the
+  // amount it was taken for.
+  editor->setText(TContactOppRules::AmountText(amount));
   if (amount == stored)
     return;
   if (aClosed)
@@ -779,10 +785,13 @@ void TfrmContactOpp::DateEntered(const QString &aText)
     }
     date = QVDateTime::FromDate(typed);
   }
-  if (date == QVDateTime::DateOf(opp->EstimatedCompletionDate()) || (date == 0 && opp->EstimatedCompletionDate() <= 1))
+  if (date == QVDateTime::DateOf(opp->EstimatedCompletionDate()) || (date == 0 && opp->EstimatedCompletionDate() <= 1)) {
+    dedESTDate->setText(shown());
     return;
+  }
   opp->SetEstimatedCompletionDate(date);
-  saveOpp(opp);
+  if (saveOpp(opp))
+    dedESTDate->setText(shown());
 }
 
 void TfrmContactOpp::StatusPicked(const QString &aName)
@@ -829,7 +838,7 @@ void TfrmContactOpp::fillHistory()
     const QDateTime when = QVDateTime::ToQDateTime(h->Date());
     auto *item = new TQVTabListItem(tlHistory,
                                     {QString::number(h->DBKey()),
-                                     locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                     QVDateTime::ShortDateText(when.date(), locale) + QLatin1Char(' ') +
                                          locale.toString(when.time(), QLocale::ShortFormat),
                                      h->Subject(), event, h->Creator()},
                                     dateColumns);

@@ -60,13 +60,13 @@ QString shortDateTime(TDateTime aValue)
 {
   const QDateTime moment = QVDateTime::ToQDateTime(aValue);
   const QLocale locale;
-  return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(moment.date(), locale) + QLatin1Char(' ') +
          locale.toString(moment.time(), QLocale::ShortFormat);
 }
 
 QString shortDate(TDateTime aValue)
 {
-  return QLocale().toString(QVDateTime::ToQDateTime(aValue).date(), QLocale::ShortFormat);
+  return QVDateTime::ShortDateText(QVDateTime::ToQDateTime(aValue).date());
 }
 
 // A time of day when the value carries one, else nothing.

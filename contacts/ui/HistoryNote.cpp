@@ -1,5 +1,6 @@
 #include "HistoryNote.h"
 
+#include "QVDateTime.h"
 #include "CustomMsg.h"
 #include "QVHunspell.h"
 #include "QVDatamodSpeller.h"
@@ -69,6 +70,7 @@ void TfrmHistoryNote::createWidgets(const QStringList &aSubjects)
   lblSubject->setBuddy(pedHistSubject);
   top->addRow(lblSubject, pedHistSubject);
   dedHistDate = new QDateTimeEdit(this);
+  dedHistDate->setDisplayFormat(QVDateTime::ShortDateFormat() + QLatin1Char(' ') + QLocale().timeFormat(QLocale::ShortFormat));
   dedHistDate->setObjectName(QStringLiteral("dedHistDate"));
   dedHistDate->setCalendarPopup(true);
   dedHistDate->setDateTime(fSetup.ViewMode ? QVDateTime::ToQDateTime(fSetup.Date) : QDateTime::currentDateTime());

@@ -1,5 +1,6 @@
 #include "OppGridEV.h"
 
+#include "QVDateTime.h"
 #include "CustomMsg.h"
 #include "ContactHistoryRules.h"
 #include "GroupPickers.h"
@@ -121,7 +122,7 @@ QString dateText(const QVariant &aValue)
   if (aValue.isNull())
     return {};
   const QDateTime at = aValue.toDateTime();
-  return at.isValid() ? QLocale().toString(at, QLocale::ShortFormat) : aValue.toString();
+  return at.isValid() ? QVDateTime::ShortDateTimeText(at) : aValue.toString();
 }
 
 } // namespace

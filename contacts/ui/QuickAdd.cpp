@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -244,8 +246,27 @@ void TfrmQuickAdd::connectSignals()
       {edSal, &TQVRegRdr::CAEAutoFillSalutation}, {edFName, &TQVRegRdr::CAEAutoFillFName},
       {edMName, &TQVRegRdr::CAEAutoFillMName},    {edLName, &TQVRegRdr::CAEAutoFillLName},
       {edGenQual, &TQVRegRdr::CAEAutoFillGenQual}};
+  // Any change of a name field composes, however the text got there
+  // (keys, an input method, a paste).
   for (const auto &[edit, setting] : autoFills)
-    connect(edit, &QLineEdit::textEdited, this, [this, setting = setting] { autoFill((fQVRegRdr.get()->*setting)()); });
+    connect(edit, &QLineEdit::textChanged, this, [this, setting = setting] {
+      if (!fClearing)
+        autoFill((fQVRegRdr.get()->*setting)());
+    });
+  edDisplayName->installEventFilter(this);
+}
+
+bool TfrmQuickAdd::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+  // A composed display name is taken whole when the user comes to type
+  // their own, so it is replaced rather than typed onto.
+  if (aWatched == edDisplayName && aEvent->type() == QEvent::FocusIn && !fComposedDisplayName.isEmpty() &&
+      edDisplayName->text() == fComposedDisplayName)
+    QTimer::singleShot(0, edDisplayName, [this] {
+      if (edDisplayName->text() == fComposedDisplayName)
+        edDisplayName->selectAll();
+    });
+  return QDialog::eventFilter(aWatched, aEvent);
 }
 
 void TfrmQuickAdd::autoFill(bool aEnabled)
@@ -256,6 +277,7 @@ void TfrmQuickAdd::autoFill(bool aEnabled)
   TCU::AutoFillDisplayName(*fQVRegRdr, edSal->text(), edFName->text(), edMName->text(), edLName->text(),
                            edGenQual->text(), display);
   edDisplayName->setText(display);
+  fComposedDisplayName = display;
 }
 
 void TfrmQuickAdd::Prepare(TQVContactType aConType)
@@ -469,8 +491,12 @@ void TfrmQuickAdd::SaveAndClose()
 
 void TfrmQuickAdd::clearPage()
 {
-  for (QLineEdit *e : {edSal, edFName, edMName, edLName, edGenQual, edDisplayName})
-    e->clear();
+  {
+    const QScopedValueRollback clearing(fClearing, true);
+    for (QLineEdit *e : {edSal, edFName, edMName, edLName, edGenQual, edDisplayName})
+      e->clear();
+  }
+  fComposedDisplayName.clear();
   edGender->setCurrentIndex(0);
   ledCompany->setCurrentIndex(-1);
   ledCompany->setEditText(QString());

@@ -95,6 +95,7 @@ public Q_SLOTS:
 protected:
   void showEvent(QShowEvent *aEvent) override;
   void closeEvent(QCloseEvent *aEvent) override;
+  bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
   void createWidgets();
@@ -117,4 +118,7 @@ private:
   int fLastSavedNAKey = 0;
   QWidget *fFirstVisibleNameControl = nullptr;
   bool fPlaceStored = false;
+  // The display name last composed from the name fields.
+  QString fComposedDisplayName;
+  bool fClearing = false;
 };

@@ -42,7 +42,7 @@ TfrmSelectEmailAddr::~TfrmSelectEmailAddr() = default;
 void TfrmSelectEmailAddr::createWidgets()
 {
   auto *layout = new QVBoxLayout(this);
-  auto *instruction = new QLabel(tr("Please select one ore more email addresses from the list of contacts."), this);
+  auto *instruction = new QLabel(tr("Please select one or more email addresses from the list of contacts."), this);
   instruction->setWordWrap(true);
   layout->addWidget(instruction);
 
@@ -147,7 +147,7 @@ QTreeWidgetItem *TfrmSelectEmailAddr::addContactRow(QTreeWidgetItem *aParent, in
                     contact->LastName(),
                     contact->Generation(),
                     contact->Gender(),
-                    locale.toString(created.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                    QVDateTime::ShortDateText(created.date(), locale) + QLatin1Char(' ') +
                         locale.toString(created.time(), QLocale::ShortFormat)};
   auto *item = aParent ? new QTreeWidgetItem(aParent, cells) : new QTreeWidgetItem(tlContacts, cells);
   item->setIcon(tcDisplayName, aType == 2 ? QVCompanyIcon() : QVGenderIcon(contact->GetGenderType()));

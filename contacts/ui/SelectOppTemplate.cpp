@@ -62,7 +62,7 @@ TfrmSelectOppTemplate::~TfrmSelectOppTemplate() = default;
 void TfrmSelectOppTemplate::createWidgets()
 {
   auto *layout = new QVBoxLayout(this);
-  lblInstructions = new QLabel(tr("Please select one ore more Opportunity Templates.  An opportunity will be created "
+  lblInstructions = new QLabel(tr("Please select one or more Opportunity Templates.  An opportunity will be created "
                                   "for each Opportunity Template selected."),
                                this);
   lblInstructions->setWordWrap(true);

@@ -104,7 +104,7 @@ QTreeWidgetItem *TfrmSelectPhone::addMember(QTreeWidgetItem *aParent, int aNAKey
                           contact->LastName(),
                           contact->Generation(),
                           contact->Gender(),
-                          locale.toString(created.date(), QLocale::ShortFormat)};
+                          QVDateTime::ShortDateText(created.date(), locale)};
   auto *item = aParent ? new QTreeWidgetItem(aParent, cells) : new QTreeWidgetItem(tlMembers, cells);
   item->setIcon(tlcMemberDisplayName, aType == 2 ? QVCompanyIcon() : QVGenderIcon(contact->GetGenderType()));
   fSubContactDataList[aNAKey] = std::move(contact);

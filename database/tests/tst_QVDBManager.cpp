@@ -162,6 +162,8 @@ TEST_P(QVDBCreation, ANewDatabaseHasEveryObjectItsNameRowTabsDefinitionsAndSampl
   EXPECT_EQ(Rows(*fNew, QStringLiteral("select count(*) from QV_PRIMARY p join QV_ADDRESS a on PR_AD_PH_KEY = AD_KEY "
                                        "where PR_TYPE = 100 and AD_EMAIL is not null and AD_URL is not null")),
             1);
+  // Mailing address, phone and fax: the sample company has no other primary.
+  EXPECT_EQ(Rows(*fNew, QStringLiteral("select count(*) from QV_PRIMARY")), 3);
   EXPECT_EQ(Rows(*fNew, QStringLiteral("select count(*) from QV_CONTACT")), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "CustomMsg.h"
 
+#include "QVAppIdentity.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -51,7 +53,7 @@ QString captionFor(int aDlgType)
   if (aDlgType >= 0 && aDlgType < 4)
     return QCoreApplication::translate("TfrmCustomMsg", kCaptions[aDlgType]);
   if (aDlgType == mtCustom)
-    return QApplication::applicationDisplayName();
+    return QVApplicationTitle();
   return {};
 }
 

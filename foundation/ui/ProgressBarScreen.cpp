@@ -1,5 +1,6 @@
 #include "ProgressBarScreen.h"
 
+#include "QVAppIdentity.h"
 #include "CustomMsg.h"
 #include "FormUtilities.h"
 #include "VZWidgets.h"
@@ -26,7 +27,7 @@ TfrmProgressBarScreen::TfrmProgressBarScreen(QWidget *aParent)
     : QWidget(aParent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
   setObjectName(QStringLiteral("frmProgressBarScreen"));
-  setWindowTitle(QApplication::applicationDisplayName());
+  setWindowTitle(QVApplicationTitle());
   setMinimumWidth(323);
   createWidgets();
   connect(btnStop, &QPushButton::clicked, this, &TfrmProgressBarScreen::StopClicked);

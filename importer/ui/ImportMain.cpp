@@ -1023,7 +1023,7 @@ void TfrmImportMain::runImport()
   fDupState.SetUseDupGroup(false);
   if (o.Action == QVImporter::TDupAction::caCreateDuplicate &&
       QVMessageDlg(tr("Importing this data may create duplicate contacts in your Quorvane database. \r\nYou may "
-                      "manually merge this duplicate records at a later time. Would you like \r\nto create a group "
+                      "manually merge these duplicate records at a later time. Would you like \r\nto create a group "
                       "to flag these duplicate entries?"),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes) {
     int key = -1;

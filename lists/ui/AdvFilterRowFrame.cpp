@@ -1,5 +1,6 @@
 #include "AdvFilterRowFrame.h"
 
+#include "QVDateTime.h"
 #include "AdvFilterRowList.h"
 #include "CustomMsg.h"
 #include "PhoneAddrFilterCommon.h"
@@ -41,6 +42,7 @@ QString label(int aCode, const char *aBuiltIn)
 QDateEdit *dateBox(QWidget *aParent)
 {
   auto *box = new QDateEdit(aParent);
+  box->setDisplayFormat(QVDateTime::ShortDateFormat());
   box->setCalendarPopup(true);
   box->setMinimumDate(kSerialZero);
   // Serial 0 is the empty box.

@@ -328,6 +328,12 @@ void TfrmCallList::fillTree()
   tlCL->addTopLevelItems(items);
   fFilling = false;
   tlCL->resizeColumnToContents(colPicture);
+  // A number is never cut: the column grows to the widest one, and a
+  // width the user made wider stays.
+  const int shown = tlCL->columnWidth(colPhone);
+  tlCL->resizeColumnToContents(colPhone);
+  if (tlCL->columnWidth(colPhone) < shown)
+    tlCL->setColumnWidth(colPhone, shown);
   fHistoryKey = -2;
   focusChanged();
 }

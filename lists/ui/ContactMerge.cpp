@@ -1,5 +1,7 @@
 #include "ContactMerge.h"
 
+#include "internal/QVCommaText_p.h"
+
 #include "CU.h"
 #include "CustomMsg.h"
 #include "QVBusyCursor.h"
@@ -757,7 +759,7 @@ bool TfrmContactMerge::leaveBasePage()
     CustomMessageDlg(tr("The current user ") + QLatin1Char('"') + directoryName() + QStringLiteral("\" ") +
                          tr("does not have sufficient rights to the selected merge contacts.  ") +
                          tr("The current user lacks delete rights to these contacts: ") +
-                         refused.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                         QVCommaText::Join(refused) + QLatin1Char('.'),
                      mtError, mbOK);
     return false;
   }

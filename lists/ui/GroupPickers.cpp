@@ -80,6 +80,13 @@ void TfrmGroupListPicker::addOkCancel()
   bbCancel->setObjectName(QStringLiteral("bbCancel"));
 }
 
+void TfrmGroupListPicker::enterPressesOK()
+{
+  // OK stands on the bar, not as a default button, so Enter is given to it.
+  bbOK->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  bbOK->setShortcutContext(Qt::WindowShortcut);
+}
+
 void TfrmGroupListPicker::done(int aResult)
 {
   if (aResult == QDialog::Accepted) {
@@ -115,6 +122,7 @@ TfrmGroupSingleSelect::TfrmGroupSingleSelect(QWidget *aParent)
   if (!QVListWindowHooks().OpenGroupView)
     bbOpenGroup->setEnabled(false);
   addOkCancel();
+  enterPressesOK();
   connect(frmGroupList->tlGroups, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
   SetPrompt(tr("Please select a group."));
 }
@@ -188,6 +196,7 @@ TfrmGroupSelectShowAgain::TfrmGroupSelectShowAgain(int aGroupKey, QWidget *aPare
   cedShowAgain->setObjectName(QStringLiteral("cedShowAgain"));
   static_cast<QVBoxLayout *>(layout())->insertWidget(2, cedShowAgain);
   addOkCancel();
+  enterPressesOK();
   TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (filler && filler->GroupManager())
     frmGroupList->InitFrame(filler->GroupManager()->GroupList());

@@ -48,6 +48,8 @@ protected:
   QToolButton *addAddButton(const QString &aCaption, QAction *&aPublic, const QString &aPublicCaption,
                             QAction *&aPrivate, const QString &aPrivateCaption);
   void addOkCancel();
+  // Enter anywhere in the window presses OK (the group pickers).
+  void enterPressesOK();
 
 private:
   int fChosenKey = -1;

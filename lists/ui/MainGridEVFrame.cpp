@@ -429,6 +429,36 @@ void TfrmMainGridEV::ReleaseAllConnections()
   TQVOppGridView::ReleaseAll();
 }
 
+void TfrmMainGridEV::ContactSaved()
+{
+  // The saved contact may also have moved in or out of a grid's rows (a new
+  // name, another company), so every grid with rows reads them again.
+  for (TfrmMainGridEV *grid : std::as_const(liveGrids()))
+    if (grid->fModel && grid->fModel->HasQuery())
+      grid->RefreshKeepingRow();
+}
+
+void TfrmMainGridEV::RefreshKeepingRow()
+{
+  const int key = NAKey();
+  RefreshGrid();
+  if (key >= 0)
+    SelectContact(key);
+}
+
+bool TfrmMainGridEV::SelectContact(int aNAKey)
+{
+  if (!fModel)
+    return false;
+  for (int r = 0; r < fModel->rowCount(); ++r)
+    if (fModel->KeyAt(r) == aNAKey) {
+      gridMain->selectRow(r);
+      gridMain->scrollTo(gridMain->model()->index(r, 0), QAbstractItemView::PositionAtTop);
+      return true;
+    }
+  return false;
+}
+
 void TfrmMainGridEV::SearchOnDisplayName()
 {
   fPrevSearchOn = fSearchOn;

@@ -83,6 +83,15 @@ public:
   // data module closes a connection, so that no grid pages through a freed
   // one afterwards.
   static void ReleaseAllConnections();
+  // A contact was saved in its window: every grid showing rows re-reads
+  // them (and its side pane), staying on the row the user stood on.
+  static void ContactSaved();
+  // Re-runs the query and goes back to the row of the contact shown
+  // before, when it is still among the rows read.
+  void RefreshKeepingRow();
+  // Selects and shows the row of the contact among the rows read; false
+  // when it is not there.
+  bool SelectContact(int aNAKey);
   void SearchOnDisplayName();
   void SearchOnFirstName();
   void SearchOnLastName();

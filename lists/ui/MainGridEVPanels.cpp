@@ -40,8 +40,13 @@ QTreeView *makeTree(QWidget *aParent, const char *aName)
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   tree->setUniformRowHeights(true);
   tree->setIndentation(10);
-  tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tree->setTextElideMode(Qt::ElideRight);
+  // A number or an address wider than the pane is scrolled to, never cut:
+  // "1 509-555-0…" cannot be dialled by the reader.
+  tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The scroll bar must not widen the pane the user sized.
+  tree->setMinimumWidth(1);
+  tree->header()->setStretchLastSection(false);
+  tree->setTextElideMode(Qt::ElideNone);
   // Blue text on the button face, as the other trees of the program.
   QPalette p = tree->palette();
   p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -243,11 +248,13 @@ void TMainGridEVPanels::RefreshExtendedView(int aNAKey)
   contactEV->Init(datamod->DBConnection(), aNAKey, reg.EVContactProperties());
   tlPhone->expandAll();
   tlAddr->expandAll();
-  for (QTreeView *tree : {tlPhone, tlAddr})
-    tree->resizeColumnToContents(0);
   // Country code, area code and number are there for dialling only.
   for (int c = evpcCountryCode; c <= evpcPhone; ++c)
     tlPhone->setColumnHidden(c, true);
+  for (QTreeView *tree : {tlPhone, tlAddr})
+    for (int c = 0; c < tree->model()->columnCount(); ++c)
+      if (!tree->isColumnHidden(c))
+        tree->resizeColumnToContents(c);
 }
 
 void TMainGridEVPanels::fillPropertyRows()

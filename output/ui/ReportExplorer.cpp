@@ -132,7 +132,7 @@ void TfrmReportExplorer::loadItems()
       ShowError(tr("The reports could not be read: %1").arg(error));
     for (const TfrmQVReports::TItem &i : items) {
       auto *item = new QTreeWidgetItem(
-          {i.Name, QLocale().toString(QVDateTime::ToQDateTime(i.Modified), QLocale::ShortFormat)});
+          {i.Name, QVDateTime::ShortDateTimeText(QVDateTime::ToQDateTime(i.Modified))});
       item->setData(0, Qt::UserRole, i.Key);
       lvItems->addTopLevelItem(item);
       if (i.Key == currentItem)

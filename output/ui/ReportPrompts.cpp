@@ -1,5 +1,7 @@
 #include "ReportPrompts.h"
 
+#include "QVDateTime.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,6 +60,7 @@ TfrmGetDateDlg::TfrmGetDateDlg(const QString &aCaption, const QString &aMessage,
   dedDate = static_cast<QDateEdit *>(fInput);
   dedDate->setObjectName(QStringLiteral("dedDate"));
   dedDate->setCalendarPopup(true);
+  dedDate->setDisplayFormat(QVDateTime::ShortDateFormat());
   dedDate->setDate(aValue.isValid() ? aValue : QDate::currentDate());
   dedDate->installEventFilter(this);
 }

@@ -170,7 +170,13 @@ TEST_F(QVDemoContentTest, EveryPersonAndCompanyOpensWithItsPrimaries)
     TQVAddress *address = contact->Addresses()->PrimAddress();
     ASSERT_NE(address, nullptr);
     EXPECT_FALSE(address->IsEmail());
+    // Every database's sample company has a mailing address, a phone and a
+    // fax as its primaries, and no e-mail one.
     TQVAddress *mail = contact->Addresses()->PrimEmail();
+    if (name == "Vezmund Sample Company") {
+      EXPECT_EQ(mail, nullptr);
+      continue;
+    }
     ASSERT_NE(mail, nullptr);
     EXPECT_FALSE(mail->IsEmailEmpty());
     if (contact->ConType() == ctPerson) {
@@ -205,3 +211,49 @@ TEST_F(QVDemoContentTest, TheSavedFilterAndThePrivateGroupShowToTheUserWhoSetItU
   const QString from = filters->GetFilter(0)->SqlText();
   EXPECT_GT(count(con, QStringLiteral("select count(*) ") + from), 0);
 }
+
+namespace {
+
+// The demo as the person who set it up meets it: one identity made every
+// record, so every group (the private one too) shows to them; calls last
+// minutes; and no two contacts share a phone number.
+TEST_F(QVDemoContentTest, TheDemoIsTrueToTheUserWhoSetItUp)
+{
+  QVRecords().MailUserName = QStringLiteral("demo");
+  TQVADOConnection con;
+  makeDemo(QStringLiteral("demo.sqlite"), con);
+
+  const char *const creators[][2] = {
+      {"QV_NAME", "NA_CREATOR"},        {"QV_HISTORY", "HI_CREATOR"},
+      {"QV_EVENT", "EV_CREATOR"},       {"QV_GROUPS", "GR_CREATOR"},
+      {"QV_FILTER", "FI_CREATOR"},      {"QV_OPPORTUNITY_TEMPLATE", "OT_CREATOR"},
+      {"QV_OPPORTUNITIES", "OO_SUBMITTED_BY"}};
+  for (const auto &[table, column] : creators) {
+    SCOPED_TRACE(column);
+    EXPECT_GT(count(con, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0);
+    EXPECT_EQ(count(con, QStringLiteral("select count(*) from %1 where %2 <> 'demo'")
+                             .arg(QLatin1String(table), QLatin1String(column))),
+              0);
+  }
+
+  TQVDBDataFiller filler(QStringLiteral("demo"), false);
+  filler.SetDBConnection(&con);
+  TQVGroupList groups;
+  filler.FillGroupList(QStringLiteral("demo"), &groups);
+  EXPECT_EQ(groups.Count(),
+            count(con, QStringLiteral("select count(*) from QV_GROUPS where GR_PRIVATE_FLAG in (0, 1)")));
+
+  // Lengths are days: a call of the demo lasts between one and thirty
+  // minutes.
+  const int calls = count(con, QStringLiteral("select count(*) from QV_NOTE where NO_LENGTH > 0"));
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(count(con, QStringLiteral("select count(*) from QV_NOTE where NO_LENGTH > 0 and NO_LENGTH < %1 "
+                                      "and NO_LENGTH > %2")
+                           .arg(QString::number(30.0 / 1440, 'f', 10), QString::number(1.0 / 1440, 'f', 10))),
+            calls);
+
+  EXPECT_EQ(count(con, QStringLiteral("select count(distinct PH_PHONE) from QV_PHONE")),
+            count(con, QStringLiteral("select count(*) from QV_PHONE")));
+}
+
+} // namespace

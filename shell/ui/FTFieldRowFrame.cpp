@@ -27,6 +27,7 @@ const QDate kNoDate(1899, 12, 30);
 QDateEdit *makeDateEdit(QWidget *aParent, const char *aName)
 {
   auto *edit = new QDateEdit(aParent);
+  edit->setDisplayFormat(QVDateTime::ShortDateFormat());
   edit->setObjectName(QLatin1String(aName));
   edit->setCalendarPopup(true);
   edit->setMinimumDate(kNoDate);

@@ -139,11 +139,15 @@ void TfrmFilterView::createWidgets()
   fStack->addWidget(frmMainGridEV);
   if (oppFactory())
     fOppFrame = oppFactory()(fStack);
+  // The note stands in the opportunity frame's place only: a page that is
+  // none of the stack's would paint over the grid.
   lblOppNotAvailable = new QLabel(fStack);
   lblOppNotAvailable->setAlignment(Qt::AlignCenter);
   lblOppNotAvailable->setWordWrap(true);
   lblOppNotAvailable->setText(tr("Showing %1 is not available in this version of Quorvane.")
                                   .arg(QVRecords().DBWordOr(2404, "Opportunities")));
+  if (fOppFrame)
+    lblOppNotAvailable->hide();
   fStack->addWidget(fOppFrame ? fOppFrame->Widget() : static_cast<QWidget *>(lblOppNotAvailable));
   layout->addWidget(fStack, 1);
   auto *bottom = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "OpenWindowLists.h"
 
 #include "CustomMsg.h"
+#include "QVContactServices.h"
 
 #include <QAction>
 #include <QMenu>
@@ -144,6 +145,21 @@ void TContactList::WindowItemClick(QAction *aSender)
   const int index = FindContact(aSender->data().toInt());
   if (index >= 0)
     BringToFront(Window(index));
+}
+
+void TContactList::PlaceCallBarButtonClick(QObject *aSender)
+{
+  int key = -1;
+  QString phone;
+  if (auto *item = qobject_cast<QAction *>(aSender)) {
+    bool ok = false;
+    key = item->data().toInt(&ok);
+    if (!ok)
+      key = -1;
+    phone = item->text().remove(QLatin1Char('&'));
+  }
+  if (!TQVContactServices::Instance().ShowPlaceReceiveCall(key, prctPlace, phone))
+    CustomMessageDlg(TQVContactServices::NotAvailableText(QStringLiteral("Place a Call")), mtInformation, mbOK);
 }
 
 // -- TTaskList ---------------------------------------------------------------

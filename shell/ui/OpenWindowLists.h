@@ -84,6 +84,10 @@ public:
   QStringList Keys() const;
   void GenerateWindowList();
   void WindowItemClick(QAction *aSender);
+  // A click handler a bar button or menu item with a contact key as its
+  // data and a phone number as its text can be bound to: opens the Place a
+  // Call window for that contact and number (key -1 for any other sender).
+  static void PlaceCallBarButtonClick(QObject *aSender);
 
 private:
   QMenu *fbsiWindow;

@@ -190,6 +190,9 @@ void TfrmQVMain::createActions()
   connect(bbSynchronize, &QAction::triggered, this, [this] {
     ShowRemoteSyncWizard();
     RefreshReopenCheckMarks();
+    // Contacts the run brought in or changed show in the grid at once.
+    if (auto *grid = findChild<TfrmMainGridEV *>(); grid && fDatabaseOpen)
+      grid->RefreshGrid();
     UpdateStatusBar();
   });
   // The rest of the menus and the tool bars come from the command table.

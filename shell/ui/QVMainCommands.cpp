@@ -11,6 +11,7 @@
 #include "QVMainIcons.h"
 #include "ImportReports.h"
 #include "MainGridEVFrame.h"
+#include "QVMainViews.h"
 #include "QVApp.h"
 #include "QVContactServices.h"
 #include "QVDBDataFiller.h"
@@ -229,6 +230,12 @@ int currentContactKey()
   return currentKey() ? currentKey()() : -1;
 }
 
+TQVMainCommands::TSelectedKeys &selectedKeysFunction()
+{
+  static TQVMainCommands::TSelectedKeys function;
+  return function;
+}
+
 TQVMainCommands::TCurrentKey &currentOppKeyFunction()
 {
   static TQVMainCommands::TCurrentKey function;
@@ -347,6 +354,11 @@ void TQVMainCommands::DatabaseOpened()
 void TQVMainCommands::SetCurrentContactKey(TCurrentKey aKey)
 {
   currentKey() = std::move(aKey);
+}
+
+void TQVMainCommands::SetSelectedContactKeys(TSelectedKeys aKeys)
+{
+  selectedKeysFunction() = std::move(aKeys);
 }
 
 void TQVMainCommands::SetCurrentOppKey(TCurrentKey aKey)
@@ -748,7 +760,11 @@ void TQVMainCommands::CurrentDatabaseInfoClick()
 
 void TQVMainCommands::AddBookmarkClick()
 {
-  fBookmarks->AddBookmark(currentContactKey());
+  // Every selected row is bookmarked, not only the current one.
+  if (selectedKeysFunction())
+    fBookmarks->AddBookmarks(selectedKeysFunction()());
+  else
+    fBookmarks->AddBookmark(currentContactKey());
 }
 
 void TQVMainCommands::OpenBookmarksClick()
@@ -784,13 +800,14 @@ void TQVMainCommands::ReportSelectedClick()
 
 void TQVMainCommands::OptionsClick()
 {
-  // The field captions may have changed; the views re-read their own
-  // settings when they are shown again.
-  if (ShowOptionsAtTab(QString(), QString(), fWindow))
-  {
-    fWindow->LoadFieldLabels();
-    fWindow->ApplyFieldLabels();
-  }
+  if (!ShowOptionsAtTab(QString(), QString(), fWindow))
+    return;
+  fWindow->LoadFieldLabels();
+  fWindow->ApplyFieldLabels();
+  // What the views show follows the options at once, not at the next start.
+  if (fWindow->DatabaseOpen())
+    if (auto *views = fWindow->findChild<TQVMainViews *>())
+      views->ApplyOptions();
 }
 
 void TQVMainCommands::AboutClick()
@@ -1032,7 +1049,7 @@ bool Switch(const QString &aLocale)
     return false;
   try {
     TVZRegistry reg;
-    if (reg.OpenKey(QVRegKey::Root, true))
+    if (reg.OpenKey(QVRegKey::Root + QLatin1Char('\\') + QVShellReg::LanguageKey, true))
       reg.WriteString(QVShellReg::Language, aLocale);
   } catch (const ERegistryException &e) {
     qWarning("The language could not be stored: %s", qUtf8Printable(e.Message()));
@@ -1042,9 +1059,13 @@ bool Switch(const QString &aLocale)
 
 void InstallStored()
 {
-  TVZRegistry reg;
-  if (reg.OpenKeyReadOnly(QVRegKey::Root) && reg.ValueExists(QVShellReg::Language))
-    install(reg.ReadStringDef(QVShellReg::Language, QString()));
+  for (const QString &key : {QVRegKey::Root + QLatin1Char('\\') + QVShellReg::LanguageKey, QVRegKey::Root}) {
+    TVZRegistry reg;
+    if (reg.OpenKeyReadOnly(key) && reg.ValueExists(QVShellReg::Language)) {
+      install(reg.ReadStringDef(QVShellReg::Language, QString()));
+      return;
+    }
+  }
 }
 
 } // namespace QVLanguages

@@ -112,6 +112,10 @@ public:
   // The key of the current opportunity of the opportunity grid, -1 when
   // none; installed by the main window's views.
   static void SetCurrentOppKey(TCurrentKey aKey);
+  // The keys of the selected contacts of the visible grid, in selection
+  // order; installed by the main window's views.
+  using TSelectedKeys = std::function<QList<int>()>;
+  static void SetSelectedContactKeys(TSelectedKeys aKeys);
   // The views that stand beside the contact grid (the group and filter
   // tree, the call-list tree) run the commands that act on what they show;
   // the handler answers true when it ran the named command.

@@ -30,6 +30,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QFile>
 #include <QScreen>
@@ -107,6 +110,8 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   connect(fWindow->pcMain, &QTabWidget::currentChanged, this, &TQVMainViews::pcMainViewChange);
   connect(fWindow, &TfrmQVMain::DatabaseOpened, this, &TQVMainViews::RestoreViewForOpenedDb);
   fWindow->installEventFilter(this);
+  fStatusBar = fWindow->statusBar();
+  fStatusBar->installEventFilter(this);
   wireCommands();
   new TQVSearchPanels(fWindow, this);
   reportFirstScreenWhenAsked();
@@ -139,6 +144,7 @@ void TQVMainViews::reportFirstScreenWhenAsked()
 TQVMainViews::~TQVMainViews()
 {
   TQVMainCommands::SetCurrentContactKey({});
+  TQVMainCommands::SetSelectedContactKeys({});
   TQVMainCommands::SetCurrentOppKey({});
 }
 
@@ -179,6 +185,16 @@ void TQVMainViews::wireCommands()
   });
   TQVMainCommands::SetCurrentOppKey(
       [this] { return fDisplayMode == mfdmOPGrid && frmOppGridEV ? frmOppGridEV->OOKey() : -1; });
+  TQVMainCommands::SetSelectedContactKeys([this] {
+    QList<int> keys;
+    if (fDisplayMode == mfdmQVGrid) {
+      for (const QString &key : frmMainGridEV->SelectedKeys())
+        keys << key.toInt();
+    } else if (fDisplayMode == mfdmOPGrid && frmOppGridEV && frmOppGridEV->NAKey() >= 0) {
+      keys << frmOppGridEV->NAKey();
+    }
+    return keys;
+  });
 }
 
 void TQVMainViews::showNotAvailable(int aTabIndex)
@@ -206,6 +222,20 @@ bool TQVMainViews::eventFilter(QObject *aWatched, QEvent *aEvent)
         hideAllForms();
       else
         RestoreAllForms();
+    }
+  } else if (fStatusBar && aWatched == fStatusBar) {
+    // Support's look at the grid's statement: a right click with Shift,
+    // Alt and Ctrl held (and not the bars' menu a right click opens).
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+    if (aEvent->type() == QEvent::MouseButtonPress) {
+      auto *mouse = static_cast<QMouseEvent *>(aEvent);
+      if (mouse->button() == Qt::RightButton && (mouse->modifiers() & all) == all) {
+        CustomMessageDlg(frmMainGridEV->FilterSQLText(), mtInformation, mbOK);
+        return true;
+      }
+    } else if (aEvent->type() == QEvent::ContextMenu &&
+               (static_cast<QContextMenuEvent *>(aEvent)->modifiers() & all) == all) {
+      return true;
     }
   }
   return QObject::eventFilter(aWatched, aEvent);
@@ -329,9 +359,12 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
     grid->MassEmailSelectedContacts();
   else if (aName == QLatin1String("bbMassFaxSelected"))
     grid->MassFaxSelectedContacts();
-  else if (aName == QLatin1String("bbRefresh"))
-    grid->RefreshGrid();
-  else if (aName == QLatin1String("bbOpenContactGroups")) {
+  else if (aName == QLatin1String("bbRefresh")) {
+    if (auto *panels = fWindow->findChild<TQVSearchPanels *>())
+      panels->ContactPanel()->RefreshAll();
+    else
+      grid->RefreshGrid();
+  } else if (aName == QLatin1String("bbOpenContactGroups")) {
     if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
       CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
                        mbOK);
@@ -613,12 +646,28 @@ void TQVMainViews::RestoreView()
     }
   }
   frmMainGridEV->SetEVWidth(fRegRdr->QVEVWidth());
+  restorePanelHeights();
+}
+
+void TQVMainViews::restorePanelHeights()
+{
   const std::pair<TEVPanel, int> heights[] = {{evpPhone, fRegRdr->QVEVPhoneHeight()},
                                               {evpAddr, fRegRdr->QVEVAddressHeight()},
                                               {evpProp, fRegRdr->QVEVPropertyHeight()}};
   for (const auto &[panel, height] : heights)
     if (frmMainGridEV->pnlExtended->PanelShown(panel))
       frmMainGridEV->pnlExtended->SetPanelHeight(panel, height);
+}
+
+void TQVMainViews::ApplyOptions()
+{
+  frmMainGridEV->SetEVModeByReg();
+  restorePanelHeights();
+  frmMainGridEV->RefreshGrid();
+  if (frmOppGridEV) {
+    frmOppGridEV->InitEV();
+    frmOppGridEV->RefreshGrid();
+  }
 }
 
 void TQVMainViews::restorePlacement()

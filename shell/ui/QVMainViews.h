@@ -25,6 +25,8 @@ enum TMFDisplayMode { mfdmNone = 0, mfdmQVGrid = 1, mfdmGF = 2, mfdmOPGrid = 3 }
 // grid on the Contacts and Default Group/Filter tabs, the window caption
 // that follows the view, and the position, size, view and sort field kept
 // between runs.
+class QStatusBar;
+
 class TQVMainViews : public QObject
 {
   Q_OBJECT
@@ -53,6 +55,10 @@ public:
   void SaveView();
   // Shows again the windows that minimizing the main window hid.
   void RestoreAllForms();
+  // After the options were saved: the contact view takes the extended
+  // view and its section heights again, the opportunity view rebuilds its
+  // extended view, and both re-run their queries.
+  void ApplyOptions();
 
 protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
@@ -60,6 +66,7 @@ protected:
 private:
   // The window's placement: stored, or three quarters of the screen.
   void restorePlacement();
+  void restorePanelHeights();
   void contactDisplayMode(int aTabIndex);
   void treeDisplayMode(int aTabIndex);
   void opportunityDisplayMode();
@@ -91,6 +98,9 @@ private:
   TMFDisplayMode fDisplayMode = mfdmNone;
   int fContactFilterIndex = 0;
   bool fRestoring = false;
+  // Watched for the support diagnostic; asked of the window only once, as
+  // the window may be half gone when its last events arrive.
+  QPointer<QStatusBar> fStatusBar;
   // The program's windows hidden while the main window is minimized.
   QList<QPointer<QWidget>> fHiddenForms;
 };

@@ -5,6 +5,7 @@
 #include "PropVSFrame.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVRegRdr.h"
 #include "Records.h"
 #include "VZFormRegRdr.h"
 #include "VZWidgets.h"
@@ -381,6 +382,10 @@ void TfrmQVOptions::buildPages()
         return;
       fSettings.DefaultGFMode = mode;
       fSettings.DefaultGF = k;
+      // The choice stands at once: Cancel keeps it.
+      TQVRegRdr reg;
+      reg.SetMSGDefaultGFMode(mode);
+      reg.SetMSGDefaultGF(k);
       showDefaultGF();
     });
   }

@@ -185,6 +185,21 @@ void TQVContactSearchPanel::FreeTemplates()
   fQVFRList->FreeRows();
 }
 
+void TQVContactSearchPanel::RefreshAll()
+{
+  // The template rows point into the templates the filler is about to
+  // load again.
+  FreeTemplates();
+  if (TQVDBDataFiller *filler = dataFiller())
+    filler->Refresh();
+  FillTemplateBox();
+  fGrid->SetContactFilter(qMax(0, frmContactFilter->ContactFilterIndex()));
+  fGrid->RefreshGrid();
+  frmGroup->RefreshGroupList();
+  if (fSearched)
+    fSearched();
+}
+
 void TQVContactSearchPanel::TemplateChange()
 {
   fQVFRList->FreeRows();
@@ -258,13 +273,7 @@ void TQVContactSearchPanel::SearchContacts()
   }
   fGrid->ActivateDbComps();
   if (remembered >= 0)
-    if (TQVGridModel *model = fGrid->Model())
-      for (int r = 0; r < model->rowCount(); ++r)
-        if (model->KeyAt(r) == remembered) {
-          fGrid->gridMain->selectRow(r);
-          fGrid->gridMain->scrollTo(fGrid->gridMain->model()->index(r, 0), QAbstractItemView::PositionAtTop);
-          break;
-        }
+    fGrid->SelectContact(remembered);
   if (fSearched)
     fSearched();
 }

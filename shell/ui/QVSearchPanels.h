@@ -46,6 +46,10 @@ public:
   int TemplateKey() const;
   // Empties the template box and frees the template rows.
   void FreeTemplates();
+  // The view's Refresh: the data filler's lists, the templates, the
+  // contact-type choice, the grid's query, the group row's list and the
+  // status bar, all read again, so a change made elsewhere shows.
+  void RefreshAll();
 
   TfrmFTFieldRow *frmContactFilter = nullptr;
   TfrmFTFieldRow *frmDisplayName = nullptr;

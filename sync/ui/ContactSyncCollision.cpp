@@ -106,7 +106,7 @@ void TContactSyncCollisionPage::SetUpRun(TDupAction *aDupAction, TQVDatamod *aDa
   if (Action() != TDupAction::caCreateDuplicate ||
       QVMessageDlg(tr("Importing this data may create duplicate contacts in your Quorvane database. ") +
                        QLatin1Char('\n') +
-                       tr("You may manually merge this duplicate records at a later time. Would you like ") +
+                       tr("You may manually merge these duplicate records at a later time. Would you like ") +
                        QLatin1Char('\n') + tr("to create a group to flag these duplicate entries?"),
                    TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) != mrYes)
     return;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace {
 
 TEST(QvwardenMainLayout, AFirstStartIsCentredAtItsDefaultSizeOnThePropertyPage)
@@ -132,6 +134,16 @@ TEST_P(QvwardenMain, TheLastDatabaseOpensWithItsCountsAndReopeningItConnectsNoth
   window.ReopenDatabase(current);
   EXPECT_EQ(Module->DBConnection(), con);
   EXPECT_EQ(con->StatementCount(), statements);
+  // A database opened (or made) while another page is shown leaves that
+  // page alone: the Property page does not paint over it.
+  window.show();
+  window.pcMain->setCurrentWidget(window.frmOptions);
+  window.LoadDatabaseInfo();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.frmOptions->isVisible());
+  EXPECT_FALSE(window.frmPTS->isVisible());
+  window.grab().save(QStringLiteral("/tmp/qv_qvwarden_options_after_open.png"));
+
   // The entry of the open database is the checked one.
   int checked = 0;
   for (QAction *action : window.mnuReopen->actions())

@@ -1,5 +1,6 @@
 #include "internal/ContactTabLists.h"
 
+#include "QVDateTime.h"
 #include "QVDataModule.h"
 #include "VZ.h"
 #include "VZWidgets.h"
@@ -113,7 +114,7 @@ QDateEdit *QVTabDateEdit(QWidget *aParent, const char *aName, const QString &aHi
   auto *d = new QDateEdit(aParent);
   d->setObjectName(QLatin1String(aName));
   d->setCalendarPopup(true);
-  d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  d->setDisplayFormat(QVDateTime::ShortDateFormat());
   d->setToolTip(aHint);
   return d;
 }

@@ -1,3 +1,4 @@
+#include "QVDateTime.h"
 #include "ContactCommentsDisplay.h"
 #include "ContactWindowFixture.h"
 #include "QVSecurity.h"
@@ -62,7 +63,7 @@ TEST_P(ContactCommentsTab, EachNewCommentIsStampedAndKeptWhenLocked)
 
   tab->btnAddComment->click();
   EXPECT_FALSE(tab->Locked());
-  const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  const QString today = QVDateTime::ShortDateText(QDate::currentDate());
   EXPECT_TRUE(tab->frmRichEditor->Text().contains(QStringLiteral("#### User: bob: ") + today))
       << tab->frmRichEditor->Text().toStdString();
   type(tab, QStringLiteral("Asked for an offer."));
@@ -174,7 +175,7 @@ TEST(ContactCommentsStamp, NamesTheUserAndTheTimeToTheSecond)
   const QDateTime moment(QDate(2026, 3, 4), QTime(13, 5, 9));
   const QString stamp = TfrmContactCommentsDisplay::StampLine(QStringLiteral("bob"), moment);
   EXPECT_TRUE(stamp.startsWith(QStringLiteral("#### User: bob: ") +
-                               QLocale().toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ')))
+                               QVDateTime::ShortDateText(moment.date()) + QLatin1Char(' ')))
       << stamp.toStdString();
   EXPECT_TRUE(stamp.contains(QStringLiteral("05:09")) || stamp.contains(QStringLiteral("5:09"))) << stamp.toStdString();
 }

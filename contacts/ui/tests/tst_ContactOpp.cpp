@@ -19,6 +19,7 @@
 #include "QVOpportunity.h"
 #include "QVRegistryHive.h"
 #include "SelectOppTemplate.h"
+#include "QVTestLocale.h"
 
 #include "QVCollaboration.h"
 #include "QVMainState.h"
@@ -35,6 +36,7 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -255,13 +257,68 @@ TEST_P(ContactOppTab, AmountsAreWrittenAndABadOneChangesNothing)
   TfrmContactOpp *tab = oppTab(901, 951);
   ASSERT_NE(tab, nullptr);
   const QString sql = QStringLiteral("SELECT OO_DOLLAR_DISCUSSED FROM QV_OPPORTUNITIES WHERE OO_KEY = 951");
-  tab->AmountEntered(false, QStringLiteral("12,5"));
+  tab->AmountEntered(false, QLocale().toString(12.5));
   EXPECT_DOUBLE_EQ(scalar(sql).toDouble(), 12.5);
   tab->AmountEntered(false, QStringLiteral("abc"));
   EXPECT_EQ(Prompts.Texts, QStringList{"abc is not valid."});
   EXPECT_DOUBLE_EQ(scalar(sql).toDouble(), 12.5);
   tab->AmountEntered(false, QString());
   EXPECT_DOUBLE_EQ(scalar(sql).toDouble(), 0);
+}
+
+// Keys typed into the amount and date cells reach the database as the
+// user of each locale means them, or are refused with the stored value
+// put back; none is read in part.
+TEST_P(ContactOppTab, TypedAmountsAndDatesAreStoredAsTheUsersLocaleMeansThem)
+{
+  const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany),
+      jp(QLocale::Japanese, QLocale::Japan);
+  struct Case
+  {
+    const QLocale &Locale;
+    const char *Amount;
+    double Stored; // -1: refused
+    const char *Date;
+    QDate StoredDate; // invalid: refused
+  };
+  const Case cases[] = {
+      {us, "25,000", 25000, "12/24/2026", QDate(2026, 12, 24)}, {us, "25000", 25000, "1/2/27", QDate(2027, 1, 2)},
+      {us, "1 234,5", -1, "24.12.2026", {}},                     {us, "1,2", -1, "abc", {}},
+      {de, "25.000", 25000, "24.12.2026", QDate(2026, 12, 24)}, {de, "25,000", 25, "2.1.27", QDate(2027, 1, 2)},
+      {de, "1 234,5", 1234.5, "12/31/2026", {}},                 {jp, "25,000", 25000, "2026/12/24", QDate(2026, 12, 24)},
+      {jp, "25.000", 25, "27/1/2", QDate(2027, 1, 2)},
+  };
+  const QString amountSQL = QStringLiteral("SELECT OO_DOLLAR_DISCUSSED FROM QV_OPPORTUNITIES WHERE OO_KEY = 951");
+  const QString dateSQL = QStringLiteral("SELECT OO_EST_DATE FROM QV_OPPORTUNITIES WHERE OO_KEY = 951");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Locale.name().toStdString() + " " + c.Amount + " " + c.Date);
+    const TQVLocaleScope locale(c.Locale);
+    QVTestExec(NewCon(), {QStringLiteral("UPDATE QV_OPPORTUNITIES SET OO_DOLLAR_DISCUSSED = 7 WHERE OO_KEY = 951")});
+    TfrmContactOpp *tab = oppTab(901, 951);
+    ASSERT_NE(tab, nullptr);
+    const QString dateBefore = scalar(dateSQL);
+    Prompts.Texts.clear();
+    tab->edDollarsDiscussed->clear();
+    QTest::keyClicks(tab->edDollarsDiscussed, QString::fromUtf8(c.Amount));
+    QTest::keyClick(tab->edDollarsDiscussed, Qt::Key_Return);
+    if (c.Stored < 0) {
+      EXPECT_DOUBLE_EQ(scalar(amountSQL).toDouble(), 7);
+      EXPECT_EQ(tab->edDollarsDiscussed->text(), QStringLiteral("7"));
+    } else {
+      EXPECT_DOUBLE_EQ(scalar(amountSQL).toDouble(), c.Stored);
+    }
+    tab->dedESTDate->clear();
+    QTest::keyClicks(tab->dedESTDate, QString::fromUtf8(c.Date));
+    QTest::keyClick(tab->dedESTDate, Qt::Key_Return);
+    if (c.StoredDate.isValid()) {
+      EXPECT_EQ(tab->FocusedOpp()->EstimatedCompletionDate(), QVDateTime::FromDate(c.StoredDate));
+      EXPECT_EQ(tab->dedESTDate->text(), QVDateTime::ShortDateText(c.StoredDate));
+    } else {
+      EXPECT_EQ(scalar(dateSQL), dateBefore);
+    }
+    EXPECT_EQ(Prompts.Texts.size(), (c.Stored < 0 ? 1 : 0) + (c.StoredDate.isValid() ? 0 : 1));
+    closeWindow(901);
+  }
 }
 
 TEST_P(ContactOppTab, TwoTemplatesMakeTwoOpportunitiesAndDeleteRemovesTheirRows)

@@ -3,6 +3,9 @@
 #include "QVPhoneAddress.h"
 #include "ContactPADisplay.h"
 #include "ContactWindowFixture.h"
+#include "MainGridEVFrame.h"
+#include "MainGridEVPanels.h"
+#include "QVGridModel.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -407,3 +411,63 @@ TEST(ContactPAWebSite, OnlyWebAddressesAreOpened)
     EXPECT_EQ(TfrmContactPADisplay::WebSiteUrl(QLatin1String(c.Stored)).toString(), QLatin1String(c.Opened))
         << c.Stored;
 }
+
+namespace {
+
+QStringList allTexts(const QStandardItemModel *aModel)
+{
+  QStringList texts;
+  std::function<void(const QStandardItem *)> walk = [&](const QStandardItem *aItem) {
+    texts << aItem->text();
+    for (int r = 0; r < aItem->rowCount(); ++r)
+      for (int c = 0; c < aItem->columnCount(); ++c)
+        if (aItem->child(r, c))
+          walk(aItem->child(r, c));
+  };
+  for (int r = 0; r < aModel->rowCount(); ++r)
+    walk(aModel->item(r));
+  return texts;
+}
+
+// What the contact window stored is what the main grid's row and its side
+// pane show as soon as the window closes, without a restart or Refresh.
+TEST_P(ContactPATab, AContactChangedInItsWindowShowsInTheGridRowAndSidePaneAtOnce)
+{
+  TfrmMainGridEV grid;
+  grid.resize(900, 500);
+  grid.show();
+  grid.SetGridMode(true);
+  grid.SetupGrid(0, 0);
+  grid.ActivateDbComps();
+  QCoreApplication::processEvents();
+  const auto rowOfAlice = [&grid] {
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+      if (grid.Model()->KeyAt(r) == 901)
+        return r;
+    return -1;
+  };
+  ASSERT_GE(rowOfAlice(), 0);
+  grid.gridMain->selectRow(rowOfAlice());
+  ASSERT_TRUE(allTexts(grid.pnlExtended->AddrModel()).join(QLatin1Char('|')).contains(QLatin1String("Springfield")));
+
+  TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  QLineEdit *display = w->Tabs()->frmContactNameDisplay->edtDisplayName;
+  display->setText(QStringLiteral("Able-Cole, Alice"));
+  Q_EMIT display->editingFinished();
+  TfrmContactPADisplay *t = tab(w);
+  ASSERT_EQ(t->edtCity->text(), QStringLiteral("Springfield"));
+  t->edtCity->setText(QStringLiteral("Lakeside"));
+  Q_EMIT t->edtCity->editingFinished();
+  ASSERT_TRUE(closeWindow(w));
+
+  const int row = rowOfAlice();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(grid.NAKey(), 901) << "the grid stays on the contact";
+  EXPECT_EQ(grid.Model()->Value(row, QStringLiteral("NA_DISPLAYNAME")).toString(), QStringLiteral("Able-Cole, Alice"));
+  const QString pane = allTexts(grid.pnlExtended->AddrModel()).join(QLatin1Char('|'));
+  EXPECT_TRUE(pane.contains(QLatin1String("Lakeside"))) << pane.toStdString();
+  EXPECT_FALSE(pane.contains(QLatin1String("Springfield"))) << pane.toStdString();
+}
+
+} // namespace

@@ -114,6 +114,61 @@ TEST_P(QuickAddWindow, AnnLeeIsSavedWithHerPhoneAndEmailAndThePageEmptiesForTheN
   EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
+// Key presses carrying any character, as a keyboard of the user's
+// language sends them.
+void typeKeys(QWidget *aWidget, const QString &aText)
+{
+  for (const QChar c : aText)
+    QTest::sendKeyEvent(QTest::Click, aWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The display name is composed from names in any script, and a display
+// name the user then types over it replaces it rather than doubling it.
+TEST_P(QuickAddWindow, TheDisplayNameIsComposedForEveryNameAndTypingOverItReplacesIt)
+{
+  TfrmQuickAdd *w = window();
+  const struct
+  {
+    const char *First, *Last, *Display;
+  } cases[] = {{"Rita", "Offline", "Rita Offline"},
+               {"Søren", "Kierkegård", "Søren Kierkegård"},
+               {"Þóra", "Ümit-Éloïse", "Þóra Ümit-Éloïse"},
+               {"美咲", "佐藤", "美咲 佐藤"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Display);
+    w->edFName->clear();
+    w->edLName->clear();
+    typeKeys(w->edFName, QString::fromUtf8(c.First));
+    typeKeys(w->edLName, QString::fromUtf8(c.Last));
+    EXPECT_EQ(w->edDisplayName->text(), QString::fromUtf8(c.Display));
+    // A name that arrives without key presses (a paste, an input method)
+    // composes too.
+    w->edLName->clear();
+    w->edLName->insert(QString::fromUtf8(c.Last));
+    EXPECT_EQ(w->edDisplayName->text(), QString::fromUtf8(c.Display));
+  }
+  w->edFName->clear();
+  w->edLName->clear();
+  QTest::keyClicks(w->edFName, QStringLiteral("Rita"));
+  QTest::keyClicks(w->edLName, QStringLiteral("Offline"));
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  w->edLName->setFocus();
+  QTest::mouseClick(w->edDisplayName, Qt::LeftButton, {}, QPoint(w->edDisplayName->width() - 4, 5));
+  QApplication::processEvents();
+  QTest::keyClicks(w->edDisplayName, QStringLiteral("Rita Offline"));
+  EXPECT_EQ(w->edDisplayName->text(), QStringLiteral("Rita Offline"));
+  QTest::mouseClick(w->btnSave, Qt::LeftButton);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = 'Rita Offline'")), 1);
+  // A display name of the user's own is kept when they click into it again.
+  QTest::keyClicks(w->edDisplayName, QStringLiteral("Ann"));
+  w->edFName->setFocus();
+  QTest::mouseClick(w->edDisplayName, Qt::LeftButton);
+  QApplication::processEvents();
+  QTest::keyClicks(w->edDisplayName, QStringLiteral(" Lee"));
+  EXPECT_EQ(w->edDisplayName->text(), QStringLiteral("Ann Lee"));
+}
+
 TEST_P(QuickAddWindow, ADuplicateOfferedAndTakenOpensTheExistingContactAndWritesNothing)
 {
   TfrmQuickAdd *w = window();

@@ -1,4 +1,5 @@
 #include "CustomMsg.h"
+#include "QVAppIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,15 @@ TEST(CustomMsg, ButtonsShowInTableOrderAndReturnTheirValues)
 
 TEST(CustomMsg, CaptionsByDialogType)
 {
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane Test"));
+  // The custom box carries the program's title.
+  QVSetApplicationTitle(QStringLiteral("Quorvane Test"));
   const char *expected[] = {"Warning", "Error", "Information", "Confirmation", "Quorvane Test"};
   for (int type = 0; type <= 4; ++type) {
     TfrmCustomMsg dlg;
     dlg.Setup(QStringLiteral("x"), type, mbOK, false);
     EXPECT_EQ(dlg.windowTitle().toStdString(), expected[type]);
   }
+  QVSetApplicationTitle(QString());
   TfrmCustomMsg own;
   own.setWindowTitle(QStringLiteral("Own"));
   own.Setup(QStringLiteral("x"), 9, mbOK, false);

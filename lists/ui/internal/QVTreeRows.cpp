@@ -1,5 +1,6 @@
 #include "QVTreeRows_p.h"
 
+#include "QVDateTime.h"
 #include "ListsSettingsNames.h"
 #include "QVSettingsNames.h"
 #include "VZ.h"
@@ -54,7 +55,7 @@ QString QVTreeDateText(TDateTime aStamp)
     return QString();
   const QDateTime stamp = QVDateTime::ToQDateTime(aStamp);
   const QLocale loc;
-  return loc.toString(stamp.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+  return QVDateTime::ShortDateText(stamp.date(), loc) + QLatin1Char(' ') +
          loc.toString(stamp.time(), QLocale::ShortFormat);
 }
 

@@ -235,7 +235,7 @@ TEST_P(ContactMergeWizard, RightsDecideTheBaseAndStopAtMergeContactsThatCannotBe
   form->btnNext->click();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages.first().endsWith(
-      QStringLiteral("The current user lacks delete rights to these contacts: Lee, Anne.")))
+      QStringLiteral("The current user lacks delete rights to these contacts: \"Lee, Anne\".")))
       << Messages.first().toStdString();
   EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("The current user \"cn=clerk,o=test\" does not have")));
   EXPECT_EQ(form->Page(), TfrmContactMerge::pgBaseContact);

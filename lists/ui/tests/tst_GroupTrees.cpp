@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -223,7 +225,10 @@ TEST_P(GroupPickers, TheGroupPickerChoosesOnlyARow)
               (QStringList{"Mine", "Partners", "Sales"}));
     picker->frmGroupList->FocusGroup(202);
     picker->grab().save(QStringLiteral("/tmp/qv_group_picker.png"));
-    picker->bbOK->trigger();
+    // Enter in the list presses OK.
+    picker->activateWindow();
+    picker->frmGroupList->tlGroups->setFocus();
+    QTest::keyClick(picker->frmGroupList->tlGroups, Qt::Key_Return);
   });
   EXPECT_TRUE(SelectGroupWithName(QStringLiteral("Pick one"), key, name));
   EXPECT_EQ(key, 202);

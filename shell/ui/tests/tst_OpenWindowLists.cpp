@@ -1,6 +1,7 @@
 #include "OpenWindowLists.h"
 
 #include "CustomMsg.h"
+#include "QVContactServices.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,34 @@ TEST(OpenWindowLists, WindowMenuItemBringsItsContactToTheFront)
   item->trigger();
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.isMinimized());
+}
+
+// Records the calls asked for; the real window is the contacts subsystem's.
+class TCallRecorder : public TQVContactServices
+{
+public:
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
+  {
+    Calls << QStringLiteral("%1 %2 %3").arg(aNAKey).arg(int(aType)).arg(aPhoneText);
+    return true;
+  }
+  QStringList Calls;
+};
+
+TEST(OpenWindowLists, APhoneItemPlacesACallToItsContact)
+{
+  TCallRecorder calls;
+  TQVContactServices::SetInstance(&calls);
+  QAction item(QStringLiteral("1 509-555-0108"));
+  item.setData(42);
+  TContactList::PlaceCallBarButtonClick(&item);
+  QAction untagged(QStringLiteral("555-0199"));
+  TContactList::PlaceCallBarButtonClick(&untagged);
+  QObject neither;
+  TContactList::PlaceCallBarButtonClick(&neither);
+  TQVContactServices::SetInstance(nullptr);
+  EXPECT_EQ(calls.Calls, (QStringList{QStringLiteral("42 0 1 509-555-0108"), QStringLiteral("-1 0 555-0199"),
+                                      QStringLiteral("-1 0 ")}));
 }
 
 TEST(OpenWindowLists, TaskIdsAreFoundInAnyLetterCase)

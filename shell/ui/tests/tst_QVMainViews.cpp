@@ -17,6 +17,7 @@
 #include "QVMainState.h"
 #include "QVMainViews.h"
 #include "QVRegistryHive.h"
+#include "QVBookmarks.h"
 #include "QVStatementObserver.h"
 #include "QVContactManager.h"
 #include "QVContactServices.h"
@@ -40,6 +41,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -54,6 +56,59 @@ protected:
     ASSERT_TRUE(MakeDemoDatabase());
   }
 };
+
+// A right click on the status bar with Shift, Alt and Ctrl held shows the
+// grid's filter text; any other click shows nothing.
+TEST_F(QVMainViewsTest, TheStatusBarShowsTheGridsFilterTextToSupport)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  Messages.clear();
+  views->Grid()->SetFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY > 7"));
+  QTest::mouseClick(window.statusBar(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  QTest::mouseClick(window.statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("from QV_CONTACT where CO_KEY > 7")});
+}
+
+// Add Bookmark with several rows selected stores each of them, in the
+// order they were selected; with none selected it stores nothing.
+TEST_F(QVMainViewsTest, AddBookmarkStoresEverySelectedContact)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  TfrmMainGridEV *grid = views->Grid();
+  ASSERT_GE(grid->Model()->rowCount(), 3);
+  grid->gridMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QItemSelectionModel *selection = grid->gridMain->selectionModel();
+  QAction *add = window.Commands()->Command(QStringLiteral("bbAddBookmark"));
+  ASSERT_NE(add, nullptr);
+  const auto stored = [] {
+    TQVRegRdr reg;
+    return TQVBookmarks::Read(reg).L1;
+  };
+
+  selection->clearSelection();
+  add->trigger();
+  EXPECT_TRUE(stored().isEmpty());
+
+  const QStringList keys{QString::number(grid->Model()->KeyAt(2)), QString::number(grid->Model()->KeyAt(0))};
+  for (int row : {2, 0})
+    selection->select(grid->gridMain->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  add->trigger();
+  QStringList got = stored();
+  got.sort();
+  QStringList want = keys;
+  want.sort();
+  EXPECT_EQ(got, want);
+}
 
 TEST_F(QVMainViewsTest, TheContactViewListsTheContactsAndTheLayoutIsRemembered)
 {

@@ -142,14 +142,22 @@ TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
   QTest::keyClicks(months, QStringLiteral("-5"));
   EXPECT_GE(months->value(), 0);
 
-  // The default group is chosen, but written only with Save.
+  // "Number of histories shown" takes a number only.
+  auto *histories = qobject_cast<QSpinBox *>(dlg.Control(QStringLiteral("EVOppNumOfHistories")));
+  ASSERT_NE(histories, nullptr);
+  histories->clear();
+  QTest::keyClicks(histories, QStringLiteral("abc"));
+  EXPECT_EQ(histories->text(), QString());
+
+  // The default group is written as soon as it is chosen.
   auto *pick = dlg.findChild<QLineEdit *>(QStringLiteral("edtDefaultGF"));
   ASSERT_NE(pick, nullptr);
   auto *pickButton = dlg.findChild<QPushButton *>(QStringLiteral("btnDefaultGF"));
   ASSERT_TRUE(pickButton && pickButton->isEnabled());
   pickButton->click();
   EXPECT_EQ(pick->text(), QStringLiteral("Customers"));
-  EXPECT_EQ(TQVRegRdr().MSGDefaultGFMode(), dgfmNone);
+  EXPECT_EQ(TQVRegRdr().MSGDefaultGFMode(), dgfmGroup);
+  EXPECT_EQ(TQVRegRdr().MSGDefaultGF(), 4);
 
   ASSERT_TRUE(dlg.SaveOptions());
   TQVRegRdr rdr;
@@ -162,6 +170,25 @@ TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
   EXPECT_EQ(cd->Value(QStringLiteral("CD Person Default Info Tab"))->AsText(), QString());
   EXPECT_EQ(rdr.SpellDictionaryName(), QStringLiteral("en_us.dic"));
   dlg.reject();
+}
+
+TEST_F(QVOptionsDialogTest, ADefaultGroupChosenAndThenCancelledIsKept)
+{
+  QVOptionsHooks().PickDefaultGF = [](QWidget *, TDefaultGFMode &aMode, int &aKey) {
+    aMode = dgfmFilter;
+    aKey = 7;
+    return true;
+  };
+  {
+    TfrmQVOptions dlg;
+    auto *pickButton = dlg.findChild<QPushButton *>(QStringLiteral("btnDefaultGF"));
+    ASSERT_NE(pickButton, nullptr);
+    pickButton->click();
+    dlg.reject();
+  }
+  TQVRegRdr rdr;
+  EXPECT_EQ(rdr.MSGDefaultGFMode(), dgfmFilter);
+  EXPECT_EQ(rdr.MSGDefaultGF(), 7);
 }
 
 TEST_F(QVOptionsDialogTest, InvalidPortIsRefused)

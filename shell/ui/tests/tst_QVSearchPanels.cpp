@@ -289,6 +289,30 @@ TEST_P(SearchPanelLive, ClearSearchKeepsTheDefaultGroupOnItsTab)
   EXPECT_EQ(group->currentIndex(), -1);
 }
 
+// Refresh reads again everything another window or user changed: a new
+// contact and a new group, and the contact-type choice made on the panel.
+TEST_P(SearchPanelLive, RefreshReadsTheContactsTheGroupsAndTheContactTypeAgain)
+{
+  Panel->FillTemplateBox();
+  QComboBox *group = Panel->frmGroup->pedValue;
+  Panel->frmGroup->RefreshGroupList();
+  ASSERT_LT(group->findText(QStringLiteral("Prospects")), 0);
+  QVTestExec(NewCon(), {QVGridFixture::Name(905, "Eve", "Ernst", "Ernst, Eve", "Female", 1, 1),
+                        QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_PRIVATE_FLAG, GR_CONTROL) "
+                                       "VALUES (6, 'Prospects', 0, 'g6')")});
+  EXPECT_FALSE(shown().contains(QStringLiteral("Ernst, Eve")));
+  Panel->frmContactFilter->SetContactFilterIndex(2); // companies only
+  int searched = 0;
+  Panel->fSearched = [&searched] { ++searched; };
+  Panel->RefreshAll();
+  EXPECT_GE(group->findText(QStringLiteral("Prospects")), 0);
+  EXPECT_EQ(shown(), QStringList{"O'Brien Ltd"});
+  EXPECT_EQ(searched, 1) << "the status bar follows";
+  Panel->frmContactFilter->SetContactFilterIndex(0);
+  Panel->RefreshAll();
+  EXPECT_TRUE(shown().contains(QStringLiteral("Ernst, Eve")));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(SearchPanelLive);
 
 // The panel in the main window, on the demo database.
