@@ -45,6 +45,9 @@ struct TQVMergeResult
   // Records that got no copy (no person or organization behind the key),
   // with the text to list them by.
   QList<TQVMergeBlank> Skipped;
+  // Parts of the template whose names lead out of the package (a parent
+  // step, a root or drive, a backslash): left out of the merged document.
+  QStringList DroppedParts;
   int Copies = 0;
 };
 

@@ -25,6 +25,7 @@ namespace QVReaderLimits {
 // Sizes of one part of a packed document or workbook, unpacked.
 inline constexpr TQVReaderLimit DocumentXmlPart{"Largest Document Text Part (MB)", 32, "MB"};
 inline constexpr TQVReaderLimit DocumentPart{"Largest Document Part (MB)", 256, "MB"};
+inline constexpr TQVReaderLimit Document{"Largest Document (MB)", 1024, "MB"};
 inline constexpr TQVReaderLimit XmlDepth{"Deepest XML Nesting", 1000, ""};
 // Workbooks: the format's own maxima for rows and columns.
 inline constexpr TQVReaderLimit SheetRows{"Most Sheet Rows", 1048576, ""};
