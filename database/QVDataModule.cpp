@@ -8,6 +8,8 @@
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDBUpgradeSteps.h"
+#include <QFileInfo>
+#include <QFile>
 #include "QVEncrypt.h"
 #include "QVLDAPSDirectoryClient.h"
 #include "QVLogs.h"
@@ -274,6 +276,26 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   // connection touches it: connecting would make a missing file, write a
   // header into an empty one, or switch another program's database to
   // write-ahead logging.
+  // Reading a database in write-ahead mode makes its "-wal" and "-shm"
+  // files; an open that fails (a damaged or cut-off file) leaves none of
+  // those it made.
+  struct TSideFiles
+  {
+    TQVADOConnection *Con = nullptr;
+    QStringList Made;
+    ~TSideFiles()
+    {
+      if (Con && !Con->Connected())
+        for (const QString &f : Made)
+          QFile::remove(f);
+    }
+  } sideFiles;
+  if (provider == ptSQLite) {
+    sideFiles.Con = con;
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+      if (!QFileInfo::exists(Server + suffix))
+        sideFiles.Made << Server + suffix;
+  }
   if (provider == ptSQLite) {
     setBusy(true);
     const QString problem = QVSQLiteFileProblem(Server);
@@ -291,6 +313,18 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
     const QString errors = con->ConnectErrors;
     con->SetConnected(false);
     return errors;
+  }
+  // A newer program's design below this program's version (9 / 3 against
+  // 9.2) passes the connection's check; no program of this version opens it.
+  {
+    double major = 0, minor = 0;
+    QVStampedVersion(con, major, minor);
+    if (QVNewerDesign(major, minor)) {
+      con->ConnectErrors = QVNewerDesignText(major, minor);
+      const QString errors = con->ConnectErrors;
+      con->SetConnected(false);
+      return errors;
+    }
   }
 
   const QString dbName = GetDatabaseName(con);
