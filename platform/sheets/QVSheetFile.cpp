@@ -328,6 +328,11 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
     }
     freexl_close(handle);
   }
+  // A damaged workbook can still read as one, but list no sheet at all.
+  if (fSheetNames.isEmpty()) {
+    fLastError = tr("The workbook \"%1\" is damaged: it lists no sheet that can be read.").arg(aPath);
+    return false;
+  }
   fOpen = true;
   return true;
 }

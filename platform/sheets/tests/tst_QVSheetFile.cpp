@@ -2,6 +2,7 @@
 // table; CSV records and encodings; what a workbook's cells become; a
 // damaged workbook is refused rather than read with wrong cells.
 
+#include "QVDelimitedText.h"
 #include "QVSheetFile.h"
 #include "QVTestMemoryCap.h"
 
@@ -310,4 +311,46 @@ TEST(QVSheetFile, AHostileWorkbookIsRefusedWithinAMemoryCap)
     EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("hostile.xlsx"), std::string::npos) << run.Output;
   }
+}
+
+// A damaged file is refused with what is wrong with it: a stray zero byte
+// in UTF-8 text is not taken for UTF-16, and a workbook without sheets
+// says so instead of naming a sheet "".
+TEST(QVSheetFile, ADamagedFileNamesItsRealCause)
+{
+  QTemporaryDir dir;
+  const struct
+  {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Says;
+  } texts[] = {
+      {"stray.csv", QByteArray("Name,City\nAnn,Graz\0\nBob,Linz\n", 29), "line 2 holds a zero byte"},
+      {"utf16.csv", QByteArray("N\0a\0m\0e\0\n\0A\0n\0n\0\n\0", 18), "UTF-16"},
+  };
+  for (const auto &t : texts) {
+    SCOPED_TRACE(t.Name);
+    const QString path = dir.filePath(QString::fromLatin1(t.Name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(t.Bytes);
+    f.close();
+    QString text, error;
+    EXPECT_FALSE(TQVDelimitedText::ReadText(path, text, error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(t.Says))) << error.toStdString();
+  }
+
+  const QString empty = dir.filePath(QStringLiteral("nosheets.xlsx"));
+  {
+    QuaZip zip(empty);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/workbook.xml"))));
+    file.write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>");
+    file.close();
+    zip.close();
+  }
+  TQVSheetFile file;
+  EXPECT_FALSE(file.Open(empty, skExcel));
+  EXPECT_TRUE(file.LastError().contains(QStringLiteral("lists no sheet"))) << file.LastError().toStdString();
 }
