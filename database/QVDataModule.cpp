@@ -10,6 +10,9 @@
 #include "QVDBUpgradeSteps.h"
 #include <QFileInfo>
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "QVEncrypt.h"
 #include "QVLDAPSDirectoryClient.h"
 #include "QVLogs.h"
@@ -272,30 +275,47 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   cs->SetPassword(Password);
   cs->SetDBName(DbName);
 
+  // Reading a database in write-ahead mode makes its "-wal" and "-shm"
+  // files; an open that is refused (a damaged or cut-off file) leaves none
+  // of those it made. They go only while the log is empty and no other
+  // connection holds the lock SQLite keeps in the shared-memory file while
+  // it uses the database.
+  struct TSideFiles
+  {
+    TQVADOConnection *Con = nullptr;
+    QString Log, Shared;
+    ~TSideFiles()
+    {
+      if (!Con || Con->Connected() || Log.isEmpty() || !QFileInfo::exists(Log) || QFileInfo(Log).size() != 0)
+        return;
+      if (!Shared.isEmpty() && QFileInfo::exists(Shared)) {
+        const int fd = ::open(QFile::encodeName(Shared).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+          return;
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128; // the "DMS" byte every open connection locks
+        lock.l_len = 1;
+        const bool used = ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+        ::close(fd);
+        if (used)
+          return;
+        QFile::remove(Shared);
+      }
+      QFile::remove(Log);
+    }
+  } sideFiles;
+  if (provider == ptSQLite && !QFileInfo::exists(Server + QStringLiteral("-wal"))) {
+    sideFiles.Con = con;
+    sideFiles.Log = Server + QStringLiteral("-wal");
+    if (!QFileInfo::exists(Server + QStringLiteral("-shm")))
+      sideFiles.Shared = Server + QStringLiteral("-shm");
+  }
   // A file that is not this system's database is refused before the
   // connection touches it: connecting would make a missing file, write a
   // header into an empty one, or switch another program's database to
   // write-ahead logging.
-  // Reading a database in write-ahead mode makes its "-wal" and "-shm"
-  // files; an open that fails (a damaged or cut-off file) leaves none of
-  // those it made.
-  struct TSideFiles
-  {
-    TQVADOConnection *Con = nullptr;
-    QStringList Made;
-    ~TSideFiles()
-    {
-      if (Con && !Con->Connected())
-        for (const QString &f : Made)
-          QFile::remove(f);
-    }
-  } sideFiles;
-  if (provider == ptSQLite) {
-    sideFiles.Con = con;
-    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-      if (!QFileInfo::exists(Server + suffix))
-        sideFiles.Made << Server + suffix;
-  }
   if (provider == ptSQLite) {
     setBusy(true);
     const QString problem = QVSQLiteFileProblem(Server);
