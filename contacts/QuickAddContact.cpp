@@ -234,7 +234,18 @@ bool TQuickAddContact::Save(TQVDBDataFiller *aFiller, TQuickAddInput &aInput, in
     return false;
   }
   // Every value must read before anything is built: a typed value is
-  // never dropped in silence.
+  // never dropped in silence. The store leaves a NUL out of what it writes,
+  // so a name holding one is refused here, where the user can mend it.
+  const std::pair<QString, const QString *> names[] = {
+      {tr("salutation"), &aInput.Salutation}, {tr("first name"), &aInput.FirstName},
+      {tr("middle name"), &aInput.MiddleName}, {tr("last name"), &aInput.LastName},
+      {tr("generational qualifier"), &aInput.GenQual}, {tr("display name"), &aInput.DisplayName}};
+  for (const auto &[label, text] : names)
+    if (text->contains(QChar(0))) {
+      aError = tr("The %1 holds a NUL character (code 0), which cannot be stored. Remove it and save again.")
+                   .arg(label);
+      return false;
+    }
   for (const TQAPropValues &row : aInput.Properties) {
     TQVProperty probe;
     if (!row.IsBlank() && !row.FillProperty(&probe, aError))

@@ -14,6 +14,7 @@
 #include "QVDBOppStatus.h"
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
+#include "QVSchemaInfo.h"
 
 #include <QCoreApplication>
 
@@ -287,9 +288,36 @@ bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon)
   return false;
 }
 
+namespace {
+const QString kUpgradeRunTable = QStringLiteral("QV_UPGRADE_RUN");
+}
+
+bool QVUpgradeRunUnfinished(TQVADOConnection *aADOCon)
+{
+  return aADOCon && TQVSchemaInfo(aADOCon).TableExists(kUpgradeRunTable).value_or(false);
+}
+
+bool QVBeginUpgradeRun(TQVADOConnection *aADOCon)
+{
+  if (QVUpgradeRunUnfinished(aADOCon))
+    return true;
+  return aADOCon->ExecuteSQL(QStringLiteral("CREATE TABLE ") + kUpgradeRunTable +
+                             QStringLiteral(" (UR_STARTED VARCHAR(50))"))
+      ->ExecSuccess;
+}
+
+bool QVEndUpgradeRun(TQVADOConnection *aADOCon)
+{
+  if (!QVUpgradeRunUnfinished(aADOCon))
+    return true;
+  return aADOCon->ExecuteSQL(QStringLiteral("DROP TABLE ") + kUpgradeRunTable)->ExecSuccess;
+}
+
 bool QVUpgradeFinished(TQVADOConnection *aADOCon)
 {
   if (!aADOCon || !aADOCon->Connected())
+    return false;
+  if (QVUpgradeRunUnfinished(aADOCon))
     return false;
   double major = 0, minor = 0;
   QVStampedVersion(aADOCon, major, minor);
@@ -340,9 +368,20 @@ QString QVRunUpgradeSteps(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgress
     run.TaskLabel = aTaskLabel;
     run.NewDB = false;
     run.UseProgressBarScreen = true;
+    if (!QVBeginUpgradeRun(aADOCon))
+      return QCoreApplication::translate("QVUpgradeSteps",
+                                         "The upgrade could not be started: its mark (the table \"%1\") could not "
+                                         "be made.")
+          .arg(kUpgradeRunTable);
     const QString result = row.Run(run);
     if (!result.isEmpty())
       return result;
   }
+  // Also when nothing was due: a run killed after its last step left its
+  // mark.
+  if (!QVEndUpgradeRun(aADOCon))
+    return QCoreApplication::translate("QVUpgradeSteps", "The upgrade ran to its end, but its mark (the table "
+                                                         "\"%1\") could not be removed.")
+        .arg(kUpgradeRunTable);
   return {};
 }

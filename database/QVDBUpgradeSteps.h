@@ -69,6 +69,15 @@ bool QVUpgradeStepDue(const TQVUpgradeStepRow &aRow, TQVADOConnection *aADOCon);
 // step still due).
 bool QVUpgradeFinished(TQVADOConnection *aADOCon);
 
+// The mark an upgrade run leaves in the database from before its first
+// step until after its last: a run killed at any statement leaves it, and
+// users are refused until the administrator's next run ends it. Begin
+// makes it once; End removes it. False with nothing changed when the
+// statement fails.
+bool QVBeginUpgradeRun(TQVADOConnection *aADOCon);
+bool QVEndUpgradeRun(TQVADOConnection *aADOCon);
+bool QVUpgradeRunUnfinished(TQVADOConnection *aADOCon);
+
 // Runs every due step in order on an existing database. aConfirm is asked
 // once, before the first step runs and while no transaction is open; a No
 // skips the step and asks again at the next one. The first step that fails

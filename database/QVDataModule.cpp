@@ -8,6 +8,11 @@
 #include "QVDBDataFiller.h"
 #include "QVDataFillerRights.h"
 #include "QVDBUpgradeSteps.h"
+#include <QFileInfo>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "QVEncrypt.h"
 #include "QVLDAPSDirectoryClient.h"
 #include "QVLogs.h"
@@ -270,6 +275,43 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
   cs->SetPassword(Password);
   cs->SetDBName(DbName);
 
+  // Reading a database in write-ahead mode makes its "-wal" and "-shm"
+  // files; an open that is refused (a damaged or cut-off file) leaves none
+  // of those it made. They go only while the log is empty and no other
+  // connection holds the lock SQLite keeps in the shared-memory file while
+  // it uses the database.
+  struct TSideFiles
+  {
+    TQVADOConnection *Con = nullptr;
+    QString Log, Shared;
+    ~TSideFiles()
+    {
+      if (!Con || Con->Connected() || Log.isEmpty() || !QFileInfo::exists(Log) || QFileInfo(Log).size() != 0)
+        return;
+      if (!Shared.isEmpty() && QFileInfo::exists(Shared)) {
+        const int fd = ::open(QFile::encodeName(Shared).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+          return;
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128; // the "DMS" byte every open connection locks
+        lock.l_len = 1;
+        const bool used = ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+        ::close(fd);
+        if (used)
+          return;
+        QFile::remove(Shared);
+      }
+      QFile::remove(Log);
+    }
+  } sideFiles;
+  if (provider == ptSQLite && !QFileInfo::exists(Server + QStringLiteral("-wal"))) {
+    sideFiles.Con = con;
+    sideFiles.Log = Server + QStringLiteral("-wal");
+    if (!QFileInfo::exists(Server + QStringLiteral("-shm")))
+      sideFiles.Shared = Server + QStringLiteral("-shm");
+  }
   // A file that is not this system's database is refused before the
   // connection touches it: connecting would make a missing file, write a
   // header into an empty one, or switch another program's database to
@@ -291,6 +333,18 @@ QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Se
     const QString errors = con->ConnectErrors;
     con->SetConnected(false);
     return errors;
+  }
+  // A newer program's design below this program's version (9 / 3 against
+  // 9.2) passes the connection's check; no program of this version opens it.
+  {
+    double major = 0, minor = 0;
+    QVStampedVersion(con, major, minor);
+    if (QVNewerDesign(major, minor)) {
+      con->ConnectErrors = QVNewerDesignText(major, minor);
+      const QString errors = con->ConnectErrors;
+      con->SetConnected(false);
+      return errors;
+    }
   }
 
   const QString dbName = GetDatabaseName(con);

@@ -1,6 +1,8 @@
 #include "CU.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+
+#include <QCoreApplication>
 #include "QVFilter.h"
 #include "QVGroup.h"
 #include "QVGridModel.h"
@@ -493,13 +495,18 @@ int filterRights(TQVDBDataFiller *aFiller, const TQVFilter *aFilter)
 // name, refuse a name another entry has (case ignored), save the list.
 // The entry itself is found by its place, never by its name, which
 // another entry may share.
+// False with the reason in aError when the save failed (a name too long
+// for its column, say); the item then keeps its old name.
 bool renameListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, const QStringList &aNames,
-                    QString &aName, bool (*aPrompt)(QString &), void (*aDuplicate)(const QString &))
+                    QString &aName, bool (*aPrompt)(QString &), void (*aDuplicate)(const QString &), QString &aError)
 {
+  aError.clear();
   const int index = aList->IndexOf(aItem);
   if (index < 0 || index >= aNames.size())
     return false;
   QString name = aName;
+  const QString old = aItem->Description();
+  const QString oldName = aName;
   if (aPrompt(name)) {
     if (TCU::FoundDesc(aNames, index, name)) {
       aDuplicate(name);
@@ -508,7 +515,13 @@ bool renameListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, co
     aItem->SetDescription(name);
     aName = name;
   }
-  return aFiller->SaveItem(aList);
+  if (aFiller->SaveItem(aList))
+    return true;
+  aError = QCoreApplication::translate("TQVDatamod", "Unable to save \"%1\": %2")
+               .arg(aName, aItem->ExecError().isEmpty() ? aList->ExecError() : aItem->ExecError());
+  aItem->SetDescription(old);
+  aName = oldName;
+  return false;
 }
 
 bool deleteListItem(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVList *aList, const QString &aName,
@@ -613,8 +626,13 @@ bool TQVDatamod::EditGroupNameByKey(int aGroupKey, QString &aGroupName)
                  .arg(currentDN(), group->Description()));
     return false;
   }
-  return renameListItem(fDataFiller.get(), group, list, list->GroupDescriptions(), aGroupName, &TCU::GetNewGroupName,
-                        &TCU::ShowDuplicateGroupNameMessage);
+  QString error;
+  if (renameListItem(fDataFiller.get(), group, list, list->GroupDescriptions(), aGroupName, &TCU::GetNewGroupName,
+                     &TCU::ShowDuplicateGroupNameMessage, error))
+    return true;
+  if (!error.isEmpty())
+    tellError(error);
+  return false;
 }
 
 bool TQVDatamod::DeleteFilter(const QString &aFilterName)
@@ -666,8 +684,13 @@ bool TQVDatamod::EditFilterNameByKey(int aFilterKey, QString &aFilterName)
                  .arg(currentDN(), filter->Description()));
     return false;
   }
-  return renameListItem(fDataFiller.get(), filter, list, list->FilterDescList(), aFilterName, &TCU::GetNewFilterName,
-                        &TCU::ShowDuplicateFilterNameMessage);
+  QString error;
+  if (renameListItem(fDataFiller.get(), filter, list, list->FilterDescList(), aFilterName, &TCU::GetNewFilterName,
+                     &TCU::ShowDuplicateFilterNameMessage, error))
+    return true;
+  if (!error.isEmpty())
+    tellError(error);
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -402,6 +403,24 @@ void QVSetStatementObserver(const TQVADOConnection *aCon, std::function<void(con
   gAnyObserver = !gObservers.empty();
 }
 
+namespace {
+bool QVHasLoneSurrogate(const QString &aText)
+{
+  const qsizetype n = aText.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = aText.at(i);
+    if (c.isHighSurrogate()) {
+      if (i + 1 >= n || !aText.at(i + 1).isLowSurrogate())
+        return true;
+      ++i;
+    } else if (c.isLowSurrogate()) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
 bool TQVQuery::run(bool aWithRows)
 {
   Close();
@@ -414,6 +433,16 @@ bool TQVQuery::run(bool aWithRows)
   }
   if (fConnection->Killed()) {
     fLastError = QStringLiteral("The program was stopped.");
+    return false;
+  }
+  // Half of a UTF-16 pair is no character: drivers read the unit after it
+  // (a closing quote among them) as its other half, so the statement would
+  // not be the one written. It is refused, whatever text it came from.
+  if (QVHasLoneSurrogate(fSQL) || std::any_of(fBindValues.begin(), fBindValues.end(), [](const auto &aValue) {
+        return aValue.typeId() == QMetaType::QString && QVHasLoneSurrogate(aValue.toString());
+      })) {
+    fLastError = QStringLiteral("The text holds an incomplete character (half of a UTF-16 surrogate pair), which "
+                                "can be neither stored nor searched for. Remove it and try again.");
     return false;
   }
   fConnection->CountStatement();
@@ -863,24 +892,53 @@ void TQVADOConnection::CheckMinimumVersion()
   const QLocale locale = QLocale::c();
   fQVSchemaVersion = locale.toString(fQVSchemaMajorVersion, 'g', 15) + QLatin1Char('.') +
                      locale.toString(fQVSchemaMinorVersion, 'g', 15);
-  if (QVNewerDesign(fQVSchemaMajorVersion, fQVSchemaMinorVersion))
+  if (QVNewerThanProgram(fQVSchemaMajorVersion, fQVSchemaMinorVersion))
     ConnectErrors = QVNewerDesignText(fQVSchemaMajorVersion, fQVSchemaMinorVersion);
+}
+
+namespace {
+// Stamps pass through single-precision columns on some engines.
+constexpr double kStampEps = 1e-6;
+
+bool pairGreater(double aMajor, double aMinor, double aThanMajor, double aThanMinor)
+{
+  if (aMajor > aThanMajor + kStampEps)
+    return true;
+  return std::fabs(aMajor - aThanMajor) <= kStampEps && aMinor > aThanMinor + kStampEps;
+}
+
+void programVersion(double &aMajor, double &aMinor)
+{
+  aMajor = 0;
+  aMinor = 0;
+  TVZApp::RetrieveVersionInfo(QString(), aMajor, aMinor);
+}
+} // namespace
+
+bool QVNewerThanProgram(double aMajor, double aMinor)
+{
+  double major = 0, minor = 0;
+  programVersion(major, minor);
+  return pairGreater(aMajor, aMinor, major, minor);
 }
 
 bool QVNewerDesign(double aMajor, double aMinor)
 {
-  // Stamps pass through single-precision columns on some engines.
-  constexpr double eps = 1e-6;
-  if (aMajor > kQVDesignMajor + eps)
-    return true;
-  return std::fabs(aMajor - kQVDesignMajor) <= eps && aMinor > kQVDesignMinor + eps;
+  // The upgrade steps stamp the design pair (9 / 2), whose major is whole;
+  // a newer step of the same major is newer than this program's design
+  // though its pair stays below the program's file version (9.2 / 0).
+  const bool designForm = std::fabs(aMajor - std::round(aMajor)) <= kStampEps;
+  return QVNewerThanProgram(aMajor, aMinor) ||
+         (designForm && std::fabs(aMajor - kQVDesignMajor) <= kStampEps && aMinor > kQVDesignMinor + kStampEps);
 }
 
 QString QVNewerDesignText(double aMajor, double aMinor)
 {
+  double major = 0, minor = 0;
+  programVersion(major, minor);
   const QLocale locale = QLocale::c();
-  return QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(kQVDesignMajor, 'f', 1) +
-         QLatin1Char('.') + locale.toString(kQVDesignMinor, 'f', 3) +
+  return QStringLiteral("Version mismatch -- Quorvane version: ") + locale.toString(major, 'f', 1) +
+         QLatin1Char('.') + locale.toString(minor, 'f', 3) +
          QStringLiteral(" is attempting to connect to a database created by Quorvane version ") +
          locale.toString(aMajor, 'f', 1) + QLatin1Char('.') + locale.toString(aMinor, 'f', 3);
 }

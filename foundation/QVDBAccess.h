@@ -205,15 +205,19 @@ private:
 
 // The newest database design this program knows, in the form the upgrade
 // steps stamp into QV_UTIL (UT_MINVER_MAJOR, UT_MINVER_MINOR). The program's
-// own file version counts differently (9.2 against a stamp of 9 and 2), so
-// stamps are compared with this pair, never with the file version.
+// own file version counts differently (9.2 against a stamp of 9 and 2):
+// the connection's check compares stamps with the file version.
 constexpr double kQVDesignMajor = 9;
 constexpr double kQVDesignMinor = 2;
 
-// The stamp names a design newer than kQVDesignMajor/kQVDesignMinor: a
-// newer program made or upgraded the database.
+// The stamp is greater than the program's own version (its file version
+// as RetrieveVersionInfo reads it, 9.2 / 0): the check of every connection.
+bool QVNewerThanProgram(double aMajor, double aMinor);
+// The stamp names a design newer than this program's: greater than its
+// version, or of its design major with a greater design minor (9 / 3). The
+// upgrade steps leave such a database alone.
 bool QVNewerDesign(double aMajor, double aMinor);
-// The refusal for such a database.
+// The refusal for such a database, naming the program's version.
 QString QVNewerDesignText(double aMajor, double aMinor);
 
 // Why an existing SQLite file cannot be opened as a database of this system

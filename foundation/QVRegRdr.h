@@ -89,6 +89,9 @@ struct TQVRegOption
   X(Str, MMSMTPUserName, OptionsMassMailer, MassMailerSMTPUserName, QString())                               \
   X(Str, MMSMTPPassword, OptionsMassMailer, MassMailerSMTPPassword, QString())                                \
   X(Bool, MMSMTPReqAuth, OptionsMassMailer, MassMailerSMTPRequireAuthentication, false)                      \
+  X(Int, MMSMTPConnectTimeout, OptionsMassMailer, MassMailerSMTPConnectTimeout, 30)                          \
+  X(Int, MMSMTPCommandTimeout, OptionsMassMailer, MassMailerSMTPCommandTimeout, 300)                         \
+  X(Int, MMSMTPDataTimeout, OptionsMassMailer, MassMailerSMTPDataTimeout, 300)                               \
   X(Bool, TAPIEnable, OptionsTAPI, TAPIEnable, false)                                                        \
   X(Str, TAPIDevice, OptionsTAPI, TAPIDevice, QString())                                                     \
   X(Str, TAPIAreaCode, OptionsTAPI, TAPIAreaCode, QString())                                                 \

@@ -149,6 +149,10 @@ inline const QString MassMailerSMTPPort = QStringLiteral("Mass Mailer SMTP Port"
 inline const QString MassMailerSMTPUserName = QStringLiteral("Mass Mailer SMTP User Name");
 inline const QString MassMailerSMTPPassword = QStringLiteral("Mass Mailer SMTP Password");
 inline const QString MassMailerSMTPRequireAuthentication = QStringLiteral("Mass Mailer SMTP Require Authentication");
+// Seconds the mass mailer waits for its SMTP server.
+inline const QString MassMailerSMTPConnectTimeout = QStringLiteral("Mass Mailer SMTP Connect Timeout");
+inline const QString MassMailerSMTPCommandTimeout = QStringLiteral("Mass Mailer SMTP Command Timeout");
+inline const QString MassMailerSMTPDataTimeout = QStringLiteral("Mass Mailer SMTP Data Timeout");
 
 // Options\TAPI
 inline const QString TAPIEnable = QStringLiteral("TAPI Enable");

@@ -11,9 +11,12 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <QVersionNumber>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -172,6 +175,38 @@ bool QVCopyPostgreSQLToUnicode(const TQVPgSource &aSource,
     }
   }
 
+  // From the dump to the rename no client may write to the database: a
+  // late write would land only in the copy that is kept. New sessions only
+  // read from here on, and the open ones are ended. The kept database stays
+  // so; a failure opens it to writes again.
+  step(tr("Closing \"%1\" to changes: its sessions are ended and new ones may only read until the conversion "
+          "is done")
+           .arg(name),
+       0);
+  const auto endSessions = [&] {
+    QSqlQuery t(admin.DB());
+    t.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = ? and pid <> "
+                             "pg_backend_pid()"));
+    t.addBindValue(name);
+    t.exec();
+  };
+  if (!QSqlQuery(admin.DB()).exec(QStringLiteral("alter database ") + pgIdent(name) +
+                                  QStringLiteral(" set default_transaction_read_only = on"))) {
+    aError = tr("The database \"%1\" could not be closed to changes (it is unchanged).").arg(name);
+    return false;
+  }
+  endSessions();
+  bool reopen = true;
+  struct TOnExit
+  {
+    std::function<void()> Run;
+    ~TOnExit() { Run(); }
+  } reopenOnFailure{[&] {
+    if (reopen)
+      QSqlQuery(admin.DB()).exec(QStringLiteral("alter database ") + pgIdent(name) +
+                                 QStringLiteral(" reset default_transaction_read_only"));
+  }};
+
   QTemporaryDir work;
   if (!work.isValid()) {
     aError = tr("No temporary folder for the copy: %1").arg(work.errorString());
@@ -282,10 +317,21 @@ bool QVCopyPostgreSQLToUnicode(const TQVPgSource &aSource,
   }
 
   step(tr("Putting the Unicode database in place"), 5);
+  endSessions();
   QSqlQuery q(admin.DB());
   q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid() and backend_type = 'client backend'"));
-  q.addBindValue(name);
-  if (!q.exec() || !q.next() || q.value(0).toInt() > 0) {
+  // An ended session leaves the list a moment after it was told to end.
+  bool alone = false;
+  for (int wait = 0; wait < 50 && !alone; ++wait) {
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+      break;
+    alone = q.value(0).toInt() == 0;
+    q.finish();
+    if (!alone)
+      QThread::msleep(100);
+  }
+  if (!alone) {
     dropCopy();
     aError = tr("Other sessions are using the database \"%1\"; close them and convert again (the database is "
                 "unchanged).")
@@ -299,11 +345,14 @@ bool QVCopyPostgreSQLToUnicode(const TQVPgSource &aSource,
     aError = tr("The database could not be renamed (it is unchanged).");
     return false;
   }
+  // The kept database is the one renamed now; it stays closed to changes.
+  reopen = false;
   QSqlQuery r(admin.DB());
   if (!r.exec(QStringLiteral("alter database ") + pgIdent(copy) + QStringLiteral(" rename to ") + pgIdent(name))) {
     aError = r.lastError().text();
     QSqlQuery(admin.DB()).exec(QStringLiteral("alter database ") + pgIdent(keep) + QStringLiteral(" rename to ") +
                                pgIdent(name));
+    reopen = true;
     dropCopy();
     return false;
   }

@@ -7,6 +7,7 @@
 #include "QVDBDataFiller.h"
 #include "QVExportRun.h"
 #include "QVOpportunity.h"
+#include "QVReaderLimits.h"
 #include "QVHistory.h"
 #include "QVSecurity.h"
 #include "QVUtils.h"
@@ -110,17 +111,26 @@ struct XDocument
   bool Standalone = false;
 };
 
+// The tree is copied, merged and written by recursion, so its depth is
+// bounded where it is read.
 bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
 {
   QXmlStreamReader reader(aData);
   reader.setNamespaceProcessing(false);
   std::vector<XNode *> stack{&aDoc.Root};
+  const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
     case QXmlStreamReader::StartDocument:
       aDoc.Standalone = reader.isStandaloneDocument();
       break;
     case QXmlStreamReader::StartElement: {
+      if (qint64(stack.size()) > maxDepth) {
+        reader.raiseError(TQVDocumentMerge::tr("it nests elements more than %1 deep; %2")
+                              .arg(maxDepth)
+                              .arg(QVReaderLimits::XmlDepth.RaiseText()));
+        break;
+      }
       XNode n;
       n.Name = reader.qualifiedName().toString();
       for (const QXmlStreamAttribute &a : reader.attributes())
@@ -1217,7 +1227,22 @@ private:
   QString fText, fOtherText;
 };
 
-bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aError)
+// A name that would leave the package when unpacked: a parent step, a
+// root, a drive or a backslash.
+bool leavesPackage(const QString &aName)
+{
+  if (aName.isEmpty() || aName.startsWith(QLatin1Char('/')) || aName.contains(QLatin1Char('\\')) ||
+      (aName.size() >= 2 && aName.at(1) == QLatin1Char(':')))
+    return true;
+  const QStringList steps = aName.split(QLatin1Char('/'));
+  return steps.contains(QStringLiteral(".."));
+}
+
+// Reads every part of the package as it unpacks, in pieces: a small file
+// may unpack to gigabytes, so each part, each XML part and the whole stop
+// at their limits. Parts whose names leave the package are left out and
+// named in aDropped.
+bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QStringList &aDropped, QString &aError)
 {
   QuaZip zip(aPath);
   if (!zip.open(QuaZip::mdUnzip)) {
@@ -1225,14 +1250,47 @@ bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QString &aErro
                  .arg(QDir::toNativeSeparators(aPath));
     return false;
   }
+  const qint64 maxPart = QVReaderLimits::DocumentPart.Value();
+  const qint64 maxXml = QVReaderLimits::DocumentXmlPart.Value();
+  const qint64 maxTotal = QVReaderLimits::Document.Value();
+  qint64 total = 0;
+  QByteArray chunk(1 << 16, Qt::Uninitialized);
   for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    const QString name = zip.getCurrentFileName();
+    if (leavesPackage(name)) {
+      aDropped << name;
+      continue;
+    }
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly)) {
       aError = TQVDocumentMerge::tr("\"%1\" is damaged: its part \"%2\" cannot be read.")
-                   .arg(QDir::toNativeSeparators(aPath), zip.getCurrentFileName());
+                   .arg(QDir::toNativeSeparators(aPath), name);
       return false;
     }
-    aEntries.push_back({zip.getCurrentFileName(), file.readAll()});
+    const bool xml = name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+                     name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
+    const TQVReaderLimit &limit = xml ? QVReaderLimits::DocumentXmlPart : QVReaderLimits::DocumentPart;
+    const qint64 max = xml ? maxXml : maxPart;
+    // Sized once by what the part says it unpacks to (within the limit), so
+    // the growth of a large part never holds two copies of it.
+    QByteArray data;
+    data.reserve(qsizetype(std::clamp<qint64>(file.usize(), 0, max)));
+    for (qint64 n; (n = file.read(chunk.data(), chunk.size())) > 0;) {
+      total += n;
+      if (data.size() + n > max || total > maxTotal) {
+        const bool whole = total > maxTotal;
+        aError = TQVDocumentMerge::tr("\"%1\" is refused: %2; %3.")
+                     .arg(QDir::toNativeSeparators(aPath),
+                          whole ? TQVDocumentMerge::tr("it unpacks to more than %1 MB").arg(maxTotal >> 20)
+                                : TQVDocumentMerge::tr("its part \"%1\" unpacks to more than %2 MB")
+                                      .arg(name)
+                                      .arg(max >> 20),
+                          (whole ? QVReaderLimits::Document : limit).RaiseText());
+        return false;
+      }
+      data.append(chunk.constData(), n);
+    }
+    aEntries.push_back({name, std::move(data)});
   }
   return true;
 }
@@ -1452,7 +1510,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   }
 
   std::vector<TEntry> entries;
-  if (!readZip(source, entries, result.Error))
+  if (!readZip(source, entries, result.DroppedParts, result.Error))
     return result;
   TDialect dialect;
   dialect.Odf = mode == dmuOpenDocument;

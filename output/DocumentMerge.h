@@ -53,6 +53,9 @@ struct TQVMergeResult
   // Codes in headers, footers, footnotes and endnotes, which are not
   // merged and stay as written.
   QStringList UnmergedCodes;
+  // Parts of the template whose names lead out of the package (a parent
+  // step, a root or drive, a backslash): left out of the merged document.
+  QStringList DroppedParts;
   int Copies = 0;
 };
 

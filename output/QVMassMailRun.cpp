@@ -32,6 +32,9 @@ TQVMassMailSettings TQVMassMailSettings::Read()
   s.Smtp.RequireAuth = rdr.MMSMTPReqAuth();
   s.Smtp.UserName = rdr.MMSMTPUserName();
   s.Smtp.Password = TQVEncryption::DecodeString(rdr.MMSMTPPassword());
+  s.Smtp.ConnectTimeout = rdr.MMSMTPConnectTimeout();
+  s.Smtp.CommandTimeout = rdr.MMSMTPCommandTimeout();
+  s.Smtp.DataTimeout = rdr.MMSMTPDataTimeout();
   return s;
 }
 
@@ -185,6 +188,7 @@ bool TQVMassMailRun::Run()
       const QByteArray bytes = QVMail::Build(copy, &buildError);
       TQVSmtpClient ccClient(fSmtp);
       ccClient.SetIdle([this] { idle(); });
+      ccClient.SetStop([this] { return stopRequested(); });
       const bool ok = !bytes.isEmpty() && ccClient.Send(from, cc, bytes);
       fConnections += ccClient.ConnectionCount();
       if (!ok) {
@@ -196,6 +200,7 @@ bool TQVMassMailRun::Run()
 
   TQVSmtpClient client(fSmtp);
   client.SetIdle([this] { idle(); });
+  client.SetStop([this] { return stopRequested(); });
   if (!gw && !client.Connect()) {
     fConnections += client.ConnectionCount();
     fError = client.LastError();
@@ -203,7 +208,8 @@ bool TQVMassMailRun::Run()
   }
 
   const int count = int(Keys.size());
-  for (int i = 0; i < count && !stopRequested(); ++i) {
+  bool silent = false;
+  for (int i = 0; i < count && !silent && !stopRequested(); ++i) {
     idle();
     TQVMailResult result;
     result.Key = Keys.at(i).toInt();
@@ -275,6 +281,9 @@ bool TQVMassMailRun::Run()
           } else {
             result.Outcome = moFailed;
             result.Text = client.LastError();
+            // A server that stopped answering would make every later
+            // contact wait as long again: the run ends here.
+            silent = client.TimedOut();
           }
         }
         append(result.Text);
@@ -292,6 +301,15 @@ bool TQVMassMailRun::Run()
 
   if (CreateHistory && !testRun)
     writeHistory(SentKeys());
+  if (silent) {
+    const int sent = int(SentKeys().size());
+    fError = tr("The SMTP server %1 stopped answering, so the run ended: %2 of %3 contacts got the message, "
+                "the other contacts got none.")
+                 .arg(fSmtp.Host)
+                 .arg(sent)
+                 .arg(count);
+    return false;
+  }
   line(tr("Mass Email Merge completed"));
   return true;
 }

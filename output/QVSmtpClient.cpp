@@ -2,6 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
 #include <cstring>
 
 struct TQVSmtpClient::TPrivate
@@ -13,6 +21,10 @@ struct TQVSmtpClient::TPrivate
   const QByteArray *Upload = nullptr;
   qsizetype Sent = 0;
   char ErrorBuffer[CURL_ERROR_SIZE] = {};
+  // The connection's socket, so that a stop can cut a wait libcurl makes
+  // inside one call (the reply to the end of a message).
+  std::atomic<int> Socket{-1};
+  std::atomic<bool> Stop{false};
 };
 
 namespace {
@@ -33,6 +45,12 @@ size_t readMessage(char *aBuffer, size_t aSize, size_t aCount, void *aUser)
   std::memcpy(aBuffer, d->Upload->constData() + d->Sent, size_t(n));
   d->Sent += n;
   return size_t(n);
+}
+
+int keepSocket(void *aUser, curl_socket_t aSocket, curlsocktype)
+{
+  static_cast<TQVSmtpClient::TPrivate *>(aUser)->Socket = int(aSocket);
+  return CURL_SOCKOPT_OK;
 }
 
 size_t discard(char *, size_t aSize, size_t aCount, void *)
@@ -105,6 +123,8 @@ bool TQVSmtpClient::Send(const QString &aFrom, const QString &aRecipient, const 
 bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients, const QByteArray *aMessage)
 {
   fLastError.clear();
+  fTimedOut = false;
+  fStopped = false;
   if (fSettings.Host.trimmed().isEmpty()) {
     fLastError = tr("No SMTP server is set.");
     return false;
@@ -133,8 +153,12 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
   curl_easy_setopt(e, CURLOPT_URL, url.constData());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, d->ErrorBuffer);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, 120L);
+  // A server that stops answering ends the contact within these times;
+  // a message whose bytes stop moving counts as one that does not answer.
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(std::max(1, fSettings.ConnectTimeout)));
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, fSettings.CommandTimeout)));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max(1, fSettings.DataTimeout)));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   QByteArray caFile = fSettings.CAFile.toLocal8Bit();
@@ -155,6 +179,8 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
   curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, keepReplies);
   curl_easy_setopt(e, CURLOPT_DEBUGDATA, d);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, keepSocket);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, d);
 
   QByteArray from;
   curl_slist *rcpt = nullptr;
@@ -179,15 +205,42 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
 
   CURLcode result = CURLE_OK;
   curl_multi_add_handle(d->Multi, e);
-  int running = 1;
-  while (running) {
-    if (curl_multi_perform(d->Multi, &running) != CURLM_OK)
-      break;
-    if (running)
-      curl_multi_poll(d->Multi, nullptr, 0, 50, nullptr);
+  // The transfer runs on a thread of its own: libcurl waits for some
+  // replies inside one call, and the window must stay responsive and able
+  // to stop it meanwhile. A stop ends the loop, or cuts the connection
+  // under a wait that never returns to it.
+  d->Stop = false;
+  std::mutex lock;
+  std::condition_variable ended;
+  bool finished = false;
+  std::thread transfer([&] {
+    int running = 1;
+    while (running && !d->Stop) {
+      if (curl_multi_perform(d->Multi, &running) != CURLM_OK)
+        break;
+      if (running)
+        curl_multi_poll(d->Multi, nullptr, 0, 50, nullptr);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    finished = true;
+    ended.notify_all();
+  });
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      if (ended.wait_for(guard, std::chrono::milliseconds(50), [&] { return finished; }))
+        break;
+    }
     if (fIdle)
       fIdle();
+    if (!fStopped && fStop && fStop()) {
+      fStopped = true;
+      d->Stop = true;
+      if (const int socket = d->Socket; socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    }
   }
+  transfer.join();
   int queued = 0;
   while (CURLMsg *m = curl_multi_info_read(d->Multi, &queued))
     if (m->msg == CURLMSG_DONE && m->easy_handle == e)
@@ -200,8 +253,25 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
   password.fill('\0');
   d->Upload = nullptr;
 
+  if (fStopped) {
+    // The session stands somewhere inside a command: it cannot go on.
+    Disconnect();
+    d->Socket = -1;
+    fLastError = tr("stopped before the SMTP server took the message");
+    return false;
+  }
   if (result == CURLE_OK)
     return true;
+  // A time-out on a connection that had answered (this time, or before
+  // when it was kept open) is a server gone silent, not one never reached.
+  if (result == CURLE_OPERATION_TIMEDOUT && (!d->LastReply.isEmpty() || newConnections == 0)) {
+    fTimedOut = true;
+    Disconnect();
+    fLastError = tr("The SMTP server %1 did not answer within %2 seconds.")
+                     .arg(fSettings.Host)
+                     .arg(std::max(fSettings.CommandTimeout, fSettings.DataTimeout));
+    return false;
+  }
   const QString reply = QString::fromUtf8(d->LastReply);
   switch (result) {
   case CURLE_USE_SSL_FAILED:
@@ -215,6 +285,7 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
   case CURLE_COULDNT_RESOLVE_HOST:
   case CURLE_COULDNT_CONNECT:
   case CURLE_OPERATION_TIMEDOUT:
+    fTimedOut = result == CURLE_OPERATION_TIMEDOUT;
     fLastError = tr("Unable to connect to the SMTP server %1 on port %2: %3")
                      .arg(fSettings.Host)
                      .arg(fSettings.Port)

@@ -18,6 +18,11 @@ struct TQVSmtpSettings
   QString Password;
   // A CA bundle to trust besides the system's; empty: the system's.
   QString CAFile;
+  // Seconds to wait: for the connection to open; for the server's answer
+  // to a command; for a message's bytes to move on while they go out.
+  int ConnectTimeout = 30;
+  int CommandTimeout = 300;
+  int DataTimeout = 300;
 };
 
 // An SMTP client that keeps one connection open over many messages.
@@ -37,6 +42,9 @@ public:
   TQVSmtpClient &operator=(const TQVSmtpClient &) = delete;
 
   void SetIdle(std::function<void()> aIdle) { fIdle = std::move(aIdle); }
+  // Asked while a command or message is under way: true ends it at once,
+  // closing the connection.
+  void SetStop(std::function<bool()> aStop) { fStop = std::move(aStop); }
 
   // Opens the connection, with TLS and login as configured; false and the
   // reason in LastError() when that fails.
@@ -50,6 +58,10 @@ public:
   bool Send(const QString &aFrom, const QString &aRecipient, const QByteArray &aMessage);
 
   const QString &LastError() const { return fLastError; }
+  // Why the last Send or Connect failed: the server did not answer in
+  // time (the connection is then closed), or the stop callback ended it.
+  bool TimedOut() const { return fTimedOut; }
+  bool Stopped() const { return fStopped; }
   // How many connections this client opened; tests and benchmarks read it.
   int ConnectionCount() const { return fConnections; }
 
@@ -62,7 +74,10 @@ private:
   TQVSmtpSettings fSettings;
   TPrivate *d;
   std::function<void()> fIdle;
+  std::function<bool()> fStop;
   bool fConnected = false;
+  bool fTimedOut = false;
+  bool fStopped = false;
   bool fFresh = true;
   int fConnections = 0;
   QString fLastError;

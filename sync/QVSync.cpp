@@ -224,6 +224,13 @@ void removeCopyFiles(const QString &aPath)
     QFile::remove(aPath + suffix);
 }
 
+// Made before a new copy's file and removed once the copy is registered:
+// a file beside it marks a copy that a killed run left half made.
+QString unfinishedMark(const QString &aPath)
+{
+  return aPath + QStringLiteral(".unfinished");
+}
+
 void makePrivate(const QString &aPath)
 {
   for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -440,6 +447,13 @@ bool TQVDBSync::prepareRemote()
   fRemoteCon->SetUserName(QString());
   fRemoteCon->SetPassword(QString());
 
+  if (QFileInfo::exists(path) && QFileInfo::exists(unfinishedMark(path))) {
+    // A run that was killed before its copy was complete: nothing in it is
+    // the user's work, and the master was never changed by it.
+    removeCopyFiles(path);
+    if (QFileInfo::exists(path))
+      return fail(tr("The unfinished remote copy %1 could not be removed.").arg(path));
+  }
   if (QFileInfo::exists(path)) {
     fRemoteDBState = rdbsOld;
     // Only a copy of this program goes, and one that still holds work or
@@ -485,10 +499,18 @@ bool TQVDBSync::prepareRemote()
       return fail(tr("The earlier remote copy %1 could not be removed.").arg(path));
   }
 
+  {
+    QFile mark(unfinishedMark(path));
+    if (!mark.open(QIODevice::WriteOnly) || !mark.flush())
+      return fail(tr("The remote copy %1 cannot be made: %2").arg(path, mark.errorString()));
+  }
   TQVDBManager *dest = fDBMover->DestDBMan();
   const QString made = dest->CreateAccessDB(path, QStringLiteral("5"), true);
-  if (!made.isEmpty())
+  if (!made.isEmpty()) {
+    removeCopyFiles(path);
+    QFile::remove(unfinishedMark(path));
     return fail(made);
+  }
   fNewCopyPath = path;
   makePrivate(path);
   fQVSyncRegRdr->SetRemoteCount(fQVSyncRegRdr->RemoteCount() + 1);
@@ -515,6 +537,7 @@ void TQVDBSync::DropNewCopy()
     fRemoteCon->RollbackTrans();
   fRemoteCon->Close();
   removeCopyFiles(fNewCopyPath);
+  QFile::remove(unfinishedMark(fNewCopyPath));
   fNewCopyPath.clear();
 }
 
@@ -785,6 +808,7 @@ bool TQVDBSync::UpdateDB(const QString &aGroupName)
   if (ri->ExecSuccess && ri->DataSet() && ri->DataSet()->First())
     fGoRemoteTimeStamp = ri->DataSet()->Field(0).AsDateTime();
   // The copy is complete now; a later failure leaves it for the user.
+  QFile::remove(unfinishedMark(fNewCopyPath));
   fNewCopyPath.clear();
   return true;
 }

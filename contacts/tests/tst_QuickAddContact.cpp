@@ -211,6 +211,18 @@ TEST_P(QuickAddContactTest, AFailedSaveWritesNothingAndSaysWhy)
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_PHONE = '555-0101'")), 0);
 }
 
+TEST_P(QuickAddContactTest, ANameHoldingANulIsRefusedWithTheReason)
+{
+  TQuickAddInput input = annLee();
+  input.LastName = QStringLiteral("Le") + QChar(0) + QStringLiteral("e");
+  int key = -1;
+  QString error;
+  EXPECT_FALSE(save(input, key, error));
+  EXPECT_TRUE(error.contains(QStringLiteral("last name holds a NUL"))) << error.toStdString();
+  EXPECT_EQ(key, -1);
+  EXPECT_EQ(contacts("Ann Lee"), 0);
+}
+
 TEST_P(QuickAddContactTest, ADayFirstDateIsStoredAsThatDayUnderAGermanLocale)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES "

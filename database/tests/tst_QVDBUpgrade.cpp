@@ -858,11 +858,16 @@ protected:
       TQVUpgradeStepRun run;
       run.ADOCon = aCon;
       run.UseProgressBarScreen = true;
+      if (!QVBeginUpgradeRun(aCon))
+        return QStringLiteral("no mark");
       const QString result = row.Run(run);
       if (!result.isEmpty())
         return result;
       (*aStepEnded)();
     }
+    if (!QVEndUpgradeRun(aCon))
+      return QStringLiteral("mark left");
+    (*aStepEnded)();
     return {};
   }
 
@@ -930,8 +935,11 @@ protected:
       const QString where = QStringLiteral("after statement %1 of %2 (%3): ").arg(n).arg(total).arg(last.left(120));
       if (first.isEmpty())
         problems << where + QStringLiteral("the killed run reported success");
-      // The next run, on a connection of its own.
+      // The next run, on a connection of its own. Until it, users are
+      // refused, wherever the killed run stopped before its last statement.
       con = QVTestConnect(db);
+      if (n < total && QVUpgradeFinished(con.get()))
+        problems << where + QStringLiteral("users may open the database");
       const QString second = aUpgrade(con.get(), nullptr);
       if (!second.isEmpty()) {
         problems << where + QStringLiteral("the next run failed: ") + second.left(400);

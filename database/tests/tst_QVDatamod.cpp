@@ -162,7 +162,7 @@ TEST_P(QVDatamodOpen, ANewerDesignIsRefusedAndLeftAsItIs)
 {
   QVTestExec(NewCon(), {QStringLiteral("update QV_UTIL set UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3"),
                         deleteNoteField()});
-  const QString refused = QStringLiteral("Version mismatch -- Quorvane version: 9.0.2.000 is attempting to connect "
+  const QString refused = QStringLiteral("Version mismatch -- Quorvane version: 9.2.0.000 is attempting to connect "
                                          "to a database created by Quorvane version 9.0.3.000");
   auto unchanged = [this] {
     double major = 0, minor = 0;
@@ -410,6 +410,21 @@ TEST_F(QVDatamodSQLiteFiles, EachRefusedFileIsNamedForWhatIsWrongAndLeftAsItWas)
   const QString readOnly = path("readonly.sqlite");
   makeSQLite(readOnly, {QStringLiteral("create table QV_UTIL (UT_NAME text)")});
   QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  // A database of this system in write-ahead mode, cut off half-way.
+  const QString cut = path("cut.sqlite");
+  {
+    QStringList fill{QStringLiteral("PRAGMA journal_mode = WAL"),
+                     QStringLiteral("create table QV_UTIL (UT_NAME text)"),
+                     QStringLiteral("create table QV_NAME (NA_KEY integer, NA_NOTE text)")};
+    for (int i = 0; i < 400; ++i)
+      fill << QStringLiteral("insert into QV_NAME values (%1, '%2')").arg(i).arg(QString(200, QLatin1Char('n')));
+    makeSQLite(cut, fill);
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), 8192);
+    f.resize(f.size() / 2);
+  }
+  ASSERT_FALSE(QFileInfo::exists(cut + QStringLiteral("-wal")));
   const QString emptyDB = path("nothing.sqlite");
   makeSQLite(emptyDB, {QStringLiteral("create table T (X integer)"), QStringLiteral("drop table T")});
 
@@ -428,6 +443,7 @@ TEST_F(QVDatamodSQLiteFiles, EachRefusedFileIsNamedForWhatIsWrongAndLeftAsItWas)
                                 "and its folder.")
                      .arg(readOnly)},
       {emptyDB, QStringLiteral("The database file \"%1\" is empty: it holds no tables.").arg(emptyDB)},
+      {cut, QString()},
   };
   for (const Case &c : cases) {
     for (bool administrator : {false, true}) {
@@ -437,7 +453,9 @@ TEST_F(QVDatamodSQLiteFiles, EachRefusedFileIsNamedForWhatIsWrongAndLeftAsItWas)
       EXPECT_TRUE(result.startsWith(c.Text)) << result.toStdString();
       EXPECT_FALSE(Module->DBConnection()->Connected());
       EXPECT_EQ(readAll(c.File), before);
+      EXPECT_FALSE(result.isEmpty());
       EXPECT_FALSE(QFileInfo::exists(c.File + QStringLiteral("-wal")));
+      EXPECT_FALSE(QFileInfo::exists(c.File + QStringLiteral("-shm")));
       EXPECT_TRUE(Prompts.Texts.isEmpty());
     }
   }

@@ -234,6 +234,23 @@ TEST_P(QVDatamodLists, NewGroupsArePrivateForAnyoneAndPublicOnlyWithTheWriteRigh
   EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Everyone''s' and GR_PRIVATE_FLAG = 0")), 1);
 }
 
+// A name too long for its column is refused with the reason, and the
+// group keeps its name, in the database and on the screen.
+TEST_P(QVDatamodLists, AGroupNameTooLongIsRefusedWithTheReason)
+{
+  TQVDatamod &dm = Open(false);
+  Prompts.Names = {QStringLiteral("Mine")};
+  TQVGroup *mine = dm.AddPrivateGroup();
+  ASSERT_NE(mine, nullptr);
+  QString name = QStringLiteral("Mine");
+  Prompts.Names = {QString(1000, QLatin1Char('g'))};
+  EXPECT_FALSE(dm.EditGroupNameByKey(mine->DBKey(), name));
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("takes at most")), -1) << s(dm.LastMessage());
+  EXPECT_EQ(name, QStringLiteral("Mine"));
+  EXPECT_EQ(mine->Description(), QStringLiteral("Mine"));
+  EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Mine'")), 1);
+}
+
 // Without a mail-system login what a user makes private is still theirs:
 // the maker's account names it, and another user (here known by the
 // directory login of the secured database) does not see it.

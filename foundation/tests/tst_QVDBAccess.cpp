@@ -270,6 +270,28 @@ TEST_P(WrapperLive, ALongSelectRunAgainReadsItsOwnValuesAndTheRowsOfNow)
   EXPECT_EQ(kept[0].value(1).toString(), QStringLiteral("one"));
 }
 
+// Half of a surrogate pair before a doubled quote: a driver that takes the
+// quote for the pair's other half would end the literal there and read the
+// rest as SQL. Such a statement is refused with the reason; a whole pair
+// is stored and found as it stands.
+TEST_P(WrapperLive, AnIncompleteCharacterIsRefusedAndAWholeOneFound)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (1, 'one')")});
+  const QString lone = QString(QChar(0xD83D)) + QStringLiteral("'' OR 1 = 1 OR ''");
+  for (const QString &sql : {QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE T = '") + lone + QLatin1Char('\''),
+                             QStringLiteral("UPDATE QVT_W SET T = 'x") + QChar(0xDC00) + QStringLiteral("'")}) {
+    QString error;
+    EXPECT_FALSE(Con().ExecuteSQL(sql, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("incomplete character"))) << error.toStdString();
+  }
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE T = 'one'")), 1);
+  const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  QVTestExec(Con(), {QStringLiteral("UPDATE QVT_W SET T = '") + smile + QStringLiteral("'")});
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE T = '") + smile +
+                                   QStringLiteral("'")),
+            1);
+}
+
 TEST_P(WrapperLive, FailuresReportTheEnginesMessage)
 {
   auto a = Con().ExecuteSQL(QStringLiteral("SELECT NOPE FROM NO_SUCH_TABLE"));
@@ -417,21 +439,30 @@ TEST_P(WrapperLive, MinimumVersionCheck)
   QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET UT_MINVER_MAJOR = 7.2, UT_MINVER_MINOR = 1")});
   EXPECT_TRUE(QVTestConnect(GetParam())->ConnectErrors.isEmpty());
 
+  // Stamps compare with the program's own pair, 9.2 / 0: its own stamp
+  // and the design stamps below it pass.
+  for (const char *set : {"UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 0", "UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3"}) {
+    SCOPED_TRACE(set);
+    QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET ") + QString::fromLatin1(set)});
+    auto con = QVTestConnect(GetParam());
+    EXPECT_TRUE(con->ConnectErrors.isEmpty()) << con->ConnectErrors.toStdString();
+  }
+
   // A newer program's stamps, by minor and by major.
   struct
   {
     const char *Set;
     const char *Text;
   } const newer[] = {
-      {"UT_MINVER_MAJOR = 9, UT_MINVER_MINOR = 3", "9.0.3.000"},
+      {"UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 1", "9.2.1.000"},
+      {"UT_MINVER_MAJOR = 9.3, UT_MINVER_MINOR = 0", "9.3.0.000"},
       {"UT_MINVER_MAJOR = 10, UT_MINVER_MINOR = 0", "10.0.0.000"},
-      {"UT_MINVER_MAJOR = 9.2, UT_MINVER_MINOR = 0", "9.2.0.000"},
   };
   for (const auto &c : newer) {
     SCOPED_TRACE(c.Set);
     QVTestExec(Con(), {QStringLiteral("UPDATE QV_UTIL SET ") + QString::fromLatin1(c.Set)});
     auto con = QVTestConnect(GetParam());
-    EXPECT_EQ(con->ConnectErrors, QStringLiteral("Version mismatch -- Quorvane version: 9.0.2.000 is attempting "
+    EXPECT_EQ(con->ConnectErrors, QStringLiteral("Version mismatch -- Quorvane version: 9.2.0.000 is attempting "
                                                  "to connect to a database created by Quorvane version ") +
                                       QString::fromLatin1(c.Text));
     EXPECT_TRUE(con->Connected()); // the caller closes it

@@ -177,11 +177,27 @@ TEST_P(ConverterTest, AnOlderDatabaseBecomesUnicodeWithItsPasswordsReencoded)
   ASSERT_EQ(converter.GetDBsCount(), 1);
   std::vector<QString> steps;
   converter.SetProgress([&](const QString &aStep, int, int) { steps.push_back(aStep); });
+  // A client that is connected while the conversion runs.
+  std::unique_ptr<TRawPg> client;
+  if (Engine() == QVTestEngine::PostgreSQL)
+    client = std::make_unique<TRawPg>(d.DBName);
   QString error;
   ASSERT_TRUE(converter.ConvertDB("Old Sales", error)) << error.toStdString();
   EXPECT_EQ(error, "");
   EXPECT_GT(steps.size(), 2u);
   ExpectConverted(d);
+  if (Engine() == QVTestEngine::PostgreSQL) {
+    // Told first, then the client's session was ended, and the kept
+    // database takes no late write.
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
+                            [](const QString &aStep) { return aStep.startsWith(QStringLiteral("Closing")); }));
+    EXPECT_FALSE(QSqlQuery(client->DB()).exec(QStringLiteral("insert into QV_TEXTS (TX_KEY, TX_NAME) values (9, 'late')")));
+    client.reset();
+    TRawPg kept(d.DBName + QStringLiteral("_pre_unicode"));
+    QSqlQuery late(kept.DB());
+    EXPECT_FALSE(late.exec(QStringLiteral("insert into QV_TEXTS (TX_KEY, TX_NAME) values (9, 'late')")));
+    EXPECT_TRUE(late.lastError().text().contains(QStringLiteral("read-only"))) << late.lastError().text().toStdString();
+  }
   if (Engine() == QVTestEngine::PostgreSQL) {
     TRawPg admin("postgres");
     EXPECT_EQ(admin.Scalar(QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = '%1'")

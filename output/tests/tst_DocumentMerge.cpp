@@ -2,6 +2,7 @@
 #include "DocumentMergeTestHelpers.h"
 #include "ExportEngineFixture.h"
 #include "QVExportRun.h"
+#include "QVTestMemoryCap.h"
 #include "QVTestSchema.h"
 
 #include <gtest/gtest.h>
@@ -591,6 +592,84 @@ TEST_P(DocumentMerge, BadInputGivesAClearMessageAndNoFile)
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(QFile::exists(out + QStringLiteral(".part")));
   }
+}
+
+// Templates made to hurt: nesting that would overflow the stack of a
+// recursive copy, parts that unpack to far more than they pack to. Each is
+// refused with the limit that stopped it, in a child process whose memory
+// is capped, without a crash.
+TEST_P(DocumentMerge, AHostileTemplateIsRefusedWithinAMemoryCap)
+{
+  const int ann = Person(QStringLiteral("Ann"), QString(), QString());
+  const QString good = QStringLiteral("<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p>");
+  const struct
+  {
+    const char *Name;
+    const char *Python; // adds to the archive z of a sound letter
+    const char *Says;
+  } cases[] = {
+      {"deep.docx",
+       "d=z.read('word/document.xml').decode().replace('<w:sectPr>','<w:p>'+'<w:r>'*200000+'</w:r>'*200000+"
+       "'</w:p><w:sectPr>')\nz2=zipfile.ZipFile(p+'.2','w',zipfile.ZIP_DEFLATED)\n"
+       "[z2.writestr(i,d if i.filename=='word/document.xml' else z.read(i)) for i in z.infolist()]\n"
+       "z2.close();z.close();os.replace(p+'.2',p)",
+       "Deepest XML Nesting"},
+      {"wide.docx",
+       "d=z.read('word/document.xml').decode().replace('<w:sectPr>','<w:p>'+'<w:r/>'*12000000+'</w:p><w:sectPr>')\n"
+       "z2=zipfile.ZipFile(p+'.2','w',zipfile.ZIP_DEFLATED)\n"
+       "[z2.writestr(i,d if i.filename=='word/document.xml' else z.read(i)) for i in z.infolist()]\n"
+       "z2.close();z.close();os.replace(p+'.2',p)",
+       "Largest Document Text Part (MB)"},
+      {"bomb.docx",
+       "z.close();z=zipfile.ZipFile(p,'a',zipfile.ZIP_DEFLATED)\n"
+       "w=z.open('word/media/image1.png','w',force_zip64=True)\n"
+       "[w.write(bytes(1<<20)) for _ in range(300)]\nw.close();z.close()",
+       "Largest Document Part (MB)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(QString::fromLatin1(c.Name));
+    ASSERT_EQ(QVWriteDocx(path, good), QString());
+    ASSERT_EQ(QVRunPython(QStringLiteral("import sys,os,zipfile\np=sys.argv[1]\nz=zipfile.ZipFile(p)\n") +
+                              QString::fromLatin1(c.Python) + QStringLiteral("\n"),
+                          {path}),
+              QString());
+    ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+    const QString out = Path(QStringLiteral("hostile-out.docx"));
+    const TQVCappedRun run = QVRunWithMemoryCap(600LL << 20, [&] {
+      TQVDocumentMerge merge(*fFiller);
+      const TQVMergeResult r = merge.Run(path, {{ann, -1}}, mtContact, out, nullptr);
+      return r.Written ? std::string("written") : r.Error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(c.Name), std::string::npos) << run.Output;
+    EXPECT_FALSE(QFile::exists(out));
+  }
+}
+
+// Parts named to land outside the folder a merged document is unpacked
+// into never reach the merged document; the result names them.
+TEST_P(DocumentMerge, PartsWhoseNamesLeaveThePackageAreLeftOut)
+{
+  const int ann = Person(QStringLiteral("Ann"), QString(), QString());
+  const QString path = Path(QStringLiteral("names.docx"));
+  ASSERT_EQ(QVWriteDocx(path, QStringLiteral("<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p>")), QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'a')\n"
+                                       "for n in ['../x','/tmp/x','word\\\\..\\\\x','C:/x','word/../../x','word/media/ok..png']:\n"
+                                       "  i=zipfile.ZipInfo('tmp');i.filename=n;z.writestr(i,'x')\nz.close()\n"),
+                        {path}),
+            QString());
+  const QString out = Path(QStringLiteral("names-out.docx"));
+  TQVDocumentMerge merge(*fFiller);
+  const TQVMergeResult r = merge.Run(path, {{ann, -1}}, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.DroppedParts,
+            (QStringList{"../x", "/tmp/x", "word\\..\\x", "C:/x", "word/../../x"}));
+  EXPECT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                       "print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith(('.xml','.rels'))))\n"),
+                        {out}),
+            QStringLiteral("['word/media/ok..png']\n"));
 }
 
 // A part of the contacts that cannot be read must not come out as blank

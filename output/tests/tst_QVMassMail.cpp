@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 
@@ -335,6 +336,62 @@ TEST_P(MassMail, AStopLeavesATrueRecordAndARefusedRecipientOnlyItsOwnLine)
   EXPECT_TRUE(refused[0].contains(QStringLiteral("User unknown"))) << refused[0].toStdString();
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 5);
   EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(keys[2])), 0);
+}
+
+// A server that stops answering after three messages: each contact ends
+// within the time-out, the run ends at the first silence instead of
+// waiting as long for every later contact, and it says exactly who got
+// mail; only they get history.
+TEST_P(MassMail, AServerThatFallsSilentEndsTheRunWithinTheTimeOut)
+{
+  TSmtpSink sink({QStringLiteral("--hang-after"), QStringLiteral("3")});
+  ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
+  QStringList keys;
+  for (int i = 0; i < 6; ++i)
+    keys << QString::number(Person(QStringLiteral("P%1").arg(i), QStringLiteral("p%1@example.org").arg(i)));
+  TQVSmtpSettings smtp = Smtp(sink.Port());
+  smtp.CommandTimeout = 2;
+  smtp.DataTimeout = 2;
+  auto run = Run(smtp, keys);
+  run->CreateHistory = true;
+  QElapsedTimer took;
+  took.start();
+  EXPECT_FALSE(run->Run());
+  EXPECT_LT(took.elapsed(), 20000);
+  EXPECT_TRUE(run->Error().contains(QStringLiteral("stopped answering"))) << run->Error().toStdString();
+  EXPECT_TRUE(run->Error().contains(QStringLiteral("3 of 6"))) << run->Error().toStdString();
+  EXPECT_EQ(run->SentKeys(), keys.mid(0, 3));
+  ASSERT_EQ(run->Results().size(), 4u);
+  EXPECT_EQ(run->Results()[3].Outcome, moFailed);
+  EXPECT_TRUE(run->Results()[3].Text.contains(QStringLiteral("did not answer within 2 seconds")))
+      << run->Results()[3].Text.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 3);
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1 AND HI_NA_KEY = %1").arg(keys[3])), 0);
+}
+
+// Stop pressed while the server sits on a message ends that contact at
+// once, with the long default time-outs still in force.
+TEST_P(MassMail, AStopEndsTheContactUnderWay)
+{
+  TSmtpSink sink({QStringLiteral("--hang-after"), QStringLiteral("1")});
+  ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
+  QStringList keys;
+  for (int i = 0; i < 3; ++i)
+    keys << QString::number(Person(QStringLiteral("P%1").arg(i), QStringLiteral("p%1@example.org").arg(i)));
+  auto run = Run(Smtp(sink.Port()), keys);
+  run->CreateHistory = true;
+  QElapsedTimer took;
+  took.start();
+  // The user presses Stop once the server has hung on the second message.
+  run->StopRequested = [&] { return sink.Lines(QStringLiteral("hung")) > 0; };
+  EXPECT_TRUE(run->Run()) << run->Error().toStdString();
+  EXPECT_LT(took.elapsed(), 20000);
+  EXPECT_EQ(run->SentKeys(), keys.mid(0, 1));
+  ASSERT_EQ(run->Results().size(), 2u);
+  EXPECT_EQ(run->Results()[1].Outcome, moFailed);
+  EXPECT_TRUE(fLines.filter(QStringLiteral("p1@example.org")).value(0).contains(QStringLiteral("stopped")))
+      << fLines.join('\n').toStdString();
+  EXPECT_EQ(Count(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_TYPE = 1")), 1);
 }
 
 TEST_P(MassMail, TheConnectionIsRenewedBeforeEveryHundredthKey)

@@ -370,6 +370,11 @@ void TfrmDMUMain::Launch()
     return;
   }
   g_MergeList = result.MergedKeys;
+  if (!result.DroppedParts.isEmpty())
+    Tell(tr("The document \"%1\" holds parts whose names lead out of the document; they were left out of the "
+            "merged document:\n%2")
+             .arg(QDir::toNativeSeparators(path), result.DroppedParts.join(QLatin1Char('\n'))),
+         true);
   if (!OpenDocument(result.OutputPath))
     Tell(notInstalledText() + QStringLiteral("\n\n") +
              tr("The merged document is saved as \"%1\".").arg(QDir::toNativeSeparators(result.OutputPath)),

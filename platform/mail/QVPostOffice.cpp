@@ -420,10 +420,17 @@ bool TQVPostOffice::AddMailbox(const QString &aLogin, const QString &aDisplayNam
                                const QString &aPassword, QString &aError)
 {
   const QString login = aLogin.trimmed();
-  if (login.isEmpty() || login.contains(QLatin1Char('"')) || login.contains(QLatin1Char(';'))) {
-    aError = QStringLiteral("A mailbox needs a login without quotes or semicolons.");
+  if (login.isEmpty()) {
+    aError = QStringLiteral("A mailbox needs a login.");
     return false;
   }
+  for (const QChar c : {QLatin1Char(';'), QLatin1Char('"')})
+    if (login.contains(c)) {
+      aError = QStringLiteral("The login \"%1\" holds %2, which a mailbox login cannot hold.")
+                   .arg(login, c == QLatin1Char(';') ? QStringLiteral("a semicolon (;)")
+                                                     : QStringLiteral("a quotation mark (\")"));
+      return false;
+    }
   if (aPassword.isEmpty()) {
     aError = QStringLiteral("A mailbox needs a password.");
     return false;

@@ -111,10 +111,22 @@ bool TQVDelimitedText::ReadText(const QString &aPath, QString &aText, QString &a
     aError = tr("The file \"%1\" cannot be opened: %2").arg(aPath, file.errorString());
     return false;
   }
-  if (!DecodeChecked(file.readAll(), aText)) {
-    aError = tr("The file \"%1\" cannot be read: it holds zero bytes, as UTF-16 text without a byte-order mark "
-                "does. Save it as UTF-8, or as UTF-16 with a byte-order mark.")
-                 .arg(aPath);
+  const QByteArray bytes = file.readAll();
+  if (!DecodeChecked(bytes, aText)) {
+    // UTF-16 without a mark has a zero byte in nearly every character; a
+    // few among other text are stray bytes in a file of another encoding.
+    const qsizetype zeros = bytes.count('\0');
+    if (zeros * 8 < bytes.size()) {
+      const qsizetype first = bytes.indexOf('\0');
+      aError = tr("The file \"%1\" cannot be read: line %2 holds a zero byte (a NUL character), which no text "
+                  "holds. Remove it and import again.")
+                   .arg(aPath)
+                   .arg(bytes.left(first).count('\n') + 1);
+    } else {
+      aError = tr("The file \"%1\" cannot be read: it holds zero bytes, as UTF-16 text without a byte-order mark "
+                  "does. Save it as UTF-8, or as UTF-16 with a byte-order mark.")
+                   .arg(aPath);
+    }
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "QVSheetFile.h"
 
 #include "QVDelimitedText.h"
+#include "QVReaderLimits.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -64,43 +65,139 @@ bool isDateFormat(int aId, const QString &aCode)
   return false;
 }
 
-// What reading a part of a workbook gave: a part may be missing (a
+// What opening a part of a workbook gave: a part may be missing (a
 // workbook without texts has no shared strings), but one whose bytes do not
 // match their checksum is damaged, even where its XML still parses.
 enum TZipRead { zrRead, zrMissing, zrDamaged };
 
-TZipRead readZipEntry(QuaZip &aZip, const QString &aName, QByteArray &aData)
+// Hands a part's bytes on as they unpack and stops at a run of more than
+// aMaxRun bytes without markup: the XML reader holds a whole text or tag
+// in memory, so this bounds what one token can cost.
+class TBoundedDevice : public QIODevice
 {
-  aData.clear();
-  if (!aZip.setCurrentFile(aName, QuaZip::csInsensitive))
-    return zrMissing;
-  QuaZipFile file(&aZip);
-  if (!file.open(QIODevice::ReadOnly))
-    return zrDamaged;
-  aData = file.readAll();
-  const bool complete = file.atEnd();
-  file.close();
-  return complete && file.getZipError() == UNZ_OK ? zrRead : zrDamaged;
+public:
+  TBoundedDevice(QIODevice &aSource, qint64 aMaxRun) : fSource(aSource), fMaxRun(aMaxRun)
+  {
+    open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return true; }
+  bool atEnd() const override { return fTooLong || (QIODevice::bytesAvailable() == 0 && fSource.atEnd()); }
+  qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + fSource.bytesAvailable(); }
+  bool TooLong() const { return fTooLong; }
+
+protected:
+  qint64 readData(char *aData, qint64 aMax) override
+  {
+    if (fTooLong)
+      return -1;
+    const qint64 n = fSource.read(aData, aMax);
+    for (qint64 i = 0; i < n; ++i) {
+      if (aData[i] == '<' || aData[i] == '>')
+        fRun = 0;
+      else if (++fRun > fMaxRun) {
+        fTooLong = true;
+        return i;
+      }
+    }
+    return n;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  QIODevice &fSource;
+  qint64 fMaxRun;
+  qint64 fRun = 0;
+  bool fTooLong = false;
+};
+
+// One part of a workbook read through the XML reader as it unpacks.
+class TPartStream
+{
+public:
+  TPartStream(QuaZip &aZip, const QString &aName, qint64 aMaxCell)
+      : fFile(&aZip), fBounded(fFile, aMaxCell * 4 + 65536)
+  {
+    if (aName.isEmpty() || !aZip.setCurrentFile(aName, QuaZip::csInsensitive)) {
+      fState = zrMissing;
+      return;
+    }
+    if (!fFile.open(QIODevice::ReadOnly)) {
+      fState = zrDamaged;
+      return;
+    }
+    fReader.setDevice(&fBounded);
+  }
+  TZipRead State() const { return fState; }
+  QXmlStreamReader &Reader() { return fReader; }
+  bool TokenTooLong() const { return fBounded.TooLong(); }
+  // After the reading: why the part is not sound (its XML, or bytes that do
+  // not match their checksum), empty when it is.
+  QString Finish()
+  {
+    if (fReader.hasError())
+      return fReader.errorString();
+    const bool complete = fFile.atEnd();
+    fFile.close();
+    if (!complete || fFile.getZipError() != UNZ_OK)
+      return TQVSheetFile::tr("its bytes do not match their checksum");
+    return {};
+  }
+
+private:
+  TZipRead fState = zrRead;
+  QuaZipFile fFile;
+  TBoundedDevice fBounded;
+  QXmlStreamReader fReader;
+};
+
+// The text of the element the reader stands on, up to one character past
+// aMax (so the caller can tell an over-long text). An entity the file
+// defines outside itself is not fetched: the reader stops with the reason.
+bool readCellText(QXmlStreamReader &aReader, QString &aText, qint64 aMax)
+{
+  for (int depth = 1; depth > 0 && !aReader.atEnd();) {
+    switch (aReader.readNext()) {
+    case QXmlStreamReader::StartElement:
+      ++depth;
+      break;
+    case QXmlStreamReader::EndElement:
+      --depth;
+      break;
+    case QXmlStreamReader::Characters:
+      if (aText.size() <= aMax)
+        aText += aReader.text().left(aMax + 1 - aText.size());
+      break;
+    default:
+      break;
+    }
+  }
+  return !aReader.hasError();
 }
 
-// Whether an XML part reads to its end without an error.
-bool wellFormed(const QByteArray &aXml)
+// The XML reader leaves out an entity defined outside the file, and with
+// it the text of a cell: such a part stops with the reason instead.
+void refuseOutsideEntities(QXmlStreamReader &aReader)
 {
-  QXmlStreamReader r(aXml);
-  while (!r.atEnd())
-    r.readNext();
-  return !r.hasError();
+  if (aReader.tokenType() != QXmlStreamReader::DTD)
+    return;
+  for (const QXmlStreamEntityDeclaration &e : aReader.entityDeclarations())
+    if (!e.systemId().isEmpty() || !e.publicId().isEmpty()) {
+      aReader.raiseError(
+          TQVSheetFile::tr("it uses the entity \"&%1;\", which is defined outside the file and is not read")
+              .arg(e.name()));
+      return;
+    }
 }
 
-// "B12" -> column 1.
-int columnOf(QStringView aRef)
+// "B12" -> column 1; a column past aMax reads as aMax.
+qint64 columnOf(QStringView aRef, qint64 aMax)
 {
-  int column = 0;
+  qint64 column = 0;
   bool any = false;
   for (QChar c : aRef) {
-    if (!c.isLetter())
+    if (c < QLatin1Char('A') || (c > QLatin1Char('Z') && c < QLatin1Char('a')) || c > QLatin1Char('z'))
       break;
-    column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
+    column = std::min(column * 26 + (c.toUpper().unicode() - 'A' + 1), aMax + 1);
     any = true;
   }
   return any ? column - 1 : -1;
@@ -231,6 +328,11 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
     }
     freexl_close(handle);
   }
+  // A damaged workbook can still read as one, but list no sheet at all.
+  if (fSheetNames.isEmpty()) {
+    fLastError = tr("The workbook \"%1\" is damaged: it lists no sheet that can be read.").arg(aPath);
+    return false;
+  }
   fOpen = true;
   return true;
 }
@@ -347,21 +449,36 @@ bool TQVSheetFile::readXls(int aIndex)
 bool TQVSheetFile::openXlsx()
 {
   QuaZip zip(fPath);
-  QByteArray workbook, rels;
-  if (!zip.open(QuaZip::mdUnzip) || readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook) != zrRead) {
+  const qint64 maxCell = QVReaderLimits::CellLength.Value();
+  if (!zip.open(QuaZip::mdUnzip)) {
     fLastError = tr("The file \"%1\" is not an Excel workbook that can be read.").arg(fPath);
     return false;
   }
-  if (readZipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels) == zrDamaged) {
-    fLastError = tr("The workbook \"%1\" is damaged: its list of sheets cannot be read.").arg(fPath);
+  QHash<QString, QString> targets;
+  {
+    TPartStream rels(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), maxCell);
+    if (rels.State() == zrDamaged) {
+      fLastError = tr("The workbook \"%1\" is damaged: its list of sheets cannot be read.").arg(fPath);
+      return false;
+    }
+    if (rels.State() == zrRead) {
+      QXmlStreamReader &r = rels.Reader();
+      while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship"))
+          targets.insert(attribute(r.attributes(), QLatin1String("Id")),
+                         attribute(r.attributes(), QLatin1String("Target")));
+      if (!rels.Finish().isEmpty()) {
+        fLastError = tr("The workbook \"%1\" is damaged: its list of sheets cannot be read.").arg(fPath);
+        return false;
+      }
+    }
+  }
+  TPartStream workbook(zip, QStringLiteral("xl/workbook.xml"), maxCell);
+  if (workbook.State() != zrRead) {
+    fLastError = tr("The file \"%1\" is not an Excel workbook that can be read.").arg(fPath);
     return false;
   }
-  QHash<QString, QString> targets;
-  QXmlStreamReader r(rels);
-  while (!r.atEnd())
-    if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship"))
-      targets.insert(attribute(r.attributes(), QLatin1String("Id")), attribute(r.attributes(), QLatin1String("Target")));
-  QXmlStreamReader w(workbook);
+  QXmlStreamReader &w = workbook.Reader();
   while (!w.atEnd()) {
     w.readNext();
     if (w.isStartElement() && w.name() == QLatin1String("sheet")) {
@@ -374,8 +491,10 @@ bool TQVSheetFile::openXlsx()
       fXlsxSheetPaths << target;
     }
   }
-  if (w.hasError()) {
-    fLastError = tr("The workbook \"%1\" cannot be read: %2").arg(fPath, w.errorString());
+  if (const QString cause = workbook.Finish(); !cause.isEmpty()) {
+    fSheetNames.clear();
+    fXlsxSheetPaths.clear();
+    fLastError = tr("The workbook \"%1\" cannot be read: %2").arg(fPath, cause);
     return false;
   }
   return true;
@@ -383,94 +502,161 @@ bool TQVSheetFile::openXlsx()
 
 bool TQVSheetFile::readXlsx(int aIndex)
 {
+  const QString sheetName = fSheetNames.value(aIndex);
+  const qint64 maxRows = QVReaderLimits::SheetRows.Value();
+  const qint64 maxColumns = QVReaderLimits::SheetColumns.Value();
+  const qint64 maxStrings = QVReaderLimits::SharedStrings.Value();
+  const qint64 maxCell = QVReaderLimits::CellLength.Value();
   QuaZip zip(fPath);
-  QByteArray workbook, strings, styles, sheet;
-  if (!zip.open(QuaZip::mdUnzip) || readZipEntry(zip, QStringLiteral("xl/workbook.xml"), workbook) != zrRead ||
-      readZipEntry(zip, fXlsxSheetPaths.value(aIndex), sheet) != zrRead) {
-    fLastError = tr("The sheet \"%1\" cannot be read.").arg(fSheetNames.value(aIndex));
+  if (!zip.open(QuaZip::mdUnzip)) {
+    fLastError = tr("The sheet \"%1\" cannot be read.").arg(sheetName);
     return false;
   }
-  // The texts and the formats decide what every cell holds: damaged ones
-  // refuse the sheet rather than give cells that are empty or wrong.
-  for (const auto &[part, data] : {std::pair{QStringLiteral("xl/sharedStrings.xml"), &strings},
-                                   std::pair{QStringLiteral("xl/styles.xml"), &styles}}) {
-    const TZipRead read = readZipEntry(zip, part, *data);
-    if (read == zrDamaged || (read == zrRead && !wellFormed(*data))) {
-      fLastError = tr("The workbook \"%1\" is damaged: its part \"%2\" cannot be read.").arg(fPath, part);
+  // Every part is read as a stream, never whole: a small file may unpack
+  // to gigabytes. What a part names (a row, a column, a count of texts) is
+  // checked against the limits before anything is sized by it.
+  QString limitError;
+  const auto overLimit = [&](const QString &aWhat, const TQVReaderLimit &aLimit) {
+    limitError = tr("The workbook \"%1\" is refused: %2; %3.").arg(fPath, aWhat, aLimit.RaiseText());
+    return false;
+  };
+  const auto damaged = [&](const QString &aPart) {
+    fLastError = tr("The workbook \"%1\" is damaged: its part \"%2\" cannot be read.").arg(fPath, aPart);
+    return false;
+  };
+
+  bool date1904 = false;
+  {
+    TPartStream part(zip, QStringLiteral("xl/workbook.xml"), maxCell);
+    if (part.State() != zrRead) {
+      fLastError = tr("The sheet \"%1\" cannot be read.").arg(sheetName);
       return false;
     }
-  }
-  const bool date1904 = [&] {
-    QXmlStreamReader w(workbook);
+    QXmlStreamReader &w = part.Reader();
     while (!w.atEnd())
       if (w.readNext() == QXmlStreamReader::StartElement && w.name() == QLatin1String("workbookPr")) {
         const QString v = attribute(w.attributes(), QLatin1String("date1904"));
-        return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        break;
       }
-    return false;
-  }();
+  }
 
+  // The texts and the formats decide what every cell holds: damaged ones
+  // refuse the sheet rather than give cells that are empty or wrong.
   QStringList shared;
   {
-    QXmlStreamReader s(strings);
-    QString current;
-    bool inItem = false;
-    int phonetic = 0;
-    while (!s.atEnd()) {
-      s.readNext();
-      if (s.isStartElement()) {
-        if (s.name() == QLatin1String("si")) {
-          inItem = true;
-          current.clear();
-        } else if (s.name() == QLatin1String("rPh")) {
-          ++phonetic;
-        } else if (s.name() == QLatin1String("t") && inItem && phonetic == 0) {
-          current += s.readElementText();
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    TPartStream part(zip, name, maxCell);
+    if (part.State() == zrDamaged)
+      return damaged(name);
+    if (part.State() == zrRead) {
+      QXmlStreamReader &s = part.Reader();
+      QString current;
+      bool inItem = false;
+      int phonetic = 0;
+      while (!s.atEnd() && limitError.isEmpty()) {
+        s.readNext();
+        refuseOutsideEntities(s);
+        if (s.isStartElement()) {
+          if (s.name() == QLatin1String("si")) {
+            inItem = true;
+            current.clear();
+          } else if (s.name() == QLatin1String("rPh")) {
+            ++phonetic;
+          } else if (s.name() == QLatin1String("t") && inItem && phonetic == 0) {
+            if (!readCellText(s, current, maxCell))
+              break;
+            if (current.size() > maxCell)
+              overLimit(tr("text %1 is longer than %2 characters").arg(shared.size() + 1).arg(maxCell),
+                        QVReaderLimits::CellLength);
+          }
+        } else if (s.isEndElement()) {
+          if (s.name() == QLatin1String("si")) {
+            if (shared.size() >= maxStrings)
+              overLimit(tr("it holds more than %1 texts").arg(maxStrings), QVReaderLimits::SharedStrings);
+            else
+              shared << current;
+            inItem = false;
+          } else if (s.name() == QLatin1String("rPh")) {
+            --phonetic;
+          }
         }
-      } else if (s.isEndElement()) {
-        if (s.name() == QLatin1String("si")) {
-          shared << current;
-          inItem = false;
-        } else if (s.name() == QLatin1String("rPh")) {
-          --phonetic;
-        }
+      }
+      if (limitError.isEmpty() && part.TokenTooLong())
+        overLimit(tr("a text is longer than %1 characters").arg(maxCell), QVReaderLimits::CellLength);
+      if (!limitError.isEmpty()) {
+        fLastError = limitError;
+        return false;
+      }
+      if (const QString cause = part.Finish(); !cause.isEmpty()) {
+        fLastError = tr("The workbook \"%1\" is damaged: its part \"%2\" cannot be read: %3").arg(fPath, name, cause);
+        return false;
       }
     }
   }
 
   QList<bool> dateStyles;
   {
-    QHash<int, QString> codes;
-    QXmlStreamReader s(styles);
-    bool inCellXfs = false;
-    while (!s.atEnd()) {
-      s.readNext();
-      if (s.isStartElement()) {
-        if (s.name() == QLatin1String("numFmt"))
-          codes.insert(attribute(s.attributes(), QLatin1String("numFmtId")).toInt(),
-                       attribute(s.attributes(), QLatin1String("formatCode")));
-        else if (s.name() == QLatin1String("cellXfs"))
-          inCellXfs = true;
-        else if (inCellXfs && s.name() == QLatin1String("xf")) {
-          const int id = attribute(s.attributes(), QLatin1String("numFmtId")).toInt();
-          dateStyles << isDateFormat(id, codes.value(id));
+    const QString name = QStringLiteral("xl/styles.xml");
+    TPartStream part(zip, name, maxCell);
+    if (part.State() == zrDamaged)
+      return damaged(name);
+    if (part.State() == zrRead) {
+      QHash<int, QString> codes;
+      QXmlStreamReader &s = part.Reader();
+      bool inCellXfs = false;
+      while (!s.atEnd()) {
+        s.readNext();
+        if (s.isStartElement()) {
+          if (s.name() == QLatin1String("numFmt"))
+            codes.insert(attribute(s.attributes(), QLatin1String("numFmtId")).toInt(),
+                         attribute(s.attributes(), QLatin1String("formatCode")));
+          else if (s.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+          else if (inCellXfs && s.name() == QLatin1String("xf")) {
+            const int id = attribute(s.attributes(), QLatin1String("numFmtId")).toInt();
+            dateStyles << isDateFormat(id, codes.value(id));
+          }
+        } else if (s.isEndElement() && s.name() == QLatin1String("cellXfs")) {
+          inCellXfs = false;
         }
-      } else if (s.isEndElement() && s.name() == QLatin1String("cellXfs")) {
-        inCellXfs = false;
+      }
+      if (const QString cause = part.Finish(); !cause.isEmpty()) {
+        fLastError = tr("The workbook \"%1\" is damaged: its part \"%2\" cannot be read: %3").arg(fPath, name, cause);
+        return false;
       }
     }
   }
 
+  const QString sheetPart = fXlsxSheetPaths.value(aIndex);
+  TPartStream part(zip, sheetPart, maxCell);
+  if (part.State() != zrRead) {
+    fLastError = tr("The sheet \"%1\" cannot be read.").arg(sheetName);
+    return false;
+  }
   QList<QVariantList> rows;
-  QXmlStreamReader x(sheet);
-  int rowIndex = -1;
-  while (!x.atEnd()) {
+  QXmlStreamReader &x = part.Reader();
+  qint64 rowIndex = -1;
+  while (!x.atEnd() && limitError.isEmpty()) {
     x.readNext();
+    refuseOutsideEntities(x);
     if (!x.isStartElement())
       continue;
     if (x.name() == QLatin1String("row")) {
       const QString r = attribute(x.attributes(), QLatin1String("r"));
-      rowIndex = r.isEmpty() ? rowIndex + 1 : r.toInt() - 1;
+      bool ok = true;
+      const qint64 named = r.isEmpty() ? rowIndex + 2 : r.toLongLong(&ok);
+      if (!ok || named < 1) {
+        fLastError = tr("The sheet \"%1\" of \"%2\" is damaged: it names row \"%3\", which is no row number.")
+                         .arg(sheetName, fPath, r);
+        return false;
+      }
+      if (named > maxRows) {
+        overLimit(tr("its sheet \"%1\" names row %2, beyond %3 rows").arg(sheetName).arg(named).arg(maxRows),
+                  QVReaderLimits::SheetRows);
+        break;
+      }
+      rowIndex = named - 1;
       while (rows.size() <= rowIndex)
         rows << QVariantList();
       continue;
@@ -482,27 +668,43 @@ bool TQVSheetFile::readXlsx(int aIndex)
     const QString type = attribute(attrs, QLatin1String("t"));
     const int style = attribute(attrs, QLatin1String("s")).toInt();
     QVariantList &row = rows[rowIndex];
-    const int column = ref.isEmpty() ? int(row.size()) : columnOf(ref);
+    const qint64 column = ref.isEmpty() ? row.size() : columnOf(ref, maxColumns);
+    if (column >= maxColumns) {
+      overLimit(tr("its sheet \"%1\" names cell %2, beyond %3 columns").arg(sheetName, ref).arg(maxColumns),
+                QVReaderLimits::SheetColumns);
+      break;
+    }
     QString value, inlineText;
     bool hasInline = false;
-    while (!x.atEnd()) {
+    bool cellRead = true;
+    while (cellRead && !x.atEnd()) {
       x.readNext();
       if (x.isEndElement() && x.name() == QLatin1String("c"))
         break;
-      if (x.isStartElement() && x.name() == QLatin1String("v"))
-        value = x.readElementText();
-      else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-        inlineText += x.readElementText();
+      if (x.isStartElement() && x.name() == QLatin1String("v")) {
+        value.clear();
+        cellRead = readCellText(x, value, maxCell);
+      } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
+        cellRead = readCellText(x, inlineText, maxCell);
         hasInline = true;
       }
+      if (value.size() > maxCell || inlineText.size() > maxCell) {
+        overLimit(tr("cell %1 of its sheet \"%2\" is longer than %3 characters")
+                      .arg(ref.isEmpty() ? tr("in row %1").arg(rowIndex + 1) : ref, sheetName)
+                      .arg(maxCell),
+                  QVReaderLimits::CellLength);
+        cellRead = false;
+      }
     }
+    if (!cellRead)
+      break;
     QVariant cell;
     if (type == QLatin1String("s")) {
       bool ok = false;
       const int index = value.toInt(&ok);
       if (!value.isEmpty() && (!ok || index < 0 || index >= shared.size())) {
-        fLastError = tr("The sheet \"%1\" is damaged: cell %2 names a text the workbook does not hold.")
-                         .arg(fSheetNames.value(aIndex), ref.isEmpty() ? tr("in row %1").arg(rowIndex + 1) : ref);
+        fLastError = tr("The sheet \"%1\" of \"%2\" is damaged: cell %3 names a text the workbook does not hold.")
+                         .arg(sheetName, fPath, ref.isEmpty() ? tr("in row %1").arg(rowIndex + 1) : ref);
         return false;
       }
       if (ok && !shared.value(index).isEmpty())
@@ -531,8 +733,15 @@ bool TQVSheetFile::readXlsx(int aIndex)
       row << QVariant();
     row[column] = cell;
   }
-  if (x.hasError()) {
-    fLastError = tr("The sheet \"%1\" cannot be read: %2").arg(fSheetNames.value(aIndex), x.errorString());
+  if (limitError.isEmpty() && part.TokenTooLong())
+    overLimit(tr("its sheet \"%1\" holds a text longer than %2 characters").arg(sheetName).arg(maxCell),
+              QVReaderLimits::CellLength);
+  if (!limitError.isEmpty()) {
+    fLastError = limitError;
+    return false;
+  }
+  if (const QString cause = part.Finish(); !cause.isEmpty()) {
+    fLastError = tr("The sheet \"%1\" of \"%2\" cannot be read: %3").arg(sheetName, fPath, cause);
     return false;
   }
   takeTable(std::move(rows));

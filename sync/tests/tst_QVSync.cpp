@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -384,6 +387,77 @@ TEST_P(QVSyncTest, GoingRemoteAgainKeepsACopyWithWorkUnlessTheUserSaysYes)
   ASSERT_TRUE(GoRemote());
   EXPECT_EQ(fCopyPath, path);
   EXPECT_EQ(Copy(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 1")), QStringLiteral("555-0101"));
+}
+
+// A go-remote killed at any point leaves a copy that is marked unfinished:
+// the next go-remote replaces it without a question and gives a full copy,
+// and the master is the same as before.
+TEST_P(QVSyncTest, AGoRemoteKilledAnywhereIsReplacedByTheNextOne)
+{
+  const QStringList tables{QStringLiteral("QV_NAME"), QStringLiteral("QV_PHONE"), QStringLiteral("QV_GROUP_NAME"),
+                           QStringLiteral("QV_PRIMARY"), QStringLiteral("QV_NAME_LINK")};
+  const auto counts = [&](const std::function<QString(const QString &)> &aScalar) {
+    QStringList out;
+    for (const QString &t : tables)
+      out << t + QLatin1Char(' ') + aScalar(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    return out;
+  };
+  const QStringList master = counts([this](const QString &aSQL) { return Master(aSQL); });
+  // The statements of a whole go-remote on the copy.
+  int total = 0;
+  {
+    fCopy = std::make_unique<TQVADOConnection>();
+    fCopy->SetKillHook([&total](const QString &) {
+      ++total;
+      return false;
+    });
+    TQVSyncTextMemo memo;
+    TQVDBSync s(fMaster.get(), nullptr, nullptr, &memo, fCopy.get());
+    s.SetMasterDBConnInfo(kMasterReg);
+    s.SetGRKey(kGroup);
+    ASSERT_TRUE(s.SetSyncMode(smRemote) && s.SyncIt() && s.UpdateDB(QStringLiteral("Field Sales")))
+        << s.LastError().toStdString();
+    fCopyPath = TQVDBSync::RemoteFilePath(s.DBName());
+  }
+  const QStringList full = counts([this](const QString &aSQL) { return Copy(aSQL); });
+  fCopy.reset();
+  ASSERT_GT(total, 10);
+  // The first go-remote writes a few statements more than later ones.
+  for (int n : {1, 2, total / 4, total / 2, total * 3 / 4, total * 9 / 10}) {
+    SCOPED_TRACE(n);
+    // The program is killed right after the copy's statement n: a child
+    // process goes remote on a master connection of its own and ends there.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      auto masterCon = QVTestConnect(fMasterDB);
+      TQVADOConnection copy;
+      int seen = 0;
+      copy.SetKillHook([&seen, n](const QString &) {
+        if (++seen == n)
+          ::_exit(0);
+        return false;
+      });
+      TQVSyncTextMemo memo;
+      TQVDBSync s(masterCon.get(), nullptr, nullptr, &memo, &copy);
+      s.SetMasterDBConnInfo(kMasterReg);
+      s.SetGRKey(kGroup);
+      (void)(s.SetSyncMode(smRemote) && s.SyncIt() && s.UpdateDB(QStringLiteral("Field Sales")));
+      ::_exit(1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run was not killed";
+    EXPECT_TRUE(QFileInfo::exists(fCopyPath));
+    EXPECT_EQ(counts([this](const QString &aSQL) { return Master(aSQL); }), master);
+    fPrompter.Asked.clear();
+    ASSERT_TRUE(GoRemote());
+    EXPECT_TRUE(fPrompter.Asked.isEmpty());
+    EXPECT_EQ(counts([this](const QString &aSQL) { return Copy(aSQL); }), full);
+    EXPECT_EQ(Copy(QStringLiteral("SELECT RI_SOURCE FROM QV_REMOTE_INSTANCE")), kMasterReg);
+    EXPECT_FALSE(QFileInfo::exists(fCopyPath + QStringLiteral(".unfinished")));
+    EXPECT_EQ(counts([this](const QString &aSQL) { return Master(aSQL); }), master);
+    fCopy.reset();
+  }
 }
 
 TEST_P(QVSyncTest, AFileThatIsNoCopyIsNeverDropped)

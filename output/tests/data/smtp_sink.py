@@ -24,6 +24,7 @@ p.add_argument("--key")
 p.add_argument("--implicit-tls", action="store_true")
 p.add_argument("--auth", help="USER:PASSWORD the server accepts")
 p.add_argument("--refuse", action="append", default=[], help="recipient answered with 550")
+p.add_argument("--hang-after", type=int, help="after this many messages, never answer the end of a message")
 args = p.parse_args()
 out = args.out
 
@@ -44,6 +45,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if args.hang_after is not None and self.count >= args.hang_after:
+            note("hung", "data")
+            await asyncio.sleep(3600)
         self.count += 1
         base = os.path.join(out, "%04d" % self.count)
         with open(base + ".eml", "wb") as f:

@@ -172,6 +172,12 @@ TEST_P(PostOffice, LoginProxyAndPasswordsAreChecked)
   EXPECT_EQ(hashes.size(), 4);
   hashes.removeDuplicates();
   EXPECT_EQ(hashes.size(), 4);
+
+  // A login the post office cannot hold is refused for what it holds.
+  for (const auto &[login, says] : {std::pair{"ed;ward", "a semicolon (;)"}, std::pair{"ed\"ward", "a quotation mark"}}) {
+    EXPECT_FALSE(PO->AddMailbox(QString::fromLatin1(login), QString(), QString(), QStringLiteral("pw-ed"), error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(says))) << error.toStdString();
+  }
 }
 
 TEST_P(PostOffice, StoredItemsReadBackThroughTheirOwnLibraries)

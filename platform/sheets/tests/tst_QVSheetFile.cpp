@@ -2,13 +2,16 @@
 // table; CSV records and encodings; what a workbook's cells become; a
 // damaged workbook is refused rather than read with wrong cells.
 
+#include "QVDelimitedText.h"
 #include "QVSheetFile.h"
+#include "QVTestMemoryCap.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <quazip.h>
@@ -198,4 +201,156 @@ TEST(QVSheetFile, ADamagedWorkbookIsRefusedInsteadOfGivingWrongCells)
       EXPECT_TRUE(file.LastError().contains(c.Error)) << file.LastError().toStdString();
     }
   }
+}
+
+namespace
+{
+
+// A part written in pieces: a head, one unit repeated, a tail. A huge
+// part of a hostile workbook packs to a few kilobytes and never stands
+// whole in the test's memory.
+struct TPiecePart
+{
+  QByteArray Head;
+  QByteArray Unit;
+  qint64 Repeat = 0;
+  QByteArray Tail;
+};
+
+void writeHostileWorkbook(const QString &aPath, const TPiecePart &aSheet, const TPiecePart &aStrings)
+{
+  const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const QList<std::pair<QString, TPiecePart>> parts{
+      {QStringLiteral("xl/workbook.xml"),
+       {"<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"}},
+      {QStringLiteral("xl/_rels/workbook.xml.rels"),
+       {"<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}},
+      {QStringLiteral("xl/sharedStrings.xml"), aStrings},
+      {QStringLiteral("xl/worksheets/sheet1.xml"),
+       {aSheet.Head.isEmpty() ? "<worksheet " + ns + "><sheetData>" : aSheet.Head, aSheet.Unit, aSheet.Repeat,
+        aSheet.Tail + "</sheetData></worksheet>"}}};
+  QuaZip zip(aPath);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto &[name, piece] : parts) {
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, 1));
+    file.write(piece.Head);
+    QByteArray block;
+    const qint64 perBlock = std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, piece.Unit.size()));
+    for (qint64 i = 0; i < perBlock && i < piece.Repeat; ++i)
+      block += piece.Unit;
+    for (qint64 done = 0; done < piece.Repeat; done += perBlock)
+      file.write(done + perBlock <= piece.Repeat ? block
+                                                 : block.left(piece.Unit.size() * (piece.Repeat - done)));
+    file.write(piece.Tail);
+    file.close();
+  }
+  zip.close();
+}
+
+} // namespace
+
+// Whatever a workbook names or holds, the reader refuses it with the
+// limit that stopped it, within a small memory budget and without a crash.
+TEST(QVSheetFile, AHostileWorkbookIsRefusedWithinAMemoryCap)
+{
+  const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  const QByteArray oneString = sst + "<si><t>Name</t></si></sst>";
+  const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+  struct TCase
+  {
+    const char *Name;
+    TPiecePart Sheet;
+    TPiecePart Strings;
+    const char *Error;
+  };
+  const TCase cases[] = {
+      {"50 million shared texts", {{}, {}, 0, header}, {sst, "<si/>", 50'000'000, "</sst>"}, "Most Shared Texts"},
+      {"one shared text of 400 MB", {{}, {}, 0, header}, {sst + "<si><t>", "a", 400'000'000, "</t></si></sst>"},
+       "Longest Cell (characters)"},
+      {"a row two thousand million down", {{}, {}, 0, header + "<row r=\"2000000000\"/>"}, {oneString}, "Most Sheet Rows"},
+      {"a row number past any integer", {{}, {}, 0, header + "<row r=\"99999999999999999999\"/>"}, {oneString},
+       "no row number"},
+      {"column ZZZZZZ", {{}, {}, 0, header + "<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row>"}, {oneString},
+       "Most Sheet Columns"},
+      {"a column past any integer",
+       {{}, {}, 0, header + "<row r=\"2\"><c r=\"ZZZZZZZZZZZZZZZZZZZZ2\"><v>1</v></c></row>"}, {oneString},
+       "ZZZZZZZZZZZZZZZZZZZZ2"},
+      {"an inline text of 20 MB",
+       {{}, "b", 20'000'000, header + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>"}, {oneString},
+       "Longest Cell (characters)"},
+      {"a cell that names an outside entity",
+       {"<!DOCTYPE w [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>",
+        {}, 0, header + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&ext;</t></is></c></row>"},
+       {oneString}, "&ext;"},
+  };
+  QTemporaryDir dir;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+    QFile::remove(path);
+    TPiecePart sheet = c.Sheet;
+    if (sheet.Repeat > 0 && sheet.Head.isEmpty()) {
+      // A unit repeated inside a cell: the head holds the rows before it.
+      sheet.Head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                   sheet.Tail;
+      sheet.Tail = "</t></is></c></row>";
+    }
+    writeHostileWorkbook(path, sheet, c.Strings);
+    ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+    const TQVCappedRun run = QVRunWithMemoryCap(300LL << 20, [&] {
+      TQVSheetFile file;
+      if (!file.Open(path, skExcel))
+        return "open: " + file.LastError().toStdString();
+      return file.ReadSheet(0) ? std::string("read") : file.LastError().toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status;
+    EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("hostile.xlsx"), std::string::npos) << run.Output;
+  }
+}
+
+// A damaged file is refused with what is wrong with it: a stray zero byte
+// in UTF-8 text is not taken for UTF-16, and a workbook without sheets
+// says so instead of naming a sheet "".
+TEST(QVSheetFile, ADamagedFileNamesItsRealCause)
+{
+  QTemporaryDir dir;
+  const struct
+  {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Says;
+  } texts[] = {
+      {"stray.csv", QByteArray("Name,City\nAnn,Graz\0\nBob,Linz\n", 29), "line 2 holds a zero byte"},
+      {"utf16.csv", QByteArray("N\0a\0m\0e\0\n\0A\0n\0n\0\n\0", 18), "UTF-16"},
+  };
+  for (const auto &t : texts) {
+    SCOPED_TRACE(t.Name);
+    const QString path = dir.filePath(QString::fromLatin1(t.Name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(t.Bytes);
+    f.close();
+    QString text, error;
+    EXPECT_FALSE(TQVDelimitedText::ReadText(path, text, error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(t.Says))) << error.toStdString();
+  }
+
+  const QString empty = dir.filePath(QStringLiteral("nosheets.xlsx"));
+  {
+    QuaZip zip(empty);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    QuaZipFile file(&zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/workbook.xml"))));
+    file.write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>");
+    file.close();
+    zip.close();
+  }
+  TQVSheetFile file;
+  EXPECT_FALSE(file.Open(empty, skExcel));
+  EXPECT_TRUE(file.LastError().contains(QStringLiteral("lists no sheet"))) << file.LastError().toStdString();
 }
