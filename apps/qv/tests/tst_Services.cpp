@@ -87,7 +87,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(DMUHistoryNoteFormInstalled());
-    EXPECT_TRUE(TCU::HasListPicker());
+    EXPECT_EQ(TCU::UnsetHooks(), QStringList());
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
@@ -97,11 +97,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
     EXPECT_TRUE(HasSyncWindows());
     EXPECT_TRUE(HasContactSyncWindows());
-    EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
-    EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
-    const TQVListWindowHooks &hooks = QVListWindowHooks();
-    EXPECT_TRUE(hooks.ShowFilterViewByKey && hooks.FrontFilterView && hooks.ShowPhoneAddrFilter &&
-                hooks.ShowNewAdvFilter && hooks.ShowFilterViewForNewFilter && hooks.ShowFilterViewForFilter);
+    // Every hook of each table the program fills, so that one added to a
+    // table later and forgotten here is named.
+    EXPECT_EQ(QVUnsetHooks(QVListWindowHooks()), QStringList());
     EXPECT_TRUE(QVOppFilterFrameInstalled());
     // The post office: its windows take the commands and the items shown.
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TGWApiCommander::Target()), nullptr);
@@ -111,24 +109,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // The windows collaboration opens: the contact window, the mail
     // window question and the phone choice; the queued commands go through
     // the collaboration dispatch.
-    const TQVCollaborationWindows &collab = QVCollaborationWindows();
-    EXPECT_TRUE(collab.OpenContact && collab.AskMailDialog && collab.SelectContactPhoneWithDesc);
-    EXPECT_TRUE(collab.ShowScheduleTask && collab.ShowScheduleAppt && collab.ShowScheduleCallback &&
-                collab.OpenScheduledTask && collab.OpenScheduledAppt && collab.OpenScheduledCallback &&
-                collab.ShowAssignTask && collab.ShowAssignAppt && collab.ShowAssignCallback);
-    EXPECT_TRUE(collab.ShowScheduleTaskForOpp && collab.ShowScheduleApptForOpp && collab.ShowAssignTaskForOpp &&
-                collab.ShowAssignApptForOpp && collab.ShowReceivedTask && collab.ShowReceivedAppt &&
-                collab.ShowReceivedCallback && collab.ShowNoteReminder && collab.ShowNoteForTask &&
-                collab.ShowWhileOut && collab.ShowWhileOutMessage && collab.ShowWhileOutForHistory);
-    EXPECT_TRUE(QVOpenItems().Find && QVOpenItems().Add && QVOpenItems().Remove);
-    EXPECT_TRUE(collab.PlaceCall);
-    EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
-                collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
-                collab.ShowReceivedEmail);
+    EXPECT_EQ(QVUnsetHooks(QVCollaborationWindows()), QStringList());
+    EXPECT_EQ(QVUnsetHooks(QVOpenItems()), QStringList());
     // Filing e-mail: the import window and the database commands it locks.
-    const TQVEmailImportWindows &imports = QVEmailImportWindows();
-    EXPECT_TRUE(imports.ShowGWImport && imports.OpenOLBatch && imports.ShowOLManualPage &&
-                imports.SetDatabaseCommandsEnabled);
+    EXPECT_EQ(QVUnsetHooks(QVEmailImportWindows()), QStringList());
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
@@ -143,8 +127,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // The options dialog: every question it asks upwards has its answer,
     // and the mail-system ones follow the database's mode.
     const TQVOptionsHooks &options = QVOptionsHooks();
-    EXPECT_TRUE(options.PickDefaultGF && options.DefaultGFName && options.PickGroup && options.GroupName &&
-                options.SelectTapiDevice && options.GroupWiseMode && options.OutlookMode);
+    EXPECT_EQ(QVUnsetHooks(options), QStringList());
     for (TQVCollaborationMode mode : {cmNone, cmGW, cmOL}) {
       TQVCollaboration collaboration(mode, nullptr, datamod.DataFiller());
       EXPECT_EQ(options.GroupWiseMode(), mode == cmGW) << int(mode);
