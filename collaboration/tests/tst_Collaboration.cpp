@@ -1614,6 +1614,66 @@ TEST_P(CollaborationMail, MailToAnOutsideAddressWaitsInTheOutboxAndSaysSo)
   EXPECT_EQ(send.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
 }
 
+TEST_P(CollaborationMail, MailToAnOutsideAddressGoesThroughTheSmtpServerTheOptionsName)
+{
+  TQVRegRdr().SetINetMailSetting(QString());
+  LogIn(QStringLiteral("alice"));
+  // What the program's SMTP server would be handed; the second run's
+  // server refuses.
+  QStringList handed;
+  QByteArray message;
+  bool refuse = false;
+  QVOutsideMail().Server = [] { return QStringLiteral("smtp.example.test"); };
+  QVOutsideMail().Send = [&](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                             QString &aError) {
+    if (refuse) {
+      aError = QStringLiteral("550 relay denied");
+      return false;
+    }
+    handed << aFrom << aTo;
+    message = aMessage;
+    return true;
+  };
+  const auto send = [this](const QString &aSubject, TSendEmailCore &aCore) {
+    TQVRecipCont outside;
+    outside.NAKey = -10;
+    outside.ConType = 100;
+    outside.Email = QStringLiteral("alice.patel@fernhill.example");
+    outside.DisplayName = QStringLiteral("Alice Patel");
+    aCore.RecipList << outside;
+    return aCore.Send(aSubject, QStringLiteral("Body"), QString());
+  };
+  const auto outbox = [](TSendEmailCore &aCore) {
+    return aCore.MsgObj.MailObject->Account()->Store()->PostOffice->UndeliveredAddresses(aCore.MsgObj.MessageId);
+  };
+
+  TSendEmailCore taken(Filler());
+  ASSERT_TRUE(send(QStringLiteral("Offer"), taken));
+  EXPECT_EQ(taken.SentThroughSmtp, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+  EXPECT_TRUE(taken.WaitingInOutbox.isEmpty());
+  EXPECT_EQ(taken.SmtpProblem, QString());
+  // The address as the user wrote it, without the gateway's prefix, in the
+  // envelope and in the message.
+  ASSERT_EQ(handed.size(), 2);
+  EXPECT_EQ(handed.at(1), QStringLiteral("alice.patel@fernhill.example"));
+  EXPECT_TRUE(message.contains("alice.patel@fernhill.example")) << message.toStdString();
+  EXPECT_FALSE(message.contains("SMTP:alice.patel")) << message.toStdString();
+  EXPECT_TRUE(message.contains("Offer")) << message.toStdString();
+  // It left the outbox.
+  EXPECT_TRUE(outbox(taken).isEmpty());
+  taken.MsgObj.MailObject->Refresh();
+  EXPECT_FALSE(taken.MsgObj.MailObject->Item().Undelivered);
+
+  refuse = true;
+  TSendEmailCore refused(Filler());
+  ASSERT_TRUE(send(QStringLiteral("Second offer"), refused));
+  EXPECT_TRUE(refused.SentThroughSmtp.isEmpty());
+  EXPECT_EQ(refused.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+  EXPECT_EQ(refused.SmtpProblem, QStringLiteral("550 relay denied"));
+  EXPECT_EQ(outbox(refused).size(), 1);
+  QVOutsideMail() = TQVOutsideMail{};
+}
+
 TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)
 {
   MakePrimaryEmails(Con(), {{5, 1}, {6, 2}});

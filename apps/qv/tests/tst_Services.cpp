@@ -16,6 +16,7 @@
 #include "QuickView.h"
 #include "CustomMsg.h"
 #include "FilterView.h"
+#include "EmailCore.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
@@ -39,6 +40,8 @@
 #include "QVCOMObj.h"
 #include "QVPrivateBus.h"
 #include "Records.h"
+#include "QVRegRdr.h"
+#include "SmtpSink.h"
 
 #include "ScheduleWindows.h"
 
@@ -113,6 +116,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_EQ(QVUnsetHooks(QVOpenItems()), QStringList());
     // Filing e-mail: the import window and the database commands it locks.
     EXPECT_EQ(QVUnsetHooks(QVEmailImportWindows()), QStringList());
+    EXPECT_EQ(QVUnsetHooks(QVOutsideMail()), QStringList());
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
@@ -187,6 +191,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
+  EXPECT_FALSE(QVOutsideMail().Server || QVOutsideMail().Send);
   EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
   EXPECT_FALSE(HasSyncWindows());
   EXPECT_FALSE(HasContactSyncWindows());
@@ -198,6 +203,40 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
+}
+
+TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
+{
+  TQVProgramServices services;
+  TQVRegRdr rdr;
+  rdr.SetMMSMTPServer(QString());
+  EXPECT_EQ(QVOutsideMail().Server(), QString());
+
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
+  rdr.SetMMSMTPServer(QStringLiteral("127.0.0.1"));
+  rdr.SetMMSMTPPort(sink.Port());
+  EXPECT_EQ(QVOutsideMail().Server(), QStringLiteral("127.0.0.1"));
+  QString error;
+  ASSERT_TRUE(QVOutsideMail().Send(QStringLiteral("alice@example.test"),
+                                   {QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")},
+                                   "From: alice@example.test\r\nSubject: Offer\r\n\r\nBody\r\n", error))
+      << error.toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 2);
+  QStringList rcpts;
+  for (const QString &m : mails)
+    for (const QJsonValue &r : TSmtpSink::Envelope(m).value(QStringLiteral("rcpt")).toArray())
+      rcpts << r.toString();
+  rcpts.sort();
+  EXPECT_EQ(rcpts, (QStringList{QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")}));
+  EXPECT_EQ(TSmtpSink::Read(mails.first()).value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Body"));
+
+  // A server that does not answer: the reason comes back.
+  rdr.SetMMSMTPPort(1);
+  EXPECT_FALSE(QVOutsideMail().Send(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
+                                    "Subject: x\r\n\r\nx\r\n", error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)
