@@ -1596,18 +1596,24 @@ TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEvery
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 0);
 }
 
+// A recipient outside the post office, as the send window adds one.
+TQVRecipCont OutsideRecipient()
+{
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("alice.patel@fernhill.example");
+  outside.DisplayName = QStringLiteral("Alice Patel");
+  return outside;
+}
+
 TEST_P(CollaborationMail, MailToAnOutsideAddressWaitsInTheOutboxAndSaysSo)
 {
   // No prefix set by the user: the login takes outside addresses all the same.
   TQVRegRdr().SetINetMailSetting(QString());
   LogIn(QStringLiteral("alice"));
   TSendEmailCore send(Filler());
-  TQVRecipCont outside;
-  outside.NAKey = -10;
-  outside.ConType = 100;
-  outside.Email = QStringLiteral("alice.patel@fernhill.example");
-  outside.DisplayName = QStringLiteral("Alice Patel");
-  send.RecipList << outside;
+  send.RecipList << OutsideRecipient();
   ASSERT_TRUE(send.Send(QStringLiteral("Offer"), QStringLiteral("Body"), QString()))
       << (send.MsgObj.RecipError.isEmpty() ? std::string() : send.MsgObj.RecipError.first().Text.toStdString());
   EXPECT_TRUE(send.MsgObj.RecipError.isEmpty());
@@ -1634,13 +1640,8 @@ TEST_P(CollaborationMail, MailToAnOutsideAddressGoesThroughTheSmtpServerTheOptio
     message = aMessage;
     return true;
   };
-  const auto send = [this](const QString &aSubject, TSendEmailCore &aCore) {
-    TQVRecipCont outside;
-    outside.NAKey = -10;
-    outside.ConType = 100;
-    outside.Email = QStringLiteral("alice.patel@fernhill.example");
-    outside.DisplayName = QStringLiteral("Alice Patel");
-    aCore.RecipList << outside;
+  const auto send = [](const QString &aSubject, TSendEmailCore &aCore) {
+    aCore.RecipList << OutsideRecipient();
     return aCore.Send(aSubject, QStringLiteral("Body"), QString());
   };
   const auto outbox = [](TSendEmailCore &aCore) {
