@@ -5,6 +5,10 @@
 #include "AddinUI.h"
 #include "QVAddinNames.h"
 #include "QVDataModule.h"
+#include "QVMainState.h"
+#include "QVDBDataFiller.h"
+#include "QVOption.h"
+#include "QVOptionManager.h"
 #include "QVRegistry.h"
 
 #include <QDBusConnectionInterface>
@@ -185,6 +189,36 @@ bool TqvAddIn::connectDatamod(const TQVAddinDBLogin &aLogin, QString &aError)
   aError = fDatamod->ConnectToDatabase(TQVDatamod::ProviderTypeToString(aLogin.Provider), aLogin.Server,
                                        aLogin.UserName, aLogin.Password, aLogin.DBName, false);
   return aError.isEmpty();
+}
+
+QString TqvAddIn::ProgramTitle()
+{
+  const QString plain = QStringLiteral("Quorvane");
+  if (!fDBConnected) {
+    if (!fMainProgram.FindMainProgramWindow())
+      return plain;
+    TQVAddinDBLogin login;
+    try {
+      TQVZEBObject::Create(fBus)->c_GetCurrentDBConStrEx(login.ProviderName, login.Server, login.UserName,
+                                                         login.Password, login.DBName);
+    } catch (const EQVAutomationError &) {
+      return plain;
+    }
+    login.Provider = GetProviderTypeFromString(login.ProviderName);
+    QString error;
+    if (login.ProviderName.isEmpty() || login.Provider == ptUnknownProvider || !connectDatamod(login, error))
+      return plain;
+    fDBConnected = true;
+  }
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  switch (filler ? QVCollaborationModeFromOption(filler->OptionManager()->OptionByCode(3004)->OptionValue()) : cmNone) {
+  case cmGW:
+    return QStringLiteral("Quorvane for GroupWise");
+  case cmOL:
+    return QStringLiteral("Quorvane for Outlook");
+  default:
+    return plain;
+  }
 }
 
 void TqvAddIn::AddressBookAddUpdate()

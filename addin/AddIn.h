@@ -101,6 +101,12 @@ public:
   // and name.
   bool SelectSyncGroup(int &aKey, QString &aName);
 
+  // The name the add-in's windows carry: the mail system of the database
+  // the running main program has open ("Quorvane for GroupWise" or
+  // "Quorvane for Outlook"), plain "Quorvane" while none is known. Reads
+  // the database on the add-in's own connection; never starts the program.
+  QString ProgramTitle();
+
   // The commands.
   void ImportSelection(TAddinExplorer &aExplorer, int aForContacts);
   void OpenQuorvane();

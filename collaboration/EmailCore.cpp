@@ -7,6 +7,9 @@
 #include "QVDateTime.h"
 #include "QVFillerRights.h"
 #include "QVHistory.h"
+#include "QVHookTable.h"
+#include "QVMailItem.h"
+#include "QVPostOffice.h"
 #include "QVLogs.h"
 #include "QVOpportunity.h"
 #include "QVSecurity.h"
@@ -211,20 +214,60 @@ bool TSendEmailCore::Send(const QString &aSubject, const QString &aBodyText, con
     return false;
   fSentCalled = true;
   WaitingInOutbox.clear();
+  SentThroughSmtp.clear();
+  SmtpServer.clear();
+  SmtpProblem.clear();
   try {
     if (MsgObj.MailObject && MsgObj.MailObject->Item().Undelivered) {
       const TGWApiStorePtr store = MsgObj.MailObject->Account()->Store();
+      const QStringList prefixed = store->PostOffice->UndeliveredAddresses(MsgObj.MessageId);
       // Named as the user wrote them, without the gateway's prefix.
-      for (const QString &address : store->PostOffice->UndeliveredAddresses(MsgObj.MessageId))
+      for (const QString &address : prefixed)
         WaitingInOutbox << (address.startsWith(store->INetPrefix, Qt::CaseInsensitive)
                                 ? address.mid(store->INetPrefix.size())
                                 : address);
+      sendOutsideThroughSmtp(prefixed, store->INetPrefix);
     }
   } catch (const TQVMailError &) {
     // The mail went; only the list of what waits could not be read.
   }
   CreateHistories(aSubject, aBodyText, rtf);
   return true;
+}
+
+void TSendEmailCore::sendOutsideThroughSmtp(const QStringList &aPrefixed, const QString &aPrefix)
+{
+  const TQVOutsideMail &outside = QVOutsideMail();
+  SmtpServer = outside.Server ? outside.Server().trimmed() : QString();
+  if (SmtpServer.isEmpty() || !outside.Send || WaitingInOutbox.isEmpty())
+    return;
+  // The message as the recipients in the post office got it, with the
+  // outside addresses as the user wrote them.
+  TQVMailItem item = MsgObj.MailObject->Item();
+  for (TQVMailRecipient &r : item.Recipients)
+    if (!aPrefix.isEmpty() && r.Address.startsWith(aPrefix, Qt::CaseInsensitive))
+      r.Address = r.Address.mid(aPrefix.size());
+  const QString from = MsgObj.MailObject->Account()->Owner().EmailAddress;
+  if (!outside.Send(from, WaitingInOutbox, TQVMailItemText::ToText(item, false), SmtpProblem))
+    return;
+  QString error;
+  const TGWApiStorePtr store = MsgObj.MailObject->Account()->Store();
+  // It went; a failure here only leaves it listed in the outbox.
+  if (!store->PostOffice->MarkDelivered(MsgObj.MailObject->Item().Mailbox, MsgObj.MessageId, aPrefixed, error))
+    SmtpProblem = error;
+  SentThroughSmtp = WaitingInOutbox;
+  WaitingInOutbox.clear();
+}
+
+TQVOutsideMail &QVOutsideMail()
+{
+  static TQVOutsideMail hooks;
+  return hooks;
+}
+
+QStringList QVUnsetHooks(const TQVOutsideMail &aHooks)
+{
+  return QVUnsetHookNames(aHooks, QV_HOOK(TQVOutsideMail, Server), QV_HOOK(TQVOutsideMail, Send));
 }
 
 int TSendEmailCore::CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody)

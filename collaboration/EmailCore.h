@@ -82,8 +82,13 @@ public:
   bool Send(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody);
   bool SentCalled() const { return fSentCalled; }
   // The outside addresses of the mail last sent: the post office has no
-  // gateway, so they wait in the outbox.
+  // gateway, so they wait in the outbox, unless the options name an SMTP
+  // server that took them (SentThroughSmtp, by SmtpServer). SmtpProblem
+  // holds why the server did not take them.
   QStringList WaitingInOutbox;
+  QStringList SentThroughSmtp;
+  QString SmtpServer;
+  QString SmtpProblem;
 
   // The e-mail-sent histories of a sent mail: for the opportunity, or for
   // each recipient contact; gives how many contact histories were saved.
@@ -92,9 +97,28 @@ public:
   QStringList HistoryProblems;
 
 private:
+  // Hands the outside addresses of the sent copy to the options' SMTP
+  // server, when the program has one; what it took leaves the outbox.
+  void sendOutsideThroughSmtp(const QStringList &aPrefixed, const QString &aPrefix);
+
   TQVDBDataFiller *fFiller;
   bool fSentCalled = false;
 };
+
+// How mail to outside addresses leaves the post office, which has no
+// gateway: through the SMTP server the options name. The program fills it;
+// while it is empty, or names no server, such mail waits in the outbox.
+struct TQVOutsideMail
+{
+  // The server the options name; empty when they name none.
+  std::function<QString()> Server;
+  // Sends one message to the addresses; false with the reason.
+  std::function<bool(const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage, QString &aError)>
+      Send;
+};
+TQVOutsideMail &QVOutsideMail();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVOutsideMail &aHooks);
 
 // What the receive window does apart from its widgets: captions of links
 // by the Read right, whether links may be opened, and attachments made

@@ -1,5 +1,7 @@
 #include "ImportGWEmail.h"
 
+#include "QVHookTable.h"
+
 #include "CU.h"
 #include "GW.h"
 #include "LogFile.h"
@@ -1326,4 +1328,13 @@ void QVCloseOLBatch(TQVEmailImport *aBatch)
   // Another batch's window still works on the open database.
   if (kept.empty() && !openBatch() && QVEmailImportWindows().SetDatabaseCommandsEnabled)
     QVEmailImportWindows().SetDatabaseCommandsEnabled(true);
+}
+
+QStringList QVUnsetHooks(const TQVEmailImportWindows &aHooks)
+{
+  return QVUnsetHookNames(aHooks,
+                          QV_HOOK(TQVEmailImportWindows, ShowGWImport),
+                          QV_HOOK(TQVEmailImportWindows, OpenOLBatch),
+                          QV_HOOK(TQVEmailImportWindows, ShowOLManualPage),
+                          QV_HOOK(TQVEmailImportWindows, SetDatabaseCommandsEnabled));
 }

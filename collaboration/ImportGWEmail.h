@@ -305,5 +305,7 @@ struct TQVEmailImportWindows
   std::function<void(bool aEnabled)> SetDatabaseCommandsEnabled;
 };
 TQVEmailImportWindows &QVEmailImportWindows();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVEmailImportWindows &aHooks);
 // Frees the batch (the window closed).
 void QVCloseOLBatch(TQVEmailImport *aBatch);

@@ -1,5 +1,7 @@
 #include "QVCollaboration.h"
 
+#include "QVHookTable.h"
+
 #include "OL.h"
 #include "QVDateTime.h"
 #include "QVTask.h"
@@ -508,4 +510,41 @@ bool ShowWhileOut(int aNAKey)
 {
   TQVCollaboration *collaboration = TQVCollaboration::Current();
   return collaboration && collaboration->WhileOut(aNAKey);
+}
+
+QStringList QVUnsetHooks(const TQVCollaborationWindows &aHooks)
+{
+  return QVUnsetHookNames(aHooks,
+                          QV_HOOK(TQVCollaborationWindows, ShowScheduleTask),
+                          QV_HOOK(TQVCollaborationWindows, ShowScheduleAppt),
+                          QV_HOOK(TQVCollaborationWindows, ShowScheduleCallback),
+                          QV_HOOK(TQVCollaborationWindows, ShowScheduleTaskForOpp),
+                          QV_HOOK(TQVCollaborationWindows, ShowScheduleApptForOpp),
+                          QV_HOOK(TQVCollaborationWindows, OpenScheduledTask),
+                          QV_HOOK(TQVCollaborationWindows, OpenScheduledAppt),
+                          QV_HOOK(TQVCollaborationWindows, OpenScheduledCallback),
+                          QV_HOOK(TQVCollaborationWindows, ShowReceivedTask),
+                          QV_HOOK(TQVCollaborationWindows, ShowReceivedAppt),
+                          QV_HOOK(TQVCollaborationWindows, ShowReceivedCallback),
+                          QV_HOOK(TQVCollaborationWindows, ShowAssignTask),
+                          QV_HOOK(TQVCollaborationWindows, ShowAssignAppt),
+                          QV_HOOK(TQVCollaborationWindows, ShowAssignCallback),
+                          QV_HOOK(TQVCollaborationWindows, ShowAssignTaskForOpp),
+                          QV_HOOK(TQVCollaborationWindows, ShowAssignApptForOpp),
+                          QV_HOOK(TQVCollaborationWindows, ShowNoteReminder),
+                          QV_HOOK(TQVCollaborationWindows, ShowWhileOut),
+                          QV_HOOK(TQVCollaborationWindows, ShowNoteForTask),
+                          QV_HOOK(TQVCollaborationWindows, ShowWhileOutMessage),
+                          QV_HOOK(TQVCollaborationWindows, ShowWhileOutForHistory),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmail),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToContact),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToKeys),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToAddresses),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToGroup),
+                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToCallList),
+                          QV_HOOK(TQVCollaborationWindows, ShowReceivedEmail),
+                          QV_HOOK(TQVCollaborationWindows, OpenContact),
+                          QV_HOOK(TQVCollaborationWindows, AskMailDialog),
+                          QV_HOOK(TQVCollaborationWindows, SelectContactPhoneWithDesc),
+                          QV_HOOK(TQVCollaborationWindows, PlaceCall));
 }

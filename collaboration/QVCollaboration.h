@@ -95,6 +95,8 @@ struct TQVCollaborationWindows
   std::function<bool(int aNAKey, const QString &aPhoneText)> PlaceCall;
 };
 TQVCollaborationWindows &QVCollaborationWindows();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVCollaborationWindows &aHooks);
 
 // The one program-wide collaboration object of the open database: its mode
 // decides which mail commands, option pages and tab controls are shown,

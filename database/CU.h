@@ -253,4 +253,6 @@ public:
   using TContactOpener = std::function<void(int aNAKey, const QString &aTabName, int aOppKey)>;
   static void SetContactOpener(TContactOpener aOpener);
   static void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
+  // The windows above left uninstalled, by the names of their setters.
+  static QStringList UnsetHooks();
 };

@@ -467,6 +467,18 @@ int TCU::PickFromList(const QString &aCaption, const QString &aMessage, const QS
   return listPicker() ? listPicker()(aCaption, aMessage, aItems, aShowCancel) : -1;
 }
 
+QStringList TCU::UnsetHooks()
+{
+  QStringList names;
+  if (!groupPicker())
+    names << QStringLiteral("SetGroupPicker");
+  if (!listPicker())
+    names << QStringLiteral("SetListPicker");
+  if (!contactOpener())
+    names << QStringLiteral("SetContactOpener");
+  return names;
+}
+
 void TCU::SetContactOpener(TContactOpener aOpener)
 {
   contactOpener() = std::move(aOpener);

@@ -17,6 +17,8 @@
 #include "HistoryNote.h"
 #include "HistoryNoteEntries.h"
 #include "MassMailer.h"
+#include "EmailCore.h"
+#include "QVMassMailRun.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
 #include "OppMassUpdate.h"
@@ -248,6 +250,19 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
+  // Mail to outside addresses leaves through the SMTP server the options
+  // name for mail, the mass mailer's.
+  QVOutsideMail().Server = [] { return TQVMassMailSettings::Read().Smtp.Host; };
+  QVOutsideMail().Send = [](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                            QString &aError) {
+    TQVSmtpClient client(TQVMassMailSettings::Read().Smtp);
+    for (const QString &to : aTo)
+      if (!client.Send(aFrom, to, aMessage)) {
+        aError = client.LastError();
+        return false;
+      }
+    return true;
+  };
   // The options dialog offers what the open database's mail system allows,
   // also while that mail system cannot be reached.
   QVOptionsHooks().GroupWiseMode = [] {
@@ -294,6 +309,7 @@ TQVProgramServices::~TQVProgramServices()
   SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
+  QVOutsideMail() = TQVOutsideMail{};
   SetSyncWindows({});
   SetContactSyncWindows({});
   SetSyncOpenDatabase({});

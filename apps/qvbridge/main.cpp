@@ -86,7 +86,7 @@ int main(int argc, char **argv)
 
   QApplication app(argc, argv);
   QVSetAppIdentity();
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane for Outlook"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
   // About/Help opens the main program's installed help pages.
   THTMLhelpRouter helpRouter;
 
@@ -135,6 +135,8 @@ int main(int argc, char **argv)
 
   std::function<void()> openExplorer;
   openExplorer = [&] {
+    // The mail system of the database qv has open names the windows.
+    QApplication::setApplicationDisplayName(addin.ProgramTitle());
     auto *w = new TfrmQVBridgeExplorer(account, addin, openExplorer);
     w->show();
   };

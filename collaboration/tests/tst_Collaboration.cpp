@@ -1596,22 +1596,83 @@ TEST_P(CollaborationMail, RightsDecideRecipientsAndLinksAndAFailedSendKeepsEvery
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")), 0);
 }
 
+// A recipient outside the post office, as the send window adds one.
+TQVRecipCont OutsideRecipient()
+{
+  TQVRecipCont outside;
+  outside.NAKey = -10;
+  outside.ConType = 100;
+  outside.Email = QStringLiteral("alice.patel@fernhill.example");
+  outside.DisplayName = QStringLiteral("Alice Patel");
+  return outside;
+}
+
 TEST_P(CollaborationMail, MailToAnOutsideAddressWaitsInTheOutboxAndSaysSo)
 {
   // No prefix set by the user: the login takes outside addresses all the same.
   TQVRegRdr().SetINetMailSetting(QString());
   LogIn(QStringLiteral("alice"));
   TSendEmailCore send(Filler());
-  TQVRecipCont outside;
-  outside.NAKey = -10;
-  outside.ConType = 100;
-  outside.Email = QStringLiteral("alice.patel@fernhill.example");
-  outside.DisplayName = QStringLiteral("Alice Patel");
-  send.RecipList << outside;
+  send.RecipList << OutsideRecipient();
   ASSERT_TRUE(send.Send(QStringLiteral("Offer"), QStringLiteral("Body"), QString()))
       << (send.MsgObj.RecipError.isEmpty() ? std::string() : send.MsgObj.RecipError.first().Text.toStdString());
   EXPECT_TRUE(send.MsgObj.RecipError.isEmpty());
   EXPECT_EQ(send.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+}
+
+TEST_P(CollaborationMail, MailToAnOutsideAddressGoesThroughTheSmtpServerTheOptionsName)
+{
+  TQVRegRdr().SetINetMailSetting(QString());
+  LogIn(QStringLiteral("alice"));
+  // What the program's SMTP server would be handed; the second run's
+  // server refuses.
+  QStringList handed;
+  QByteArray message;
+  bool refuse = false;
+  QVOutsideMail().Server = [] { return QStringLiteral("smtp.example.test"); };
+  QVOutsideMail().Send = [&](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                             QString &aError) {
+    if (refuse) {
+      aError = QStringLiteral("550 relay denied");
+      return false;
+    }
+    handed << aFrom << aTo;
+    message = aMessage;
+    return true;
+  };
+  const auto send = [](const QString &aSubject, TSendEmailCore &aCore) {
+    aCore.RecipList << OutsideRecipient();
+    return aCore.Send(aSubject, QStringLiteral("Body"), QString());
+  };
+  const auto outbox = [](TSendEmailCore &aCore) {
+    return aCore.MsgObj.MailObject->Account()->Store()->PostOffice->UndeliveredAddresses(aCore.MsgObj.MessageId);
+  };
+
+  TSendEmailCore taken(Filler());
+  ASSERT_TRUE(send(QStringLiteral("Offer"), taken));
+  EXPECT_EQ(taken.SentThroughSmtp, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+  EXPECT_TRUE(taken.WaitingInOutbox.isEmpty());
+  EXPECT_EQ(taken.SmtpProblem, QString());
+  // The address as the user wrote it, without the gateway's prefix, in the
+  // envelope and in the message.
+  ASSERT_EQ(handed.size(), 2);
+  EXPECT_EQ(handed.at(1), QStringLiteral("alice.patel@fernhill.example"));
+  EXPECT_TRUE(message.contains("alice.patel@fernhill.example")) << message.toStdString();
+  EXPECT_FALSE(message.contains("SMTP:alice.patel")) << message.toStdString();
+  EXPECT_TRUE(message.contains("Offer")) << message.toStdString();
+  // It left the outbox.
+  EXPECT_TRUE(outbox(taken).isEmpty());
+  taken.MsgObj.MailObject->Refresh();
+  EXPECT_FALSE(taken.MsgObj.MailObject->Item().Undelivered);
+
+  refuse = true;
+  TSendEmailCore refused(Filler());
+  ASSERT_TRUE(send(QStringLiteral("Second offer"), refused));
+  EXPECT_TRUE(refused.SentThroughSmtp.isEmpty());
+  EXPECT_EQ(refused.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
+  EXPECT_EQ(refused.SmtpProblem, QStringLiteral("550 relay denied"));
+  EXPECT_EQ(outbox(refused).size(), 1);
+  QVOutsideMail() = TQVOutsideMail{};
 }
 
 TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)

@@ -1,5 +1,7 @@
 #include "ScheduleWindows.h"
 
+#include "QVHookTable.h"
+
 #include "QVDateTime.h"
 #include "CU.h"
 #include "EventsUI.h"
@@ -545,4 +547,12 @@ void QVInstallScheduleWindows()
   w.ShowWhileOut = &ShowWhileOutWindow;
   w.ShowWhileOutMessage = &ShowWhileOutMessageWindow;
   w.ShowWhileOutForHistory = &ShowWhileOutForHistoryWindow;
+}
+
+QStringList QVUnsetHooks(const TQVOpenItems &aHooks)
+{
+  return QVUnsetHookNames(aHooks,
+                          QV_HOOK(TQVOpenItems, Find),
+                          QV_HOOK(TQVOpenItems, Add),
+                          QV_HOOK(TQVOpenItems, Remove));
 }

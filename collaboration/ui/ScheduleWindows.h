@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "ScheduleEvent.h"
 #include "VZFormRegRdr.h"
 
@@ -158,6 +160,8 @@ struct TQVOpenItems
   std::function<void(const QString &aMsgId)> Remove;
 };
 TQVOpenItems &QVOpenItems();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVOpenItems &aHooks);
 // Enters a shown item window under its id (once per window; nothing for an
 // empty id) and takes it out when it goes.
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow);

@@ -224,10 +224,20 @@ bool TfrmSendEmail::DoSend()
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
-  if (!Core.WaitingInOutbox.isEmpty())
-    QVMessageDlg(tr("The post office has no gateway to the Internet, so the Email to %1 waits in your outbox.")
-                     .arg(Core.WaitingInOutbox.join(QStringLiteral(", "))),
+  if (!Core.SentThroughSmtp.isEmpty())
+    QVMessageDlg(tr("The Email to %1 was sent through the SMTP server %2.")
+                         .arg(Core.SentThroughSmtp.join(QStringLiteral(", ")), Core.SmtpServer) +
+                     (Core.SmtpProblem.isEmpty() ? QString()
+                                                 : QStringLiteral("\n\n") + tr("Your outbox still lists it: ") +
+                                                       Core.SmtpProblem),
                  TQVMsgDlgType::mtInformation, {mrOk});
+  else if (!Core.WaitingInOutbox.isEmpty())
+    QVMessageDlg(Core.SmtpProblem.isEmpty()
+                     ? tr("The post office has no gateway to the Internet, so the Email to %1 waits in your outbox.")
+                           .arg(Core.WaitingInOutbox.join(QStringLiteral(", ")))
+                     : tr("The SMTP server %2 did not take the Email to %1, so it waits in your outbox: %3")
+                           .arg(Core.WaitingInOutbox.join(QStringLiteral(", ")), Core.SmtpServer, Core.SmtpProblem),
+                 Core.SmtpProblem.isEmpty() ? TQVMsgDlgType::mtInformation : TQVMsgDlgType::mtWarning, {mrOk});
   if (!Core.HistoryProblems.isEmpty())
     QVMessageDlg(tr("The Email was sent, but it was not filed in full:") + QStringLiteral("\n\n") +
                      Core.HistoryProblems.join(QLatin1Char('\n')),

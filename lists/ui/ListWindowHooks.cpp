@@ -1,5 +1,7 @@
 #include "ListWindowHooks.h"
 
+#include "QVHookTable.h"
+
 #include "CustomMsg.h"
 #include "QVDataModule.h"
 #include "QVOutputServices.h"
@@ -80,3 +82,18 @@ void OpenOrFrontCallList(int aCLKey)
 }
 
 } // namespace QVListWindows
+
+QStringList QVUnsetHooks(const TQVListWindowHooks &aHooks)
+{
+  return QVUnsetHookNames(aHooks,
+                          QV_HOOK(TQVListWindowHooks, OpenGroupView),
+                          QV_HOOK(TQVListWindowHooks, FrontGroupView),
+                          QV_HOOK(TQVListWindowHooks, ShowFilterViewByKey),
+                          QV_HOOK(TQVListWindowHooks, FrontFilterView),
+                          QV_HOOK(TQVListWindowHooks, OpenCallListView),
+                          QV_HOOK(TQVListWindowHooks, FrontCallListView),
+                          QV_HOOK(TQVListWindowHooks, ShowPhoneAddrFilter),
+                          QV_HOOK(TQVListWindowHooks, ShowNewAdvFilter),
+                          QV_HOOK(TQVListWindowHooks, ShowFilterViewForNewFilter),
+                          QV_HOOK(TQVListWindowHooks, ShowFilterViewForFilter));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "QVFilter.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,8 @@ struct TQVListWindowHooks
       ShowFilterViewForFilter;
 };
 TQVListWindowHooks &QVListWindowHooks();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVListWindowHooks &aHooks);
 
 namespace QVListWindows {
 // Opens the window of a group, filter or call list, or brings its open

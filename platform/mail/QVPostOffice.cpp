@@ -1056,6 +1056,42 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
   }
 }
 
+bool TQVPostOffice::MarkDelivered(const QString &aMailbox, const QString &aMessageId, const QStringList &aAddresses,
+                                  QString &aError)
+{
+  TQVMailItem item;
+  if (!LoadItem(aMailbox, aMessageId, item, aError))
+    return false;
+  if (!fCon->BeginTrans()) {
+    aError = QStringLiteral("The outbox cannot be changed.");
+    return false;
+  }
+  bool ok = true;
+  QString error;
+  for (const QString &address : aAddresses) {
+    TStmt del(*fStatements, QStringLiteral("DELETE FROM PO_OUTBOUND WHERE OB_ITEM = ? AND OB_ADDRESS = ?"));
+    del << item.MessageId << address;
+    if (!(ok = del.exec(&error)))
+      break;
+  }
+  if (ok) {
+    TStmt left(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_OUTBOUND WHERE OB_ITEM = ?"));
+    left << item.MessageId;
+    ok = left.exec(&error) && left.next();
+    if (ok && left.num(0) == 0) {
+      TStmt up(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_UNDELIVERED = 0 WHERE IT_ID = ?"));
+      up << item.MessageId;
+      ok = up.exec(&error);
+    }
+  }
+  if (ok && fCon->CommitTrans())
+    return true;
+  if (fCon->InTransaction())
+    fCon->RollbackTrans();
+  aError = QStringLiteral("The outbox cannot be changed: ") + error;
+  return false;
+}
+
 QStringList TQVPostOffice::UndeliveredAddresses(const QString &aMessageId)
 {
   QStringList result;

@@ -185,6 +185,10 @@ public:
             QStringList &aUnresolved, QString &aError);
   // The outside addresses an item waits to be sent to.
   QStringList UndeliveredAddresses(const QString &aMessageId);
+  // Outside addresses of aMailbox's sent item that went another way: they
+  // leave the outbox, and the item with the last of them.
+  bool MarkDelivered(const QString &aMailbox, const QString &aMessageId, const QStringList &aAddresses,
+                     QString &aError);
 
   TQVADOConnection *Connection() const { return fCon.get(); }
 

@@ -1,5 +1,7 @@
 #include "QVOptions.h"
 
+#include "QVHookTable.h"
+
 #include "FormUtilities.h"
 #include "HelpRouter.h"
 #include "PropVSFrame.h"
@@ -732,4 +734,16 @@ bool ShowOptionsAtTab(const QString &aMainTab, const QString &aSubTab, QWidget *
   if (!aMainTab.isEmpty())
     dlg.OpenAt(aMainTab, aSubTab);
   return dlg.exec() == QDialog::Accepted;
+}
+
+QStringList QVUnsetHooks(const TQVOptionsHooks &aHooks)
+{
+  return QVUnsetHookNames(aHooks,
+                          QV_HOOK(TQVOptionsHooks, PickDefaultGF),
+                          QV_HOOK(TQVOptionsHooks, DefaultGFName),
+                          QV_HOOK(TQVOptionsHooks, PickGroup),
+                          QV_HOOK(TQVOptionsHooks, GroupName),
+                          QV_HOOK(TQVOptionsHooks, SelectTapiDevice),
+                          QV_HOOK(TQVOptionsHooks, GroupWiseMode),
+                          QV_HOOK(TQVOptionsHooks, OutlookMode));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "QVOptionsSettings.h"
 
 #include <QDialog>
@@ -41,6 +43,8 @@ struct TQVOptionsHooks
   std::function<bool()> OutlookMode;
 };
 TQVOptionsHooks &QVOptionsHooks();
+// The hooks of the table left empty, by name.
+QStringList QVUnsetHooks(const TQVOptionsHooks &aHooks);
 
 class TfrmQVOptions : public QDialog
 {

@@ -16,6 +16,7 @@
 #include "QuickView.h"
 #include "CustomMsg.h"
 #include "FilterView.h"
+#include "EmailCore.h"
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
@@ -39,6 +40,8 @@
 #include "QVCOMObj.h"
 #include "QVPrivateBus.h"
 #include "Records.h"
+#include "QVRegRdr.h"
+#include "SmtpSink.h"
 
 #include "ScheduleWindows.h"
 
@@ -87,7 +90,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(DMUHistoryNoteFormInstalled());
-    EXPECT_TRUE(TCU::HasListPicker());
+    EXPECT_EQ(TCU::UnsetHooks(), QStringList());
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
@@ -97,11 +100,9 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
     EXPECT_TRUE(HasSyncWindows());
     EXPECT_TRUE(HasContactSyncWindows());
-    EXPECT_TRUE(QVListWindowHooks().OpenGroupView && QVListWindowHooks().FrontGroupView);
-    EXPECT_TRUE(QVListWindowHooks().OpenCallListView && QVListWindowHooks().FrontCallListView);
-    const TQVListWindowHooks &hooks = QVListWindowHooks();
-    EXPECT_TRUE(hooks.ShowFilterViewByKey && hooks.FrontFilterView && hooks.ShowPhoneAddrFilter &&
-                hooks.ShowNewAdvFilter && hooks.ShowFilterViewForNewFilter && hooks.ShowFilterViewForFilter);
+    // Every hook of each table the program fills, so that one added to a
+    // table later and forgotten here is named.
+    EXPECT_EQ(QVUnsetHooks(QVListWindowHooks()), QStringList());
     EXPECT_TRUE(QVOppFilterFrameInstalled());
     // The post office: its windows take the commands and the items shown.
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TGWApiCommander::Target()), nullptr);
@@ -111,24 +112,11 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // The windows collaboration opens: the contact window, the mail
     // window question and the phone choice; the queued commands go through
     // the collaboration dispatch.
-    const TQVCollaborationWindows &collab = QVCollaborationWindows();
-    EXPECT_TRUE(collab.OpenContact && collab.AskMailDialog && collab.SelectContactPhoneWithDesc);
-    EXPECT_TRUE(collab.ShowScheduleTask && collab.ShowScheduleAppt && collab.ShowScheduleCallback &&
-                collab.OpenScheduledTask && collab.OpenScheduledAppt && collab.OpenScheduledCallback &&
-                collab.ShowAssignTask && collab.ShowAssignAppt && collab.ShowAssignCallback);
-    EXPECT_TRUE(collab.ShowScheduleTaskForOpp && collab.ShowScheduleApptForOpp && collab.ShowAssignTaskForOpp &&
-                collab.ShowAssignApptForOpp && collab.ShowReceivedTask && collab.ShowReceivedAppt &&
-                collab.ShowReceivedCallback && collab.ShowNoteReminder && collab.ShowNoteForTask &&
-                collab.ShowWhileOut && collab.ShowWhileOutMessage && collab.ShowWhileOutForHistory);
-    EXPECT_TRUE(QVOpenItems().Find && QVOpenItems().Add && QVOpenItems().Remove);
-    EXPECT_TRUE(collab.PlaceCall);
-    EXPECT_TRUE(collab.ShowSendEmail && collab.ShowSendEmailToContact && collab.ShowSendEmailToKeys &&
-                collab.ShowSendEmailToAddresses && collab.ShowSendEmailToGroup && collab.ShowSendEmailToCallList &&
-                collab.ShowReceivedEmail);
+    EXPECT_EQ(QVUnsetHooks(QVCollaborationWindows()), QStringList());
+    EXPECT_EQ(QVUnsetHooks(QVOpenItems()), QStringList());
     // Filing e-mail: the import window and the database commands it locks.
-    const TQVEmailImportWindows &imports = QVEmailImportWindows();
-    EXPECT_TRUE(imports.ShowGWImport && imports.OpenOLBatch && imports.ShowOLManualPage &&
-                imports.SetDatabaseCommandsEnabled);
+    EXPECT_EQ(QVUnsetHooks(QVEmailImportWindows()), QStringList());
+    EXPECT_EQ(QVUnsetHooks(QVOutsideMail()), QStringList());
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
@@ -143,8 +131,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // The options dialog: every question it asks upwards has its answer,
     // and the mail-system ones follow the database's mode.
     const TQVOptionsHooks &options = QVOptionsHooks();
-    EXPECT_TRUE(options.PickDefaultGF && options.DefaultGFName && options.PickGroup && options.GroupName &&
-                options.SelectTapiDevice && options.GroupWiseMode && options.OutlookMode);
+    EXPECT_EQ(QVUnsetHooks(options), QStringList());
     for (TQVCollaborationMode mode : {cmNone, cmGW, cmOL}) {
       TQVCollaboration collaboration(mode, nullptr, datamod.DataFiller());
       EXPECT_EQ(options.GroupWiseMode(), mode == cmGW) << int(mode);
@@ -204,6 +191,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(HasDBCreationWizard());
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
+  EXPECT_FALSE(QVOutsideMail().Server || QVOutsideMail().Send);
   EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
   EXPECT_FALSE(HasSyncWindows());
   EXPECT_FALSE(HasContactSyncWindows());
@@ -215,6 +203,40 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
+}
+
+TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
+{
+  TQVProgramServices services;
+  TQVRegRdr rdr;
+  rdr.SetMMSMTPServer(QString());
+  EXPECT_EQ(QVOutsideMail().Server(), QString());
+
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
+  rdr.SetMMSMTPServer(QStringLiteral("127.0.0.1"));
+  rdr.SetMMSMTPPort(sink.Port());
+  EXPECT_EQ(QVOutsideMail().Server(), QStringLiteral("127.0.0.1"));
+  QString error;
+  ASSERT_TRUE(QVOutsideMail().Send(QStringLiteral("alice@example.test"),
+                                   {QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")},
+                                   "From: alice@example.test\r\nSubject: Offer\r\n\r\nBody\r\n", error))
+      << error.toStdString();
+  const QStringList mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 2);
+  QStringList rcpts;
+  for (const QString &m : mails)
+    for (const QJsonValue &r : TSmtpSink::Envelope(m).value(QStringLiteral("rcpt")).toArray())
+      rcpts << r.toString();
+  rcpts.sort();
+  EXPECT_EQ(rcpts, (QStringList{QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")}));
+  EXPECT_EQ(TSmtpSink::Read(mails.first()).value(QStringLiteral("plain")).toString().trimmed(), QStringLiteral("Body"));
+
+  // A server that does not answer: the reason comes back.
+  rdr.SetMMSMTPPort(1);
+  EXPECT_FALSE(QVOutsideMail().Send(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
+                                    "Subject: x\r\n\r\nx\r\n", error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(QVServices, TheRunningProgramAnswersOnTheSessionBus)

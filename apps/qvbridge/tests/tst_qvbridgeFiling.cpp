@@ -219,6 +219,10 @@ TEST_F(QvbridgeFiling, ASentMailBecomesItsContactsHistoryInTheStartedMainProgram
   EXPECT_EQ(addin.MainProgram().StartCount(), 0);
   EXPECT_TRUE(Pids().isEmpty());
   EXPECT_FALSE(addin.MainProgram().FindMainProgramWindow());
+  // Without a running qv the mail system is not known, and asking starts
+  // nothing.
+  EXPECT_EQ(addin.ProgramTitle(), QStringLiteral("Quorvane"));
+  EXPECT_TRUE(Pids().isEmpty());
 
   // "always": qv is started, found on the bus, and files the mail.
   {
@@ -235,4 +239,6 @@ TEST_F(QvbridgeFiling, ASentMailBecomesItsContactsHistoryInTheStartedMainProgram
   const QStringList ids = WaitForHistories(1, 60000);
   EXPECT_EQ(ids, QStringList{sent}) << Log().toStdString();
   EXPECT_EQ(Pids().size(), 1);
+  // The windows are named after the open database's mail system.
+  EXPECT_EQ(addin.ProgramTitle(), QStringLiteral("Quorvane for Outlook"));
 }
