@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -165,6 +166,31 @@ private:
   TfrmOppGridEV *fFrame;
 };
 
+// A selected row of a rule shows the rule's two colours the other way
+// round: the style's selection colour would hide the selection among rows
+// of a rule whose background is close to it (a new database's rules paint
+// white on blue).
+class TOppGridRuleDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *aOption, const QModelIndex &aIndex) const override
+  {
+    QStyledItemDelegate::initStyleOption(aOption, aIndex);
+    if (!(aOption->state & QStyle::State_Selected))
+      return;
+    const QVariant back = aIndex.data(Qt::BackgroundRole);
+    const QVariant text = aIndex.data(Qt::ForegroundRole);
+    if (!back.canConvert<QColor>() || !text.canConvert<QColor>())
+      return;
+    aOption->state &= ~QStyle::State_Selected;
+    aOption->backgroundBrush = text.value<QColor>();
+    aOption->palette.setColor(QPalette::Text, back.value<QColor>());
+  }
+};
+
 void TfrmOppGridEV::SetOpenContact(TOpenContact aOpen)
 {
   openContact() = std::move(aOpen);
@@ -271,6 +297,7 @@ void TfrmOppGridEV::createWidgets()
   fRows = new TOppGridRowModel(this);
   fRows->setSourceModel(fModel.get());
   gridOpp->setModel(fRows);
+  gridOpp->setItemDelegate(new TOppGridRuleDelegate(gridOpp));
   gridOpp->installEventFilter(this);
   gridOpp->viewport()->installEventFilter(this);
   splMain->setStretchFactor(0, 1);
@@ -612,7 +639,10 @@ void TfrmOppGridEV::ActivateEVComps()
 
 bool TfrmOppGridEV::RowColours(int aRow, QColor &aBack, QColor &aText) const
 {
-  const QString age = fModel->Value(aRow, QStringLiteral("OR_AGE")).toString().trimmed();
+  // A status without a rule reads as a NULL age, which some drivers hand
+  // over as a typed zero: such a row keeps the list's own colours.
+  const QVariant ageValue = fModel->Value(aRow, QStringLiteral("OR_AGE"));
+  const QString age = ageValue.isNull() ? QString() : ageValue.toString().trimmed();
   if (age.isEmpty())
     return false;
   const QVariant changed = fModel->Value(aRow, QStringLiteral("OO_STATUS_CHANGED"));
