@@ -26,6 +26,7 @@
 #include "RichTextRTF.h"
 #include "SelectEmailAddr.h"
 #include "VZUtils.h"
+#include "internal/RuleRowDelegate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,7 +41,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -166,31 +166,6 @@ private:
   TfrmOppGridEV *fFrame;
 };
 
-// A selected row of a rule shows the rule's two colours the other way
-// round: the style's selection colour would hide the selection among rows
-// of a rule whose background is close to it (a new database's rules paint
-// white on blue).
-class TOppGridRuleDelegate : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-  void initStyleOption(QStyleOptionViewItem *aOption, const QModelIndex &aIndex) const override
-  {
-    QStyledItemDelegate::initStyleOption(aOption, aIndex);
-    if (!(aOption->state & QStyle::State_Selected))
-      return;
-    const QVariant back = aIndex.data(Qt::BackgroundRole);
-    const QVariant text = aIndex.data(Qt::ForegroundRole);
-    if (!back.canConvert<QColor>() || !text.canConvert<QColor>())
-      return;
-    aOption->state &= ~QStyle::State_Selected;
-    aOption->backgroundBrush = text.value<QColor>();
-    aOption->palette.setColor(QPalette::Text, back.value<QColor>());
-  }
-};
-
 void TfrmOppGridEV::SetOpenContact(TOpenContact aOpen)
 {
   openContact() = std::move(aOpen);
@@ -297,7 +272,7 @@ void TfrmOppGridEV::createWidgets()
   fRows = new TOppGridRowModel(this);
   fRows->setSourceModel(fModel.get());
   gridOpp->setModel(fRows);
-  gridOpp->setItemDelegate(new TOppGridRuleDelegate(gridOpp));
+  gridOpp->setItemDelegate(new TQVRuleRowDelegate(gridOpp));
   gridOpp->installEventFilter(this);
   gridOpp->viewport()->installEventFilter(this);
   splMain->setStretchFactor(0, 1);
