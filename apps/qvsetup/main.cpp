@@ -9,7 +9,9 @@
 #include "QVDataFillerRights.h"
 #include "QVDemoDatabase.h"
 #include "PostOfficeSettings.h"
+#include "QVRegRdr.h"
 #include "Records.h"
+#include "VZUtils.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -48,10 +50,17 @@ int main(int argc, char **argv)
   if (!login.trimmed().isEmpty())
     QVRecords().MailUserName = login;
   switch (TQVDemoDatabase::SetUp(error)) {
-  case TQVDemoDatabase::drCreated:
+  case TQVDemoDatabase::drCreated: {
     out << "The demo database \"" << TQVDemoDatabase::DatabaseName() << "\" was created in "
         << TQVDemoDatabase::DefaultFile() << " and registered.\n";
+    // The document merge lists the sample letter beside the programs
+    // from the first time it opens.
+    TQVRegRdr reg;
+    const TDblStrList &docs = reg.DMUDocs();
+    for (int i = 0; i < docs.Count(); ++i)
+      out << "The document merge lists " << docs.GetItem(2, i) << ".\n";
     return 0;
+  }
   case TQVDemoDatabase::drRegistered:
     out << "The demo database in " << TQVDemoDatabase::DefaultFile() << " was registered again.\n";
     return 0;

@@ -4,6 +4,7 @@
 #include "QVBusyCursor.h"
 #include "QVIcons.h"
 #include "internal/ContactTabLists.h"
+#include "internal/RuleRowDelegate.h"
 #include "internal/TreeLayout.h"
 
 #include "CU.h"
@@ -115,6 +116,7 @@ void TfrmContactOpp::createWidgets()
   layout->addWidget(splMain, 1);
   tlOpp = new QTreeWidget(splMain);
   tlOpp->setObjectName(QStringLiteral("tlOpp"));
+  tlOpp->setItemDelegate(new TQVRuleRowDelegate(tlOpp));
   tlOpp->setColumnCount(colCount);
   tlOpp->setHeaderLabels({tr("Type"), tr("Template"), tr("Status"), tr("Status Changed"), tr("ID"),
                           tr("Amount Discussed"), tr("Amount Closed"), tr("Creation Date"), tr("Modified Date"),

@@ -26,6 +26,7 @@
 #include "RichTextRTF.h"
 #include "SelectEmailAddr.h"
 #include "VZUtils.h"
+#include "internal/RuleRowDelegate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -271,6 +272,7 @@ void TfrmOppGridEV::createWidgets()
   fRows = new TOppGridRowModel(this);
   fRows->setSourceModel(fModel.get());
   gridOpp->setModel(fRows);
+  gridOpp->setItemDelegate(new TQVRuleRowDelegate(gridOpp));
   gridOpp->installEventFilter(this);
   gridOpp->viewport()->installEventFilter(this);
   splMain->setStretchFactor(0, 1);
@@ -612,7 +614,10 @@ void TfrmOppGridEV::ActivateEVComps()
 
 bool TfrmOppGridEV::RowColours(int aRow, QColor &aBack, QColor &aText) const
 {
-  const QString age = fModel->Value(aRow, QStringLiteral("OR_AGE")).toString().trimmed();
+  // A status without a rule reads as a NULL age, which some drivers hand
+  // over as a typed zero: such a row keeps the list's own colours.
+  const QVariant ageValue = fModel->Value(aRow, QStringLiteral("OR_AGE"));
+  const QString age = ageValue.isNull() ? QString() : ageValue.toString().trimmed();
   if (age.isEmpty())
     return false;
   const QVariant changed = fModel->Value(aRow, QStringLiteral("OO_STATUS_CHANGED"));

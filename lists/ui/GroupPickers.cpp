@@ -137,6 +137,9 @@ void TfrmGroupSingleSelect::showEvent(QShowEvent *aEvent)
     move(GroupSingleSelectRegRdr->FormLeftPosition(), GroupSingleSelectRegRdr->FormTopPosition());
     TQVDBDataFiller *filler = QVListWindows::DataFiller();
     frmGroupList->InitFrame(filler && filler->GroupManager() ? filler->GroupManager()->GroupList() : nullptr);
+    // The user's column widths, order and sort come back after the fill,
+    // so a kept sort orders the rows as the user left them.
+    QVRestoreTreeLayout(frmGroupList->tlGroups, objectName());
   }
   TfrmGroupListPicker::showEvent(aEvent);
 }
@@ -148,6 +151,7 @@ void TfrmGroupSingleSelect::done(int aResult)
     GroupSingleSelectRegRdr->SetFormTopPosition(y());
     GroupSingleSelectRegRdr->SetFormHeight(height());
     GroupSingleSelectRegRdr->SetFormWidth(width());
+    QVStoreTreeLayout(frmGroupList->tlGroups, objectName());
   }
   TfrmGroupListPicker::done(aResult);
 }

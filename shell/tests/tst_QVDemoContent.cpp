@@ -1,5 +1,7 @@
 #include "QVDemoDatabase.h"
 
+#include "DMUU.h"
+#include "DocumentMerge.h"
 #include "QVContact.h"
 #include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
@@ -15,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -254,6 +259,65 @@ TEST_F(QVDemoContentTest, TheDemoIsTrueToTheUserWhoSetItUp)
 
   EXPECT_EQ(count(con, QStringLiteral("select count(distinct PH_PHONE) from QV_PHONE")),
             count(con, QStringLiteral("select count(*) from QV_PHONE")));
+}
+
+// The paragraphs of a .docx's main text as python's zipfile and XML
+// reader see them, one a line.
+QString docxText(const QString &aPath)
+{
+  QProcess p;
+  p.start(QStringLiteral("python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sys,zipfile\n"
+                          "import xml.etree.ElementTree as ET\n"
+                          "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                          "root=ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('word/document.xml'))\n"
+                          "for para in root.iter(W+'p'):\n"
+                          "  sys.stdout.write(''.join(t.text or '' for t in para.iter(W+'t'))+'\\n')\n"),
+           aPath});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    return QStringLiteral("<failed: ") + QString::fromUtf8(p.readAllStandardError()) + QLatin1Char('>');
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The sample letter beside the programs speaks only the catalogue's codes,
+// and a demo person's copy has every one of them filled in.
+TEST_F(QVDemoContentTest, TheSampleLetterMergesEveryCodeForADemoPerson)
+{
+  const QString letter = QStringLiteral(QV_SAMPLE_LETTER);
+  ASSERT_TRUE(QFileInfo::exists(letter)) << letter.toStdString();
+  TQVADOConnection con;
+  makeDemo(QStringLiteral("demo.sqlite"), con);
+  TQVDBDataFiller filler(QVCreatorName(), false);
+  filler.SetDBConnection(&con);
+
+  const QString written = docxText(letter);
+  const QRegularExpression codes(QStringLiteral("\\{\\*[^{}]*\\*\\}"));
+  const QStringList catalogue = TDMUU::FullFieldList(&filler);
+  int used = 0;
+  for (auto it = codes.globalMatch(written); it.hasNext(); ++used) {
+    const QString found = it.next().captured();
+    EXPECT_TRUE(catalogue.contains(found)) << found.toStdString();
+  }
+  EXPECT_GE(used, 10);
+
+  const int key = count(con, QStringLiteral("select min(NA_KEY) from QV_NAME where NA_CONTYPE = 1"));
+  std::unique_ptr<TQVContactData> loaded = filler.FillContactDataByKey(key, foPhone | foAddress | foCompany, 0, 0);
+  auto *person = dynamic_cast<TQVPersonData *>(loaded.get());
+  ASSERT_NE(person, nullptr);
+  ASSERT_NE(person->Company(), nullptr);
+  TQVDocumentMerge merge(filler);
+  const QString out = TQVDocumentMerge::ResultPath(letter, fDir.path());
+  const TQVMergeResult r = merge.Run(letter, {{key, -1}}, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_TRUE(r.UnknownCodes.isEmpty()) << r.UnknownCodes.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(r.Blanks.isEmpty());
+  const QString merged = docxText(out);
+  EXPECT_FALSE(merged.contains(QStringLiteral("{*"))) << merged.toStdString();
+  EXPECT_FALSE(merged.contains(QStringLiteral("*}"))) << merged.toStdString();
+  for (const QString &value : {person->DisplayName(), person->Company()->DisplayName(),
+                               QStringLiteral("Dear %1 %2,").arg(person->Salutation(), person->LastName())})
+    EXPECT_TRUE(merged.contains(value)) << value.toStdString() << "\n" << merged.toStdString();
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QImage>
 #include <QTreeWidget>
 
 void RecordContactMessages(QStringList *aMessages);
@@ -624,6 +625,18 @@ TEST_P(ContactOppTab, RowsWhoseStatusStoodTooLongAreColoured)
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->background(TfrmContactOpp::colType).color(), QColor(Qt::red));
   EXPECT_EQ(row->foreground(TfrmContactOpp::colStatus).color(), QColor(Qt::white));
+  // Selected, the row shows the two colours the other way round.
+  QTreeWidget *tree = bob->tlOpp;
+  const auto shownColour = [tree, row] {
+    const QImage shot = tree->viewport()->grab().toImage();
+    return shot.pixelColor(tree->columnViewportPosition(TfrmContactOpp::colStatus) + 1,
+                           tree->visualItemRect(row).top() + 2);
+  };
+  tree->clearSelection();
+  EXPECT_EQ(shownColour(), QColor(Qt::red));
+  tree->setCurrentItem(row);
+  row->setSelected(true);
+  EXPECT_EQ(shownColour(), QColor(Qt::white));
   TfrmContactOpp *alice = oppTab(901, 951);
   ASSERT_NE(alice, nullptr);
   row = alice->RowOfOpp(951);

@@ -12,9 +12,12 @@
 #include "QVOppFixture.h"
 #include "QVOpportunity.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -200,4 +203,51 @@ TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
   }
   TQVContactServices::SetInstance(nullptr);
+}
+
+// A rule's colours paint its rows, and a selected row of a rule shows the
+// same two colours the other way round: among the rows of a new database's
+// rules (white on blue) the selection stays visible, and a row without a
+// rule is selected as every list is.
+TEST_P(OppGridWindows, ASelectedRowOfARuleShowsItsColoursTheOtherWayRound)
+{
+  QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_OPPORTUNITY_RULES (OR_KEY, OR_OS_KEY, OR_BCOLOR, OR_FCOLOR, "
+                                       "OR_AGE, OR_CONTROL) VALUES (71, 71, '0000FF', '0000FF', 0, 'or71')")});
+  TfrmOppGridEV grid;
+  grid.Init();
+  grid.cedShowCompleted->setChecked(false);
+  grid.ActivateDBComps();
+  ASSERT_EQ(keys(grid), (QStringList{"951", "952", "953", "955"}));
+  grid.resize(1280, 800);
+  grid.show();
+  QTableView *view = grid.gridOpp;
+  const auto rowOf = [&grid](int aKey) {
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+      if (grid.Model()->Value(r, QStringLiteral("OO_KEY")).toInt() == aKey)
+        return r;
+    return -1;
+  };
+  int column = -1;
+  for (int c = 0; c < view->model()->columnCount(); ++c)
+    if (!view->isColumnHidden(c) &&
+        view->model()->headerData(c, Qt::Horizontal).toString() != QStringLiteral("OO_CONTYPE") &&
+        !view->model()->headerData(c, Qt::Horizontal).toString().isEmpty())
+      column = c;
+  ASSERT_GE(column, 0);
+  view->selectionModel()->select(view->model()->index(rowOf(951), 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->selectionModel()->select(view->model()->index(rowOf(953), 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  view->setFocus();
+  QApplication::processEvents();
+  const QImage shot = grid.grab().toImage();
+  shot.save(QStringLiteral("/tmp/qv_opp_grid_selected.png"));
+  const auto colourOf = [&](int aKey) {
+    const QRect cell = view->visualRect(view->model()->index(rowOf(aKey), column));
+    return shot.pixelColor(view->viewport()->mapTo(&grid, cell.topLeft() + QPoint(1, 2)));
+  };
+  EXPECT_EQ(colourOf(952), QColor(0, 0, 255));
+  EXPECT_EQ(colourOf(955), QColor(0, 0, 255));
+  EXPECT_EQ(colourOf(951), QColor(255, 255, 255));
+  EXPECT_EQ(colourOf(953), view->palette().color(QPalette::Active, QPalette::Highlight));
 }

@@ -244,6 +244,36 @@ TEST_P(GroupPickers, TheGroupPickerChoosesOnlyARow)
   EXPECT_EQ(key, 202);
 }
 
+// The picker comes back as the user left it: its size, its column widths
+// and its sort, which orders the freshly filled rows.
+TEST_P(GroupPickers, TheGroupPickerKeepsItsSizeColumnsAndSort)
+{
+  int key = -1;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    QTreeWidget *tree = picker->frmGroupList->tlGroups;
+    picker->resize(620, 410);
+    tree->setColumnWidth(TfrmGroupList::tlcGroupDescription, 233);
+    tree->sortItems(TfrmGroupList::tlcGroupDescription, Qt::DescendingOrder);
+    picker->bbCancel->trigger();
+  });
+  EXPECT_FALSE(SelectGroup(key, QString()));
+
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    QTreeWidget *tree = picker->frmGroupList->tlGroups;
+    EXPECT_EQ(picker->size(), QSize(620, 410));
+    EXPECT_EQ(tree->columnWidth(TfrmGroupList::tlcGroupDescription), 233);
+    EXPECT_TRUE(tree->isColumnHidden(0));
+    EXPECT_EQ(columnTexts(tree, TfrmGroupList::tlcGroupDescription), (QStringList{"Sales", "Partners", "Mine"}));
+    picker->grab().save(QStringLiteral("/tmp/qv_group_picker_kept.png"));
+    picker->bbCancel->trigger();
+  });
+  EXPECT_FALSE(SelectGroup(key, QString()));
+}
+
 TEST_P(GroupPickers, TheShowAgainPickerFocusesTheGivenGroupOrNone)
 {
   int key = 203;
