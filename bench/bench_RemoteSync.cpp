@@ -1,7 +1,7 @@
 // Going remote with a group of contacts of seven rows each (name, phone,
-// address, group membership, note, history, property value), against bare
-// prepared INSERTs of the same rows into a copy of the same schema in one
-// transaction; then the sync-up of every one of them changed plus a tenth
+// address, group membership, note, history, property value), against
+// making an empty copy of the same schema and bare prepared INSERTs of every
+// table going remote copies, in one transaction; then the sync-up of every one of them changed plus a tenth
 // as many new contacts, against bare statements doing the same control
 // lookups and writes, a transaction per contact. Same drivers, same run,
 // the master on every engine, the copy SQLite. Run by hand:
@@ -91,19 +91,36 @@ void fill(TQVADOConnection &aCon, int aCount)
   insert(aCon, QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL)"), values);
 }
 
-const char *const kTables[][2] = {
-    {"QV_NAME", "SELECT * FROM QV_NAME WHERE NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"},
-    {"QV_PHONE", "SELECT * FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"},
-    {"QV_ADDRESS",
-     "SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"},
+// What going remote copies, in its order: the property structure and the
+// configuration whole, then every kind of row of the group's contacts.
+const char *const kConfigTables[] = {
+    "QV_PID",           "QV_PTAB",          "QV_PTAB_PID",
+    "QV_APP_LAUNCHER",  "QV_GROUPS",        "QV_FILTER",
+    "QV_CSA",           "QV_DDMODULE",      "QV_DDMODULE_ENTRY",
+    "QV_OPTIONS",       "QV_FILTER_TEMPLATE", "QV_FILTER_PROPERTY_DETAIL",
+    "QV_FILTER_DETAIL", "QV_OPPORTUNITY_TYPE", "QV_OPPORTUNITY_TEMPLATE",
+    "QV_OPPORTUNITY_TEMPLATE_PTAB", "QV_OPPORTUNITY_STATUS", "QV_OPPORTUNITY_RULES",
+};
+#define QV_GROUP_KEYS "(SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"
+const char *const kContactTables[][2] = {
+    {"QV_NAME", "SELECT * FROM QV_NAME WHERE NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_ADDRESS", "SELECT * FROM QV_ADDRESS WHERE AD_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_PHONE", "SELECT * FROM QV_PHONE WHERE PH_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_NAME_LINK", "SELECT * FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY IN " QV_GROUP_KEYS},
+    {"QV_PRIMARY", "SELECT * FROM QV_PRIMARY WHERE PR_NA_KEY IN " QV_GROUP_KEYS},
     {"QV_GROUP_NAME", "SELECT * FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7"},
+    {"QV_CALLLIST_NAME", "SELECT * FROM QV_CALLLIST_NAME WHERE CL_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_PDATA", "SELECT * FROM QV_PDATA WHERE PD_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_EVENT",
+     "SELECT QV_EVENT.* FROM QV_EVENT, QV_NAME_EVENT WHERE EV_KEY = NE_EV_KEY AND NE_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_NAME_EVENT", "SELECT * FROM QV_NAME_EVENT WHERE NE_NA_KEY IN " QV_GROUP_KEYS},
     {"QV_NOTE",
      "SELECT * FROM QV_NOTE WHERE NO_KEY IN (SELECT HI_NO_KEY FROM QV_HISTORY, QV_GROUP_NAME WHERE HI_NA_KEY = "
      "VZ_NA_KEY AND VZ_GR_KEY = 7)"},
-    {"QV_HISTORY",
-     "SELECT * FROM QV_HISTORY WHERE HI_NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"},
-    {"QV_PDATA", "SELECT * FROM QV_PDATA WHERE PD_NA_KEY IN (SELECT VZ_NA_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 7)"},
+    {"QV_HISTORY", "SELECT * FROM QV_HISTORY WHERE HI_NA_KEY IN " QV_GROUP_KEYS},
+    {"QV_OPPORTUNITIES", "SELECT * FROM QV_OPPORTUNITIES WHERE OO_NA_KEY IN " QV_GROUP_KEYS},
 };
+#undef QV_GROUP_KEYS
 
 class BenchRemoteSync : public QVEngineTest
 {};
@@ -126,26 +143,33 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
                              masterDB.UserName, masterDB.Password, masterDB.DBName);
   QTemporaryDir dir;
 
-  // Bare: the same rows read and written through prepared INSERTs into an
-  // empty copy of the schema, in one transaction.
+  // Bare: an empty copy of the schema made, then the same rows read and
+  // written through prepared INSERTs, in one transaction, its seed rows
+  // giving way to the master's as the product's do.
   TQVADOConnection bareCopy;
+  QElapsedTimer t;
+  t.start();
   {
     TQVDBManager m(&bareCopy, nullptr, nullptr, QStringLiteral("bench.vzl"), QStringLiteral("QVDBCreate.txt"));
     ASSERT_EQ(m.CreateAccessDB(dir.filePath(QStringLiteral("bare.sqlite")), QStringLiteral("5"), true).toStdString(),
               "");
     ASSERT_EQ(m.CreateAll(true, QString(), QString(), true, true).toStdString(), "");
   }
-  QElapsedTimer t;
-  t.start();
   {
     QSqlDatabase dest = bareCopy.Database();
     // As the copy is built: keys checked only once it is complete.
     QSqlQuery(dest).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     ASSERT_TRUE(dest.transaction());
-    for (const auto &table : kTables) {
+    QList<std::pair<QString, QString>> tables;
+    for (const char *table : kConfigTables)
+      tables.append({QLatin1String(table), QStringLiteral("SELECT * FROM ") + QLatin1String(table)});
+    for (const auto &table : kContactTables)
+      tables.append({QLatin1String(table[0]), QLatin1String(table[1])});
+    for (const auto &[table, select] : std::as_const(tables)) {
+      ASSERT_TRUE(QSqlQuery(dest).exec(QStringLiteral("DELETE FROM ") + table));
       QSqlQuery read(master->Database());
       read.setForwardOnly(true);
-      ASSERT_TRUE(read.exec(QString::fromLatin1(table[1])));
+      ASSERT_TRUE(read.exec(select)) << read.lastError().text().toStdString();
       const QSqlRecord rec = read.record();
       QStringList columns, marks;
       QList<int> copied;
@@ -157,7 +181,7 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
         marks << QStringLiteral("?");
       }
       QSqlQuery write(dest);
-      ASSERT_TRUE(write.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(table[0]) + QStringLiteral(" (") +
+      ASSERT_TRUE(write.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                                 columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                                 marks.join(QLatin1Char(',')) + QLatin1Char(')')));
       while (read.next()) {
@@ -177,8 +201,9 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
     s.SetMasterDBConnInfo(reg);
     s.SetGRKey(kGroup);
     QFile::remove(TQVDBSync::RemoteFilePath(s.DBName()));
-    ASSERT_TRUE(s.SetSyncMode(smRemote)) << s.LastError().toStdString();
+    // Its clock, like the bare side's, takes in making the copy's schema.
     t.restart();
+    ASSERT_TRUE(s.SetSyncMode(smRemote)) << s.LastError().toStdString();
     ASSERT_TRUE(s.SyncIt()) << s.LastError().toStdString();
     ASSERT_TRUE(s.UpdateDB(QStringLiteral("Field Sales"))) << s.LastError().toStdString();
     productRemote = double(t.nsecsElapsed()) / 1e9;

@@ -133,7 +133,7 @@ protected:
   // of contacts painted, and the memory the program holds then (medians).
   std::pair<double, double> startUp(int aCount)
   {
-    QTemporaryDir home;
+    QTemporaryDir &home = fHome;
     const QString name = QStringLiteral("Bench Scale %1").arg(aCount);
     {
       // The child's own settings, written through the product's registry
@@ -185,6 +185,10 @@ protected:
   }
 
   std::unique_ptr<TQVADOConnection> fBench;
+  // One home for every start: the key that protects the stored passwords
+  // is made once per process, in the first home the settings were written
+  // to, so a second home would hold passwords its qv cannot read.
+  QTemporaryDir fHome;
 };
 
 TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)

@@ -302,7 +302,16 @@ bool TQVDBMover::copyContact(int aKey, QString &aError)
 
 bool TQVDBMover::copyChunk(const QString &aKeys, QString &aError)
 {
-  if (!fDestDBCon->BeginTrans()) {
+  // Inside a transaction the caller holds, the chunk is a piece of it that
+  // can fail alone; otherwise it is a transaction of its own.
+  const bool piece = fDestDBCon->InTransaction();
+  const auto undo = [&] {
+    if (piece)
+      fDestDBCon->EndPart(false);
+    else
+      fDestDBCon->RollbackTrans();
+  };
+  if (piece ? !fDestDBCon->BeginPart() : !fDestDBCon->BeginTrans()) {
     aError = tr("The destination could not start a transaction.");
     return false;
   }
@@ -314,11 +323,11 @@ bool TQVDBMover::copyChunk(const QString &aKeys, QString &aError)
     const QString sql = QString::fromLatin1(step.SQL).arg(aKeys);
     if (!copyTable(table, sql, step.SharedKey != nullptr, QLatin1String(step.SharedKey ? step.SharedKey : ""),
                    aError)) {
-      fDestDBCon->RollbackTrans();
+      undo();
       return false;
     }
   }
-  if (!fDestDBCon->CommitTrans()) {
+  if (piece ? fDestDBCon->EndPart(true) != TQVADOConnection::TPartEnd::Kept : !fDestDBCon->CommitTrans()) {
     aError = tr("The destination did not commit the contact's rows.");
     return false;
   }

@@ -741,9 +741,20 @@ bool TQVDBSync::SyncIt()
   stage(tr("State: Copying Contact Information"));
   if (fMemo)
     fMemo->Insert(3, QString());
+  // The contacts go into the new copy in one transaction, each chunk of
+  // them a piece that can fail alone: a commit per chunk cost the copy a
+  // file sync each, and a copy that fails is removed whole anyway.
+  const bool whole = fRemoteCon->BeginTrans();
   const bool copied = fDBMover->CopyContacts(fGRKey);
+  bool committed = true;
+  if (whole && (!copied || fDBMover->Stopped()))
+    fRemoteCon->RollbackTrans();
+  else if (whole)
+    committed = fRemoteCon->CommitTrans();
   if (fMemo)
     fMemo->Delete(3);
+  if (!committed)
+    return fail(tr("The remote copy did not commit the contacts' rows."));
   if (fDBMover->Stopped()) {
     fStopped = true;
     return fail(tr("Go Remote was cancelled."));

@@ -44,81 +44,95 @@ TEST(QVDBMover, CopiesAGroupBetweenSQLiteAndPostgreSQL)
       GTEST_SKIP() << missing.toStdString();
     }
   }
-  auto source = QVTestConnect(QVTestEngine::SQLite);
-  auto dest = QVTestConnect(QVTestEngine::PostgreSQL);
-  ASSERT_TRUE(source && dest);
-  ASSERT_TRUE(QVGridFixture::CreateSchema(ptSQLite, *source));
-  ASSERT_TRUE(QVGridFixture::CreateSchema(ptPostgreSQL, *dest));
-  QVGridFixture::FillRows(*source);
-  QVTestExec(*source, {QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_SUBJECT, EV_CONTROL) VALUES "
-                                      "(1, 1, 'Shared call', 'e1')"),
-                       QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES "
-                                      "(1, 1, 1, 'ne1')"),
-                       QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES "
-                                      "(2, 1, 2, 'ne2')")});
-  // What the detached copy starts with: the groups and the opportunity
-  // set-up of the master.
-  QVTestExec(*dest, {
-      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
-                     "(50, 'Customers', 'admin', 0, 'g50')"),
-      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
-                     "(60, 'Prospects', 'admin', 0, 'g60')"),
-      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),
-      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, 'LIC')"),
-      QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) VALUES "
-                     "(1, 'Open', 1, 1, 1)"),
-      QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) VALUES "
-                     "(2, 'Won', 2, 1, 2)"),
-      // A contact of the copy's own whose address key Bob's address takes.
-      QVGridFixture::Name(99, "Own", "Row", "Own Row", "", 1, 1),
-      QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_RO, AD_CONTROL) VALUES "
-                     "(2, 99, 'Home', 0, 'own')"),
-  });
+  // Alone, each chunk of contacts is a transaction of its own; inside a
+  // transaction the caller holds, a piece of it.
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "inside the caller's transaction" : "in transactions of its own");
+    auto source = QVTestConnect(QVTestEngine::SQLite);
+    auto dest = QVTestConnect(QVTestEngine::PostgreSQL);
+    ASSERT_TRUE(source && dest);
+    ASSERT_TRUE(QVGridFixture::CreateSchema(ptSQLite, *source));
+    ASSERT_TRUE(QVGridFixture::CreateSchema(ptPostgreSQL, *dest));
+    QVGridFixture::FillRows(*source);
+    QVTestExec(*source, {QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_SUBJECT, EV_CONTROL) VALUES "
+                                        "(1, 1, 'Shared call', 'e1')"),
+                         QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES "
+                                        "(1, 1, 1, 'ne1')"),
+                         QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES "
+                                        "(2, 1, 2, 'ne2')")});
+    // What the detached copy starts with: the groups and the opportunity
+    // set-up of the master.
+    QVTestExec(*dest, {
+        QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                       "(50, 'Customers', 'admin', 0, 'g50')"),
+        QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) VALUES "
+                       "(60, 'Prospects', 'admin', 0, 'g60')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, 'Licence')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, 'LIC')"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) "
+                       "VALUES (1, 'Open', 1, 1, 1)"),
+        QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) "
+                       "VALUES (2, 'Won', 2, 1, 2)"),
+        // A contact of the copy's own whose address key Bob's address takes.
+        QVGridFixture::Name(99, "Own", "Row", "Own Row", "", 1, 1),
+        QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_RO, AD_CONTROL) VALUES "
+                       "(2, 99, 'Home', 0, 'own')"),
+    });
 
-  CountingBar task, overall;
-  TQVDBMover mover(source.get(), dest.get(), &task, &overall);
-  EXPECT_FALSE(mover.CopyContacts(60));
-  // Alice and Acme (Bob's company) are copied whole; Bob is not copied at
-  // all, and the failure says so.
-  EXPECT_EQ(mover.CopiedCount(), 2);
-  ASSERT_EQ(mover.Failures().size(), 1);
-  EXPECT_TRUE(mover.Failures().first().startsWith(QStringLiteral("Contact 2 was not copied: ")));
-  EXPECT_EQ(overall.Position(), 17);
-  EXPECT_EQ(task.Position(), 0);
-  EXPECT_EQ(task.Max(), 100);
+    CountingBar task, overall;
+    TQVDBMover mover(source.get(), dest.get(), &task, &overall);
+    if (held)
+      ASSERT_TRUE(dest->BeginTrans());
+    EXPECT_FALSE(mover.CopyContacts(60));
+    if (held) {
+      // Bob's failure was undone alone: the transaction goes on and keeps
+      // the others.
+      EXPECT_TRUE(dest->InTransaction());
+      EXPECT_TRUE(dest->CommitTrans());
+    }
+    // Alice and Acme (Bob's company) are copied whole; Bob is not copied at
+    // all, and the failure says so.
+    EXPECT_EQ(mover.CopiedCount(), 2);
+    ASSERT_EQ(mover.Failures().size(), 1);
+    EXPECT_TRUE(mover.Failures().first().startsWith(QStringLiteral("Contact 2 was not copied: ")));
+    EXPECT_EQ(overall.Position(), 17);
+    EXPECT_EQ(task.Position(), 0);
+    EXPECT_EQ(task.Max(), 100);
 
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NA_KEY FROM QV_NAME")), (std::set<int>{1, 3, 99}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY <> 99")), (std::set<int>{1, 3}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT PH_KEY FROM QV_PHONE")), (std::set<int>{1, 2}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT VZ_KEY FROM QV_GROUP_NAME")), (std::set<int>{1, 2}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT HI_KEY FROM QV_HISTORY")), (std::set<int>{1}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NO_KEY FROM QV_NOTE")), (std::set<int>{1, 2}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT OO_KEY FROM QV_OPPORTUNITIES")), (std::set<int>{1, 3}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT OH_KEY FROM QV_OPPORTUNITY_HISTORY")), (std::set<int>{1}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT EV_KEY FROM QV_EVENT")), (std::set<int>{1}));
-  EXPECT_TRUE(keys(*dest, QStringLiteral("SELECT NL_KEY FROM QV_NAME_LINK")).empty());
-  auto name = dest->ExecuteSQL(QStringLiteral("SELECT NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTROL FROM QV_NAME "
-                                              "WHERE NA_KEY = 1"));
-  ASSERT_TRUE(name->ExecSuccess);
-  EXPECT_EQ(name->DataSet()->Field(0).AsString(), QStringLiteral("Able, Alice"));
-  EXPECT_EQ(name->DataSet()->Field(2).AsString(), QStringLiteral("ctl-1"));
-  EXPECT_EQ(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn"), name->DataSet()->Field(1).AsDateTime()),
-            QStringLiteral("2026-01-15 10:00"));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NA_KEY FROM QV_NAME")), (std::set<int>{1, 3, 99}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT AD_KEY FROM QV_ADDRESS WHERE AD_NA_KEY <> 99")),
+              (std::set<int>{1, 3}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT PH_KEY FROM QV_PHONE")), (std::set<int>{1, 2}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT VZ_KEY FROM QV_GROUP_NAME")), (std::set<int>{1, 2}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT HI_KEY FROM QV_HISTORY")), (std::set<int>{1}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NO_KEY FROM QV_NOTE")), (std::set<int>{1, 2}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT OO_KEY FROM QV_OPPORTUNITIES")), (std::set<int>{1, 3}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT OH_KEY FROM QV_OPPORTUNITY_HISTORY")), (std::set<int>{1}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT EV_KEY FROM QV_EVENT")), (std::set<int>{1}));
+    EXPECT_TRUE(keys(*dest, QStringLiteral("SELECT NL_KEY FROM QV_NAME_LINK")).empty());
+    auto name = dest->ExecuteSQL(QStringLiteral("SELECT NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTROL FROM QV_NAME "
+                                                "WHERE NA_KEY = 1"));
+    ASSERT_TRUE(name->ExecSuccess);
+    EXPECT_EQ(name->DataSet()->Field(0).AsString(), QStringLiteral("Able, Alice"));
+    EXPECT_EQ(name->DataSet()->Field(2).AsString(), QStringLiteral("ctl-1"));
+    EXPECT_EQ(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn"), name->DataSet()->Field(1).AsDateTime()),
+              QStringLiteral("2026-01-15 10:00"));
 
-  // Once the conflict is gone, Bob and his link to Acme follow; the shared
-  // event is not written twice.
-  QVTestExec(*dest, {QStringLiteral("DELETE FROM QV_ADDRESS WHERE AD_KEY = 2")});
-  EXPECT_TRUE(mover.CopyContacts(QStringLiteral("2")));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NL_KEY FROM QV_NAME_LINK")), (std::set<int>{1}));
-  EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NE_KEY FROM QV_NAME_EVENT")), (std::set<int>{1, 2}));
+    // Once the conflict is gone, Bob and his link to Acme follow; the shared
+    // event is not written twice.
+    QVTestExec(*dest, {QStringLiteral("DELETE FROM QV_ADDRESS WHERE AD_KEY = 2")});
+    EXPECT_TRUE(mover.CopyContacts(QStringLiteral("2")));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NL_KEY FROM QV_NAME_LINK")), (std::set<int>{1}));
+    EXPECT_EQ(keys(*dest, QStringLiteral("SELECT NE_KEY FROM QV_NAME_EVENT")), (std::set<int>{1, 2}));
 
-  // A key list that selects nobody copies nothing.
-  CountingBar none;
-  TQVDBMover empty(source.get(), dest.get(), nullptr, &none);
-  EXPECT_TRUE(empty.CopyContacts(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE 1 = 0")));
-  EXPECT_EQ(none.Position(), 17);
-  QVGridFixture::DropSchema(*source);
-  QVGridFixture::DropSchema(*dest);
+    // A key list that selects nobody copies nothing.
+    CountingBar none;
+    TQVDBMover empty(source.get(), dest.get(), nullptr, &none);
+    EXPECT_TRUE(empty.CopyContacts(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE 1 = 0")));
+    EXPECT_EQ(none.Position(), 17);
+    QVGridFixture::DropSchema(*source);
+    QVGridFixture::DropSchema(*dest);
+  }
 }
 
 } // namespace
