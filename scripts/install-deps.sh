@@ -18,6 +18,9 @@ PACKAGES=(
   mdbtools-dev
   # the importer's tests convert their CSV data set into .xls and .xlsx with LibreOffice headless
   libreoffice-calc-nogui
+  # the document merge converts and prints through LibreOffice's Writer; its tests read the
+  # merged letters back as PDF
+  libreoffice-writer-nogui
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
