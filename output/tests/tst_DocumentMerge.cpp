@@ -68,6 +68,24 @@ QString SectionHeadersAndFooters(const QString &aDocx)
 class DocumentMerge : public ExportOnEngine
 {
 protected:
+  // The text of each page of aDocument as LibreOffice prints it.
+  QStringList PdfPages(const QString &aDocument)
+  {
+    QProcess convert;
+    convert.start(TQVDocumentMerge::OfficeProgram(),
+                  {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                   QStringLiteral("--outdir"), Path(QString()), aDocument});
+    if (!convert.waitForFinished(180000))
+      return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), Path(QFileInfo(aDocument).completeBaseName() + QStringLiteral(".pdf")),
+                QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+      return {};
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  }
   int Person(const QString &aName, const QString &aPhone, const QString &aAddress)
   {
     TQVPersonData p;
@@ -391,19 +409,9 @@ TEST_P(DocumentMerge, EachCopyGetsItsOwnMergedHeaderAndFooterInWord)
   EXPECT_EQ(SectionHeadersAndFooters(out), QStringLiteral("Head Lee, Ann|Tel 555 12\nHead Bob|Tel \nHead Cy|Tel 040 1\npage breaks: 0\n"));
 
   // LibreOffice shows each letter on its own page under its own header.
-  const QString office = TQVDocumentMerge::OfficeProgram();
-  if (office.isEmpty())
+  if (TQVDocumentMerge::OfficeProgram().isEmpty())
     GTEST_SKIP() << "LibreOffice is not installed";
-  QProcess convert;
-  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                         QStringLiteral("--outdir"), Path(QString()), out});
-  ASSERT_TRUE(convert.waitForFinished(180000));
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("head-out.pdf")),
-                                           QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(60000));
-  const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  const QStringList pages = PdfPages(out);
   ASSERT_EQ(pages.size(), 3);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -465,6 +473,19 @@ TEST_P(DocumentMerge, EverySectionOfAWordCopyGetsItsOwnMergedHeaders)
   EXPECT_EQ(SectionHeadersAndFooters(out), QStringLiteral("First Lee, Ann|Page\nLast 555 12|Page\n"
                                                           "First Cy|Page\nLast 040 1|Page\npage breaks: 0\n"));
   EXPECT_EQ(QVReadDocx(out).count(QStringLiteral("Dear ")), 2);
+
+  // LibreOffice prints each section on a page of its own under its header.
+  if (TQVDocumentMerge::OfficeProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const QStringList pages = PdfPages(out);
+  const QStringList heads{QStringLiteral("First Lee, Ann"), QStringLiteral("Last 555 12"), QStringLiteral("First Cy"),
+                          QStringLiteral("Last 040 1")};
+  ASSERT_EQ(pages.size(), heads.size());
+  for (int i = 0; i < heads.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(pages[i].contains(heads[i])) << pages[i].toStdString();
+    EXPECT_TRUE(pages[i].contains(i % 2 ? QStringLiteral("Dear ") : QStringLiteral("Cover"))) << pages[i].toStdString();
+  }
 }
 
 TEST_P(DocumentMerge, EachCopyRefersToMergedFootnotesOfItsOwnInWord)
