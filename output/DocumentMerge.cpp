@@ -907,40 +907,42 @@ public:
     parseXml(types->Data, typeDoc, error);
     QSet<QString> seen; // sections may share a header
     for (const XNode *sect : sects)
-    for (const XNode &ref : sect->Children) {
-      if (!isReference(ref))
-        continue;
-      TPart part;
-      part.IdAttr = idAttr(ref);
-      part.RelId = ref.Attr(part.IdAttr);
-      if (seen.contains(part.IdAttr + QLatin1Char(' ') + part.RelId))
-        continue;
-      seen.insert(part.IdAttr + QLatin1Char(' ') + part.RelId);
-      for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
-        if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
-          part.Type = r.Attr(QStringLiteral("Type"));
-          part.Target = r.Attr(QStringLiteral("Target"));
-        }
-      if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
-        continue;
-      const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
-      XDocument doc;
-      QString text;
-      if (!e || !parseXml(e->Data, doc, error))
-        continue;
-      allText(doc.Root, aDialect, text);
-      if (!text.contains(QLatin1String("{*")))
-        continue;
-      fText += text;
-      part.Data = e->Data;
-      if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
-        part.Rels = own->Data;
-      for (const XNode &t : typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
-        if (t.NodeKind == XNode::kElement && t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
-          part.ContentType = t.Attr(QStringLiteral("ContentType"));
-      if (!part.ContentType.isEmpty())
-        fParts.push_back(std::move(part));
-    }
+      for (const XNode &ref : sect->Children) {
+        if (!isReference(ref))
+          continue;
+        TPart part;
+        part.IdAttr = idAttr(ref);
+        part.RelId = ref.Attr(part.IdAttr);
+        if (seen.contains(part.IdAttr + QLatin1Char(' ') + part.RelId))
+          continue;
+        seen.insert(part.IdAttr + QLatin1Char(' ') + part.RelId);
+        for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
+          if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
+            part.Type = r.Attr(QStringLiteral("Type"));
+            part.Target = r.Attr(QStringLiteral("Target"));
+          }
+        if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
+          continue;
+        const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
+        XDocument doc;
+        QString text;
+        if (!e || !parseXml(e->Data, doc, error))
+          continue;
+        allText(doc.Root, aDialect, text);
+        if (!text.contains(QLatin1String("{*")))
+          continue;
+        fText += text;
+        part.Data = e->Data;
+        if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
+          part.Rels = own->Data;
+        for (const XNode &t :
+             typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
+          if (t.NodeKind == XNode::kElement &&
+              t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
+            part.ContentType = t.Attr(QStringLiteral("ContentType"));
+        if (!part.ContentType.isEmpty())
+          fParts.push_back(std::move(part));
+      }
   }
 
   // The final section properties of copy aCopy (from 0): the template's,

@@ -53,6 +53,7 @@ QString SectionHeadersAndFooters(const QString &aDocx)
                      "rels={x.get('Id'):x.get('Target') for x in ET.fromstring(z.read('word/_rels/document.xml.rels'))}\n"
                      "ct=z.read('[Content_Types].xml').decode()\n"
                      "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "assert all(len(p.findall(W+'sectPr'))<2 for p in body.iter(W+'pPr'))\n"
                      "for s in body.iter(W+'sectPr'):\n"
                      "  row=[]\n"
                      "  for ref in s:\n"
@@ -427,52 +428,63 @@ TEST_P(DocumentMerge, EverySectionOfAWordCopyGetsItsOwnMergedHeaders)
   const QList<TQVMergeRecord> two{group[0], group[2]};
   // The first section has a header of its own with a code; both share a
   // footer without one; the final section's header holds another code.
+  // The paragraph that ends the first section comes first or last.
+  const QString make = QStringLiteral(
+      "import sys,zipfile\n"
+      "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
+      "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+      "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
+      "parts=[('rId7','header','header1.xml','hdr','First {*Display Name*}'),"
+      "('rId8','header','header2.xml','hdr','Last {*Primary Phone*}'),"
+      "('rId9','footer','footer1.xml','ftr','Page')]\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+      "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
+      "'document.main+xml\"/>'+''.join('<Override PartName=\"/word/%s\" ContentType=\"%s%s+xml\"/>'%"
+      "(p[2],T,p[1]) for p in parts)+'</Types>')\n"
+      "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
+      "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'+''.join("
+      "'<Relationship Id=\"%s\" Type=\"%s%s\" Target=\"%s\"/>'%(p[0],R,p[1],p[2]) for p in parts)+"
+      "'</Relationships>')\n"
+      "for p in parts:\n"
+      "  z.writestr('word/'+p[2],'<w:%s '%p[3]+W+'><w:p><w:r><w:t xml:space=\"preserve\">%s</w:t></w:r>"
+      "</w:p></w:%s>'%(p[4],p[3]))\n"
+      "cover='<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+      "<w:footerReference w:type=\"default\" r:id=\"rId9\"/></w:sectPr></w:pPr><w:r><w:t>Cover"
+      "</w:t></w:r></w:p>'\n"
+      "dear='<w:p><w:r><w:t>Dear {*Display Name*},</w:t></w:r></w:p>'\n"
+      "z.writestr('word/document.xml','<w:document '+W+'><w:body>'+(cover+dear if sys.argv[2]=='first' "
+      "else dear+cover)+'<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/>"
+      "<w:footerReference w:type=\"default\" r:id=\"rId9\"/></w:sectPr></w:body></w:document>')\n"
+      "z.close()\n");
   const QString tmpl = Path(QStringLiteral("Sections.docx"));
-  ASSERT_EQ(QVRunPython(
-                QStringLiteral(
-                    "import sys,zipfile\n"
-                    "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
-                    "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
-                    "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
-                    "parts=[('rId7','header','header1.xml','hdr','First {*Display Name*}'),"
-                    "('rId8','header','header2.xml','hdr','Last {*Primary Phone*}'),"
-                    "('rId9','footer','footer1.xml','ftr','Page')]\n"
-                    "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-                    "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
-                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
-                    "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
-                    "'document.main+xml\"/>'+''.join('<Override PartName=\"/word/%s\" ContentType=\"%s%s+xml\"/>'%"
-                    "(p[2],T,p[1]) for p in parts)+'</Types>')\n"
-                    "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-                    "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
-                    "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'+''.join("
-                    "'<Relationship Id=\"%s\" Type=\"%s%s\" Target=\"%s\"/>'%(p[0],R,p[1],p[2]) for p in parts)+"
-                    "'</Relationships>')\n"
-                    "for p in parts:\n"
-                    "  z.writestr('word/'+p[2],'<w:%s '%p[3]+W+'><w:p><w:r><w:t xml:space=\"preserve\">%s</w:t></w:r>"
-                    "</w:p></w:%s>'%(p[4],p[3]))\n"
-                    "z.writestr('word/document.xml','<w:document '+W+'><w:body><w:p><w:pPr><w:sectPr>"
-                    "<w:headerReference w:type=\"default\" r:id=\"rId7\"/><w:footerReference w:type=\"default\" "
-                    "r:id=\"rId9\"/></w:sectPr></w:pPr><w:r><w:t>Cover</w:t></w:r></w:p><w:p><w:r><w:t>Dear "
-                    "{*Display Name*},</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" "
-                    "r:id=\"rId8\"/><w:footerReference w:type=\"default\" r:id=\"rId9\"/></w:sectPr></w:body>"
-                    "</w:document>')\n"
-                    "z.close()\n"),
-                {tmpl}),
-            QString());
+  ASSERT_EQ(QVRunPython(make, {tmpl, QStringLiteral("first")}), QString());
   TQVDocumentMerge merge(*fFiller);
   const QString out = Path(QStringLiteral("sections-out.docx"));
   const TQVMergeResult r = merge.Run(tmpl, two, mtContact, out, nullptr);
   ASSERT_TRUE(r.Written) << r.Error.toStdString();
   EXPECT_EQ(r.Copies, 2);
   EXPECT_TRUE(r.UnmergedCodes.isEmpty()) << r.UnmergedCodes.join(QLatin1Char(' ')).toStdString();
-  EXPECT_EQ(SectionHeadersAndFooters(out), QStringLiteral("First Lee, Ann|Page\nLast 555 12|Page\n"
-                                                          "First Cy|Page\nLast 040 1|Page\npage breaks: 0\n"));
+  const QString expected = QStringLiteral("First Lee, Ann|Page\nLast 555 12|Page\n"
+                                          "First Cy|Page\nLast 040 1|Page\npage breaks: 0\n");
+  EXPECT_EQ(SectionHeadersAndFooters(out), expected);
   EXPECT_EQ(QVReadDocx(out).count(QStringLiteral("Dear ")), 2);
+
+  // A template whose last paragraph ends the first section: each copy's
+  // final section gets a paragraph of its own to end in.
+  const QString lastTmpl = Path(QStringLiteral("SectionLast.docx"));
+  ASSERT_EQ(QVRunPython(make, {lastTmpl, QStringLiteral("last")}), QString());
+  const QString lastOut = Path(QStringLiteral("section-last-out.docx"));
+  const TQVMergeResult l = merge.Run(lastTmpl, two, mtContact, lastOut, nullptr);
+  ASSERT_TRUE(l.Written) << l.Error.toStdString();
+  EXPECT_TRUE(l.UnmergedCodes.isEmpty());
+  EXPECT_EQ(SectionHeadersAndFooters(lastOut), expected);
 
   // LibreOffice prints each section on a page of its own under its header.
   if (TQVDocumentMerge::OfficeProgram().isEmpty())
