@@ -688,8 +688,9 @@ bool isFixedPart(const XNode &aNode)
            !aNode.Text.contains(QLatin1String("  "));
   if (aNode.NodeKind != XNode::kElement || aNode.Name == QLatin1String("w:bookmarkStart") ||
       aNode.Name == QLatin1String("w:bookmarkEnd") || aNode.Name == QLatin1String("wp:docPr") ||
-      aNode.Name == QLatin1String("w:footnoteReference") || aNode.Name == QLatin1String("w:endnoteReference"))
-    return false; // each copy numbers these, or refers to a note of its own
+      aNode.Name == QLatin1String("w:footnoteReference") || aNode.Name == QLatin1String("w:endnoteReference") ||
+      aNode.Name == QLatin1String("w:sectPr"))
+    return false; // each copy numbers these, or refers to a note, header or footer of its own
   for (const XNode &c : aNode.Children)
     if (!isFixedPart(c))
       return false;
@@ -882,13 +883,20 @@ public:
     return false;
   }
 
-  void Prepare(std::vector<TEntry> &aEntries, const std::vector<XNode> &aTail, const TDialect &aDialect)
+  // aMain: the body's paragraphs, whose section breaks refer to headers
+  // and footers of their own; aTail: the body's final section properties.
+  void Prepare(std::vector<TEntry> &aEntries, const std::vector<XNode> &aMain, const std::vector<XNode> &aTail,
+               const TDialect &aDialect)
   {
     if (aDialect.Odf)
       return;
     for (const XNode &n : aTail)
       if (n.NodeKind == XNode::kElement && n.Name == QLatin1String("w:sectPr"))
         fSect = n;
+    std::vector<const XNode *> sects{&fSect};
+    for (const XNode &n : aMain)
+      innerSections(n, sects);
+    fInner = sects.size() > 1;
     XDocument rels;
     QString error;
     TEntry *relsEntry = find(aEntries, QStringLiteral("word/_rels/document.xml.rels"));
@@ -897,44 +905,57 @@ public:
       return;
     XDocument typeDoc;
     parseXml(types->Data, typeDoc, error);
-    for (const XNode &ref : fSect.Children) {
-      if (ref.Name != QLatin1String("w:headerReference") && ref.Name != QLatin1String("w:footerReference"))
-        continue;
-      TPart part;
-      part.IdAttr = idAttr(ref);
-      part.RelId = ref.Attr(part.IdAttr);
-      for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
-        if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
-          part.Type = r.Attr(QStringLiteral("Type"));
-          part.Target = r.Attr(QStringLiteral("Target"));
-        }
-      if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
-        continue;
-      const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
-      XDocument doc;
-      QString text;
-      if (!e || !parseXml(e->Data, doc, error))
-        continue;
-      allText(doc.Root, aDialect, text);
-      if (!text.contains(QLatin1String("{*")))
-        continue;
-      fText += text;
-      part.Data = e->Data;
-      if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
-        part.Rels = own->Data;
-      for (const XNode &t : typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
-        if (t.NodeKind == XNode::kElement && t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
-          part.ContentType = t.Attr(QStringLiteral("ContentType"));
-      if (!part.ContentType.isEmpty())
-        fParts.push_back(std::move(part));
-    }
+    QSet<QString> seen; // sections may share a header
+    for (const XNode *sect : sects)
+      for (const XNode &ref : sect->Children) {
+        if (!isReference(ref))
+          continue;
+        TPart part;
+        part.IdAttr = idAttr(ref);
+        part.RelId = ref.Attr(part.IdAttr);
+        if (seen.contains(part.IdAttr + QLatin1Char(' ') + part.RelId))
+          continue;
+        seen.insert(part.IdAttr + QLatin1Char(' ') + part.RelId);
+        for (const XNode &r : rels.Root.Children.empty() ? std::vector<XNode>() : rels.Root.Children.front().Children)
+          if (r.NodeKind == XNode::kElement && r.Attr(QStringLiteral("Id")) == part.RelId) {
+            part.Type = r.Attr(QStringLiteral("Type"));
+            part.Target = r.Attr(QStringLiteral("Target"));
+          }
+        if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
+          continue;
+        const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
+        XDocument doc;
+        QString text;
+        if (!e || !parseXml(e->Data, doc, error))
+          continue;
+        allText(doc.Root, aDialect, text);
+        if (!text.contains(QLatin1String("{*")))
+          continue;
+        fText += text;
+        part.Data = e->Data;
+        if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
+          part.Rels = own->Data;
+        for (const XNode &t :
+             typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
+          if (t.NodeKind == XNode::kElement &&
+              t.Attr(QStringLiteral("PartName")) == QStringLiteral("/word/") + part.Target)
+            part.ContentType = t.Attr(QStringLiteral("ContentType"));
+        if (!part.ContentType.isEmpty())
+          fParts.push_back(std::move(part));
+      }
   }
 
-  // The section properties of copy aCopy (from 0): the template's, its
-  // headers and footers that hold codes merged with aValues.
-  template <typename TMerge> XNode ForCopy(int aCopy, TMerge aMerge)
+  // The final section properties of copy aCopy (from 0): the template's,
+  // its headers and footers that hold codes merged by aMerge. The section
+  // breaks within the copy's paragraphs aCopyMain are made to refer to
+  // merged headers and footers of the copy's own too.
+  template <typename TMerge> XNode ForCopy(int aCopy, std::vector<XNode> &aCopyMain, TMerge aMerge)
   {
     XNode sect = fSect;
+    std::vector<XNode *> sects{&sect};
+    if (fInner)
+      for (XNode &n : aCopyMain)
+        innerSections(n, sects);
     for (size_t j = 0; j < fParts.size(); ++j) {
       const TPart &p = fParts[j];
       XDocument doc;
@@ -952,10 +973,10 @@ public:
                             .arg(id, p.Type.toHtmlEscaped(), target.toHtmlEscaped());
       fOverrides += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"%2\"/>")
                         .arg(target.toHtmlEscaped(), p.ContentType.toHtmlEscaped());
-      for (XNode &ref : sect.Children)
-        if (ref.NodeKind == XNode::kElement && ref.Attr(p.IdAttr) == p.RelId &&
-            (ref.Name == QLatin1String("w:headerReference") || ref.Name == QLatin1String("w:footerReference")))
-          ref.SetAttr(p.IdAttr, id);
+      for (XNode *s : sects)
+        for (XNode &ref : s->Children)
+          if (isReference(ref) && ref.HasAttr(p.IdAttr) && ref.Attr(p.IdAttr) == p.RelId)
+            ref.SetAttr(p.IdAttr, id);
     }
     return sect;
   }
@@ -974,6 +995,12 @@ public:
       last = &aCopy.back();
     }
     XNode *pPr = last->Child(QStringLiteral("w:pPr"));
+    if (pPr && pPr->Child(QStringLiteral("w:sectPr"))) {
+      // The last paragraph ends a section of the template already.
+      aCopy.push_back(XNode::Elem(QStringLiteral("w:p")));
+      last = &aCopy.back();
+      pPr = nullptr;
+    }
     if (!pPr) {
       last->Children.insert(last->Children.begin(), XNode::Elem(QStringLiteral("w:pPr")));
       pPr = &last->Children.front();
@@ -1007,6 +1034,30 @@ private:
         return &e;
     return nullptr;
   }
+  static bool isReference(const XNode &aNode)
+  {
+    return aNode.NodeKind == XNode::kElement &&
+           (aNode.Name == QLatin1String("w:headerReference") || aNode.Name == QLatin1String("w:footerReference"));
+  }
+  // The section breaks of a body element: in a paragraph's properties, or
+  // in the paragraphs of a content control around them.
+  template <typename TNode, typename TList> static void innerSections(TNode &aNode, TList &aSects)
+  {
+    if (aNode.NodeKind != XNode::kElement)
+      return;
+    if (aNode.Name == QLatin1String("w:p")) {
+      for (auto &pPr : aNode.Children)
+        if (pPr.NodeKind == XNode::kElement && pPr.Name == QLatin1String("w:pPr"))
+          for (auto &s : pPr.Children)
+            if (s.NodeKind == XNode::kElement && s.Name == QLatin1String("w:sectPr"))
+              aSects.push_back(&s);
+    } else if (aNode.Name == QLatin1String("w:sdt")) {
+      for (auto &content : aNode.Children)
+        if (content.NodeKind == XNode::kElement && content.Name == QLatin1String("w:sdtContent"))
+          for (auto &c : content.Children)
+            innerSections(c, aSects);
+    }
+  }
   static QString idAttr(const XNode &aRef)
   {
     for (const auto &a : aRef.Attrs)
@@ -1016,6 +1067,7 @@ private:
   }
 
   XNode fSect;
+  bool fInner = false; // the template has more than one section
   QString fText;
   std::vector<TPart> fParts;
   std::vector<TEntry> fAdded;
@@ -1541,7 +1593,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     allText(all, dialect, text);
   }
   TCopySections sections;
-  sections.Prepare(entries, body.Tail, dialect);
+  sections.Prepare(entries, body.Main, body.Tail, dialect);
   text += sections.Text();
   TCopyNotes notes;
   notes.Prepare(entries, dialect);
@@ -1748,7 +1800,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       }
       if (sections.Active()) {
         // A new section starts a new page: no page break is needed.
-        XNode sect = sections.ForCopy(result.Copies, mergePart);
+        XNode sect = sections.ForCopy(result.Copies, copy.Children, mergePart);
         if (havePending) {
           TCopySections::EndSection(pending, std::move(pendingSect), fixedForms);
           for (const XNode &c : pending)

@@ -13,9 +13,12 @@ bool sameName(const QString &a, const QString &b)
 }
 
 // A value or name must stay on its line, or it would turn into keys of
-// its own when read back.
+// its own when read back. Each line break, CR LF as well as a lone CR or
+// LF, becomes one blank: what is kept in memory is what the file gives
+// back.
 QString oneLine(QString aText)
 {
+  aText.replace(QLatin1String("\r\n"), QLatin1String(" "));
   for (QChar &c : aText)
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
       c = QLatin1Char(' ');

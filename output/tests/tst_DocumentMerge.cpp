@@ -40,9 +40,53 @@ struct TStopAt : IQVExportProgress
   void Finish() override {}
 };
 
+// Each section of a merged Word document, in order, with the texts of its
+// headers and footers; then the number of page breaks. Every part referred
+// to must have its content type.
+QString SectionHeadersAndFooters(const QString &aDocx)
+{
+  return QVRunPython(
+      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "RID='{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "rels={x.get('Id'):x.get('Target') for x in ET.fromstring(z.read('word/_rels/document.xml.rels'))}\n"
+                     "ct=z.read('[Content_Types].xml').decode()\n"
+                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
+                     "assert all(len(p.findall(W+'sectPr'))<2 for p in body.iter(W+'pPr'))\n"
+                     "for s in body.iter(W+'sectPr'):\n"
+                     "  row=[]\n"
+                     "  for ref in s:\n"
+                     "    if ref.tag in (W+'headerReference',W+'footerReference'):\n"
+                     "      t=rels[ref.get(RID)]\n"
+                     "      assert ('/word/'+t) in ct\n"
+                     "      row.append(''.join(x.text or '' for x in ET.fromstring(z.read('word/'+t)).iter(W+'t')))\n"
+                     "  print('|'.join(row))\n"
+                     "print('page breaks:',sum(1 for b in body.iter(W+'br') if b.get(W+'type')=='page'))\n"),
+      {aDocx});
+}
+
 class DocumentMerge : public ExportOnEngine
 {
 protected:
+  // The text of each page of aDocument as LibreOffice prints it.
+  QStringList PdfPages(const QString &aDocument)
+  {
+    QProcess convert;
+    convert.start(TQVDocumentMerge::OfficeProgram(),
+                  {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                   QStringLiteral("--outdir"), Path(QString()), aDocument});
+    if (!convert.waitForFinished(180000))
+      return {};
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), Path(QFileInfo(aDocument).completeBaseName() + QStringLiteral(".pdf")),
+                QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+      return {};
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  }
   int Person(const QString &aName, const QString &aPhone, const QString &aAddress)
   {
     TQVPersonData p;
@@ -363,47 +407,96 @@ TEST_P(DocumentMerge, EachCopyGetsItsOwnMergedHeaderAndFooterInWord)
   const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
   ASSERT_TRUE(r.Written) << r.Error.toStdString();
   EXPECT_TRUE(r.UnmergedCodes.isEmpty());
-  // Each section, in order, with the texts of its header and footer.
-  const QString sections = QVRunPython(
-      QStringLiteral("import sys,zipfile\nimport xml.etree.ElementTree as ET\n"
-                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
-                     "RID='{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id'\n"
-                     "z=zipfile.ZipFile(sys.argv[1])\n"
-                     "rels={x.get('Id'):x.get('Target') for x in ET.fromstring(z.read('word/_rels/document.xml.rels'))}\n"
-                     "ct=z.read('[Content_Types].xml').decode()\n"
-                     "body=ET.fromstring(z.read('word/document.xml')).find(W+'body')\n"
-                     "for s in body.iter(W+'sectPr'):\n"
-                     "  row=[]\n"
-                     "  for ref in s:\n"
-                     "    if ref.tag in (W+'headerReference',W+'footerReference'):\n"
-                     "      t=rels[ref.get(RID)]\n"
-                     "      assert ('/word/'+t) in ct\n"
-                     "      row.append(''.join(x.text or '' for x in ET.fromstring(z.read('word/'+t)).iter(W+'t')))\n"
-                     "  print('|'.join(row))\n"
-                     "print('page breaks:',sum(1 for b in body.iter(W+'br') if b.get(W+'type')=='page'))\n"),
-      {out});
-  EXPECT_EQ(sections, QStringLiteral("Head Lee, Ann|Tel 555 12\nHead Bob|Tel \nHead Cy|Tel 040 1\npage breaks: 0\n"));
+  EXPECT_EQ(SectionHeadersAndFooters(out), QStringLiteral("Head Lee, Ann|Tel 555 12\nHead Bob|Tel \nHead Cy|Tel 040 1\npage breaks: 0\n"));
 
   // LibreOffice shows each letter on its own page under its own header.
-  const QString office = TQVDocumentMerge::OfficeProgram();
-  if (office.isEmpty())
+  if (TQVDocumentMerge::OfficeProgram().isEmpty())
     GTEST_SKIP() << "LibreOffice is not installed";
-  QProcess convert;
-  convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                         QStringLiteral("--outdir"), Path(QString()), out});
-  ASSERT_TRUE(convert.waitForFinished(180000));
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Path(QStringLiteral("head-out.pdf")),
-                                           QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(60000));
-  const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+  const QStringList pages = PdfPages(out);
   ASSERT_EQ(pages.size(), 3);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const QString name = i == 0 ? QStringLiteral("Lee, Ann") : i == 1 ? QStringLiteral("Bob") : QStringLiteral("Cy");
     EXPECT_TRUE(pages[i].contains(QStringLiteral("Head ") + name)) << pages[i].toStdString();
     EXPECT_TRUE(pages[i].contains(QStringLiteral("Dear ") + name)) << pages[i].toStdString();
+  }
+}
+
+TEST_P(DocumentMerge, EverySectionOfAWordCopyGetsItsOwnMergedHeaders)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QList<TQVMergeRecord> two{group[0], group[2]};
+  // The first section has a header of its own with a code; both share a
+  // footer without one; the final section's header holds another code.
+  // The paragraph that ends the first section comes first or last.
+  const QString make = QStringLiteral(
+      "import sys,zipfile\n"
+      "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
+      "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+      "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
+      "parts=[('rId7','header','header1.xml','hdr','First {*Display Name*}'),"
+      "('rId8','header','header2.xml','hdr','Last {*Primary Phone*}'),"
+      "('rId9','footer','footer1.xml','ftr','Page')]\n"
+      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+      "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+      "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
+      "'document.main+xml\"/>'+''.join('<Override PartName=\"/word/%s\" ContentType=\"%s%s+xml\"/>'%"
+      "(p[2],T,p[1]) for p in parts)+'</Types>')\n"
+      "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
+      "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'+''.join("
+      "'<Relationship Id=\"%s\" Type=\"%s%s\" Target=\"%s\"/>'%(p[0],R,p[1],p[2]) for p in parts)+"
+      "'</Relationships>')\n"
+      "for p in parts:\n"
+      "  z.writestr('word/'+p[2],'<w:%s '%p[3]+W+'><w:p><w:r><w:t xml:space=\"preserve\">%s</w:t></w:r>"
+      "</w:p></w:%s>'%(p[4],p[3]))\n"
+      "cover='<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+      "<w:footerReference w:type=\"default\" r:id=\"rId9\"/></w:sectPr></w:pPr><w:r><w:t>Cover"
+      "</w:t></w:r></w:p>'\n"
+      "dear='<w:p><w:r><w:t>Dear {*Display Name*},</w:t></w:r></w:p>'\n"
+      "z.writestr('word/document.xml','<w:document '+W+'><w:body>'+(cover+dear if sys.argv[2]=='first' "
+      "else dear+cover)+'<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId8\"/>"
+      "<w:footerReference w:type=\"default\" r:id=\"rId9\"/></w:sectPr></w:body></w:document>')\n"
+      "z.close()\n");
+  const QString tmpl = Path(QStringLiteral("Sections.docx"));
+  ASSERT_EQ(QVRunPython(make, {tmpl, QStringLiteral("first")}), QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("sections-out.docx"));
+  const TQVMergeResult r = merge.Run(tmpl, two, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  EXPECT_EQ(r.Copies, 2);
+  EXPECT_TRUE(r.UnmergedCodes.isEmpty()) << r.UnmergedCodes.join(QLatin1Char(' ')).toStdString();
+  const QString expected = QStringLiteral("First Lee, Ann|Page\nLast 555 12|Page\n"
+                                          "First Cy|Page\nLast 040 1|Page\npage breaks: 0\n");
+  EXPECT_EQ(SectionHeadersAndFooters(out), expected);
+  EXPECT_EQ(QVReadDocx(out).count(QStringLiteral("Dear ")), 2);
+
+  // A template whose last paragraph ends the first section: each copy's
+  // final section gets a paragraph of its own to end in.
+  const QString lastTmpl = Path(QStringLiteral("SectionLast.docx"));
+  ASSERT_EQ(QVRunPython(make, {lastTmpl, QStringLiteral("last")}), QString());
+  const QString lastOut = Path(QStringLiteral("section-last-out.docx"));
+  const TQVMergeResult l = merge.Run(lastTmpl, two, mtContact, lastOut, nullptr);
+  ASSERT_TRUE(l.Written) << l.Error.toStdString();
+  EXPECT_TRUE(l.UnmergedCodes.isEmpty());
+  EXPECT_EQ(SectionHeadersAndFooters(lastOut), expected);
+
+  // LibreOffice prints each section on a page of its own under its header.
+  if (TQVDocumentMerge::OfficeProgram().isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const QStringList pages = PdfPages(out);
+  const QStringList heads{QStringLiteral("First Lee, Ann"), QStringLiteral("Last 555 12"), QStringLiteral("First Cy"),
+                          QStringLiteral("Last 040 1")};
+  ASSERT_EQ(pages.size(), heads.size());
+  for (int i = 0; i < heads.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(pages[i].contains(heads[i])) << pages[i].toStdString();
+    EXPECT_TRUE(pages[i].contains(i % 2 ? QStringLiteral("Dear ") : QStringLiteral("Cover"))) << pages[i].toStdString();
   }
 }
 

@@ -235,8 +235,25 @@ TEST_F(ExportTemplate, TextOutsideWindows1252SurvivesAndValuesStayOnTheirLine)
   t.SetFileName(QStringLiteral("/tmp/Дмитрий\r\n[General]\r\nMName=1"));
   ASSERT_TRUE(t.UpdateFile());
   TQVExportTemplateRdr back(Path(), &fOpp, &fComp, &fPers);
-  EXPECT_EQ(back.FileName(), QStringLiteral("/tmp/Дмитрий  [General]  MName=1"));
+  EXPECT_EQ(back.FileName(), QStringLiteral("/tmp/Дмитрий [General] MName=1"));
   EXPECT_FALSE(back.MName());
+
+  // Each line break, whichever way written, is one blank, and the value
+  // the template holds is the value its file gives back.
+  const struct
+  {
+    const char *Value, *Stored;
+  } cases[] = {
+      {"a\r\nb", "a b"}, {"a\rb", "a b"}, {"a\nb", "a b"}, {"a\r\n\r\nb", "a  b"}, {"a\n\rb", "a  b"}, {"a\r\n", "a"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Value);
+    TQVExportTemplateRdr w(Path(), &fOpp, &fComp, &fPers);
+    w.SetFileName(QString::fromLatin1(c.Value));
+    EXPECT_EQ(w.FileName().toStdString(), c.Stored);
+    ASSERT_TRUE(w.UpdateFile());
+    EXPECT_EQ(TQVExportTemplateRdr(Path(), &fOpp, &fComp, &fPers).FileName().toStdString(), c.Stored);
+  }
 }
 
 TEST_F(ExportTemplate, AFileThatCannotBeWrittenSaysSo)
