@@ -76,7 +76,7 @@ constexpr int kHashIterations = 20000;
 // the script gains a table or an index. A post office that has run the
 // script at this level is not asked again at every login; PO_VERSION, which
 // tells readers what they can read, stays as it is.
-constexpr int kScriptLevel = 1;
+constexpr int kScriptLevel = 2;
 const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QString timeText(const QDateTime &aTime)
@@ -345,6 +345,12 @@ bool TQVPostOffice::createSchema(QString &aError)
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABENTRY (AE_ID VARCHAR(64) NOT NULL PRIMARY KEY, AE_BOOK "
                      "VARCHAR(64) NOT NULL, AE_TYPE INTEGER NOT NULL, AE_TEXT ") +
           text + QStringLiteral(")") + tail,
+      // Which sent copy a delivered copy came from, so that a recipient's
+      // answer reaches the sender's copy. Copies delivered before carry no
+      // link and their answers reach the sender as mail only.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ORIGIN (OR_ITEM VARCHAR(64) NOT NULL PRIMARY KEY, OR_SENT "
+                     "VARCHAR(64) NOT NULL)") +
+          tail,
   };
   for (const QString &s : ddl) {
     TStmt st(*fStatements, s);
@@ -1015,6 +1021,8 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     copy.Undelivered = false;
     copy.DraftId.clear();
     copy.Opened = copy.Read = copy.Accepted = false;
+    for (TQVMailRecipient &r : copy.Recipients)
+      r.Answer = manNone;
     const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
@@ -1023,12 +1031,18 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
                                         "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
                                         "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
+    TStmt origin(*fStatements, QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_SENT) VALUES (?,?)"));
     for (const QString &key : keys) {
       if (!ok)
         break;
-      st << newId() << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
+      const QString id = newId();
+      st << id << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
          << sender.Login.toUpper() << created << modified << text;
       ok = st.exec(&error);
+      if (ok) {
+        origin << id << sent.MessageId;
+        ok = origin.exec(&error);
+      }
     }
     for (const QString &address : outside) {
       if (!ok)
@@ -1051,6 +1065,91 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
       fCon->RollbackTrans();
     if (attempt >= 20 || !retryable(error)) {
       aError = QStringLiteral("The item could not be sent: ") + error;
+      return false;
+    }
+  }
+}
+
+bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessageId, bool aAccepted,
+                                 QString &aError)
+{
+  TQVMailboxInfo me;
+  if (!FindMailbox(aMailbox, me) || me.Kind != mbkUser) {
+    aError = QStringLiteral("Only a mailbox can answer.");
+    return false;
+  }
+  QString sentId;
+  {
+    // Only the mailbox the copy was delivered to answers for it; a declined
+    // copy is already deleted and still answers.
+    TStmt st(*fStatements, QStringLiteral("SELECT o.OR_SENT FROM PO_ORIGIN o JOIN PO_ITEM i ON i.IT_ID = o.OR_ITEM "
+                                        "WHERE o.OR_ITEM = ? AND i.IT_MAILBOX = ? AND i.IT_BOX = ?"));
+    st << aMessageId << me.Login.toUpper() << int(mboxIncoming);
+    if (!st.exec(&aError))
+      return false;
+    if (!st.next())
+      return true;
+    sentId = st.str(0);
+  }
+  for (int attempt = 0;; ++attempt) {
+    QString error;
+    bool ok = fCon->BeginTrans();
+    bool gone = false;
+    if (ok) {
+      // Lock the sender's copy before reading it, so that two recipients
+      // answering at once both keep their answer.
+      TStmt lock(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_ACCEPTED = IT_ACCEPTED WHERE IT_ID = ?"));
+      lock << sentId;
+      ok = lock.exec(&error);
+    }
+    TQVMailItem sent;
+    if (ok) {
+      TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_ID = ? AND IT_BOX = ? AND IT_DELETED = 0")
+                               .arg(QLatin1String(kItemColumns)));
+      st << sentId << int(mboxOutgoing);
+      ok = st.exec(&error);
+      if (ok && !st.next())
+        gone = true;
+      else if (ok) {
+        TQVMailItemRow row = rowFrom(st);
+        ok = row.Error.isEmpty() || (error = row.Error, false);
+        sent = row.Item;
+      }
+    }
+    if (ok && !gone) {
+      const TQVMailAnswer answer = aAccepted ? manAccepted : manDeclined;
+      TQVMailRecipient *mine = nullptr;
+      for (TQVMailRecipient &r : sent.Recipients) {
+        TQVMailboxInfo box;
+        if (FindMailbox(r.Address.isEmpty() ? r.DisplayName : r.Address, box) && box.Kind == mbkUser &&
+            box.Login.compare(me.Login, Qt::CaseInsensitive) == 0) {
+          mine = &r;
+          break;
+        }
+      }
+      // A member of a list the item went to answers in its own name.
+      if (!mine) {
+        sent.Recipients << TQVMailRecipient{me.Address.isEmpty() ? me.Login : me.Address, me.DisplayName, mttTo,
+                                            true};
+        mine = &sent.Recipients.last();
+      }
+      mine->Answer = answer;
+      if (aAccepted)
+        sent.Accepted = true;
+      sent.ModifiedDate = QDateTime::currentDateTime();
+      ok = writeItem(sent, false, error);
+    }
+    if (ok && gone) {
+      fCon->RollbackTrans();
+      return true;
+    }
+    if (ok && fCon->CommitTrans())
+      return true;
+    if (fCon->InTransaction())
+      fCon->RollbackTrans();
+    if (attempt >= 20 || !retryable(error)) {
+      aError = QStringLiteral("The sender's copy could not keep the answer: ") +
+               (error.isEmpty() ? QStringLiteral("the change was not saved.") : error);
       return false;
     }
   }

@@ -183,6 +183,12 @@ public:
   // names them.
   bool Send(const QString &aSender, const QString &aDraftId, const QString &aINetPrefix, TQVMailItem &aSentCopy,
             QStringList &aUnresolved, QString &aError);
+  // aMailbox answers the copy aMessageId delivered to it: the sender's
+  // copy that copy was sent from keeps the answer by this recipient (and is
+  // accepted once a recipient accepts). Nothing is kept, and that is no
+  // failure, when the sender's copy is gone or the copy was delivered
+  // before copies kept their link to it.
+  bool RecordAnswer(const QString &aMailbox, const QString &aMessageId, bool aAccepted, QString &aError);
   // The outside addresses an item waits to be sent to.
   QStringList UndeliveredAddresses(const QString &aMessageId);
   // Outside addresses of aMailbox's sent item that went another way: they
