@@ -122,6 +122,17 @@ TEST_P(CollaborationTwoUsers, AnAssignedTaskReachesTheColleagueWithTheRealSender
     }
   sentAnswers.sort();
   EXPECT_EQ(sentAnswers, (QStringList{QStringLiteral("alice@example.test=0"), QStringLiteral("bob@example.test=1")}));
+  // So does the item the event was made for, which stayed in the events folder.
+  TQVMailItem own;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), task->GwMsgId, own, error)) << error.toStdString();
+  EXPECT_NE(own.BoxType, int(mboxOutgoing));
+  EXPECT_TRUE(own.Accepted);
+  QStringList ownAnswers;
+  for (const TQVMailRecipient &to : own.Recipients)
+    ownAnswers << QStringLiteral("%1=%2").arg(to.Address).arg(to.Answer);
+  ownAnswers.sort();
+  EXPECT_EQ(ownAnswers, sentAnswers);
   // The colleague's accept came back to the sender from the other program.
   EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Send the offer / Bob Example")});
 }

@@ -347,7 +347,7 @@ TGWApiMessagePtr TGWApiMessage::Clone()
   copy.DraftId.clear();
   copy.CreationDate = QDateTime();
   QString error;
-  if (!fAccount->Store()->PostOffice->AddItem(copy, error))
+  if (!fAccount->Store()->PostOffice->AddCopy(copy, fItem.MessageId, error))
     throw TQVMailError(error);
   return std::make_shared<TGWApiMessage>(fAccount, copy);
 }
