@@ -148,7 +148,7 @@ TEST_P(PostOffice, EachRecipientsAnswerIsKeptOnTheSendersCopy)
     EXPECT_EQ(r.Answer, manNone);
 }
 
-TEST_P(PostOffice, AnAnswerToACopyWithoutItsSendersCopyStillGoesAsMail)
+TEST_P(PostOffice, AnAnswerWithNoSendersCopyToKeepItIsNoFailure)
 {
   // Delivered by a program that kept no link, and a sent copy deleted since.
   insertRaw(*PO, QStringLiteral("bob"), QStringLiteral("GW.MESSAGE.TASK"), int(mtkICalendar),
