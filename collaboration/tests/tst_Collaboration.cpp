@@ -566,6 +566,16 @@ TEST_P(CollaborationOutlook, AnAssignedTaskReachesTheAssigneeWhoseAnswerReachesT
     if (r.Item.BoxType == mboxIncoming)
       answers << r.Item.Subject;
   EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
+  // Alice's own copy of the task says so.
+  int sentCopies = 0;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxOutgoing && r.Item.Subject == QLatin1String("Prepare the quote")) {
+      ++sentCopies;
+      EXPECT_TRUE(r.Item.Accepted);
+      ASSERT_EQ(r.Item.Recipients.size(), 1);
+      EXPECT_EQ(r.Item.Recipients.first().Answer, manAccepted);
+    }
+  EXPECT_EQ(sentCopies, 1);
 }
 
 TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOption)
@@ -692,6 +702,13 @@ TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsCont
   answers.sort();
   EXPECT_EQ(answers, (QStringList{QStringLiteral("Accepted: Meeting 0 | Bob Example accepted \"Meeting 0\"."),
                                   QStringLiteral("Declined: Meeting 1 | Bob Example declined \"Meeting 1\".")}));
+  // Alice's own copies show the answers.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), sent.at(i), item, error)) << error.toStdString();
+    EXPECT_EQ(item.Accepted, i == 0) << i;
+    ASSERT_EQ(item.Recipients.size(), 1);
+    EXPECT_EQ(item.Recipients.first().Answer, i == 0 ? manAccepted : manDeclined) << i;
+  }
 
   int current = -1;
   std::unique_ptr<TQVContactData> contact;

@@ -112,6 +112,27 @@ TEST_P(CollaborationTwoUsers, AnAssignedTaskReachesTheColleagueWithTheRealSender
     EXPECT_FALSE(r.Item.Accepted);
   }
   EXPECT_TRUE(aliceCopy);
+  // The copy Alice sent keeps Bob's accept, given in the other program.
+  QStringList sentAnswers;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxOutgoing) {
+      EXPECT_TRUE(r.Item.Accepted);
+      for (const TQVMailRecipient &to : r.Item.Recipients)
+        sentAnswers << QStringLiteral("%1=%2").arg(to.Address).arg(to.Answer);
+    }
+  sentAnswers.sort();
+  EXPECT_EQ(sentAnswers, (QStringList{QStringLiteral("alice@example.test=0"), QStringLiteral("bob@example.test=1")}));
+  // So does the item the event was made for, which stayed in the events folder.
+  TQVMailItem own;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), task->GwMsgId, own, error)) << error.toStdString();
+  EXPECT_NE(own.BoxType, int(mboxOutgoing));
+  EXPECT_TRUE(own.Accepted);
+  QStringList ownAnswers;
+  for (const TQVMailRecipient &to : own.Recipients)
+    ownAnswers << QStringLiteral("%1=%2").arg(to.Address).arg(to.Answer);
+  ownAnswers.sort();
+  EXPECT_EQ(ownAnswers, sentAnswers);
   // The colleague's accept came back to the sender from the other program.
   EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Send the offer / Bob Example")});
 }

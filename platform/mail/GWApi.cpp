@@ -341,11 +341,13 @@ TGWApiMessagePtr TGWApiMessage::Clone()
   TQVMailItem copy = fItem;
   copy.BoxType = mboxDraft;
   copy.Opened = copy.Read = copy.Accepted = copy.Deleted = copy.Undelivered = false;
+  for (TQVMailRecipient &r : copy.Recipients)
+    r.Answer = manNone;
   copy.Sender.clear();
   copy.DraftId.clear();
   copy.CreationDate = QDateTime();
   QString error;
-  if (!fAccount->Store()->PostOffice->AddItem(copy, error))
+  if (!fAccount->Store()->PostOffice->AddCopy(copy, fItem.MessageId, error))
     throw TQVMailError(error);
   return std::make_shared<TGWApiMessage>(fAccount, copy);
 }
@@ -413,6 +415,11 @@ void TGWApiMessage::SendResponse(bool aAccepted)
   if (fItem.BoxType != mboxIncoming || fItem.Sender.isEmpty() ||
       fItem.Sender.compare(fAccount->Login(), Qt::CaseInsensitive) == 0)
     return;
+  // The sender's copy keeps the answer, and the mail below tells it; a
+  // copy that cannot keep it is named after the mail has gone.
+  QString recordError;
+  const bool recorded =
+      fAccount->Store()->PostOffice->RecordAnswer(fAccount->Login(), fItem.MessageId, aAccepted, recordError);
   const TGWApiOwner me = fAccount->Owner();
   TGWApiMessagePtr answer = fAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
   answer->Change([&](TQVMailItem &i) {
@@ -424,6 +431,8 @@ void TGWApiMessage::SendResponse(bool aAccepted)
     i.Recipients << TQVMailRecipient{fItem.Sender, QString(), mttTo, false};
   });
   answer->SendOrDiscard();
+  if (!recorded)
+    throw TQVMailError(recordError);
 }
 
 // --- Command interface -------------------------------------------------------------

@@ -255,7 +255,9 @@ public:
   void MarkOpened();
   // Tells the mailbox that sent a received item that it was accepted or
   // declined: a mail "Accepted: " or "Declined: " and the subject, so that
-  // the sender's mailbox holds the answer. Own items are answered to no one.
+  // the sender's mailbox holds the answer; the sender's copy keeps it too
+  // (its Accepted property and this recipient's answer). Own items are
+  // answered to no one.
   void SendResponse(bool aAccepted);
 
 private:

@@ -466,6 +466,9 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
     icalproperty_add_parameter(att, icalparameter_new_role(r.TargetType == mttTo   ? ICAL_ROLE_REQPARTICIPANT
                                                            : r.TargetType == mttCC ? ICAL_ROLE_OPTPARTICIPANT
                                                                                    : ICAL_ROLE_NONPARTICIPANT));
+    if (r.Answer != manNone)
+      icalproperty_add_parameter(
+          att, icalparameter_new_partstat(r.Answer == manAccepted ? ICAL_PARTSTAT_ACCEPTED : ICAL_PARTSTAT_DECLINED));
     icalcomponent_add_property(c, att);
   }
   addX(c, "X-QV-CLASS", aItem.ClassName.toUtf8());
@@ -602,6 +605,10 @@ bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
     if (icalparameter *role = icalproperty_get_first_parameter(p, ICAL_ROLE_PARAMETER)) {
       const icalparameter_role v = icalparameter_get_role(role);
       r.TargetType = v == ICAL_ROLE_OPTPARTICIPANT ? mttCC : v == ICAL_ROLE_NONPARTICIPANT ? mttBCC : mttTo;
+    }
+    if (icalparameter *state = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER)) {
+      const icalparameter_partstat v = icalparameter_get_partstat(state);
+      r.Answer = v == ICAL_PARTSTAT_ACCEPTED ? manAccepted : v == ICAL_PARTSTAT_DECLINED ? manDeclined : manNone;
     }
     r.Resolved = true;
     aItem.Recipients << r;

@@ -31,12 +31,22 @@ enum TQVMailBox
   mboxDraft = 4,
 };
 
+// A recipient's answer to an item it was sent, as the sender's copy keeps
+// it. Only calendar entries (tasks, appointments) carry answers.
+enum TQVMailAnswer
+{
+  manNone = 0,
+  manAccepted = 1,
+  manDeclined = 2,
+};
+
 struct TQVMailRecipient
 {
   QString Address; // a mailbox's login or address, a list, or an outside address
   QString DisplayName;
   TQVMailTargetType TargetType = mttTo;
   bool Resolved = false;
+  TQVMailAnswer Answer = manNone; // on the sender's copy: what this recipient answered
 };
 
 struct TQVMailAttachment

@@ -76,7 +76,7 @@ constexpr int kHashIterations = 20000;
 // the script gains a table or an index. A post office that has run the
 // script at this level is not asked again at every login; PO_VERSION, which
 // tells readers what they can read, stays as it is.
-constexpr int kScriptLevel = 1;
+constexpr int kScriptLevel = 2;
 const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QString timeText(const QDateTime &aTime)
@@ -345,6 +345,13 @@ bool TQVPostOffice::createSchema(QString &aError)
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ABENTRY (AE_ID VARCHAR(64) NOT NULL PRIMARY KEY, AE_BOOK "
                      "VARCHAR(64) NOT NULL, AE_TYPE INTEGER NOT NULL, AE_TEXT ") +
           text + QStringLiteral(")") + tail,
+      // Which item an item was made from (a delivered copy from the sent
+      // copy, a clone from its original), so that a recipient's answer
+      // reaches the sender's copies. Copies delivered before carry no link
+      // and their answers reach the sender as mail only.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ORIGIN (OR_ITEM VARCHAR(64) NOT NULL PRIMARY KEY, OR_FROM "
+                     "VARCHAR(64) NOT NULL)") +
+          tail,
   };
   for (const QString &s : ddl) {
     TStmt st(*fStatements, s);
@@ -731,6 +738,25 @@ bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
   return st.exec(&aError);
 }
 
+bool TQVPostOffice::AddCopy(TQVMailItem &aCopy, const QString &aMadeFrom, QString &aError)
+{
+  if (!fCon->BeginTrans()) {
+    aError = QStringLiteral("The copy could not be made.");
+    return false;
+  }
+  TStmt origin(*fStatements, QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
+  if (AddItem(aCopy, aError)) {
+    origin << aCopy.MessageId << aMadeFrom;
+    if (origin.exec(&aError) && fCon->CommitTrans())
+      return true;
+  }
+  if (fCon->InTransaction())
+    fCon->RollbackTrans();
+  if (aError.isEmpty())
+    aError = QStringLiteral("The copy could not be made.");
+  return false;
+}
+
 bool TQVPostOffice::AddItem(TQVMailItem &aItem, QString &aError)
 {
   if (RootFolderId(aItem.Mailbox).isEmpty()) {
@@ -1015,6 +1041,8 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     copy.Undelivered = false;
     copy.DraftId.clear();
     copy.Opened = copy.Read = copy.Accepted = false;
+    for (TQVMailRecipient &r : copy.Recipients)
+      r.Answer = manNone;
     const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
@@ -1023,12 +1051,18 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
                                         "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
                                         "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
+    TStmt origin(*fStatements, QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
     for (const QString &key : keys) {
       if (!ok)
         break;
-      st << newId() << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
+      const QString id = newId();
+      st << id << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
          << sender.Login.toUpper() << created << modified << text;
       ok = st.exec(&error);
+      if (ok) {
+        origin << id << sent.MessageId;
+        ok = origin.exec(&error);
+      }
     }
     for (const QString &address : outside) {
       if (!ok)
@@ -1051,6 +1085,112 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
       fCon->RollbackTrans();
     if (attempt >= 20 || !retryable(error)) {
       aError = QStringLiteral("The item could not be sent: ") + error;
+      return false;
+    }
+  }
+}
+
+bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessageId, bool aAccepted,
+                                 QString &aError)
+{
+  TQVMailboxInfo me;
+  if (!FindMailbox(aMailbox, me) || me.Kind != mbkUser) {
+    aError = QStringLiteral("Only a mailbox can answer.");
+    return false;
+  }
+  QString sentId;
+  {
+    // Only the mailbox the copy was delivered to answers for it; a declined
+    // copy is already deleted and still answers.
+    TStmt st(*fStatements, QStringLiteral("SELECT o.OR_FROM FROM PO_ORIGIN o JOIN PO_ITEM i ON i.IT_ID = o.OR_ITEM "
+                                        "WHERE o.OR_ITEM = ? AND i.IT_MAILBOX = ? AND i.IT_BOX = ?"));
+    st << aMessageId << me.Login.toUpper() << int(mboxIncoming);
+    if (!st.exec(&aError))
+      return false;
+    if (!st.next())
+      return true;
+    sentId = st.str(0);
+  }
+  const TQVMailAnswer answer = aAccepted ? manAccepted : manDeclined;
+  // Writes the answer onto one item of the sender's mailbox; false with
+  // the reason on a failure, aGone when the item is no longer there.
+  auto answerOn = [&](const QString &aId, const QString &aOwner, TQVMailItem &aItem, bool &aGone, QString &aError) {
+    // Locked before it is read, so that two recipients answering at once
+    // both keep their answer.
+    TStmt lock(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_ACCEPTED = IT_ACCEPTED WHERE IT_ID = ?"));
+    lock << aId;
+    if (!lock.exec(&aError))
+      return false;
+    TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_ID = ? AND IT_BOX <> ? AND IT_DELETED = 0")
+                             .arg(QLatin1String(kItemColumns)));
+    st << aId << int(mboxIncoming);
+    if (!st.exec(&aError))
+      return false;
+    aGone = !st.next();
+    if (aGone)
+      return true;
+    TQVMailItemRow row = rowFrom(st);
+    if (!row.Error.isEmpty()) {
+      aError = row.Error;
+      return false;
+    }
+    aItem = row.Item;
+    if (!aOwner.isEmpty() && aItem.Mailbox.compare(aOwner, Qt::CaseInsensitive) != 0) {
+      aGone = true;
+      return true;
+    }
+    TQVMailRecipient *mine = nullptr;
+    for (TQVMailRecipient &r : aItem.Recipients) {
+      TQVMailboxInfo box;
+      if (FindMailbox(r.Address.isEmpty() ? r.DisplayName : r.Address, box) && box.Kind == mbkUser &&
+          box.Login.compare(me.Login, Qt::CaseInsensitive) == 0) {
+        mine = &r;
+        break;
+      }
+    }
+    // A member of a list the item went to answers in its own name.
+    if (!mine) {
+      aItem.Recipients << TQVMailRecipient{me.Address.isEmpty() ? me.Login : me.Address, me.DisplayName, mttTo,
+                                           true};
+      mine = &aItem.Recipients.last();
+    }
+    mine->Answer = answer;
+    if (aAccepted)
+      aItem.Accepted = true;
+    aItem.ModifiedDate = QDateTime::currentDateTime();
+    return writeItem(aItem, false, aError);
+  };
+  for (int attempt = 0;; ++attempt) {
+    QString error;
+    bool gone = false;
+    TQVMailItem sent;
+    bool ok = fCon->BeginTrans() && answerOn(sentId, QString(), sent, gone, error);
+    // The item the sent copy was cloned from (an event's item) shows the
+    // answer too.
+    QString madeFrom;
+    if (ok && !gone && !sent.DraftId.isEmpty()) {
+      TStmt st(*fStatements, QStringLiteral("SELECT OR_FROM FROM PO_ORIGIN WHERE OR_ITEM = ?"));
+      st << sent.DraftId;
+      ok = st.exec(&error);
+      if (ok && st.next())
+        madeFrom = st.str(0);
+    }
+    if (ok && !madeFrom.isEmpty()) {
+      TQVMailItem original;
+      bool originalGone = false;
+      ok = answerOn(madeFrom, sent.Mailbox, original, originalGone, error);
+    }
+    if (ok && gone) {
+      fCon->RollbackTrans();
+      return true;
+    }
+    if (ok && fCon->CommitTrans())
+      return true;
+    if (fCon->InTransaction())
+      fCon->RollbackTrans();
+    if (attempt >= 20 || !retryable(error)) {
+      aError = QStringLiteral("The sender's copy could not keep the answer: ") +
+               (error.isEmpty() ? QStringLiteral("the change was not saved.") : error);
       return false;
     }
   }

@@ -162,6 +162,9 @@ public:
   // Items. AddItem gives the item its id and dates; LoadItem also finds a
   // sent copy by the id of the draft it was sent from.
   bool AddItem(TQVMailItem &aItem, QString &aError);
+  // Adds aCopy as AddItem does, remembering the item it was made from: an
+  // answer to what is sent from the copy reaches that item too.
+  bool AddCopy(TQVMailItem &aCopy, const QString &aMadeFrom, QString &aError);
   bool SaveItem(TQVMailItem &aItem, QString &aError);
   // aNotFound tells a missing item apart from a store that cannot be
   // read: only the first is true there.
@@ -183,6 +186,13 @@ public:
   // names them.
   bool Send(const QString &aSender, const QString &aDraftId, const QString &aINetPrefix, TQVMailItem &aSentCopy,
             QStringList &aUnresolved, QString &aError);
+  // aMailbox answers the copy aMessageId delivered to it: the sender's
+  // copy that copy was sent from keeps the answer by this recipient (and is
+  // accepted once a recipient accepts), and so does the item of the same
+  // mailbox that copy's draft was cloned from. Nothing is kept, and that is no
+  // failure, when the sender's copy is gone or the copy was delivered
+  // before copies kept their link to it.
+  bool RecordAnswer(const QString &aMailbox, const QString &aMessageId, bool aAccepted, QString &aError);
   // The outside addresses an item waits to be sent to.
   QStringList UndeliveredAddresses(const QString &aMessageId);
   // Outside addresses of aMailbox's sent item that went another way: they

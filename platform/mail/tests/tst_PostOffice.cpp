@@ -103,6 +103,67 @@ TEST_P(PostOffice, SendKeepsTheSendersCopyAndDeliversOneCopyPerResolvedRecipient
   EXPECT_FALSE(inbox(*PO, QStringLiteral("carol")).first().Item.Accepted);
 }
 
+TEST_P(PostOffice, EachRecipientsAnswerIsKeptOnTheSendersCopy)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  // Bob by name, carol only as a member of the list.
+  TGWApiMessagePtr draft = draftTo(*alice, QStringLiteral("GW.MESSAGE.TASK"),
+                                   {{QStringLiteral("Bob Example"), QString(), mttTo, false},
+                                    {QStringLiteral("team"), QString(), mttCC, false}});
+  const QString sentId = draft->Send()->MessageId();
+  auto delivered = [&](const char *aLogin) { return inbox(*PO, QString::fromLatin1(aLogin)).first().Item.MessageId; };
+  const QString bobs = delivered("bob"), carols = delivered("carol");
+  auto sentCopy = [&] {
+    TQVMailItem item;
+    QString error;
+    EXPECT_TRUE(PO->LoadItem(QStringLiteral("alice"), sentId, item, error)) << error.toStdString();
+    QStringList answers;
+    for (const TQVMailRecipient &r : item.Recipients)
+      answers << QStringLiteral("%1=%2").arg(r.DisplayName.isEmpty() ? r.Address : r.DisplayName).arg(r.Answer);
+    return std::make_pair(item.Accepted, answers.join(QLatin1Char(' ')));
+  };
+  QString error;
+  // Nobody answers for another mailbox's copy, nor for a copy it has not got.
+  EXPECT_TRUE(PO->RecordAnswer(QStringLiteral("carol"), bobs, true, error)) << error.toStdString();
+  EXPECT_TRUE(PO->RecordAnswer(QStringLiteral("alice"), sentId, true, error)) << error.toStdString();
+  EXPECT_FALSE(PO->RecordAnswer(QStringLiteral("team"), bobs, true, error));
+  EXPECT_EQ(sentCopy(), std::make_pair(false, QStringLiteral("Bob Example=0 Team=0")));
+
+  auto carol = Session(QStringLiteral("carol"));
+  TGWApiMessagePtr carolsCopy = carol->RootAccount()->GetMessage(carols);
+  carolsCopy->Decline();
+  carolsCopy->SendResponse(false);
+  EXPECT_EQ(sentCopy(), std::make_pair(false, QStringLiteral("Bob Example=0 Team=0 Carol Example=2")));
+  auto bob = Session(QStringLiteral("bob"));
+  TGWApiMessagePtr bobsCopy = bob->RootAccount()->GetMessage(bobs);
+  bobsCopy->Accept();
+  bobsCopy->SendResponse(true);
+  EXPECT_EQ(sentCopy(), std::make_pair(true, QStringLiteral("Bob Example=1 Team=0 Carol Example=2")));
+  // The recipients' copies know nothing of one another's answers, and a
+  // copy made again from the sender's starts unanswered.
+  for (const QString &id : {bobs})
+    for (const TQVMailRecipient &r : bob->RootAccount()->GetMessage(id)->Item().Recipients)
+      EXPECT_EQ(r.Answer, manNone);
+  for (const TQVMailRecipient &r : alice->RootAccount()->GetMessage(sentId)->Clone()->Item().Recipients)
+    EXPECT_EQ(r.Answer, manNone);
+}
+
+TEST_P(PostOffice, AnAnswerWithNoSendersCopyToKeepItIsNoFailure)
+{
+  // Delivered by a program that kept no link, and a sent copy deleted since.
+  insertRaw(*PO, QStringLiteral("bob"), QStringLiteral("GW.MESSAGE.TASK"), int(mtkICalendar),
+            TQVMailItemText::ToText(TQVMailItem{.ClassName = QStringLiteral("GW.MESSAGE.TASK"),
+                                                .Subject = QStringLiteral("Old task")}));
+  auto alice = Session(QStringLiteral("alice"));
+  TGWApiMessagePtr sent = draftTo(*alice, QStringLiteral("GW.MESSAGE.TASK"),
+                                  {{QStringLiteral("bob"), QString(), mttTo, false}})
+                              ->Send();
+  sent->Delete();
+  QString error;
+  for (const TQVMailItemRow &r : inbox(*PO, QStringLiteral("bob")))
+    EXPECT_TRUE(PO->RecordAnswer(QStringLiteral("bob"), r.Item.MessageId, true, error)) << error.toStdString();
+}
+
 TEST_P(PostOffice, AnUnresolvedRecipientDeliversNothing)
 {
   struct Case

@@ -188,6 +188,22 @@ TfrmPOItemView::TfrmPOItemView(const TQVMailItem &aItem, const QString &aSenderN
   for (const TQVMailRecipient &r : aItem.Recipients)
     to << (r.DisplayName.isEmpty() ? r.Address : r.DisplayName);
   line(tr("To:"), to.join(QLatin1String("; ")));
+  // The sender's copies of a task or appointment (the sent one, and the
+  // one it was cloned from) show what each recipient answered.
+  QStringList answers;
+  for (const TQVMailRecipient &r : aItem.Recipients)
+    if (r.Answer != manNone)
+      answers << tr("%1: %2").arg(r.DisplayName.isEmpty() ? r.Address : r.DisplayName,
+                                  r.Answer == manAccepted ? tr("Accepted") : tr("Declined"));
+  if ((aItem.BoxType == mboxOutgoing && TQVMailItemText::KindOfClass(aItem.ClassName) == mtkICalendar) ||
+      !answers.isEmpty()) {
+    auto *l = new QLabel(answers.isEmpty() ? tr("Not answered yet") : answers.join(QLatin1String("; ")), this);
+    l->setObjectName(QStringLiteral("lblAnswers"));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    form->addRow(tr("Answers:"), l);
+  }
   line(tr("Subject:"), aItem.Subject);
   line(tr("Start:"), timeText(aItem.StartDate));
   line(tr("Due:"), timeText(aItem.DueDate));

@@ -261,6 +261,19 @@ TEST_P(PostOfficeWindows, AnAssignedTaskIsSentAndTheAssigneesAcceptReachesTheSen
     if (r.Item.BoxType == mboxIncoming)
       answers << r.Item.Subject;
   EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Prepare the quote")});
+
+  // Alice's own copy shows Bob's answer and offers no answer of its own.
+  TQVMailItem sent;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("alice")))
+    if (r.Item.BoxType == mboxOutgoing)
+      sent = r.Item;
+  EXPECT_TRUE(sent.Accepted);
+  TfrmPOItemView own(sent, QStringLiteral("Alice Example"), nullptr);
+  Shot(&own, "assigned-sent-copy");
+  auto *shown = own.findChild<QLabel *>(QStringLiteral("lblAnswers"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), QStringLiteral("Bob Example: Accepted"));
+  EXPECT_EQ(own.findChild<QPushButton *>(QStringLiteral("btnAccept")), nullptr);
 }
 
 } // namespace
