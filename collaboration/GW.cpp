@@ -57,10 +57,16 @@ int runCommand(const QString &aCommand, const QString &aPrefix = QString())
 
 } // namespace
 
+namespace {
+std::function<void()> gLoginFollowUp;
+} // namespace
+
 void QVSetPostOfficeAccess(const TQVPostOfficeAccess &aAccess)
 {
   gAccess = aAccess;
   dropSession();
+  // Work waiting for the last database's post office is not this one's.
+  gLoginFollowUp = nullptr;
 }
 
 TQVMailLoginPrompt *QVPostOfficePrompt()
@@ -80,6 +86,7 @@ namespace {
 // owner; any failure leaves no session behind.
 bool login(bool aAsk, QString &aEmailAddress, QString &aDisplayName)
 {
+  const bool opening = !gLoggedIn;
   if (!gLoggedIn) {
     if (gAccess.Location.IsEmpty() || (!aAsk && (gAccess.Login.isEmpty() || gAccess.Password.isEmpty())))
       return false;
@@ -104,14 +111,21 @@ bool login(bool aAsk, QString &aEmailAddress, QString &aDisplayName)
     const TGWApiOwner owner = gAccount->Owner();
     aEmailAddress = owner.EmailAddress;
     aDisplayName = owner.DisplayName;
-    return true;
   } catch (const TQVMailError &) {
     dropSession();
     return false;
   }
+  if (opening && gLoginFollowUp)
+    gLoginFollowUp();
+  return true;
 }
 
 } // namespace
+
+void TGW::SetLoginFollowUp(std::function<void()> aFollowUp)
+{
+  gLoginFollowUp = std::move(aFollowUp);
+}
 
 bool TGW::LoginToGW(QString &aEmailAddress, QString &aDisplayName)
 {

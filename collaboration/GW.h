@@ -57,6 +57,9 @@ public:
   static bool SwitchLogin(QString &aEmailAddress, QString &aDisplayName);
   static bool Logout();
   static bool LoggedIn();
+  // Run once after each login that opened a new session: work that waited
+  // for the post office (items saved while it was out of reach) goes on.
+  static void SetLoginFollowUp(std::function<void()> aFollowUp);
 
   static TGWApiSession *Session();
   static TGWApiAccountPtr Account();

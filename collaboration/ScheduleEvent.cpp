@@ -10,6 +10,10 @@
 #include "QVTask.h"
 #include "Events.h"
 #include "Records.h"
+#include "WinUtils.h"
+
+#include <QDebug>
+#include <utility>
 
 namespace {
 
@@ -183,7 +187,8 @@ bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormVal
     FillTask(aValues, *aTask);
     aTask->SetDbUNC(identity);
     aTask->CreateGWMessage();
-    if (aTask->GwMsgId.isEmpty()) {
+    // Without a login the item stays dirty and is made at the next one.
+    if (aTask->GwMsgId.isEmpty() && TGW::LoggedIn()) {
       aTask.reset();
       aError = tr("The item could not be created in the mail system.");
       return false;
@@ -233,8 +238,104 @@ bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormVal
     return false;
   }
   aTask->SetTaskKey(QString::number(event->DBKey()));
-  aTask->UpdateLiveGWMessage();
+  if (aTask->GwMsgId.isEmpty())
+    holdForLogin(aDataFiller, aTask, naKey, event->DBKey(), opp ? ooKey : -1);
+  else
+    aTask->UpdateLiveGWMessage();
   return true;
+}
+
+namespace {
+
+struct TPendingItem
+{
+  std::shared_ptr<TQVTask> Task;
+  TQVDBDataFiller *DataFiller = nullptr;
+  quint64 FillerGeneration = 0;
+  TQVADOConnection *Connection = nullptr;
+  QString Identity;
+  QString Creator;
+  int NAKey = -1;
+  int EvKey = -1;
+  int OOKey = -1;
+  bool Opp = false;
+};
+
+// The list lives in the login follow-up's hands, so that resetting the post
+// office access (another database opening) drops it with the follow-up.
+std::weak_ptr<QList<TPendingItem>> gPending;
+
+void postPending(QList<TPendingItem> &aPending)
+{
+  const QList<TPendingItem> items = std::exchange(aPending, {});
+  for (const TPendingItem &p : items) {
+    // The filler it was saved through may be gone with its database: only
+    // the program's present one is asked, and only when it is that one.
+    TQVDatamod *module = QVDatamod();
+    TQVDBDataFiller *filler = module ? module->DataFiller() : nullptr;
+    // The same user on the same database, still the row's creator and
+    // still allowed to change the contact; anything else is not theirs.
+    bool ok = filler && filler == p.DataFiller && module->DataFillerGeneration() == p.FillerGeneration &&
+              filler->DBConnection() == p.Connection && QVCreatorName() == p.Creator &&
+              TQVScheduleEvent::DatabaseIdentity(filler) == p.Identity &&
+              (filler->ItemRights(QStringLiteral("QV_NAME"), p.NAKey) & QVRightModify);
+    std::unique_ptr<TQVEvent> event = p.Opp ? std::unique_ptr<TQVEvent>(std::make_unique<TQVOppEvent>())
+                                            : std::make_unique<TQVEvent>();
+    if (ok)
+      ok = (p.Opp ? filler->FillOppEvent(p.NAKey, p.EvKey, event.get())
+                  : filler->FillEvent(p.NAKey, p.EvKey, event.get())) &&
+           event->DBKey() == p.EvKey && event->Creator() == p.Creator && event->ExtId().isEmpty() &&
+           (p.Opp ? event->OwnerDBKey() == p.OOKey : event->NameKey() == p.NAKey);
+    QString text;
+    if (!ok) {
+      text = TQVScheduleEvent::PendingRefusedText(p.Task->Subject());
+    } else {
+      p.Task->CreateGWMessage();
+      if (!p.Task->GwMsgId.isEmpty()) {
+        if (!p.Opp && event->HasNameEventLink())
+          event->NameEventLink()->SetModified(false);
+        event->SetExtId(p.Task->GwMsgId);
+        if (filler->SaveItem(event.get())) {
+          p.Task->UpdateLiveGWMessage();
+          continue;
+        }
+        p.Task->DeleteGwTask();
+      }
+      text = TQVScheduleEvent::tr("The item \"%1\" could not be put into the mail system after logging in.")
+                 .arg(p.Task->Subject());
+    }
+    qWarning().noquote() << text;
+    TWinUtils::ShowMessage(text);
+  }
+}
+
+} // namespace
+
+int TQVScheduleEvent::PendingCount()
+{
+  const std::shared_ptr<QList<TPendingItem>> pending = gPending.lock();
+  return pending ? int(pending->size()) : 0;
+}
+
+QString TQVScheduleEvent::PendingRefusedText(const QString &aSubject)
+{
+  return tr("The item \"%1\" was saved while no one was logged in to the mail system and is no longer yours to "
+            "send; it was not put into the mail system.")
+      .arg(aSubject);
+}
+
+void TQVScheduleEvent::holdForLogin(TQVDBDataFiller *aDataFiller, const std::shared_ptr<TQVTask> &aTask, int aNAKey,
+                                    int aEvKey, int aOOKey)
+{
+  std::shared_ptr<QList<TPendingItem>> pending = gPending.lock();
+  if (!pending) {
+    pending = std::make_shared<QList<TPendingItem>>();
+    gPending = pending;
+    TGW::SetLoginFollowUp([pending] { postPending(*pending); });
+  }
+  TQVDatamod *module = QVDatamod();
+  pending->append({aTask, aDataFiller, module ? module->DataFillerGeneration() : 0, aDataFiller->DBConnection(),
+                    DatabaseIdentity(aDataFiller), QVCreatorName(), aNAKey, aEvKey, aOOKey, aOOKey >= 0});
 }
 
 bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues,

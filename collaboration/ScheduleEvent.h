@@ -90,10 +90,19 @@ public:
   static QString CallbackSubject(const QString &aDisplayName, const QString &aPhoneText);
   static QString PhoneSeparator() { return QStringLiteral("----------------------------"); }
 
+  // Items saved while the post office was out of reach, waiting for the
+  // next login; each is then checked again and made, or refused with its
+  // reason shown. Opening another database drops them.
+  static int PendingCount();
+  static QString PendingRefusedText(const QString &aSubject);
+
   static QString ModifyRightText(const QString &aUser);
   static QString ReadRightText(const QString &aUser);
 
 private:
+  // aOOKey: the opportunity of an opportunity's item, else -1.
+  static void holdForLogin(TQVDBDataFiller *aDataFiller, const std::shared_ptr<TQVTask> &aTask, int aNAKey,
+                           int aEvKey, int aOOKey);
   // The save after validation: a new item (aTask empty) or an existing one.
   static bool store(TQVDBDataFiller *aDataFiller, const TQVEventFormValues &aValues, std::shared_ptr<TQVTask> &aTask,
                     QString &aError);

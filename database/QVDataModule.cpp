@@ -132,6 +132,7 @@ void TQVDatamod::CreateDataFiller()
 {
   freeDataFiller();
   fDataFiller = std::make_unique<TQVDBDataFiller>(QVCreatorName(), !fQvwardenMode);
+  ++fDataFillerGeneration;
   fLDAPOptions = std::make_unique<TQVFillerDirectoryOptions>(fDataFiller.get());
   fLDAPCon = std::make_unique<TQVLDAPCon>(MakeDirectoryClient(), fDirectorySettings, fLDAPOptions.get(),
                                           fUI ? fUI->LDAPLoginUI() : nullptr);

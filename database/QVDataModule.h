@@ -134,6 +134,10 @@ public:
   // connection).
   void CreateDataFiller();
   TQVDBDataFiller *DataFiller() const { return fDataFiller.get(); }
+  // Counts the fillers made so far: work holding on to one across a new
+  // connection can tell that it is gone, even when the new one reuses its
+  // address.
+  quint64 DataFillerGeneration() const { return fDataFillerGeneration; }
   // The filler's connection; nullptr while there is no filler.
   TQVADOConnection *DBConnection() const;
   // The directory connection of the current filler.
@@ -398,6 +402,7 @@ private:
   TQVDirectoryClientFactory fDirectoryClientFactory;
   TQVDirectorySettings *fDirectorySettings = nullptr;
   std::function<void()> fCloseDataSets;
+  quint64 fDataFillerGeneration = 0;
   std::unique_ptr<TQVDBDataFiller> fDataFiller;
   std::unique_ptr<TQVFillerDirectoryOptions> fLDAPOptions;
   std::unique_ptr<TQVLDAPCon> fLDAPCon;

@@ -21,6 +21,7 @@
 #include "Records.h"
 #include "ScheduleEvent.h"
 #include "WhileOut.h"
+#include "WinUtils.h"
 
 #include <gmime/gmime.h>
 #include <libical/ical.h>
@@ -986,6 +987,116 @@ TEST_P(CollaborationSchedule, PostedItemsCarryTheirRowAndOnlyTheCreatorSavesThem
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Rewritten'")), 0);
   }
+}
+
+TEST_P(CollaborationSchedule, AnItemPostedWithoutALoginWaitsDirtyAndIsMadeOnlyForItsCreatorAtTheNextLogin)
+{
+  QStringList shown;
+  TWinUtils::SetMessageHandler([&shown](const QString &aText) { shown << aText; });
+  struct TCase
+  {
+    const char *What;
+    QString Subject;
+    QString Tamper;     // SQL run on the waiting row before the login
+    QString LoggedInAs; // the mail-system user name at the login
+    bool Made;
+    int OOKey = -1; // an opportunity's item lives in the opportunity's events
+  };
+  const TCase cases[] = {
+      {"the creator logs in again", QStringLiteral("Call back"), QString(), QStringLiteral("Alice Example"), true},
+      {"another user's login finds it", QStringLiteral("Visit"), QString(), QStringLiteral("Bob Example"), false},
+      {"the row became another user's", QStringLiteral("Offer"),
+       QStringLiteral("UPDATE QV_EVENT SET EV_CREATOR = 'Bob Example' WHERE EV_SUBJECT = 'Offer'"),
+       QStringLiteral("Alice Example"), false},
+      {"an opportunity's item", QStringLiteral("Licence"), QString(), QStringLiteral("Alice Example"), true, 7},
+      {"an opportunity's row became another user's", QStringLiteral("Renewal"),
+       QStringLiteral("UPDATE QV_OPPORTUNITY_EVENT SET OE_CREATOR = 'Bob Example' WHERE OE_SUBJECT = 'Renewal'"),
+       QStringLiteral("Alice Example"), false, 7},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    shown.clear();
+    QVRecords().MailUserName = QStringLiteral("Alice Example");
+    TGW::Logout();
+    TQVEventFormValues v;
+    v.NAKey = 5;
+    v.OOKey = c.OOKey;
+    v.ContactName = QStringLiteral("Ann Able");
+    v.Subject = c.Subject;
+    v.StartDate = QDate(2026, 6, 1);
+    v.DueDate = QDate(2026, 6, 3);
+    v.Priority = QStringLiteral("2");
+    std::shared_ptr<TQVTask> task;
+    QString error;
+    ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), v, task, error)) << error.toStdString();
+    ASSERT_TRUE(task);
+    const QString col = c.OOKey < 0 ? QStringLiteral("EV") : QStringLiteral("OE");
+    const QString where = QStringLiteral(" FROM %1 WHERE %2_SUBJECT = '%3'")
+                              .arg(c.OOKey < 0 ? QStringLiteral("QV_EVENT") : QStringLiteral("QV_OPPORTUNITY_EVENT"),
+                                   col, c.Subject);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*)") + where), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT %1_EXT_ID").arg(col) + where), QString());
+    EXPECT_TRUE(task->Dirty());
+    EXPECT_TRUE(task->GwMsgId.isEmpty());
+    EXPECT_EQ(TQVScheduleEvent::PendingCount(), 1);
+    if (!c.Tamper.isEmpty())
+      QVTestExec(Con(), {c.Tamper});
+
+    QVRecords().MailUserName = c.LoggedInAs;
+    QString email, name;
+    ASSERT_TRUE(TGW::LoginToGW(email, name));
+    EXPECT_EQ(TQVScheduleEvent::PendingCount(), 0);
+    const QString extId = Value(QStringLiteral("SELECT %1_EXT_ID").arg(col) + where);
+    if (c.Made) {
+      EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+      EXPECT_FALSE(task->Dirty());
+      ASSERT_FALSE(task->GwMsgId.isEmpty());
+      EXPECT_EQ(extId, task->GwMsgId);
+      EXPECT_TRUE(TGW::GetGWMessage(task->GwMsgId));
+      if (c.OOKey < 0) {
+        Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
+        std::shared_ptr<TQVTask> read = Collaboration->GetQVTaskFromMsgID(task->GwMsgId);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->TaskKey(), Value(QStringLiteral("SELECT %1_KEY").arg(col) + where));
+        EXPECT_EQ(read->Subject(), c.Subject);
+      }
+    } else {
+      EXPECT_TRUE(task->GwMsgId.isEmpty());
+      EXPECT_EQ(extId, QString());
+      EXPECT_EQ(shown, QStringList{TQVScheduleEvent::PendingRefusedText(c.Subject)});
+    }
+  }
+  // Reconnecting the database replaces the filler the item was saved
+  // through; the login after it does not post through the old one.
+  QVRecords().MailUserName = QStringLiteral("Alice Example");
+  TGW::Logout();
+  TQVEventFormValues w;
+  w.NAKey = 5;
+  w.Subject = QStringLiteral("Left");
+  w.StartDate = w.DueDate = QDate(2026, 6, 1);
+  w.Priority = QStringLiteral("2");
+  std::shared_ptr<TQVTask> left;
+  QString error;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), w, left, error)) << error.toStdString();
+  Datamod->CreateDataFiller();
+  Datamod->DataFiller()->SetDBConnection(&Con());
+  shown.clear();
+  QString email, name;
+  ASSERT_TRUE(TGW::LoginToGW(email, name));
+  EXPECT_TRUE(left->GwMsgId.isEmpty());
+  EXPECT_EQ(shown, QStringList{TQVScheduleEvent::PendingRefusedText(w.Subject)});
+
+  // A login to another database's post office drops what still waits.
+  TGW::Logout();
+  std::shared_ptr<TQVTask> dropped;
+  ASSERT_TRUE(TQVScheduleEvent::Post(Filler(), w, dropped, error)) << error.toStdString();
+  EXPECT_EQ(TQVScheduleEvent::PendingCount(), 1);
+  shown.clear();
+  LogIn(QStringLiteral("alice"));
+  EXPECT_EQ(TQVScheduleEvent::PendingCount(), 0);
+  EXPECT_TRUE(dropped->GwMsgId.isEmpty());
+  EXPECT_TRUE(shown.isEmpty());
+  TWinUtils::SetMessageHandler(nullptr);
 }
 
 TEST_P(CollaborationSchedule, AnAppointmentKeepsItsDayAndAColleaguesCopyIsNotHisToSave)
