@@ -380,24 +380,40 @@ bool TQVImportResumeStore::Stored(TQVImportCheckpoint &aCheckpoint) const
   return aCheckpoint.CommittedRow > 0 || aCheckpoint.PendingRow > 0;
 }
 
+// Each value is written on its own, so a run may die between two of them:
+// the values are written in an order that leaves, at every step, a
+// checkpoint that resumes no later than the rows the database holds.
+void TQVImportResumeStore::claim(TImportMainRegRdr &aReg)
+{
+  if (aReg.ResumeSource() == fSource)
+    return;
+  // Another source's rows say nothing of this one's.
+  aReg.SetResumePendingRow(-1);
+  aReg.SetResumeRow(-1);
+  aReg.SetResumeSource(fSource);
+}
+
 void TQVImportResumeStore::Pending(const TQVImportCheckpoint &aCheckpoint)
 {
   TImportMainRegRdr reg;
-  reg.SetResumeSource(fSource);
-  reg.SetResumeRow(aCheckpoint.CommittedRow);
-  reg.SetResumePendingRow(aCheckpoint.PendingRow);
+  claim(reg);
+  // The pending row last: until it is written, the person below belongs
+  // to no pending batch.
+  reg.SetResumePendingRow(-1);
   reg.SetResumePendingKey(aCheckpoint.PendingKey);
   reg.SetResumePendingControl(aCheckpoint.PendingControl);
+  reg.SetResumeRow(aCheckpoint.CommittedRow);
+  reg.SetResumePendingRow(aCheckpoint.PendingRow);
 }
 
 void TQVImportResumeStore::Committed(int aRow)
 {
   TImportMainRegRdr reg;
-  reg.SetResumeSource(fSource);
+  claim(reg);
+  // A pending row at or below the committed one is no longer pending, so
+  // the row first and the pending row after.
   reg.SetResumeRow(aRow);
   reg.SetResumePendingRow(-1);
-  reg.SetResumePendingKey(-1);
-  reg.SetResumePendingControl(QString());
 }
 
 void TQVImportResumeStore::Finished()

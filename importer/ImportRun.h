@@ -96,6 +96,7 @@ public:
   void Finished() override;
 
 private:
+  void claim(class TImportMainRegRdr &aReg);
   QString fSource;
 };
 
