@@ -10,8 +10,10 @@
 #include "QVDelimitedText.h"
 #include "QVImportTable.h"
 #include "QVSheetFile.h"
+#include "QVTestMemoryCap.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -287,7 +289,7 @@ TEST(ImportTableSource, ADamagedFileIsRefusedNamingTheFileAndRowAndNothingIsRead
       {"truncated workbook", jtExcel2007, dir.filePath(QStringLiteral("cut.xlsx")), QStringLiteral("People"),
        QString()},
       {"truncated old workbook", jtExcel, dir.filePath(QStringLiteral("cut.xls")), QStringLiteral("People"),
-       QString()},
+       QStringLiteral("cut short")},
       {"dBASE header over its records", jtDBase, dbfDir.path(), QStringLiteral("short"), QStringLiteral("row 4")},
       {"UTF-16 without a mark", jtText, dir.filePath(QStringLiteral("utf16.csv")), QString(),
        QStringLiteral("UTF-16")},
@@ -396,4 +398,131 @@ TEST(ImportTableSource, TheOpportunityImportReadsItsCSVThroughTheSameReader)
   EXPECT_EQ(TQVSheetFile::ParseCSV(QStringLiteral("x,y\n1,2\n")),
             TQVDelimitedText::Parse(QStringLiteral("x,y\n1,2\n")));
   EXPECT_EQ(TQVSheetFile::DecodeText(QByteArray("Gr\xFC\xDF\x65")), QString::fromUtf8("Grüße"));
+}
+
+namespace
+{
+
+// A dBASE table written byte by byte, so a test can give its header what
+// no writer would: a record count, fields of no width, a huge memo.
+struct TRawDbf
+{
+  quint32 Records = 0;       // as the header names it
+  QList<int> Widths{10};     // one 'C' field per width ('M' where Memo)
+  bool Memo = false;         // the last field is a memo
+  qint64 HeldRecords = -1;   // -1: as many as named
+  std::function<QByteArray(qint64)> Record; // the bytes of a record after its deletion flag
+};
+
+void writeRawDbf(const QString &aPath, const TRawDbf &aSpec)
+{
+  const int fields = int(aSpec.Widths.size());
+  int recordLength = 1;
+  for (int w : aSpec.Widths)
+    recordLength += w;
+  QByteArray head(32, '\0');
+  head[0] = 0x03;
+  head[1] = 126;
+  head[2] = 1;
+  head[3] = 5;
+  for (int i = 0; i < 4; ++i)
+    head[4 + i] = char((aSpec.Records >> (8 * i)) & 0xFF);
+  const int headerLength = 32 + 32 * fields + 1;
+  head[8] = char(headerLength & 0xFF);
+  head[9] = char(headerLength >> 8);
+  head[10] = char(recordLength & 0xFF);
+  head[11] = char(recordLength >> 8);
+  head[29] = 0x57;
+  for (int f = 0; f < fields; ++f) {
+    QByteArray d(32, '\0');
+    const QByteArray name = "F" + QByteArray::number(f + 1);
+    d.replace(0, name.size(), name);
+    d[11] = aSpec.Memo && f + 1 == fields ? 'M' : 'C';
+    d[16] = char(aSpec.Widths.at(f));
+    head += d;
+  }
+  head += '\x0D';
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(head);
+  const qint64 held = aSpec.HeldRecords >= 0 ? aSpec.HeldRecords : aSpec.Records;
+  QByteArray block;
+  for (qint64 r = 0; r < held; ++r) {
+    QByteArray rec = " " + (aSpec.Record ? aSpec.Record(r) : QByteArray());
+    rec = rec.leftJustified(recordLength, ' ', true);
+    block += rec;
+    if (block.size() >= (1 << 20)) {
+      file.write(block);
+      block.clear();
+    }
+  }
+  file.write(block);
+  file.write("\x1A");
+}
+
+} // namespace
+
+// What a dBASE header names is checked before anything is sized by it,
+// memos are read where they lie and no longer than a cell may be: each
+// hostile table is refused with its real cause within a memory cap.
+TEST(ImportTableSource, AHostileDBaseTableIsRefusedWithinAMemoryCap)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hostile.dbf"));
+  const QString memoPath = dir.filePath(QStringLiteral("hostile.dbt"));
+  struct TCase
+  {
+    const char *Name;
+    TRawDbf Spec;
+    QByteArray Memo; // the .dbt beside it, when not empty
+    const char *Error;
+  };
+  TRawDbf named{2'000'000'000, {10}, false, 3, {}};
+  TRawDbf many{10'000'001, {1}, false, -1, {}};
+  TRawDbf noWidth{1'000'000, QList<int>(2000, 0) + QList<int>{1}, false, -1, {}};
+  TRawDbf memo{1, {10, 10}, true, -1, [](qint64) { return QByteArray("x         1"); }};
+  QByteArray bigMemo(512, '\0');
+  bigMemo += QByteArray(5 << 20, 'm');
+  QByteArray farMemo(512, '\0');
+  farMemo[20] = 0;
+  farMemo += QByteArray("\xFF\xFF\x08\x00\xF0\xFF\xFF\x7F", 8);
+  const TCase cases[] = {
+      {"two thousand million records in a few bytes", named, {}, "row 4 is missing"},
+      {"more records than the limit", many, {}, "Most Table Rows"},
+      {"two thousand fields of no width", noWidth, {}, "field 1 does not fit"},
+      {"a memo of 5 MB without an end", memo, bigMemo, "Longest Cell (characters)"},
+      {"a memo that names two gigabytes", memo, farMemo, "lies outside its memo file"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    writeRawDbf(path, c.Spec);
+    QFile::remove(memoPath);
+    if (!c.Memo.isEmpty()) {
+      QFile file(memoPath);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.Memo);
+    }
+    const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+      TQVImportTable table;
+      QString error;
+      return TQVDBFTable::Read(path, table, error) ? std::string("read") : error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status;
+    EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("hostile.dbf"), std::string::npos) << run.Output;
+  }
+  QFile::remove(path);
+  QFile::remove(memoPath);
+
+  // A real-sized table is read within the limits.
+  const QString big = dir.filePath(QStringLiteral("big.dbf"));
+  writeRawDbf(big, {300'000, {10, 20, 8}, false, -1, [](qint64 aRow) {
+                      return QByteArray::number(aRow).leftJustified(10, ' ') + "Name " +
+                             QByteArray::number(aRow).leftJustified(15, ' ') + "20260105";
+                    }});
+  TQVImportTable table;
+  QString error;
+  ASSERT_TRUE(TQVDBFTable::Read(big, table, error)) << error.toStdString();
+  ASSERT_EQ(table.Rows.size(), 300'000);
+  EXPECT_EQ(table.Rows.last().value(1).trimmed(), QStringLiteral("Name 299999"));
 }

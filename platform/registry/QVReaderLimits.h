@@ -32,4 +32,24 @@ inline constexpr TQVReaderLimit SheetRows{"Most Sheet Rows", 1048576, ""};
 inline constexpr TQVReaderLimit SheetColumns{"Most Sheet Columns", 16384, ""};
 inline constexpr TQVReaderLimit SharedStrings{"Most Shared Texts", 10000000, ""};
 inline constexpr TQVReaderLimit CellLength{"Longest Cell (characters)", 1048576, ""};
+// Old workbooks (.xls): the reader sizes each sheet by the rows and columns
+// it declares, so these bound what a few bytes can make it hold.
+inline constexpr TQVReaderLimit Sheets{"Most Sheets", 10000, ""};
+inline constexpr TQVReaderLimit WorkbookCells{"Most Workbook Cells", 50000000, ""};
+// Tables of dBASE and Access files.
+inline constexpr TQVReaderLimit TableRows{"Most Table Rows", 10000000, ""};
+inline constexpr TQVReaderLimit TableColumns{"Most Table Columns", 2048, ""};
+// Mail messages and calendar entries.
+inline constexpr TQVReaderLimit MailMessage{"Largest Mail Message (MB)", 256, "MB"};
+inline constexpr TQVReaderLimit MailParts{"Most Mail Parts", 10000, ""};
+inline constexpr TQVReaderLimit MailDepth{"Deepest Mail Nesting", 100, ""};
+inline constexpr TQVReaderLimit CalendarEntry{"Largest Calendar Entry (MB)", 64, "MB"};
+inline constexpr TQVReaderLimit CalendarComponents{"Most Calendar Components", 100000, ""};
+inline constexpr TQVReaderLimit CalendarDepth{"Deepest Calendar Nesting", 100, ""};
+// History exports (their nesting is bounded by XmlDepth).
+inline constexpr TQVReaderLimit HistoryFile{"Largest History File (MB)", 2048, "MB"};
+// Registry files imported from outside.
+inline constexpr TQVReaderLimit RegistryFile{"Largest Registry File (MB)", 64, "MB"};
+inline constexpr TQVReaderLimit RegistryLine{"Longest Registry Line (characters)", 16777216, ""};
+inline constexpr TQVReaderLimit RegistryKeys{"Most Registry Keys", 1000000, ""};
 } // namespace QVReaderLimits

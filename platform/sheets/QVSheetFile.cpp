@@ -211,7 +211,351 @@ QString attribute(const QXmlStreamAttributes &aAttrs, QLatin1String aName)
   return {};
 }
 
+// What FreeXL's error codes mean for the user.
+QString freexlCause(int aCode)
+{
+  switch (aCode) {
+  case FREEXL_FILE_NOT_FOUND:
+    return TQVSheetFile::tr("the file is not there");
+  case FREEXL_INSUFFICIENT_MEMORY:
+    return TQVSheetFile::tr("there is not enough memory to read it");
+  case FREEXL_INVALID_CFBF_HEADER:
+  case FREEXL_CFBF_INVALID_SIGNATURE:
+    return TQVSheetFile::tr("it is no Excel 97-2003 workbook (its header is not one)");
+  case FREEXL_CFBF_READ_ERROR:
+  case FREEXL_CFBF_SEEK_ERROR:
+    return TQVSheetFile::tr("it ends before the end of its contents (it is cut short)");
+  case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+  case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+  case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+  case FREEXL_INVALID_MINI_STREAM:
+  case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+    return TQVSheetFile::tr("its table of contents is damaged");
+  case FREEXL_BIFF_INVALID_BOF:
+  case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+    return TQVSheetFile::tr("it holds no workbook data");
+  case FREEXL_BIFF_INVALID_SST:
+  case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+    return TQVSheetFile::tr("its table of shared texts is damaged");
+  case FREEXL_INVALID_CHARACTER:
+    return TQVSheetFile::tr("a text in it is not valid in its character set");
+  case FREEXL_UNSUPPORTED_CHARSET:
+    return TQVSheetFile::tr("it is written in a character set that cannot be read");
+  case FREEXL_ILLEGAL_CELL_ROW_COL:
+  case FREEXL_ILLEGAL_RK_VALUE:
+    return TQVSheetFile::tr("a cell in it is damaged");
+  case FREEXL_CRAFTED_FILE:
+    return TQVSheetFile::tr("its contents contradict one another");
+  default:
+    return TQVSheetFile::tr("it cannot be read (error %1)").arg(aCode);
+  }
+}
+
+// Records that begin with a cell's row and column: those of Excel 5 and
+// 97-2003, and in the oldest formats their own numbers.
+bool isCellRecord(quint16 aType, bool aLegacy)
+{
+  switch (aType) {
+  case 0x0203: // NUMBER
+  case 0x027E: // RK
+  case 0x00FD: // LABELSST
+  case 0x0204: // LABEL
+  case 0x0205: // BOOLERR
+  case 0x0201: // BLANK
+  case 0x0006: // FORMULA
+  case 0x0406:
+  case 0x00D6: // RSTRING
+    return true;
+  case 0x0001: // BLANK, INTEGER, NUMBER, LABEL, BOOLERR of the oldest format
+  case 0x0002:
+  case 0x0003:
+  case 0x0004:
+  case 0x0005:
+    return aLegacy;
+  default:
+    return false;
+  }
+}
+
+quint32 le32At(const uchar *aAt)
+{
+  return quint32(aAt[0]) | quint32(aAt[1]) << 8 | quint32(aAt[2]) << 16 | quint32(aAt[3]) << 24;
+}
+
+quint16 le16At(const uchar *aAt)
+{
+  return quint16(aAt[0] | aAt[1] << 8);
+}
+
+// The streams of a compound file (the container of an .xls) whose names
+// are aNames, each followed along its sector chain. Every sector number is
+// checked and no chain runs longer than the file has sectors, so a
+// damaged or looping table of contents ends the walk.
+class TCompoundFile
+{
+public:
+  TCompoundFile(const uchar *aData, qint64 aSize) : fData(aData), fSize(aSize) {}
+
+  bool Read(const QStringList &aNames, QList<QByteArray> &aStreams)
+  {
+    if (fSize < 512 || memcmp(fData, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0)
+      return false;
+    const int shift = le16At(fData + 0x1E), miniShift = le16At(fData + 0x20);
+    if ((shift != 9 && shift != 12) || miniShift != 6)
+      return fail();
+    fSector = qint64(1) << shift;
+    const qint64 sectors = fSize / fSector;
+    // The sector table, from the header's list and the chain that goes on.
+    QList<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i)
+      fatSectors << le32At(fData + 0x4C + 4 * i);
+    for (quint32 next = le32At(fData + 0x44), n = 0; next < 0xFFFFFFFA; ++n) {
+      const uchar *s = sector(next);
+      if (!s || n > sectors)
+        return fail();
+      for (qint64 i = 0; i < fSector / 4 - 1; ++i)
+        fatSectors << le32At(s + 4 * i);
+      next = le32At(s + fSector - 4);
+    }
+    const quint32 fatCount = le32At(fData + 0x2C);
+    if (fatCount > quint32(fatSectors.size()) || fatCount > sectors)
+      return fail();
+    for (quint32 i = 0; i < fatCount; ++i) {
+      const uchar *s = sector(fatSectors.at(i));
+      if (!s)
+        return fail();
+      for (qint64 j = 0; j < fSector / 4; ++j)
+        fFat << le32At(s + 4 * j);
+    }
+    QByteArray dir;
+    if (!chain(fFat, le32At(fData + 0x30), -1, dir) || dir.size() < 128)
+      return fail();
+    const quint32 cutoff = le32At(fData + 0x38);
+    QByteArray miniStream, miniFatBytes;
+    bool miniRead = false;
+    for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+      const uchar *e = reinterpret_cast<const uchar *>(dir.constData()) + at;
+      const int nameBytes = qMin<int>(le16At(e + 0x40), 64);
+      const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(e), qMax(0, nameBytes / 2 - 1));
+      if (e[0x42] != 2 || !aNames.contains(name, Qt::CaseInsensitive))
+        continue;
+      const quint32 start = le32At(e + 0x74), size = le32At(e + 0x78);
+      QByteArray stream;
+      if (size < cutoff) {
+        if (!miniRead) {
+          const uchar *root = reinterpret_cast<const uchar *>(dir.constData());
+          if (!chain(fFat, le32At(root + 0x74), le32At(root + 0x78), miniStream) ||
+              !chain(fFat, le32At(fData + 0x3C), -1, miniFatBytes))
+            return fail();
+          miniRead = true;
+        }
+        QList<quint32> miniFat;
+        for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+          miniFat << le32At(reinterpret_cast<const uchar *>(miniFatBytes.constData()) + i);
+        if (!miniChain(miniFat, miniStream, start, size, stream))
+          return fail();
+      } else if (!chain(fFat, start, size, stream)) {
+        return fail();
+      }
+      aStreams << stream;
+    }
+    return true;
+  }
+  bool Damaged() const { return fDamaged; }
+  // Whether a sector it names lies past the end of the file.
+  bool CutShort() const { return fCutShort; }
+
+private:
+  bool fail()
+  {
+    fDamaged = true;
+    return false;
+  }
+  const uchar *sector(quint32 aId) const
+  {
+    const qint64 at = (qint64(aId) + 1) * fSector;
+    if (aId < 0xFFFFFFFA && at + fSector <= fSize)
+      return fData + at;
+    fCutShort = fCutShort || aId < 0xFFFFFFFA;
+    return nullptr;
+  }
+  // The bytes of a chain, aSize of them (all its sectors for -1).
+  bool chain(const QList<quint32> &aFat, quint32 aStart, qint64 aSize, QByteArray &aOut) const
+  {
+    aOut.clear();
+    if (aSize > fSize)
+      return false;
+    for (quint32 id = aStart; id != 0xFFFFFFFE && (aSize < 0 || aOut.size() < aSize);) {
+      const uchar *s = sector(id);
+      if (!s || id >= quint32(aFat.size()) || aOut.size() > fSize)
+        return false;
+      aOut.append(reinterpret_cast<const char *>(s), fSector);
+      id = aFat.at(id);
+    }
+    if (aSize >= 0) {
+      if (aOut.size() < aSize)
+        return false;
+      aOut.truncate(aSize);
+    }
+    return true;
+  }
+  bool miniChain(const QList<quint32> &aMiniFat, const QByteArray &aMini, quint32 aStart, qint64 aSize,
+                 QByteArray &aOut) const
+  {
+    aOut.clear();
+    for (quint32 id = aStart; id != 0xFFFFFFFE && aOut.size() < aSize;) {
+      const qint64 at = qint64(id) * 64;
+      if (id >= quint32(aMiniFat.size()) || at + 64 > aMini.size())
+        return false;
+      aOut.append(aMini.constData() + at, 64);
+      id = aMiniFat.at(id);
+    }
+    if (aOut.size() < aSize)
+      return false;
+    aOut.truncate(aSize);
+    return true;
+  }
+
+  const uchar *fData;
+  qint64 fSize;
+  qint64 fSector = 512;
+  QList<quint32> fFat;
+  bool fDamaged = false;
+  mutable bool fCutShort = false;
+};
+
 } // namespace
+
+// FreeXL sizes every sheet by the rows and columns it declares (or by its
+// highest cell) and reserves a cell for each while the file opens, and its
+// table of shared texts by the count the file gives: the records that say
+// so are read here first, so that a few bytes cannot make it reserve
+// gigabytes or more than the format holds.
+bool TQVSheetFile::checkXlsSizes()
+{
+  QFile file(fPath);
+  if (!file.open(QIODevice::ReadOnly))
+    return true; // FreeXL names what is wrong
+  const qint64 size = file.size();
+  const uchar *data = size > 0 ? file.map(0, size) : nullptr;
+  if (!data)
+    return true;
+  QList<QByteArray> streams;
+  TCompoundFile compound(data, size);
+  if (!compound.Read({QStringLiteral("Workbook"), QStringLiteral("Book")}, streams)) {
+    if (compound.Damaged()) {
+      fLastError = tr("The file \"%1\" is not an Excel workbook that can be read: %2.")
+                       .arg(fPath, compound.CutShort()
+                                       ? tr("its contents run past the end of the file (it is cut short or damaged)")
+                                       : freexlCause(FREEXL_CFBF_ILLEGAL_FAT_ENTRY));
+      return false;
+    }
+    // The oldest workbooks are one record stream without a container.
+    const quint16 first = size >= 2 ? le16At(data) : 0;
+    if (first == 0x0009 || first == 0x0209 || first == 0x0409)
+      streams << QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
+  }
+  const qint64 maxRows = QVReaderLimits::SheetRows.Value(), maxColumns = QVReaderLimits::SheetColumns.Value();
+  const qint64 maxSheets = QVReaderLimits::Sheets.Value(), maxCells = QVReaderLimits::WorkbookCells.Value();
+  const qint64 maxStrings = QVReaderLimits::SharedStrings.Value();
+  const auto refuse = [&](const QString &aWhat, const TQVReaderLimit &aLimit) {
+    fLastError = tr("The workbook \"%1\" is refused: %2; %3.").arg(fPath, aWhat, aLimit.RaiseText());
+    return false;
+  };
+  // The format itself holds no more than these (BIFF8; older ones less).
+  constexpr qint64 kFormatRows = 65536, kFormatColumns = 256;
+  for (const QByteArray &stream : std::as_const(streams)) {
+    const auto *b = reinterpret_cast<const uchar *>(stream.constData());
+    const qint64 n = stream.size();
+    bool biff8 = false;
+    const bool legacy = n >= 2 && le16At(b) != 0x0809;
+    int substreams = 0;
+    qint64 rows = 0, columns = 0, cells = 0;
+    // Sheets are counted from 1; the first part of a newer workbook is
+    // its list of sheets, the oldest formats hold one sheet alone.
+    const auto sheetNo = [&]() { return legacy ? substreams : substreams - 1; };
+    const auto endSheet = [&]() {
+      if (rows > maxRows)
+        return refuse(tr("its sheet %1 has %2 rows, beyond %3 rows").arg(sheetNo()).arg(rows).arg(maxRows),
+                      QVReaderLimits::SheetRows);
+      if (columns > maxColumns)
+        return refuse(tr("its sheet %1 has %2 columns, beyond %3 columns")
+                          .arg(sheetNo())
+                          .arg(columns)
+                          .arg(maxColumns),
+                      QVReaderLimits::SheetColumns);
+      if (rows > kFormatRows || columns > kFormatColumns) {
+        fLastError = tr("The workbook \"%1\" is damaged: its sheet %2 declares %3 rows and %4 columns, more than "
+                        "an Excel 97-2003 sheet holds (%5 rows, %6 columns).")
+                         .arg(fPath)
+                         .arg(sheetNo())
+                         .arg(rows)
+                         .arg(columns)
+                         .arg(kFormatRows)
+                         .arg(kFormatColumns);
+        return false;
+      }
+      cells += rows * columns;
+      if (cells > maxCells)
+        return refuse(tr("its sheets have more than %1 cells together").arg(maxCells), QVReaderLimits::WorkbookCells);
+      rows = columns = 0;
+      return true;
+    };
+    for (qint64 at = 0; at + 4 <= n;) {
+      const quint16 type = le16At(b + at), length = le16At(b + at + 2);
+      const uchar *r = b + at + 4;
+      at += 4 + length;
+      if (at > n)
+        break; // cut short: FreeXL says so
+      switch (type) {
+      case 0x0809: // BOF
+      case 0x0009:
+      case 0x0209:
+      case 0x0409:
+        if (substreams == 0 && type == 0x0809 && length >= 2)
+          biff8 = le16At(r) == 0x0600;
+        if (substreams > 0 && !endSheet())
+          return false;
+        if (substreams > maxSheets)
+          return refuse(tr("it has more than %1 sheets").arg(maxSheets), QVReaderLimits::Sheets);
+        ++substreams;
+        break;
+      case 0x0200: // DIMENSION
+      case 0x0000:
+        if (biff8 && type == 0x0200 && length >= 12) {
+          rows = std::max<qint64>(rows, le32At(r + 4));
+          columns = std::max<qint64>(columns, le16At(r + 10));
+        } else if (length >= 8) {
+          rows = std::max<qint64>(rows, le16At(r + 2));
+          columns = std::max<qint64>(columns, le16At(r + 6));
+        }
+        break;
+      case 0x00FC: // SST
+        if (length >= 8 && le32At(r + 4) > maxStrings)
+          return refuse(tr("it holds %1 shared texts, more than %2").arg(le32At(r + 4)).arg(maxStrings),
+                        QVReaderLimits::SharedStrings);
+        break;
+      case 0x00BD: // MULRK
+      case 0x00BE: // MULBLANK
+        if (length >= 6) {
+          rows = std::max<qint64>(rows, le16At(r) + 1);
+          columns = std::max<qint64>(columns, le16At(r + length - 2) + 1);
+        }
+        break;
+      default:
+        // A cell: its row and column come first.
+        if (isCellRecord(type, legacy) && length >= 4) {
+          rows = std::max<qint64>(rows, le16At(r) + 1);
+          columns = std::max<qint64>(columns, le16At(r + 2) + 1);
+        }
+        break;
+      }
+    }
+    if (substreams > 0 && !endSheet())
+      return false;
+  }
+  return true;
+}
 
 TQVSheetFile::TQVSheetFile() = default;
 TQVSheetFile::~TQVSheetFile() = default;
@@ -309,22 +653,30 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
     if (!openXlsx())
       return false;
   } else {
+    if (!checkXlsSizes())
+      return false;
     const void *handle = nullptr;
     const int rc = freexl_open_info(QFile::encodeName(aPath).constData(), &handle);
     if (rc != FREEXL_OK) {
       if (handle)
         freexl_close(handle);
-      fLastError = tr("The file \"%1\" is not an Excel workbook that can be read (error %2).").arg(aPath).arg(rc);
+      fLastError = tr("The file \"%1\" is not an Excel workbook that can be read: %2.").arg(aPath, freexlCause(rc));
       return false;
     }
     unsigned int count = 0;
     freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
     for (unsigned int i = 0; i < count; ++i) {
       const char *name = nullptr;
-      if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name)
-        fSheetNames << QString::fromUtf8(name);
-      else
-        fSheetNames << QStringLiteral("Sheet%1").arg(i + 1);
+      const int named = freexl_get_worksheet_name(handle, (unsigned short)i, &name);
+      // A sheet without a readable name is a damaged list of sheets, not
+      // a sheet called "".
+      if (named != FREEXL_OK || !name || !*name) {
+        freexl_close(handle);
+        fSheetNames.clear();
+        fLastError = tr("The workbook \"%1\" is damaged: the name of its sheet %2 cannot be read.").arg(aPath).arg(i + 1);
+        return false;
+      }
+      fSheetNames << QString::fromUtf8(name);
     }
     freexl_close(handle);
   }
@@ -388,21 +740,25 @@ void TQVSheetFile::takeTable(QList<QVariantList> &&aRows)
 bool TQVSheetFile::readXls(int aIndex)
 {
   const void *handle = nullptr;
-  const int rc = freexl_open(QFile::encodeName(fPath).constData(), &handle);
-  if (rc != FREEXL_OK || freexl_select_active_worksheet(handle, (unsigned short)aIndex) != FREEXL_OK) {
+  if (!checkXlsSizes())
+    return false;
+  int rc = freexl_open(QFile::encodeName(fPath).constData(), &handle);
+  if (rc == FREEXL_OK)
+    rc = freexl_select_active_worksheet(handle, (unsigned short)aIndex);
+  if (rc != FREEXL_OK) {
     if (handle)
       freexl_close(handle);
-    fLastError = tr("The sheet \"%1\" cannot be read (error %2).").arg(fSheetNames.value(aIndex)).arg(rc);
+    fLastError = tr("The sheet \"%1\" of \"%2\" cannot be read: %3.")
+                     .arg(fSheetNames.value(aIndex), fPath, freexlCause(rc));
     return false;
   }
   unsigned int rowCount = 0;
   unsigned short columnCount = 0;
   freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
+  const qint64 maxCell = QVReaderLimits::CellLength.Value();
   QList<QVariantList> rows;
-  rows.reserve(rowCount);
   for (unsigned int r = 0; r < rowCount; ++r) {
     QVariantList row;
-    row.reserve(columnCount);
     for (unsigned short c = 0; c < columnCount; ++c) {
       FreeXL_CellValue v;
       if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
@@ -419,6 +775,14 @@ bool TQVSheetFile::readXls(int aIndex)
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT: {
         const QString text = QString::fromUtf8(v.value.text_value);
+        if (text.size() > maxCell) {
+          freexl_close(handle);
+          fLastError = tr("The workbook \"%1\" is refused: cell %2 of its sheet \"%3\" is longer than %4 characters; %5.")
+                           .arg(fPath, QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1), fSheetNames.value(aIndex))
+                           .arg(maxCell)
+                           .arg(QVReaderLimits::CellLength.RaiseText());
+          return false;
+        }
         row << (text.isEmpty() ? QVariant() : QVariant(text));
         break;
       }
@@ -439,6 +803,9 @@ bool TQVSheetFile::readXls(int aIndex)
         break;
       }
     }
+    // A sheet declared wider than its cells costs no empty cells.
+    while (!row.isEmpty() && row.last().isNull())
+      row.removeLast();
     rows << row;
   }
   freexl_close(handle);

@@ -65,6 +65,7 @@ public:
 
 private:
   bool readXls(int aIndex);
+  bool checkXlsSizes();
   bool readXlsx(int aIndex);
   bool openXlsx();
   void takeTable(QList<QVariantList> &&aRows);

@@ -354,3 +354,274 @@ TEST(QVSheetFile, ADamagedFileNamesItsRealCause)
   EXPECT_FALSE(file.Open(empty, skExcel));
   EXPECT_TRUE(file.LastError().contains(QStringLiteral("lists no sheet"))) << file.LastError().toStdString();
 }
+
+namespace
+{
+
+void put16(QByteArray &aOut, quint16 aValue)
+{
+  aOut.append(char(aValue & 0xFF)).append(char(aValue >> 8));
+}
+
+void put32(QByteArray &aOut, quint32 aValue)
+{
+  put16(aOut, quint16(aValue & 0xFFFF));
+  put16(aOut, quint16(aValue >> 16));
+}
+
+void record(QByteArray &aOut, quint16 aType, const QByteArray &aData)
+{
+  put16(aOut, aType);
+  put16(aOut, quint16(aData.size()));
+  aOut += aData;
+}
+
+// An Excel 97-2003 workbook of one sheet "Data", written record by record
+// into a compound file: a header row of texts, then aRows rows of numbers.
+// What the sheet declares (its rows and columns, a shared-text count) can
+// be set apart from what it holds, as a hostile file would.
+struct TXlsSpec
+{
+  int Rows = 0;
+  int Columns = 3;
+  qint64 DeclaredRows = -1; // -1: as written
+  int DeclaredColumns = -1;
+  qint64 SharedTexts = -1; // -1: no table of shared texts
+  int Sheets = 1;
+};
+
+QByteArray xlsWorkbook(const TXlsSpec &aSpec)
+{
+  const auto bof = [](quint16 aKind) {
+    QByteArray d;
+    put16(d, 0x0600);
+    put16(d, aKind);
+    put16(d, 0x0DBB);
+    put16(d, 0x07CC);
+    put32(d, 0);
+    put32(d, 0x0206);
+    return d;
+  };
+  QByteArray sheet;
+  record(sheet, 0x0809, bof(0x0010));
+  {
+    QByteArray d;
+    put32(d, 0);
+    put32(d, quint32(aSpec.DeclaredRows >= 0 ? aSpec.DeclaredRows : aSpec.Rows + 1));
+    put16(d, 0);
+    put16(d, quint16(aSpec.DeclaredColumns >= 0 ? aSpec.DeclaredColumns : aSpec.Columns));
+    put16(d, 0);
+    record(sheet, 0x0200, d);
+  }
+  for (int c = 0; c < aSpec.Columns; ++c) {
+    const QByteArray name = "Col" + QByteArray::number(c + 1);
+    QByteArray d;
+    put16(d, 0);
+    put16(d, quint16(c));
+    put16(d, 0);
+    put16(d, quint16(name.size()));
+    d.append('\0');
+    d += name;
+    record(sheet, 0x0204, d);
+  }
+  for (int r = 1; r <= aSpec.Rows; ++r)
+    for (int c = 0; c < aSpec.Columns; ++c) {
+      QByteArray d;
+      put16(d, quint16(r));
+      put16(d, quint16(c));
+      put16(d, 0);
+      const double v = r * 10 + c;
+      d.append(reinterpret_cast<const char *>(&v), 8);
+      record(sheet, 0x0203, d);
+    }
+  record(sheet, 0x000A, {});
+
+  const auto globals = [&](quint32 aSheetAt) {
+    QByteArray g;
+    record(g, 0x0809, bof(0x0005));
+    QByteArray cp;
+    put16(cp, 0x04B0);
+    record(g, 0x0042, cp);
+    for (int s = 0; s < aSpec.Sheets; ++s) {
+      const QByteArray name = s == 0 ? QByteArray("Data") : "S" + QByteArray::number(s);
+      QByteArray d;
+      put32(d, aSheetAt + quint32(s * sheet.size()));
+      d.append('\0').append('\0').append(char(name.size())).append('\0');
+      d += name;
+      record(g, 0x0085, d);
+    }
+    if (aSpec.SharedTexts >= 0) {
+      QByteArray d;
+      put32(d, quint32(aSpec.SharedTexts));
+      put32(d, quint32(aSpec.SharedTexts));
+      record(g, 0x00FC, d);
+    }
+    record(g, 0x000A, {});
+    return g;
+  };
+  const qsizetype globalsSize = globals(0).size();
+  QByteArray stream = globals(quint32(globalsSize));
+  for (int s = 0; s < aSpec.Sheets; ++s)
+    stream += sheet;
+  // A stream under 4096 bytes would go to the small-stream area.
+  while (stream.size() < 4096)
+    stream.append('\0');
+
+  // The compound file: header, the stream's sectors, the sector table,
+  // one directory sector.
+  const quint32 streamSectors = quint32((stream.size() + 511) / 512);
+  quint32 fatSectors = 1;
+  while ((streamSectors + fatSectors + 1) > fatSectors * 128)
+    ++fatSectors;
+  QByteArray out(512, '\0');
+  out.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  const auto set16 = [&out](int aAt, quint16 aValue) {
+    out[aAt] = char(aValue & 0xFF);
+    out[aAt + 1] = char(aValue >> 8);
+  };
+  const auto set32 = [&](int aAt, quint32 aValue) {
+    set16(aAt, quint16(aValue & 0xFFFF));
+    set16(aAt + 2, quint16(aValue >> 16));
+  };
+  set16(0x18, 0x3E);
+  set16(0x1A, 3);
+  set16(0x1C, 0xFFFE);
+  set16(0x1E, 9);
+  set16(0x20, 6);
+  set32(0x2C, fatSectors);
+  set32(0x30, streamSectors + fatSectors);
+  set32(0x38, 4096);
+  set32(0x3C, 0xFFFFFFFE);
+  set32(0x44, 0xFFFFFFFE);
+  for (int i = 0; i < 109; ++i)
+    set32(0x4C + 4 * i, i < int(fatSectors) ? streamSectors + quint32(i) : 0xFFFFFFFF);
+  out += stream;
+  out.append(QByteArray(streamSectors * 512 - stream.size(), '\0'));
+  QByteArray fat;
+  for (quint32 i = 0; i < streamSectors; ++i)
+    put32(fat, i + 1 == streamSectors ? 0xFFFFFFFE : i + 1);
+  for (quint32 i = 0; i < fatSectors; ++i)
+    put32(fat, 0xFFFFFFFD);
+  put32(fat, 0xFFFFFFFE);
+  while (fat.size() < qsizetype(fatSectors) * 512)
+    put32(fat, 0xFFFFFFFF);
+  out += fat;
+  const auto entry = [](const QString &aName, quint8 aType, quint32 aChild, quint32 aStart, quint32 aSize) {
+    QByteArray e(128, '\0');
+    for (int i = 0; i < aName.size(); ++i) {
+      e[2 * i] = char(aName.at(i).unicode() & 0xFF);
+      e[2 * i + 1] = char(aName.at(i).unicode() >> 8);
+    }
+    const quint16 nameBytes = quint16((aName.size() + 1) * 2);
+    e[0x40] = char(nameBytes);
+    e[0x42] = char(aType);
+    e[0x43] = 1;
+    QByteArray tail;
+    put32(tail, 0xFFFFFFFF);
+    put32(tail, 0xFFFFFFFF);
+    put32(tail, aChild);
+    e.replace(0x44, 12, tail);
+    QByteArray where;
+    put32(where, aStart);
+    put32(where, aSize);
+    e.replace(0x74, 8, where);
+    return e;
+  };
+  QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
+                   entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, quint32(stream.size()));
+  while (dir.size() < 512)
+    dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+  out += dir;
+  return out;
+}
+
+void writeFile(const QString &aPath, const QByteArray &aBytes)
+{
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(aBytes);
+}
+
+} // namespace
+
+// An old workbook names its size in a few bytes, and the library behind
+// the reader reserves a cell for every row and column it names while the
+// file opens: what it names is checked first, the file refused with the
+// limit or the real damage, within a memory cap and without a crash.
+TEST(QVSheetFile, AHostileOldWorkbookIsRefusedWithinAMemoryCap)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hostile.xls"));
+  QByteArray sound = xlsWorkbook({});
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Error;
+  };
+  TXlsSpec rows{}, wide{}, beyondFormat{}, texts{}, sheets{};
+  rows.DeclaredRows = 2'000'000'000;
+  wide.DeclaredColumns = 60000;
+  beyondFormat.DeclaredRows = 500'000;
+  texts.SharedTexts = 50'000'000;
+  sheets.Sheets = 10'001;
+  const auto le32 = [&sound](int aAt) {
+    return quint32(quint8(sound[aAt])) | quint32(quint8(sound[aAt + 1])) << 8 |
+           quint32(quint8(sound[aAt + 2])) << 16 | quint32(quint8(sound[aAt + 3])) << 24;
+  };
+  // The directory's sector is made to follow itself: its chain never ends.
+  QByteArray looping = sound;
+  const quint32 dirSector = le32(0x30);
+  {
+    QByteArray self;
+    put32(self, dirSector);
+    looping.replace(512 + int(le32(0x4C)) * 512 + int(dirSector) * 4, 4, self);
+  }
+  QByteArray badSector = sound;
+  badSector.replace(0x4C, 4, QByteArray("\x00\x00\x00\x70", 4));
+  const TCase cases[] = {
+      {"two thousand million rows", xlsWorkbook(rows), "Most Sheet Rows"},
+      {"60,000 columns", xlsWorkbook(wide), "Most Sheet Columns"},
+      {"more rows than the format holds", xlsWorkbook(beyondFormat), "more than an Excel 97-2003 sheet holds"},
+      {"50 million shared texts", xlsWorkbook(texts), "Most Shared Texts"},
+      {"10,001 sheets", xlsWorkbook(sheets), "Most Sheets"},
+      {"a sector chain that loops", looping, "its table of contents is damaged"},
+      {"a sector table beyond the file", badSector, "it is cut short or damaged"},
+      {"cut short after its header", sound.left(600), "it is cut short or damaged"},
+      {"text with the signature of one", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
+       "is not an Excel workbook that can be read"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    writeFile(path, c.Bytes);
+    ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+    const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+      TQVSheetFile file;
+      if (!file.Open(path, skExcel))
+        return "open: " + file.LastError().toStdString();
+      return file.ReadSheet(0) ? std::string("read") : file.LastError().toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status;
+    EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("hostile.xls"), std::string::npos) << run.Output;
+  }
+}
+
+// Well above any real workbook: 60,000 rows of an old workbook read within
+// the limits.
+TEST(QVSheetFile, ARealSizedOldWorkbookIsStillRead)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.xls"));
+  TXlsSpec spec;
+  spec.Rows = 60'000;
+  spec.Columns = 5;
+  writeFile(path, xlsWorkbook(spec));
+  TQVSheetFile file;
+  ASSERT_TRUE(file.Open(path, skExcel)) << file.LastError().toStdString();
+  EXPECT_EQ(file.SheetNames(), QStringList{QStringLiteral("Data")});
+  ASSERT_TRUE(file.ReadSheet(0)) << file.LastError().toStdString();
+  EXPECT_EQ(file.Fields(), (QStringList{"Col1", "Col2", "Col3", "Col4", "Col5"}));
+  ASSERT_EQ(file.RowCount(), 60'000);
+  EXPECT_EQ(TQVSheetFile::CellText(file.Row(59'999).at(4)), QStringLiteral("600004"));
+}
