@@ -1,6 +1,7 @@
 #include "QVImportTable.h"
 
 #include "ImportSource.h"
+#include "QVReaderLimits.h"
 
 #include <QDate>
 #include <QDir>
@@ -87,26 +88,48 @@ QString sibling(const QString &aPath, const QString &aSuffix)
 // dBASE IV blocks are of the size the memo file's header gives and begin
 // with FF FF 08 00 and the memo's length. The dBASE IV mark is looked for
 // at both sizes before the block is read as dBASE III, so a file of smaller
-// blocks is not read at the wrong place.
-bool readMemo(const QByteArray &aMemo, quint32 aBlock, QByteArray &aText)
+// blocks is not read at the wrong place. Memos are read where they lie,
+// never the whole memo file, and none longer than aMax bytes.
+enum TMemoRead { mrRead, mrOutside, mrTooLong };
+
+TMemoRead readMemo(QFile &aMemo, quint32 aBlock, qint64 aMax, QByteArray &aText)
 {
-  const quint16 ivSize = aMemo.size() >= 22 ? le16(aMemo, 20) : 0;
+  const qint64 size = aMemo.size();
+  QByteArray head;
+  if (aMemo.seek(0))
+    head = aMemo.read(22);
+  const quint16 ivSize = head.size() >= 22 ? le16(head, 20) : 0;
   for (const quint32 blockSize : {quint32(ivSize ? ivSize : 512), quint32(512)}) {
     const qint64 at = qint64(aBlock) * blockSize;
-    if (at + 8 > aMemo.size() || aMemo.mid(at, 4) != QByteArray("\xFF\xFF\x08\x00", 4))
+    if (at + 8 > size || !aMemo.seek(at))
       continue;
-    const quint32 length = le32(aMemo, int(at) + 4);
-    if (length < 8 || at + length > aMemo.size())
-      return false;
-    aText = aMemo.mid(at + 8, length - 8);
-    return true;
+    const QByteArray mark = aMemo.read(8);
+    if (mark.size() < 8 || mark.left(4) != QByteArray("\xFF\xFF\x08\x00", 4))
+      continue;
+    const quint32 length = le32(mark, 4);
+    if (length < 8 || at + length > size)
+      return mrOutside;
+    if (length - 8 > aMax)
+      return mrTooLong;
+    aText = aMemo.read(length - 8);
+    return mrRead;
   }
   const qint64 at = qint64(aBlock) * 512;
-  if (at >= aMemo.size())
-    return false;
-  const qsizetype end = aMemo.indexOf('\x1A', at);
-  aText = aMemo.mid(at, (end < 0 ? aMemo.size() : end) - at);
-  return true;
+  if (at >= size || !aMemo.seek(at))
+    return mrOutside;
+  aText.clear();
+  while (!aMemo.atEnd()) {
+    const QByteArray piece = aMemo.read(64 * 1024);
+    if (piece.isEmpty())
+      break;
+    const qsizetype end = piece.indexOf('\x1A');
+    aText += end < 0 ? piece : piece.left(end);
+    if (aText.size() > aMax)
+      return mrTooLong;
+    if (end >= 0)
+      break;
+  }
+  return mrRead;
 }
 
 } // namespace
@@ -161,6 +184,24 @@ bool TQVDBFTable::Read(const QString &aPath, TQVImportTable &aTable, QString &aE
                    .arg(held + 1);
       return false;
     }
+    const qint64 maxRows = QVReaderLimits::TableRows.Value();
+    if (qint64(records) > maxRows) {
+      aError = tr("The file \"%1\" is refused: it holds %2 records, more than %3; %4.")
+                   .arg(aPath)
+                   .arg(records)
+                   .arg(maxRows)
+                   .arg(QVReaderLimits::TableRows.RaiseText());
+      return false;
+    }
+    const qint64 fields = (headerLength - 33) / 32, maxColumns = QVReaderLimits::TableColumns.Value();
+    if (fields > maxColumns) {
+      aError = tr("The file \"%1\" is refused: it has %2 fields, more than %3; %4.")
+                   .arg(aPath)
+                   .arg(fields)
+                   .arg(maxColumns)
+                   .arg(QVReaderLimits::TableColumns.RaiseText());
+      return false;
+    }
   }
   const std::unique_ptr<std::remove_pointer_t<DBFHandle>, void (*)(DBFHandle)> dbf(
       DBFOpen(QFile::encodeName(aPath).constData(), "rb"), DBFClose);
@@ -172,24 +213,33 @@ bool TQVDBFTable::Read(const QString &aPath, TQVImportTable &aTable, QString &aE
   const int fieldCount = DBFGetFieldCount(dbf.get());
   QList<char> types;
   bool memos = false;
+  // Every field takes at least one byte of the record: fields of no width
+  // would make a row of a few bytes into thousands of cells.
+  qint64 widths = 1;
   for (int f = 0; f < fieldCount; ++f) {
     char name[XBASE_FLDNAME_LEN_READ + 1] = {};
     int width = 0, decimals = 0;
     DBFGetFieldInfo(dbf.get(), f, name, &width, &decimals);
+    widths += width;
+    if (width < 1 || widths > dbf.get()->nRecordLength) {
+      aError = tr("The file \"%1\" is damaged: its field %2 does not fit in its records.").arg(aPath).arg(f + 1);
+      return false;
+    }
     aTable.Fields << codec->toUnicode(name).trimmed();
     types << DBFGetNativeFieldType(dbf.get(), f);
     memos = memos || types.last() == 'M';
   }
-  QByteArray memo;
+  QFile memo;
   if (memos) {
     const QString memoPath = sibling(aPath, QStringLiteral("dbt"));
-    QFile file(memoPath);
-    if (memoPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    memo.setFileName(memoPath);
+    if (memoPath.isEmpty() || !memo.open(QIODevice::ReadOnly)) {
       aError = tr("The file \"%1\" cannot be read: its memo file (.dbt) is missing.").arg(aPath);
       return false;
     }
-    memo = file.readAll();
   }
+  // A memo is text of the table's code page: up to four bytes a character.
+  const qint64 maxCell = QVReaderLimits::CellLength.Value();
   const int records = DBFGetRecordCount(dbf.get());
   aTable.Rows.reserve(records);
   for (int r = 0; r < records; ++r) {
@@ -229,13 +279,23 @@ bool TQVDBFTable::Read(const QString &aPath, TQVImportTable &aTable, QString &aE
         bool ok = false;
         const quint32 block = QString::fromLatin1(bytes).toUInt(&ok);
         QByteArray text;
-        if (ok && block > 0 && !readMemo(memo, block, text)) {
+        const TMemoRead read = ok && block > 0 ? readMemo(memo, block, maxCell * 4, text) : mrRead;
+        if (read == mrOutside) {
           aError = tr("The file \"%1\" is damaged: the memo of row %2 lies outside its memo file.")
                        .arg(aPath)
                        .arg(r + 1);
           return false;
         }
-        row << codec->toUnicode(text);
+        const QString memoText = read == mrRead ? codec->toUnicode(text) : QString();
+        if (read == mrTooLong || memoText.size() > maxCell) {
+          aError = tr("The file \"%1\" is refused: the memo of row %2 is longer than %3 characters; %4.")
+                       .arg(aPath)
+                       .arg(r + 1)
+                       .arg(maxCell)
+                       .arg(QVReaderLimits::CellLength.RaiseText());
+          return false;
+        }
+        row << memoText;
         break;
       }
       default:

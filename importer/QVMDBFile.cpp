@@ -1,6 +1,7 @@
 #include "QVImportTable.h"
 
 #include "ImportSource.h"
+#include "QVReaderLimits.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -41,6 +42,8 @@ private:
 
 // Room for one bound cell; longer memos are cut there.
 constexpr size_t kBindSize = 256 * 1024;
+// The most columns the Access format gives a table.
+constexpr unsigned int kAccessColumns = 255;
 
 struct TMdbClose
 {
@@ -143,6 +146,25 @@ bool TQVMDBFile::Read(const QString &aPath, const QString &aName, TQVImportTable
     return false;
   }
   const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)> owner(table, mdb_free_tabledef);
+  // Every column gets a buffer of its own for the rows: the count the file
+  // names is checked before anything is sized by it.
+  const qint64 maxColumns = QVReaderLimits::TableColumns.Value();
+  if (qint64(table->num_cols) > maxColumns) {
+    aError = tr("The file \"%1\" is refused: its table \"%2\" has %3 columns, more than %4; %5.")
+                 .arg(aPath, aName)
+                 .arg(table->num_cols)
+                 .arg(maxColumns)
+                 .arg(QVReaderLimits::TableColumns.RaiseText());
+    return false;
+  }
+  if (table->num_cols > kAccessColumns) {
+    aError = tr("The file \"%1\" is damaged: its table \"%2\" names %3 columns, more than an Access table can "
+                "have (%4).")
+                 .arg(aPath, aName)
+                 .arg(table->num_cols)
+                 .arg(kAccessColumns);
+    return false;
+  }
   if (!mdb_read_columns(table)) {
     aError = tr("The file \"%1\" is damaged: the columns of table \"%2\" cannot be read.").arg(aPath, aName);
     return false;
@@ -158,7 +180,16 @@ bool TQVMDBFile::Read(const QString &aPath, const QString &aName, TQVImportTable
     types[c] = column->col_type;
     mdb_bind_column(table, c + 1, values[c].data(), &lengths[c]);
   }
+  const qint64 maxRows = QVReaderLimits::TableRows.Value();
   while (mdb_fetch_row(table)) {
+    if (aTable.Rows.size() >= maxRows) {
+      aError = tr("The file \"%1\" is refused: its table \"%2\" has more than %3 rows; %4.")
+                   .arg(aPath, aName)
+                   .arg(maxRows)
+                   .arg(QVReaderLimits::TableRows.RaiseText());
+      aTable = TQVImportTable();
+      return false;
+    }
     QStringList row;
     row.reserve(columns);
     for (int c = 0; c < columns; ++c)
