@@ -1,6 +1,7 @@
 #include "QVMailItem.h"
 
 #include "QVLineBreaks.h"
+#include "QVReaderLimits.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -265,9 +266,63 @@ QByteArray partBytes(GMimePart *aPart)
   return result;
 }
 
+// How deep the parts of a parsed message nest, walked without recursion.
+int mimeDepth(GMimeObject *aRoot)
+{
+  int deepest = 0;
+  QList<std::pair<GMimeObject *, int>> open{{aRoot, 1}};
+  while (!open.isEmpty()) {
+    const auto [object, depth] = open.takeLast();
+    deepest = std::max(deepest, depth);
+    if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart *mp = GMIME_MULTIPART(object);
+      for (int i = 0; i < g_mime_multipart_get_count(mp); ++i)
+        open.append({g_mime_multipart_get_part(mp, i), depth + 1});
+    } else if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (inner && g_mime_message_get_mime_part(inner))
+        open.append({g_mime_message_get_mime_part(inner), depth + 1});
+    }
+  }
+  return deepest;
+}
+
+// Every part but the first of a message begins on a line that begins
+// with "--": their count bounds the parts the parser would build, before
+// it builds any.
+qint64 partLines(const QByteArray &aText)
+{
+  qint64 lines = aText.startsWith("--") ? 1 : 0;
+  for (qsizetype at = aText.indexOf("\n--"); at >= 0; at = aText.indexOf("\n--", at + 3))
+    ++lines;
+  return lines;
+}
+
+bool checkMimeSize(const QByteArray &aText, QString &aError)
+{
+  const qint64 maxSize = QVReaderLimits::MailMessage.Value();
+  if (aText.size() > maxSize) {
+    aError = TQVMailItemText::tr("The message is refused: it is larger than %1 MB; %2.")
+                 .arg(maxSize / (1024 * 1024))
+                 .arg(QVReaderLimits::MailMessage.RaiseText());
+    return false;
+  }
+  const qint64 maxParts = QVReaderLimits::MailParts.Value();
+  if (partLines(aText) > maxParts) {
+    aError = TQVMailItemText::tr("The message is refused: it holds more than %1 parts (or lines that begin as a part "
+                        "does); %2.")
+                 .arg(maxParts)
+                 .arg(QVReaderLimits::MailParts.RaiseText());
+    return false;
+  }
+  return true;
+}
+
 bool readMime(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
 {
   initGMime();
+  if (!checkMimeSize(aText, aError))
+    return false;
   // A message needs a header block ended by a blank line; without one the
   // parser would take any text for an empty message.
   if (!aText.contains("\n\n") && !aText.contains("\r\n\r\n")) {
@@ -281,6 +336,14 @@ bool readMime(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
   g_object_unref(stream);
   if (!message) {
     aError = QStringLiteral("The item is not a MIME message.");
+    return false;
+  }
+  const qint64 maxDepth = QVReaderLimits::MailDepth.Value();
+  if (GMimeObject *body = g_mime_message_get_mime_part(message); body && mimeDepth(body) > maxDepth) {
+    g_object_unref(message);
+    aError = TQVMailItemText::tr("The message is refused: its parts nest deeper than %1 levels; %2.")
+                 .arg(maxDepth)
+                 .arg(QVReaderLimits::MailDepth.RaiseText());
     return false;
   }
   GMimeObject *obj = GMIME_OBJECT(message);
@@ -488,9 +551,100 @@ QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)
   return result;
 }
 
+// Hands the parser the text a line at a time, as fgets would.
+struct TICalSource
+{
+  const char *At;
+  const char *End;
+};
+
+char *icalLine(char *aOut, size_t aSize, void *aData)
+{
+  auto *source = static_cast<TICalSource *>(aData);
+  if (source->At >= source->End || aSize < 2)
+    return nullptr;
+  size_t n = 0;
+  while (source->At < source->End && n + 1 < aSize) {
+    const char c = *source->At++;
+    aOut[n++] = c;
+    if (c == '\n')
+      break;
+  }
+  aOut[n] = '\0';
+  return aOut;
+}
+
+// The calendar text parsed a line at a time, every BEGIN and END counted
+// against the limits before the parser takes the line: a few bytes a line
+// can nest components deeper than the library's recursive cleanup holds,
+// or make millions of them.
+icalcomponent *parseICal(const QByteArray &aText, QString &aError)
+{
+  const qint64 maxSize = QVReaderLimits::CalendarEntry.Value();
+  if (aText.size() > maxSize) {
+    aError = TQVMailItemText::tr("The calendar entry is refused: it is larger than %1 MB; %2.")
+                 .arg(maxSize / (1024 * 1024))
+                 .arg(QVReaderLimits::CalendarEntry.RaiseText());
+    return nullptr;
+  }
+  const qint64 maxComponents = QVReaderLimits::CalendarComponents.Value();
+  const qint64 maxDepth = QVReaderLimits::CalendarDepth.Value();
+  TICalSource source{aText.constData(), aText.constData() + aText.size()};
+  icalparser *parser = icalparser_new();
+  icalparser_set_gen_data(parser, &source);
+  icalcomponent *root = nullptr;
+  qint64 depth = 0, components = 0;
+  for (char *line; (line = icalparser_get_line(parser, icalLine)) != nullptr;) {
+    const QByteArray text(line);
+    const qsizetype nameEnd = text.indexOf(':') < 0 ? text.size() : text.indexOf(':');
+    const qsizetype paramAt = text.indexOf(';');
+    const QByteArray name = text.left(paramAt >= 0 && paramAt < nameEnd ? paramAt : nameEnd).trimmed().toUpper();
+    if (name == "BEGIN") {
+      ++depth;
+      ++components;
+    } else if (name == "END") {
+      --depth;
+    }
+    if (depth > maxDepth || components > maxComponents) {
+      icalmemory_free_buffer(line);
+      icalparser_free(parser);
+      if (root)
+        icalcomponent_free(root);
+      aError = depth > maxDepth ? TQVMailItemText::tr("The calendar entry is refused: its components nest deeper than %1 "
+                                             "levels; %2.")
+                                      .arg(maxDepth)
+                                      .arg(QVReaderLimits::CalendarDepth.RaiseText())
+                                : TQVMailItemText::tr("The calendar entry is refused: it holds more than %1 components; %2.")
+                                      .arg(maxComponents)
+                                      .arg(QVReaderLimits::CalendarComponents.RaiseText());
+      return nullptr;
+    }
+    icalcomponent *done = icalparser_add_line(parser, line);
+    icalmemory_free_buffer(line);
+    if (!done)
+      continue;
+    // Several calendars in one text stand together under one root, as
+    // the library's own whole-text parse puts them.
+    if (!root) {
+      root = done;
+    } else {
+      if (icalcomponent_isa(root) != ICAL_XROOT_COMPONENT) {
+        icalcomponent *both = icalcomponent_new(ICAL_XROOT_COMPONENT);
+        icalcomponent_add_component(both, root);
+        root = both;
+      }
+      icalcomponent_add_component(root, done);
+    }
+  }
+  icalparser_free(parser);
+  return root;
+}
+
 bool readICal(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
 {
-  icalcomponent *cal = icalparser_parse_string(aText.constData());
+  icalcomponent *cal = parseICal(aText, aError);
+  if (!cal && !aError.isEmpty())
+    return false;
   if (!cal) {
     aError = QStringLiteral("The item is not iCalendar text.");
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -115,6 +117,8 @@ enum TQVMailTextKind
 
 class TQVMailItemText
 {
+  Q_DECLARE_TR_FUNCTIONS(TQVMailItemText)
+
 public:
   TQVMailItemText() = delete;
 
