@@ -190,7 +190,7 @@ bool QVHiveCopyTreeFromFile(const QString &aFileName, TQVRegKey &aRoot, QString 
     return false;
   }
   std::vector<TQVRegFileSection> sections;
-  if (!QVRegFile::Parse(QVRegFile::Decode(f.readAll()), sections, aError)) {
+  if (!QVRegFile::ReadOutside(f, sections, aError)) {
     aError = QStringLiteral("%1: %2").arg(aFileName, aError);
     return false;
   }

@@ -51,5 +51,5 @@ inline constexpr TQVReaderLimit HistoryFile{"Largest History File (MB)", 2048, "
 // Registry files imported from outside.
 inline constexpr TQVReaderLimit RegistryFile{"Largest Registry File (MB)", 64, "MB"};
 inline constexpr TQVReaderLimit RegistryLine{"Longest Registry Line (characters)", 16777216, ""};
-inline constexpr TQVReaderLimit RegistryKeys{"Most Registry Keys", 1000000, ""};
+inline constexpr TQVReaderLimit RegistryKeys{"Most Registry Keys", 100000, ""};
 } // namespace QVReaderLimits

@@ -1,6 +1,9 @@
 #include "QVRegFile.h"
 
+#include "QVReaderLimits.h"
 #include "internal/QVCp1252_p.h"
+
+#include <QFile>
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -387,24 +390,49 @@ QString QVRegFile::Format(const TQVRegKey &aKey, const QStringList &aPath, TQVRe
   return out;
 }
 
-bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError)
+bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError,
+                      const TQVRegFileLimits &aLimits)
 {
   aSections.clear();
-  const QStringList raw = aText.split(QLatin1Char('\n'));
+  // The text is walked line by line in place: a file of nothing but line
+  // breaks would otherwise become as many strings at once.
+  qsizetype pos = 0, lineNo = 0;
+  const auto nextLine = [&](QString &aLine) {
+    if (pos > aText.size())
+      return false;
+    qsizetype end = aText.indexOf(QLatin1Char('\n'), pos);
+    if (end < 0)
+      end = aText.size();
+    QStringView raw = QStringView(aText).mid(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (raw.endsWith(QLatin1Char('\r')))
+      raw.chop(1);
+    aLine = raw.trimmed().toString();
+    return true;
+  };
+  const auto tooLong = [&](const QString &aLine) {
+    if (aLimits.LineLength <= 0 || aLine.size() <= aLimits.LineLength)
+      return false;
+    aError = QStringLiteral("line %1 is longer than %2 characters; %3")
+                 .arg(lineNo)
+                 .arg(aLimits.LineLength)
+                 .arg(QVReaderLimits::RegistryLine.RaiseText());
+    return true;
+  };
   std::optional<TQVRegFileFormat> format;
-  for (qsizetype i = 0; i < raw.size(); ++i) {
-    const qsizetype lineNo = i + 1;
-    QString line = raw[i];
-    if (line.endsWith(QLatin1Char('\r')))
-      line.chop(1);
-    line = line.trimmed();
+  for (QString line; nextLine(line);) {
+    const qsizetype firstLine = lineNo;
+    if (tooLong(line))
+      return false;
     // A line ending in a backslash goes on in the next one.
-    while (line.endsWith(QLatin1Char('\\')) && i + 1 < raw.size() && !line.startsWith(QLatin1Char('['))) {
+    while (line.endsWith(QLatin1Char('\\')) && pos <= aText.size() && !line.startsWith(QLatin1Char('['))) {
       line.chop(1);
-      QString next = raw[++i];
-      if (next.endsWith(QLatin1Char('\r')))
-        next.chop(1);
-      line += next.trimmed();
+      QString next;
+      nextLine(next);
+      line += next;
+      if (tooLong(line))
+        return false;
     }
     if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
       continue;
@@ -414,7 +442,7 @@ bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSec
       else if (line == kHeader5)
         format = TQVRegFileFormat::Version5;
       else {
-        aError = QStringLiteral("line %1: not a registry file (no REGEDIT4 or version 5.00 header)").arg(lineNo);
+        aError = QStringLiteral("line %1: not a registry file (no REGEDIT4 or version 5.00 header)").arg(firstLine);
         return false;
       }
       continue;
@@ -422,7 +450,7 @@ bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSec
     if (line.startsWith(QLatin1Char('['))) {
       const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
       if (close < 0) {
-        aError = QStringLiteral("line %1: the key name is not closed by \"]\"").arg(lineNo);
+        aError = QStringLiteral("line %1: the key name is not closed by \"]\"").arg(firstLine);
         return false;
       }
       TQVRegFileSection s;
@@ -434,20 +462,27 @@ bool QVRegFile::Parse(const QString &aText, std::vector<TQVRegFileSection> &aSec
       s.Path = path;
       s.Keys = splitKeyPath(path);
       if (s.Keys.size() - 1 > kQVRegMaxKeyDepth) {
-        aError = QStringLiteral("line %1: the key path is more than %2 levels deep").arg(lineNo).arg(kQVRegMaxKeyDepth);
+        aError = QStringLiteral("line %1: the key path is more than %2 levels deep").arg(firstLine).arg(kQVRegMaxKeyDepth);
+        return false;
+      }
+      if (aLimits.Keys > 0 && qint64(aSections.size()) >= aLimits.Keys) {
+        aError = QStringLiteral("line %1: the file names more than %2 keys; %3")
+                     .arg(firstLine)
+                     .arg(aLimits.Keys)
+                     .arg(QVReaderLimits::RegistryKeys.RaiseText());
         return false;
       }
       aSections.push_back(std::move(s));
       continue;
     }
     if (aSections.empty()) {
-      aError = QStringLiteral("line %1: a value stands before any key").arg(lineNo);
+      aError = QStringLiteral("line %1: a value stands before any key").arg(firstLine);
       return false;
     }
     TQVRegFileEntry entry;
     QString why;
     if (!parseValueLine(line, *format, entry, why)) {
-      aError = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+      aError = QStringLiteral("line %1: %2").arg(firstLine).arg(why);
       return false;
     }
     aSections.back().Entries.push_back(std::move(entry));
@@ -478,4 +513,21 @@ QString QVRegFile::Decode(const QByteArray &aBytes)
   if (aBytes.startsWith("REGEDIT4"))
     return QVCp1252::ToUnicode(aBytes);
   return QString::fromUtf8(aBytes);
+}
+
+TQVRegFileLimits QVRegFile::OutsideLimits()
+{
+  return {QVReaderLimits::RegistryLine.Value(), QVReaderLimits::RegistryKeys.Value()};
+}
+
+bool QVRegFile::ReadOutside(QFile &aFile, std::vector<TQVRegFileSection> &aSections, QString &aError)
+{
+  const qint64 maxSize = QVReaderLimits::RegistryFile.Value();
+  if (aFile.size() > maxSize) {
+    aError = QStringLiteral("it is larger than %1 MB; %2")
+                 .arg(maxSize / (1024 * 1024))
+                 .arg(QVReaderLimits::RegistryFile.RaiseText());
+    return false;
+  }
+  return Parse(Decode(aFile.read(maxSize + 1)), aSections, aError, OutsideLimits());
 }

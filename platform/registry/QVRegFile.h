@@ -31,6 +31,16 @@ struct TQVRegFileSection
   std::vector<TQVRegFileEntry> Entries;
 };
 
+class QFile;
+
+// How far Parse goes in a file from outside; 0 leaves a bound out (the
+// store's own file is read whole).
+struct TQVRegFileLimits
+{
+  qint64 LineLength = 0; // characters of one line, its continuations included
+  qint64 Keys = 0;       // sections
+};
+
 namespace QVRegFile {
 
 // The text of aKey and everything below it under the key names aPath
@@ -44,7 +54,14 @@ QString Format(const TQVRegKey &aKey, const QStringList &aPath, TQVRegFileFormat
 // REGEDIT4 form is ANSI and is turned into the store's UTF-16 form.
 // False with a message naming the line on anything it cannot read, among
 // them key paths deeper than kQVRegMaxKeyDepth and hex bytes cut short.
-bool Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError);
+bool Parse(const QString &aText, std::vector<TQVRegFileSection> &aSections, QString &aError,
+           const TQVRegFileLimits &aLimits = {});
+
+// The limits of the user's settings ("Options\Limits") for files from
+// outside, and such a file read and parsed within them and within its
+// size limit; aError says why it was refused (the caller names the file).
+TQVRegFileLimits OutsideLimits();
+bool ReadOutside(QFile &aFile, std::vector<TQVRegFileSection> &aSections, QString &aError);
 
 // File bytes of a text in the given form, and the text of file bytes
 // (UTF-16LE or UTF-8 by their byte-order mark, REGEDIT4 as ANSI, else UTF-8).

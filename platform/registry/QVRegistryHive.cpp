@@ -357,7 +357,7 @@ bool QVRegistryHives::ImportFile(const QString &aFileName, QString &aError)
   }
   std::vector<TQVRegFileSection> sections;
   QString why;
-  if (!QVRegFile::Parse(QVRegFile::Decode(f.readAll()), sections, why)) {
+  if (!QVRegFile::ReadOutside(f, sections, why)) {
     aError = QStringLiteral("The registry file %1 cannot be imported: %2").arg(aFileName, why);
     return false;
   }

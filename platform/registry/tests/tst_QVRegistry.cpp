@@ -1,5 +1,6 @@
 #include "QVOdbcHive.h"
 #include "QVRegistry.h"
+#include "QVTestMemoryCap.h"
 
 #include <gtest/gtest.h>
 
@@ -645,4 +646,85 @@ TEST_F(RegistryStore, AnEmptySettingsFileReadsAsAnEmptyStoreAndTakesWrites)
     })) << again.LastError().toStdString();
     EXPECT_EQ(stored, QStringList{"Demo"});
   }
+}
+
+namespace {
+
+// A file written in pieces: a head, one unit many times, a tail.
+void writeRepeated(const QString &aPath, const QByteArray &aHead, const QByteArray &aUnit, qint64 aTimes,
+                   const QByteArray &aTail)
+{
+  QFile f(aPath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(aHead);
+  QByteArray block;
+  for (qint64 i = 0; i < aTimes; ++i) {
+    block += aUnit;
+    if (block.size() >= (1 << 20)) {
+      f.write(block);
+      block.clear();
+    }
+  }
+  f.write(block);
+  f.write(aTail);
+}
+
+} // namespace
+
+// A registry file from outside is read within limits held in the settings:
+// its size, the length of one line with its continuations, the keys it
+// names; a file of nothing but line breaks costs no string per line.
+TEST_F(RegistryStore, AHostileRegFileIsRefusedWithinAMemoryCap)
+{
+  put(*fHive, {"Software", "App"}, TQVRegValue::FromString("Keep", "1"));
+  const QByteArray before = fileBytes(fFile);
+  const QByteArray head = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\App]\r\n";
+  struct Case
+  {
+    const char *Name;
+    QByteArray Unit;
+    qint64 Times;
+    QByteArray Tail;
+    const char *Error; // empty: imported
+  } cases[] = {
+      {"twenty million line breaks", "\n", 20'000'000, "\"Keep\"=\"1\"\r\n", ""},
+      {"one value continued over 28 MB", "00,\\\n", 5'600'000, "00\r\n", "Longest Registry Line (characters)"},
+      {"a hundred thousand and one keys", "[HKEY_CURRENT_USER\\a]\n", 100'001, "", "Most Registry Keys"},
+      {"a file of 65 MB", ";comment\n", (65 << 20) / 9 + 1, "", "Largest Registry File (MB)"},
+  };
+  const QString regFile = fDir.filePath(QStringLiteral("hostile.reg"));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    writeRepeated(regFile, QByteArray(c.Name).startsWith("one value") ? head + "\"Blob\"=hex:" : head, c.Unit,
+                  c.Times, c.Tail);
+    const TQVCappedRun run = QVRunWithMemoryCap(300LL << 20, [&] {
+      QString error;
+      return QVRegistryHives::ImportFile(regFile, error) ? std::string("imported") : error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status;
+    if (*c.Error) {
+      EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
+      EXPECT_NE(run.Output.find("hostile.reg"), std::string::npos) << run.Output;
+    } else {
+      EXPECT_EQ(run.Output, "imported");
+    }
+    EXPECT_EQ(fileBytes(fFile), before);
+  }
+  QFile::remove(regFile);
+
+  // A real-sized file: ten thousand keys of ten values each.
+  QByteArray real = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (int k = 0; k < 10'000; ++k) {
+    real += "[HKEY_CURRENT_USER\\Software\\Big\\K" + QByteArray::number(k) + "]\r\n";
+    for (int v = 0; v < 10; ++v)
+      real += "\"V" + QByteArray::number(v) + "\"=\"value " + QByteArray::number(k * 10 + v) + "\"\r\n";
+  }
+  writeRepeated(regFile, {}, real, 1, {});
+  QString error;
+  ASSERT_TRUE(QVRegistryHives::ImportFile(regFile, error)) << error.toStdString();
+  const TQVRegKey tree = readAll(*fHive);
+  const TQVRegKey *last = tree.Find({"Software", "Big", "K9999"});
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->Value(QStringLiteral("V9")));
+  EXPECT_EQ(last->Value(QStringLiteral("V9"))->AsText(), QStringLiteral("value 99999"));
 }
