@@ -6,6 +6,7 @@
 #include "QVDBAccess.h"
 #include "QVHistory.h"
 #include "QVLogs.h"
+#include "QVReaderLimits.h"
 #include "QVSecurity.h"
 #include "Records.h"
 
@@ -31,14 +32,44 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
     aError = tr("The file \"%1\" could not be read: %2").arg(aPath, file.errorString());
     return false;
   }
+  // The file is read whole before anything is saved, so its size bounds
+  // what it costs; the reader walks it without recursion, and its nesting
+  // and entities are checked as they come.
+  const qint64 maxSize = QVReaderLimits::HistoryFile.Value();
+  if (file.size() > maxSize) {
+    aError = tr("The file \"%1\" is refused: it is larger than %2 MB; %3; nothing was imported.")
+                 .arg(aPath)
+                 .arg(maxSize / (1024 * 1024))
+                 .arg(QVReaderLimits::HistoryFile.RaiseText());
+    return false;
+  }
+  const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
   QXmlStreamReader xml(&file);
   int depth = 0;
   bool rootChecked = false;
   TQVXmlHistory *current = nullptr;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement) {
-      ++depth;
+    if (token == QXmlStreamReader::DTD) {
+      // An entity defined outside the file is never fetched: the reader
+      // would leave it out of the text silently.
+      for (const QXmlStreamEntityDeclaration &e : xml.entityDeclarations())
+        if (!e.systemId().isEmpty() || !e.publicId().isEmpty()) {
+          xml.raiseError(tr("it uses the entity \"&%1;\", which is defined outside the file and is not read")
+                             .arg(e.name()));
+          break;
+        }
+    } else if (token == QXmlStreamReader::StartElement) {
+      if (++depth > maxDepth) {
+        aError = tr("The file \"%1\" is refused: its elements nest deeper than %2 levels at line %3; %4; nothing "
+                    "was imported.")
+                     .arg(aPath)
+                     .arg(maxDepth)
+                     .arg(xml.lineNumber())
+                     .arg(QVReaderLimits::XmlDepth.RaiseText());
+        aContacts.clear();
+        return false;
+      }
       const QXmlStreamAttributes a = xml.attributes();
       if (depth == 1) {
         if (a.value(QStringLiteral("Author")) != QStringLiteral("Quorvane") ||

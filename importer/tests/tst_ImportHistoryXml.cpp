@@ -15,6 +15,7 @@
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVSyncDatabase.h"
+#include "QVTestMemoryCap.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -199,3 +200,93 @@ TEST_P(ImportHistoryXml, ANoteComesBackFromTheExportCharacterForCharacter)
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportHistoryXml);
+
+namespace
+{
+
+const QByteArray kHistoryRoot = "<Quorvane Author=\"Quorvane\" MinVerMajor=\"9\" MinVerMinor=\"2\"><Data>";
+
+QByteArray historyEntry(int aContact, int aIndex, const QByteArray &aNote)
+{
+  return "<HList-" + QByteArray::number(aIndex) + " DBKey=\"5\" OwnerDBKey=\"" + QByteArray::number(aContact) +
+         "\" GuidKey=\"g-" + QByteArray::number(aContact) + "-" + QByteArray::number(aIndex) +
+         "\" Type=\"3\" Creator=\"tester\" Date=\"2026-01-05 10:00:00\" TimeStamp=\"2026-01-05 10:00:00\" "
+         "Subject=\"S\" RO=\"0\">" + aNote + "</HList-" + QByteArray::number(aIndex) + ">";
+}
+
+} // namespace
+
+// The history file is walked without recursion, its nesting, its size and
+// its entities checked as they come: each hostile file is refused with its
+// name and the limit or the real cause, within a memory cap; a real-sized
+// export still reads.
+TEST(ImportHistoryXmlFile, AHostileHistoryFileIsRefusedWithinAMemoryCap)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hostile.xml"));
+  QByteArray laughs = "<!DOCTYPE Quorvane [<!ENTITY a \"aaaaaaaaaa\">";
+  for (int i = 1; i < 10; ++i)
+    laughs += "<!ENTITY " + QByteArray(1, char('a' + i)) + " \"" +
+              QByteArray(10, '&').replace("&", "&" + QByteArray(1, char('a' + i - 1)) + ";") + "\">";
+  laughs += "]>";
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Text;
+    qint64 Size; // > 0: the file is made this large (sparse) instead
+    const char *Error;
+  };
+  const TCase cases[] = {
+      {"elements nested 200,000 deep", kHistoryRoot + QByteArray(200'000 * 3, 'x').replace("xxx", "<a>"), 0,
+       "Deepest XML Nesting"},
+      {"an entity defined outside the file",
+       "<!DOCTYPE Quorvane [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>" + kHistoryRoot + "<NODE-0>" +
+           historyEntry(1, 0, "&ext;") + "</NODE-0></Data></Quorvane>",
+       0, "&ext;"},
+      {"entities that expand to ten thousand million characters",
+       laughs + kHistoryRoot + "<NODE-0>" + historyEntry(1, 0, "&j;") + "</NODE-0></Data></Quorvane>", 0,
+       "hostile.xml"},
+      {"a file of 2.1 GB", {}, 2100LL << 20, "Largest History File (MB)"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(c.Text);
+      if (c.Size > 0)
+        ASSERT_TRUE(file.resize(c.Size));
+    }
+    const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+      QList<QList<TQVXmlHistory>> contacts;
+      QString error;
+      return TQVHistoryXmlImport::ReadFile(path, contacts, error) ? std::string("read") : error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status;
+    EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("hostile.xml"), std::string::npos) << run.Output;
+    QFile::remove(path);
+  }
+
+  // Ten thousand contacts of five histories each, a note of 200 characters
+  // apiece.
+  const QString real = dir.filePath(QStringLiteral("real.xml"));
+  {
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kHistoryRoot);
+    for (int c = 0; c < 10'000; ++c) {
+      QByteArray node = "<NODE-" + QByteArray::number(c) + ">";
+      for (int h = 0; h < 5; ++h)
+        node += historyEntry(c + 1, h, "<![CDATA[" + QByteArray(200, 'n') + "]]>");
+      file.write(node + "</NODE-" + QByteArray::number(c) + ">");
+    }
+    file.write("</Data></Quorvane>");
+  }
+  QList<QList<TQVXmlHistory>> contacts;
+  QString error;
+  ASSERT_TRUE(TQVHistoryXmlImport::ReadFile(real, contacts, error)) << error.toStdString();
+  ASSERT_EQ(contacts.size(), 10'000);
+  EXPECT_EQ(contacts.last().size(), 5);
+  EXPECT_EQ(contacts.last().last().Note.size(), 200);
+}
