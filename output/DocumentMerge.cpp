@@ -119,6 +119,15 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
   reader.setNamespaceProcessing(false);
   std::vector<XNode *> stack{&aDoc.Root};
   const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
+  // A main text holds a few dozen element and attribute names many times
+  // over: each node shares the one copy of its names instead of holding
+  // its own, which is most of what a small element costs.
+  QSet<QString> names;
+  const auto shared = [&names](QStringView aName) {
+    const QString name = aName.toString();
+    const auto it = names.constFind(name);
+    return it != names.cend() ? *it : *names.insert(name);
+  };
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
     case QXmlStreamReader::StartDocument:
@@ -132,14 +141,21 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
         break;
       }
       XNode n;
-      n.Name = reader.qualifiedName().toString();
-      for (const QXmlStreamAttribute &a : reader.attributes())
-        n.Attrs.append({a.qualifiedName().toString(), a.value().toString()});
+      n.Name = shared(reader.qualifiedName());
+      const QXmlStreamAttributes attributes = reader.attributes();
+      if (!attributes.isEmpty()) {
+        n.Attrs.reserve(attributes.size());
+        for (const QXmlStreamAttribute &a : attributes)
+          n.Attrs.append({shared(a.qualifiedName()), a.value().toString()});
+      }
       stack.back()->Children.push_back(std::move(n));
       stack.push_back(&stack.back()->Children.back());
       break;
     }
     case QXmlStreamReader::EndElement:
+      // A finished element takes no more children: the room its list kept
+      // for growth goes back.
+      stack.back()->Children.shrink_to_fit();
       stack.pop_back();
       break;
     case QXmlStreamReader::Characters: {
