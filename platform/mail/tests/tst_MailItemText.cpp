@@ -54,6 +54,7 @@ TEST(MailItemText, AHostileMessageOrCalendarEntryIsRefusedWithinAMemoryCap)
        "Most Mail Parts"},
       {"parts nested 100,000 deep", mtkMime, nested(100'000), "Most Mail Parts"},
       {"parts nested 500 deep", mtkMime, nested(500), "Deepest Mail Nesting"},
+      {"parts nested 9,999 deep, each part a line", mtkMime, nested(9'999), "Deepest Mail Nesting"},
       {"200,000 events", mtkICalendar, calendar(repeated("BEGIN:VEVENT\r\nEND:VEVENT\r\n", 200'000)),
        "Most Calendar Components"},
       {"components nested 100,000 deep", mtkICalendar, calendar(repeated("BEGIN:VTODO\r\n", 100'000)),
