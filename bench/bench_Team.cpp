@@ -1,29 +1,39 @@
 // A team working at once on one database: worker processes, each one user
 // with a connection of its own, open contacts, change a person's phone and
-// a company's address and save, add history notes, search last names and
-// send tasks to colleagues through the post office, for a fixed time. Run
+// a company's address and save, add history notes, change group
+// memberships, search last names and send tasks to colleagues through the
+// post office (then read the first page of the inbox), for a fixed time. Run
 // by hand (see bench/README.md):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Team -V
 // Without QV_RUN_BENCH it skips itself. QV_BENCH_TEAM_USERS (default
 // "5,20,50") and QV_BENCH_TEAM_SECONDS (default 10) set the runs; each
 // engine also runs one user alone, the base of ratio_p99.
+// QV_BENCH_TEAM_PO_IDLE_MS (default 0) is how long a worker's post office
+// keeps its server connection unused: a worker acts many times a second,
+// where a person mails minutes apart, so by default every post-office
+// action connects anew, as a person's would after the program's idle time.
+// Workers let their events run between actions, as a program waiting for
+// its user does.
 //
 // Per engine and number of users it prints
 //   team engine=E users=N ops_s= p99_save_ms= failed= lost= ratio_p99=
-// failed counts saves (and sends) that reported failure; lost counts the
-// values that are not in the database at the end although a worker saved
-// them and no other save of the same value could have come after it (the
-// last writer wins: a value another worker overwrote later is no loss),
-// and history notes whose rows are missing.
+// failed counts saves (membership changes and sends included) that
+// reported failure; lost counts the fields and memberships whose state in
+// the database at the end is none that a worker saved last (the last
+// writer wins: a save that overlapped the last one to begin may win, a
+// value another worker overwrote later is no loss), and history notes
+// whose rows are missing.
 
 #include "BenchDatabase.h"
 #include "BenchPostOffice.h"
 #include "GWApi.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVGroup.h"
 #include "QVHistory.h"
 #include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
+#include "QVUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +57,9 @@ namespace {
 
 constexpr int kCompanies = 10;
 constexpr int kPersonsPerCompany = 5;
+constexpr int kGroups = 5;
+// As many as the mailbox window reads at a time.
+constexpr int kInboxPageRows = 100;
 
 QString env(const char *aName)
 {
@@ -84,20 +97,24 @@ public:
       fPersons << k.toInt();
     for (const QString &k : env("QV_TEAM_COMPANIES").split(QLatin1Char(','), Qt::SkipEmptyParts))
       fCompanies << k.toInt();
+    for (const QString &k : env("QV_TEAM_GROUPS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+      fGroups << k.toInt();
   }
 
   void Run(qint64 aUntil)
   {
     while (now() < aUntil) {
-      switch (fRandom.bounded(6)) {
+      switch (fRandom.bounded(7)) {
       case 0: editPersonPhone(); break;
       case 1: editCompanyAddress(); break;
       case 2: addNote(); break;
       case 3: search(); break;
       case 4: sendTask(); break;
+      case 5: changeGroup(); break;
       default: openContact(); break;
       }
       ++fOps;
+      QCoreApplication::processEvents();
     }
     fOut << "ops " << fOps << "\n";
   }
@@ -169,6 +186,37 @@ private:
       fOut << "note " << entry.DBKey() << ' ' << entry.HistNote()->DBKey() << "\n";
   }
 
+  // The membership editor opens on the contact's groups as they are, the
+  // user ticks or unticks one and saves; written as "edit GR:GROUP:CONTACT
+  // 0|1 START END".
+  void changeGroup()
+  {
+    if (fGroups.isEmpty())
+      return;
+    const int person = pick(fPersons);
+    const int group = pick(fGroups);
+    TQVADOConnection *con = fFiller.DBConnection();
+    const int was = con->ExecuteScalarSQL(
+        QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = %1 AND VZ_NA_KEY = %2").arg(group).arg(person));
+    if (was < 0) {
+      fOut << "failed group read\n";
+      return;
+    }
+    think();
+    const qint64 start = now();
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const bool ok = was > 0 ? TQVUtils::RemoveContactFromGroup(con, &fFiller, person, group, &error)
+                            : TQVUtils::AddContactToGroup(con, &fFiller, person, group, &error);
+    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
+    if (!ok)
+      fOut << "error group: " << (error.isEmpty() ? QStringLiteral("refused") : error.simplified().left(300)) << "\n";
+    else
+      fOut << "edit GR:" << group << ':' << person << ' ' << (was > 0 ? 0 : 1) << ' ' << start << ' ' << now()
+           << "\n";
+  }
+
   void search()
   {
     TQVADOConnection *con = fFiller.DBConnection();
@@ -196,7 +244,13 @@ private:
         m.Recipients = {TQVMailRecipient{to, QString(), mttTo, false}};
       });
       draft->Send();
-      fSession->RootAccount()->RootFolder()->Messages();
+      // The mailbox window shows the inbox's first page.
+      TQVMailPageMark mark;
+      QList<TQVMailItemRow> rows;
+      QString error;
+      if (!fSession->PostOffice()->FolderItemsPage(fSession->RootAccount()->RootFolder()->Id(), mark,
+                                                   kInboxPageRows, rows, error))
+        throw TQVMailError(error);
     } catch (const std::exception &e) {
       ok = false;
       fOut << "error send: " << QString::fromUtf8(e.what()).simplified().left(300) << "\n";
@@ -211,6 +265,7 @@ private:
   QRandomGenerator fRandom;
   QList<int> fPersons;
   QList<int> fCompanies;
+  QList<int> fGroups;
   int fSerial = 0;
   int fOps = 0;
 };
@@ -239,14 +294,18 @@ TEST(TeamWorker, WorksUntilTheTimeIsUp)
     session = std::make_unique<TGWApiSession>(location, nullptr);
     try {
       session->Login(login(index), QStringLiteral("pw"));
+      session->PostOffice()->SetIdleClose(env("QV_TEAM_PO_IDLE_MS").toInt());
     } catch (const std::exception &e) {
       out << "error post office login: " << e.what() << "\n";
+      out << "failed login\n";
       session.reset();
     }
   }
   const qint64 startAt = env("QV_TEAM_START_AT").toLongLong();
-  while (now() < startAt)
+  while (now() < startAt) {
+    QCoreApplication::processEvents();
     QThread::msleep(2);
+  }
   TWorker worker(index, con, session.get(), out);
   worker.Run(startAt + 1000LL * envInt("QV_TEAM_SECONDS", 10));
 }
@@ -287,10 +346,17 @@ class TeamBench : public QVEngineTest
 {
 protected:
   // Companies with their people, each with a phone and an address.
-  void Seed(TQVADOConnection &aCon, QStringList &aPersons, QStringList &aCompanies)
+  void Seed(TQVADOConnection &aCon, QStringList &aPersons, QStringList &aCompanies, QStringList &aGroups)
   {
     TQVDBDataFiller filler(QStringLiteral("seed"), false);
     filler.SetDBConnection(&aCon);
+    for (int g = 0; g < kGroups; ++g) {
+      TQVGroup group;
+      group.SetDescription(QStringLiteral("Group %1").arg(g));
+      group.SetCreator(QStringLiteral("seed"));
+      ASSERT_TRUE(filler.SaveItem(&group)) << group.ExecError().toStdString();
+      aGroups << QString::number(group.DBKey());
+    }
     for (int c = 0; c < kCompanies; ++c) {
       TQVCompanyData company;
       company.SetDisplayName(QStringLiteral("Company %1").arg(c));
@@ -322,8 +388,8 @@ protected:
     std::unique_ptr<TQVADOConnection> con = QVBench::ProductDatabase(GetParam(), &db);
     if (!con)
       return result;
-    QStringList persons, companies;
-    Seed(*con, persons, companies);
+    QStringList persons, companies, groups;
+    Seed(*con, persons, companies, groups);
     QTemporaryDir dir;
     const TQVPostOfficeLocation po = QVBench::NewPostOfficeLocation(GetParam(), dir);
     {
@@ -345,6 +411,8 @@ protected:
     environment.insert(QStringLiteral("QV_TEAM_PO"), po.ToText());
     environment.insert(QStringLiteral("QV_TEAM_PERSONS"), persons.join(QLatin1Char(',')));
     environment.insert(QStringLiteral("QV_TEAM_COMPANIES"), companies.join(QLatin1Char(',')));
+    environment.insert(QStringLiteral("QV_TEAM_GROUPS"), groups.join(QLatin1Char(',')));
+    environment.insert(QStringLiteral("QV_TEAM_PO_IDLE_MS"), env("QV_BENCH_TEAM_PO_IDLE_MS").isEmpty() ? QStringLiteral("0") : env("QV_BENCH_TEAM_PO_IDLE_MS"));
     environment.insert(QStringLiteral("QV_TEAM_USERS"), QString::number(aUsers));
     environment.insert(QStringLiteral("QV_TEAM_SECONDS"), QString::number(aSeconds));
     // Every worker has connected before the clock starts.
@@ -399,12 +467,23 @@ protected:
     }
     // A value is lost when it is not stored although no save of the same
     // value began after its save had ended.
+    // A membership's value is its state: "1" in the group, "0" not.
     for (const auto &[field, list] : edits) {
-      const QString table = field.startsWith(QLatin1String("PH:")) ? QStringLiteral("QV_PHONE") : QStringLiteral("QV_ADDRESS");
-      const QString column = table == QLatin1String("QV_PHONE") ? QStringLiteral("PH_PHONE") : QStringLiteral("AD_CITY");
-      const QString key = table == QLatin1String("QV_PHONE") ? QStringLiteral("PH_KEY") : QStringLiteral("AD_KEY");
-      const QString stored = text(*con, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
-                                            .arg(column, table, key, field.mid(3)));
+      QString stored;
+      if (field.startsWith(QLatin1String("GR:"))) {
+        const QStringList keys = field.mid(3).split(QLatin1Char(':'));
+        stored = text(*con, QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = %1 AND VZ_NA_KEY = %2")
+                                .arg(keys.value(0).toInt())
+                                .arg(keys.value(1).toInt())) == QLatin1String("0")
+                     ? QStringLiteral("0")
+                     : QStringLiteral("1");
+      } else {
+        const bool phone = field.startsWith(QLatin1String("PH:"));
+        stored = text(*con, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                                .arg(phone ? QStringLiteral("PH_PHONE") : QStringLiteral("AD_CITY"),
+                                     phone ? QStringLiteral("QV_PHONE") : QStringLiteral("QV_ADDRESS"),
+                                     phone ? QStringLiteral("PH_KEY") : QStringLiteral("AD_KEY"), field.mid(3)));
+      }
       qint64 lastStart = 0;
       for (const TEdit &e : list)
         lastStart = std::max(lastStart, e.Start);

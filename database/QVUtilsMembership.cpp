@@ -160,26 +160,37 @@ bool TQVUtils::AddContactToGroupNoSecurity(TQVADOConnection *aADOCon, TQVDBDataF
   }
   const QString sql = QStringLiteral("SELECT VZ_GR_KEY FROM QV_GROUP_NAME WHERE VZ_GR_KEY = ") + num(aGroupKey) +
                       QStringLiteral(" AND ") + QStringLiteral("VZ_NA_KEY") + QStringLiteral(" = ") + num(aNAKey);
-  auto action = runLogged(aADOCon, sql, aError);
-  if (!action)
-    return false;
-  if (!action->DataSet()->IsEmpty())
-    return true;
-  TQVGroupNameLink link;
-  link.SetNameKey(aNAKey);
-  link.SetGroupKey(aGroupKey);
-  if (aDataFiller->SaveItem(&link))
-    return true;
-  // Another user may have added the same membership since it was looked
-  // up: the database keeps each membership once and refuses this one, and
-  // the contact is in the group as asked. The connection that wrote is the
-  // one asked.
-  action = runLogged(aDataFiller->DBConnection(), sql);
-  if (action && !action->DataSet()->IsEmpty())
-    return true;
-  TQVSQLLog::Log(QStringLiteral("INSERT into QV_GROUP_NAME"), link.ExecError());
-  setError(aError, link.ExecError());
-  return false;
+  // A few rounds: each one that ends with the membership neither written
+  // nor there lost it to another user who removed it in between.
+  constexpr int kRounds = 3;
+  for (int round = 1;; ++round) {
+    auto action = runLogged(aADOCon, sql, aError);
+    if (!action)
+      return false;
+    if (!action->DataSet()->IsEmpty())
+      return true;
+    TQVGroupNameLink link;
+    link.SetNameKey(aNAKey);
+    link.SetGroupKey(aGroupKey);
+    if (aDataFiller->SaveItem(&link))
+      return true;
+    // Another user may have added the same membership since it was looked
+    // up: the database keeps each membership once and refuses this one, and
+    // the contact is in the group as asked. The connection that wrote is the
+    // one asked.
+    action = runLogged(aDataFiller->DBConnection(), sql);
+    if (action && !action->DataSet()->IsEmpty())
+      return true;
+    // Not there either: a third user removed the membership between the
+    // refusal and the look-up, and this add, which comes after that
+    // removal, is made again. A failure of its own (the table cannot be
+    // read) ends it at once.
+    if (!action || round == kRounds) {
+      TQVSQLLog::Log(QStringLiteral("INSERT into QV_GROUP_NAME"), link.ExecError());
+      setError(aError, link.ExecError());
+      return false;
+    }
+  }
 }
 
 bool TQVUtils::MayAddContactToGroup(TQVDBDataFiller *aDataFiller, int aNAKey, int aGroupKey)

@@ -6,6 +6,7 @@
 #include "QVLogs.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
+#include "QVStatementObserver.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 #include "QVUtils.h"
@@ -381,6 +382,39 @@ TEST_P(QVUtilsMembershipLive, AMembershipAnotherUserAddedSinceTheLookUpIsKeptOnc
   // A membership that is not stored after a failed insert is a failure.
   QVTestDropTables(Con(), {QStringLiteral("QV_GROUP_NAME")});
   EXPECT_FALSE(TQVUtils::AddContactToGroupNoSecurity(before.get(), fFiller.get(), 12, 1));
+}
+
+// Between the refused insert and the look-up that follows it a third user
+// removes the membership another one had added: the add is made again and
+// the contact is in the group as asked, rather than the add reported as
+// failed.
+TEST_P(QVUtilsMembershipLive, AMembershipAddedAndRemovedByOthersDuringTheAddIsMadeAgain)
+{
+  const std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  int lookUps = 0;
+  bool added = false;
+  bool removed = false;
+  QVSetStatementObserver(&Con(), [&](const QString &aSQL) {
+    const bool lookUp = aSQL.startsWith(QLatin1String("SELECT VZ_GR_KEY FROM QV_GROUP_NAME"));
+    if (lookUp)
+      ++lookUps;
+    if (lookUps == 1 && !lookUp && !added) {
+      // The first statement of the save: another user adds the membership.
+      added = true;
+      QVTestExec(*other, {QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) "
+                                         "VALUES (900, 1, 11, 'other')")});
+    } else if (lookUps == 2 && lookUp && !removed) {
+      // The look-up after the refusal: a third user has removed it.
+      removed = true;
+      QVTestExec(*other, {QStringLiteral("DELETE FROM QV_GROUP_NAME WHERE VZ_KEY = 900")});
+    }
+  });
+  const bool ok = TQVUtils::AddContactToGroupNoSecurity(&Con(), fFiller.get(), 11, 1);
+  QVSetStatementObserver(&Con(), {});
+  EXPECT_TRUE(added && removed) << "the other users' writes came between the add's steps";
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(members(1, 11), 1);
 }
 
 // ---------------------------------------------------------------------------

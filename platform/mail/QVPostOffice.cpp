@@ -4,12 +4,14 @@
 
 #include "QVDBAccess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -24,6 +26,11 @@ class TQVPostOfficeStatements
 public:
   explicit TQVPostOfficeStatements(TQVADOConnection *aCon) : fCon(aCon) {}
   TQVADOConnection *Connection() const { return fCon; }
+  // Why the connection could not be made again after it was let go idle;
+  // empty while it is there.
+  QString ConnectError;
+  // Statements alive now: the connection is not let go under them.
+  int InUse = 0;
 
   // The kept statement of a row statement's text, marked in use; nullptr
   // when it is in use already, is no row statement (table definitions run
@@ -155,6 +162,7 @@ class TStmt
 public:
   TStmt(TQVPostOfficeStatements &aStatements, const QString &aSQL) : fStatements(aStatements)
   {
+    ++aStatements.InUse;
     fQuery = aStatements.Borrow(aSQL);
     if (fQuery) {
       fOk = true;
@@ -169,6 +177,7 @@ public:
   {
     if (!fOwn)
       fStatements.Return(fQuery);
+    --fStatements.InUse;
   }
   TStmt(const TStmt &) = delete;
   TStmt &operator=(const TStmt &) = delete;
@@ -186,7 +195,9 @@ public:
     if (fOk && fQuery->exec())
       return true;
     if (aError)
-      *aError = fQuery->lastError().text();
+      *aError = fStatements.ConnectError.isEmpty()
+                    ? fQuery->lastError().text()
+                    : QStringLiteral("The post office cannot be reached: ") + fStatements.ConnectError;
     return false;
   }
   bool next() { return fQuery->next(); }
@@ -286,13 +297,92 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
   po->fStatements = std::make_unique<TQVPostOfficeStatements>(po->fCon.get());
   if (!po->createSchema(aError))
     return nullptr;
+  po->fIdleTimer.setSingleShot(true);
+  QObject::connect(&po->fIdleTimer, &QTimer::timeout, [office = po.get()] { office->closeIfIdle(); });
+  po->armIdleTimer();
   return po;
+}
+
+void TQVPostOffice::SetIdleClose(int aMs)
+{
+  fIdleCloseMs = aMs;
+  fIdleTimer.stop();
+  armIdleTimer();
+}
+
+bool TQVPostOffice::ConnectionOpen() const
+{
+  return fCon->Connected();
+}
+
+TQVADOConnection *TQVPostOffice::Connection()
+{
+  return con();
+}
+
+TQVADOConnection *TQVPostOffice::con()
+{
+  fLastUse.start();
+  if (fCon->Connected())
+    return fCon.get();
+  // Let go while idle: the same connect step again, with the session
+  // settings of every connect; the store's tables were checked when it
+  // was opened.
+  if (fStatements->InUse == 0)
+    fStatements = std::make_unique<TQVPostOfficeStatements>(fCon.get());
+  fCon->ConnectErrors.clear();
+  fCon->SetConnected(true);
+  fStatements->ConnectError = fCon->Connected() && fCon->ConnectErrors.isEmpty()
+                                  ? QString()
+                                  : (fCon->ConnectErrors.isEmpty() ? QStringLiteral("no connection")
+                                                                   : fCon->ConnectErrors);
+  if (!fStatements->ConnectError.isEmpty())
+    fCon->Close();
+  armIdleTimer();
+  return fCon.get();
+}
+
+TQVPostOfficeStatements &TQVPostOffice::statements()
+{
+  con();
+  return *fStatements;
+}
+
+void TQVPostOffice::armIdleTimer()
+{
+  // Only a thread that runs an event loop lets the connection go; without
+  // one (a batch run) it stays for the store's life, as it always did.
+  if (fIdleCloseMs < 0 || !fCon->Connected() || !QAbstractEventDispatcher::instance())
+    return;
+  if (!fIdleTimer.isActive())
+    fIdleTimer.start(fIdleCloseMs);
+}
+
+void TQVPostOffice::closeIfIdle()
+{
+  if (fIdleCloseMs < 0 || !fCon->Connected())
+    return;
+  const qint64 idle = fLastUse.isValid() ? fLastUse.elapsed() : qint64(fIdleCloseMs);
+  // A transaction (a caller's on Connection() included) or a statement
+  // still being read keeps the connection; so does a use since the timer
+  // was set.
+  if (fCon->InTransaction() || fStatements->InUse > 0) {
+    fIdleTimer.start(std::max(fIdleCloseMs, 100));
+    return;
+  }
+  if (idle < fIdleCloseMs) {
+    fIdleTimer.start(int(fIdleCloseMs - idle));
+    return;
+  }
+  // The prepared statements belong to the session being closed.
+  fStatements = std::make_unique<TQVPostOfficeStatements>(fCon.get());
+  fCon->Close();
 }
 
 bool TQVPostOffice::schemaCurrent()
 {
   // Fails (and the script runs) on a post office without either table.
-  TStmt st(*fStatements, QStringLiteral("SELECT PV_VERSION, (SELECT MAX(PC_LEVEL) FROM PO_SCRIPT) FROM PO_VERSION"));
+  TStmt st(statements(), QStringLiteral("SELECT PV_VERSION, (SELECT MAX(PC_LEVEL) FROM PO_SCRIPT) FROM PO_VERSION"));
   return st.exec() && st.next() && st.num(0) == kSchemaVersion && st.num(1) >= kScriptLevel;
 }
 
@@ -354,7 +444,7 @@ bool TQVPostOffice::createSchema(QString &aError)
           tail,
   };
   for (const QString &s : ddl) {
-    TStmt st(*fStatements, s);
+    TStmt st(statements(), s);
     if (!st.exec(&aError)) {
       aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
       return false;
@@ -368,21 +458,21 @@ bool TQVPostOffice::createSchema(QString &aError)
                            // every recipient and every mail filed.
                            QStringLiteral("CREATE INDEX PO_MAILBOX_ADDRESS ON PO_MAILBOX (MB_ADDRESS_UP)"),
                            QStringLiteral("CREATE INDEX PO_MAILBOX_NAME ON PO_MAILBOX (MB_NAME_UP)")})
-    TStmt(*fStatements, s).exec();
+    TStmt(statements(), s).exec();
   // Two programs opening a new post office at once write one version row.
-  fCon->BeginTrans();
+  con()->BeginTrans();
   int version = -1;
   {
-    TStmt v(*fStatements, QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
+    TStmt v(statements(), QStringLiteral("SELECT PV_VERSION FROM PO_VERSION"));
     if (!v.exec(&aError)) {
-      fCon->RollbackTrans();
+      con()->RollbackTrans();
       return false;
     }
     if (v.next())
       version = v.num(0);
   }
   if (version > kSchemaVersion) {
-    fCon->RollbackTrans();
+    con()->RollbackTrans();
     aError = QStringLiteral("The post office was made by a newer program (schema level %1; this program reads up "
                             "to %2).")
                  .arg(version)
@@ -390,24 +480,24 @@ bool TQVPostOffice::createSchema(QString &aError)
     return false;
   }
   if (version < 0) {
-    TStmt ins(*fStatements, QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
+    TStmt ins(statements(), QStringLiteral("INSERT INTO PO_VERSION (PV_VERSION) VALUES (?)"));
     ins << kSchemaVersion;
     if (!ins.exec(&aError)) {
-      fCon->RollbackTrans();
+      con()->RollbackTrans();
       return false;
     }
   }
   // Written last: the script has run to its end at this level.
   for (const QString &s : {QStringLiteral("DELETE FROM PO_SCRIPT"),
                            QStringLiteral("INSERT INTO PO_SCRIPT (PC_LEVEL) VALUES (%1)").arg(kScriptLevel)}) {
-    TStmt st(*fStatements, s);
+    TStmt st(statements(), s);
     if (!st.exec(&aError)) {
-      fCon->RollbackTrans();
+      con()->RollbackTrans();
       aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
       return false;
     }
   }
-  return fCon->CommitTrans() || (aError = QStringLiteral("The post office's version could not be saved."), false);
+  return con()->CommitTrans() || (aError = QStringLiteral("The post office's version could not be saved."), false);
 }
 
 // --- Mailboxes ---------------------------------------------------------------
@@ -415,7 +505,7 @@ bool TQVPostOffice::createSchema(QString &aError)
 QString TQVPostOffice::mailboxKeyOf(const QString &aText)
 {
   const QString up = aText.trimmed().toUpper();
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX WHERE MB_KEY = ? OR MB_ADDRESS_UP = ? OR "
+  TStmt st(statements(), QStringLiteral("SELECT MB_KEY FROM PO_MAILBOX WHERE MB_KEY = ? OR MB_ADDRESS_UP = ? OR "
                                       "MB_NAME_UP = ? ORDER BY MB_KEY"));
   st << up << up << up;
   if (st.exec() && st.next())
@@ -451,21 +541,21 @@ bool TQVPostOffice::AddMailbox(const QString &aLogin, const QString &aDisplayNam
     }
   const QByteArray salt = randomBytes(16);
   const QString root = newId();
-  fCon->BeginTrans();
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+  con()->BeginTrans();
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
                                       "MB_ADDRESS_UP, MB_KIND, MB_SALT, MB_HASH, MB_ITER, MB_ROOT) VALUES "
                                       "(?,?,?,?,?,?,?,?,?,?,?)"));
   st << login.toUpper() << login << name << name.toUpper() << address << address.toUpper() << int(mbkUser)
      << QString::fromLatin1(salt.toHex())
      << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations << root;
-  TStmt fo(*fStatements, QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) "
+  TStmt fo(statements(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) "
                                       "VALUES (?,?,NULL,?,?)"));
   fo << root << login.toUpper() << name << QString();
   if (!st.exec(&aError) || !fo.exec(&aError)) {
-    fCon->RollbackTrans();
+    con()->RollbackTrans();
     return false;
   }
-  return fCon->CommitTrans() || (aError = QStringLiteral("The mailbox could not be saved."), false);
+  return con()->CommitTrans() || (aError = QStringLiteral("The mailbox could not be saved."), false);
 }
 
 bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword, QString &aError)
@@ -475,7 +565,7 @@ bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword,
     return false;
   }
   const QByteArray salt = randomBytes(16);
-  TStmt st(*fStatements, QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = ?, MB_HASH = ?, MB_ITER = ? WHERE MB_KEY = ? "
+  TStmt st(statements(), QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = ?, MB_HASH = ?, MB_ITER = ? WHERE MB_KEY = ? "
                                       "AND MB_KIND = 0"));
   st << QString::fromLatin1(salt.toHex())
      << QString::fromLatin1(hashPassword(aPassword, salt, kHashIterations).toHex()) << kHashIterations
@@ -485,7 +575,7 @@ bool TQVPostOffice::SetPassword(const QString &aLogin, const QString &aPassword,
 
 bool TQVPostOffice::CheckPassword(const QString &aLogin, const QString &aPassword)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
+  TStmt st(statements(), QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
                                       "MB_KIND = 0"));
   st << aLogin.trimmed().toUpper();
   if (!st.exec() || !st.next())
@@ -521,22 +611,22 @@ bool TQVPostOffice::AddList(const QString &aLogin, const QString &aDisplayName, 
     }
     keys << key;
   }
-  fCon->BeginTrans();
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
+  con()->BeginTrans();
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_MAILBOX (MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS, "
                                       "MB_ADDRESS_UP, MB_KIND) VALUES (?,?,?,?,?,?,?)"));
   st << login.toUpper() << login << name << name.toUpper() << login << login.toUpper() << int(mbkList);
   bool ok = st.exec(&aError);
   keys.removeDuplicates();
   for (const QString &k : keys) {
-    TStmt m(*fStatements, QStringLiteral("INSERT INTO PO_MEMBER (LM_LIST, LM_MEMBER) VALUES (?,?)"));
+    TStmt m(statements(), QStringLiteral("INSERT INTO PO_MEMBER (LM_LIST, LM_MEMBER) VALUES (?,?)"));
     m << login.toUpper() << k;
     ok = ok && m.exec(&aError);
   }
   if (!ok) {
-    fCon->RollbackTrans();
+    con()->RollbackTrans();
     return false;
   }
-  return fCon->CommitTrans();
+  return con()->CommitTrans();
 }
 
 bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &aInfo)
@@ -544,7 +634,7 @@ bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &a
   const QString key = mailboxKeyOf(aNameOrAddress);
   if (key.isEmpty())
     return false;
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  TStmt st(statements(), QStringLiteral("SELECT MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX WHERE MB_KEY = ?"));
   st << key;
   if (!st.exec() || !st.next())
     return false;
@@ -554,7 +644,7 @@ bool TQVPostOffice::FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &a
   aInfo.Address = st.str(2);
   aInfo.Kind = TQVMailboxKind(st.num(3));
   if (aInfo.Kind == mbkList) {
-    TStmt m(*fStatements, QStringLiteral("SELECT MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE "
+    TStmt m(statements(), QStringLiteral("SELECT MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE "
                                        "LM_LIST = ? ORDER BY MB_KEY"));
     m << key;
     if (m.exec())
@@ -570,7 +660,7 @@ QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
   // a mail to many is addressed.
   QList<TQVMailboxInfo> result;
   QHash<QString, int> listAt;
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX ORDER BY MB_KEY"));
+  TStmt st(statements(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_ADDRESS, MB_KIND FROM PO_MAILBOX ORDER BY MB_KEY"));
   if (!st.exec())
     return result;
   while (st.next()) {
@@ -585,7 +675,7 @@ QList<TQVMailboxInfo> TQVPostOffice::Mailboxes()
   }
   if (listAt.isEmpty())
     return result;
-  TStmt m(*fStatements, QStringLiteral("SELECT LM_LIST, MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER "
+  TStmt m(statements(), QStringLiteral("SELECT LM_LIST, MB_LOGIN FROM PO_MEMBER JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER "
                                      "ORDER BY LM_LIST, MB_KEY"));
   if (m.exec())
     while (m.next())
@@ -625,21 +715,21 @@ bool TQVPostOffice::Grant(const QString &aOwner, const QString &aProxy, QString 
   }
   if (HasGrant(owner, proxy))
     return true;
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_GRANT (GR_OWNER, GR_PROXY) VALUES (?,?)"));
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_GRANT (GR_OWNER, GR_PROXY) VALUES (?,?)"));
   st << owner << proxy;
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::Revoke(const QString &aOwner, const QString &aProxy, QString &aError)
 {
-  TStmt st(*fStatements, QStringLiteral("DELETE FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  TStmt st(statements(), QStringLiteral("DELETE FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
   st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::HasGrant(const QString &aOwner, const QString &aProxy)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
+  TStmt st(statements(), QStringLiteral("SELECT COUNT(*) FROM PO_GRANT WHERE GR_OWNER = ? AND GR_PROXY = ?"));
   st << mailboxKeyOf(aOwner) << mailboxKeyOf(aProxy);
   return st.exec() && st.next() && st.num(0) > 0;
 }
@@ -657,7 +747,7 @@ QStringList TQVPostOffice::AddressBookVCards()
 
 QString TQVPostOffice::RootFolderId(const QString &aMailbox)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_ROOT FROM PO_MAILBOX WHERE MB_KEY = ?"));
+  TStmt st(statements(), QStringLiteral("SELECT MB_ROOT FROM PO_MAILBOX WHERE MB_KEY = ?"));
   st << aMailbox.trimmed().toUpper();
   return st.exec() && st.next() ? st.str(0) : QString();
 }
@@ -665,7 +755,7 @@ QString TQVPostOffice::RootFolderId(const QString &aMailbox)
 QList<TQVMailFolderInfo> TQVPostOffice::SubFolders(const QString &aFolderId)
 {
   QList<TQVMailFolderInfo> result;
-  TStmt st(*fStatements, QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+  TStmt st(statements(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
                                       "FO_PARENT = ? ORDER BY FO_NAME, FO_ID"));
   st << aFolderId;
   if (st.exec())
@@ -676,7 +766,7 @@ QList<TQVMailFolderInfo> TQVPostOffice::SubFolders(const QString &aFolderId)
 
 bool TQVPostOffice::FolderInfo(const QString &aFolderId, TQVMailFolderInfo &aFolder)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
+  TStmt st(statements(), QStringLiteral("SELECT FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC FROM PO_FOLDER WHERE "
                                       "FO_ID = ?"));
   st << aFolderId;
   if (!st.exec() || !st.next())
@@ -694,7 +784,7 @@ bool TQVPostOffice::AddFolder(const QString &aParentId, const QString &aName, co
     return false;
   }
   aFolder = TQVMailFolderInfo{newId(), parent.Mailbox, aParentId, aName, aDescription};
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) VALUES "
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_FOLDER (FO_ID, FO_MAILBOX, FO_PARENT, FO_NAME, FO_DESC) VALUES "
                                       "(?,?,?,?,?)"));
   st << aFolder.Id << aFolder.Mailbox << aFolder.ParentId << aFolder.Name << aFolder.Description;
   return st.exec(&aError);
@@ -702,7 +792,7 @@ bool TQVPostOffice::AddFolder(const QString &aParentId, const QString &aName, co
 
 bool TQVPostOffice::HasFieldDefinition(const QString &aMailbox, const QString &aName, int aType)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_FIELDDEF WHERE FD_MAILBOX = ? AND FD_NAME = ? AND "
+  TStmt st(statements(), QStringLiteral("SELECT COUNT(*) FROM PO_FIELDDEF WHERE FD_MAILBOX = ? AND FD_NAME = ? AND "
                                       "FD_TYPE = ?"));
   st << aMailbox.toUpper() << aName.toUpper() << aType;
   return st.exec() && st.next() && st.num(0) > 0;
@@ -712,7 +802,7 @@ bool TQVPostOffice::AddFieldDefinition(const QString &aMailbox, const QString &a
 {
   if (HasFieldDefinition(aMailbox, aName, aType))
     return true;
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_FIELDDEF (FD_MAILBOX, FD_NAME, FD_TYPE) VALUES (?,?,?)"));
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_FIELDDEF (FD_MAILBOX, FD_NAME, FD_TYPE) VALUES (?,?,?)"));
   st << aMailbox.toUpper() << aName.toUpper() << aType;
   return st.exec(&aError);
 }
@@ -730,7 +820,7 @@ bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
                                "= ?, IT_SENDER = ?, IT_DRAFT = ?, IT_OPENED = ?, IT_READ = ?, IT_ACCEPTED = ?, "
                                "IT_DELETED = ?, IT_UNDELIVERED = ?, IT_CREATED = ?, IT_MODIFIED = ?, IT_TEXT = ? "
                                "WHERE IT_ID = ?");
-  TStmt st(*fStatements, sql);
+  TStmt st(statements(), sql);
   st << aItem.Mailbox.toUpper() << aItem.FolderId << aItem.BoxType << aItem.ClassName
      << int(TQVMailItemText::KindOfClass(aItem.ClassName)) << aItem.Sender.toUpper() << aItem.DraftId
      << int(aItem.Opened) << int(aItem.Read) << int(aItem.Accepted) << int(aItem.Deleted) << int(aItem.Undelivered)
@@ -740,18 +830,18 @@ bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
 
 bool TQVPostOffice::AddCopy(TQVMailItem &aCopy, const QString &aMadeFrom, QString &aError)
 {
-  if (!fCon->BeginTrans()) {
+  if (!con()->BeginTrans()) {
     aError = QStringLiteral("The copy could not be made.");
     return false;
   }
-  TStmt origin(*fStatements, QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
+  TStmt origin(statements(), QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
   if (AddItem(aCopy, aError)) {
     origin << aCopy.MessageId << aMadeFrom;
-    if (origin.exec(&aError) && fCon->CommitTrans())
+    if (origin.exec(&aError) && con()->CommitTrans())
       return true;
   }
-  if (fCon->InTransaction())
-    fCon->RollbackTrans();
+  if (con()->InTransaction())
+    con()->RollbackTrans();
   if (aError.isEmpty())
     aError = QStringLiteral("The copy could not be made.");
   return false;
@@ -775,28 +865,28 @@ bool TQVPostOffice::SaveItem(TQVMailItem &aItem, QString &aError)
 {
   // One transaction that takes the write lock first: a read left open
   // under the write would fail on SQLite as soon as another program wrote.
-  fCon->BeginTrans();
+  con()->BeginTrans();
   bool exists = false;
   {
     // An item deleted meanwhile (by another program, say) stays deleted.
-    TStmt live(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
+    TStmt live(statements(), QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_ID = ? AND IT_DELETED = 0"));
     live << aItem.MessageId;
     if (!live.exec(&aError)) {
-      fCon->RollbackTrans();
+      con()->RollbackTrans();
       return false;
     }
     exists = live.next() && live.num(0) > 0;
   }
   if (!exists) {
-    fCon->RollbackTrans();
+    con()->RollbackTrans();
     aError = QStringLiteral("The item no longer exists.");
     return false;
   }
   const QDateTime before = aItem.ModifiedDate;
   aItem.ModifiedDate = QDateTime::currentDateTime();
-  if (!writeItem(aItem, false, aError) || !fCon->CommitTrans()) {
-    if (fCon->InTransaction())
-      fCon->RollbackTrans();
+  if (!writeItem(aItem, false, aError) || !con()->CommitTrans()) {
+    if (con()->InTransaction())
+      con()->RollbackTrans();
     aItem.ModifiedDate = before;
     if (aError.isEmpty())
       aError = QStringLiteral("The item could not be saved.");
@@ -843,7 +933,7 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
   if (aNotFound)
     *aNotFound = false;
   for (const char *column : {"IT_ID", "IT_DRAFT"}) {
-    TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
+    TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE %2 = ? AND IT_MAILBOX = ? AND IT_DELETED = 0")
                              .arg(QLatin1String(kItemColumns), QLatin1String(column)));
     st << aMessageId << aMailbox.trimmed().toUpper();
     if (!st.exec(&aError))
@@ -866,7 +956,7 @@ bool TQVPostOffice::LoadItem(const QString &aMailbox, const QString &aMessageId,
 
 bool TQVPostOffice::DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError)
 {
-  TStmt st(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_DELETED = 1 WHERE IT_ID = ? AND IT_MAILBOX = ?"));
+  TStmt st(statements(), QStringLiteral("UPDATE PO_ITEM SET IT_DELETED = 1 WHERE IT_ID = ? AND IT_MAILBOX = ?"));
   st << aMessageId << aMailbox.trimmed().toUpper();
   return st.exec(&aError);
 }
@@ -874,7 +964,7 @@ bool TQVPostOffice::DeleteItem(const QString &aMailbox, const QString &aMessageI
 QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
 {
   QList<TQVMailItemRow> rows;
-  TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0 ORDER BY "
+  TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0 ORDER BY "
                                       "IT_CREATED, IT_ID")
                            .arg(QLatin1String(kItemColumns)));
   st << aFolderId;
@@ -884,10 +974,43 @@ QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
   return rows;
 }
 
+bool TQVPostOffice::FolderItemsPage(const QString &aFolderId, TQVMailPageMark &aMark, int aCount,
+                                    QList<TQVMailItemRow> &aRows, QString &aError)
+{
+  if (aCount <= 0)
+    return true;
+  // The page goes on from the last item read (its time, then its id), so
+  // that a page costs the same deep into a large folder and an item filed
+  // meanwhile shifts nothing. An item without a time sorts first on every
+  // engine. The count is a whole number of this program's.
+  // An empty text may reach the driver as NULL: the mark's time is read
+  // through COALESCE as the column is.
+  const bool first = aMark.Id.isEmpty();
+  TStmt st(statements(),
+           QStringLiteral("SELECT %1, COALESCE(IT_CREATED, '') FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0%2 "
+                          "ORDER BY COALESCE(IT_CREATED, ''), IT_ID LIMIT %3")
+               .arg(QLatin1String(kItemColumns),
+                    first ? QString()
+                          : QStringLiteral(" AND (COALESCE(IT_CREATED, '') > COALESCE(?, '') OR "
+                                           "(COALESCE(IT_CREATED, '') = COALESCE(?, '') AND IT_ID > ?))"))
+               .arg(aCount));
+  st << aFolderId;
+  if (!first)
+    st << aMark.Created << aMark.Created << aMark.Id;
+  if (!st.exec(&aError))
+    return false;
+  while (st.next()) {
+    aRows << rowFrom(st);
+    aMark.Created = st.str(16);
+    aMark.Id = st.str(0);
+  }
+  return true;
+}
+
 QList<TQVMailItemRow> TQVPostOffice::MailboxItems(const QString &aMailbox, const QDate &aDay)
 {
   QList<TQVMailItemRow> rows;
-  TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
+  TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
                                       "IT_CREATED, IT_ID")
                            .arg(QLatin1String(kItemColumns)));
   st << aMailbox.trimmed().toUpper();
@@ -956,7 +1079,7 @@ bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, 
 
 bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
+  TStmt st(statements(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
                                       "FROM PO_MAILBOX ORDER BY MB_KEY"));
   if (!st.exec(&aError))
     return false;
@@ -968,7 +1091,7 @@ bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
       if (!dir.KeyOf.contains(t))
         dir.KeyOf.insert(t, key);
   }
-  TStmt m(*fStatements, QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
+  TStmt m(statements(), QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
   if (!m.exec(&aError))
     return false;
   while (m.next())
@@ -1025,7 +1148,7 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
 
   for (int attempt = 0;; ++attempt) {
     QString error;
-    bool ok = fCon->BeginTrans();
+    bool ok = con()->BeginTrans();
     TQVMailItem sent = draft;
     sent.BoxType = mboxOutgoing;
     sent.Sender = sender.Login;
@@ -1047,11 +1170,11 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
     // One statement prepared for all the copies.
-    TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
+    TStmt st(statements(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
                                         "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
                                         "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
-    TStmt origin(*fStatements, QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
+    TStmt origin(statements(), QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
     for (const QString &key : keys) {
       if (!ok)
         break;
@@ -1067,22 +1190,22 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     for (const QString &address : outside) {
       if (!ok)
         break;
-      TStmt ob(*fStatements, QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
+      TStmt ob(statements(), QStringLiteral("INSERT INTO PO_OUTBOUND (OB_ITEM, OB_ADDRESS) VALUES (?,?)"));
       ob << sent.MessageId << address;
       ok = ob.exec(&error);
     }
     if (ok) {
-      TStmt del(*fStatements, QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));
+      TStmt del(statements(), QStringLiteral("DELETE FROM PO_ITEM WHERE IT_ID = ?"));
       del << draft.MessageId;
       ok = del.exec(&error);
     }
-    if (ok && fCon->CommitTrans()) {
+    if (ok && con()->CommitTrans()) {
       aSentCopy = sent;
       QVAnnounceMailSent(sent.Mailbox.isEmpty() ? aSender : sent.Mailbox, sent.MessageId, sent.ClassName);
       return true;
     }
-    if (fCon->InTransaction())
-      fCon->RollbackTrans();
+    if (con()->InTransaction())
+      con()->RollbackTrans();
     if (attempt >= 20 || !retryable(error)) {
       aError = QStringLiteral("The item could not be sent: ") + error;
       return false;
@@ -1102,7 +1225,7 @@ bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessag
   {
     // Only the mailbox the copy was delivered to answers for it; a declined
     // copy is already deleted and still answers.
-    TStmt st(*fStatements, QStringLiteral("SELECT o.OR_FROM FROM PO_ORIGIN o JOIN PO_ITEM i ON i.IT_ID = o.OR_ITEM "
+    TStmt st(statements(), QStringLiteral("SELECT o.OR_FROM FROM PO_ORIGIN o JOIN PO_ITEM i ON i.IT_ID = o.OR_ITEM "
                                         "WHERE o.OR_ITEM = ? AND i.IT_MAILBOX = ? AND i.IT_BOX = ?"));
     st << aMessageId << me.Login.toUpper() << int(mboxIncoming);
     if (!st.exec(&aError))
@@ -1117,11 +1240,11 @@ bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessag
   auto answerOn = [&](const QString &aId, const QString &aOwner, TQVMailItem &aItem, bool &aGone, QString &aError) {
     // Locked before it is read, so that two recipients answering at once
     // both keep their answer.
-    TStmt lock(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_ACCEPTED = IT_ACCEPTED WHERE IT_ID = ?"));
+    TStmt lock(statements(), QStringLiteral("UPDATE PO_ITEM SET IT_ACCEPTED = IT_ACCEPTED WHERE IT_ID = ?"));
     lock << aId;
     if (!lock.exec(&aError))
       return false;
-    TStmt st(*fStatements, QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_ID = ? AND IT_BOX <> ? AND IT_DELETED = 0")
+    TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_ID = ? AND IT_BOX <> ? AND IT_DELETED = 0")
                              .arg(QLatin1String(kItemColumns)));
     st << aId << int(mboxIncoming);
     if (!st.exec(&aError))
@@ -1164,12 +1287,12 @@ bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessag
     QString error;
     bool gone = false;
     TQVMailItem sent;
-    bool ok = fCon->BeginTrans() && answerOn(sentId, QString(), sent, gone, error);
+    bool ok = con()->BeginTrans() && answerOn(sentId, QString(), sent, gone, error);
     // The item the sent copy was cloned from (an event's item) shows the
     // answer too.
     QString madeFrom;
     if (ok && !gone && !sent.DraftId.isEmpty()) {
-      TStmt st(*fStatements, QStringLiteral("SELECT OR_FROM FROM PO_ORIGIN WHERE OR_ITEM = ?"));
+      TStmt st(statements(), QStringLiteral("SELECT OR_FROM FROM PO_ORIGIN WHERE OR_ITEM = ?"));
       st << sent.DraftId;
       ok = st.exec(&error);
       if (ok && st.next())
@@ -1181,13 +1304,13 @@ bool TQVPostOffice::RecordAnswer(const QString &aMailbox, const QString &aMessag
       ok = answerOn(madeFrom, sent.Mailbox, original, originalGone, error);
     }
     if (ok && gone) {
-      fCon->RollbackTrans();
+      con()->RollbackTrans();
       return true;
     }
-    if (ok && fCon->CommitTrans())
+    if (ok && con()->CommitTrans())
       return true;
-    if (fCon->InTransaction())
-      fCon->RollbackTrans();
+    if (con()->InTransaction())
+      con()->RollbackTrans();
     if (attempt >= 20 || !retryable(error)) {
       aError = QStringLiteral("The sender's copy could not keep the answer: ") +
                (error.isEmpty() ? QStringLiteral("the change was not saved.") : error);
@@ -1202,32 +1325,32 @@ bool TQVPostOffice::MarkDelivered(const QString &aMailbox, const QString &aMessa
   TQVMailItem item;
   if (!LoadItem(aMailbox, aMessageId, item, aError))
     return false;
-  if (!fCon->BeginTrans()) {
+  if (!con()->BeginTrans()) {
     aError = QStringLiteral("The outbox cannot be changed.");
     return false;
   }
   bool ok = true;
   QString error;
   for (const QString &address : aAddresses) {
-    TStmt del(*fStatements, QStringLiteral("DELETE FROM PO_OUTBOUND WHERE OB_ITEM = ? AND OB_ADDRESS = ?"));
+    TStmt del(statements(), QStringLiteral("DELETE FROM PO_OUTBOUND WHERE OB_ITEM = ? AND OB_ADDRESS = ?"));
     del << item.MessageId << address;
     if (!(ok = del.exec(&error)))
       break;
   }
   if (ok) {
-    TStmt left(*fStatements, QStringLiteral("SELECT COUNT(*) FROM PO_OUTBOUND WHERE OB_ITEM = ?"));
+    TStmt left(statements(), QStringLiteral("SELECT COUNT(*) FROM PO_OUTBOUND WHERE OB_ITEM = ?"));
     left << item.MessageId;
     ok = left.exec(&error) && left.next();
     if (ok && left.num(0) == 0) {
-      TStmt up(*fStatements, QStringLiteral("UPDATE PO_ITEM SET IT_UNDELIVERED = 0 WHERE IT_ID = ?"));
+      TStmt up(statements(), QStringLiteral("UPDATE PO_ITEM SET IT_UNDELIVERED = 0 WHERE IT_ID = ?"));
       up << item.MessageId;
       ok = up.exec(&error);
     }
   }
-  if (ok && fCon->CommitTrans())
+  if (ok && con()->CommitTrans())
     return true;
-  if (fCon->InTransaction())
-    fCon->RollbackTrans();
+  if (con()->InTransaction())
+    con()->RollbackTrans();
   aError = QStringLiteral("The outbox cannot be changed: ") + error;
   return false;
 }
@@ -1235,7 +1358,7 @@ bool TQVPostOffice::MarkDelivered(const QString &aMailbox, const QString &aMessa
 QStringList TQVPostOffice::UndeliveredAddresses(const QString &aMessageId)
 {
   QStringList result;
-  TStmt st(*fStatements, QStringLiteral("SELECT OB_ADDRESS FROM PO_OUTBOUND WHERE OB_ITEM = ? ORDER BY OB_ADDRESS"));
+  TStmt st(statements(), QStringLiteral("SELECT OB_ADDRESS FROM PO_OUTBOUND WHERE OB_ITEM = ? ORDER BY OB_ADDRESS"));
   st << aMessageId;
   if (st.exec())
     while (st.next())
@@ -1313,7 +1436,7 @@ bool TQVPostOffice::EntryFromVCard(const QString &aText, TQVAddressBookEntry &aE
 QList<TQVAddressBookInfo> TQVPostOffice::AddressBooks(const QString &aMailbox)
 {
   QList<TQVAddressBookInfo> books;
-  TStmt st(*fStatements, QStringLiteral("SELECT AB_ID, AB_MAILBOX, AB_NAME FROM PO_ADDRBOOK WHERE AB_MAILBOX = ? "
+  TStmt st(statements(), QStringLiteral("SELECT AB_ID, AB_MAILBOX, AB_NAME FROM PO_ADDRBOOK WHERE AB_MAILBOX = ? "
                                       "ORDER BY AB_NAME, AB_ID"));
   st << mailboxKeyOf(aMailbox);
   if (!st.exec())
@@ -1341,7 +1464,7 @@ bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName
       return false;
     }
   aBook = TQVAddressBookInfo{newId(), mailboxKeyOf(aMailbox), name};
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ADDRBOOK (AB_ID, AB_MAILBOX, AB_NAME) VALUES (?, ?, ?)"));
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_ADDRBOOK (AB_ID, AB_MAILBOX, AB_NAME) VALUES (?, ?, ?)"));
   st << aBook.Id << aBook.Mailbox << aBook.Name;
   return st.exec(&aError);
 }
@@ -1349,7 +1472,7 @@ bool TQVPostOffice::AddAddressBook(const QString &aMailbox, const QString &aName
 QStringList TQVPostOffice::AddressBookFieldNames(const QString &aBookId)
 {
   QStringList names;
-  TStmt st(*fStatements, QStringLiteral("SELECT AF_NAME FROM PO_ABFIELD WHERE AF_BOOK = ? ORDER BY AF_NAME"));
+  TStmt st(statements(), QStringLiteral("SELECT AF_NAME FROM PO_ABFIELD WHERE AF_BOOK = ? ORDER BY AF_NAME"));
   st << aBookId;
   if (st.exec())
     while (st.next())
@@ -1362,7 +1485,7 @@ bool TQVPostOffice::AddAddressBookField(const QString &aBookId, const QString &a
   for (const QString &n : AddressBookFieldNames(aBookId))
     if (n.compare(aName, Qt::CaseInsensitive) == 0)
       return true;
-  TStmt st(*fStatements, QStringLiteral("INSERT INTO PO_ABFIELD (AF_BOOK, AF_NAME, AF_TYPE) VALUES (?, ?, ?)"));
+  TStmt st(statements(), QStringLiteral("INSERT INTO PO_ABFIELD (AF_BOOK, AF_NAME, AF_TYPE) VALUES (?, ?, ?)"));
   st << aBookId << aName << aType;
   return st.exec(&aError);
 }
@@ -1370,7 +1493,7 @@ bool TQVPostOffice::AddAddressBookField(const QString &aBookId, const QString &a
 QList<TQVAddressBookEntry> TQVPostOffice::AddressBookEntries(const QString &aBookId, QStringList *aProblems)
 {
   QList<TQVAddressBookEntry> entries;
-  TStmt st(*fStatements, QStringLiteral("SELECT AE_ID, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_BOOK = ? ORDER BY "
+  TStmt st(statements(), QStringLiteral("SELECT AE_ID, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_BOOK = ? ORDER BY "
                                       "AE_ID"));
   st << aBookId;
   if (!st.exec())
@@ -1393,7 +1516,7 @@ QList<TQVAddressBookEntry> TQVPostOffice::AddressBookEntries(const QString &aBoo
 bool TQVPostOffice::AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aError)
 {
   aEntry.Id = newId();
-  TStmt st(*fStatements,
+  TStmt st(statements(),
            QStringLiteral("INSERT INTO PO_ABENTRY (AE_ID, AE_BOOK, AE_TYPE, AE_TEXT) VALUES (?, ?, ?, ?)"));
   st << aEntry.Id << aEntry.Book << aEntry.ObjType << EntryToVCard(aEntry);
   if (st.exec(&aError))
@@ -1404,14 +1527,14 @@ bool TQVPostOffice::AddAddressBookEntry(TQVAddressBookEntry &aEntry, QString &aE
 
 bool TQVPostOffice::SaveAddressBookEntry(const TQVAddressBookEntry &aEntry, QString &aError)
 {
-  TStmt st(*fStatements, QStringLiteral("UPDATE PO_ABENTRY SET AE_TYPE = ?, AE_TEXT = ? WHERE AE_ID = ?"));
+  TStmt st(statements(), QStringLiteral("UPDATE PO_ABENTRY SET AE_TYPE = ?, AE_TEXT = ? WHERE AE_ID = ?"));
   st << aEntry.ObjType << EntryToVCard(aEntry) << aEntry.Id;
   return st.exec(&aError);
 }
 
 bool TQVPostOffice::LoadAddressBookEntry(const QString &aEntryId, TQVAddressBookEntry &aEntry, QString &aError)
 {
-  TStmt st(*fStatements, QStringLiteral("SELECT AE_ID, AE_BOOK, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_ID = ?"));
+  TStmt st(statements(), QStringLiteral("SELECT AE_ID, AE_BOOK, AE_TYPE, AE_TEXT FROM PO_ABENTRY WHERE AE_ID = ?"));
   st << aEntryId;
   if (!st.exec(&aError))
     return false;

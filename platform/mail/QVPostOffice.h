@@ -3,11 +3,13 @@
 #include "QVMailItem.h"
 #include "VZDB.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class TQVADOConnection;
@@ -74,6 +76,14 @@ struct TQVMailItemRow
 {
   TQVMailItem Item;
   QString Error;
+};
+
+// Where a page of a folder's items ended; the next page starts after it.
+// An empty mark is the folder's start.
+struct TQVMailPageMark
+{
+  QString Created; // the item's creation time as stored
+  QString Id;
 };
 
 // The mailboxes of a post office read at once, found as the post office's
@@ -172,6 +182,12 @@ public:
                 bool *aNotFound = nullptr);
   bool DeleteItem(const QString &aMailbox, const QString &aMessageId, QString &aError);
   QList<TQVMailItemRow> FolderItems(const QString &aFolderId);
+  // Up to aCount items of the folder after aMark, in FolderItems' order,
+  // added to aRows; aMark moves to the last one. Fewer than aCount: the
+  // folder has no more. An item that arrives meanwhile sorts after those
+  // read, so a window paging on finds it at the end.
+  bool FolderItemsPage(const QString &aFolderId, TQVMailPageMark &aMark, int aCount, QList<TQVMailItemRow> &aRows,
+                       QString &aError);
   // Every item of a mailbox not deleted, with a start or due date on aDay
   // when aDay is valid.
   QList<TQVMailItemRow> MailboxItems(const QString &aMailbox, const QDate &aDay = QDate());
@@ -200,10 +216,28 @@ public:
   bool MarkDelivered(const QString &aMailbox, const QString &aMessageId, const QStringList &aAddresses,
                      QString &aError);
 
-  TQVADOConnection *Connection() const { return fCon.get(); }
+  // The server connection is made for the work and let go once the store
+  // has not been used for this long, so that a user who is not mailing
+  // holds no connection to the post office's server; the next call
+  // connects again. At 0 it goes as soon as the program waits for the
+  // user again; below 0 it stays open for the store's life. Letting go
+  // needs the thread's event loop.
+  static constexpr int kDefaultIdleCloseMs = 30000;
+  void SetIdleClose(int aMs);
+  int IdleClose() const { return fIdleCloseMs; }
+  bool ConnectionOpen() const;
+
+  // The store's connection, connected again when it was let go.
+  TQVADOConnection *Connection();
 
 private:
   TQVPostOffice() = default;
+  // The connection, made again where it was let go idle; every statement
+  // goes through here.
+  TQVADOConnection *con();
+  TQVPostOfficeStatements &statements();
+  void armIdleTimer();
+  void closeIfIdle();
   bool createSchema(QString &aError);
   // The tables and indexes are all there at this program's levels.
   bool schemaCurrent();
@@ -216,4 +250,7 @@ private:
   std::unique_ptr<TQVADOConnection> fCon;
   // Declared after the connection: its statements go first.
   std::unique_ptr<TQVPostOfficeStatements> fStatements;
+  int fIdleCloseMs = kDefaultIdleCloseMs;
+  QElapsedTimer fLastUse;
+  QTimer fIdleTimer;
 };

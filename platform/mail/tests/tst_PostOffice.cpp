@@ -2,7 +2,10 @@
 
 #include "QVDBAccess.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -470,6 +473,166 @@ TEST_P(PostOffice, ALoginChecksTheTablesOnceAndAnOlderPostOfficeGetsThemAgain)
   ASSERT_TRUE(after) << error.toStdString();
   EXPECT_EQ(after->Connection()->StatementCount(), quint64(1));
   EXPECT_EQ(inbox(*after, QStringLiteral("bob")).size(), 0) << "the post office reads as before";
+}
+
+namespace {
+
+// Lets the event loop run until aDone holds or aMs have passed.
+bool waitFor(const std::function<bool()> &aDone, int aMs = 5000)
+{
+  QElapsedTimer t;
+  t.start();
+  while (!aDone() && t.elapsed() < aMs) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  return aDone();
+}
+
+// The sessions the server holds on the databases, counted from a
+// connection to another one: what an administrator sees in
+// pg_stat_activity or the process list. -1 where there is no server.
+int serverSessions(QVTestEngine aEngine, const QStringList &aDatabases)
+{
+  const TADOProviderType provider = QVTestEngineProvider(aEngine);
+  if (provider != ptPostgreSQL && provider != ptMySQL)
+    return -1;
+  std::unique_ptr<TQVADOConnection> observer = QVTestConnect(aEngine);
+  if (!observer || !observer->Connected())
+    return -2;
+  QStringList names;
+  for (const QString &d : aDatabases)
+    names << QLatin1Char('\'') + d + QLatin1Char('\'');
+  return observer->ExecuteScalarSQL(
+      (provider == ptPostgreSQL ? QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname IN (%1)")
+                                : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB IN (%1)"))
+          .arg(names.join(QLatin1Char(','))));
+}
+
+} // namespace
+
+// Users each keep their database connection; their post offices connect
+// for the work and let the server go once idle, so a team idles on one
+// connection a user, and mail still goes through.
+TEST_P(PostOffice, IdleUsersHoldOnlyTheirDatabaseConnectionAndMailStillArrives)
+{
+  constexpr int kUsers = 5;
+  const QVTestDatabase product = QVTestNewDatabase(GetParam());
+  QString error;
+  std::vector<std::unique_ptr<TQVADOConnection>> databases;
+  std::vector<std::unique_ptr<TGWApiSession>> sessions;
+  for (int i = 0; i < kUsers; ++i) {
+    const QString login = QStringLiteral("user%1").arg(i);
+    ASSERT_TRUE(PO->AddMailbox(login, login, login + QStringLiteral("@example.test"), QStringLiteral("pw-") + login,
+                               error))
+        << error.toStdString();
+    databases.push_back(QVTestConnect(product));
+    ASSERT_TRUE(databases.back() && databases.back()->Connected());
+    sessions.push_back(Session(login));
+    sessions.back()->PostOffice()->SetIdleClose(50);
+  }
+  PO->SetIdleClose(50);
+  const QStringList both{product.DBName, fDatabase.DBName};
+  const int busy = serverSessions(GetParam(), both);
+  if (busy >= 0)
+    EXPECT_GE(busy, 2 * kUsers) << "each user had both connections while working";
+
+  auto allIdle = [&] {
+    for (const auto &s : sessions)
+      if (s->PostOffice()->ConnectionOpen())
+        return false;
+    return !PO->ConnectionOpen();
+  };
+  ASSERT_TRUE(waitFor(allIdle));
+  if (busy >= 0)
+    EXPECT_LE(serverSessions(GetParam(), both), kUsers);
+
+  // The next work connects again: a task from user0 reaches user1.
+  TGWApiMessagePtr task = draftTo(*sessions[0], QStringLiteral("GW.MESSAGE.TASK"),
+                                  {TQVMailRecipient{QStringLiteral("user1"), QString(), mttTo, false}});
+  ASSERT_NO_THROW(task->Send());
+  QList<TGWApiMessagePtr> received;
+  ASSERT_NO_THROW(received = sessions[1]->RootAccount()->RootFolder()->Messages());
+  ASSERT_EQ(received.size(), 1);
+  EXPECT_EQ(received.at(0)->Item().Subject, QStringLiteral("Quarterly figures"));
+  EXPECT_EQ(received.at(0)->BoxType(), mboxIncoming);
+  ASSERT_TRUE(waitFor(allIdle));
+  if (busy >= 0)
+    EXPECT_LE(serverSessions(GetParam(), both), kUsers);
+
+  // A transaction a caller holds on the connection is never cut off.
+  TQVADOConnection *con = PO->Connection();
+  ASSERT_TRUE(con->BeginTrans());
+  EXPECT_FALSE(waitFor([&] { return !PO->ConnectionOpen(); }, 300));
+  EXPECT_TRUE(con->RollbackTrans());
+  EXPECT_TRUE(waitFor([&] { return !PO->ConnectionOpen(); }));
+  // Below zero the connection stays for the store's life.
+  PO->SetIdleClose(-1);
+  EXPECT_EQ(inbox(*PO, QStringLiteral("user1")).size(), 1);
+  EXPECT_FALSE(waitFor([&] { return !PO->ConnectionOpen(); }, 200));
+}
+
+// A folder read a page at a time gives every item once, in the order the
+// whole folder is read in, however many items share one time; an item
+// filed while the pages are read comes at the end, and deleted items are
+// left out.
+TEST_P(PostOffice, AFolderReadInPagesGivesEveryItemOnceInTheFoldersOrder)
+{
+  const QString folder = PO->RootFolderId(QStringLiteral("bob"));
+  QString error;
+  QString gone;
+  for (int i = 0; i < 23; ++i) {
+    TQVMailItem item;
+    item.Mailbox = QStringLiteral("bob");
+    item.FolderId = folder;
+    item.BoxType = mboxIncoming;
+    item.ClassName = QStringLiteral("GW.MESSAGE.MAIL");
+    item.Subject = QStringLiteral("Mail %1").arg(i);
+    // Three times only: pages end inside a run of equal times.
+    item.CreationDate = QDateTime(QDate(2026, 3, 1), QTime(9, 0).addSecs(60 * (i % 3)));
+    ASSERT_TRUE(PO->AddItem(item, error)) << error.toStdString();
+    if (i == 7)
+      gone = item.MessageId;
+  }
+  ASSERT_TRUE(PO->DeleteItem(QStringLiteral("bob"), gone, error)) << error.toStdString();
+  QStringList whole;
+  for (const TQVMailItemRow &r : PO->FolderItems(folder))
+    whole << r.Item.MessageId;
+  ASSERT_EQ(whole.size(), 22);
+
+  TQVMailPageMark mark;
+  QList<TQVMailItemRow> rows;
+  QList<int> pageSizes;
+  for (int page = 0; page < 20; ++page) {
+    const qsizetype before = rows.size();
+    ASSERT_TRUE(PO->FolderItemsPage(folder, mark, 5, rows, error)) << error.toStdString();
+    pageSizes << int(rows.size() - before);
+    if (page == 1) {
+      TQVMailItem late;
+      late.Mailbox = QStringLiteral("bob");
+      late.FolderId = folder;
+      late.BoxType = mboxIncoming;
+      late.ClassName = QStringLiteral("GW.MESSAGE.MAIL");
+      late.Subject = QStringLiteral("Late");
+      ASSERT_TRUE(PO->AddItem(late, error)) << error.toStdString();
+      whole << late.MessageId;
+    }
+    if (pageSizes.last() < 5)
+      break;
+  }
+  EXPECT_EQ(pageSizes, (QList<int>{5, 5, 5, 5, 3}));
+  QStringList paged;
+  for (const TQVMailItemRow &r : rows)
+    paged << r.Item.MessageId;
+  EXPECT_EQ(paged, whole);
+  EXPECT_EQ(rows.last().Item.Subject, QStringLiteral("Late"));
+  // Past the end there is nothing more, and an empty folder has no page.
+  ASSERT_TRUE(PO->FolderItemsPage(folder, mark, 5, rows, error));
+  EXPECT_EQ(rows.size(), 23);
+  TQVMailPageMark start;
+  QList<TQVMailItemRow> none;
+  ASSERT_TRUE(PO->FolderItemsPage(PO->RootFolderId(QStringLiteral("carol")), start, 5, none, error));
+  EXPECT_TRUE(none.isEmpty());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(PostOffice);

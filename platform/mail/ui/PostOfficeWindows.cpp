@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -485,8 +486,21 @@ TfrmPOMailbox::TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget
   });
   connect(fItems, &QTableWidget::cellActivated, this, [this](int aRow, int) { openRow(aRow); });
   connect(fItems, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int) { openRow(aRow); });
+  // Near the end of what is read, the next page follows.
+  connect(fItems->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int aValue) {
+    const QScrollBar *bar = fItems->verticalScrollBar();
+    if (fMore && aValue + bar->pageStep() >= bar->maximum())
+      FetchMore();
+  });
   resize(820, 480);
   Refresh();
+}
+
+TfrmPOMailbox::~TfrmPOMailbox()
+{
+  // The list is hidden as the window goes, which moves its scroll bar: no
+  // page is read then.
+  fItems->verticalScrollBar()->disconnect(this);
 }
 
 void TfrmPOMailbox::Refresh()
@@ -517,25 +531,59 @@ void TfrmPOMailbox::showFolder(const QString &aFolderId)
 {
   fItems->setRowCount(0);
   fRowIds.clear();
-  QStringList problems;
-  const QList<TQVMailItemRow> rows = fAccount->Store()->PostOffice->FolderItems(aFolderId);
+  fProblemTexts.clear();
+  fSenderNames.clear();
+  fFolderId = aFolderId;
+  fMark = TQVMailPageMark();
+  fMore = true;
+  FetchMore();
+}
+
+QString TfrmPOMailbox::senderName(const TQVMailItem &aItem)
+{
+  if (aItem.Sender.isEmpty())
+    return {};
+  auto it = fSenderNames.constFind(aItem.Sender);
+  if (it == fSenderNames.constEnd())
+    it = fSenderNames.insert(aItem.Sender, TGWApiMessage(fAccount, aItem).Sender().DisplayName);
+  return it.value();
+}
+
+bool TfrmPOMailbox::FetchMore()
+{
+  if (!fMore)
+    return false;
+  QList<TQVMailItemRow> rows;
+  QString error;
+  if (!fAccount->Store()->PostOffice->FolderItemsPage(fFolderId, fMark, kPageRows, rows, error)) {
+    // What was read stays; scrolling to the end again tries once more.
+    fProblems->setText(tr("The folder cannot be read: %1").arg(error));
+    fProblems->show();
+    return false;
+  }
+  fMore = rows.size() == kPageRows;
+  QStringList &problems = fProblemTexts;
+  const bool firstPage = fItems->rowCount() == 0;
+  int row = fItems->rowCount();
+  fItems->setRowCount(row + int(rows.size()));
   for (const TQVMailItemRow &r : rows) {
-    const int row = fItems->rowCount();
-    fItems->insertRow(row);
     fRowIds << (r.Error.isEmpty() ? r.Item.MessageId : QString());
     if (!r.Error.isEmpty()) {
       // The item is listed, with why it cannot be shown.
-      setRow(fItems, row, {tr("(cannot be read)"), QString(), QString(), timeText(r.Item.CreationDate),
-                           boxText(r.Item.BoxType), r.Item.ClassName});
+      setRow(fItems, row++, {tr("(cannot be read)"), QString(), QString(), timeText(r.Item.CreationDate),
+                             boxText(r.Item.BoxType), r.Item.ClassName});
       problems << r.Error;
       continue;
     }
-    setRow(fItems, row, {r.Item.Subject, r.Item.FromText, senderName(fAccount, r.Item), timeText(r.Item.CreationDate),
-                         boxText(r.Item.BoxType), r.Item.ClassName});
+    setRow(fItems, row++, {r.Item.Subject, r.Item.FromText, senderName(r.Item), timeText(r.Item.CreationDate),
+                           boxText(r.Item.BoxType), r.Item.ClassName});
   }
-  fItems->resizeColumnsToContents();
+  // Columns fit the first page; later pages do not make them jump.
+  if (firstPage)
+    fItems->resizeColumnsToContents();
   fProblems->setText(problems.isEmpty() ? QString() : tr("Items that cannot be read: %1").arg(problems.join(QLatin1String("; "))));
   fProblems->setVisible(!problems.isEmpty());
+  return !rows.isEmpty();
 }
 
 namespace {

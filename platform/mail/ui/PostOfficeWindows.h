@@ -135,6 +135,7 @@ class TfrmPOMailbox : public QMainWindow
 public:
   using TOpenItem = std::function<bool(const TGWApiMessagePtr &aMessage)>;
   TfrmPOMailbox(TGWApiAccountPtr aAccount, TOpenItem aOpen, QWidget *aParent = nullptr);
+  ~TfrmPOMailbox() override;
   void Refresh();
   // "Add selected E-Mail to Quorvane": the selected items' ids (one a
   // line) and, for another user's mailbox, its owner's address go to the
@@ -149,9 +150,17 @@ public:
   QTreeWidget *Folders() const { return fFolders; }
   QTableWidget *Items() const { return fItems; }
 
+  // A folder is read a page at a time: the first when it is chosen, the
+  // next whenever the list is scrolled near its end.
+  static constexpr int kPageRows = 100;
+  // Reads the folder's next page into the list; false when it had no more.
+  bool FetchMore();
+  bool CanFetchMore() const { return fMore; }
+
 private:
   void showFolder(const QString &aFolderId);
   void openRow(int aRow);
+  QString senderName(const TQVMailItem &aItem);
 
   TGWApiAccountPtr fAccount;
   TOpenItem fOpen;
@@ -159,6 +168,12 @@ private:
   QTableWidget *fItems;
   QLabel *fProblems;
   QStringList fRowIds;
+  QString fFolderId;
+  TQVMailPageMark fMark;
+  bool fMore = false;
+  QStringList fProblemTexts;
+  // Display names of the senders of the folder shown, each looked up once.
+  QHash<QString, QString> fSenderNames;
 };
 
 // The calendar by day: the items starting or due on the day shown.

@@ -153,6 +153,55 @@ TEST_P(PostOfficeWindows, TheItemViewShowsWhoReallySentIt)
   EXPECT_EQ(login.PasswordEdit()->echoMode(), QLineEdit::Password);
 }
 
+// A large inbox is read a page at a time: the mailbox shows the first
+// page, and moving down to the end of the list reads the next ones until
+// every item is there, in the folder's order with its sender.
+TEST_P(PostOfficeWindows, ALargeInboxIsReadInPagesAndShowsEveryItem)
+{
+  constexpr int kItems = 2 * TfrmPOMailbox::kPageRows + 50;
+  const QString folder = PO->RootFolderId(QStringLiteral("alice"));
+  QString error;
+  for (int i = 0; i < kItems; ++i) {
+    TQVMailItem item;
+    item.Mailbox = QStringLiteral("alice");
+    item.FolderId = folder;
+    item.BoxType = mboxIncoming;
+    item.ClassName = QStringLiteral("GW.MESSAGE.MAIL");
+    item.Sender = QStringLiteral("bob");
+    item.Subject = QStringLiteral("Mail %1").arg(i, 3, 10, QLatin1Char('0'));
+    item.CreationDate = QDateTime(QDate(2026, 3, 1), QTime(9, 0).addSecs(i / 7));
+    ASSERT_TRUE(PO->AddItem(item, error)) << error.toStdString();
+  }
+  QStringList expected;
+  for (const TQVMailItemRow &r : PO->FolderItems(folder))
+    expected << r.Item.Subject;
+  ASSERT_EQ(expected.size(), kItems);
+
+  auto alice = Session(QStringLiteral("alice"));
+  TfrmPOMailbox box(alice->RootAccount(), [](const TGWApiMessagePtr &) { return true; });
+  box.setAttribute(Qt::WA_DeleteOnClose, false);
+  Shot(&box, "mailbox-paged");
+  QTableWidget *items = box.Items();
+  EXPECT_EQ(items->rowCount(), TfrmPOMailbox::kPageRows) << "the first page only";
+  EXPECT_TRUE(box.CanFetchMore());
+  items->setFocus();
+  for (int i = 0; i < 10 && box.CanFetchMore(); ++i) {
+    QTest::keyClick(items, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+  EXPECT_FALSE(box.CanFetchMore());
+  ASSERT_EQ(items->rowCount(), kItems);
+  QStringList shown;
+  for (int r = 0; r < items->rowCount(); ++r) {
+    shown << items->item(r, 0)->text();
+    EXPECT_EQ(items->item(r, 2)->text(), QStringLiteral("Bob Example")) << r;
+  }
+  EXPECT_EQ(shown, expected);
+  // Choosing the folder again starts over at its first page.
+  box.Refresh();
+  EXPECT_EQ(items->rowCount(), TfrmPOMailbox::kPageRows);
+}
+
 // The object model's own items open for editing when shown modally: typed
 // by keyboard and saved with Enter, or left unsaved with Escape.
 TEST_P(PostOfficeWindows, AnOwnTaskIsFilledInAndSavedByKeyboard)
