@@ -1,5 +1,7 @@
 #include "QVGridIndex.h"
 
+#include "QVNameOrder.h"
+
 namespace QVGridIndex {
 
 QString IndexName()
@@ -26,7 +28,21 @@ bool UsesGeneratedColumn(TADOProviderType aProvider)
 
 QString DisplayNameSortExpression(TADOProviderType aProvider)
 {
-  return UsesGeneratedColumn(aProvider) ? ViewColumn() : QStringLiteral("UPPER(CO_DISPLAYNAME)");
+  // MariaDB's generated column carries the collation itself.
+  return UsesGeneratedColumn(aProvider) ? ViewColumn()
+                                        : QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_DISPLAYNAME)"));
+}
+
+QString IndexedSortTerm(TADOProviderType aProvider)
+{
+  return UsesGeneratedColumn(aProvider) ? GeneratedColumn()
+                                        : QVNameOrder::Term(aProvider, QStringLiteral("UPPER(NA_DISPLAYNAME)"));
+}
+
+QString GeneratedColumnDefinition()
+{
+  return QStringLiteral("VARCHAR(254) CHARACTER SET utf8mb4") + QVNameOrder::Collate(ptMySQL) +
+         QStringLiteral(" AS (UPPER(NA_DISPLAYNAME)) VIRTUAL");
 }
 
 QStringList CreateStatements(TADOProviderType aProvider)
@@ -37,11 +53,11 @@ QStringList CreateStatements(TADOProviderType aProvider)
   switch (aProvider) {
   case ptSQLite:
   case ptPostgreSQL:
-    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (UPPER(NA_DISPLAYNAME)") +
-            covered};
+    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") +
+            IndexedSortTerm(aProvider) + covered};
   case ptMySQL:
-    return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() +
-                QStringLiteral(" VARCHAR(254) AS (UPPER(NA_DISPLAYNAME)) VIRTUAL"),
+    return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() + QLatin1Char(' ') +
+                GeneratedColumnDefinition(),
             QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") + GeneratedColumn() +
                 covered};
   default:

@@ -1,5 +1,7 @@
 #include "QVSQL.h"
 
+#include "QVNameOrder.h"
+
 #include "QVDBContactIndexes.h"
 
 #include "QVContactManager.h"
@@ -352,9 +354,14 @@ QString TContactGridSQL::ContactSelect(TADOProviderType aProvider, bool aDistinc
   if (UsesUpperSortColumns(aProvider)) {
     s += QStringLiteral(", ") + QVGridIndex::DisplayNameSortExpression(aProvider) +
          QStringLiteral(" AS NA_DISPLAYNAME_UP");
-    s += QStringLiteral(", UPPER(CO_FNAME) AS NA_FIRSTNAME_UP");
-    s += QStringLiteral(", UPPER(CO_LNAME) AS NA_LASTNAME_UP");
-    s += QStringLiteral(", UPPER(CO_OR_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP");
+    // Each sort column in the collation names sort in, so that an order
+    // on it follows the language's alphabet, not the code points.
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_FNAME)")) +
+         QStringLiteral(" AS NA_FIRSTNAME_UP");
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_LNAME)")) +
+         QStringLiteral(" AS NA_LASTNAME_UP");
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_OR_DISPLAYNAME)")) +
+         QStringLiteral(" AS NA_ORGANIZATIONNAME_UP");
   }
   return s;
 }
@@ -458,11 +465,9 @@ QString TMainGridSQL::GetKeyOrderByValue()
   const bool up = UsesUpperSortColumns(fProviderType);
   // The same values the view's sort columns hold, in the form the grid's
   // index on QV_NAME serves.
-  const QString dn = !up ? QStringLiteral("NA_DISPLAYNAME")
-                     : QVGridIndex::UsesGeneratedColumn(fProviderType) ? QVGridIndex::GeneratedColumn()
-                                                                       : QStringLiteral("UPPER(NA_DISPLAYNAME)");
-  const QString fn = up ? QStringLiteral("UPPER(NA_FNAME)") : QStringLiteral("NA_FNAME");
-  const QString ln = up ? QStringLiteral("UPPER(NA_LNAME)") : QStringLiteral("NA_LNAME");
+  const QString dn = up ? QVGridIndex::IndexedSortTerm(fProviderType) : QStringLiteral("NA_DISPLAYNAME");
+  const QString fn = QVNameOrder::Term(fProviderType, up ? QStringLiteral("UPPER(NA_FNAME)") : QStringLiteral("NA_FNAME"));
+  const QString ln = QVNameOrder::Term(fProviderType, up ? QStringLiteral("UPPER(NA_LNAME)") : QStringLiteral("NA_LNAME"));
   switch (fSearchOn) {
   case mgsoDisplayName:
     return QStringLiteral("ORDER BY ") + dn;
@@ -943,20 +948,21 @@ QString TOppGridSQL::GetWhereValue()
 
 QString TOppGridSQL::GetOrderByValue()
 {
+  const auto name = [this](const char *aColumn) { return QVNameOrder::Term(fProviderType, QLatin1String(aColumn)); };
   switch (fSearchOn) {
   case ogsoCompany:
-    return QStringLiteral("ORDER BY CO_OR_DISPLAYNAME, OY_NAME");
+    return QStringLiteral("ORDER BY ") + name("CO_OR_DISPLAYNAME") + QStringLiteral(", ") + name("OY_NAME");
   case ogsoOppType:
-    return QStringLiteral("ORDER BY OY_NAME");
+    return QStringLiteral("ORDER BY ") + name("OY_NAME");
   case ogsoOppTemplate:
-    return QStringLiteral("ORDER BY OT_OPP_CODE");
+    return QStringLiteral("ORDER BY ") + name("OT_OPP_CODE");
   case ogsoOppStatus:
     return QStringLiteral("ORDER BY OS_ORDER");
   case ogsoNone:
   case ogsoDisplayName:
     break;
   }
-  return QStringLiteral("ORDER BY CO_DISPLAYNAME, OY_NAME");
+  return QStringLiteral("ORDER BY ") + name("CO_DISPLAYNAME") + QStringLiteral(", ") + name("OY_NAME");
 }
 
 QString TOppGridSQL::GetSQLValue(bool aIncludeOrderBy)
