@@ -174,23 +174,41 @@ TEST_P(QVDBNameOrderTest, ANewDatabaseHasTheIndexAndTheUpgradeMendsAnOldOne)
 
 TEST_P(QVDBNameOrderTest, TheGridsFirstScreenIsReadOffTheIndex)
 {
-  // SQLite tells its plan plainly: no sort of the table for a screen.
-  if (Provider() != ptSQLite)
-    GTEST_SKIP() << "the plan is checked on SQLite";
+  // The key statement's order is the index's own: the engine reads the
+  // first screen off the index instead of sorting the table for it.
   TMainGridSQL builder(Provider(), false, QString(), {});
   builder.SetContactFilter(mgcfAll);
   builder.SetSearchOn(mgsoDisplayName);
-  for (const QString &sql :
-       {builder.GetKeySQLValue() + QLatin1Char(' ') + builder.GetKeyOrderByValue() + QStringLiteral(", NA_KEY LIMIT 100")}) {
-    QSqlQuery plan(NewCon().Database());
+  const QString sql = builder.GetKeySQLValue() + QLatin1Char(' ') + builder.GetKeyOrderByValue() +
+                      QStringLiteral(", NA_KEY") + TQVSQL::PageClause(Provider(), 100, 0);
+  QSqlQuery plan(NewCon().Database());
+  QString sort;
+  int column = 0;
+  switch (Provider()) {
+  case ptSQLite:
     ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) << plan.lastError().text().toStdString();
-    QStringList steps;
-    while (plan.next())
-      steps << plan.value(3).toString();
-    const QString text = steps.join(QLatin1Char('\n'));
-    EXPECT_TRUE(text.contains(QVGridIndex::IndexName())) << text.toStdString();
-    EXPECT_FALSE(text.contains(QLatin1String("TEMP B-TREE"))) << text.toStdString();
+    column = 3;
+    sort = QStringLiteral("TEMP B-TREE");
+    break;
+  case ptPostgreSQL:
+    // A table this small is cheaper to sort than to read by an index; the
+    // planner is told to avoid the scan, which leaves the index only if
+    // its order is the statement's.
+    ASSERT_TRUE(plan.exec(QStringLiteral("SET enable_seqscan = off")));
+    ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN ") + sql)) << plan.lastError().text().toStdString();
+    sort = QStringLiteral("Sort");
+    break;
+  default:
+    GTEST_SKIP() << "the plan is checked on SQLite and PostgreSQL";
   }
+  QStringList steps;
+  while (plan.next())
+    steps << plan.value(column).toString();
+  const QString text = steps.join(QLatin1Char('\n'));
+  EXPECT_TRUE(text.contains(QVGridIndex::IndexName(), Qt::CaseInsensitive)) << text.toStdString();
+  EXPECT_FALSE(text.contains(sort)) << text.toStdString();
+  if (Provider() == ptPostgreSQL)
+    plan.exec(QStringLiteral("RESET enable_seqscan"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVDBNameOrderTest);
