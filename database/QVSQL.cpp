@@ -894,11 +894,21 @@ TOppGridSQL::TOppGridSQL(TADOProviderType aProvider, TOppGridContactFilter aCont
 
 QString TOppGridSQL::GetSelectValue()
 {
-  return QStringLiteral(
-      "SELECT DISTINCT CO_KEY, OO_KEY, OY_NAME, OO_SUBMITTED_BY, OO_CREATED_DATE, OO_MODIFIED_DATE, "
-      "OO_STATUS_CHANGED, OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED, OO_EST_DATE, OO_OT_KEY, CO_DISPLAYNAME, "
-      "CO_OR_DISPLAYNAME, OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER, OR_KEY, OR_BCOLOR, OR_FCOLOR, "
-      "OR_AGE, OT_OPP_CODE, 3 AS OO_CONTYPE");
+  // The names the grid sorts on carry the collation names sort in, so
+  // that the order names them bare: PostgreSQL sorts the rows of a
+  // DISTINCT only by what they show.
+  const auto name = [this](const char *aColumn) {
+    const QString collate = QVNameOrder::Collate(fProviderType);
+    return collate.isEmpty() ? QLatin1String(aColumn)
+                             : QLatin1String(aColumn) + collate + QStringLiteral(" AS ") + QLatin1String(aColumn);
+  };
+  return QStringLiteral("SELECT DISTINCT CO_KEY, OO_KEY, ") + name("OY_NAME") +
+         QStringLiteral(", OO_SUBMITTED_BY, OO_CREATED_DATE, OO_MODIFIED_DATE, OO_STATUS_CHANGED, "
+                        "OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED, OO_EST_DATE, OO_OT_KEY, ") +
+         name("CO_DISPLAYNAME") + QStringLiteral(", ") + name("CO_OR_DISPLAYNAME") +
+         QStringLiteral(", OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER, OR_KEY, OR_BCOLOR, OR_FCOLOR, "
+                        "OR_AGE, ") +
+         name("OT_OPP_CODE") + QStringLiteral(", 3 AS OO_CONTYPE");
 }
 
 QString TOppGridSQL::GetFromValue()
@@ -948,21 +958,21 @@ QString TOppGridSQL::GetWhereValue()
 
 QString TOppGridSQL::GetOrderByValue()
 {
-  const auto name = [this](const char *aColumn) { return QVNameOrder::Term(fProviderType, QLatin1String(aColumn)); };
+  // The select gives the name columns their collation.
   switch (fSearchOn) {
   case ogsoCompany:
-    return QStringLiteral("ORDER BY ") + name("CO_OR_DISPLAYNAME") + QStringLiteral(", ") + name("OY_NAME");
+    return QStringLiteral("ORDER BY CO_OR_DISPLAYNAME, OY_NAME");
   case ogsoOppType:
-    return QStringLiteral("ORDER BY ") + name("OY_NAME");
+    return QStringLiteral("ORDER BY OY_NAME");
   case ogsoOppTemplate:
-    return QStringLiteral("ORDER BY ") + name("OT_OPP_CODE");
+    return QStringLiteral("ORDER BY OT_OPP_CODE");
   case ogsoOppStatus:
     return QStringLiteral("ORDER BY OS_ORDER");
   case ogsoNone:
   case ogsoDisplayName:
     break;
   }
-  return QStringLiteral("ORDER BY ") + name("CO_DISPLAYNAME") + QStringLiteral(", ") + name("OY_NAME");
+  return QStringLiteral("ORDER BY CO_DISPLAYNAME, OY_NAME");
 }
 
 QString TOppGridSQL::GetSQLValue(bool aIncludeOrderBy)
