@@ -138,6 +138,32 @@ TEST_P(QVDBNameOrderTest, TheGridSortsNamesAlphabeticallyInEachNameOrder)
             Expected([&](const TNameRow &r) { return QStringList{first(r), last(r)}; }).toStdString());
 }
 
+TEST_P(QVDBNameOrderTest, TheOpportunityGridSortsItsContactsAlphabetically)
+{
+  QStringList rows{
+      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (900, 'Licence')"),
+      QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (900, 900, 'LIC')"),
+      QStringLiteral("INSERT INTO QV_OPPORTUNITY_STATUS (OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER) VALUES "
+                     "(900, 'Open here', 1, 1, 900)")};
+  for (int i = 0; i < int(std::size(kNames)); ++i)
+    rows << QStringLiteral("INSERT INTO QV_OPPORTUNITIES (OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_SUBMITTED_BY, OO_STATUS, "
+                           "OO_OS_KEY, OO_CONTROL) VALUES (%1, %2, 900, 'tester', 'Open', 900, 'o%1')")
+                .arg(900 + i)
+                .arg(500 + i);
+  QVTestExec(NewCon(), rows);
+  ASSERT_FALSE(HasFailure());
+  TOppGridSQL opp(Provider(), ogcfAll, ogsoDisplayName, true, {}, {}, false, {}, {});
+  auto grid = NewCon().ExecuteSQL(opp.GetSQLValue(true));
+  ASSERT_TRUE(grid->ExecSuccess) << grid->ExecErrors.toStdString();
+  QStringList names;
+  for (TQVQuery *ds = grid->DataSet(); !ds->Eof(); ds->Next())
+    if (ds->FieldByName(QStringLiteral("OO_KEY")).AsInteger() >= 900)
+      names << ds->FieldByName(QStringLiteral("CO_DISPLAYNAME")).AsString();
+  // Ties of the upper-cased name (none here) aside, the collator's order.
+  EXPECT_EQ(names.join(QLatin1Char('|')).toUpper().toStdString(),
+            Expected([](const TNameRow &r) { return QStringList{displayName(r)}; }).toUpper().toStdString());
+}
+
 TEST_P(QVDBNameOrderTest, TheSameOrderInCAsInEverySQLOrder)
 {
   QStringList names;
