@@ -20,15 +20,9 @@ std::optional<QString> catalogueText(TQVADOConnection *aADOCon, const QString &a
   return ds->Field(0).AsString();
 }
 
-} // namespace
-
-TQVDBNameOrder::TQVDBNameOrder(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                               const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
-std::optional<bool> TQVDBNameOrder::Current(TQVADOConnection *aADOCon)
+// The grid's display-name index (MariaDB: its generated column) in the
+// collation.
+std::optional<bool> displayIndexCurrent(TQVADOConnection *aADOCon)
 {
   if (!aADOCon || !aADOCon->Connected())
     return std::nullopt;
@@ -61,12 +55,37 @@ std::optional<bool> TQVDBNameOrder::Current(TQVADOConnection *aADOCon)
   }
   if (!text)
     return std::nullopt;
-  if (!text->contains(wanted, Qt::CaseInsensitive))
-    return false;
-  if (aADOCon->ProviderType() != ptMySQL)
-    return true;
-  // MariaDB: the column in the collation, and the index on it.
-  return TQVSchemaInfo(aADOCon).IndexExists(QStringLiteral("QV_NAME"), index);
+  return text->contains(wanted, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TQVDBNameOrder::TQVDBNameOrder(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
+                               const QString &aLogFileName)
+    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
+{
+}
+
+std::optional<bool> TQVDBNameOrder::Current(TQVADOConnection *aADOCon)
+{
+  const std::optional<bool> display = displayIndexCurrent(aADOCon);
+  if (!display || !*display)
+    return display;
+  const QString index = QVGridIndex::IndexName();
+  // MariaDB: the column in the collation, and the index on it; the others
+  // also have the indexes of the first- and last-name orders.
+  QStringList indexes = QVGridIndex::NameOrderIndexNames(aADOCon->ProviderType());
+  if (aADOCon->ProviderType() == ptMySQL)
+    indexes << index;
+  const TQVSchemaInfo info(aADOCon);
+  for (const QString &name : indexes) {
+    const std::optional<bool> there = info.IndexExists(QStringLiteral("QV_NAME"), name);
+    if (!there)
+      return std::nullopt;
+    if (!*there)
+      return false;
+  }
+  return true;
 }
 
 bool TQVDBNameOrder::Due(TQVADOConnection *aADOCon)
@@ -92,13 +111,22 @@ QString TQVDBNameOrder::UpdateDB()
   const QStringList create = QVGridIndex::CreateStatements(p);
   switch (p) {
   case ptSQLite:
-  case ptPostgreSQL:
-    // The old index sorts by code point; the new one replaces it under the
-    // same name, which the rest of the program knows it by.
-    Run(QStringLiteral("DROP INDEX IF EXISTS ") + index);
-    for (const QString &sql : create)
-      Run(sql);
+  case ptPostgreSQL: {
+    // An old index sorts by code point; the new one replaces it under the
+    // same name, which the rest of the program knows it by. A run stopped
+    // halfway keeps the indexes it made.
+    const std::optional<bool> displayCurrent = live ? displayIndexCurrent(ADOCon()) : std::optional<bool>(false);
+    if (!displayCurrent.value_or(false)) {
+      Run(QStringLiteral("DROP INDEX IF EXISTS ") + index);
+      Run(create.value(0));
+    }
+    const TQVSchemaInfo info(ADOCon());
+    const QStringList orders = QVGridIndex::NameOrderIndexNames(p);
+    for (int i = 0; i < orders.size(); ++i)
+      if (!live || !info.IndexExists(QStringLiteral("QV_NAME"), orders.at(i)).value_or(false))
+        Run(create.value(i + 1));
     break;
+  }
   case ptMySQL: {
     const bool hasColumn = live && HasColumn(QStringLiteral("QV_NAME"), QVGridIndex::GeneratedColumn());
     if (hasColumn) {

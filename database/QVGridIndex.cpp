@@ -45,6 +45,36 @@ QString GeneratedColumnDefinition()
          QStringLiteral(" AS (UPPER(NA_DISPLAYNAME)) VIRTUAL");
 }
 
+QString FirstNameIndexName()
+{
+  return QStringLiteral("IX_NAME_FNAME_ORDER");
+}
+
+QString LastNameIndexName()
+{
+  return QStringLiteral("IX_NAME_LNAME_ORDER");
+}
+
+QStringList NameOrderIndexNames(TADOProviderType aProvider)
+{
+  if (aProvider == ptSQLite || aProvider == ptPostgreSQL)
+    return {FirstNameIndexName(), LastNameIndexName()};
+  return {};
+}
+
+QString NameOrderIndexStatement(TADOProviderType aProvider, const QString &aName, const char *aFirst,
+                                const char *aSecond)
+{
+  // The first- and last-name orders of the grid, name after name and then
+  // the key, as the grid's key statement sorts: the search indexes on the
+  // same names compare code points for the search and serve no such order.
+  const auto term = [aProvider](const char *aColumn) {
+    return QVNameOrder::Term(aProvider, QStringLiteral("UPPER(%1)").arg(QLatin1String(aColumn)));
+  };
+  return QStringLiteral("CREATE INDEX ") + aName + QStringLiteral(" ON QV_NAME (") + term(aFirst) +
+         QStringLiteral(", ") + term(aSecond) + QStringLiteral(", NA_KEY)");
+}
+
 QStringList CreateStatements(TADOProviderType aProvider)
 {
   // The active flag and the contact type ride along, so that a jump far
@@ -54,7 +84,9 @@ QStringList CreateStatements(TADOProviderType aProvider)
   case ptSQLite:
   case ptPostgreSQL:
     return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") +
-            IndexedSortTerm(aProvider) + covered};
+                IndexedSortTerm(aProvider) + covered,
+            NameOrderIndexStatement(aProvider, FirstNameIndexName(), "NA_FNAME", "NA_LNAME"),
+            NameOrderIndexStatement(aProvider, LastNameIndexName(), "NA_LNAME", "NA_FNAME")};
   case ptMySQL:
     return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() + QLatin1Char(' ') +
                 GeneratedColumnDefinition(),

@@ -33,8 +33,16 @@ QString GeneratedColumnDefinition();
 // True when the provider keeps the sort value in a generated column, which
 // the contact view must then select as ViewColumn().
 bool UsesGeneratedColumn(TADOProviderType aProvider);
+// The indexes of the first-name and last-name orders (SQLite and
+// PostgreSQL; MariaDB indexes no expression), each name in the collation
+// names sort in, then the key.
+QString FirstNameIndexName();
+QString LastNameIndexName();
+QStringList NameOrderIndexNames(TADOProviderType aProvider);
+QString NameOrderIndexStatement(TADOProviderType aProvider, const QString &aName, const char *aFirst,
+                                const char *aSecond);
 // The statements that add the sort column (where one is needed) and the
-// index to an existing QV_NAME; empty for engines without such an index.
+// indexes to an existing QV_NAME; empty for engines without such an index.
 QStringList CreateStatements(TADOProviderType aProvider);
 // The index of the company link the contact view joins on.
 QStringList LinkIndexStatements(TADOProviderType aProvider);

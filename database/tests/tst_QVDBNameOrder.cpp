@@ -115,6 +115,8 @@ protected:
                                            "(UPPER(NA_DISPLAYNAME)) VIRTUAL")});
     } else {
       QVTestExec(NewCon(), {QStringLiteral("DROP INDEX IX_NAME_DISPLAYNAME_UP"),
+                            QStringLiteral("DROP INDEX IX_NAME_FNAME_ORDER"),
+                            QStringLiteral("DROP INDEX IX_NAME_LNAME_ORDER"),
                             QStringLiteral("CREATE INDEX IX_NAME_DISPLAYNAME_UP ON QV_NAME (UPPER(NA_DISPLAYNAME), "
                                            "NA_KEY, NA_ACTIVE, NA_CONTYPE)")});
     }
@@ -200,41 +202,40 @@ TEST_P(QVDBNameOrderTest, ANewDatabaseHasTheIndexAndTheUpgradeMendsAnOldOne)
 
 TEST_P(QVDBNameOrderTest, TheGridsFirstScreenIsReadOffTheIndex)
 {
-  // The key statement's order is the index's own: the engine reads the
-  // first screen off the index instead of sorting the table for it.
-  TMainGridSQL builder(Provider(), false, QString(), {});
-  builder.SetContactFilter(mgcfAll);
-  builder.SetSearchOn(mgsoDisplayName);
-  const QString sql = builder.GetKeySQLValue() + QLatin1Char(' ') + builder.GetKeyOrderByValue() +
-                      QStringLiteral(", NA_KEY") + TQVSQL::PageClause(Provider(), 100, 0);
-  QSqlQuery plan(NewCon().Database());
-  QString sort;
-  int column = 0;
-  switch (Provider()) {
-  case ptSQLite:
-    ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) << plan.lastError().text().toStdString();
-    column = 3;
-    sort = QStringLiteral("TEMP B-TREE");
-    break;
-  case ptPostgreSQL:
-    // A table this small is cheaper to sort than to read by an index; the
-    // planner is told to avoid the scan, which leaves the index only if
-    // its order is the statement's.
-    ASSERT_TRUE(plan.exec(QStringLiteral("SET enable_seqscan = off")));
-    ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN ") + sql)) << plan.lastError().text().toStdString();
-    sort = QStringLiteral("Sort");
-    break;
-  default:
+  // The key statement's order is an index's own, in each name order: the
+  // engine reads the first screen off the index instead of sorting the
+  // table for it.
+  if (Provider() != ptSQLite && Provider() != ptPostgreSQL)
     GTEST_SKIP() << "the plan is checked on SQLite and PostgreSQL";
-  }
-  QStringList steps;
-  while (plan.next())
-    steps << plan.value(column).toString();
-  const QString text = steps.join(QLatin1Char('\n'));
-  EXPECT_TRUE(text.contains(QVGridIndex::IndexName(), Qt::CaseInsensitive)) << text.toStdString();
-  EXPECT_FALSE(text.contains(sort)) << text.toStdString();
+  const std::pair<TMainGridSearchOn, QString> orders[] = {{mgsoDisplayName, QVGridIndex::IndexName()},
+                                                          {mgsoFirstName, QVGridIndex::FirstNameIndexName()},
+                                                          {mgsoLastName, QVGridIndex::LastNameIndexName()}};
+  QSqlQuery plan(NewCon().Database());
+  // A table this small is cheaper to sort than to read by an index; the
+  // planner is told to avoid scans and sorts, which leaves it a sort all
+  // the same unless an index's order is the statement's.
   if (Provider() == ptPostgreSQL)
-    plan.exec(QStringLiteral("RESET enable_seqscan"));
+    ASSERT_TRUE(plan.exec(QStringLiteral("SET enable_seqscan = off")) &&
+                plan.exec(QStringLiteral("SET enable_sort = off")));
+  for (const auto &[searchOn, index] : orders) {
+    SCOPED_TRACE(index.toStdString());
+    TMainGridSQL builder(Provider(), false, QString(), {});
+    builder.SetContactFilter(mgcfAll);
+    builder.SetSearchOn(searchOn);
+    const QString sql = builder.GetKeySQLValue() + QLatin1Char(' ') + builder.GetKeyOrderByValue() +
+                        QStringLiteral(", NA_KEY") + TQVSQL::PageClause(Provider(), 100, 0);
+    const bool sqlite = Provider() == ptSQLite;
+    ASSERT_TRUE(plan.exec((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql))
+        << plan.lastError().text().toStdString();
+    QStringList steps;
+    while (plan.next())
+      steps << plan.value(sqlite ? 3 : 0).toString();
+    const QString text = steps.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(index, Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(sqlite ? QStringLiteral("TEMP B-TREE") : QStringLiteral("Sort"))) << text.toStdString();
+  }
+  if (Provider() == ptPostgreSQL)
+    plan.exec(QStringLiteral("RESET ALL"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(QVDBNameOrderTest);
