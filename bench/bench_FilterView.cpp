@@ -138,8 +138,7 @@ std::vector<Figure> measure(QVTestEngine aEngine)
   TQVDatamod datamod;
   QVGridFixture::OpenAsUser(datamod, *con);
 
-  const QString order = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
-                                                                   : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+  const QString order = QVGridIndex::IndexedSortTerm(provider);
   const Case cases[] = {
       {"city contains", line("cffi_AddrCity", "contains []", QStringLiteral("ville")).ToLine(),
        QStringLiteral("QV_NAME, QV_ADDRESS"),

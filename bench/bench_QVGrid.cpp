@@ -11,6 +11,7 @@
 #include "BenchDatabase.h"
 #include "QVGridFixture.h"
 #include "QVGridModel.h"
+#include "QVNameOrder.h"
 #include "QVSQL.h"
 
 #include <benchmark/benchmark.h>
@@ -83,8 +84,7 @@ Figures measure(QVTestEngine aEngine, int aContacts)
   const TADOProviderType provider = QVTestEngineProvider(aEngine);
   QVBench::FillSalesContacts(provider, *con, aContacts);
 
-  const QString order = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
-                                                                   : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+  const QString order = QVGridIndex::IndexedSortTerm(provider);
   auto bare = [&](int aOffset) {
     auto q = con->MakeQuery();
     // The values the grid selects, read from the table alone in the
@@ -95,8 +95,7 @@ Figures measure(QVTestEngine aEngine, int aContacts)
                              "NA_ORGANIZATIONNAME, (case when NA_CONTYPE <> 1 then NA_CONTYPE else case when "
                              "NA_GENDER = 'Female' then 1 when NA_GENDER = 'Male' then 0 else 6 end end) AS "
                              "NA_PICTURE, ") +
-              (QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("NA_DISPLAYNAME_UP")
-                                                         : QStringLiteral("UPPER(NA_DISPLAYNAME)")) +
+              QVGridIndex::IndexedSortTerm(provider) +
               QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(NA_FNAME) AS NA_FIRSTNAME_UP, UPPER(NA_LNAME) AS "
                              "NA_LASTNAME_UP, UPPER(NA_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP FROM QV_NAME ORDER BY ") +
               order + QStringLiteral(", NA_KEY") + TQVSQL::PageClause(provider, 100, aOffset));
@@ -119,8 +118,9 @@ Figures measure(QVTestEngine aEngine, int aContacts)
   // grid shows (the company name through the link, one index lookup each)
   // of the active contacts in the index's order, prepared once and read
   // forward only with the driver alone.
-  const QString sortOn = QVGridIndex::UsesGeneratedColumn(provider) ? QStringLiteral("N.NA_DISPLAYNAME_UP")
-                                                                    : QStringLiteral("UPPER(N.NA_DISPLAYNAME)");
+  const QString sortOn = QVGridIndex::UsesGeneratedColumn(provider)
+                             ? QStringLiteral("N.NA_DISPLAYNAME_UP")
+                             : QVNameOrder::Term(provider, QStringLiteral("UPPER(N.NA_DISPLAYNAME)"));
   QSqlQuery screen(con->Database());
   screen.setForwardOnly(true);
   EXPECT_TRUE(screen.prepare(

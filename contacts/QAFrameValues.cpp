@@ -1,4 +1,5 @@
 #include "QAFrameValues.h"
+#include "QVNameOrder.h"
 
 #include "QVNumbers.h"
 #include "QVPhoneAddress.h"
@@ -251,5 +252,6 @@ QString TQAPropValues::LookupSQL(int aView, TADOProviderType aProvider, bool aSe
     conditions << TQVSQL::SecurityCondition(aProvider, QStringLiteral("NA_KEY"), security.LDKeyList());
   }
   return QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME FROM QV_NAME ") + TQVSQL::JoinWhere(conditions) +
-         (conditions.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY NA_DISPLAYNAME");
+         (conditions.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") +
+         QVNameOrder::Term(aProvider, QStringLiteral("NA_DISPLAYNAME"));
 }

@@ -7,6 +7,7 @@
 #include "QVDBAddRO.h"
 #include "QVDBAddSecurity.h"
 #include "QVDBContactIndexes.h"
+#include "QVDBNameOrder.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBGroupMemberKey.h"
 #include "QVDBManager.h"
@@ -222,6 +223,16 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                         [](TQVDBContactIndexes &s) { return s.UpdateDB(); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBContactIndexes::Due(aCon); }, false});
+  // The grid's name index in the collation names sort in, once its table
+  // is there. A database whose index still sorts by code point shows names
+  // out of alphabetical order, and is slow on the new statements (they no
+  // longer match its index), but is not wrong: users are not refused.
+  rows.push_back({16, QStringLiteral("TQVDBNameOrder"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBNameOrder>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                   [](TQVDBNameOrder &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBNameOrder::Due(aCon); }, false});
   return rows;
 }
 

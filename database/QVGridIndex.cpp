@@ -1,5 +1,7 @@
 #include "QVGridIndex.h"
 
+#include "QVNameOrder.h"
+
 namespace QVGridIndex {
 
 QString IndexName()
@@ -26,7 +28,51 @@ bool UsesGeneratedColumn(TADOProviderType aProvider)
 
 QString DisplayNameSortExpression(TADOProviderType aProvider)
 {
-  return UsesGeneratedColumn(aProvider) ? ViewColumn() : QStringLiteral("UPPER(CO_DISPLAYNAME)");
+  // MariaDB's generated column carries the collation itself.
+  return UsesGeneratedColumn(aProvider) ? ViewColumn()
+                                        : QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_DISPLAYNAME)"));
+}
+
+QString IndexedSortTerm(TADOProviderType aProvider)
+{
+  return UsesGeneratedColumn(aProvider) ? GeneratedColumn()
+                                        : QVNameOrder::Term(aProvider, QStringLiteral("UPPER(NA_DISPLAYNAME)"));
+}
+
+QString GeneratedColumnDefinition()
+{
+  return QStringLiteral("VARCHAR(254) CHARACTER SET utf8mb4") + QVNameOrder::Collate(ptMySQL) +
+         QStringLiteral(" AS (UPPER(NA_DISPLAYNAME)) VIRTUAL");
+}
+
+QString FirstNameIndexName()
+{
+  return QStringLiteral("IX_NAME_FNAME_ORDER");
+}
+
+QString LastNameIndexName()
+{
+  return QStringLiteral("IX_NAME_LNAME_ORDER");
+}
+
+QStringList NameOrderIndexNames(TADOProviderType aProvider)
+{
+  if (aProvider == ptSQLite || aProvider == ptPostgreSQL)
+    return {FirstNameIndexName(), LastNameIndexName()};
+  return {};
+}
+
+QString NameOrderIndexStatement(TADOProviderType aProvider, const QString &aName, const char *aFirst,
+                                const char *aSecond)
+{
+  // The first- and last-name orders of the grid, name after name and then
+  // the key, as the grid's key statement sorts: the search indexes on the
+  // same names compare code points for the search and serve no such order.
+  const auto term = [aProvider](const char *aColumn) {
+    return QVNameOrder::Term(aProvider, QStringLiteral("UPPER(%1)").arg(QLatin1String(aColumn)));
+  };
+  return QStringLiteral("CREATE INDEX ") + aName + QStringLiteral(" ON QV_NAME (") + term(aFirst) +
+         QStringLiteral(", ") + term(aSecond) + QStringLiteral(", NA_KEY)");
 }
 
 QStringList CreateStatements(TADOProviderType aProvider)
@@ -37,11 +83,13 @@ QStringList CreateStatements(TADOProviderType aProvider)
   switch (aProvider) {
   case ptSQLite:
   case ptPostgreSQL:
-    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (UPPER(NA_DISPLAYNAME)") +
-            covered};
+    return {QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") +
+                IndexedSortTerm(aProvider) + covered,
+            NameOrderIndexStatement(aProvider, FirstNameIndexName(), "NA_FNAME", "NA_LNAME"),
+            NameOrderIndexStatement(aProvider, LastNameIndexName(), "NA_LNAME", "NA_FNAME")};
   case ptMySQL:
-    return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() +
-                QStringLiteral(" VARCHAR(254) AS (UPPER(NA_DISPLAYNAME)) VIRTUAL"),
+    return {QStringLiteral("ALTER TABLE QV_NAME ADD ") + GeneratedColumn() + QLatin1Char(' ') +
+                GeneratedColumnDefinition(),
             QStringLiteral("CREATE INDEX ") + IndexName() + QStringLiteral(" ON QV_NAME (") + GeneratedColumn() +
                 covered};
   default:

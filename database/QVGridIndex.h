@@ -11,7 +11,9 @@
 // upper-cased display name and then the contact key; the index holds the
 // same two values in that order (followed by the active flag and the
 // contact type), so the first screen and every page after it are read
-// straight off the index.
+// straight off the index. The name is compared in the collation names
+// sort in (QVNameOrder), in the index as in every statement, or the engine
+// sorts the whole table for each screen.
 namespace QVGridIndex {
 
 // Name of the index on QV_NAME.
@@ -21,13 +23,26 @@ QString IndexName();
 // expression itself.
 QString GeneratedColumn();     // in QV_NAME
 QString ViewColumn();          // in QV_CONTACT
-// The select expression the grids sort on (aliased NA_DISPLAYNAME_UP).
+// The select expression the grids sort on (aliased NA_DISPLAYNAME_UP), in
+// the collation names sort in (QVNameOrder).
 QString DisplayNameSortExpression(TADOProviderType aProvider);
+// The same value as a term on QV_NAME, as the index holds it.
+QString IndexedSortTerm(TADOProviderType aProvider);
+// MariaDB: the type and expression of the generated column.
+QString GeneratedColumnDefinition();
 // True when the provider keeps the sort value in a generated column, which
 // the contact view must then select as ViewColumn().
 bool UsesGeneratedColumn(TADOProviderType aProvider);
+// The indexes of the first-name and last-name orders (SQLite and
+// PostgreSQL; MariaDB indexes no expression), each name in the collation
+// names sort in, then the key.
+QString FirstNameIndexName();
+QString LastNameIndexName();
+QStringList NameOrderIndexNames(TADOProviderType aProvider);
+QString NameOrderIndexStatement(TADOProviderType aProvider, const QString &aName, const char *aFirst,
+                                const char *aSecond);
 // The statements that add the sort column (where one is needed) and the
-// index to an existing QV_NAME; empty for engines without such an index.
+// indexes to an existing QV_NAME; empty for engines without such an index.
 QStringList CreateStatements(TADOProviderType aProvider);
 // The index of the company link the contact view joins on.
 QStringList LinkIndexStatements(TADOProviderType aProvider);

@@ -1,5 +1,7 @@
 #include "QVSQL.h"
 
+#include "QVNameOrder.h"
+
 #include "QVDBContactIndexes.h"
 
 #include "QVContactManager.h"
@@ -352,9 +354,14 @@ QString TContactGridSQL::ContactSelect(TADOProviderType aProvider, bool aDistinc
   if (UsesUpperSortColumns(aProvider)) {
     s += QStringLiteral(", ") + QVGridIndex::DisplayNameSortExpression(aProvider) +
          QStringLiteral(" AS NA_DISPLAYNAME_UP");
-    s += QStringLiteral(", UPPER(CO_FNAME) AS NA_FIRSTNAME_UP");
-    s += QStringLiteral(", UPPER(CO_LNAME) AS NA_LASTNAME_UP");
-    s += QStringLiteral(", UPPER(CO_OR_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP");
+    // Each sort column in the collation names sort in, so that an order
+    // on it follows the language's alphabet, not the code points.
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_FNAME)")) +
+         QStringLiteral(" AS NA_FIRSTNAME_UP");
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_LNAME)")) +
+         QStringLiteral(" AS NA_LASTNAME_UP");
+    s += QStringLiteral(", ") + QVNameOrder::Term(aProvider, QStringLiteral("UPPER(CO_OR_DISPLAYNAME)")) +
+         QStringLiteral(" AS NA_ORGANIZATIONNAME_UP");
   }
   return s;
 }
@@ -458,11 +465,9 @@ QString TMainGridSQL::GetKeyOrderByValue()
   const bool up = UsesUpperSortColumns(fProviderType);
   // The same values the view's sort columns hold, in the form the grid's
   // index on QV_NAME serves.
-  const QString dn = !up ? QStringLiteral("NA_DISPLAYNAME")
-                     : QVGridIndex::UsesGeneratedColumn(fProviderType) ? QVGridIndex::GeneratedColumn()
-                                                                       : QStringLiteral("UPPER(NA_DISPLAYNAME)");
-  const QString fn = up ? QStringLiteral("UPPER(NA_FNAME)") : QStringLiteral("NA_FNAME");
-  const QString ln = up ? QStringLiteral("UPPER(NA_LNAME)") : QStringLiteral("NA_LNAME");
+  const QString dn = up ? QVGridIndex::IndexedSortTerm(fProviderType) : QStringLiteral("NA_DISPLAYNAME");
+  const QString fn = QVNameOrder::Term(fProviderType, up ? QStringLiteral("UPPER(NA_FNAME)") : QStringLiteral("NA_FNAME"));
+  const QString ln = QVNameOrder::Term(fProviderType, up ? QStringLiteral("UPPER(NA_LNAME)") : QStringLiteral("NA_LNAME"));
   switch (fSearchOn) {
   case mgsoDisplayName:
     return QStringLiteral("ORDER BY ") + dn;
@@ -889,11 +894,21 @@ TOppGridSQL::TOppGridSQL(TADOProviderType aProvider, TOppGridContactFilter aCont
 
 QString TOppGridSQL::GetSelectValue()
 {
-  return QStringLiteral(
-      "SELECT DISTINCT CO_KEY, OO_KEY, OY_NAME, OO_SUBMITTED_BY, OO_CREATED_DATE, OO_MODIFIED_DATE, "
-      "OO_STATUS_CHANGED, OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED, OO_EST_DATE, OO_OT_KEY, CO_DISPLAYNAME, "
-      "CO_OR_DISPLAYNAME, OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER, OR_KEY, OR_BCOLOR, OR_FCOLOR, "
-      "OR_AGE, OT_OPP_CODE, 3 AS OO_CONTYPE");
+  // The names the grid sorts on carry the collation names sort in, so
+  // that the order names them bare: PostgreSQL sorts the rows of a
+  // DISTINCT only by what they show.
+  const auto name = [this](const char *aColumn) {
+    const QString collate = QVNameOrder::Collate(fProviderType);
+    return collate.isEmpty() ? QLatin1String(aColumn)
+                             : QLatin1String(aColumn) + collate + QStringLiteral(" AS ") + QLatin1String(aColumn);
+  };
+  return QStringLiteral("SELECT DISTINCT CO_KEY, OO_KEY, ") + name("OY_NAME") +
+         QStringLiteral(", OO_SUBMITTED_BY, OO_CREATED_DATE, OO_MODIFIED_DATE, OO_STATUS_CHANGED, "
+                        "OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED, OO_EST_DATE, OO_OT_KEY, ") +
+         name("CO_DISPLAYNAME") + QStringLiteral(", ") + name("CO_OR_DISPLAYNAME") +
+         QStringLiteral(", OS_KEY, OS_DESCRIPTION, OS_TYPE, OS_ACTIVE, OS_ORDER, OR_KEY, OR_BCOLOR, OR_FCOLOR, "
+                        "OR_AGE, ") +
+         name("OT_OPP_CODE") + QStringLiteral(", 3 AS OO_CONTYPE");
 }
 
 QString TOppGridSQL::GetFromValue()
@@ -943,6 +958,7 @@ QString TOppGridSQL::GetWhereValue()
 
 QString TOppGridSQL::GetOrderByValue()
 {
+  // The select gives the name columns their collation.
   switch (fSearchOn) {
   case ogsoCompany:
     return QStringLiteral("ORDER BY CO_OR_DISPLAYNAME, OY_NAME");

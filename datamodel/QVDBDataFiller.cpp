@@ -1,4 +1,5 @@
 #include "QVDBDataFiller.h"
+#include "QVNameOrder.h"
 
 #include "QVContactManager.h"
 #include "IVInvoice.h"
@@ -707,7 +708,7 @@ void TQVDBDataFiller::FillFilterTemplateList(TQVFilterTemplateList *aList)
   aList->SetFiller(this);
   if (!Connected())
     return;
-  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_FILTER_TEMPLATE ORDER BY FT_NAME"), aList, 5, QString(),
+  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_FILTER_TEMPLATE ORDER BY ") + QVNameOrder::Term(Provider(), QStringLiteral("FT_NAME")), aList, 5, QString(),
            [this](TQVItem *aItem, TQVQuery *aDS) { return readFilterTemplate(this, aItem, aDS, "FT_KEY", "FT_NAME"); });
 }
 
@@ -719,7 +720,8 @@ void TQVDBDataFiller::FillFilterTemplateList(TQVOppFilterTemplateList *aList)
   aList->SetFiller(this);
   if (!Connected())
     return;
-  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_FILTER_TEMPLATE ORDER BY OF_NAME"), aList, 5,
+  QVLoadRows(InternalDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_FILTER_TEMPLATE ORDER BY ") +
+               QVNameOrder::Term(Provider(), QStringLiteral("OF_NAME")), aList, 5,
            QString(),
            [this](TQVItem *aItem, TQVQuery *aDS) { return readFilterTemplate(this, aItem, aDS, "OF_KEY", "OF_NAME"); });
 }

@@ -1,6 +1,7 @@
 // Loading a whole contact and its parts, and the opportunity lists.
 
 #include "QVContact.h"
+#include "QVNameOrder.h"
 #include "QVContactManager.h"
 #include "QVContactType.h"
 #include "QVDBDataFiller.h"
@@ -964,7 +965,7 @@ bool TQVDBDataFiller::FillOppTypeList(TQVOppTypeList *aList)
 {
   if (!BeginListLoad(aList))
     return false;
-  return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_TYPE ORDER BY OY_NAME"), aList, 5,
+  return QVLoadRows(ListDS(), QStringLiteral("SELECT * FROM QV_OPPORTUNITY_TYPE ORDER BY ") + QVNameOrder::Term(Provider(), QStringLiteral("OY_NAME")), aList, 5,
                     tr("Failed to fill Referral Type List"), [this](TQVItem *aItem, TQVQuery *aDS) {
                       return QVReadRecord(this, aItem, aDS, [&](const TQVRow &r) {
                         aItem->SetDBKey(r.Int("OY_KEY"));

@@ -2,6 +2,7 @@
 // values.
 
 #include "QVContactManager.h"
+#include "QVNameOrder.h"
 #include "QVContactType.h"
 #include "QVDBDataFiller.h"
 #include "QVFilter.h"
@@ -105,7 +106,7 @@ bool TQVDBDataFiller::FillPropDefList(TQVPropDefsList *aList)
           QStringLiteral("\r\n") + where + QStringLiteral(")");
   else
     sql = QStringLiteral("select * from QV_PID");
-  return LoadPropDefs(sql + QStringLiteral(" ORDER BY PI_NAME"), aList);
+  return LoadPropDefs(sql + QStringLiteral(" ORDER BY ") + QVNameOrder::Term(Provider(), QStringLiteral("PI_NAME")), aList);
 }
 
 bool TQVDBDataFiller::FillPropDefListForFilterTemplate(bool aQVFilterTemplate, TQVPropDefsList *aList)
@@ -144,7 +145,7 @@ bool TQVDBDataFiller::FillPropDefListForOpps(TQVPropDefsList *aList)
   QString where = QStringLiteral("WHERE ");
   if (PIDSecurityCondition(from, where, QStringLiteral("PI_KEY")))
     sql += QStringLiteral(" AND PI_KEY in (SELECT PI_KEY ") + from + QStringLiteral(" ") + where + QStringLiteral(")");
-  return LoadPropDefs(sql + QStringLiteral(" ORDER BY PI_NAME"), aList);
+  return LoadPropDefs(sql + QStringLiteral(" ORDER BY ") + QVNameOrder::Term(Provider(), QStringLiteral("PI_NAME")), aList);
 }
 
 bool TQVDBDataFiller::FillPTab_PIDList(int aTabKey, TQVPTabPIDList *aList)

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "QVNameOrder.h"
 #include "QVRegRdr.h"
 #include "VZUtils.h"
 #include "internal/QVDriverTable_p.h"
@@ -859,7 +860,7 @@ void TQVADOConnection::DoConnect()
       return;
     }
   }
-  if (open.UnicodeUpper && !QVSQLiteUpper::Install(fDB)) {
+  if (open.UnicodeUpper && (!QVSQLiteUpper::Install(fDB) || !QVNameOrder::Install(fDB))) {
     ConnectErrors = QStringLiteral("The database's text functions could not be set up.");
     fDB.close();
     return;

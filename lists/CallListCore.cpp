@@ -1,4 +1,5 @@
 #include "CallListCore.h"
+#include "QVNameOrder.h"
 
 #include "QVDateTime.h"
 #include "QVDBAccess.h"
@@ -72,7 +73,9 @@ QString TCallListCore::MembersSQL(TQVDBDataFiller &aFiller, int aCLKey)
   if (aFiller.Security() && con && con->Security())
     TQVSQL::AddSecurityToWhere(con->ProviderType(), sql, QStringLiteral("CO_KEY"),
                                TQVSQLSecurity{true, aFiller.cuLDKey(), aFiller.cuGroupLDKeys()}.LDKeyList());
-  return sql + QStringLiteral(" order by CO_DISPLAYNAME, CO_KEY");
+  return sql + QStringLiteral(" order by ") +
+         QVNameOrder::Term(con ? con->ProviderType() : ptUnknownProvider, QStringLiteral("CO_DISPLAYNAME")) +
+         QStringLiteral(", CO_KEY");
 }
 
 bool TCallListCore::LoadMembers(TQVDBDataFiller &aFiller, int aCLKey, QList<TCallListRow> &aRows, QString &aError)

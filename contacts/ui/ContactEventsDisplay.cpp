@@ -14,7 +14,7 @@
 #include "VZFormRegRdr.h"
 #include "VZWidgets.h"
 #include "internal/ContactTabLists.h"
-#include "internal/ControlLayouts.h"
+#include "ControlLayouts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "CustomMsg.h"
 #include "QVHunspell.h"
 #include "QVDatamodSpeller.h"
-#include "internal/ControlLayouts.h"
+#include "ControlLayouts.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVMainState.h"

@@ -16,7 +16,7 @@
 #include "Records.h"
 #include "RichEditor.h"
 #include "VZFormRegRdr.h"
-#include "internal/ControlLayouts.h"
+#include "ControlLayouts.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -570,6 +570,11 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
     EXPECT_EQ(kept.removeIf([&column](const QString &aLine) { return aLine.startsWith(column); }), 1)
         << column.toStdString();
   EXPECT_EQ(kept, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
+  // The grid's name index in the collation names sort in: MariaDB's came
+  // with the contact view (step 5), the others' with this step.
+  EXPECT_EQ(QVUpgradeStepDue(Row(16), fDB.get()), Provider() != ptMySQL);
+  ASSERT_EQ(RunRow(16).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(16), fDB.get()));
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1119,7 +1124,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 15u);
+  ASSERT_EQ(rows.size(), 16u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -73,9 +73,7 @@ protected:
   // Keys of the bare indexed statement at an offset.
   std::vector<int> BareKeys(int aOffset)
   {
-    const QString order = QVGridIndex::UsesGeneratedColumn(Provider())
-                              ? QStringLiteral("NA_DISPLAYNAME_UP")
-                              : QStringLiteral("UPPER(NA_DISPLAYNAME)");
+    const QString order = QVGridIndex::IndexedSortTerm(Provider());
     auto a = Con().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY ") + order +
                               QStringLiteral(", NA_KEY") + TQVSQL::PageClause(Provider(), 100, aOffset));
     std::vector<int> keys;

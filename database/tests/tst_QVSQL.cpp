@@ -19,17 +19,41 @@ std::string s(const QString &aText)
   return aText.toStdString();
 }
 
-QString contactSelect(bool aUpper, const QString &aDisplayUp = QStringLiteral("UPPER(CO_DISPLAYNAME)"))
+// The collation a provider's name sort columns are compared in.
+QString nameCollate(TADOProviderType aProvider)
+{
+  switch (aProvider) {
+  case ptSQLite:
+    return QStringLiteral(" COLLATE QV_NAMES");
+  case ptPostgreSQL:
+    return QStringLiteral(" COLLATE \"und-x-icu\"");
+  case ptMySQL:
+    return QStringLiteral(" COLLATE utf8mb4_uca1400_as_ci");
+  default:
+    return {};
+  }
+}
+
+QString contactSelect(bool aUpper, const QString &aDisplayUp = QStringLiteral("UPPER(CO_DISPLAYNAME)"),
+                      const QString &aCollate = {})
 {
   QString sel = QStringLiteral(
       "SELECT CO_KEY AS NA_KEY, CO_CONTYPE AS NA_CONTYPE, CO_DISPLAYNAME AS NA_DISPLAYNAME, CO_FNAME AS NA_FNAME, "
       "CO_LNAME AS NA_LNAME, CO_OR_DISPLAYNAME AS NA_ORGANIZATIONNAME, (case when CO_CONTYPE<> 1 then CO_CONTYPE "
       "else case when CO_GENDER = 'Female' then 1  when CO_GENDER = 'Male' then 0  else 6 end end) as NA_PICTURE");
   if (aUpper)
-    sel += QStringLiteral(", ") + aDisplayUp +
-           QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(CO_FNAME) AS NA_FIRSTNAME_UP, UPPER(CO_LNAME) AS "
-                          "NA_LASTNAME_UP, UPPER(CO_OR_DISPLAYNAME) AS NA_ORGANIZATIONNAME_UP");
+    sel += QStringLiteral(", ") + aDisplayUp + QStringLiteral(" AS NA_DISPLAYNAME_UP, UPPER(CO_FNAME)") + aCollate +
+           QStringLiteral(" AS NA_FIRSTNAME_UP, UPPER(CO_LNAME)") + aCollate +
+           QStringLiteral(" AS NA_LASTNAME_UP, UPPER(CO_OR_DISPLAYNAME)") + aCollate +
+           QStringLiteral(" AS NA_ORGANIZATIONNAME_UP");
   return sel;
+}
+
+// The select of a provider's main grid: its sort columns in its collation.
+QString contactSelect(TADOProviderType aProvider)
+{
+  return contactSelect(aProvider != ptJET, QStringLiteral("UPPER(CO_DISPLAYNAME)") + nameCollate(aProvider),
+                       nameCollate(aProvider));
 }
 
 // ---------------------------------------------------------------------------
@@ -65,10 +89,10 @@ TEST(QVSQLText, MainGridWithoutSecurity)
     b.SetContactFilter(c.Filter);
     b.SetSearchOn(c.SearchOn);
     b.SetShowInactive(c.ShowInactive);
-    EXPECT_EQ(s(b.GetSelectValue()), s(contactSelect(c.Provider != ptJET)));
+    EXPECT_EQ(s(b.GetSelectValue()), s(contactSelect(c.Provider)));
     EXPECT_EQ(s(b.GetWhereValue()), s(c.Where));
     EXPECT_EQ(s(b.GetOrderByValue()), s(c.Order));
-    QString whole = contactSelect(c.Provider != ptJET) + QStringLiteral(" FROM QV_CONTACT");
+    QString whole = contactSelect(c.Provider) + QStringLiteral(" FROM QV_CONTACT");
     if (!c.Where.isEmpty())
       whole += QLatin1Char(' ') + c.Where;
     if (!c.Order.isEmpty())
@@ -82,7 +106,9 @@ TEST(QVSQLText, MainGridWithoutSecurity)
 TEST(QVSQLText, MariaDBSortsOnTheIndexedColumn)
 {
   TMainGridSQL b(ptMySQL, false, {}, kNoGroups);
-  EXPECT_EQ(s(b.GetSelectValue()), s(contactSelect(true, QStringLiteral("CO_DISPLAYNAME_UP"))));
+  // The indexed column carries its collation; the other sort columns name it.
+  EXPECT_EQ(s(b.GetSelectValue()),
+            s(contactSelect(true, QStringLiteral("CO_DISPLAYNAME_UP"), nameCollate(ptMySQL))));
 }
 
 TEST(QVSQLText, SecurityConditionListsRootAndUserKeys)

@@ -40,6 +40,7 @@ struct TQVDriverOpen
   bool ReusesPreparedStatements = false;
   // SQLite's own upper() changes A-Z only: the connection gets one that
   // knows every script, or searches would ignore case in English alone.
+  // The same connections get the collation names sort in (QVNameOrder).
   bool UnicodeUpper = false;
   QString Error;              // set when the provider cannot be opened here
 };

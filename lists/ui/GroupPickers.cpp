@@ -1,5 +1,8 @@
 #include "GroupPickers.h"
 
+#include "ControlLayouts.h"
+#include "QVSettingsNames.h"
+
 #include "GroupFilterList.h"
 #include "GroupList.h"
 #include "ListWindowHooks.h"
@@ -54,7 +57,7 @@ QString TfrmGroupListPicker::Prompt() const
   return memoMessage->toPlainText();
 }
 
-QToolButton *TfrmGroupListPicker::addAddButton(const QString &aCaption, QAction *&aPublic,
+QToolButton *TfrmGroupListPicker::addAddButton(const QString &aName, const QString &aCaption, QAction *&aPublic,
                                                const QString &aPublicCaption, QAction *&aPrivate,
                                                const QString &aPrivateCaption)
 {
@@ -62,10 +65,15 @@ QToolButton *TfrmGroupListPicker::addAddButton(const QString &aCaption, QAction 
   aPublic = menu->addAction(aPublicCaption);
   aPrivate = menu->addAction(aPrivateCaption);
   auto *button = new QToolButton(this);
+  button->setObjectName(aName);
   button->setText(aCaption);
   button->setMenu(menu);
   button->setPopupMode(QToolButton::InstantPopup);
-  bmBar->addWidget(button);
+  // The bar's entry of the button carries its name and caption, so that
+  // the user can hide and show it like the bar's other commands.
+  QAction *entry = bmBar->addWidget(button);
+  entry->setObjectName(aName);
+  entry->setText(aCaption);
   return button;
 }
 
@@ -103,9 +111,10 @@ TfrmGroupSingleSelect::TfrmGroupSingleSelect(QWidget *aParent)
 {
   setObjectName(QStringLiteral("frmGroupSingleSelect"));
   setWindowTitle(tr("Select a Group"));
-  bsiAddGroup = addAddButton(tr("&Add Group"), bbAddPublicGroup, tr("Add Public Group"), bbAddPrivateGroup,
-                             tr("Add Private Group"));
-  bsiAddGroup->setObjectName(QStringLiteral("bsiAddGroup"));
+  // The bar keeps the buttons the user shows under its own name.
+  bmBar->setObjectName(QStringLiteral("bmGroupSingleSelect"));
+  bsiAddGroup = addAddButton(QStringLiteral("bsiAddGroup"), tr("&Add Group"), bbAddPublicGroup, tr("Add Public Group"),
+                             bbAddPrivateGroup, tr("Add Private Group"));
   bbAddPublicGroup->setObjectName(QStringLiteral("bbAddPublicGroup"));
   bbAddPrivateGroup->setObjectName(QStringLiteral("bbAddPrivateGroup"));
   connect(bbAddPublicGroup, &QAction::triggered, this, [this] { addGroup(true); });
@@ -123,8 +132,14 @@ TfrmGroupSingleSelect::TfrmGroupSingleSelect(QWidget *aParent)
     bbOpenGroup->setEnabled(false);
   addOkCancel();
   enterPressesOK();
+  QVOfferToolBarCustomizing(bmBar);
   connect(frmGroupList->tlGroups, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
   SetPrompt(tr("Please select a group."));
+}
+
+QString TfrmGroupSingleSelect::BarLayoutPath()
+{
+  return QVControlLayoutPath(QVRegKey::frmGroupSingleSelect, QStringLiteral("bmGroupSingleSelect"));
 }
 
 TfrmGroupSingleSelect::~TfrmGroupSingleSelect() = default;
@@ -140,6 +155,7 @@ void TfrmGroupSingleSelect::showEvent(QShowEvent *aEvent)
     // The user's column widths, order and sort come back after the fill,
     // so a kept sort orders the rows as the user left them.
     QVRestoreTreeLayout(frmGroupList->tlGroups, objectName());
+    QVRestoreToolBarLayout(bmBar, BarLayoutPath());
   }
   TfrmGroupListPicker::showEvent(aEvent);
 }
@@ -152,6 +168,7 @@ void TfrmGroupSingleSelect::done(int aResult)
     GroupSingleSelectRegRdr->SetFormHeight(height());
     GroupSingleSelectRegRdr->SetFormWidth(width());
     QVStoreTreeLayout(frmGroupList->tlGroups, objectName());
+    QVStoreToolBarLayout(bmBar, BarLayoutPath());
   }
   TfrmGroupListPicker::done(aResult);
 }
@@ -173,9 +190,8 @@ TfrmCallListSingleSelect::TfrmCallListSingleSelect(TQVDBDataFiller *aDataFiller,
 {
   setObjectName(QStringLiteral("frmCallListSingleSelect"));
   setWindowTitle(tr("Select a Call List"));
-  bsiAddCallList = addAddButton(tr("&Add Call List"), bbAddPublicCallList, tr("Add Public Call List"),
-                                bbAddPrivateCallList, tr("Add Private Call List"));
-  bsiAddCallList->setObjectName(QStringLiteral("bsiAddCallList"));
+  bsiAddCallList = addAddButton(QStringLiteral("bsiAddCallList"), tr("&Add Call List"), bbAddPublicCallList,
+                                tr("Add Public Call List"), bbAddPrivateCallList, tr("Add Private Call List"));
   bbAddPublicCallList->setObjectName(QStringLiteral("bbAddPublicCallList"));
   bbAddPrivateCallList->setObjectName(QStringLiteral("bbAddPrivateCallList"));
   connect(bbAddPublicCallList, &QAction::triggered, frmGroupList, &TfrmGroupList::AddPublicCL);

@@ -44,8 +44,9 @@ public:
   void done(int aResult) override;
 
 protected:
-  // Puts an "Add ..." button with its public and private entries on the bar.
-  QToolButton *addAddButton(const QString &aCaption, QAction *&aPublic, const QString &aPublicCaption,
+  // Puts an "Add ..." button (named aName) with its public and private
+  // entries on the bar.
+  QToolButton *addAddButton(const QString &aName, const QString &aCaption, QAction *&aPublic, const QString &aPublicCaption,
                             QAction *&aPrivate, const QString &aPrivateCaption);
   void addOkCancel();
   // Enter anywhere in the window presses OK (the group pickers).
@@ -69,6 +70,9 @@ public:
   QAction *bbAddPublicGroup = nullptr;
   QAction *bbAddPrivateGroup = nullptr;
   QAction *bbOpenGroup = nullptr;
+
+  // Where the bar's layout (the buttons the user hid) is kept.
+  static QString BarLayoutPath();
 
   void done(int aResult) override;
 

@@ -1,6 +1,10 @@
 #include "GroupFilterList.h"
 #include "GroupList.h"
 #include "GroupPickers.h"
+#include "VZRegistry.h"
+
+#include <QAction>
+#include <QToolBar>
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "QVContactDragData.h"
@@ -269,6 +273,55 @@ TEST_P(GroupPickers, TheGroupPickerKeepsItsSizeColumnsAndSort)
     EXPECT_TRUE(tree->isColumnHidden(0));
     EXPECT_EQ(columnTexts(tree, TfrmGroupList::tlcGroupDescription), (QStringList{"Sales", "Partners", "Mine"}));
     picker->grab().save(QStringLiteral("/tmp/qv_group_picker_kept.png"));
+    picker->bbCancel->trigger();
+  });
+  EXPECT_FALSE(SelectGroup(key, QString()));
+}
+
+// The bar of "Select a Group" comes back with the buttons the user hid
+// through its context menu, kept under the bar's own name.
+TEST_P(GroupPickers, TheGroupPickerKeepsItsBarLayout)
+{
+  int key = -1;
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->bmBar->objectName(), QStringLiteral("bmGroupSingleSelect"));
+    EXPECT_EQ(picker->bmBar->contextMenuPolicy(), Qt::CustomContextMenu);
+    auto *addGroup = picker->bmBar->findChild<QAction *>(QStringLiteral("bsiAddGroup"));
+    ASSERT_TRUE(addGroup);
+    EXPECT_TRUE(addGroup->isVisible());
+    addGroup->setVisible(false);
+    picker->bbOpenGroup->setVisible(false);
+    picker->bbCancel->trigger();
+  });
+  EXPECT_FALSE(SelectGroup(key, QString()));
+  {
+    TVZRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(TfrmGroupSingleSelect::BarLayoutPath()));
+    EXPECT_TRUE(TfrmGroupSingleSelect::BarLayoutPath().endsWith(
+        QStringLiteral("Options\\Forms\\frmGroupSingleSelect\\bmGroupSingleSelect")));
+  }
+
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->bmBar->findChild<QAction *>(QStringLiteral("bsiAddGroup"))->isVisible());
+    EXPECT_FALSE(picker->bbOpenGroup->isVisible());
+    EXPECT_TRUE(picker->bbOK->isVisible());
+    EXPECT_TRUE(picker->bbCancel->isVisible());
+    // Shown again, the buttons stay so for the next picker.
+    picker->bmBar->findChild<QAction *>(QStringLiteral("bsiAddGroup"))->setVisible(true);
+    picker->bbOK->trigger();
+  });
+  EXPECT_TRUE(SelectGroup(key, QString()));
+
+  whenModal([](QWidget *aModal) {
+    auto *picker = qobject_cast<TfrmGroupSingleSelect *>(aModal);
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->bmBar->findChild<QAction *>(QStringLiteral("bsiAddGroup"))->isVisible());
+    EXPECT_FALSE(picker->bbOpenGroup->isVisible());
+    picker->grab().save(QStringLiteral("/tmp/qv_group_picker_bar.png"));
     picker->bbCancel->trigger();
   });
   EXPECT_FALSE(SelectGroup(key, QString()));

@@ -1,4 +1,5 @@
 #include "MainGridEVFrame.h"
+#include "QVNameOrder.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
@@ -71,7 +72,9 @@ TEST_P(MainGridFrame, TheFirstScreenComesFromOnePage)
   EXPECT_EQ(model->rowCount(), TQVGridModel::PageSize);
 
   // The grid's rows are the bare statement's first rows, in its order.
-  auto bare = NewCon().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY UPPER(NA_DISPLAYNAME), NA_KEY") +
+  auto bare = NewCon().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY ") +
+                                  QVNameOrder::Term(DB.Provider, QStringLiteral("UPPER(NA_DISPLAYNAME)")) +
+                                  QStringLiteral(", NA_KEY") +
                                   TQVSQL::PageClause(DB.Provider, 3, 0));
   ASSERT_TRUE(bare->ExecSuccess) << bare->ExecErrors.toStdString();
   TQVQuery *ds = bare->DataSet();
@@ -178,7 +181,8 @@ TEST_P(MainGridFrame, CtrlEndGoesToTheLastContactAndDownRefreshesThePanelsOnce)
   QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
   QVSetStatementObserver(Module->DBConnection(), {});
   auto bare = NewCon().ExecuteSQL(
-      QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY UPPER(NA_DISPLAYNAME) DESC, NA_KEY DESC") +
+      QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY ") +
+      QVNameOrder::Term(DB.Provider, QStringLiteral("UPPER(NA_DISPLAYNAME)")) + QStringLiteral(" DESC, NA_KEY DESC") +
       TQVSQL::PageClause(DB.Provider, 1, 0));
   ASSERT_TRUE(bare->ExecSuccess && bare->DataSet()->First()) << bare->ExecErrors.toStdString();
   const int lastKey = bare->DataSet()->Field(0).AsInteger();

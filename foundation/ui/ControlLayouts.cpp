@@ -1,4 +1,4 @@
-#include "internal/ControlLayouts.h"
+#include "ControlLayouts.h"
 
 #include "QVSettingsNames.h"
 #include "VZRegistry.h"
