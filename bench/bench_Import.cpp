@@ -18,6 +18,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDatamodTestSupport.h"
+#include "QVItem.h"
 #include "QVSQL.h"
 
 #include <gtest/gtest.h>
@@ -151,25 +152,30 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
                              TQVDBContactIndexes::UpperCasedTerm(provider, TQVDBContactIndexes::KeepsUpperCasedCopies(con), QStringLiteral("AD_EMAIL")) +
                              QStringLiteral(" = ") + upper(QStringLiteral("?")) +
                              collate + QStringLiteral(") ORDER BY NA_KEY")));
+    // The rows as the run writes them: every column it writes, its empty
+    // texts, its controls (made the way the run makes them, so that the
+    // control indexes take them in the same order) and its moments as
+    // the text it stores.
     QSqlQuery insName(db), insAddress(db), insNote(db), insHistory(db), insPrimary(db);
     EXPECT_TRUE(insName.prepare(QStringLiteral(
-        "INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, "
-        "NA_REVISION_NUMBER, NA_ACTIVE, NA_CREATOR, NA_TIMESTAMP) VALUES (?, ?, ?, ?, ?, 1, ?, 1, 1, ?, ?)")));
+        "INSERT INTO QV_NAME (NA_KEY, NA_SALUTATION, NA_TITLE, NA_ACTIVE, NA_FNAME, NA_LNAME, NA_MNAME, NA_GENERATION, "
+        "NA_DISPLAYNAME, NA_GENDER, NA_CREATION_DATE, NA_CREATOR, NA_COMMENTS, NA_CONTYPE, NA_CONTROL, "
+        "NA_REVISION_NUMBER, NA_TIMESTAMP) VALUES (?, '', '', 1, ?, ?, '', '', ?, '', ?, ?, '', 1, ?, 1, ?)")));
     EXPECT_TRUE(insAddress.prepare(QStringLiteral(
-        "INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_EMAIL, AD_RO, AD_CONTROL, "
-        "AD_TIMESTAMP) VALUES (?, ?, 'Office', ?, ?, ?, 0, ?, ?)")));
-    EXPECT_TRUE(insNote.prepare(
-        QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL, NO_TIMESTAMP) VALUES (?, ?, 0, ?, ?)")));
+        "INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, AD_STATE, AD_ZIP, AD_COUNTRY, "
+        "AD_URL, AD_EMAIL, AD_RO, AD_CONTROL, AD_TIMESTAMP) VALUES (?, ?, 'Office', ?, ?, '', '', '', '', ?, 0, ?, ?)")));
+    EXPECT_TRUE(insNote.prepare(QStringLiteral(
+        "INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_LENGTH, NO_CONTROL, NO_TIMESTAMP) VALUES (?, ?, 0, 0, ?, ?)")));
     EXPECT_TRUE(insHistory.prepare(QStringLiteral(
-        "INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_SUBJECT, HI_CREATOR, HI_CONTROL, "
-        "HI_TIMESTAMP) VALUES (?, ?, ?, 3, ?, 'Contact Creation', ?, ?, ?)")));
-    EXPECT_TRUE(insPrimary.prepare(QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, "
+        "INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_SUBJECT, HI_CREATOR, HI_MSGINFO, "
+        "HI_CONTROL, HI_TIMESTAMP) VALUES (?, ?, ?, 3, ?, 'Contact Creation', ?, '', ?, ?)")));
+    EXPECT_TRUE(insPrimary.prepare(QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, "
                                                   "PR_CONTROL, PR_TIMESTAMP) VALUES (?, ?, ?, ?, ?, ?)")));
     auto next = [&](const char *aTable, const char *aKey) { return maxKey(aTable, aKey) + 1; };
     int nameKey = next("QV_NAME", "NA_KEY"), addressKey = next("QV_ADDRESS", "AD_KEY"),
         noteKey = next("QV_NOTE", "NO_KEY"), historyKey = next("QV_HISTORY", "HI_KEY"),
         primaryKey = next("QV_PRIMARY", "PR_KEY");
-    const QDateTime now = QDateTime::currentDateTime();
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int rows = source.GetContactNumber();
     source.StartFirst();
     db.transaction();
@@ -195,34 +201,34 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
       insName.addBindValue(last.trimmed());
       insName.addBindValue(n);
       insName.addBindValue(now);
-      insName.addBindValue(QStringLiteral("bn-%1").arg(nameKey));
       insName.addBindValue(QStringLiteral("bench"));
+      insName.addBindValue(TQVGUID::GenerateControl());
       insName.addBindValue(now);
-      insAddress.addBindValue(addressKey);
-      insAddress.addBindValue(nameKey);
-      insAddress.addBindValue(street.trimmed());
-      insAddress.addBindValue(city.trimmed());
-      insAddress.addBindValue(email.trimmed());
-      insAddress.addBindValue(QStringLiteral("ba-%1").arg(addressKey));
-      insAddress.addBindValue(now);
       insNote.addBindValue(noteKey);
       insNote.addBindValue(QStringLiteral("\"bench\" created \"%1\".").arg(n));
-      insNote.addBindValue(QStringLiteral("bo-%1").arg(noteKey));
+      insNote.addBindValue(TQVGUID::GenerateControl());
       insNote.addBindValue(now);
       insHistory.addBindValue(historyKey);
       insHistory.addBindValue(nameKey);
       insHistory.addBindValue(noteKey);
       insHistory.addBindValue(now);
       insHistory.addBindValue(QStringLiteral("bench"));
-      insHistory.addBindValue(QStringLiteral("bh-%1").arg(historyKey));
+      insHistory.addBindValue(TQVGUID::GenerateControl());
       insHistory.addBindValue(now);
-      bool ok = insName.exec() && insAddress.exec() && insNote.exec() && insHistory.exec();
+      insAddress.addBindValue(addressKey);
+      insAddress.addBindValue(nameKey);
+      insAddress.addBindValue(street.trimmed());
+      insAddress.addBindValue(city.trimmed());
+      insAddress.addBindValue(email.trimmed());
+      insAddress.addBindValue(TQVGUID::GenerateControl());
+      insAddress.addBindValue(now);
+      bool ok = insName.exec() && insNote.exec() && insHistory.exec() && insAddress.exec();
       for (int type : {100, 101}) {
         insPrimary.addBindValue(primaryKey++);
+        insPrimary.addBindValue(nameKey);
         insPrimary.addBindValue(addressKey);
         insPrimary.addBindValue(type);
-        insPrimary.addBindValue(nameKey);
-        insPrimary.addBindValue(QStringLiteral("bp-%1").arg(primaryKey));
+        insPrimary.addBindValue(TQVGUID::GenerateControl());
         insPrimary.addBindValue(now);
         ok = ok && insPrimary.exec();
       }

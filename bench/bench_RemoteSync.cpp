@@ -1,10 +1,11 @@
 // Going remote with a group of contacts of seven rows each (name, phone,
 // address, group membership, note, history, property value), against
 // making an empty copy of the same schema and bare prepared INSERTs of every
-// table going remote copies, in one transaction; then the sync-up of every one of them changed plus a tenth
-// as many new contacts, against bare statements doing the same control
-// lookups and writes, a transaction per contact. Same drivers, same run,
-// the master on every engine, the copy SQLite. Run by hand:
+// table going remote copies, in one transaction; then the sync-up of every
+// one of them changed plus a tenth as many new contacts, against bare
+// statements doing the same control lookups and writes, a transaction per
+// 200 contacts as the sync-up writes them. Same drivers, same run, the
+// master on every engine, the copy SQLite. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_RemoteSync -V
 // QV_BENCH_CONTACTS sets the group's size (10,000 by default). Without
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
@@ -234,9 +235,9 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
            phones);
   }
 
-  // Bare: per contact in its own transaction, the contact and each of its
-  // six kinds of rows looked up by control and written, into a second
-  // master holding the same rows.
+  // Bare: per contact, the contact and each of its six kinds of rows
+  // looked up by control and written, into a second master holding the
+  // same rows.
   const QVTestDatabase bareDB = QVTestNewDatabase(GetParam());
   auto bareMaster = QVTestConnect(bareDB);
   ASSERT_TRUE(bareMaster && bareMaster->Connected());
@@ -276,9 +277,13 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
     ASSERT_TRUE(insPhone.prepare(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, "
                                                 "PH_RO, PH_CONTROL) SELECT COALESCE(MAX(PH_KEY), 0) + 1, ?, "
                                                 "'Office', ?, 0, ? FROM QV_PHONE")));
+    // A transaction a batch of contacts, as the sync-up writes them.
+    constexpr int kBatch = 200;
+    int inBatch = 0;
     while (changed.next()) {
       const QVariant copyKey = changed.value(QStringLiteral("NA_KEY"));
-      ASSERT_TRUE(db.transaction());
+      if (inBatch++ == 0)
+        ASSERT_TRUE(db.transaction());
       findName.bindValue(0, changed.value(QStringLiteral("NA_CONTROL")));
       ASSERT_TRUE(findName.exec());
       int masterKey = -1;
@@ -346,8 +351,13 @@ TEST_P(BenchRemoteSync, GoRemoteAndSyncUpAgainstBareStatements)
           }
         }
       }
-      ASSERT_TRUE(db.commit());
+      if (inBatch == kBatch) {
+        ASSERT_TRUE(db.commit());
+        inBatch = 0;
+      }
     }
+    if (inBatch > 0)
+      ASSERT_TRUE(db.commit());
   }
   const double bareSync = double(t.nsecsElapsed()) / 1e9;
 

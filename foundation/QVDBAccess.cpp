@@ -841,6 +841,9 @@ void TQVADOConnection::DoConnect()
   fDB.setPassword(open.Password);
   fDB.setConnectOptions(open.ConnectOptions);
   fBeginStatement = open.BeginStatement;
+  fBulkWriteBegin = open.BulkWriteBegin;
+  fBulkWriteEnd = open.BulkWriteEnd;
+  fInBulkWrite = false;
   fFailedStatementAborts = open.FailedStatementAbortsTransaction;
   fReusesPrepared = open.ReusesPreparedStatements;
   ClearPreparedStatements();
@@ -1232,6 +1235,33 @@ TQVADOConnection::TPartEnd TQVADOConnection::EndPart(bool aKeep)
   fRollbackOnly = part.RollbackOnly;
   fTransConflict = false;
   return TPartEnd::Undone;
+}
+
+bool TQVADOConnection::BeginBulkWrite()
+{
+  if (fInBulkWrite || InTransaction() || fKilled)
+    return false;
+  fInBulkWrite = true;
+  bool all = true;
+  // Session settings, not writes: no kill point of a test's hook.
+  for (const QString &stmt : std::as_const(fBulkWriteBegin)) {
+    ++fStatementCount;
+    all = QSqlQuery(fDB).exec(stmt) && all;
+  }
+  return all;
+}
+
+void TQVADOConnection::EndBulkWrite()
+{
+  if (!fInBulkWrite)
+    return;
+  fInBulkWrite = false;
+  if (InTransaction() || fKilled)
+    return;
+  for (const QString &stmt : std::as_const(fBulkWriteEnd)) {
+    ++fStatementCount;
+    QSqlQuery(fDB).exec(stmt);
+  }
 }
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)

@@ -326,6 +326,12 @@ public:
   enum class TPartEnd { Kept, Undone, Lost };
   bool BeginPart();
   TPartEnd EndPart(bool aKeep);
+  // Around a run of many such pieces (an import, a copy), outside any
+  // transaction: the engine's session is set for it, and set back by the
+  // end. Nothing stored changes; false when the engine refused a setting
+  // (the run then goes on as it would without).
+  bool BeginBulkWrite();
+  void EndBulkWrite();
 
   // For tests of interrupted schema work: called after every statement
   // that changed something (savepoints aside) has run; answering true makes
@@ -401,6 +407,9 @@ private:
   };
   std::vector<TPart> fParts;
   QString fBeginStatement;
+  QStringList fBulkWriteBegin;
+  QStringList fBulkWriteEnd;
+  bool fInBulkWrite = false;
   bool fFailedStatementAborts = true;
   quint64 fTransSerial = 0;
   bool fTransConflict = false;

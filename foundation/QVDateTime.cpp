@@ -87,11 +87,56 @@ TDateTime TimeOf(TDateTime aValue)
   return std::fabs(aValue - std::trunc(aValue));
 }
 
+namespace {
+
+void putDigits(QChar *&aOut, int aValue, int aWidth)
+{
+  for (int i = aWidth - 1; i >= 0; --i, aValue /= 10)
+    aOut[i] = QChar(u'0' + aValue % 10);
+  aOut += aWidth;
+}
+
+void putChar(QChar *&aOut, char16_t aChar)
+{
+  *aOut++ = QChar(aChar);
+}
+
+} // namespace
+
 QString Format(const QString &aPattern, TDateTime aValue)
 {
   QDate d;
   QTime t;
   split(aValue, d, t);
+  // Every date written into a statement takes one of two patterns, once per
+  // value of every row: these are written without taking the pattern apart.
+  const bool sql = aPattern == QLatin1String("yyyy-mm-dd hh:nn:ss");
+  const bool american = !sql && aPattern == QLatin1String("mm-dd-yyyy, hh:nn:ss");
+  if ((sql || american) && d.isValid() && t.isValid() && d.year() >= 0 && d.year() <= 9999) {
+    QString text(sql ? 19 : 20, Qt::Uninitialized);
+    QChar *o = text.data();
+    if (sql) {
+      putDigits(o, d.year(), 4);
+      putChar(o, u'-');
+      putDigits(o, d.month(), 2);
+      putChar(o, u'-');
+      putDigits(o, d.day(), 2);
+    } else {
+      putDigits(o, d.month(), 2);
+      putChar(o, u'-');
+      putDigits(o, d.day(), 2);
+      putChar(o, u'-');
+      putDigits(o, d.year(), 4);
+      putChar(o, u',');
+    }
+    putChar(o, u' ');
+    putDigits(o, t.hour(), 2);
+    putChar(o, u':');
+    putDigits(o, t.minute(), 2);
+    putChar(o, u':');
+    putDigits(o, t.second(), 2);
+    return text;
+  }
   QString out;
   const QString p = aPattern;
   const QString lower = p.toLower();

@@ -89,8 +89,47 @@ void TDupAction::ReportProblem(const QString &aText)
 {
   ::TDupAction::ReportProblem(aText);
   ++fFailures;
+  Log(fDatabaseName, tr("Row %1").arg(fRow), aText);
+}
+
+void TDupAction::Log(const QString &aDatabaseName, const QString &aItem, const QString &aText)
+{
+  if (fHoldLog) {
+    fHeldLog << TLogEntry{aDatabaseName, aItem, aText};
+    return;
+  }
   TQVImportLog log;
-  log.WriteLogEntry(fDatabaseName, tr("Row %1").arg(fRow), aText);
+  log.WriteLogEntry(aDatabaseName, aItem, aText);
+}
+
+void TDupAction::SetHoldLog(bool aValue)
+{
+  if (!aValue)
+    WriteHeldLog();
+  fHoldLog = aValue;
+}
+
+void TDupAction::WriteHeldLog()
+{
+  TQVImportLog log;
+  for (const TLogEntry &e : std::as_const(fHeldLog))
+    log.WriteLogEntry(e.DatabaseName, e.Item, e.Text);
+  fHeldLog.clear();
+}
+
+TDupAction::TBatchMark TDupAction::BatchMark() const
+{
+  return {Mark(), fFailures, fState.DupList().size(), fHeldLog.size()};
+}
+
+void TDupAction::BackToBatchMark(const TBatchMark &aMark)
+{
+  BackTo(aMark.Base);
+  fFailures = aMark.Failures;
+  if (fState.DupList().size() > aMark.StateDupList)
+    fState.DupList().resize(aMark.StateDupList);
+  if (fHeldLog.size() > aMark.HeldLog)
+    fHeldLog.resize(aMark.HeldLog);
 }
 
 QString TDupAction::DuplicateReportQuestion(int aCount)

@@ -69,6 +69,25 @@ public:
   int FailureCount() const { return fFailures; }
   void ResetFailureCount() { fFailures = 0; }
 
+  // An entry of the import log. While entries are held (a batch of rows
+  // is open) they wait for WriteHeldLog, so that rows taken back and
+  // written again are logged once; not holding writes at once.
+  void Log(const QString &aDatabaseName, const QString &aItem, const QString &aText);
+  void SetHoldLog(bool aValue);
+  void WriteHeldLog();
+
+  // The point a batch began at: the lists, the counters and the held log
+  // entries, and back to it when the batch is taken back.
+  struct TBatchMark
+  {
+    ::TDupAction::TMark Base;
+    int Failures = 0;
+    qsizetype StateDupList = 0;
+    qsizetype HeldLog = 0;
+  };
+  TBatchMark BatchMark() const;
+  void BackToBatchMark(const TBatchMark &aMark);
+
   void AddToDupList(TQVContactData *aContactData) override;
 
   // The report of the duplicates: the line "DisplayName,GroupName" and one
@@ -88,6 +107,12 @@ private:
   int fRow = 0;
   int fFailures = 0;
   TDupImportResult fLast;
+  struct TLogEntry
+  {
+    QString DatabaseName, Item, Text;
+  };
+  bool fHoldLog = false;
+  QList<TLogEntry> fHeldLog;
 };
 
 } // namespace QVImporter

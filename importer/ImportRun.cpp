@@ -42,8 +42,7 @@ TQVImportRun::TQVImportRun(TQVDBDataFiller *aFiller, QVImporter::TDupAction &aDu
 
 void TQVImportRun::LogImportError(const QString &aImportItem, const QString &aErrorMsg)
 {
-  TQVImportLog log;
-  log.WriteLogEntry(fDatabaseName, aImportItem, aErrorMsg);
+  fDup.Log(fDatabaseName, aImportItem, aErrorMsg);
 }
 
 void TQVImportRun::PopulateAddr(TQVAddress *aAddress, const QString &aDescription, const QString &aStreet,
@@ -296,7 +295,9 @@ void TQVImportRun::BuildContactFromRow(TQVRowSource &aSource, const TDblStrList 
 
   TQVPersonData person;
   TQVCompanyData company;
-  const TDateTime today = QVDateTime::DateOf(QVDateTime::Now());
+  // A batch takes its day once: asking the clock reads the time zone's
+  // file, which costs a contact's worth of statements.
+  const TDateTime today = fToday > 0 ? fToday : QVDateTime::DateOf(QVDateTime::Now());
   for (TQVContactData *c : {static_cast<TQVContactData *>(&person), static_cast<TQVContactData *>(&company)}) {
     c->SetCreationDate(today);
     c->SetActive(true);
@@ -515,11 +516,15 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   };
 
   // Rows are written a batch to a transaction: a commit per contact costs
-  // more than the contact's own rows. Each row is a piece of its batch, so
-  // a row that fails leaves the others of the batch in place. A batch the
-  // engine took back whole (a deadlock, a lost connection) is read and
-  // written again once; the run stops if it is lost again, with every
-  // batch before it kept and the place to continue from recorded.
+  // more than the contact's own rows. A batch is first written on trust,
+  // with no savepoint per row (one costs about as much as the row's own
+  // writes); when one of its rows fails, the batch is taken back and
+  // written again with each row a piece of its own, so that the failed
+  // row alone is left out. A batch the engine took back whole (a
+  // deadlock, a lost connection) is read and written again once; the run
+  // stops if it is lost again, with every batch before it kept and the
+  // place to continue from recorded. Log entries of a batch wait for its
+  // commit, so a row written twice is logged once.
   TQVADOConnection *con = fFiller->DBConnection();
   const int batchRows = std::max(1, aOptions.BatchRows);
   const bool firstLine = table && aOptions.ImportFirstLine && table->Kind() == jtText;
@@ -535,30 +540,41 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   if (committed > 0)
     seekAfter(committed);
 
+  con->BeginBulkWrite();
+  fDup.SetHoldLog(true);
   bool lostTwice = false;
   bool retried = false;
+  // Whether the batch under way gives each row a savepoint.
+  bool pieces = false;
   int row = committed + 1;
   const int last = count > 0 ? count : (firstLine ? 0 : -1);
   while (row <= last) {
     // One batch: rows row .. batchEnd.
     const TQVImportRunResult before = result;
+    const QVImporter::TDupAction::TBatchMark mark = fDup.BatchMark();
     const int batchFirst = row;
+    fToday = QVDateTime::DateOf(QVDateTime::Now());
     fBatchNewKey = -1;
     fBatchNewControl.clear();
     bool lost = !con->BeginTrans();
     bool stop = false;
+    bool failedOnTrust = false;
     int done = batchFirst - 1;
     while (!lost && row <= last && row - batchFirst < batchRows) {
       if (aProgress && aProgress->Cancelled()) {
         stop = true;
         break;
       }
-      const bool part = con->BeginPart();
+      const bool part = pieces && con->BeginPart();
       const bool ok = buildRow(row, row == 0);
       if (part && con->EndPart(ok) == TQVADOConnection::TPartEnd::Lost)
         lost = true;
       if (!part && !con->InTransaction())
         lost = true;
+      if (!ok && !pieces && !lost) {
+        failedOnTrust = true;
+        break;
+      }
       if (lost)
         break;
       done = row;
@@ -569,6 +585,19 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
         aSource.MoveNext();
       ++row;
     }
+    if (failedOnTrust) {
+      con->RollbackTrans();
+      result = before;
+      fDup.BackToBatchMark(mark);
+      if (con->Killed()) {
+        lostTwice = true;
+        break;
+      }
+      pieces = true;
+      row = batchFirst;
+      seekAfter(batchFirst - 1);
+      continue;
+    }
     if (!lost) {
       if (fCheckpoints && done >= batchFirst)
         fCheckpoints->Pending({committed, done, fBatchNewKey, fBatchNewControl});
@@ -578,17 +607,21 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     }
     if (lost) {
       result = before;
+      fDup.BackToBatchMark(mark);
       if (retried || con->Killed()) {
         lostTwice = true;
         break;
       }
-      // Once more from the batch's first row.
+      // Once more from the batch's first row, a piece a row.
       retried = true;
+      pieces = true;
       row = batchFirst;
       seekAfter(batchFirst - 1);
       continue;
     }
+    fDup.WriteHeldLog();
     retried = false;
+    pieces = false;
     committed = done;
     if (fCheckpoints && done >= batchFirst)
       fCheckpoints->Committed(committed);
@@ -603,6 +636,9 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
                               "in the Excel file.")
                          : tr("Error reading source data, no records found.");
   }
+  con->EndBulkWrite();
+  fDup.SetHoldLog(false);
+  fToday = 0;
   result.LastCommittedRow = committed;
   // Imports are how a database grows: the engine learns its new size, so
   // that searches keep reading through the indexes.

@@ -196,6 +196,8 @@ private:
   IQVImportCheckpoints *fCheckpoints = nullptr;
   // The last person the open batch made, for its checkpoint.
   int fBatchNewKey = -1;
+  // The creation day of the open batch's contacts; 0 outside a run.
+  double fToday = 0;
   QString fBatchNewControl;
   TQVImportLabels fLabels;
   QString fDatabaseName;

@@ -97,6 +97,15 @@ void TDupAction::ReportProblem(const QString &aText)
   fMessages << aText;
 }
 
+void TDupAction::BackTo(const TMark &aMark)
+{
+  if (fMessages.size() > aMark.Messages)
+    fMessages.resize(aMark.Messages);
+  if (fDupList.size() > aMark.DupList)
+    fDupList.resize(aMark.DupList);
+  NoNameNum = aMark.NoName;
+}
+
 QString TDupAction::nameOf(const TQVContactData *aContact) const
 {
   return aContact->DisplayName().isEmpty() ? tr("(no name)") : aContact->DisplayName();
@@ -114,6 +123,7 @@ void TDupAction::SetUpDuplicateActions(int aAction, bool aDisplayName, bool aGen
   fCheckAddress = aAddress;
   fCheckPhone = aPhone;
   fCheckEmail = aEmail;
+  fDupSQL.clear();
   QString where = QStringLiteral("1=2");
   if (aDisplayName || aGenQual || aAddress || aPhone || aEmail) {
     where += QStringLiteral(" OR (1=1 AND QV_NAME.NA_CONTYPE = ?");
@@ -141,49 +151,17 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
     return -2;
   }
   const TADOProviderType provider = con->ProviderType();
-  const QString collate = TQVSQL::ExactCollate(provider);
   // Every value is bound, so that a name or address holding quotes or SQL
   // stays a value; the engine upper-cases both sides alike.
   if (fCopiesAskedOf != con) {
     fUpperCasedCopies = TQVDBContactIndexes::KeepsUpperCasedCopies(con);
     fCopiesAskedOf = con;
+    fDupSQL.clear();
   }
-  // An address column is read through its indexed upper-cased copy where
-  // the database keeps one: the same value, found without reading every
-  // address.
-  auto equalsUpper = [&](const QString &aColumn) {
-    return TQVDBContactIndexes::UpperCasedTerm(provider, fUpperCasedCopies, aColumn) + QStringLiteral(" = ") +
-           TQVSQL::UpperText(provider, QStringLiteral("?")) + collate;
-  };
-  QStringList conditions;
   QVariantList values;
   auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(aContact);
-  auto listCondition = [&](const QString &aSub, const QString &aColumn, bool aUpper, const QStringList &aValues) {
-    if (aValues.isEmpty())
-      return;
-    QStringList terms;
-    for (const QString &v : aValues) {
-      terms << (aUpper ? equalsUpper(aColumn) : aColumn + QStringLiteral(" = ?") + collate);
-      values << v;
-    }
-    conditions << QStringLiteral("NA_KEY IN (") + aSub + QStringLiteral(" WHERE ") +
-                      terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-  };
-  int ticked = 0;
-  if (fCheckDisplayName) {
-    conditions << equalsUpper(QStringLiteral("QV_NAME.NA_DISPLAYNAME"));
-    values << aContact->DisplayName();
-    ++ticked;
-  }
-  if (fCheckGenQual) {
-    // A qualifier never given is stored empty or not at all; both match an
-    // incoming contact without one.
-    conditions << equalsUpper(QStringLiteral("COALESCE(QV_NAME.NA_GENERATION, '')"));
-    values << aContact->Generation();
-    ++ticked;
-  }
+  QStringList streets, emails, phones;
   if (withAddresses) {
-    QStringList streets, emails, phones;
     TQVAddressList *addresses = withAddresses->Addresses();
     for (int i = 0; i < addresses->Count(); ++i) {
       const TQVAddress *a = addresses->GetAddress(i);
@@ -196,22 +174,63 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
     for (int i = 0; i < phoneList->Count(); ++i)
       if (!phoneList->GetPhone(i)->PhoneNum().trimmed().isEmpty())
         phones << phoneList->GetPhone(i)->PhoneNum().trimmed();
-    const int before = conditions.size();
-    if (fCheckAddress)
-      listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_ADDR"), true, streets);
-    if (fCheckPhone)
-      listCondition(QStringLiteral("SELECT PH_NA_KEY FROM QV_PHONE"), QStringLiteral("PH_PHONE"), false, phones);
-    if (fCheckEmail)
-      listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_EMAIL"), true, emails);
-    ticked += conditions.size() - before;
   }
+  if (!fCheckAddress)
+    streets.clear();
+  if (!fCheckPhone)
+    phones.clear();
+  if (!fCheckEmail)
+    emails.clear();
+  if (fCheckDisplayName)
+    values << aContact->DisplayName();
+  if (fCheckGenQual)
+    values << aContact->Generation();
+  for (const QStringList *list : {&streets, &phones, &emails})
+    for (const QString &v : *list)
+      values << v;
   // Nothing left to compare (no criterion, or only lists the contact has
   // no entries for): the contact type alone would make every contact of
   // the type a duplicate.
-  if (ticked == 0)
+  if (values.isEmpty())
     return -1;
-  const QString sql = QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
-                      conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY");
+  // The statement depends only on how many entries of each list the
+  // contact has: a run of contacts of one shape builds it once.
+  const quint64 shapeKey = (quint64(qMin<qsizetype>(streets.size(), 0xFFFFF)) << 40) |
+                           (quint64(qMin<qsizetype>(phones.size(), 0xFFFFF)) << 20) |
+                           quint64(qMin<qsizetype>(emails.size(), 0xFFFFF));
+  auto known = fDupSQL.constFind(shapeKey);
+  if (known == fDupSQL.constEnd()) {
+    const QString collate = TQVSQL::ExactCollate(provider);
+    // An address column is read through its indexed upper-cased copy where
+    // the database keeps one: the same value, found without reading every
+    // address.
+    auto equalsUpper = [&](const QString &aColumn) {
+      return TQVDBContactIndexes::UpperCasedTerm(provider, fUpperCasedCopies, aColumn) + QStringLiteral(" = ") +
+             TQVSQL::UpperText(provider, QStringLiteral("?")) + collate;
+    };
+    QStringList conditions;
+    auto listCondition = [&](const QString &aSub, const QString &aColumn, bool aUpper, qsizetype aCount) {
+      if (aCount == 0)
+        return;
+      QStringList terms;
+      for (qsizetype i = 0; i < aCount; ++i)
+        terms << (aUpper ? equalsUpper(aColumn) : aColumn + QStringLiteral(" = ?") + collate);
+      conditions << QStringLiteral("NA_KEY IN (") + aSub + QStringLiteral(" WHERE ") +
+                        terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    };
+    if (fCheckDisplayName)
+      conditions << equalsUpper(QStringLiteral("QV_NAME.NA_DISPLAYNAME"));
+    // A qualifier never given is stored empty or not at all; both match an
+    // incoming contact without one.
+    if (fCheckGenQual)
+      conditions << equalsUpper(QStringLiteral("COALESCE(QV_NAME.NA_GENERATION, '')"));
+    listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_ADDR"), true, streets.size());
+    listCondition(QStringLiteral("SELECT PH_NA_KEY FROM QV_PHONE"), QStringLiteral("PH_PHONE"), false, phones.size());
+    listCondition(QStringLiteral("SELECT AD_NA_KEY FROM QV_ADDRESS"), QStringLiteral("AD_EMAIL"), true, emails.size());
+    known = fDupSQL.insert(shapeKey, QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
+                                         conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY"));
+  }
+  const QString &sql = known.value();
   values.prepend(static_cast<int>(aContact->ConType()));
   // A null text would bind as NULL, which equals nothing.
   for (QVariant &v : values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,18 @@ public:
   // Counter of the names given to nameless contacts ("No Name 0", ...).
   int NoNameNum = 0;
 
+  // How far the lists and the counter had come, and back to that point:
+  // rows whose writes were taken back and are written again are listed
+  // and named once.
+  struct TMark
+  {
+    qsizetype Messages = 0;
+    qsizetype DupList = 0;
+    int NoName = 0;
+  };
+  TMark Mark() const { return {fMessages.size(), fDupList.size(), NoNameNum}; }
+  void BackTo(const TMark &aMark);
+
   // Cuts a number too long for its field into country code, area code and
   // number (see the .cpp); false when it is left as it is.
   static bool SplitPhoneNumber(const QString &aText, QString &aCountryCode, QString &aAreaCode, QString &aNumber);
@@ -145,6 +158,8 @@ private:
   // the address columns the check compares, asked once per connection.
   TQVADOConnection *fCopiesAskedOf = nullptr;
   bool fUpperCasedCopies = false;
+  // The duplicate statement per count of streets, phones and e-mails.
+  QHash<quint64, QString> fDupSQL;
   QList<ADupList> fDupList;
   QStringList fMessages;
 

@@ -204,8 +204,6 @@ constexpr TDep kOpportunityDeps[] = {
 // key this many times.
 constexpr int kInsertRetries = 5;
 constexpr int kUploadAttempts = 5;
-// Contacts between two writes of the resume marker.
-constexpr int kMarkEvery = 50;
 
 QString L(const char *aText)
 {
@@ -1388,7 +1386,6 @@ void TQVDBSync::uploadPrimaries()
 
 void TQVDBSync::flushMark()
 {
-  fMarksSinceFlush = 0;
   if (fPendingMark <= 0)
     return;
   const QString mark = QStringLiteral("UPDATE QV_REMOTE_INSTANCE SET RI_LAST_NA_KEY = ") + QString::number(fPendingMark);
@@ -1416,7 +1413,6 @@ bool TQVDBSync::SyncUp()
                                        QLatin1Char(')')) == 0)
         fEmptyCopyTables.insert(L(d.Table));
   fPendingMark = 0;
-  fMarksSinceFlush = 0;
   SetupOverallPB(4);
 
   fLastNAKey = 0;
@@ -1446,58 +1442,116 @@ bool TQVDBSync::SyncUp()
   if (!readRows(fRemoteCon, sql, contacts, error))
     logError(tr("Unable to execute SQL: ") + sql, error);
   SetupTaskPB(int(contacts.size()));
-  // The contacts' own rows are read a slice of contacts at a time.
+  // The contacts' own rows are read a slice of contacts at a time, and
+  // written a batch of contacts to a master transaction: a commit per
+  // contact costs more than the contact's own rows. Each contact is a
+  // piece of its batch, so one that fails or is refused leaves the others
+  // in place. The resume marker moves once a batch is committed, to the
+  // last contact of an unbroken run of contacts done; a run that dies
+  // between the commit and the marker uploads that batch again, each
+  // contact saved over itself. A batch the master took back whole (a
+  // deadlock) is written again once.
   constexpr int kAhead = 200;
+  const int batchContacts = std::max(1, fBatchContacts);
   fPrefetched.clear();
-  for (qsizetype i = 0; i < contacts.size(); ++i) {
-    const TRow &c = contacts[i];
-    if (i % kAhead == 0) {
-      QStringList keys;
-      for (qsizetype j = i; j < qMin(contacts.size(), i + kAhead); ++j)
-        keys << QString::number(contacts[j].Values[0].toInt());
-      // Failing to read ahead only means reading contact by contact.
-      QString ignored;
-      prefetchDependents(keys.join(QLatin1Char(',')), ignored);
-    }
-    if (fStop) {
-      fStopped = true;
-      flushMark();
-      return fail(tr("The synchronization was stopped; the next run goes on after the last contact uploaded."));
-    }
-    if (masterLost() && (flushMark(), true))
-      return fail(tr("The connection to the master database was lost; the next run goes on after the last "
-                     "contact uploaded."));
-    const int key = c.Values[0].toInt();
-    const QString control = c.Values[1].toString();
-    const int errorsBefore = ErrorCount();
-    TUpload result = TUpload::Failed;
-    for (int attempt = 0; attempt < kUploadAttempts; ++attempt) {
-      result = uploadContact(key, control, error);
-      if (result != TUpload::Failed || masterLost())
-        break;
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < fRetryDelay) {
-        QCoreApplication::processEvents();
-        QThread::msleep(qMin(20, fRetryDelay));
+  fMasterCon->BeginBulkWrite();
+  const auto endBulk = [&] { fMasterCon->EndBulkWrite(); };
+  const auto stopped = [&](const QString &aText) {
+    endBulk();
+    flushMark();
+    return fail(aText);
+  };
+  const QString lostText = tr("The connection to the master database was lost; the next run goes on after the last "
+                              "contact uploaded.");
+  bool retried = false;
+  qsizetype i = 0;
+  while (i < contacts.size()) {
+    const qsizetype batchFirst = i;
+    const qsizetype batchEnd = qMin(contacts.size(), batchFirst + batchContacts);
+    // What the batch adds to the run's lists, taken back with it.
+    const int uploadedBefore = fUploaded;
+    const qsizetype overwrittenBefore = fOverwritten.size(), deletedBefore = fDeletedInMaster.size();
+    const QSet<QString> deletedControlsBefore = fDeletedControls;
+    int batchMark = 0;
+    bool stop = false;
+    bool lost = !fMasterCon->BeginTrans();
+    for (; !lost && i < batchEnd; ++i) {
+      const TRow &c = contacts[i];
+      if (i % kAhead == 0 || i == batchFirst) {
+        QStringList keys;
+        for (qsizetype j = i; j < qMin(contacts.size(), i + kAhead); ++j)
+          keys << QString::number(contacts[j].Values[0].toInt());
+        // Failing to read ahead only means reading contact by contact.
+        QString ignored;
+        prefetchDependents(keys.join(QLatin1Char(',')), ignored);
       }
+      if (fStop) {
+        stop = true;
+        break;
+      }
+      if (masterLost()) {
+        lost = true;
+        break;
+      }
+      const int key = c.Values[0].toInt();
+      const QString control = c.Values[1].toString();
+      const int errorsBefore = ErrorCount();
+      TUpload result = TUpload::Failed;
+      for (int attempt = 0; attempt < kUploadAttempts; ++attempt) {
+        if (!fMasterCon->BeginPart()) {
+          lost = true;
+          break;
+        }
+        result = uploadContact(key, control, error);
+        const TQVADOConnection::TPartEnd end = fMasterCon->EndPart(result == TUpload::Done);
+        if (end == TQVADOConnection::TPartEnd::Lost) {
+          lost = true;
+          break;
+        }
+        if (result != TUpload::Failed || masterLost())
+          break;
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < fRetryDelay) {
+          QCoreApplication::processEvents();
+          QThread::msleep(qMin(20, fRetryDelay));
+        }
+      }
+      if (lost)
+        break;
+      if (result != TUpload::Done)
+        logError(tr("Unable to upload changes for contact: %1 to master database").arg(c.Values[2].toString()), error);
+      // The marker covers only an unbroken run of contacts done, so a run
+      // that resumes never passes over one that failed.
+      if (result == TUpload::Done && errorsBefore == 0 && ErrorCount() == 0)
+        batchMark = key;
+      StepTaskPB();
     }
-    if (result != TUpload::Done)
-      logError(tr("Unable to upload changes for contact: %1 to master database").arg(c.Values[2].toString()), error);
-    if (masterLost() && (flushMark(), true))
-      return fail(tr("The connection to the master database was lost; the next run goes on after the last "
-                     "contact uploaded."));
-    // The marker covers only an unbroken run of contacts done, so a run
-    // that resumes never passes over one that failed.
-    // It is written every so many contacts and whenever the run ends
-    // early: a contact uploaded again after a crash is saved over itself.
-    if (result == TUpload::Done && errorsBefore == 0 && ErrorCount() == 0) {
-      fPendingMark = key;
-      if (++fMarksSinceFlush >= kMarkEvery)
-        flushMark();
+    if (!lost && !fMasterCon->CommitTrans())
+      lost = true;
+    if (lost) {
+      if (fMasterCon->InTransaction())
+        fMasterCon->RollbackTrans();
+      fUploaded = uploadedBefore;
+      fOverwritten.resize(overwrittenBefore);
+      fDeletedInMaster.resize(deletedBefore);
+      fDeletedControls = deletedControlsBefore;
+      if (retried || masterLost())
+        return stopped(lostText);
+      retried = true;
+      i = batchFirst;
+      continue;
     }
-    StepTaskPB();
+    retried = false;
+    if (batchMark > 0)
+      fPendingMark = batchMark;
+    flushMark();
+    if (stop) {
+      fStopped = true;
+      return stopped(tr("The synchronization was stopped; the next run goes on after the last contact uploaded."));
+    }
   }
+  endBulk();
   flushMark();
   FinishTaskPB();
   StepOverallPB();

@@ -160,6 +160,8 @@ public:
 
   // A wait between attempts (milliseconds); tests shorten it.
   void SetRetryDelay(int aMSec) { fRetryDelay = aMSec; }
+  // Contacts uploaded to one master transaction (200 unless set).
+  void SetBatchContacts(int aCount) { fBatchContacts = aCount; }
 
   void SetupOverallPB(int aCount);
   void StepOverallPB();
@@ -256,7 +258,7 @@ private:
   int fUploaded = 0;
   int fLastNAKey = 0;
   int fPendingMark = 0;
-  int fMarksSinceFlush = 0;
+  int fBatchContacts = 200;
   int fRetryDelay = 500;
   QHash<QString, QSqlRecord> fMasterRecords;
   // Copy group key -> master group key, for the run.

@@ -162,6 +162,14 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // writer waits for the busy time-out there instead of failing when its
     // deferred transaction tries to upgrade its lock.
     open.BeginStatement = QStringLiteral("BEGIN IMMEDIATE");
+    // SQLite keeps the pages a savepoint may have to restore in memory up
+    // to 64 KB and in a temporary file beyond: a contact's rows touch more
+    // than that, so a batch of them, a savepoint each, would write every
+    // touched page once more to disk. In memory the journal of one piece
+    // is a few hundred KB, reused by the next. Sorts and temporary tables
+    // go back to files when the run ends.
+    open.BulkWriteBegin << QStringLiteral("PRAGMA temp_store = MEMORY");
+    open.BulkWriteEnd << QStringLiteral("PRAGMA temp_store = DEFAULT");
     open.FailedStatementAbortsTransaction = false;
     open.ReusesPreparedStatements = true;
     open.UnicodeUpper = true;

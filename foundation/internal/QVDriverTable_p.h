@@ -30,6 +30,11 @@ struct TQVDriverOpen
   QString OwnDatabaseSQL;
   // The statement that opens a transaction; empty for the driver's own.
   QString BeginStatement;
+  // Session settings for a run that writes many rows, each a piece of its
+  // batch under a savepoint, and the settings that end it again; both run
+  // outside a transaction.
+  QStringList BulkWriteBegin;
+  QStringList BulkWriteEnd;
   // Whether a failed statement may spoil the rest of its transaction, so
   // that a statement that may fail and be retried must run under a
   // savepoint. SQLite and MariaDB undo only the failed statement.

@@ -35,6 +35,20 @@ TEST(QVDateTime, FormatPatterns)
   EXPECT_EQ(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), v), QStringLiteral("2012-03-04 05:06:07.008"));
   EXPECT_EQ(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn"), v), QStringLiteral("03-04-2012, 05:06"));
   EXPECT_EQ(QVDateTime::Format(QStringLiteral("hh:mm d/m/yy"), v), QStringLiteral("05:06 4/3/12"));
+  // The two patterns statements use, written the short way, against
+  // QDateTime's own text of the same moment.
+  for (const QDateTime &m : {QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7, 8)), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)),
+                             QDateTime(QDate(1, 1, 1), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(12, 0, 30)),
+                             QDateTime(QDate(1899, 12, 30), QTime(0, 0, 1))}) {
+    SCOPED_TRACE(m.toString(Qt::ISODate).toStdString());
+    const TDateTime value = QVDateTime::FromQDateTime(m);
+    EXPECT_EQ(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), value),
+              m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    EXPECT_EQ(QVDateTime::Format(QStringLiteral("mm-dd-yyyy, hh:nn:ss"), value),
+              m.toString(QStringLiteral("MM-dd-yyyy, HH:mm:ss")));
+    EXPECT_EQ(QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss"), value),
+              QVDateTime::Format(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value).left(19));
+  }
 }
 
 TEST(QVDateTime, ParsesEngineTexts)

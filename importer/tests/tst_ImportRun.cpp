@@ -281,6 +281,95 @@ TEST_P(ImportRun, AValueThatIsNoIntegerIsLoggedAndTheRowIsSavedWithoutIt)
   EXPECT_EQ(scalar(QStringLiteral("SELECT PD_INT FROM QV_PDATA WHERE PD_NA_KEY = %1").arg(bob)), 42);
 }
 
+// A batch is written on trust first; a row that fails takes the batch back,
+// and the batch is written again a row to a savepoint. What the run shows
+// afterwards is what one pass a row at a time would leave: the failed row
+// alone missing, each problem logged once, and the duplicate list naming
+// each duplicate once.
+TEST_P(ImportRun, ARowTheDatabaseRefusesIsLeftOutAloneAndEveryProblemOfItsBatchIsLoggedOnce)
+{
+  QVTestExec(db(), {QStringLiteral("INSERT INTO QV_PTAB (PT_KEY, PT_NAME, PT_TYPE, PT_CONTROL) VALUES (905, 'Extra', 1, "
+                                   "'t5')"),
+                    QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (907, "
+                                   "'Size', 2, 1, 'p7')"),
+                    QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (901, 905, "
+                                   "907, 'pp1')")});
+  filler()->PropertyManager()->Reload();
+  // The engine itself refuses one person, as a constraint would.
+  switch (GetParam()) {
+  case QVTestEngine::SQLite:
+    QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME WHEN NEW.NA_DISPLAYNAME = "
+                                     "'Cy Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    break;
+  case QVTestEngine::PostgreSQL:
+    QVTestExec(db(), {QStringLiteral("CREATE FUNCTION qv_test_refuse() RETURNS trigger AS $$ BEGIN IF "
+                                     "NEW.NA_DISPLAYNAME = 'Cy Refused' THEN RAISE EXCEPTION 'refused'; END IF; RETURN "
+                                     "NEW; END $$ LANGUAGE plpgsql"),
+                      QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW EXECUTE "
+                                     "FUNCTION qv_test_refuse()")});
+    break;
+  case QVTestEngine::MariaDB:
+    QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW BEGIN IF "
+                                     "NEW.NA_DISPLAYNAME = 'Cy Refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT "
+                                     "= 'refused'; END IF; END")});
+    break;
+  }
+  // Ann is stored already, so her row is a duplicate the report lists.
+  QVTestExec(db(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_TIMESTAMP, NA_ACTIVE) VALUES (900, 'Ann Lee', "
+                                   "'2026-01-15 10:00:00', 1, 'ann900', 0, '2026-01-15 10:00:00', 1)")});
+  TQVTableSource source;
+  open(source, writeCsv(QStringLiteral(R"([["Name","Size"],["Ann Lee","1"],["Bob Stone","12a"],["Cy Refused","3"],)"
+                                       R"(["Di Moss","4"],["Ed Park","5"],["Flo Hart","6"]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("Name"), QStringLiteral("Size")});
+  QString message;
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("Display Name")}), QStringLiteral("Name"), message));
+  TQVLinkNode *size = tree.NodeByPath({QStringLiteral("Person Properties"), QStringLiteral("Extra"), QStringLiteral("Size")});
+  ASSERT_TRUE(size);
+  ASSERT_TRUE(tree.Link(size, QStringLiteral("Size"), message));
+
+  fState.SetUseDupGroup(true);
+  TQVGroup *group = makeGroup(QStringLiteral("Refused run duplicates"));
+  ASSERT_TRUE(group);
+  fState.SetDupGroup(group);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options;
+  options.BatchRows = 4;
+  options.CheckDisplayName = true;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  ASSERT_TRUE(result.Started);
+  EXPECT_EQ(result.Rows, 6);
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(result.Imported, 5);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY <> 900 AND NA_CONTYPE = 1 "
+                                        "ORDER BY NA_DISPLAYNAME"))),
+            "Ann Lee\nBob Stone\nDi Moss\nEd Park\nFlo Hart");
+  // Nothing of the refused row stays behind, its creation note included.
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NOTE WHERE NO_NOTE LIKE '%Cy Refused%'")), 0);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PDATA WHERE PD_PI_KEY = 907")), 4);
+  QStringList log = logEntries();
+  std::sort(log.begin(), log.end());
+  ASSERT_EQ(log.size(), 2) << Lines(log);
+  EXPECT_TRUE(log.at(0).startsWith(QStringLiteral("12a|Row 2:"))) << log.at(0).toStdString();
+  EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Row 3|"))) << log.at(1).toStdString();
+  ASSERT_EQ(fState.DupList().size(), 1);
+  EXPECT_EQ(fState.DupList().first().DisplayName, QStringLiteral("Ann Lee"));
+
+  switch (GetParam()) {
+  case QVTestEngine::PostgreSQL:
+    QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse ON QV_NAME"),
+                      QStringLiteral("DROP FUNCTION qv_test_refuse()")});
+    break;
+  default:
+    QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse")});
+    break;
+  }
+}
+
 TEST_P(ImportRun, AStopEndsTheRunAfterTheCurrentRowAndTheLogSaysWhere)
 {
   TQVTableSource source;

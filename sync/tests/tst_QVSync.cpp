@@ -146,12 +146,14 @@ protected:
     int Uploaded = 0;
   };
   Run SyncUp(const QString &aUserDN = QString(),
-             const std::function<void(TQVADOConnection &)> &aPrepareMaster = nullptr)
+             const std::function<void(TQVADOConnection &)> &aPrepareMaster = nullptr, int aBatchContacts = 0)
   {
     TQVADOConnection master;
     TQVSyncTextMemo memo;
     TQVDBSync s(&master, nullptr, nullptr, &memo, fCopy.get());
     s.SetRetryDelay(1);
+    if (aBatchContacts > 0)
+      s.SetBatchContacts(aBatchContacts);
     s.SetUser(aUserDN, QString());
     Run r;
     EXPECT_TRUE(s.SetSyncMode(smLocal)) << s.LastError().toStdString();
@@ -291,12 +293,13 @@ TEST_P(QVSyncTest, ARunKilledHalfWayLeavesNoContactHalfWrittenAndTheNextFinishes
   for (int k = 1; k <= 3; ++k)
     InCopy({QStringLiteral("UPDATE QV_NAME SET NA_COMMENTS = 'remote %1' WHERE NA_KEY = %1").arg(k),
             QStringLiteral("UPDATE QV_PHONE SET PH_PHONE = '555-09%1' WHERE PH_KEY = %1").arg(k)});
-  // The master dies right after Bob's name row is written, before his phone.
+  // The master dies right after Bob's name row is written, before his phone;
+  // each contact is a batch of its own here.
   Run r = SyncUp(QString(), [](TQVADOConnection &aMaster) {
     aMaster.SetKillHook([](const QString &aStatement) {
       return aStatement.startsWith(QLatin1String("UPDATE QV_NAME")) && aStatement.contains(QLatin1String("'c2'"));
     });
-  });
+  }, 1);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(Master(QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME WHERE NA_KEY = 1")), QStringLiteral("remote 1"));
   EXPECT_EQ(Master(QStringLiteral("SELECT COALESCE(NA_COMMENTS, '-') FROM QV_NAME WHERE NA_KEY = 2")),
@@ -314,6 +317,70 @@ TEST_P(QVSyncTest, ARunKilledHalfWayLeavesNoContactHalfWrittenAndTheNextFinishes
   EXPECT_EQ(Master(QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME WHERE NA_KEY = 1")), QStringLiteral("colleague"));
   EXPECT_EQ(Master(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 2")), QStringLiteral("555-092"));
   EXPECT_EQ(Master(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 3")), QStringLiteral("555-093"));
+}
+
+// Contacts go to the master a batch to a transaction. A run killed anywhere
+// and run again leaves the master as one clean run would: every change in,
+// every new contact once.
+TEST_P(QVSyncTest, ABatchedSyncUpKilledAnywhereAndRunAgainUploadsEveryContactOnce)
+{
+  ASSERT_TRUE(GoRemote());
+  constexpr int kBatch = 2;
+  // Round k: every contact of the copy changed, one new contact with a
+  // phone; five or more contacts, so three batches and more.
+  const auto changeCopy = [&](int aRound) {
+    BackdateGoRemote();
+    InCopy({QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, "
+                           "NA_CONTYPE, NA_CONTROL, NA_TIMESTAMP, NA_ACTIVE, NA_REVISION_NUMBER) VALUES (%1, 'New', "
+                           "'N%2', 'N%2, New', datetime('now','localtime'), 1, 'new%2', datetime('now','localtime'), 1, "
+                           "0)")
+                .arg(100 + aRound)
+                .arg(aRound),
+            phone(100 + aRound, 100 + aRound, "555-new"),
+            QStringLiteral("UPDATE QV_NAME SET NA_COMMENTS = 'r%1'").arg(aRound),
+            QStringLiteral("UPDATE QV_PHONE SET PH_PHONE = 'r%1-' || PH_KEY").arg(aRound)});
+  };
+  const auto check = [&](int aRound) {
+    const int contacts = 3 + aRound + 1;
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), QString::number(4 + aRound + 1));
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_COMMENTS = 'r%1'").arg(aRound)),
+              QString::number(contacts));
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE")), QString::number(4 + aRound + 1));
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_PHONE LIKE 'r%1-%'").arg(aRound)),
+              QString::number(contacts));
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM (SELECT NA_CONTROL FROM QV_NAME GROUP BY NA_CONTROL "
+                                    "HAVING COUNT(*) > 1) d")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Copy(QStringLiteral("SELECT RI_LAST_NA_KEY FROM QV_REMOTE_INSTANCE")), QStringLiteral("0"));
+  };
+  // A clean round, counting the master's writes.
+  changeCopy(0);
+  int total = 0;
+  Run r = SyncUp(QString(), [&](TQVADOConnection &aMaster) {
+    aMaster.SetKillHook([&](const QString &) {
+      ++total;
+      return false;
+    });
+  }, kBatch);
+  ASSERT_TRUE(r.Ok) << r.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(r.Uploaded, 4);
+  check(0);
+  ASSERT_GT(total, 10);
+  int round = 0;
+  for (int n : {1, total / 5, total * 2 / 5, total / 2, total * 3 / 5, total * 4 / 5, total - 1}) {
+    ++round;
+    SCOPED_TRACE(n);
+    changeCopy(round);
+    int seen = 0;
+    r = SyncUp(QString(), [&](TQVADOConnection &aMaster) {
+      aMaster.SetKillHook([&](const QString &) { return ++seen == n; });
+    }, kBatch);
+    EXPECT_FALSE(r.Ok);
+    r = SyncUp(QString(), nullptr, kBatch);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(QLatin1Char('\n')).toStdString();
+    check(round);
+  }
 }
 
 TEST_P(QVSyncTest, AColleaguesChangeIsOverwrittenButListedAndADeletedContactStaysDeleted)
