@@ -1880,9 +1880,14 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
 QString TQVDocumentMerge::NoteWithPreface(const QString &aRTF, const QString &aDocumentPath, const QDateTime &aWhen)
 {
   QTextDocument doc;
-  if (TQVRTF::IsRTFText(aRTF))
-    TQVRTF::ReadRTF(doc, aRTF);
-  else
+  QString refusal;
+  if (TQVRTF::IsRTFText(aRTF)) {
+    if (!TQVRTF::ReadRTF(doc, aRTF, refusal)) {
+      // Written back from what was read, the note would lose its text.
+      qWarning("%s", qUtf8Printable(refusal));
+      return aRTF;
+    }
+  } else
     doc.setPlainText(aRTF);
   const QLocale locale;
   const QString preface = tr("A merge document was created from the") + QLatin1Char('\n') +
