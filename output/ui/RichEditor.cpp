@@ -729,8 +729,10 @@ void TfrmRichEditor::KeepUnreadRTF(const QString &aRTF)
 {
   // While the reason stands in place of the text, nothing can be typed
   // over it and taken for the text.
+  const bool wasKept = !fUnreadRTF.isNull();
   fUnreadRTF = aRTF;
-  rveMessage->setReadOnly(fReadOnly || !aRTF.isNull());
+  if (wasKept != !aRTF.isNull())
+    SetReadOnly(fReadOnly);
 }
 
 void TfrmRichEditor::SetText(const QString &aText)
@@ -754,8 +756,9 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
 {
   fReadOnly = aValue;
   dxBarManager1Bar1->setVisible(!aValue);
-  rveMessage->setReadOnly(aValue);
-  rveMessage->setTextInteractionFlags(aValue ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+  const bool locked = aValue || !fUnreadRTF.isNull();
+  rveMessage->setReadOnly(locked);
+  rveMessage->setTextInteractionFlags(locked ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                                  Qt::LinksAccessibleByMouse)
                                              : Qt::TextEditorInteraction);
   FocusChanged(QApplication::focusWidget());
@@ -768,6 +771,7 @@ QString TfrmRichEditor::SaveToString() const
 
 void TfrmRichEditor::LoadFromString(const QString &aSource)
 {
+  KeepUnreadRTF(QString());
   QVSetHtmlWithPictures(*rveMessage->document(), aSource);
 }
 
