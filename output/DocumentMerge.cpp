@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -179,10 +180,28 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
   return true;
 }
 
+// Written parts are kept as UTF-8, the form they are stored in: half the
+// room of the text they were made from.
+void appendUtf8(QByteArray &aOut, QStringView aText)
+{
+  if (aText.isEmpty())
+    return;
+  const qsizetype old = aOut.size();
+  aOut.resize(old + 3 * aText.size());
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  char *const end = encoder.appendToBuffer(aOut.data() + old, aText);
+  aOut.resize(end - aOut.constData());
+}
+
+void appendUtf8(QByteArray &aOut, QLatin1String aAscii)
+{
+  aOut.append(aAscii.data(), aAscii.size());
+}
+
 // Escapes as the stream writer does: markup characters and the quote as
 // entities, white space in attributes as character references, and
 // characters XML 1.0 cannot hold left out.
-void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
+void appendEscaped(QByteArray &aOut, const QString &aText, bool aAttribute)
 {
   const QChar *from = aText.constData();
   const QChar *const end = from + aText.size();
@@ -218,19 +237,19 @@ void appendEscaped(QString &aOut, const QString &aText, bool aAttribute)
         continue;
       break;
     }
-    aOut.append(from, p - from);
-    aOut.append(entity);
+    appendUtf8(aOut, QStringView(from, p - from));
+    appendUtf8(aOut, entity);
     from = p + 1;
   }
-  aOut.append(from, end - from);
+  appendUtf8(aOut, QStringView(from, end - from));
 }
 
 // The written text of the main text's fixed parts, by index.
-using TFixedTexts = std::vector<QString>;
+using TFixedTexts = std::vector<QByteArray>;
 
 // Written straight into text: the stream writer's bytes, at a fraction of
 // its cost over the many copies of a long merge.
-void writeNode(QString &aOut, const XNode &aNode, const TFixedTexts &aFixed)
+void writeNode(QByteArray &aOut, const XNode &aNode, const TFixedTexts &aFixed)
 {
   if (aNode.NodeKind == XNode::kText) {
     appendEscaped(aOut, aNode.Text, false);
@@ -240,25 +259,25 @@ void writeNode(QString &aOut, const XNode &aNode, const TFixedTexts &aFixed)
     aOut += aFixed[size_t(aNode.Fixed)];
     return;
   }
-  aOut += QLatin1Char('<');
-  aOut += aNode.Name;
+  aOut += '<';
+  appendUtf8(aOut, aNode.Name);
   for (const auto &a : aNode.Attrs) {
-    aOut += QLatin1Char(' ');
-    aOut += a.first;
-    aOut += QLatin1String("=\"");
+    aOut += ' ';
+    appendUtf8(aOut, a.first);
+    aOut += "=\"";
     appendEscaped(aOut, a.second, true);
-    aOut += QLatin1Char('"');
+    aOut += '"';
   }
   if (aNode.Children.empty()) {
-    aOut += QLatin1String("/>");
+    aOut += "/>";
     return;
   }
-  aOut += QLatin1Char('>');
+  aOut += '>';
   for (const XNode &c : aNode.Children)
     writeNode(aOut, c, aFixed);
-  aOut += QLatin1String("</");
-  aOut += aNode.Name;
-  aOut += QLatin1Char('>');
+  aOut += "</";
+  appendUtf8(aOut, aNode.Name);
+  aOut += '>';
 }
 
 qsizetype sizeHint(const XNode &aNode, const TFixedTexts &aFixed)
@@ -275,14 +294,14 @@ qsizetype sizeHint(const XNode &aNode, const TFixedTexts &aFixed)
 
 QByteArray writeXml(const XDocument &aDoc, const TFixedTexts &aFixed = {})
 {
-  QString out;
+  QByteArray out;
   out.reserve(sizeHint(aDoc.Root, aFixed) + 64);
-  out += aDoc.Standalone ? QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
-                         : QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+  out += aDoc.Standalone ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                         : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>";
   for (const XNode &c : aDoc.Root.Children)
     writeNode(out, c, aFixed);
-  out += QLatin1Char('\n');
-  return out.toUtf8();
+  out += '\n';
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -372,21 +391,43 @@ QString paragraphText(XNode &aPara, const TDialect &aDialect)
   return text;
 }
 
+// The text collectSlots finds, read without making the empty places it
+// makes for merged text: the tree it reads stays as it is.
+void readSlots(const XNode &aNode, const TDialect &aDialect, QString &aText, std::vector<const XNode *> &aNested)
+{
+  for (const XNode &c : aNode.Children) {
+    if (c.NodeKind == XNode::kText) {
+      if (aDialect.Odf)
+        aText += c.Text;
+      continue;
+    }
+    if (aDialect.IsParagraph(c)) {
+      aNested.push_back(&c);
+      continue;
+    }
+    if (!aDialect.Odf && c.Name == QLatin1String("w:t")) {
+      if (!c.Children.empty() && c.Children.front().NodeKind == XNode::kText)
+        aText += c.Children.front().Text;
+      continue;
+    }
+    readSlots(c, aDialect, aText, aNested);
+  }
+}
+
 // A paragraph's text, then that of the paragraphs inside it (text boxes,
 // notes), each on a line of its own.
-void paragraphAllText(XNode &aPara, const TDialect &aDialect, QString &aText)
+void paragraphAllText(const XNode &aPara, const TDialect &aDialect, QString &aText)
 {
-  aText += paragraphText(aPara, aDialect) + QLatin1Char('\n');
-  std::vector<TSlot> slots;
-  std::vector<XNode *> nested;
-  collectSlots(aPara, aDialect, slots, &nested);
-  for (XNode *n : nested)
+  std::vector<const XNode *> nested;
+  readSlots(aPara, aDialect, aText, nested);
+  aText += QLatin1Char('\n');
+  for (const XNode *n : nested)
     paragraphAllText(*n, aDialect, aText);
 }
 
-void allText(XNode &aNode, const TDialect &aDialect, QString &aText)
+void allText(const XNode &aNode, const TDialect &aDialect, QString &aText)
 {
-  for (XNode &c : aNode.Children) {
+  for (const XNode &c : aNode.Children) {
     if (c.NodeKind != XNode::kElement)
       continue;
     if (aDialect.IsParagraph(c)) {
@@ -1603,10 +1644,11 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
 
   // The codes the document holds, in the run's order.
   QString text;
-  {
-    XNode all;
-    all.Children = body.Main;
-    allText(all, dialect, text);
+  for (const XNode &c : body.Main) {
+    if (dialect.IsParagraph(c))
+      paragraphAllText(c, dialect, text);
+    else if (c.NodeKind == XNode::kElement)
+      allText(c, dialect, text);
   }
   TCopySections sections;
   sections.Prepare(entries, body.Main, body.Tail, dialect);
@@ -1658,29 +1700,34 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   // parts stood in for.
   std::vector<XNode> fixedForms;
   TFixedTexts fixedTexts;
+  // The template's own paragraphs move into the model or, merged, into
+  // the fixed forms: the main text is held once, not once more per use.
   std::vector<XNode> model;
   model.reserve(body.Main.size());
-  for (const XNode &n : body.Main) {
+  for (XNode &n : body.Main) {
     if (n.NodeKind != XNode::kElement || !isFixedPart(n)) {
-      model.push_back(n);
+      model.push_back(std::move(n));
       continue;
     }
     XNode holder;
     holder.Children.push_back(n);
     mergeTree(holder, dialect, TValues());
     if (holder.Children.size() != 1) {
-      model.push_back(n);
+      model.push_back(std::move(n));
       continue;
     }
+    n = XNode();
     XNode stand;
     stand.NodeKind = XNode::kFixed;
     stand.Fixed = int(fixedForms.size());
     model.push_back(std::move(stand));
-    QString text;
+    QByteArray text;
     writeNode(text, holder.Children.front(), fixedTexts);
     fixedTexts.push_back(std::move(text));
     fixedForms.push_back(std::move(holder.Children.front()));
   }
+  body.Main.clear();
+  body.Main.shrink_to_fit();
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
   // With sections per copy a copy is written once the next one is made:
@@ -1693,7 +1740,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     aProgress->Start(tr("Performing Merge..."));
   // Each copy is written as it is made: the copies' text stands in the
   // part as one more fixed text.
-  QString merged;
+  QByteArray merged;
   const int n = int(aRecords.size());
   // A thousand keys a statement, as the export reads them: the longest
   // key list every engine takes, and half the statements of five hundred.
@@ -1840,6 +1887,13 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       if (t.NodeKind == XNode::kElement && t.Name == QLatin1String("w:sectPr"))
         t = std::move(pendingSect);
   }
+  // Every copy is written: the template's paragraphs and their written
+  // parts give back their room before the part is put together.
+  std::vector<XNode>().swap(model);
+  std::vector<XNode>().swap(fixedForms);
+  std::vector<XNode>().swap(pending);
+  for (QByteArray &t : fixedTexts)
+    t = QByteArray();
   if (aProgress) {
     if (!result.Stopped)
       aProgress->SetPosition(100);
@@ -1880,9 +1934,14 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
 QString TQVDocumentMerge::NoteWithPreface(const QString &aRTF, const QString &aDocumentPath, const QDateTime &aWhen)
 {
   QTextDocument doc;
-  if (TQVRTF::IsRTFText(aRTF))
-    TQVRTF::ReadRTF(doc, aRTF);
-  else
+  QString refusal;
+  if (TQVRTF::IsRTFText(aRTF)) {
+    if (!TQVRTF::ReadRTF(doc, aRTF, refusal)) {
+      // Written back from what was read, the note would lose its text.
+      qWarning("%s", qUtf8Printable(refusal));
+      return aRTF;
+    }
+  } else
     doc.setPlainText(aRTF);
   const QLocale locale;
   const QString preface = tr("A merge document was created from the") + QLatin1Char('\n') +

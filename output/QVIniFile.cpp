@@ -1,9 +1,14 @@
 #include "QVIniFile.h"
 
 #include "QVAnsi.h"
+#include "QVReaderLimits.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -32,34 +37,72 @@ TQVIniFile::TQVIniFile(const QString &aFileName) : fFileName(aFileName)
   QFile f(aFileName);
   if (aFileName.isEmpty() || !f.open(QIODevice::ReadOnly))
     return;
-  TSection *current = nullptr;
-  for (const QString &raw : QVAnsi::SplitLines(QVAnsi::DecodeTextFile(f.readAll()))) {
-    const QString line = raw.trimmed();
+  // Profiles come from outside too (templates passed on between users):
+  // what a file can make the reader hold is bounded.
+  const auto refuse = [&](const QString &aWhat, const TQVReaderLimit &aLimit) {
+    fSections.clear();
+    fReadError = QCoreApplication::translate("TQVIniFile", "The file \"%1\" was not read: %2; %3.")
+                     .arg(QFileInfo(aFileName).fileName(), aWhat, aLimit.RaiseText());
+  };
+  const qint64 maxSize = QVReaderLimits::ProfileFile.Value();
+  if (f.size() > maxSize) {
+    refuse(QCoreApplication::translate("TQVIniFile", "it is larger than %1 MB").arg(maxSize / (1024 * 1024)),
+           QVReaderLimits::ProfileFile);
+    return;
+  }
+  const qint64 maxEntries = QVReaderLimits::ProfileEntries.Value();
+  qint64 entries = 0;
+  // Names compare without case; the sets keep a file of many keys from
+  // costing a comparison with every key before it.
+  QHash<QString, size_t> sectionAt;
+  std::vector<QSet<QString>> keysOf;
+  for (qsizetype i = 0; i < qsizetype(fSections.size()); ++i)
+    sectionAt.insert(fSections[size_t(i)].Name.toCaseFolded(), size_t(i));
+  size_t current = size_t(-1);
+  const QString text = QVAnsi::DecodeTextFile(f.read(maxSize + 1));
+  const qsizetype n = text.size();
+  for (qsizetype start = 0; start < n;) {
+    qsizetype end = start;
+    while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
+      ++end;
+    const QStringView line = QStringView(text).mid(start, end - start).trimmed();
+    start = end + (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n' ? 2 : 1);
     if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
       continue;
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      const QString name = line.mid(1, line.size() - 2).trimmed();
-      current = section(name);
-      if (!current) {
+      const QString name = line.mid(1, line.size() - 2).trimmed().toString();
+      const QString folded = name.toCaseFolded();
+      auto it = sectionAt.constFind(folded);
+      if (it == sectionAt.constEnd()) {
+        if (++entries > maxEntries) {
+          refuse(QCoreApplication::translate("TQVIniFile", "it holds more than %1 sections and keys").arg(maxEntries),
+                 QVReaderLimits::ProfileEntries);
+          return;
+        }
         fSections.push_back({name, {}});
-        current = &fSections.back();
+        it = sectionAt.insert(folded, fSections.size() - 1);
       }
+      current = it.value();
+      if (keysOf.size() <= current)
+        keysOf.resize(current + 1);
       continue;
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (!current || eq <= 0)
+    if (current == size_t(-1) || eq <= 0)
       continue;
-    const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
-    bool found = false;
-    for (TEntry &e : current->Entries)
-      if (sameName(e.Key, key)) {
-        found = true;
-        break;
-      }
+    const QString key = line.left(eq).trimmed().toString();
+    QSet<QString> &keys = keysOf[current];
     // The first of two equal keys wins, as with the profile functions.
-    if (!found)
-      current->Entries.push_back({key, value});
+    const QString folded = key.toCaseFolded();
+    if (keys.contains(folded))
+      continue;
+    if (++entries > maxEntries) {
+      refuse(QCoreApplication::translate("TQVIniFile", "it holds more than %1 sections and keys").arg(maxEntries),
+             QVReaderLimits::ProfileEntries);
+      return;
+    }
+    keys.insert(folded);
+    fSections[current].Entries.push_back({key, line.mid(eq + 1).trimmed().toString()});
   }
 }
 
@@ -153,6 +196,11 @@ QString TQVIniFile::Text() const
 bool TQVIniFile::UpdateFile()
 {
   fError.clear();
+  if (!fReadError.isEmpty()) {
+    // The file was refused, so what is held is not what it says.
+    fError = fReadError;
+    return false;
+  }
   const QString text = Text();
   bool lossless = false;
   QByteArray bytes = QVAnsi::ToAnsi(text, &lossless);

@@ -12,8 +12,12 @@
 class TQVIniFile
 {
 public:
-  // Reads the file when it exists; a missing file is an empty profile.
+  // Reads the file when it exists; a missing file is an empty profile. A
+  // file past the reader limits (size, sections and keys) is not read: the
+  // profile is then empty, ReadError says why, and UpdateFile leaves the
+  // file as it is.
   explicit TQVIniFile(const QString &aFileName);
+  const QString &ReadError() const { return fReadError; }
 
   const QString &IniFileName() const { return fFileName; }
 
@@ -48,5 +52,6 @@ private:
 
   QString fFileName;
   QString fError;
+  QString fReadError;
   std::vector<TSection> fSections;
 };

@@ -1,9 +1,13 @@
 #include "RichTextRTF.h"
 
+#include "QVReaderLimits.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QMap>
 #include <QTextBlock>
@@ -129,7 +133,10 @@ class TRTFReader
 public:
   TRTFReader(QTextDocument &aDoc, const QString &aRTF) : fDoc(aDoc), fSrc(aRTF), fCursor(&aDoc) {}
 
-  void Run();
+  // False when the text passes one of the reader limits; the document is
+  // then left empty and Refusal says which limit.
+  bool Run();
+  const QString &Refusal() const { return fRefusal; }
 
 private:
   void ParseControl();
@@ -142,6 +149,9 @@ private:
   void EndParagraph();
   void PushGroup();
   void PopGroup();
+  void Refuse(const QString &aWhat, const TQVReaderLimit &aLimit);
+  // Counts the cells a table is about to hold; false (refused) past the limit.
+  bool MayHoldCells(int aRows, int aColumns);
   void ApplyFont(TState &aState, int aFont);
   // Puts the cursor into the table cell the reader is at, making the table
   // or its next row first.
@@ -214,17 +224,49 @@ private:
   int fObjectDepth = -1;
   int fObjectStart = -1;
   int fObjectPicture = -1;
+  // The limits in force, read once per text.
+  qint64 fMaxDepth = 0;
+  qint64 fMaxCells = 0;
+  qint64 fMaxPictureBytes = 0;
+  qint64 fCellsOfClosedTables = 0;
+  qint64 fPictureBytes = 0;
+  QString fRefusal;
 };
 
-void TRTFReader::Run()
+void TRTFReader::Refuse(const QString &aWhat, const TQVReaderLimit &aLimit)
+{
+  if (fRefusal.isEmpty())
+    fRefusal = QCoreApplication::translate("TQVRTF", "The rich text was not read: %1; %2.").arg(aWhat, aLimit.RaiseText());
+}
+
+bool TRTFReader::MayHoldCells(int aRows, int aColumns)
+{
+  if (fCellsOfClosedTables + qint64(aRows) * aColumns <= fMaxCells)
+    return true;
+  Refuse(QCoreApplication::translate("TQVRTF", "its tables hold more than %1 cells").arg(fMaxCells),
+         QVReaderLimits::RichTextCells);
+  return false;
+}
+
+bool TRTFReader::Run()
 {
   fDoc.clear();
   QFont base(cDefaultFont);
   base.setPointSizeF(cDefaultPointSize);
   fDoc.setDefaultFont(base);
+  fMaxDepth = QVReaderLimits::RichTextDepth.Value();
+  fMaxCells = QVReaderLimits::RichTextCells.Value();
+  fMaxPictureBytes = QVReaderLimits::RichTextPictures.Value();
+  // Characters of the text, counted as the bytes of the file they came from.
+  const qint64 maxSize = QVReaderLimits::RichText.Value();
+  if (fSrc.size() > maxSize) {
+    Refuse(QCoreApplication::translate("TQVRTF", "it is larger than %1 MB").arg(maxSize / (1024 * 1024)),
+           QVReaderLimits::RichText);
+    return false;
+  }
   fCursor = QTextCursor(&fDoc);
   fCursor.beginEditBlock();
-  while (fPos < fSrc.size()) {
+  while (fPos < fSrc.size() && fRefusal.isEmpty()) {
     const QChar c = fSrc.at(fPos);
     if (c == u'{') {
       FlushBytes();
@@ -258,6 +300,14 @@ void TRTFReader::Run()
         HandleText(run);
     }
   }
+  if (!fRefusal.isEmpty()) {
+    // Half a text would pass for the whole one: nothing of it is kept.
+    fTable = nullptr;
+    fCursor.endEditBlock();
+    fDoc.clear();
+    fDoc.setDefaultFont(base);
+    return false;
+  }
   FlushBytes();
   CloseTable();
   // A final paragraph mark ends the last paragraph; it opens no empty one.
@@ -271,10 +321,16 @@ void TRTFReader::Run()
       last.deletePreviousChar();
   }
   fCursor.endEditBlock();
+  return true;
 }
 
 void TRTFReader::PushGroup()
 {
+  if (fGroupDepth >= fMaxDepth) {
+    Refuse(QCoreApplication::translate("TQVRTF", "its groups nest deeper than %1").arg(fMaxDepth),
+           QVReaderLimits::RichTextDepth);
+    return;
+  }
   fStack.push_back(fState);
   ++fGroupDepth;
   fGroupStarts.push_back(fPos - 1);
@@ -306,9 +362,24 @@ void TRTFReader::PopGroup()
     fTableFontName.clear();
   }
   if (closing == TDest::Picture && endsDest && fState.PicSupported && !fPicHex.isEmpty()) {
-    const QByteArray data = QByteArray::fromHex(fPicHex);
+    QByteArray data = QByteArray::fromHex(fPicHex);
+    fPicHex.clear();
+    // A few bytes of a packed picture can declare a huge one: its size is
+    // counted against the limit before it is unpacked.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    const qint64 bytes = declared.isValid() ? qint64(declared.width()) * declared.height() * 4 : 0;
     QImage image;
-    if (image.loadFromData(data)) {
+    if (bytes <= 0 || fPictureBytes + bytes <= fMaxPictureBytes)
+      image = reader.read();
+    fPictureBytes += std::max<qint64>(bytes, image.sizeInBytes());
+    if (fPictureBytes > fMaxPictureBytes) {
+      Refuse(QCoreApplication::translate("TQVRTF", "its pictures take more than %1 MB unpacked")
+                 .arg(fMaxPictureBytes / (1024 * 1024)),
+             QVReaderLimits::RichTextPictures);
+    } else if (!image.isNull()) {
       const TState pic = fState;
       const QString name = QStringLiteral("rtf-image-%1").arg(++fImageNo);
       fDoc.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -462,15 +533,19 @@ void TRTFReader::EnterCell()
     format.setCellPadding(4);
     format.setCellSpacing(0);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (!MayHoldCells(1, std::max<int>(1, fRowDefs.size())))
+      return;
     fTable = fCursor.insertTable(1, std::max<int>(1, fRowDefs.size()), format);
     fTableRow = 0;
     fTableCol = 0;
     fMerges.clear();
     fOpenVMerges.clear();
   }
+  const int columns = std::max<int>(fTableCol + 1, fRowDefs.size());
+  if (!MayHoldCells(std::max(fTableRow + 1, fTable->rows()), std::max(columns, fTable->columns())))
+    return;
   if (fTableRow >= fTable->rows())
     fTable->appendRows(fTableRow - fTable->rows() + 1);
-  const int columns = std::max<int>(fTableCol + 1, fRowDefs.size());
   if (columns > fTable->columns())
     fTable->appendColumns(columns - fTable->columns());
   fCursor = fTable->cellAt(fTableRow, fTableCol).firstCursorPosition();
@@ -527,6 +602,7 @@ void TRTFReader::CloseTable()
       fTable->mergeCells(m.Row, m.Column, m.Rows, m.Columns);
   fMerges.clear();
   fOpenVMerges.clear();
+  fCellsOfClosedTables += qint64(fTable->rows()) * fTable->columns();
   fTable = nullptr;
   fCellEntered = false;
 }
@@ -810,7 +886,8 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
     return;
   }
   if (w == "bin" && aHasParam) {
-    fPos += std::max(0, aParam);
+    // The length is the file's word: it may reach past the text's end.
+    fPos += std::clamp<qsizetype>(aParam, 0, fSrc.size() - fPos);
     return;
   }
 
@@ -1234,8 +1311,17 @@ bool TQVRTF::IsRTFText(const QString &aText)
 
 void TQVRTF::ReadRTF(QTextDocument &aDocument, const QString &aRTF)
 {
+  QString refusal;
+  if (!ReadRTF(aDocument, aRTF, refusal))
+    aDocument.setPlainText(refusal);
+}
+
+bool TQVRTF::ReadRTF(QTextDocument &aDocument, const QString &aRTF, QString &aRefusal)
+{
   TRTFReader reader(aDocument, aRTF);
-  reader.Run();
+  const bool read = reader.Run();
+  aRefusal = reader.Refusal();
+  return read;
 }
 
 QString TQVRTF::WriteRTF(const QTextDocument &aDocument)

@@ -19,8 +19,13 @@ public:
   // True when the text begins with "{\rtf1", letters in any case.
   static bool IsRTFText(const QString &aText);
   // Replaces the document's content with the RTF text. Text that is not
-  // well formed is read as far as it goes; nothing is thrown.
+  // well formed is read as far as it goes; nothing is thrown. A text past
+  // one of the reader limits (size, nesting, table cells, pictures) is not
+  // read: the document then shows why, as plain text.
   static void ReadRTF(QTextDocument &aDocument, const QString &aRTF);
+  // The same, for callers that keep the text when it cannot be read: false
+  // past a limit, the document left empty and the reason in aRefusal.
+  static bool ReadRTF(QTextDocument &aDocument, const QString &aRTF, QString &aRefusal);
   // The whole document as RTF (7-bit text: letters beyond ASCII are written
   // as Windows-1252 escapes or as \u escapes).
   static QString WriteRTF(const QTextDocument &aDocument);

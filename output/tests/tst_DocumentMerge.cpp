@@ -841,6 +841,51 @@ TEST(DocumentMergeFiles, NewDocumentsOfEachKindOpenAsThatKind)
   }
 }
 
+// The merged main text of a letter with fixed and merged paragraphs, a
+// table, empty and escaped texts, letters beyond the basic plane and
+// bookmarks and drawings renumbered per copy, byte for byte as this merge
+// has always written it: how the merge holds the text may change, what it
+// writes may not.
+TEST_P(DocumentMerge, TheMergedTextIsWrittenByteForByteAsBefore)
+{
+  const QString fixed = QStringLiteral(
+      "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\"> a &amp; b &lt; \"c\" &gt; "
+      "\u00e4\u00df \U0001F600 </w:t></w:r><w:r><w:t/></w:r><w:r><w:tab/></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+      "<w:p w:rsidR=\"00A1&quot;&lt;\"><w:r><w:t>plain</w:t></w:r></w:p>");
+  const struct
+  {
+    const char *Reference;
+    bool Odf;
+    QString Body;
+  } cases[] = {
+      {"merge-reference-document.xml", false,
+       fixed + QString::fromLatin1(kLetterDocx) +
+           QStringLiteral("<w:p><w:r><w:t>{*Display Name*} &amp; \U0001F600</w:t></w:r><w:r><w:t/></w:r></w:p>") + fixed},
+      {"merge-reference-content.xml", true,
+       QStringLiteral("<text:p>fixed &amp; &lt;x&gt; \u00e4 \U0001F600<text:tab/></text:p><text:p/>") +
+           QString::fromLatin1(kLetterOdt) + QStringLiteral("<text:p>tail &quot;q&quot;</text:p>")},
+  };
+  const QList<TQVMergeRecord> group = Group();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Reference);
+    const QString tmpl = Path(QString::fromLatin1(c.Odf ? "Reference.odt" : "Reference.docx"));
+    ASSERT_EQ(c.Odf ? QVWriteOdt(tmpl, c.Body) : QVWriteDocx(tmpl, c.Body), QString());
+    const QString out = Path(QString::fromLatin1(c.Odf ? "Reference-out.odt" : "Reference-out.docx"));
+    TQVDocumentMerge merge(*fFiller);
+    const TQVMergeResult r = merge.Run(tmpl, group, mtContact, out, nullptr);
+    ASSERT_TRUE(r.Written) << r.Error.toStdString();
+    const QString written = QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                                       "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("
+                                                       "sys.argv[2]).hex().encode())\n"),
+                                        {out, QString::fromLatin1(c.Odf ? "content.xml" : "word/document.xml")});
+    const QByteArray bytes = QByteArray::fromHex(written.toLatin1());
+    QFile reference(QStringLiteral(QV_OUTPUT_TEST_DATA "/") + QString::fromLatin1(c.Reference));
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.toStdString(), reference.readAll().toStdString());
+  }
+}
+
 QV_INSTANTIATE_ENGINE_TEST(DocumentMerge);
 
 } // namespace

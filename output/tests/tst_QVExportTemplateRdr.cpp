@@ -1,6 +1,7 @@
 #include "ExportTestHelpers.h"
 #include "QVExportTemplateRdr.h"
 #include "QVTestLocale.h"
+#include "QVTestMemoryCap.h"
 #include "WinUtils.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,90 @@ TEST_F(ExportTemplate, AFileThatCannotBeWrittenSaysSo)
   t.SetCountry(true);
   EXPECT_FALSE(t.UpdateFile());
   EXPECT_FALSE(t.ErrorString().isEmpty());
+}
+
+// Templates are passed on between users: a file made to exhaust the
+// reader is refused with its name and the limit, within a memory cap, and
+// saving over it leaves it as it was.
+TEST_F(ExportTemplate, HostileTemplateFilesAreRefusedWithTheLimit)
+{
+  const struct
+  {
+    const char *Name;
+    std::function<QByteArray()> Make;
+    const char *Says; // empty: read
+  } cases[] = {
+      {"large.etf", [] { return QByteArray("[Export Type]\r\n") + QByteArray(17 << 20, ';'); },
+       "Largest Profile File (MB)"},
+      {"keys.etf",
+       [] {
+         QByteArray b("[Export Type]\r\n");
+         for (int i = 0; i <= 100000; ++i)
+           b += "k" + QByteArray::number(i) + "=1\r\n";
+         return b;
+       },
+       "Most Profile Entries"},
+      {"sections.etf",
+       [] {
+         QByteArray b;
+         for (int i = 0; i <= 100000; ++i)
+           b += "[s" + QByteArray::number(i) + "]\n";
+         return b;
+       },
+       "Most Profile Entries"},
+      // Within the limits, lines that hold nothing cost nothing.
+      {"blank.etf", [] { return QByteArray("[Export Type]\r\nFile Name=x.csv\r\n") + QByteArray(15 << 20, '\n'); }, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(QString::fromLatin1(c.Name));
+    const QByteArray bytes = c.Make();
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+      TQVExportTemplateRdr t(path, &fOpp, &fComp, &fPers);
+      if (t.ReadError().isEmpty())
+        return "read:" + t.FileName().toStdString();
+      t.SetCountry(true);
+      return (t.UpdateFile() ? "saved:" : "refused:") + t.ReadError().toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    if (*c.Says) {
+      EXPECT_EQ(run.Output.rfind("refused:The file \"", 0), 0u) << run.Output;
+      EXPECT_NE(run.Output.find(c.Name), std::string::npos) << run.Output;
+      EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(f.readAll() == bytes) << "the refused file was written over";
+    } else {
+      EXPECT_EQ(run.Output, "read:x.csv");
+    }
+    QFile::remove(path);
+  }
+}
+
+// A template with many keys reads in one pass: the first of two equal keys
+// (any case) wins, and each key keeps its own value.
+TEST_F(ExportTemplate, ALargeTemplateIsReadWhole)
+{
+  QByteArray b("[Export Type]\r\nFile Name=first.csv\r\nFILE NAME=second.csv\r\n");
+  for (int s = 0; s < 50; ++s) {
+    b += "[Section " + QByteArray::number(s) + "]\r\n";
+    for (int k = 0; k < 1000; ++k)
+      b += "Key " + QByteArray::number(k) + "=" + QByteArray::number(s * 1000 + k) + "\r\n";
+  }
+  b += "[export type]\r\nFile Name=third.csv\r\nQualAll=1\r\n";
+  WriteRaw(b);
+  TQVExportTemplateRdr t(Path(), &fOpp, &fComp, &fPers);
+  ASSERT_EQ(t.ReadError(), QString());
+  EXPECT_EQ(t.FileName(), QStringLiteral("first.csv"));
+  EXPECT_EQ(t.ReadString(QStringLiteral("EXPORT TYPE"), QStringLiteral("qualall"), QString()), QStringLiteral("1"));
+  EXPECT_EQ(t.ReadString(QStringLiteral("Section 49"), QStringLiteral("Key 999"), QString()), QStringLiteral("49999"));
+  EXPECT_EQ(t.ReadString(QStringLiteral("section 7"), QStringLiteral("key 5"), QString()), QStringLiteral("7005"));
+  EXPECT_EQ(t.Sections().size(), 51);
 }
 
 TEST(ExportTemplateNames, NamesThatWouldLeaveTheFolderAreRefused)

@@ -1,4 +1,5 @@
 #include "QVHunspell.h"
+#include "QVTestMemoryCap.h"
 #include "RichTextRTF.h"
 
 #include <gtest/gtest.h>
@@ -468,4 +469,116 @@ TEST(TQVRTF, TablesWrittenReadBackAsTablesWithTheirCellsMergesAndShading)
   EXPECT_EQ(TQVRTF::WriteRTF(third).toStdString(), again.toStdString());
   EXPECT_EQ(TQVRTF::RTFToPlainText(rtf).toStdString(), QStringLiteral("Offer\n\nItem\t\t\nDesk\t2\toak by May\nChair\t4\t\nThanks\n"
                                                         "\na\tb\n").toStdString());
+}
+
+namespace
+{
+
+// A PNG that declares its size and holds next to nothing to unpack.
+QByteArray PngHeaderOnly(quint32 aWidth, quint32 aHeight)
+{
+  const auto crc = [](const QByteArray &aBytes) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : aBytes) {
+      c ^= quint8(ch);
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+  };
+  const auto be = [](quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  const QByteArray ihdr = QByteArray("IHDR") + be(aWidth) + be(aHeight) + QByteArray("\x08\x06\x00\x00\x00", 5);
+  const QByteArray idat = QByteArray("IDAT") + qCompress(QByteArray(64, 0)).mid(4);
+  const QByteArray iend("IEND");
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + be(13) + ihdr + be(crc(ihdr)) + be(idat.size() - 4) + idat +
+         be(crc(idat)) + be(0) + iend + be(crc(iend));
+}
+
+} // namespace
+
+// Texts made to exhaust the reader (notes and pasted text come from other
+// programs) are refused with the limit that stopped them, within a memory
+// cap and without a crash; the document is left with nothing of them.
+TEST(TQVRTF, HostileTextsAreRefusedWithTheLimitThatStoppedThem)
+{
+  // Each picture alone stays below what the image reader allows itself.
+  const QString bomb = QStringLiteral("{\\pict\\pngblip ") + QString::fromLatin1(PngHeaderOnly(5000, 5000).toHex()) +
+                       u'}';
+  const struct
+  {
+    const char *Name;
+    QString Text;
+    const char *Says; // empty: read, with no refusal
+  } cases[] = {
+      {"deep", QStringLiteral("{\\rtf1 ") + QString(3000000, u'{') + QStringLiteral("x"), "Deepest Rich Text Nesting"},
+      {"wide table",
+       QStringLiteral("{\\rtf1 \\trowd") + QStringLiteral("\\cellx1").repeated(100000) +
+           QStringLiteral("\\intbl x\\cell\\row").repeated(1000) + u'}',
+       "Most Rich Text Table Cells"},
+      {"picture bombs", QStringLiteral("{\\rtf1 ") + bomb.repeated(4) + u'}',
+       "Largest Rich Text Pictures (MB)"},
+      {"huge binary length", QStringLiteral("{\\rtf1 a\\bin2147483647 bc}"), ""},
+      {"huge binary length in a picture", QStringLiteral("{\\rtf1 {\\pict\\pngblip\\bin2147483647 ab}}"), ""},
+      {"huge unicode values", QStringLiteral("{\\rtf1 \\uc2147483647\\u-2147483648 x\\u2147483647 y}"), ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TQVCappedRun run = QVRunWithMemoryCap(700LL << 20, [&] {
+      QTextDocument doc;
+      QString refusal;
+      const bool read = TQVRTF::ReadRTF(doc, c.Text, refusal);
+      return std::string(read ? "read:" : "refused:") + refusal.toStdString() + "|" +
+             std::to_string(doc.characterCount());
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    if (*c.Says) {
+      EXPECT_EQ(run.Output.rfind("refused:The rich text was not read", 0), 0u) << run.Output;
+      EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+      EXPECT_NE(run.Output.find("raises it"), std::string::npos) << run.Output;
+      EXPECT_NE(run.Output.find("|1"), std::string::npos) << "the document keeps nothing: " << run.Output;
+    } else {
+      EXPECT_EQ(run.Output.rfind("read:|", 0), 0u) << run.Output;
+    }
+  }
+  // Where no caller keeps the text, the document shows why it is empty.
+  QTextDocument shown;
+  TQVRTF::ReadRTF(shown, QStringLiteral("{\\rtf1 ") + QString(2000, u'{'));
+  EXPECT_TRUE(shown.toPlainText().contains(QStringLiteral("Deepest Rich Text Nesting"))) << shown.toPlainText().toStdString();
+}
+
+// A long note as word processors write it, with tables, a picture and
+// nesting of ordinary depth, is read whole.
+TEST(TQVRTF, ALargeOrdinaryNoteIsReadWhole)
+{
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}");
+  for (int i = 0; i < 20000; ++i)
+    rtf += QStringLiteral("{{{\\b{\\i{\\cf1 Paragraph %1}}}}}\\par\n").arg(i);
+  rtf += QStringLiteral("\\trowd\\cellx1000\\cellx2000\\cellx3000");
+  for (int r = 0; r < 300; ++r)
+    rtf += QStringLiteral("\\intbl a%1\\cell b\\cell c\\cell\\row").arg(r);
+  rtf += QStringLiteral("\\pard{\\pict\\pngblip\\picwgoal960\\pichgoal720 ") + QString::fromLatin1(png.toHex()) +
+         QStringLiteral("}\\par end}");
+  ASSERT_GT(rtf.size(), 600000);
+  QTextDocument doc;
+  QString refusal;
+  ASSERT_TRUE(TQVRTF::ReadRTF(doc, rtf, refusal)) << refusal.toStdString();
+  const QString text = RTFToPlainText(rtf);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Paragraph 0\nParagraph 1\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Paragraph 19999\na0\tb\tc\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("a299\tb\tc")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral("end"))) << text.right(40).toStdString();
+  int images = 0;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      images += it.fragment().charFormat().isImageFormat();
+  EXPECT_EQ(images, 1);
 }

@@ -297,7 +297,12 @@ void TfrmWizard::NextClick()
       g_UsingDefaultTemplate = true;
       g_TemplateRdr.reset();
     } else {
-      g_TemplateRdr = std::make_unique<TQVExportTemplateRdr>(path, &OppIndents, &CompanyIndents, &PersonIndents);
+      auto chosen = std::make_unique<TQVExportTemplateRdr>(path, &OppIndents, &CompanyIndents, &PersonIndents);
+      if (!chosen->ReadError().isEmpty()) {
+        ShowMessage(chosen->ReadError(), false);
+        return;
+      }
+      g_TemplateRdr = std::move(chosen);
       g_TemplateRdr->SetOpenDatabaseName(fDatabaseName);
       g_UsingDefaultTemplate = false;
       LoadTemplate(*g_TemplateRdr);

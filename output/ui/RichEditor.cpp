@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -183,8 +184,11 @@ void TQVRichEdit::insertFromMimeData(const QMimeData *aSource)
     if (data.isEmpty())
       data = aSource->data(QStringLiteral("application/rtf"));
     QTextDocument pasted;
-    TQVRTF::ReadRTF(pasted, QString::fromLatin1(data));
-    textCursor().insertFragment(QTextDocumentFragment(&pasted));
+    QString refusal;
+    if (TQVRTF::ReadRTF(pasted, QString::fromLatin1(data), refusal))
+      textCursor().insertFragment(QTextDocumentFragment(&pasted));
+    else
+      QMessageBox::warning(this, windowTitle(), refusal);
     return;
   }
   QTextEdit::insertFromMimeData(aSource);
@@ -698,12 +702,20 @@ void TfrmRichEditor::AskHyperlink()
 
 QString TfrmRichEditor::RTF() const
 {
+  // A text the reader refused goes back as it came, not as the reason shown.
+  if (!fUnreadRTF.isNull())
+    return fUnreadRTF;
   return TQVRTF::WriteRTF(*rveMessage->document());
 }
 
 void TfrmRichEditor::SetRTF(const QString &aRTF)
 {
-  TQVRTF::ReadRTF(*rveMessage->document(), aRTF);
+  QString refusal;
+  KeepUnreadRTF(QString());
+  if (!TQVRTF::ReadRTF(*rveMessage->document(), aRTF, refusal)) {
+    rveMessage->document()->setPlainText(refusal);
+    KeepUnreadRTF(aRTF);
+  }
   MoveCaretToBegin();
   UpdateCombos();
 }
@@ -713,8 +725,19 @@ QString TfrmRichEditor::Text() const
   return rveMessage->document()->toPlainText();
 }
 
+void TfrmRichEditor::KeepUnreadRTF(const QString &aRTF)
+{
+  // While the reason stands in place of the text, nothing can be typed
+  // over it and taken for the text.
+  const bool wasKept = !fUnreadRTF.isNull();
+  fUnreadRTF = aRTF;
+  if (wasKept != !aRTF.isNull())
+    SetReadOnly(fReadOnly);
+}
+
 void TfrmRichEditor::SetText(const QString &aText)
 {
+  KeepUnreadRTF(QString());
   const QFont base = rveMessage->document()->defaultFont();
   rveMessage->document()->clear();
   rveMessage->document()->setDefaultFont(base);
@@ -733,8 +756,9 @@ void TfrmRichEditor::SetReadOnly(bool aValue)
 {
   fReadOnly = aValue;
   dxBarManager1Bar1->setVisible(!aValue);
-  rveMessage->setReadOnly(aValue);
-  rveMessage->setTextInteractionFlags(aValue ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+  const bool locked = aValue || !fUnreadRTF.isNull();
+  rveMessage->setReadOnly(locked);
+  rveMessage->setTextInteractionFlags(locked ? (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                                  Qt::LinksAccessibleByMouse)
                                              : Qt::TextEditorInteraction);
   FocusChanged(QApplication::focusWidget());
@@ -747,6 +771,7 @@ QString TfrmRichEditor::SaveToString() const
 
 void TfrmRichEditor::LoadFromString(const QString &aSource)
 {
+  KeepUnreadRTF(QString());
   QVSetHtmlWithPictures(*rveMessage->document(), aSource);
 }
 

@@ -162,7 +162,11 @@ private:
   IQVSpeller *speller();
   bool spellCheck(QTextDocument &aDocument, int aFrom, QTextEdit *aShowIn);
 
+  // A stored text past the reader's limits: RTF() gives it back unchanged.
+  void KeepUnreadRTF(const QString &aRTF);
+
   bool fReadOnly = false;
+  QString fUnreadRTF;
   bool FUpdatingCombos = false;
   bool fEditingEnabled = true;
   std::unique_ptr<TQVHunspell> fSpeller;

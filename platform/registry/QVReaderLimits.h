@@ -52,4 +52,12 @@ inline constexpr TQVReaderLimit HistoryFile{"Largest History File (MB)", 2048, "
 inline constexpr TQVReaderLimit RegistryFile{"Largest Registry File (MB)", 64, "MB"};
 inline constexpr TQVReaderLimit RegistryLine{"Longest Registry Line (characters)", 16777216, ""};
 inline constexpr TQVReaderLimit RegistryKeys{"Most Registry Keys", 100000, ""};
+// Rich text (notes, pasted text, letter texts kept as RTF).
+inline constexpr TQVReaderLimit RichText{"Largest Rich Text (MB)", 64, "MB"};
+inline constexpr TQVReaderLimit RichTextDepth{"Deepest Rich Text Nesting", 1000, ""};
+inline constexpr TQVReaderLimit RichTextCells{"Most Rich Text Table Cells", 200000, ""};
+inline constexpr TQVReaderLimit RichTextPictures{"Largest Rich Text Pictures (MB)", 256, "MB"};
+// Profile files (export templates).
+inline constexpr TQVReaderLimit ProfileFile{"Largest Profile File (MB)", 16, "MB"};
+inline constexpr TQVReaderLimit ProfileEntries{"Most Profile Entries", 100000, ""};
 } // namespace QVReaderLimits

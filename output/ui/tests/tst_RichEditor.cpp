@@ -81,6 +81,24 @@ TEST(TfrmRichEditor, ReadOnlyHidesTheToolBarAndLocksTheText)
   EXPECT_FALSE(frame.rveMessage->isReadOnly());
 }
 
+// A stored note the reader refuses shows why, cannot be typed over, and
+// goes back unchanged; the next readable text is editable again.
+TEST(TfrmRichEditor, ARefusedNoteShowsWhyAndIsKeptAsItCame)
+{
+  TfrmRichEditor frame;
+  const QString deep = QStringLiteral("{\\rtf1 ") + QString(5000, u'{') + QStringLiteral("x");
+  frame.SetRTF(deep);
+  EXPECT_TRUE(frame.Text().contains(QStringLiteral("Deepest Rich Text Nesting"))) << frame.Text().toStdString();
+  EXPECT_TRUE(frame.rveMessage->isReadOnly());
+  frame.SetReadOnly(false);
+  EXPECT_TRUE(frame.rveMessage->isReadOnly());
+  EXPECT_EQ(frame.RTF(), deep);
+  frame.SetRTF(Bold(QStringLiteral("fine")));
+  EXPECT_FALSE(frame.rveMessage->isReadOnly());
+  EXPECT_EQ(frame.Text(), QStringLiteral("fine"));
+  EXPECT_NE(frame.RTF(), deep);
+}
+
 TEST(TfrmRichEditor, TypedAddressesBecomeLinksAtTheirEnd)
 {
   struct { const char *Typed; bool Linked; } cases[] = {
