@@ -635,6 +635,139 @@ TEST_P(PostOffice, AFolderReadInPagesGivesEveryItemOnceInTheFoldersOrder)
   EXPECT_TRUE(none.isEmpty());
 }
 
+namespace {
+
+TQVMailItem datedItem(const QString &aMailbox, const QString &aClass, const QString &aSubject, const QDateTime &aStart,
+                      const QDateTime &aDue)
+{
+  TQVMailItem item;
+  item.Mailbox = aMailbox;
+  item.BoxType = mboxPersonal;
+  item.Personal = true;
+  item.ClassName = aClass;
+  item.Subject = aSubject;
+  item.StartDate = aStart;
+  item.DueDate = aDue;
+  return item;
+}
+
+QStringList idsOf(const QList<TQVMailItemRow> &aRows)
+{
+  QStringList ids;
+  for (const TQVMailItemRow &r : aRows)
+    ids << r.Item.MessageId;
+  return ids;
+}
+
+} // namespace
+
+// A mailbox of 300 items over 60 days: a week of the calendar reads that
+// week's items only, and lists what filtering the whole mailbox by day
+// listed: all-day items, items at the last second of the range, items
+// started before it and due in it. Rows an older program wrote are still
+// found by their texts, and an older post office gets the times once.
+TEST_P(PostOffice, TheCalendarReadsOnlyTheWeekItShowsAndListsWhatItListedBefore)
+{
+  const QString appointment = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+  const QString task = QStringLiteral("GW.MESSAGE.TASK");
+  const QDate first(2026, 3, 9), last = first.addDays(6);
+  const auto at = [](const QDate &aDay, int aH, int aM, int aS = 0) { return QDateTime(aDay, QTime(aH, aM, aS)); };
+  QString error;
+  QString gone;
+  ASSERT_TRUE(PO->Connection()->BeginTrans());
+  const auto add = [&](TQVMailItem aItem) {
+    aItem.FolderId = PO->RootFolderId(aItem.Mailbox);
+    EXPECT_TRUE(PO->AddItem(aItem, error)) << error.toStdString();
+    return aItem.MessageId;
+  };
+  for (int d = 0; d < 60; ++d) {
+    const QDate day = QDate(2026, 2, 1).addDays(d);
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("All day"), at(day, 0, 0), {}));
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Meeting"), at(day, 14, 30), {}));
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Late"), at(day, 23, 59, 59), {}));
+    add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Due"), {}, at(day, 17, 0)));
+    add(datedItem(QStringLiteral("bob"), QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Mail"), {}, {}));
+  }
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Started before, due in"), at(first.addDays(-1), 22, 0),
+                at(first, 9, 0)));
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Started in, due after"), at(last, 23, 0),
+                at(last.addDays(1), 9, 0)));
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Around the week"), at(first.addDays(-1), 8, 0),
+                at(last.addDays(1), 8, 0)));
+  gone = add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Deleted"), at(first, 10, 0), {}));
+  add(datedItem(QStringLiteral("carol"), appointment, QStringLiteral("Carol's"), at(first, 10, 0), {}));
+  ASSERT_TRUE(PO->Connection()->CommitTrans());
+  ASSERT_TRUE(PO->DeleteItem(QStringLiteral("bob"), gone, error)) << error.toStdString();
+  // Written as an older program writes, without the times of their own.
+  for (const QDate &day : {first.addDays(2), first.addDays(20)}) {
+    const TQVMailItem old = datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Old"), at(day, 10, 0), {});
+    insertRaw(*PO, QStringLiteral("bob"), appointment, mtkICalendar, TQVMailItemText::ToText(old, true));
+  }
+
+  // What the calendar listed before: the whole mailbox, filtered by day.
+  const auto before = [&](const QDate &aFirst, const QDate &aLast) {
+    const auto within = [&](const QDateTime &t) { return t.isValid() && t.date() >= aFirst && t.date() <= aLast; };
+    QStringList ids;
+    for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+      if (within(r.Item.StartDate) || within(r.Item.DueDate))
+        ids << r.Item.MessageId;
+    return ids;
+  };
+  const auto week = [&](TQVPostOffice &aPO) {
+    QList<TQVMailItemRow> rows;
+    EXPECT_TRUE(aPO.CalendarItems(QStringLiteral("bob"), first, last, rows, error)) << error.toStdString();
+    return rows;
+  };
+  ASSERT_EQ(PO->MailboxItems(QStringLiteral("bob")).size(), 305);
+  const QList<TQVMailItemRow> rows = week(*PO);
+  // 4 dated items a day, the two across the edges and the older program's.
+  EXPECT_EQ(rows.size(), 7 * 4 + 2 + 1);
+  EXPECT_EQ(idsOf(rows), before(first, last));
+  QStringList subjects;
+  for (const TQVMailItemRow &r : rows)
+    subjects << r.Item.Subject;
+  for (const char *edge : {"Started before, due in", "Started in, due after", "Old"})
+    EXPECT_TRUE(subjects.contains(QLatin1String(edge))) << edge;
+  for (const char *outside : {"Around the week", "Deleted", "Carol's", "Mail"})
+    EXPECT_FALSE(subjects.contains(QLatin1String(outside))) << outside;
+  // Day by day, at the edges too, as before.
+  for (QDate day = first.addDays(-1); day <= last.addDays(1); day = day.addDays(1))
+    EXPECT_EQ(idsOf(PO->MailboxItems(QStringLiteral("bob"), day)), before(day, day)) << day.toString().toStdString();
+  QList<TQVMailItemRow> none;
+  EXPECT_TRUE(PO->CalendarItems(QStringLiteral("bob"), last, first, none, error));
+  EXPECT_TRUE(none.isEmpty());
+
+  // A post office from before the times had columns: they are copied out
+  // of the texts once, at the next opening.
+  QSqlQuery q(PO->Connection()->Database());
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_ITEM SET IT_START = NULL, IT_DUE = NULL, IT_DATES = NULL")));
+  ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM PO_SCRIPT")));
+  std::unique_ptr<TQVPostOffice> older = TQVPostOffice::Open(Location, error);
+  ASSERT_TRUE(older) << error.toStdString();
+  EXPECT_EQ(older->Connection()->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_DATES IS NULL")),
+            0);
+  const QList<TQVMailItemRow> again = week(*older);
+  EXPECT_EQ(idsOf(again), idsOf(rows));
+  EXPECT_EQ(again.size(), rows.size()) << "only the week is read once the times are copied";
+
+  // A row outside the week is not read at all: spoiled, it would be listed
+  // with its reason, as the whole mailbox lists it.
+  QString outside;
+  for (const TQVMailItemRow &r : older->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.StartDate.isValid() && r.Item.StartDate.date() == first.addDays(-3))
+      outside = r.Item.MessageId;
+  ASSERT_FALSE(outside.isEmpty());
+  QSqlQuery spoil(older->Connection()->Database());
+  spoil.prepare(QStringLiteral("UPDATE PO_ITEM SET IT_TEXT = 'not a calendar entry' WHERE IT_ID = ?"));
+  spoil.addBindValue(outside);
+  ASSERT_TRUE(spoil.exec());
+  int spoiled = 0;
+  for (const TQVMailItemRow &r : older->MailboxItems(QStringLiteral("bob")))
+    spoiled += r.Error.isEmpty() ? 0 : 1;
+  EXPECT_EQ(spoiled, 1);
+  EXPECT_EQ(idsOf(week(*older)), idsOf(rows));
+}
+
 QV_INSTANTIATE_ENGINE_TEST(PostOffice);
 
 TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
