@@ -222,28 +222,30 @@ struct TItemDates
 {
   QVariant Start = QVariant(QMetaType::fromType<QString>());
   QVariant Due = QVariant(QMetaType::fromType<QString>());
-  QVariant Known = QVariant(QMetaType::fromType<int>());
+  QVariant Known = QVariant(QMetaType::fromType<QString>()); // the IT_MODIFIED they belong to
 };
 
 // Of an item read from its text.
-TItemDates datesOf(const TQVMailItem &aItem)
+TItemDates datesOf(const TQVMailItem &aItem, const QString &aModified)
 {
   TItemDates d;
+  if (aModified.isEmpty())
+    return d;
   if (aItem.StartDate.isValid())
     d.Start = timeText(aItem.StartDate);
   if (aItem.DueDate.isValid())
     d.Due = timeText(aItem.DueDate);
-  d.Known = 1;
+  d.Known = aModified;
   return d;
 }
 
-TItemDates itemDates(TQVMailTextKind aKind, const QByteArray &aText)
+TItemDates itemDates(TQVMailTextKind aKind, const QByteArray &aText, const QString &aModified)
 {
   TQVMailItem item;
   QString error;
   if (!TQVMailItemText::FromText(aKind, aText, item, error))
     return {};
-  return datesOf(item);
+  return datesOf(item, aModified);
 }
 
 QString textType(TADOProviderType aType)
@@ -486,10 +488,10 @@ bool TQVPostOffice::createSchema(QString &aError)
   // An item's start and due times, copied out of its text so that the
   // calendar reads only the days it shows. A column that is there already
   // (a half-finished earlier run, another program at once) is no failure.
-  // IT_DATES is 1 where this program wrote them; a row that an older
-  // program wrote, or whose text cannot be read, has it NULL and is sorted
-  // by its text as it always was.
-  for (const char *column : {"IT_START VARCHAR(19)", "IT_DUE VARCHAR(19)", "IT_DATES INTEGER"})
+  // IT_DATES is the IT_MODIFIED the times were copied at: a row an older
+  // program wrote or saved since, or whose text cannot be read, does not
+  // match it and is judged by its text as it always was.
+  for (const char *column : {"IT_START VARCHAR(19)", "IT_DUE VARCHAR(19)", "IT_DATES VARCHAR(19)"})
     TStmt(statements(), QStringLiteral("ALTER TABLE PO_ITEM ADD COLUMN %1").arg(QLatin1String(column))).exec();
   if (!fillItemDates(aError)) {
     aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
@@ -499,7 +501,7 @@ bool TQVPostOffice::createSchema(QString &aError)
   for (const QString &s : {QStringLiteral("CREATE INDEX PO_ITEM_FOLDER ON PO_ITEM (IT_FOLDER)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_START ON PO_ITEM (IT_MAILBOX, IT_START)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_DUE ON PO_ITEM (IT_MAILBOX, IT_DUE)"),
-                           QStringLiteral("CREATE INDEX PO_ITEM_DATES ON PO_ITEM (IT_DATES)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_DATES ON PO_ITEM (IT_MAILBOX, IT_DATES, IT_MODIFIED)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_MAILBOX ON PO_ITEM (IT_MAILBOX)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)"),
                            // A mailbox is looked up by its name or address for
@@ -861,7 +863,7 @@ bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
 {
   const QByteArray text = TQVMailItemText::ToText(aItem, aItem.BoxType != mboxIncoming);
   const TQVMailTextKind kind = TQVMailItemText::KindOfClass(aItem.ClassName);
-  const TItemDates dates = itemDates(kind, text);
+  const TItemDates dates = itemDates(kind, text, timeText(aItem.ModifiedDate));
   const QString sql =
       aInsert ? QStringLiteral("INSERT INTO PO_ITEM (IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, IT_SENDER, "
                                "IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, "
@@ -1086,17 +1088,18 @@ bool TQVPostOffice::CalendarItems(const QString &aMailbox, const QDate &aFirst, 
   // sorts as it reads: a day's items lie from its midnight up to the next
   // one's. Each part of the union reads one index; an item starting and
   // due in the range comes through its start only. Rows without the
-  // copied times are few (written by an older program) and are judged by
-  // their text below.
+  // copied times, or with times copied before an older program saved it,
+  // are few and are judged by their text below.
   const QString from = timeText(QDateTime(aFirst, QTime(0, 0)));
   const QString to = timeText(QDateTime(aLast.addDays(1), QTime(0, 0)));
   const QString cols = QLatin1String(kItemColumns);
   TStmt st(statements(),
-           QStringLiteral("SELECT %1, IT_DATES FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_START >= ? AND IT_START < ? "
-                          "AND IT_DELETED = 0 UNION ALL SELECT %1, IT_DATES FROM PO_ITEM WHERE IT_MAILBOX = ? AND "
-                          "IT_DUE >= ? AND IT_DUE < ? AND IT_DELETED = 0 AND (IT_START IS NULL OR IT_START < ? OR "
-                          "IT_START >= ?) UNION ALL SELECT %1, IT_DATES FROM PO_ITEM WHERE IT_DATES IS NULL AND "
-                          "IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY 14, 1")
+           QStringLiteral("SELECT %1, 0 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_START >= ? AND IT_START < ? AND "
+                          "IT_DELETED = 0 AND IT_DATES = IT_MODIFIED UNION ALL SELECT %1, 0 FROM PO_ITEM WHERE "
+                          "IT_MAILBOX = ? AND IT_DUE >= ? AND IT_DUE < ? AND IT_DELETED = 0 AND IT_DATES = "
+                          "IT_MODIFIED AND (IT_START IS NULL OR IT_START < ? OR IT_START >= ?) UNION ALL SELECT %1, 1 "
+                          "FROM PO_ITEM WHERE IT_MAILBOX = ? AND (IT_DATES IS NULL OR IT_MODIFIED IS NULL OR "
+                          "IT_DATES <> IT_MODIFIED) AND IT_DELETED = 0 ORDER BY 14, 1")
                .arg(cols));
   const QString box = aMailbox.trimmed().toUpper();
   st << box << from << to << box << from << to << from << to << box;
@@ -1108,7 +1111,7 @@ bool TQVPostOffice::CalendarItems(const QString &aMailbox, const QDate &aFirst, 
   while (st.next()) {
     TQVMailItemRow row = rowFrom(st);
     // As ever, an item whose text cannot be read is listed with its reason.
-    if (st.isNull(16) && row.Error.isEmpty() && !within(row.Item.StartDate) && !within(row.Item.DueDate))
+    if (st.num(16) != 0 && row.Error.isEmpty() && !within(row.Item.StartDate) && !within(row.Item.DueDate))
       continue;
     aRows << row;
   }
@@ -1123,12 +1126,13 @@ bool TQVPostOffice::fillItemDates(QString &aError)
   constexpr int kPage = 200;
   QString last;
   for (;;) {
-    QList<TQVMailItem> page;
+    QList<std::pair<TQVMailItem, QString>> page;
     int read = 0;
     {
       // An empty text may reach the driver as NULL: the first page has no
       // mark.
-      TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_DATES IS NULL%2 ORDER BY IT_ID LIMIT %3")
+      TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE (IT_DATES IS NULL OR IT_DATES <> "
+                                          "IT_MODIFIED)%2 ORDER BY IT_ID LIMIT %3")
                                .arg(QLatin1String(kItemColumns),
                                     last.isEmpty() ? QString() : QStringLiteral(" AND IT_ID > ?"))
                                .arg(kPage));
@@ -1141,17 +1145,17 @@ bool TQVPostOffice::fillItemDates(QString &aError)
         TQVMailItemRow row = rowFrom(st);
         last = row.Item.MessageId;
         if (row.Error.isEmpty())
-          page << row.Item;
+          page.append({row.Item, st.str(14)});
       }
     }
     // A page is one transaction: a store on a file writes it once.
     if (!page.isEmpty()) {
       TStmt up(statements(),
-               QStringLiteral("UPDATE PO_ITEM SET IT_START = ?, IT_DUE = ?, IT_DATES = 1 WHERE IT_ID = ?"));
+               QStringLiteral("UPDATE PO_ITEM SET IT_START = ?, IT_DUE = ?, IT_DATES = ? WHERE IT_ID = ?"));
       con()->BeginTrans();
-      for (const TQVMailItem &item : page) {
-        const TItemDates d = datesOf(item);
-        up << d.Start << d.Due << item.MessageId;
+      for (const auto &[item, modified] : page) {
+        const TItemDates d = datesOf(item, modified);
+        up << d.Start << d.Due << d.Known << item.MessageId;
         if (!up.exec(&aError)) {
           con()->RollbackTrans();
           return false;
@@ -1310,8 +1314,8 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
       r.Answer = manNone;
     const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
-    const TItemDates dates = itemDates(TQVMailTextKind(kind), text.toUtf8());
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
+    const TItemDates dates = itemDates(TQVMailTextKind(kind), text.toUtf8(), modified);
     // One statement prepared for all the copies.
     TStmt st(statements(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "

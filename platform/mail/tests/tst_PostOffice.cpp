@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -651,6 +652,29 @@ TQVMailItem datedItem(const QString &aMailbox, const QString &aClass, const QStr
   return item;
 }
 
+// Writes or saves an item as a program from before the times had columns
+// does: the text and its time only.
+void writeAsOlderProgram(TQVPostOffice &aPO, const QString &aId, const TQVMailItem &aItem, const QString &aModified)
+{
+  QSqlQuery q(aPO.Connection()->Database());
+  if (aId.isEmpty()) {
+    q.prepare(QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, "
+                             "IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, "
+                             "IT_TEXT) VALUES (?,?,?,3,?,1,0,0,0,0,0,'2024-01-01 10:00:00',?,?)"));
+    q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    q.addBindValue(aItem.Mailbox.toUpper());
+    q.addBindValue(aPO.RootFolderId(aItem.Mailbox));
+    q.addBindValue(aItem.ClassName);
+  } else {
+    q.prepare(QStringLiteral("UPDATE PO_ITEM SET IT_MODIFIED = ?, IT_TEXT = ? WHERE IT_ID = ?"));
+  }
+  q.addBindValue(aModified);
+  q.addBindValue(QString::fromUtf8(TQVMailItemText::ToText(aItem, true)));
+  if (!aId.isEmpty())
+    q.addBindValue(aId);
+  ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
 QStringList idsOf(const QList<TQVMailItemRow> &aRows)
 {
   QStringList ids;
@@ -699,9 +723,21 @@ TEST_P(PostOffice, TheCalendarReadsOnlyTheWeekItShowsAndListsWhatItListedBefore)
   ASSERT_TRUE(PO->Connection()->CommitTrans());
   ASSERT_TRUE(PO->DeleteItem(QStringLiteral("bob"), gone, error)) << error.toStdString();
   // Written as an older program writes, without the times of their own.
-  for (const QDate &day : {first.addDays(2), first.addDays(20)}) {
-    const TQVMailItem old = datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Old"), at(day, 10, 0), {});
-    insertRaw(*PO, QStringLiteral("bob"), appointment, mtkICalendar, TQVMailItemText::ToText(old, true));
+  for (const QDate &day : {first.addDays(2), first.addDays(20)})
+    writeAsOlderProgram(*PO, QString(),
+                        datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Old"), at(day, 10, 0), {}),
+                        QStringLiteral("2024-01-01 10:00:00"));
+  // And saved by one: an item moved out of the week, another into it.
+  QString movedOut, movedIn;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Meeting") && r.Item.StartDate.date() == first.addDays(1))
+      movedOut = r.Item.MessageId;
+    else if (r.Item.Subject == QLatin1String("Meeting") && r.Item.StartDate.date() == first.addDays(-10))
+      movedIn = r.Item.MessageId;
+  ASSERT_FALSE(movedOut.isEmpty() || movedIn.isEmpty());
+  for (const auto &[id, day] : {std::pair{movedOut, first.addDays(-10)}, std::pair{movedIn, first.addDays(3)}}) {
+    TQVMailItem moved = datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Moved"), at(day, 14, 30), {});
+    writeAsOlderProgram(*PO, id, moved, QStringLiteral("2030-01-01 10:00:00"));
   }
 
   // What the calendar listed before: the whole mailbox, filtered by day.
@@ -720,13 +756,16 @@ TEST_P(PostOffice, TheCalendarReadsOnlyTheWeekItShowsAndListsWhatItListedBefore)
   };
   ASSERT_EQ(PO->MailboxItems(QStringLiteral("bob")).size(), 305);
   const QList<TQVMailItemRow> rows = week(*PO);
-  // 4 dated items a day, the two across the edges and the older program's.
+  // 4 dated items a day, the two across the edges and the older program's
+  // (one moved out, one moved in).
   EXPECT_EQ(rows.size(), 7 * 4 + 2 + 1);
+  EXPECT_FALSE(idsOf(rows).contains(movedOut));
+  EXPECT_TRUE(idsOf(rows).contains(movedIn));
   EXPECT_EQ(idsOf(rows), before(first, last));
   QStringList subjects;
   for (const TQVMailItemRow &r : rows)
     subjects << r.Item.Subject;
-  for (const char *edge : {"Started before, due in", "Started in, due after", "Old"})
+  for (const char *edge : {"Started before, due in", "Started in, due after", "Old", "Moved"})
     EXPECT_TRUE(subjects.contains(QLatin1String(edge))) << edge;
   for (const char *outside : {"Around the week", "Deleted", "Carol's", "Mail"})
     EXPECT_FALSE(subjects.contains(QLatin1String(outside))) << outside;
@@ -741,10 +780,11 @@ TEST_P(PostOffice, TheCalendarReadsOnlyTheWeekItShowsAndListsWhatItListedBefore)
   // of the texts once, at the next opening.
   QSqlQuery q(PO->Connection()->Database());
   ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_ITEM SET IT_START = NULL, IT_DUE = NULL, IT_DATES = NULL")));
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_ITEM SET IT_MODIFIED = '2024-01-01 10:00:00' WHERE IT_MODIFIED IS NULL")));
   ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM PO_SCRIPT")));
   std::unique_ptr<TQVPostOffice> older = TQVPostOffice::Open(Location, error);
   ASSERT_TRUE(older) << error.toStdString();
-  EXPECT_EQ(older->Connection()->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_DATES IS NULL")),
+  EXPECT_EQ(older->Connection()->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_DATES IS NULL OR IT_DATES <> IT_MODIFIED")),
             0);
   const QList<TQVMailItemRow> again = week(*older);
   EXPECT_EQ(idsOf(again), idsOf(rows));
