@@ -203,7 +203,6 @@ public:
   bool next() { return fQuery->next(); }
   QString str(int i) const { return fQuery->value(i).toString(); }
   int num(int i) const { return fQuery->value(i).toInt(); }
-  bool isNull(int i) const { return fQuery->value(i).isNull(); }
   QByteArray bytes(int i) const { return fQuery->value(i).toString().toUtf8(); }
 
 private:
