@@ -83,7 +83,7 @@ constexpr int kHashIterations = 20000;
 // the script gains a table or an index. A post office that has run the
 // script at this level is not asked again at every login; PO_VERSION, which
 // tells readers what they can read, stays as it is.
-constexpr int kScriptLevel = 2;
+constexpr int kScriptLevel = 3;
 const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QString timeText(const QDateTime &aTime)
@@ -212,6 +212,40 @@ private:
   bool fOk = false;
   int fNext = 0;
 };
+
+// The start and due times an item's text carries, as its own columns
+// keep them for the calendar: taken from the text, so that they are what
+// every reader of the item sees. Null where the text cannot be read; the
+// row is then judged by its text when it is read.
+struct TItemDates
+{
+  QVariant Start = QVariant(QMetaType::fromType<QString>());
+  QVariant Due = QVariant(QMetaType::fromType<QString>());
+  QVariant Known = QVariant(QMetaType::fromType<QString>()); // the IT_MODIFIED they belong to
+};
+
+// Of an item read from its text.
+TItemDates datesOf(const TQVMailItem &aItem, const QString &aModified)
+{
+  TItemDates d;
+  if (aModified.isEmpty())
+    return d;
+  if (aItem.StartDate.isValid())
+    d.Start = timeText(aItem.StartDate);
+  if (aItem.DueDate.isValid())
+    d.Due = timeText(aItem.DueDate);
+  d.Known = aModified;
+  return d;
+}
+
+TItemDates itemDates(TQVMailTextKind aKind, const QByteArray &aText, const QString &aModified)
+{
+  TQVMailItem item;
+  QString error;
+  if (!TQVMailItemText::FromText(aKind, aText, item, error))
+    return {};
+  return datesOf(item, aModified);
+}
 
 QString textType(TADOProviderType aType)
 {
@@ -450,8 +484,23 @@ bool TQVPostOffice::createSchema(QString &aError)
       return false;
     }
   }
+  // An item's start and due times, copied out of its text so that the
+  // calendar reads only the days it shows. A column that is there already
+  // (a half-finished earlier run, another program at once) is no failure.
+  // IT_DATES is the IT_MODIFIED the times were copied at: a row an older
+  // program wrote or saved since, or whose text cannot be read, does not
+  // match it and is judged by its text as it always was.
+  for (const char *column : {"IT_START VARCHAR(19)", "IT_DUE VARCHAR(19)", "IT_DATES VARCHAR(19)"})
+    TStmt(statements(), QStringLiteral("ALTER TABLE PO_ITEM ADD COLUMN %1").arg(QLatin1String(column))).exec();
+  if (!fillItemDates(aError)) {
+    aError = QStringLiteral("The post office's tables cannot be made: ") + aError;
+    return false;
+  }
   // Indexes: made once, so a failure because one exists is no failure.
   for (const QString &s : {QStringLiteral("CREATE INDEX PO_ITEM_FOLDER ON PO_ITEM (IT_FOLDER)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_START ON PO_ITEM (IT_MAILBOX, IT_START)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_DUE ON PO_ITEM (IT_MAILBOX, IT_DUE)"),
+                           QStringLiteral("CREATE INDEX PO_ITEM_DATES ON PO_ITEM (IT_MAILBOX, IT_DATES, IT_MODIFIED)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_MAILBOX ON PO_ITEM (IT_MAILBOX)"),
                            QStringLiteral("CREATE INDEX PO_ITEM_DRAFT ON PO_ITEM (IT_DRAFT)"),
                            // A mailbox is looked up by its name or address for
@@ -812,19 +861,23 @@ bool TQVPostOffice::AddFieldDefinition(const QString &aMailbox, const QString &a
 bool TQVPostOffice::writeItem(TQVMailItem &aItem, bool aInsert, QString &aError)
 {
   const QByteArray text = TQVMailItemText::ToText(aItem, aItem.BoxType != mboxIncoming);
+  const TQVMailTextKind kind = TQVMailItemText::KindOfClass(aItem.ClassName);
+  const TItemDates dates = itemDates(kind, text, timeText(aItem.ModifiedDate));
   const QString sql =
       aInsert ? QStringLiteral("INSERT INTO PO_ITEM (IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, IT_SENDER, "
                                "IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, "
-                               "IT_MODIFIED, IT_TEXT, IT_ID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                               "IT_MODIFIED, IT_TEXT, IT_START, IT_DUE, IT_DATES, IT_ID) VALUES "
+                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
               : QStringLiteral("UPDATE PO_ITEM SET IT_MAILBOX = ?, IT_FOLDER = ?, IT_BOX = ?, IT_CLASS = ?, IT_KIND "
                                "= ?, IT_SENDER = ?, IT_DRAFT = ?, IT_OPENED = ?, IT_READ = ?, IT_ACCEPTED = ?, "
-                               "IT_DELETED = ?, IT_UNDELIVERED = ?, IT_CREATED = ?, IT_MODIFIED = ?, IT_TEXT = ? "
-                               "WHERE IT_ID = ?");
+                               "IT_DELETED = ?, IT_UNDELIVERED = ?, IT_CREATED = ?, IT_MODIFIED = ?, IT_TEXT = ?, "
+                               "IT_START = ?, IT_DUE = ?, IT_DATES = ? WHERE IT_ID = ?");
   TStmt st(statements(), sql);
   st << aItem.Mailbox.toUpper() << aItem.FolderId << aItem.BoxType << aItem.ClassName
-     << int(TQVMailItemText::KindOfClass(aItem.ClassName)) << aItem.Sender.toUpper() << aItem.DraftId
+     << int(kind) << aItem.Sender.toUpper() << aItem.DraftId
      << int(aItem.Opened) << int(aItem.Read) << int(aItem.Accepted) << int(aItem.Deleted) << int(aItem.Undelivered)
-     << timeText(aItem.CreationDate) << timeText(aItem.ModifiedDate) << QString::fromUtf8(text) << aItem.MessageId;
+     << timeText(aItem.CreationDate) << timeText(aItem.ModifiedDate) << QString::fromUtf8(text)
+     << dates.Start << dates.Due << dates.Known << aItem.MessageId;
   return st.exec(&aError);
 }
 
@@ -1010,19 +1063,111 @@ bool TQVPostOffice::FolderItemsPage(const QString &aFolderId, TQVMailPageMark &a
 QList<TQVMailItemRow> TQVPostOffice::MailboxItems(const QString &aMailbox, const QDate &aDay)
 {
   QList<TQVMailItemRow> rows;
+  if (aDay.isValid()) {
+    QString error;
+    CalendarItems(aMailbox, aDay, aDay, rows, error);
+    return rows;
+  }
   TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_DELETED = 0 ORDER BY "
                                       "IT_CREATED, IT_ID")
                            .arg(QLatin1String(kItemColumns)));
   st << aMailbox.trimmed().toUpper();
   if (st.exec())
-    while (st.next()) {
-      TQVMailItemRow row = rowFrom(st);
-      if (aDay.isValid() && row.Error.isEmpty() && row.Item.StartDate.date() != aDay &&
-          row.Item.DueDate.date() != aDay)
-        continue;
-      rows << row;
-    }
+    while (st.next())
+      rows << rowFrom(st);
   return rows;
+}
+
+bool TQVPostOffice::CalendarItems(const QString &aMailbox, const QDate &aFirst, const QDate &aLast,
+                                  QList<TQVMailItemRow> &aRows, QString &aError)
+{
+  if (!aFirst.isValid() || !aLast.isValid() || aLast < aFirst)
+    return true;
+  // The times are kept as the item carries them, in one text form that
+  // sorts as it reads: a day's items lie from its midnight up to the next
+  // one's. Each part of the union reads one index; an item starting and
+  // due in the range comes through its start only. Rows without the
+  // copied times, or with times copied before an older program saved it,
+  // are few and are judged by their text below.
+  const QString from = timeText(QDateTime(aFirst, QTime(0, 0)));
+  const QString to = timeText(QDateTime(aLast.addDays(1), QTime(0, 0)));
+  const QString cols = QLatin1String(kItemColumns);
+  TStmt st(statements(),
+           QStringLiteral("SELECT %1, 0 FROM PO_ITEM WHERE IT_MAILBOX = ? AND IT_START >= ? AND IT_START < ? AND "
+                          "IT_DELETED = 0 AND IT_DATES = IT_MODIFIED UNION ALL SELECT %1, 0 FROM PO_ITEM WHERE "
+                          "IT_MAILBOX = ? AND IT_DUE >= ? AND IT_DUE < ? AND IT_DELETED = 0 AND IT_DATES = "
+                          "IT_MODIFIED AND (IT_START IS NULL OR IT_START < ? OR IT_START >= ?) UNION ALL SELECT %1, 1 "
+                          "FROM PO_ITEM WHERE IT_MAILBOX = ? AND (IT_DATES IS NULL OR IT_MODIFIED IS NULL OR "
+                          "IT_DATES <> IT_MODIFIED) AND IT_DELETED = 0 ORDER BY 14, 1")
+               .arg(cols));
+  const QString box = aMailbox.trimmed().toUpper();
+  st << box << from << to << box << from << to << from << to << box;
+  if (!st.exec(&aError))
+    return false;
+  const auto within = [&](const QDateTime &aTime) {
+    return aTime.isValid() && aTime.date() >= aFirst && aTime.date() <= aLast;
+  };
+  while (st.next()) {
+    TQVMailItemRow row = rowFrom(st);
+    // As ever, an item whose text cannot be read is listed with its reason.
+    if (st.num(16) != 0 && row.Error.isEmpty() && !within(row.Item.StartDate) && !within(row.Item.DueDate))
+      continue;
+    aRows << row;
+  }
+  return true;
+}
+
+bool TQVPostOffice::fillItemDates(QString &aError)
+{
+  // Once, when the columns come: in pages by id, so that a large post
+  // office is never held in memory at once. A row whose text cannot be
+  // read keeps no times and is read as before.
+  constexpr int kPage = 200;
+  QString last;
+  for (;;) {
+    QList<std::pair<TQVMailItem, QString>> page;
+    int read = 0;
+    {
+      // An empty text may reach the driver as NULL: the first page has no
+      // mark.
+      TStmt st(statements(), QStringLiteral("SELECT %1 FROM PO_ITEM WHERE (IT_DATES IS NULL OR IT_DATES <> "
+                                          "IT_MODIFIED)%2 ORDER BY IT_ID LIMIT %3")
+                               .arg(QLatin1String(kItemColumns),
+                                    last.isEmpty() ? QString() : QStringLiteral(" AND IT_ID > ?"))
+                               .arg(kPage));
+      if (!last.isEmpty())
+        st << last;
+      if (!st.exec(&aError))
+        return false;
+      while (st.next()) {
+        ++read;
+        TQVMailItemRow row = rowFrom(st);
+        last = row.Item.MessageId;
+        if (row.Error.isEmpty())
+          page.append({row.Item, st.str(14)});
+      }
+    }
+    // A page is one transaction: a store on a file writes it once.
+    if (!page.isEmpty()) {
+      TStmt up(statements(),
+               QStringLiteral("UPDATE PO_ITEM SET IT_START = ?, IT_DUE = ?, IT_DATES = ? WHERE IT_ID = ?"));
+      con()->BeginTrans();
+      for (const auto &[item, modified] : page) {
+        const TItemDates d = datesOf(item, modified);
+        up << d.Start << d.Due << d.Known << item.MessageId;
+        if (!up.exec(&aError)) {
+          con()->RollbackTrans();
+          return false;
+        }
+      }
+      if (!con()->CommitTrans()) {
+        aError = QStringLiteral("The items' dates could not be saved.");
+        return false;
+      }
+    }
+    if (read < kPage)
+      return true;
+  }
 }
 
 // --- Sending -------------------------------------------------------------------
@@ -1169,18 +1314,19 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     const QString text = QString::fromUtf8(TQVMailItemText::ToText(copy, false));
     const int kind = int(TQVMailItemText::KindOfClass(copy.ClassName));
     const QString created = timeText(sent.CreationDate), modified = timeText(sent.ModifiedDate);
+    const TItemDates dates = itemDates(TQVMailTextKind(kind), text.toUtf8(), modified);
     // One statement prepared for all the copies.
     TStmt st(statements(), QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, "
                                         "IT_KIND, IT_SENDER, IT_DRAFT, IT_OPENED, IT_READ, IT_ACCEPTED, "
-                                        "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT) VALUES "
-                                        "(?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?)"));
+                                        "IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, IT_TEXT, IT_START, "
+                                        "IT_DUE, IT_DATES) VALUES (?,?,?,?,?,?,?,NULL,0,0,0,0,0,?,?,?,?,?,?)"));
     TStmt origin(statements(), QStringLiteral("INSERT INTO PO_ORIGIN (OR_ITEM, OR_FROM) VALUES (?,?)"));
     for (const QString &key : keys) {
       if (!ok)
         break;
       const QString id = newId();
       st << id << key << dir.ByKey.value(key).Root << int(mboxIncoming) << copy.ClassName << kind
-         << sender.Login.toUpper() << created << modified << text;
+         << sender.Login.toUpper() << created << modified << text << dates.Start << dates.Due << dates.Known;
       ok = st.exec(&error);
       if (ok) {
         origin << id << sent.MessageId;

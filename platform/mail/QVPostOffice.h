@@ -191,6 +191,11 @@ public:
   // Every item of a mailbox not deleted, with a start or due date on aDay
   // when aDay is valid.
   QList<TQVMailItemRow> MailboxItems(const QString &aMailbox, const QDate &aDay = QDate());
+  // The items of a mailbox not deleted that start or are due on a day from
+  // aFirst to aLast, added to aRows in MailboxItems' order; only those are
+  // read. An item whose text cannot be read is listed with its reason.
+  bool CalendarItems(const QString &aMailbox, const QDate &aFirst, const QDate &aLast, QList<TQVMailItemRow> &aRows,
+                     QString &aError);
 
   // Sends a draft of aSender's mailbox: the sender keeps the sent copy
   // (box 2, found also by the draft's id), every resolved recipient gets a
@@ -242,6 +247,9 @@ private:
   // The tables and indexes are all there at this program's levels.
   bool schemaCurrent();
   bool writeItem(TQVMailItem &aItem, bool aInsert, QString &aError);
+  // Copies the start and due times out of the text of the items that do
+  // not carry them in their own columns yet.
+  bool fillItemDates(QString &aError);
   // Reads every mailbox and list into a directory of the Send code.
   bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
   QString mailboxKeyOf(const QString &aText);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -633,6 +634,178 @@ TEST_P(PostOffice, AFolderReadInPagesGivesEveryItemOnceInTheFoldersOrder)
   QList<TQVMailItemRow> none;
   ASSERT_TRUE(PO->FolderItemsPage(PO->RootFolderId(QStringLiteral("carol")), start, 5, none, error));
   EXPECT_TRUE(none.isEmpty());
+}
+
+namespace {
+
+TQVMailItem datedItem(const QString &aMailbox, const QString &aClass, const QString &aSubject, const QDateTime &aStart,
+                      const QDateTime &aDue)
+{
+  TQVMailItem item;
+  item.Mailbox = aMailbox;
+  item.BoxType = mboxPersonal;
+  item.Personal = true;
+  item.ClassName = aClass;
+  item.Subject = aSubject;
+  item.StartDate = aStart;
+  item.DueDate = aDue;
+  return item;
+}
+
+// Writes or saves an item as a program from before the times had columns
+// does: the text and its time only.
+void writeAsOlderProgram(TQVPostOffice &aPO, const QString &aId, const TQVMailItem &aItem, const QString &aModified)
+{
+  QSqlQuery q(aPO.Connection()->Database());
+  if (aId.isEmpty()) {
+    q.prepare(QStringLiteral("INSERT INTO PO_ITEM (IT_ID, IT_MAILBOX, IT_FOLDER, IT_BOX, IT_CLASS, IT_KIND, "
+                             "IT_OPENED, IT_READ, IT_ACCEPTED, IT_DELETED, IT_UNDELIVERED, IT_CREATED, IT_MODIFIED, "
+                             "IT_TEXT) VALUES (?,?,?,3,?,1,0,0,0,0,0,'2024-01-01 10:00:00',?,?)"));
+    q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    q.addBindValue(aItem.Mailbox.toUpper());
+    q.addBindValue(aPO.RootFolderId(aItem.Mailbox));
+    q.addBindValue(aItem.ClassName);
+  } else {
+    q.prepare(QStringLiteral("UPDATE PO_ITEM SET IT_MODIFIED = ?, IT_TEXT = ? WHERE IT_ID = ?"));
+  }
+  q.addBindValue(aModified);
+  q.addBindValue(QString::fromUtf8(TQVMailItemText::ToText(aItem, true)));
+  if (!aId.isEmpty())
+    q.addBindValue(aId);
+  ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
+QStringList idsOf(const QList<TQVMailItemRow> &aRows)
+{
+  QStringList ids;
+  for (const TQVMailItemRow &r : aRows)
+    ids << r.Item.MessageId;
+  return ids;
+}
+
+} // namespace
+
+// A mailbox of 300 items over 60 days: a week of the calendar reads that
+// week's items only, and lists what filtering the whole mailbox by day
+// listed: all-day items, items at the last second of the range, items
+// started before it and due in it. Rows an older program wrote are still
+// found by their texts, and an older post office gets the times once.
+TEST_P(PostOffice, TheCalendarReadsOnlyTheWeekItShowsAndListsWhatItListedBefore)
+{
+  const QString appointment = QStringLiteral("GW.MESSAGE.APPOINTMENT");
+  const QString task = QStringLiteral("GW.MESSAGE.TASK");
+  const QDate first(2026, 3, 9), last = first.addDays(6);
+  const auto at = [](const QDate &aDay, int aH, int aM, int aS = 0) { return QDateTime(aDay, QTime(aH, aM, aS)); };
+  QString error;
+  QString gone;
+  ASSERT_TRUE(PO->Connection()->BeginTrans());
+  const auto add = [&](TQVMailItem aItem) {
+    aItem.FolderId = PO->RootFolderId(aItem.Mailbox);
+    EXPECT_TRUE(PO->AddItem(aItem, error)) << error.toStdString();
+    return aItem.MessageId;
+  };
+  for (int d = 0; d < 60; ++d) {
+    const QDate day = QDate(2026, 2, 1).addDays(d);
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("All day"), at(day, 0, 0), {}));
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Meeting"), at(day, 14, 30), {}));
+    add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Late"), at(day, 23, 59, 59), {}));
+    add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Due"), {}, at(day, 17, 0)));
+    add(datedItem(QStringLiteral("bob"), QStringLiteral("GW.MESSAGE.MAIL"), QStringLiteral("Mail"), {}, {}));
+  }
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Started before, due in"), at(first.addDays(-1), 22, 0),
+                at(first, 9, 0)));
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Started in, due after"), at(last, 23, 0),
+                at(last.addDays(1), 9, 0)));
+  add(datedItem(QStringLiteral("bob"), task, QStringLiteral("Around the week"), at(first.addDays(-1), 8, 0),
+                at(last.addDays(1), 8, 0)));
+  gone = add(datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Deleted"), at(first, 10, 0), {}));
+  add(datedItem(QStringLiteral("carol"), appointment, QStringLiteral("Carol's"), at(first, 10, 0), {}));
+  ASSERT_TRUE(PO->Connection()->CommitTrans());
+  ASSERT_TRUE(PO->DeleteItem(QStringLiteral("bob"), gone, error)) << error.toStdString();
+  // Written as an older program writes, without the times of their own.
+  for (const QDate &day : {first.addDays(2), first.addDays(20)})
+    writeAsOlderProgram(*PO, QString(),
+                        datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Old"), at(day, 10, 0), {}),
+                        QStringLiteral("2024-01-01 10:00:00"));
+  // And saved by one: an item moved out of the week, another into it.
+  QString movedOut, movedIn;
+  for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.Subject == QLatin1String("Meeting") && r.Item.StartDate.date() == first.addDays(1))
+      movedOut = r.Item.MessageId;
+    else if (r.Item.Subject == QLatin1String("Meeting") && r.Item.StartDate.date() == first.addDays(-10))
+      movedIn = r.Item.MessageId;
+  ASSERT_FALSE(movedOut.isEmpty() || movedIn.isEmpty());
+  for (const auto &[id, day] : {std::pair{movedOut, first.addDays(-10)}, std::pair{movedIn, first.addDays(3)}}) {
+    TQVMailItem moved = datedItem(QStringLiteral("bob"), appointment, QStringLiteral("Moved"), at(day, 14, 30), {});
+    writeAsOlderProgram(*PO, id, moved, QStringLiteral("2030-01-01 10:00:00"));
+  }
+
+  // What the calendar listed before: the whole mailbox, filtered by day.
+  const auto before = [&](const QDate &aFirst, const QDate &aLast) {
+    const auto within = [&](const QDateTime &t) { return t.isValid() && t.date() >= aFirst && t.date() <= aLast; };
+    QStringList ids;
+    for (const TQVMailItemRow &r : PO->MailboxItems(QStringLiteral("bob")))
+      if (within(r.Item.StartDate) || within(r.Item.DueDate))
+        ids << r.Item.MessageId;
+    return ids;
+  };
+  const auto week = [&](TQVPostOffice &aPO) {
+    QList<TQVMailItemRow> rows;
+    EXPECT_TRUE(aPO.CalendarItems(QStringLiteral("bob"), first, last, rows, error)) << error.toStdString();
+    return rows;
+  };
+  ASSERT_EQ(PO->MailboxItems(QStringLiteral("bob")).size(), 305);
+  const QList<TQVMailItemRow> rows = week(*PO);
+  // 4 dated items a day, the two across the edges and the older program's
+  // (one moved out, one moved in).
+  EXPECT_EQ(rows.size(), 7 * 4 + 2 + 1);
+  EXPECT_FALSE(idsOf(rows).contains(movedOut));
+  EXPECT_TRUE(idsOf(rows).contains(movedIn));
+  EXPECT_EQ(idsOf(rows), before(first, last));
+  QStringList subjects;
+  for (const TQVMailItemRow &r : rows)
+    subjects << r.Item.Subject;
+  for (const char *edge : {"Started before, due in", "Started in, due after", "Old", "Moved"})
+    EXPECT_TRUE(subjects.contains(QLatin1String(edge))) << edge;
+  for (const char *outside : {"Around the week", "Deleted", "Carol's", "Mail"})
+    EXPECT_FALSE(subjects.contains(QLatin1String(outside))) << outside;
+  // Day by day, at the edges too, as before.
+  for (QDate day = first.addDays(-1); day <= last.addDays(1); day = day.addDays(1))
+    EXPECT_EQ(idsOf(PO->MailboxItems(QStringLiteral("bob"), day)), before(day, day)) << day.toString().toStdString();
+  QList<TQVMailItemRow> none;
+  EXPECT_TRUE(PO->CalendarItems(QStringLiteral("bob"), last, first, none, error));
+  EXPECT_TRUE(none.isEmpty());
+
+  // A post office from before the times had columns: they are copied out
+  // of the texts once, at the next opening.
+  QSqlQuery q(PO->Connection()->Database());
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_ITEM SET IT_START = NULL, IT_DUE = NULL, IT_DATES = NULL")));
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_ITEM SET IT_MODIFIED = '2024-01-01 10:00:00' WHERE IT_MODIFIED IS NULL")));
+  ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM PO_SCRIPT")));
+  std::unique_ptr<TQVPostOffice> older = TQVPostOffice::Open(Location, error);
+  ASSERT_TRUE(older) << error.toStdString();
+  EXPECT_EQ(older->Connection()->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM PO_ITEM WHERE IT_DATES IS NULL OR IT_DATES <> IT_MODIFIED")),
+            0);
+  const QList<TQVMailItemRow> again = week(*older);
+  EXPECT_EQ(idsOf(again), idsOf(rows));
+  EXPECT_EQ(again.size(), rows.size()) << "only the week is read once the times are copied";
+
+  // A row outside the week is not read at all: spoiled, it would be listed
+  // with its reason, as the whole mailbox lists it.
+  QString outside;
+  for (const TQVMailItemRow &r : older->MailboxItems(QStringLiteral("bob")))
+    if (r.Item.StartDate.isValid() && r.Item.StartDate.date() == first.addDays(-3))
+      outside = r.Item.MessageId;
+  ASSERT_FALSE(outside.isEmpty());
+  QSqlQuery spoil(older->Connection()->Database());
+  spoil.prepare(QStringLiteral("UPDATE PO_ITEM SET IT_TEXT = 'not a calendar entry' WHERE IT_ID = ?"));
+  spoil.addBindValue(outside);
+  ASSERT_TRUE(spoil.exec());
+  int spoiled = 0;
+  for (const TQVMailItemRow &r : older->MailboxItems(QStringLiteral("bob")))
+    spoiled += r.Error.isEmpty() ? 0 : 1;
+  EXPECT_EQ(spoiled, 1);
+  EXPECT_EQ(idsOf(week(*older)), idsOf(rows));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(PostOffice);
