@@ -9,6 +9,7 @@
 #include "QVDBContactIndexes.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBGroupMemberKey.h"
+#include "QVDBKeySources.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
 #include "QVDBOppStatus.h"
@@ -222,6 +223,15 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                         [](TQVDBContactIndexes &s) { return s.UpdateDB(); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBContactIndexes::Due(aCon); }, false});
+  // The key sources new rows take their keys from, once every table is
+  // there, each starting above the keys its table holds. Without them keys
+  // are the maximum plus one, as before: users are not refused.
+  rows.push_back({16, QStringLiteral("TQVDBKeySources"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBKeySources>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                    [](TQVDBKeySources &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBKeySources::Due(aCon); }, false});
   return rows;
 }
 
