@@ -566,7 +566,7 @@ QString TQVItem::UpdateText(const QString &aHead, const QStringList &aColumns, c
   return sql + QStringLiteral(" WHERE ") + aKeyField + QStringLiteral(" = ") + KeyText(aKey);
 }
 
-QString TQVItem::ChangedColumnsText(const QString &aTable, const QStringList &aColumns, const QStringList &aValues,
+QString TQVItem::ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                                     const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
                                     const QString &aKeyField, int aKey)
 {
@@ -579,7 +579,7 @@ QString TQVItem::ChangedColumnsText(const QString &aTable, const QStringList &aC
     }
   columns << aStampColumn;
   values << aStamp;
-  return UpdateText(QStringLiteral("UPDATE ") + aTable + QStringLiteral(" Set ") + columns.takeFirst() +
+  return UpdateText(aHead + columns.takeFirst() +
                         QStringLiteral(" = ") + values.takeFirst(),
                     columns, values, aKeyField, aKey);
 }

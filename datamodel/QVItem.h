@@ -155,12 +155,12 @@ protected:
   static QString UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                             const QString &aKeyField, int aKey);
   static QString ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues);
-  // The UPDATE of a row that writes only the columns whose values differ
-  // from aStored, the values the row held when the user began to change
-  // the record (every column when aStored does not match aColumns: not
-  // known), and then aStampColumn. A colleague's change to another column
-  // since the row was read stays.
-  static QString ChangedColumnsText(const QString &aTable, const QStringList &aColumns, const QStringList &aValues,
+  // The UPDATE of a row (aHead: "UPDATE <table> Set ") that writes only
+  // the columns whose values differ from aStored, the values the row held
+  // when the user began to change the record (every column when aStored
+  // does not match aColumns: not known), and then aStampColumn. A
+  // colleague's change to another column since the row was read stays.
+  static QString ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                                     const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
                                     const QString &aKeyField, int aKey);
 

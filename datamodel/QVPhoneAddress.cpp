@@ -91,7 +91,7 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     // Only what the user changed is written.
-    return ChangedColumnsText(QStringLiteral("QV_PHONE"),
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_PHONE Set "),
                               {QStringLiteral("PH_NA_KEY"), QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"),
                                QStringLiteral("PH_EXTENSION"), QStringLiteral("PH_COUNTRYCODE"),
                                QStringLiteral("PH_AREACODE"), QStringLiteral("PH_RO"), QStringLiteral("PH_CONTROL")},
@@ -181,7 +181,7 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
   if (fDBKey > 0)
     // Only what the user changed is written. The read-only marker is set
     // when the row is made and never changed.
-    return ChangedColumnsText(QStringLiteral("QV_ADDRESS"),
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_ADDRESS Set "),
                               {QStringLiteral("AD_NA_KEY"), QStringLiteral("AD_DESCRIPTION"), QStringLiteral("AD_ADDR"),
                                QStringLiteral("AD_CITY"), QStringLiteral("AD_STATE"), QStringLiteral("AD_ZIP"),
                                QStringLiteral("AD_COUNTRY"), QStringLiteral("AD_URL"), QStringLiteral("AD_EMAIL"),
@@ -262,7 +262,7 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return ChangedColumnsText(QStringLiteral("QV_EMAIL"),
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_EMAIL Set "),
                               {QStringLiteral("EM_NA_KEY"), QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"),
                                QStringLiteral("AD_CONTROL")},
                               UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
@@ -325,7 +325,7 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return ChangedColumnsText(QStringLiteral("QV_PRIMARY"),
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_PRIMARY SET "),
                               {QStringLiteral("PR_NA_KEY"), QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"),
                                QStringLiteral("PR_CONTROL")},
                               UpdateColumnValues(), fStoredColumns, QStringLiteral("PR_TIMESTAMP"), now,
