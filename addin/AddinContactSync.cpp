@@ -29,6 +29,9 @@ int TAddinGroupInsert::NextKey(QString &aError)
     aError = tr("The database is not open.");
     return -1;
   }
+  const int sourced = con->NewKey(kMembershipTable, aError);
+  if (sourced != 0)
+    return sourced;
   TQVQuery q(con);
   q.SetSQL(QStringLiteral("SELECT MAX(VZ_KEY) AS ID FROM QV_GROUP_NAME"));
   if (!q.Open()) {
@@ -90,6 +93,7 @@ bool TAddinGroupInsert::Insert(int aGroupKey, int aNAKey)
                QStringLiteral("  error: ") + error;
       return false;
     }
+    con->KeyTaken(kMembershipTable, QStringLiteral("VZ_KEY"), key);
   }
   return false;
 }

@@ -159,9 +159,15 @@ bool TQVOppSetup::SaveTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTempla
   int rowKey = next->DataSet()->Field(0).AsInteger();
   next.reset();
   for (int i = 0; i < aTabKeys.size(); ++i) {
+    // The key source, where the database has one, keeps these keys clear
+    // of those other writers are given.
+    const int sourced = con->NewKey(QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"), err);
+    if (sourced < 0)
+      return fail(err);
+    rowKey = sourced > 0 ? sourced : rowKey + 1;
     if (!con->ExecuteSQL(QStringLiteral("insert into QV_OPPORTUNITY_TEMPLATE_PTAB (PL_KEY, PL_OT_KEY, PL_PT_KEY, "
                                         "PL_ORDER) values (%1, %2, %3, %4)")
-                             .arg(++rowKey)
+                             .arg(rowKey)
                              .arg(aTemplate->DBKey())
                              .arg(aTabKeys.at(i))
                              .arg(i),

@@ -59,6 +59,13 @@ bool TOppBulkWriter::Supports(TQVADOConnection *aCon)
 
 int TOppBulkWriter::nextKey(const QString &aTable, const QString &aKeyColumn, int aAbove, QString &aError)
 {
+  if (aAbove >= 0)
+    fCon->KeyTaken(aTable, aKeyColumn, aAbove);
+  // The database's key source, where it has one, gives keys no other
+  // writer is given, a block at a time.
+  const int sourced = fCon->NewKey(aTable, aError);
+  if (sourced != 0)
+    return sourced;
   if (aAbove < 0) {
     const auto it = fNext.constFind(aTable);
     if (it != fNext.constEnd())

@@ -10,6 +10,7 @@
 #include "QVDBNameOrder.h"
 #include "QVDBEmailTemplate.h"
 #include "QVDBGroupMemberKey.h"
+#include "QVDBKeySources.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
 #include "QVDBOppStatus.h"
@@ -233,6 +234,15 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                    [](TQVDBNameOrder &s) { return s.UpdateDB(); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBNameOrder::Due(aCon); }, false});
+  // The key sources new rows take their keys from, once every table is
+  // there, each starting above the keys its table holds. Without them keys
+  // are the maximum plus one, as before: users are not refused.
+  rows.push_back({17, QStringLiteral("TQVDBKeySources"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBKeySources>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                    [](TQVDBKeySources &s) { return s.UpdateDB(); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBKeySources::Due(aCon); }, false});
   return rows;
 }
 

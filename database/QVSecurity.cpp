@@ -131,6 +131,14 @@ int TQVSecurity::MakePrimKey(const QString &aTableName, const QString &aFieldNam
 {
   if (!aQuery)
     return -1;
+  if (TQVADOConnection *con = aQuery->Connection()) {
+    QString error;
+    const int key = con->NewKey(aTableName, error);
+    if (key < 0)
+      TQVSQLLog::Log(aTableName, error);
+    if (key != 0)
+      return key;
+  }
   aQuery->Close();
   aQuery->SetSQL(QStringLiteral("Select MAX(") + aFieldName + QStringLiteral(") as ID from ") + aTableName);
   if (!aQuery->Open()) {
@@ -243,10 +251,12 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
   auto query = aADOCon->MakeQuery();
   for (int attempt = 0; attempt <= kMaxKeyRetries; ++attempt) {
     QString sql;
+    int tried = -1;
     if (seKey == -1) {
       const int newKey = MakePrimKeySecurity(query.get());
       if (newKey < 0)
         return false; // logged by MakePrimKey
+      tried = newKey;
       sql = QStringLiteral("insert into QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) values (") +
             num(newKey) + QStringLiteral(", ") + num(aLDKey) + QStringLiteral(", ") + num(aItemKey) +
             QStringLiteral(", ") + SQLQuotedStr(aItemTable) + QStringLiteral(", ") + num(aRights) +
@@ -263,6 +273,8 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
       TQVSQLLog::Log(sql, action->ExecErrors);
       return false;
     }
+    if (seKey == -1 && tried > 0)
+      aADOCon->KeyTaken(kTableSecurity, QStringLiteral("SE_KEY"), tried);
     seKey = -1;
   }
   return false;

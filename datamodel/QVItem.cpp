@@ -256,7 +256,23 @@ int TQVItem::MakePrimKey(const QString &aTableName, const QString &aField, TQVQu
   }
   fKeyTable = aTableName;
   fKeyField = aField;
+  fKeyFromSource = false;
   TQVADOConnection *con = aQry->Connection();
+  // The database's key source hands this connection keys no other writer
+  // is given; only a database without one is asked for its maximum.
+  if (con) {
+    QString error;
+    const int key = con->NewKey(aTableName, error);
+    if (key > 0) {
+      fKeyFromSource = true;
+      return key;
+    }
+    if (key < 0) {
+      fExecError = error;
+      fKeyLookupFailed = true;
+      return -1;
+    }
+  }
   // The connection remembers the last key it gave the table, so a new row
   // costs no query. Other users (and older programs) still take the
   // maximum plus one; when one of them took the key, the INSERT fails or
@@ -393,6 +409,8 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
   bool result = false;
   fCollidedKey = -1;
   TQVRetryPacer pacer(con);
+  constexpr int kSourceRetries = 8;
+  int sourceRetries = 0;
   for (;;) {
     // Only a new row may take another key; an UPDATE that fails on a unique
     // column must not write a second copy of the row under a new key.
@@ -444,6 +462,12 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
       if (refusal != TQVKeyRefusal::None) {
         if (refusal == TQVKeyRefusal::PrimaryKey || KeyIsTaken(aDS, tried)) {
           fCollidedKey = std::max(fCollidedKey, tried);
+          con->KeyTaken(fKeyTable, fKeyField, tried);
+          // A key source's key was taken by a writer beside it; the source
+          // now stands above every key there, so the next key is tried at
+          // once. Keys read as the maximum wait for the other writer.
+          if (fKeyFromSource && ++sourceRetries <= kSourceRetries)
+            continue;
           if (pacer.Wait())
             continue;
           error = QStringLiteral("Another user kept taking the key of the new row; it was not saved in the time "
@@ -540,6 +564,24 @@ QString TQVItem::UpdateText(const QString &aHead, const QStringList &aColumns, c
   for (int i = 0; i < aColumns.size(); ++i)
     sql += QLatin1Char(',') + aColumns[i] + QStringLiteral(" = ") + aValues.value(i);
   return sql + QStringLiteral(" WHERE ") + aKeyField + QStringLiteral(" = ") + KeyText(aKey);
+}
+
+QString TQVItem::ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
+                                    const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
+                                    const QString &aKeyField, int aKey)
+{
+  const bool known = aStored.size() == aValues.size();
+  QStringList columns, values;
+  for (int i = 0; i < aColumns.size(); ++i)
+    if (!known || aValues.value(i) != aStored[i]) {
+      columns << aColumns[i];
+      values << aValues.value(i);
+    }
+  columns << aStampColumn;
+  values << aStamp;
+  return UpdateText(aHead + columns.takeFirst() +
+                        QStringLiteral(" = ") + values.takeFirst(),
+                    columns, values, aKeyField, aKey);
 }
 
 QString TQVItem::ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues)

@@ -42,8 +42,9 @@ constexpr TQVItemClass QVItemClass()
 
 // Base of every stored record (and of every list). A record builds the one
 // statement that writes it, runs it on the connection of the query it is
-// given, takes a new key as the column's maximum plus one and takes another
-// when a concurrent writer got there first.
+// given, takes a new key from the database's key source (the column's
+// maximum plus one where there is none) and takes another when a writer
+// beside the source got there first.
 class TQVItem
 {
 public:
@@ -154,6 +155,14 @@ protected:
   static QString UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                             const QString &aKeyField, int aKey);
   static QString ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues);
+  // The UPDATE of a row (aHead: "UPDATE <table> Set ") that writes only
+  // the columns whose values differ from aStored, the values the row held
+  // when the user began to change the record (every column when aStored
+  // does not match aColumns: not known), and then aStampColumn. A
+  // colleague's change to another column since the row was read stays.
+  static QString ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
+                                    const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
+                                    const QString &aKeyField, int aKey);
 
   QString BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const;
   // Runs the re-read select of the record's row and hands the row to aRead,
@@ -215,9 +224,11 @@ protected:
   int fCollidedKey = -1;
   // Set when MakePrimKey failed while the statement was built.
   bool fKeyLookupFailed = false;
-  // Table and key column of the last key MakePrimKey gave.
+  // Table and key column of the last key MakePrimKey gave, and whether it
+  // came from the database's key source.
   QString fKeyTable;
   QString fKeyField;
+  bool fKeyFromSource = false;
   TDateTime fSaveMoment = 0;
 
 private:

@@ -89,25 +89,41 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
   if (!fModified)
     return {};
   const QString now = SaveMomentSQL(aDS);
-  const QStringList values{SQLQuotedStr(fDescription), SQLQuotedStr(fPhoneNum), SQLQuotedStr(fExtn),
-                           SQLQuotedStr(fCountryCode), SQLQuotedStr(fAreaCode), QString::number(fPhoneRO),
-                           SQLQuotedStr(fGuidKey),     now};
   if (fDBKey > 0)
-    return UpdateText(QStringLiteral("UPDATE QV_PHONE Set PH_NA_KEY = ") + KeyText(OwnerDBKey()),
-                      {QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"), QStringLiteral("PH_EXTENSION"),
-                       QStringLiteral("PH_COUNTRYCODE"), QStringLiteral("PH_AREACODE"), QStringLiteral("PH_RO"),
-                       QStringLiteral("PH_CONTROL"), QStringLiteral("PH_TIMESTAMP")},
-                      values, QStringLiteral("PH_KEY"), fDBKey);
+    // Only what the user changed is written.
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_PHONE Set "),
+                              {QStringLiteral("PH_NA_KEY"), QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"),
+                               QStringLiteral("PH_EXTENSION"), QStringLiteral("PH_COUNTRYCODE"),
+                               QStringLiteral("PH_AREACODE"), QStringLiteral("PH_RO"), QStringLiteral("PH_CONTROL")},
+                              UpdateColumnValues(), fStoredColumns, QStringLiteral("PH_TIMESTAMP"), now,
+                              QStringLiteral("PH_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
   return ValuesText(QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_EXTENSION,"
                                    "PH_COUNTRYCODE,PH_AREACODE,PH_RO,PH_CONTROL,PH_TIMESTAMP) "),
-                    QStringLiteral("Values"), QStringList{KeyText(fInsertKey), KeyText(OwnerDBKey())} + values);
+                    QStringLiteral("Values"), QStringList{KeyText(fInsertKey)} + UpdateColumnValues() + QStringList{now});
+}
+
+QStringList TQVPhone::UpdateColumnValues() const
+{
+  return {KeyText(OwnerDBKey()),      SQLQuotedStr(fDescription), SQLQuotedStr(fPhoneNum),
+          SQLQuotedStr(fExtn),        SQLQuotedStr(fCountryCode), SQLQuotedStr(fAreaCode),
+          QString::number(fPhoneRO),  SQLQuotedStr(fGuidKey)};
+}
+
+void TQVPhone::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
 }
 
 bool TQVPhone::RefreshAfterSave(TQVQuery *)
 {
+  // The row holds the record's values now.
+  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -163,16 +179,15 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    // The read-only marker is set when the row is made and never changed.
-    return UpdateText(QStringLiteral("UPDATE QV_ADDRESS Set AD_NA_KEY = ") + KeyText(OwnerDBKey()),
-                      {QStringLiteral("AD_DESCRIPTION"), QStringLiteral("AD_ADDR"), QStringLiteral("AD_CITY"),
-                       QStringLiteral("AD_STATE"), QStringLiteral("AD_ZIP"), QStringLiteral("AD_COUNTRY"),
-                       QStringLiteral("AD_URL"), QStringLiteral("AD_EMAIL"), QStringLiteral("AD_CONTROL"),
-                       QStringLiteral("AD_TIMESTAMP")},
-                      {SQLQuotedStr(fDescription), SQLQuotedStr(fAddr), SQLQuotedStr(fCity), SQLQuotedStr(fState),
-                       SQLQuotedStr(fZip), SQLQuotedStr(fCountry), SQLQuotedStr(fURL), SQLQuotedStr(fEmail),
-                       SQLQuotedStr(fGuidKey), now},
-                      QStringLiteral("AD_KEY"), fDBKey);
+    // Only what the user changed is written. The read-only marker is set
+    // when the row is made and never changed.
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_ADDRESS Set "),
+                              {QStringLiteral("AD_NA_KEY"), QStringLiteral("AD_DESCRIPTION"), QStringLiteral("AD_ADDR"),
+                               QStringLiteral("AD_CITY"), QStringLiteral("AD_STATE"), QStringLiteral("AD_ZIP"),
+                               QStringLiteral("AD_COUNTRY"), QStringLiteral("AD_URL"), QStringLiteral("AD_EMAIL"),
+                               QStringLiteral("AD_CONTROL")},
+                              UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
+                              QStringLiteral("AD_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
@@ -185,8 +200,24 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
                      now});
 }
 
+QStringList TQVAddress::UpdateColumnValues() const
+{
+  return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fAddr),    SQLQuotedStr(fCity),
+          SQLQuotedStr(fState),  SQLQuotedStr(fZip),         SQLQuotedStr(fCountry), SQLQuotedStr(fURL),
+          SQLQuotedStr(fEmail),  SQLQuotedStr(fGuidKey)};
+}
+
+void TQVAddress::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
+}
+
 bool TQVAddress::RefreshAfterSave(TQVQuery *)
 {
+  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -231,11 +262,11 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return UpdateText(QStringLiteral("UPDATE QV_EMAIL Set EM_NA_KEY = ") + KeyText(OwnerDBKey()),
-                      {QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"), QStringLiteral("AD_CONTROL"),
-                       QStringLiteral("AD_TIMESTAMP")},
-                      {SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey), now},
-                      QStringLiteral("EM_KEY"), fDBKey);
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_EMAIL Set "),
+                              {QStringLiteral("EM_NA_KEY"), QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"),
+                               QStringLiteral("AD_CONTROL")},
+                              UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
+                              QStringLiteral("EM_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
@@ -246,8 +277,22 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
        QString::number(fEmailRO), SQLQuotedStr(fGuidKey), now});
 }
 
+QStringList TQVEmailItem::UpdateColumnValues() const
+{
+  return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey)};
+}
+
+void TQVEmailItem::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
+}
+
 bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
 {
+  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -280,11 +325,11 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return UpdateText(QStringLiteral("UPDATE QV_PRIMARY SET PR_NA_KEY = ") + KeyText(OwnerDBKey()),
-                      {QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"), QStringLiteral("PR_CONTROL"),
-                       QStringLiteral("PR_TIMESTAMP")},
-                      {KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey), now},
-                      QStringLiteral("PR_KEY"), fDBKey);
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_PRIMARY SET "),
+                              {QStringLiteral("PR_NA_KEY"), QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"),
+                               QStringLiteral("PR_CONTROL")},
+                              UpdateColumnValues(), fStoredColumns, QStringLiteral("PR_TIMESTAMP"), now,
+                              QStringLiteral("PR_KEY"), fDBKey);
   fInsertKey = MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
@@ -295,8 +340,22 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
        now});
 }
 
+QStringList TQVPrimary::UpdateColumnValues() const
+{
+  return {KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey)};
+}
+
+void TQVPrimary::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
+}
+
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)
 {
+  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }

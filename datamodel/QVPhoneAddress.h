@@ -38,7 +38,15 @@ public:
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  void BeforeFirstChange() override;
+
 private:
+  // The values of the UPDATE's columns (owner key first) now, and as the
+  // row held them when the user began to change the record: empty when
+  // they are not known, and every column is then written.
+  QStringList UpdateColumnValues() const;
+  QStringList fStoredColumns;
   QString fCountryCode;
   QString fAreaCode;
   QString fPhoneNum;
@@ -85,7 +93,15 @@ public:
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  void BeforeFirstChange() override;
+
 private:
+  // The values of the UPDATE's columns (owner key first) now, and as the
+  // row held them when the user began to change the record: empty when
+  // they are not known, and every column is then written.
+  QStringList UpdateColumnValues() const;
+  QStringList fStoredColumns;
   QString fAddr;
   QString fCity;
   QString fState;
@@ -114,7 +130,15 @@ public:
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  void BeforeFirstChange() override;
+
 private:
+  // The values of the UPDATE's columns (owner key first) now, and as the
+  // row held them when the user began to change the record: empty when
+  // they are not known, and every column is then written.
+  QStringList UpdateColumnValues() const;
+  QStringList fStoredColumns;
   QString fEmail;
   int fEmailRO = 0;
 };
@@ -135,7 +159,15 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
   bool SaveToDB(TQVQuery *aDS) override;
 
+protected:
+  void BeforeFirstChange() override;
+
 private:
+  // The values of the UPDATE's columns (owner key first) now, and as the
+  // row held them when the user began to change the record: empty when
+  // they are not known, and every column is then written.
+  QStringList UpdateColumnValues() const;
+  QStringList fStoredColumns;
   int fAD_PH_KEY = -1;
   int fType = 0;
 };

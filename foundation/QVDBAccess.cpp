@@ -1,5 +1,6 @@
 #include "QVDBAccess.h"
 #include "QVStatementObserver.h"
+#include "QVKeySource.h"
 
 #include <atomic>
 #include <mutex>
@@ -450,8 +451,11 @@ bool TQVQuery::run(bool aWithRows)
   observeStatement(fConnection, fSQL, fBindValues);
   if (resetsKeys(fSQL)) {
     fConnection->ClearKeyHints();
-    if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+    if (!fSQL.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)) {
       fConnection->ClearPreparedStatements();
+      if (fConnection->fKeySource)
+        fConnection->fKeySource->ForgetSources();
+    }
   }
   // Loads and row INSERTs run as statements prepared once per connection,
   // their values bound, where the driver gains from that; everything else
@@ -848,6 +852,9 @@ void TQVADOConnection::DoConnect()
   fReusesPrepared = open.ReusesPreparedStatements;
   ClearPreparedStatements();
   fKeyHints.clear();
+  if (fKeySource)
+    fKeySource->Reset();
+  fKeyCollisions = 0;
   fClockOffsetTimer.invalidate();
   if (!fDB.open()) {
     ConnectErrors = errorText(fDB.lastError());
@@ -1118,6 +1125,8 @@ bool TQVADOConnection::BeginTrans()
 bool TQVADOConnection::endTransaction(bool aCommit)
 {
   fParts.clear();
+  if (!aCommit && fKeySource)
+    fKeySource->RolledBack();
   ++fStatementCount;
   if (fBeginStatement.isEmpty())
     return aCommit ? fDB.commit() : fDB.rollback();
@@ -1166,6 +1175,22 @@ int TQVADOConnection::KeyHint(const QString &aTable) const
 void TQVADOConnection::SetKeyHint(const QString &aTable, int aKey)
 {
   fKeyHints.insert(aTable.toUpper(), aKey);
+}
+
+int TQVADOConnection::NewKey(const QString &aTable, QString &aError)
+{
+  if (!Connected())
+    return 0;
+  if (!fKeySource)
+    fKeySource = std::make_unique<TQVKeySource>(*this);
+  return fKeySource->Next(aTable, aError);
+}
+
+void TQVADOConnection::KeyTaken(const QString &aTable, const QString &aKeyColumn, int aKey)
+{
+  ++fKeyCollisions;
+  if (fKeySource)
+    fKeySource->Taken(aTable, aKeyColumn, aKey);
 }
 
 bool TQVADOConnection::TransactionMoment(double &aValue) const

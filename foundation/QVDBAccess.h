@@ -25,6 +25,7 @@ struct sqlite3;
 sqlite3 *QVSQLiteHandle(const QSqlDatabase &aDB);
 
 class TQVODBCStatements;
+class TQVKeySource;
 
 // Connection data of one database and the connection-string text each
 // provider is given.
@@ -355,6 +356,17 @@ public:
   int KeyHint(const QString &aTable) const;
   void SetKeyHint(const QString &aTable, int aKey);
   void ClearKeyHints() { fKeyHints.clear(); }
+  // The database's key sources as this connection takes blocks of keys
+  // from them (QVKeySource.h): NewKey gives the next key of a table, 0 when
+  // the table has no key source (the caller takes the maximum plus one),
+  // -1 with aError when its source failed. KeyTaken tells the source that
+  // a new row under aKey was refused because the key was taken.
+  int NewKey(const QString &aTable, QString &aError);
+  void KeyTaken(const QString &aTable, const QString &aKeyColumn, int aKey);
+  // New rows of this connection refused for a taken key since it
+  // connected (a key source's or a maximum plus one).
+  quint64 KeyCollisions() const { return fKeyCollisions; }
+  void CountKeyCollision() { ++fKeyCollisions; }
 
   // Whether loads and row INSERTs run as statements prepared once per
   // connection (the driver gains from it), and the prepared statement of a
@@ -415,6 +427,8 @@ private:
   bool fTransConflict = false;
   quint64 fStatementCount = 0;
   QHash<QString, int> fKeyHints;
+  std::unique_ptr<TQVKeySource> fKeySource;
+  quint64 fKeyCollisions = 0;
   bool fReusesPrepared = false;
   static constexpr size_t kMaxPreparedStatements = 200;
   std::unordered_map<QString, std::unique_ptr<QSqlQuery>> fPrepared;

@@ -987,9 +987,18 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
     return true;
   }
   for (int attempt = 0;; ++attempt) {
-    const int key = qMax(0, fMasterCon->ExecuteScalarSQL(QStringLiteral("SELECT MAX(") + aKeyCol +
-                                                         QStringLiteral(") FROM ") + aTable)) +
-                    1;
+    // The master's key source, where it has one, gives a key no other
+    // writer is given; otherwise the maximum plus one.
+    QString sourceError;
+    int key = fMasterCon->NewKey(aTable, sourceError);
+    if (key < 0) {
+      aError = sourceError;
+      return false;
+    }
+    if (key == 0)
+      key = qMax(0, fMasterCon->ExecuteScalarSQL(QStringLiteral("SELECT MAX(") + aKeyCol + QStringLiteral(") FROM ") +
+                                                 aTable)) +
+            1;
     std::vector<QVariant> withKey;
     if (binds) {
       withKey.push_back(key);
@@ -1005,6 +1014,7 @@ bool TQVDBSync::saveRow(const QString &aTable, const QString &aKeyCol, const QSt
     }
     if (!isDuplicateError(aError) || attempt + 1 >= kInsertRetries)
       return false;
+    fMasterCon->KeyTaken(aTable, aKeyCol, key);
   }
 }
 

@@ -111,7 +111,7 @@ QString mariaDBUncopyable(QSqlDatabase &aCon, const QString &aSchema)
   const QList<QStringList> rows = catalogueRows(
       aCon,
       QStringLiteral("SELECT TABLE_TYPE, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
-                     "TABLE_TYPE NOT IN ('BASE TABLE', 'VIEW') UNION ALL SELECT 'EVENT', EVENT_NAME FROM "
+                     "TABLE_TYPE NOT IN ('BASE TABLE', 'VIEW', 'SEQUENCE') UNION ALL SELECT 'EVENT', EVENT_NAME FROM "
                      "information_schema.EVENTS WHERE EVENT_SCHEMA = ?"),
       aSchema, error);
   if (!error.isEmpty())
@@ -168,6 +168,9 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
            "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? AND IS_GENERATED = "
            "'NEVER' ORDER BY TABLE_NAME, ORDINAL_POSITION")))
     stored[c[0]] << quotedName(c[1]);
+  const QList<QStringList> sequences = rowsOf(QStringLiteral(
+      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE = 'SEQUENCE' ORDER "
+      "BY TABLE_NAME"));
   const QList<QStringList> routines = rowsOf(QStringLiteral(
       "SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ? ORDER BY "
       "ROUTINE_NAME"));
@@ -208,7 +211,7 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
   };
   // Tables have no modes or character sets of their own; views carry no
   // modes.
-  std::vector<Shown> shownTables, shownRoutines, shownViews, shownTriggers;
+  std::vector<Shown> shownTables, shownSequences, shownRoutines, shownViews, shownTriggers;
   const auto showAll = [&](const QList<QStringList> &aNames, const QString &aKind, int aCreate, int aMode,
                            std::vector<Shown> &aOut) {
     for (const QStringList &n : aNames) {
@@ -222,6 +225,7 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
   };
   if (!run(QStringLiteral("USE ") + quotedName(aFrom)) ||
       !showAll(tables, QStringLiteral("TABLE"), 1, -1, shownTables) ||
+      !showAll(sequences, QStringLiteral("SEQUENCE"), 1, -1, shownSequences) ||
       !showAll(routines, QString(), 2, 1, shownRoutines) || !showAll(views, QStringLiteral("VIEW"), 1, -1, shownViews) ||
       !showAll(triggers, QStringLiteral("TRIGGER"), 2, 1, shownTriggers))
     return error;
@@ -254,6 +258,18 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
   for (const Shown &t : shownTables)
     if (!make(t))
       return error;
+  // A sequence goes on from where the original's stands.
+  for (size_t i = 0; i < shownSequences.size(); ++i) {
+    const QString name = quotedName(sequences[int(i)][0]);
+    if (!make(shownSequences[i]) ||
+        !run(QStringLiteral("SELECT next_not_cached_value FROM %1.%2").arg(quotedName(aFrom), name)) || !q.next())
+      return error;
+    const qint64 next = q.value(0).toLongLong();
+    q.finish();
+    if (!run(QStringLiteral("SELECT SETVAL(%1, %2, 0)").arg(name).arg(next)))
+      return error;
+    q.finish();
+  }
   for (const QString &t : filled) {
     const QString columns = stored[t].join(QStringLiteral(", "));
     if (!run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%1").arg(quotedName(t), columns, quotedName(aFrom))))

@@ -54,7 +54,7 @@ QVTestDatabase QVTestNewDatabaseFrom(QVTestEngine aEngine, const QString &aFixtu
 // with a test failure added, when it could not be made.
 QVTestDatabase QVTestNewCopyOf(QVTestEngine aEngine, const QVTestDatabase &aSource);
 
-// What of aSource a copy would leave out (MariaDB: sequences, events,
+// What of aSource a copy would leave out (MariaDB: events,
 // system-versioned tables), empty when nothing.
 QString QVTestCopyMisses(QVTestEngine aEngine, const QVTestDatabase &aSource);
 

@@ -139,7 +139,7 @@ TEST_P(OppBulkWriterTest, AKeyTakenMeanwhileIsPassedOverAndATooLongTextWritesNot
                        .arg(v + 1)
                        .arg(k + 1)});
   ASSERT_TRUE(writer.Write(*second, error)) << error.toStdString();
-  EXPECT_EQ(second->DBKey(), k + 3);
+  EXPECT_GT(second->DBKey(), k + 2) << "the taken keys are passed over";
   // A text longer than its column is refused before anything is written.
   const int limit = QVColumnLimit(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("OO_SUBMITTED_BY"));
   if (limit > 0) {
@@ -150,10 +150,15 @@ TEST_P(OppBulkWriterTest, AKeyTakenMeanwhileIsPassedOverAndATooLongTextWritesNot
     EXPECT_EQ(tooLong->DBKey(), -1);
   }
   ASSERT_TRUE(con.CommitTrans());
-  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_KEY > %1").arg(k)), 3);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_KEY IN (%1, %2, %3, %4)")
+                      .arg(k)
+                      .arg(k + 1)
+                      .arg(k + 2)
+                      .arg(second->DBKey())),
+            4);
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_PDATA WHERE RD_OO_KEY IN (%1, %2)")
                       .arg(k)
-                      .arg(k + 3)),
+                      .arg(second->DBKey())),
             4);
 }
 

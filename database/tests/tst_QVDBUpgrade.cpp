@@ -575,6 +575,13 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   EXPECT_EQ(QVUpgradeStepDue(Row(16), fDB.get()), Provider() != ptMySQL);
   ASSERT_EQ(RunRow(16).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(16), fDB.get()));
+  // Nor any key source: each table's starts above the keys it holds.
+  ASSERT_TRUE(QVUpgradeStepDue(Row(17), fDB.get()));
+  ASSERT_EQ(RunRow(17).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(17), fDB.get()));
+  QString keyError;
+  EXPECT_GT(fDB->NewKey(QStringLiteral("QV_NAME"), keyError), Count(QStringLiteral("select max(NA_KEY) from QV_NAME")))
+      << keyError.toStdString();
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1124,7 +1131,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 16u);
+  ASSERT_EQ(rows.size(), 17u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -298,6 +298,45 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPersonKeepBoth)
   EXPECT_EQ(ds->Field(2).AsString().toStdString(), "Prefers e-mail") << "the colleague's change stays";
 }
 
+// Two users change different fields of one phone and one address of a
+// person: both changes of each row stay.
+TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPhoneAndAnAddressKeepBoth)
+{
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Kim"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  const QString key = QString::number(stored.DBKey());
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(mine && mine->Phones()->Count() == 2 && mine->Addresses()->Count() == 1);
+
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(theirs && theirs->Phones()->Count() == 2 && theirs->Addresses()->Count() == 1);
+  TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(mine->Phones()->GetPhone(0)->GuidKey());
+  ASSERT_TRUE(theirPhone);
+  theirPhone->SetExt(QStringLiteral("42"));
+  theirs->Addresses()->GetAddress(0)->SetZip(QStringLiteral("10115"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  mine->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0199"));
+  mine->Addresses()->GetAddress(0)->SetState(QStringLiteral("Berlin"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+
+  const QString guid = SQLQuotedStr(mine->Phones()->GetPhone(0)->GuidKey());
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_CONTROL = %1 AND PH_PHONE = "
+                                         "'555-0199' AND PH_EXTENSION = '42'")
+                              .arg(guid)),
+            1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %1 AND AD_STATE = "
+                                         "'Berlin' AND AD_ZIP = '10115'")
+                              .arg(key)),
+            1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = ") + key), 2);
+}
+
 // The synchronisations link a person to a stored company through a stand-in
 // holding only the company's key, name and control value: saving the person
 // writes the link, never the stand-in's empty values over the company.

@@ -224,10 +224,12 @@ TEST_P(QVSyncTest, ChangesAndANewContactAreUploadedAndTheGoRemoteTimeMoves)
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Master(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 1")), QStringLiteral("555-0199"));
-  // The new contact takes the master's next key and its rows follow it.
-  EXPECT_EQ(Master(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTROL = 'c50'")), QStringLiteral("5"));
-  EXPECT_EQ(Master(QStringLiteral("SELECT PH_NA_KEY FROM QV_PHONE WHERE PH_CONTROL = 'p50'")), QStringLiteral("5"));
-  EXPECT_EQ(Master(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY WHERE HI_CONTROL = 'h9'")), QStringLiteral("5"));
+  // The new contact takes a new key of the master's (above the four
+  // contacts there) and its rows follow it.
+  const QString contact = Master(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTROL = 'c50'"));
+  EXPECT_GT(contact.toInt(), 4);
+  EXPECT_EQ(Master(QStringLiteral("SELECT PH_NA_KEY FROM QV_PHONE WHERE PH_CONTROL = 'p50'")), contact);
+  EXPECT_EQ(Master(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY WHERE HI_CONTROL = 'h9'")), contact);
   EXPECT_EQ(Master(QStringLiteral("SELECT NO_NOTE FROM QV_NOTE, QV_HISTORY WHERE NO_KEY = HI_NO_KEY AND "
                                   "HI_CONTROL = 'h9'")),
             QStringLiteral("Met on the road"));
@@ -624,7 +626,7 @@ TEST_P(QVSyncTest, ACompanyLinkAndAPrimaryPhoneMadeRemoteFollowTheMastersKeys)
   ASSERT_TRUE(r.Ok);
   EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(QLatin1Char('\n')).toStdString();
   const QString company = Master(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_CONTROL = 'c60'"));
-  EXPECT_EQ(company, QStringLiteral("5"));
+  EXPECT_GT(company.toInt(), 4) << "a new key of the master's";
   EXPECT_EQ(Master(QStringLiteral("SELECT NL_NA_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = 1")), company);
   EXPECT_EQ(Master(QStringLiteral("SELECT PR_NA_KEY FROM QV_PRIMARY WHERE PR_CONTROL = 'pr80'")), company);
   EXPECT_EQ(Master(QStringLiteral("SELECT PR_AD_PH_KEY FROM QV_PRIMARY WHERE PR_CONTROL = 'pr80'")),

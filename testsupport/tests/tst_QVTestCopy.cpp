@@ -281,11 +281,27 @@ TEST_P(QVTestServerCopy, WhatTheCopyWouldMissIsNamed)
   ASSERT_FALSE(db.Server.isEmpty());
   build(db, {QStringLiteral("CREATE TABLE plain (id INT PRIMARY KEY)")});
   EXPECT_EQ(QVTestCopyMisses(GetParam(), db).toStdString(), "");
-  build(db, {QStringLiteral("CREATE SEQUENCE counter_seq"),
-             QStringLiteral("CREATE TABLE versioned (id INT) WITH SYSTEM VERSIONING")});
+  build(db, {QStringLiteral("CREATE TABLE versioned (id INT) WITH SYSTEM VERSIONING")});
   const QString misses = QVTestCopyMisses(GetParam(), db);
-  EXPECT_TRUE(misses.contains(QStringLiteral("counter_seq"))) << misses.toStdString();
   EXPECT_TRUE(misses.contains(QStringLiteral("versioned"))) << misses.toStdString();
+}
+
+// A sequence (a table's key source) is copied where it stands: the copy
+// never gives a value the original may have given (MariaDB hands out
+// values from a cache, so the copy goes on above the cached ones).
+TEST_P(QVTestServerCopy, ASequenceGoesOnWhereTheOriginalStands)
+{
+  const QVTestDatabase db = QVTestNewDatabase(GetParam());
+  ASSERT_FALSE(db.Server.isEmpty());
+  build(db, {QStringLiteral("CREATE SEQUENCE counter_seq START WITH 5 INCREMENT BY 10"),
+             QStringLiteral("SELECT NEXTVAL(counter_seq)"), QStringLiteral("SELECT NEXTVAL(counter_seq)")});
+  EXPECT_EQ(QVTestCopyMisses(GetParam(), db).toStdString(), "");
+  const QVTestDatabase copy = QVTestNewCopyOf(GetParam(), db);
+  ASSERT_FALSE(copy.Server.isEmpty());
+  const int next = value(copy, QStringLiteral("SELECT NEXTVAL(counter_seq)")).toInt();
+  EXPECT_GE(next, 25);
+  EXPECT_EQ(next % 10, 5) << "the increment is kept";
+  EXPECT_EQ(value(copy, QStringLiteral("SELECT NEXTVAL(counter_seq)")).toInt(), next + 10);
 }
 
 } // namespace

@@ -343,9 +343,12 @@ TEST_P(ContactOppTab, TwoTemplatesMakeTwoOpportunitiesAndDeleteRemovesTheirRows)
   tab->AddOpp();
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = 901 AND OO_OS_KEY = 71")),
             QStringLiteral("3"));
-  const QString last = scalar(QStringLiteral("SELECT MAX(OO_KEY) FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = 901"));
+  // The one added last has the focus (keys need not follow the order rows
+  // were made in: each program takes them from a block of its own).
   ASSERT_NE(tab->FocusedOpp(), nullptr);
-  EXPECT_EQ(QString::number(tab->FocusedOpp()->DBKey()), last);
+  const QString last = QString::number(tab->FocusedOpp()->DBKey());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT OO_OT_KEY FROM QV_OPPORTUNITIES WHERE OO_NA_KEY = 901 AND OO_KEY = ") + last),
+            QStringLiteral("72"));
   EXPECT_EQ(tab->FocusedOpp()->OppTemplateKey(), 72);
 
   // Delete: No keeps it, Yes removes it with its history.
