@@ -209,3 +209,15 @@ QString TQVDBKeySources::UpdateDB()
   return FinishStep(tr("Adding the key sources of new rows was unsuccessful.  Please check appropriate log files "
                        "for more information."));
 }
+
+void TQVDBKeySources::RaiseAll(TQVADOConnection *aADOCon)
+{
+  for (const TQVKeyColumnDef &d : Definitions()) {
+    const QString table = QLatin1String(d.Table);
+    QString error;
+    // Taking a key reads the table's source; telling it the key is taken
+    // drops that block and moves the source above the table's keys.
+    if (aADOCon->NewKey(table, error) > 0)
+      aADOCon->KeyTaken(table, QLatin1String(d.Column), 0);
+  }
+}

@@ -34,6 +34,9 @@ public:
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB();
+  // Moves every source of the database above the keys its table holds,
+  // never down: for rows copied in beside the sources (a new remote copy).
+  static void RaiseAll(TQVADOConnection *aADOCon);
 
 private:
   // Upper-cased names of the base tables and of the sources there are.

@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVDB.h"
+#include "QVDBKeySources.h"
 #include "QVDBManager.h"
 #include "QVDBMover.h"
 #include "QVDataModule.h"
@@ -770,6 +771,10 @@ bool TQVDBSync::SyncIt()
   dest->AddConstraints();
   if (dest->FirstError() != before)
     return fail(dest->FirstError());
+  // The copy's key sources were made before its rows came in: each must
+  // start above the keys copied, or the user's first new row of each table
+  // is refused once before it finds a free key.
+  TQVDBKeySources::RaiseAll(fRemoteCon);
   stageDone();
   return true;
 }

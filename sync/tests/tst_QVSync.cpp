@@ -199,6 +199,12 @@ TEST_P(QVSyncTest, GoingRemoteCopiesTheGroupIntoAPrivateFileAndEditsThereMoveThe
   EXPECT_EQ(Copy(QStringLiteral("SELECT RI_GR_KEY FROM QV_REMOTE_INSTANCE")), QString::number(kGroup));
   EXPECT_EQ(Copy(QStringLiteral("SELECT GR_DESCRIPTION FROM QV_GROUPS WHERE GR_CONTROL = 'g12'")),
             QStringLiteral("Field Sales"));
+  // The copy's key sources start above the rows copied in, so the user's
+  // first new row of a table is not refused for a taken key.
+  for (const auto &[table, column] : {std::pair{"QV_NAME", "NA_KEY"}, {"QV_PHONE", "PH_KEY"}})
+    EXPECT_GT(Copy(QStringLiteral("SELECT KY_NEXT FROM QV_KEYS WHERE KY_TABLE = '%1'").arg(QLatin1String(table))).toInt(),
+              Copy(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(column), QLatin1String(table))).toInt())
+        << table;
   // The copy's own trigger stamps the contact when a phone changes.
   InCopy({QStringLiteral("UPDATE QV_NAME SET NA_TIMESTAMP = '2000-01-01 00:00:00' WHERE NA_KEY = 1"),
           QStringLiteral("UPDATE QV_PHONE SET PH_PHONE = '555-0199' WHERE PH_KEY = 1")});
