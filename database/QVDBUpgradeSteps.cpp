@@ -14,6 +14,7 @@
 #include "QVDBOppStatus.h"
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
+#include "QVReportLogin.h"
 #include "QVSchemaInfo.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,12 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                         [](TQVDBContactIndexes &s) { return s.UpdateDB(); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBContactIndexes::Due(aCon); }, false});
+  // The server login reports run under, its rights and the row policies
+  // that confine it, after every table and view it reads is there. While
+  // it is due, reports are refused on the server; users are not.
+  rows.push_back({16, QStringLiteral("QVReportLogin"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) { return QVReportLogin::Make(r.ADOCon); },
+                  [](TQVADOConnection *aCon) { return QVReportLogin::Due(aCon); }, false});
   return rows;
 }
 

@@ -638,7 +638,7 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
 
 TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
 {
-  if (Provider() != ptSQLite)
+  if (Provider() == ptMySQL)
     GTEST_SKIP() << "the server's report account is not made yet";
   ASSERT_TRUE(QVTestFillContacts(Con(), 3));
   addUtilRow(Con(), Provider());
@@ -647,7 +647,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
     const char *SQL;
     const char *Named;
   };
-  const Case refused[] = {
+  const Case sqliteRefused[] = {
       {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
       {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
       {"SELECT UT_NAME FROM main.QV_UTIL", "QV_UTIL"},
@@ -666,6 +666,35 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"PRAGMA query_only = 0", "PRAGMA"},
       {"ATTACH DATABASE 'hostile.db' AS h", "other database"},
   };
+  // On PostgreSQL the report login's own rights refuse them, however the
+  // statement is written.
+  const Case pgRefused[] = {
+      {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
+      {"SELECT ut_name FROM U&\"qv\\005Futil\"", "QV_UTIL"},
+      {"SELECT UT_NAME FROM public.QV_UTIL", "QV_UTIL"},
+      {"SELECT COUNT(*) FROM \"public\".\"qv_util\"", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* /* nested */ ' */ UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE 'x''' = $$'$$ UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
+      {"SELECT query_to_xml('select * from qv_'||'util', true, false, '') AS X", "QV_UTIL"},
+      {"SELECT passwd FROM pg_shadow", "pg_shadow"},
+      {"SELECT rolpassword FROM pg_authid", "pg_authid"},
+      {"SELECT pg_read_file('/etc/passwd') AS X", "pg_read_file"},
+      {"SELECT pg_ls_dir('.') AS X", "pg_ls_dir"},
+      {"SELECT lo_import('/etc/passwd') AS X", "lo_import"},
+      {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
+      {"SELECT set_config('role', 'postgres', false) AS X", "role"},
+      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+  };
+  const bool pg = Provider() == ptPostgreSQL;
+  QList<Case> refused;
+  if (pg)
+    refused = QList<Case>(std::begin(pgRefused), std::end(pgRefused));
+  else
+    refused = QList<Case>(std::begin(sqliteRefused), std::end(sqliteRefused));
   for (const Case &c : refused) {
     SCOPED_TRACE(c.SQL);
     TQVReportData data;
@@ -681,6 +710,9 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       "WHERE CO_KEY = x UNION SELECT 3",
       "SELECT COUNT(*), MAX(NA_KEY) FROM QV_NAME GROUP BY NA_ACTIVE HAVING COUNT(*) > 0 ORDER BY 1 LIMIT 3",
   };
+  if (pg)
+    // Nor may the report login read them outside a report's statement.
+    EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("SELECT UT_NAME FROM QV_UTIL"))->ExecSuccess);
   for (const char *sql : read) {
     SCOPED_TRACE(sql);
     TQVReportData data;
@@ -727,7 +759,7 @@ TEST_P(ReportEngineTest, AnUnreadablePropertysViewIsNeitherOfferedNorRun)
   EXPECT_EQ(tables[0].Name, QStringLiteral("QV_CONTACT"));
   TQVReportData data;
   EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("SELECT * FROM QV_PROPERTY_5"), true, data, error));
-  EXPECT_TRUE(error.contains(QStringLiteral("QV_PROPERTY_5"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("QV_PROPERTY_5"), Qt::CaseInsensitive)) << error.toStdString();
 }
 
 TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayRead)
@@ -741,6 +773,7 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
                                     "VALUES (2, 5, 9, 'QV_NAME', 1)")});
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
   struct Case
   {
     const char *SQL;
@@ -771,7 +804,7 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
 
 TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHoldsTheirRows)
 {
-  if (Provider() != ptSQLite)
+  if (Provider() == ptMySQL)
     GTEST_SKIP() << "the server's report account is not made yet";
   ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE"),
                                          QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE"),
@@ -797,6 +830,7 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   QVTestExec(Con(), rows);
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
   TfrmQVReports host(fFiller.get());
   QString error;
   ASSERT_TRUE(host.Setup(error)) << error.toStdString();
@@ -804,36 +838,61 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   struct Case
   {
     const char *SQL;
-    int Rows; // -1: refused
+    int Rows;       // on SQLite; -1: refused
+    int ServerRows; // on PostgreSQL; -1: refused, -2: not a statement of its own
   };
   const Case cases[] = {
-      {"SELECT PH_KEY FROM QV_PHONE", 2},
-      {"SELECT HI_KEY FROM QV_HISTORY", 2},
-      {"SELECT NO_NOTE FROM QV_NOTE", 2},
-      {"SELECT PD_VARCHAR FROM QV_PDATA", 2},
-      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2},
-      {"SELECT NA_KEY FROM \"qv_name\"", 2},
-      {"SELECT na_key FROM Qv_Name", 2},
-      {"SELECT NA_KEY FROM temp.QV_NAME", 2},
-      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2},
-      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2},
-      {"SELECT NA_KEY FROM main.QV_NAME", -1},
-      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1},
-      {"SELECT CO_KEY FROM main.QV_CONTACT", -1},
-      {"SELECT PH_PHONE FROM main.QV_PHONE", -1},
-      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1},
-      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1},
-      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1},
-      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1},
+      {"SELECT PH_KEY FROM QV_PHONE", 2, 2},
+      {"SELECT HI_KEY FROM QV_HISTORY", 2, 2},
+      {"SELECT NO_NOTE FROM QV_NOTE", 2, 2},
+      {"SELECT PD_VARCHAR FROM QV_PDATA", 2, 2},
+      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2, 2},
+      {"SELECT NA_KEY FROM \"qv_name\"", 2, 2},
+      {"SELECT na_key FROM Qv_Name", 2, 2},
+      {"SELECT NA_KEY FROM temp.QV_NAME", 2, -2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2, 2},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2, 2},
+      {"SELECT NA_KEY FROM main.QV_NAME", -1, -2},
+      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1, -2},
+      {"SELECT CO_KEY FROM main.QV_CONTACT", -1, -2},
+      {"SELECT PH_PHONE FROM main.QV_PHONE", -1, -2},
+      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1, -2},
+      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1, -2},
+      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1, -2},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1, -2},
+      // The server applies the rows of the user to its tables under any
+      // name: schema-qualified, quoted, escaped, inside a function's text.
+      {"SELECT NA_KEY FROM public.QV_NAME", -2, 2},
+      {"SELECT NA_KEY FROM \"public\".\"qv_name\"", -2, 2},
+      {"SELECT NA_KEY FROM U&\"qv\\005Fname\"", -2, 2},
+      {"SELECT CO_KEY FROM public.QV_CONTACT", -2, 2},
+      {"SELECT PH_KEY FROM public.QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM public.QV_NAME)", -2, 2},
+      {"WITH x AS (SELECT * FROM public.QV_NOTE) SELECT NO_NOTE FROM x", -2, 2},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM public.QV_NAME -- '", -2, 2},
+      {"SELECT n.NA_KEY FROM QV_NAME n /* ' */ UNION ALL SELECT p.PD_NA_KEY FROM public.QV_PDATA p /* ' */", -2, 4},
+      {"SELECT x FROM unnest(xpath('/table/row/na_key/text()', query_to_xml('select na_key from public.qv_'||'name', "
+       "false, false, ''))) AS x",
+       -2, 2},
   };
+  const bool pg = Provider() == ptPostgreSQL;
   for (const Case &c : cases) {
+    const int rows = pg ? c.ServerRows : c.Rows;
+    if (rows == -2)
+      continue;
     SCOPED_TRACE(c.SQL);
     TQVReportData data;
     const bool read = host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error);
-    EXPECT_EQ(read, c.Rows >= 0) << error.toStdString();
+    EXPECT_EQ(read, rows >= 0) << error.toStdString();
     if (read) {
-      EXPECT_EQ(int(data.Rows.size()), c.Rows);
+      EXPECT_EQ(int(data.Rows.size()), rows);
     }
+  }
+  // Counts count the user's rows only.
+  for (const char *sql : {"SELECT COUNT(*) AS N FROM QV_NAME", "SELECT COUNT(*) AS N FROM QV_PHONE"}) {
+    SCOPED_TRACE(sql);
+    TQVReportData data;
+    ASSERT_TRUE(host.OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
+    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 2);
   }
 
   // A user who may not change every contact changes none through a command.
