@@ -98,6 +98,7 @@ struct TPGObject
 {
   QString RealName;
   TQVRowTable Row;
+  QStringList RealColumns;
 };
 
 // The tables and views of the connection's schema with their columns.
@@ -113,7 +114,7 @@ bool pgObjects(TQVADOConnection *aCon, QList<TPGObject> &aObjects)
   for (q.First(); !q.Eof(); q.Next()) {
     const QString name = q.Field(0).AsString();
     if (aObjects.isEmpty() || aObjects.last().RealName != name)
-      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("v"), {}}};
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("v"), {}}, {}};
     aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
   }
   return true;
@@ -163,31 +164,248 @@ bool viewsConfinable(TQVADOConnection *aCon)
 
 } // namespace
 
-QString QVReportLogin::Name(TQVADOConnection *aCon)
+namespace {
+
+QString currentDatabase(TQVADOConnection *aCon)
 {
-  if (!aCon || aCon->ProviderType() != ptPostgreSQL)
-    return {};
   TQVQuery q(aCon);
-  q.SetSQL(QStringLiteral("SELECT current_database()"));
+  q.SetSQL(aCon->ProviderType() == ptMySQL ? QStringLiteral("SELECT DATABASE()")
+                                           : QStringLiteral("SELECT current_database()"));
   if (!q.Open() || !q.First())
     return {};
-  QString db = q.Field(0).AsString().toLower();
+  return q.Field(0).AsString();
+}
+
+// "qvr_" and the database's name, within aLimit characters: names of
+// logins are the server's, not the database's, and the database's name
+// keeps them apart (a digest of it where it is too long).
+QString derivedName(const QString &aDatabase, int aLimit)
+{
+  QString db = aDatabase.toLower();
   db.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
-  // Role names are the server's, not the database's: the database's name
-  // keeps them apart, a digest where it is too long for a name.
-  if (db.size() > 59)
-    db = db.left(40) + QLatin1Char('_') +
-         QString::fromLatin1(QCryptographicHash::hash(q.Field(0).AsString().toUtf8(), QCryptographicHash::Sha1)
-                                 .toHex()
-                                 .left(16));
+  if (db.size() + 4 > aLimit)
+    db = db.left(aLimit - 4 - 17) + QLatin1Char('_') +
+         QString::fromLatin1(
+             QCryptographicHash::hash(aDatabase.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
   return QStringLiteral("qvr_") + db;
 }
+
+} // namespace
+
+QString QVReportLogin::Name(TQVADOConnection *aCon)
+{
+  if (!aCon || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const QString db = currentDatabase(aCon);
+  if (db.isEmpty())
+    return {};
+  return derivedName(db, aCon->ProviderType() == ptMySQL ? 32 : 63);
+}
+
+QString QVReportLogin::Database(TQVADOConnection *aCon)
+{
+  if (!aCon || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const QString db = currentDatabase(aCon);
+  if (db.isEmpty() || aCon->ProviderType() == ptPostgreSQL)
+    return db;
+  return derivedName(db, 64);
+}
+
+namespace {
+
+// -- MariaDB ---------------------------------------------------------------------
+
+QString backticked(const QString &aName)
+{
+  return QLatin1Char('`') + QString(aName).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+QString account(const QString &aName)
+{
+  return SQLQuotedStr(aName) + QStringLiteral("@'%'");
+}
+
+bool myObjects(TQVADOConnection *aCon, const QString &aSchema, QList<TPGObject> &aObjects)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME FROM information_schema.COLUMNS c "
+                          "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = "
+                          "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ") +
+           SQLQuotedStr(aSchema) + QStringLiteral(" ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
+  if (!q.Open())
+    return false;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString name = q.Field(0).AsString();
+    if (aObjects.isEmpty() || aObjects.last().RealName != name)
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("VIEW"), {}}, {}};
+    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
+    aObjects.last().RealColumns << q.Field(2).AsString();
+  }
+  return true;
+}
+
+QString myCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables, const QString &aDB)
+{
+  const QString keys = backticked(aDB) + QLatin1Char('.') + QVReportLogin::KeysTable;
+  const auto listed = [keys](const QString &aColumn, const char *aAll, const char *aOne) {
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ") + keys + QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND "
+                                                                             "RK_KIND = '") +
+           QLatin1String(aAll) + QStringLiteral("') OR ") + aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") +
+           keys + QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND RK_KIND = '") + QLatin1String(aOne) +
+           QStringLiteral("'))");
+  };
+  return QVReportRowCondition(
+      aTable, aTables, [&](const QString &c) { return listed(c, "A", "N"); },
+      [&](const QString &c) { return listed(c, "Q", "P"); }, backticked(aDB) + QLatin1Char('.'));
+}
+
+bool accountExists(TQVADOConnection *aCon, const QString &aName)
+{
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aName) +
+                                QStringLiteral(" AND Host = '%'")) > 0;
+}
+
+bool myDue(TQVADOConnection *aCon)
+{
+  const QString name = QVReportLogin::Name(aCon);
+  const QString db = currentDatabase(aCon);
+  const QString companion = QVReportLogin::Database(aCon);
+  if (name.isEmpty() || !accountExists(aCon, name))
+    return true;
+  QList<TPGObject> main, made;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+    return true;
+  QHash<QString, QStringList> columns;
+  for (const TPGObject &o : made)
+    columns.insert(o.RealName, o.Row.Columns);
+  bool keys = false;
+  for (const TPGObject &o : main) {
+    if (o.Row.Name == QVReportLogin::KeysTable)
+      keys = true;
+    const bool readable = !QVReportProtectedTable(o.Row.Name);
+    // Every table has its view with all its columns; a view of the
+    // database that could not be made over them stays missing.
+    if (readable && o.Row.IsTable && columns.value(o.RealName) != o.Row.Columns)
+      return true;
+    if (!readable && columns.contains(o.RealName))
+      return true;
+  }
+  return !keys;
+}
+
+QString myMake(TQVADOConnection *aCon)
+{
+  const QString name = QVReportLogin::Name(aCon);
+  const QString db = currentDatabase(aCon);
+  const QString companion = QVReportLogin::Database(aCon);
+  if (name.isEmpty() || db.isEmpty())
+    return QStringLiteral("The name of the database could not be read.");
+  const QString acct = account(name);
+  QString password = aCon->DBConStr()->ReportPassword();
+  const bool exists = accountExists(aCon, name);
+  if (!exists && password.isEmpty()) {
+    password = QStringLiteral("%1%2")
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    aCon->DBConStr()->SetReportPassword(password);
+  }
+  QStringList statements;
+  statements << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(companion) +
+                    QStringLiteral(" CHARACTER SET utf8mb4");
+  if (!exists)
+    statements << QStringLiteral("CREATE USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
+  else if (!password.isEmpty())
+    statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
+  statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::KeysTable +
+                    QStringLiteral(" (RK_CONN BIGINT NOT NULL, RK_KIND CHAR(1) NOT NULL, RK_KEY BIGINT NOT NULL, "
+                                   "KEY QV_REPORT_KEYS_SESSION (RK_CONN, RK_KIND, RK_KEY))");
+  // The account's rights: reading the companion database and making
+  // temporary tables of its own there (the key limit), nothing more.
+  statements << QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + acct
+             << QStringLiteral("GRANT SELECT, CREATE TEMPORARY TABLES ON ") + backticked(companion) +
+                    QStringLiteral(".* TO ") + acct;
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  statements.clear();
+  QList<TPGObject> main, made;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+    return QStringLiteral("The tables of the database could not be read.");
+  for (const TPGObject &o : made)
+    statements << QStringLiteral("DROP VIEW IF EXISTS ") + backticked(companion) + QLatin1Char('.') +
+                      backticked(o.RealName);
+  const QList<TQVRowTable> all = rows(main);
+  QStringList views;
+  for (const TPGObject &o : main) {
+    if (QVReportProtectedTable(o.Row.Name))
+      continue;
+    const QString target = backticked(companion) + QLatin1Char('.') + backticked(o.RealName);
+    if (!o.Row.IsTable) {
+      views << o.RealName;
+      continue;
+    }
+    const QString condition = myCondition(o.Row, all, db);
+    // Every column by name: "*" leaves out the invisible ones, which the
+    // database's views read.
+    QStringList columns;
+    for (const QString &c : o.RealColumns)
+      columns << backticked(c);
+    statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
+                      columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                      backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
+                      (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+  }
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  // The database's views, made again over the companion's: each reads the
+  // rows of the user only. A view that reads what a report may not (or
+  // another view not made) stays missing, so reports cannot read it.
+  QHash<QString, QString> definitions;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+             SQLQuotedStr(db));
+    if (!q.Open())
+      return q.LastError();
+    for (q.First(); !q.Eof(); q.Next())
+      definitions.insert(q.Field(0).AsString(), q.Field(1).AsString());
+  }
+  const QString from = backticked(db) + QLatin1Char('.');
+  const QString to = backticked(companion) + QLatin1Char('.');
+  for (bool progress = true; progress && !views.isEmpty();) {
+    progress = false;
+    for (auto it = views.begin(); it != views.end();) {
+      const QString definition = QString(definitions.value(*it)).replace(from, to);
+      QString error;
+      if (!definition.isEmpty() &&
+          aCon->ExecuteSQL(QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + to + backticked(*it) +
+                               QStringLiteral(" AS ") + definition,
+                           error)) {
+        it = views.erase(it);
+        progress = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return {};
+}
+
+} // namespace
 
 bool QVReportLogin::Due(TQVADOConnection *aCon)
 {
   const QString role = Name(aCon);
   if (role.isEmpty())
     return false;
+  if (aCon->ProviderType() == ptMySQL)
+    return myDue(aCon);
   if (!roleExists(aCon, role))
     return true;
   QList<TPGObject> objects;
@@ -237,6 +455,8 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
   const QString role = Name(aCon);
   if (role.isEmpty())
     return {};
+  if (aCon->ProviderType() == ptMySQL)
+    return myMake(aCon);
   const QString r = quotedName(role);
   QStringList statements;
   QString password = aCon->DBConStr()->ReportPassword();

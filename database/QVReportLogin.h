@@ -28,12 +28,15 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
 // The tables no report reads, whoever runs it (upper-cased name).
 bool QVReportProtectedTable(const QString &aName);
 
-// The server login reports run under. On PostgreSQL it is a role of its
-// own per database: it may read (SELECT) the tables and views a report may
-// read and nothing else, and row security policies of the server let it
-// see only the rows listed for its session in QV_REPORT_KEYS, which only
-// the database's own login writes. Engines without such a login answer
-// empty names and nothing is due.
+// The server login reports run under, one per database. On PostgreSQL it
+// is a role that may read (SELECT) the tables and views a report may read
+// and nothing else; row security policies of the server let it see only
+// the rows listed for its session in QV_REPORT_KEYS, which only the
+// database's own login writes. On MariaDB it is an account whose only
+// rights are on a companion database: there every table a report may read
+// is a view of the same name (reading the table with its maker's rights,
+// through the rows listed for the connection), and every view of the
+// database is made again over those. SQLite has no login: nothing is due.
 namespace QVReportLogin {
 
 // The table of the rows a report session may see.
@@ -42,6 +45,9 @@ inline const QString KeysTable = QStringLiteral("QV_REPORT_KEYS");
 // The login's name on the connection's database; empty where the engine
 // has none.
 QString Name(TQVADOConnection *aCon);
+// The database the login opens: the companion database on MariaDB, the
+// database itself on PostgreSQL.
+QString Database(TQVADOConnection *aCon);
 // The login, its rights or the row policies are missing or out of date.
 bool Due(TQVADOConnection *aCon);
 // Makes the login (with the connection's report password; a new random

@@ -113,6 +113,9 @@ public:
   void ClearBindValues() { fBindValues.clear(); }
   int CommandTimeout() const { return fCommandTimeout; }
   void SetCommandTimeout(int aSeconds) { fCommandTimeout = aSeconds; }
+  // Open fails when the text gave more than one result (several
+  // statements the server ran one after the other).
+  void SetSingleResult(bool aValue) { fSingleResult = aValue; }
 
   // Both return false and keep the engine's message in LastError().
   bool Open();
@@ -161,6 +164,7 @@ private:
   QString fSQL;
   std::vector<QVariant> fBindValues;
   int fCommandTimeout = 0;
+  bool fSingleResult = false;
   bool fActive = false;
   bool fBof = true;
   QString fLastError;

@@ -16,6 +16,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Makes the host's connection refuse every change, whatever a statement
@@ -129,6 +134,55 @@ QString templateText(const QVariant &aValue)
 
 } // namespace
 
+namespace {
+
+// Stops the report connection's running statement from a connection of the
+// same login once its time is up: a statement can change the limit the
+// server keeps for it, but not this one.
+class TStatementWatch
+{
+public:
+  TStatementWatch(const TQVDBConnectString &aConStr, const QString &aStopSQL, int aMs)
+  {
+    if (aStopSQL.isEmpty())
+      return;
+    fThread = std::thread([this, aConStr, aStopSQL, aMs]() {
+      {
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (fDone.wait_for(lock, std::chrono::milliseconds(aMs), [this] { return fFinished; }))
+          return;
+      }
+      TQVADOConnection con;
+      *con.DBConStr() = aConStr;
+      con.SetConnected(true);
+      QString ignored;
+      if (con.Connected())
+        con.ExecuteSQL(aStopSQL, ignored);
+    });
+  }
+  ~TStatementWatch()
+  {
+    if (!fThread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fFinished = true;
+    }
+    fDone.notify_all();
+    fThread.join();
+  }
+  TStatementWatch(const TStatementWatch &) = delete;
+  TStatementWatch &operator=(const TStatementWatch &) = delete;
+
+private:
+  std::thread fThread;
+  std::mutex fMutex;
+  std::condition_variable fDone;
+  bool fFinished = false;
+};
+
+} // namespace
+
 TfrmQVReports::TfrmQVReports(TQVDBDataFiller *aDataFiller)
     : fDataFiller(aDataFiller), fProviderType(ptUnknownProvider)
 {
@@ -153,6 +207,7 @@ bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
   }
   fDBCon->SetUserName(login);
   fDBCon->SetPassword(password);
+  fDBCon->SetDatabaseName(QVReportLogin::Database(aSource));
   return true;
 }
 
@@ -160,20 +215,25 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
 {
   // The server shows the report login only the rows listed for its own
   // session; they are listed by the database's login, which alone may.
+  const bool pg = fProviderType == ptPostgreSQL;
   TQVQuery session(fDBCon.get());
-  session.SetSQL(QStringLiteral("SELECT pg_backend_pid(), (extract(epoch FROM backend_start) * 1000000)::bigint "
-                                "FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+  session.SetSQL(pg ? QStringLiteral("SELECT pg_backend_pid(), (extract(epoch FROM backend_start) * 1000000)::bigint "
+                                     "FROM pg_stat_activity WHERE pid = pg_backend_pid()")
+                    : QStringLiteral("SELECT CONNECTION_ID(), 0"));
   if (!session.Open() || !session.First()) {
     aError = session.LastError();
     return false;
   }
   const QString pid = QString::number(session.Field(0).AsVariant().toLongLong());
   const QString start = QString::number(session.Field(1).AsVariant().toLongLong());
-  const QString head = QStringLiteral("INSERT INTO ") + QVReportLogin::KeysTable +
-                       QStringLiteral(" (RK_PID, RK_START, RK_KIND, RK_KEY) ");
-  QStringList statements = {QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable +
-                            QStringLiteral(" WHERE RK_PID = ") + pid};
-  const QString values = QStringLiteral("VALUES (") + pid + QStringLiteral(", ") + start + QStringLiteral(", ");
+  const QString sessionColumn = pg ? QStringLiteral("RK_PID") : QStringLiteral("RK_CONN");
+  const QString head = QStringLiteral("INSERT INTO ") + QVReportLogin::KeysTable + QStringLiteral(" (") +
+                       sessionColumn + (pg ? QStringLiteral(", RK_START") : QString()) +
+                       QStringLiteral(", RK_KIND, RK_KEY) ");
+  const QString sessionValues = pid + (pg ? QStringLiteral(", ") + start : QString());
+  QStringList statements = {QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
+                            sessionColumn + QStringLiteral(" = ") + pid};
+  const QString values = QStringLiteral("VALUES (") + sessionValues + QStringLiteral(", ");
   if (!fSecured) {
     statements << head + values + QStringLiteral("'A', 0)");
   } else {
@@ -182,8 +242,8 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
       c = c.mid(4);
     // A condition that cannot be made lets nothing through.
     if (!c.isEmpty())
-      statements << head + QStringLiteral("SELECT ") + pid + QStringLiteral(", ") + start +
-                        QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
+      statements << head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") +
+                        c;
   }
   if (fAllPropsReadable)
     statements << head + values + QStringLiteral("'Q', 0)");
@@ -192,6 +252,7 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
       statements << head + values + QStringLiteral("'P', ") + QString::number(k) + QLatin1Char(')');
   fSessionRowsCon = aSource;
   fSessionPid = pid;
+  fSessionColumn = sessionColumn;
   for (const QString &sql : statements)
     if (!aSource->ExecuteSQL(sql, aError)) {
       dropSessionRows();
@@ -207,8 +268,8 @@ void TfrmQVReports::dropSessionRows()
     return;
   QString ignored;
   if (fSessionRowsCon->Connected())
-    fSessionRowsCon->ExecuteSQL(QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable +
-                                    QStringLiteral(" WHERE RK_PID = ") + fSessionPid,
+    fSessionRowsCon->ExecuteSQL(QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
+                                    fSessionColumn + QStringLiteral(" = ") + fSessionPid,
                                 ignored);
   fSessionPid.clear();
   fSessionRowsCon = nullptr;
@@ -236,7 +297,8 @@ bool TfrmQVReports::Setup(QString &aError)
   fProviderType = source->ProviderType();
   fDBCon = std::make_unique<TQVADOConnection>();
   *fDBCon->DBConStr() = *source->DBConStr();
-  if (fProviderType == ptPostgreSQL && !useReportLogin(source, aError)) {
+  const bool server = fProviderType == ptPostgreSQL || fProviderType == ptMySQL;
+  if (server && !useReportLogin(source, aError)) {
     fDBCon.reset();
     return false;
   }
@@ -263,7 +325,7 @@ bool TfrmQVReports::Setup(QString &aError)
     fStatementTimeLimit = std::max(1, settings.ReportStatementTimeout());
   }
   QString error;
-  if (fProviderType == ptPostgreSQL && !listSessionRows(source, error)) {
+  if (server && !listSessionRows(source, error)) {
     aError = ConnectFailedText(tr("the rows the user may read could not be given to the report connection: %1")
                                    .arg(error));
     fDBCon.reset();
@@ -908,7 +970,17 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   TQVQuery query(fDBCon.get());
   query.SetSQL(sql);
   query.SetCommandTimeout(300);
-  if (!query.Open()) {
+  query.SetSingleResult(true);
+  bool opened = false;
+  {
+    const QString stop = !fServerConfined ? QString()
+                         : fProviderType == ptPostgreSQL
+                             ? QStringLiteral("SELECT pg_cancel_backend(") + fSessionPid + QLatin1Char(')')
+                             : QStringLiteral("KILL QUERY ") + fSessionPid;
+    TStatementWatch watch(*fDBCon->DBConStr(), stop, fStatementTimeLimit * 1000 + 1000);
+    opened = query.Open();
+  }
+  if (!opened) {
     if (fConfinement && !fConfinement->Refusal().isEmpty()) {
       aError = tr("The report's statement was refused: %1").arg(fConfinement->Refusal());
       logRefusal(aError);

@@ -128,7 +128,7 @@ public:
 
 private:
   bool confineSQLite(QString &aError);
-  // On PostgreSQL: the report connection logs in as the database's
+  // On the servers: the report connection logs in as the database's
   // report login, and the rows its session may see are listed.
   bool useReportLogin(TQVADOConnection *aSource, QString &aError);
   bool listSessionRows(TQVADOConnection *aSource, QString &aError);
@@ -166,4 +166,5 @@ private:
   bool fServerConfined = false;
   TQVADOConnection *fSessionRowsCon = nullptr;
   QString fSessionPid;
+  QString fSessionColumn;
 };
