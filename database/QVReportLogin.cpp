@@ -469,8 +469,9 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     aCon->DBConStr()->SetReportPassword(password);
   }
-  const QString options =
-      QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION NOBYPASSRLS");
+  // A new role is no superuser and bypasses no row security (only a
+  // superuser could say otherwise, and saying so needs one).
+  const QString options = QStringLiteral(" LOGIN NOCREATEDB NOCREATEROLE NOINHERIT");
   if (!exists)
     statements << QStringLiteral("CREATE ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
   else if (!password.isEmpty())

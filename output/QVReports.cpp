@@ -207,7 +207,9 @@ bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
   }
   fDBCon->SetUserName(login);
   fDBCon->SetPassword(password);
-  fDBCon->SetDatabaseName(QVReportLogin::Database(aSource));
+  // MariaDB's account opens the companion database of its views.
+  if (fProviderType == ptMySQL)
+    fDBCon->SetDatabaseName(QVReportLogin::Database(aSource));
   return true;
 }
 
@@ -987,8 +989,13 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
     } else {
       aError = tr("The report's data could not be read: %1").arg(query.LastError());
       // The server's refusals (a table the report login may not read, a
-      // function it may not call, the time limit) are logged as refusals.
-      if (fServerConfined)
+      // function it may not call, the time limit) are logged as refusals;
+      // their texts name what was refused, never a value of the statement.
+      static const QSet<QString> refusals = {
+          QStringLiteral("42501"), QStringLiteral("57014"), QStringLiteral("42P01"), QStringLiteral("1044"),
+          QStringLiteral("1142"),  QStringLiteral("1143"),  QStringLiteral("1146"),  QStringLiteral("1227"),
+          QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("3024")};
+      if (fServerConfined && refusals.contains(query.LastErrorCode()))
         logRefusal(aError);
     }
     return false;

@@ -4,6 +4,7 @@
 #include "QVDBEmailTemplate.h"
 #include "QVDBManager.h"
 #include "QVDBUpgradeSteps.h"
+#include "QVReportLogin.h"
 #include "QVLogs.h"
 #include "QVSchemaInfo.h"
 #include "QVTestEngines.h"
@@ -570,6 +571,25 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
     EXPECT_EQ(kept.removeIf([&column](const QString &aLine) { return aLine.startsWith(column); }), 1)
         << column.toStdString();
   EXPECT_EQ(kept, before.filter(QRegularExpression(QStringLiteral("^[RTC] "))));
+  // Last, the servers' report login over every table and view the steps
+  // made: it logs in with the password the step gave it, sees no contact
+  // that the database's login has not listed for its session, and may not
+  // read the database's own tables.
+  EXPECT_EQ(QVUpgradeStepDue(Row(16), fDB.get()), Provider() != ptSQLite);
+  ASSERT_EQ(RunRow(16).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(16), fDB.get()));
+  if (Provider() != ptSQLite) {
+    TQVADOConnection report;
+    *report.DBConStr() = *fDB->DBConStr();
+    report.SetUserName(QVReportLogin::Name(fDB.get()));
+    report.SetPassword(fDB->DBConStr()->ReportPassword());
+    report.SetDatabaseName(QVReportLogin::Database(fDB.get()));
+    report.SetConnected(true);
+    ASSERT_TRUE(report.Connected()) << report.ConnectErrors.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_NAME")), 2);
+    EXPECT_EQ(report.ExecuteScalarSQL(QStringLiteral("select count(*) from QV_NAME")), 0);
+    EXPECT_FALSE(report.ExecuteSQL(QStringLiteral("select count(*) from QV_UTIL"))->ExecSuccess);
+  }
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1119,7 +1139,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 15u);
+  ASSERT_EQ(rows.size(), 16u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);
