@@ -224,9 +224,11 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                   },
                   [](TQVADOConnection *aCon) { return TQVDBContactIndexes::Due(aCon); }, false});
   // The server login reports run under, its rights and the row policies
-  // that confine it, after every table and view it reads is there. While
-  // it is due, reports are refused on the server; users are not.
-  rows.push_back({16, QStringLiteral("QVReportLogin"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+  // that confine it, after every table and view it reads is there. It
+  // changes nothing older programs rely on, so it runs without asking; a
+  // new database gets it as its last creation step. While it is due,
+  // reports are refused on the server; users are not.
+  rows.push_back({16, QStringLiteral("QVReportLogin"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, false,
                   [](const TQVUpgradeStepRun &r) { return QVReportLogin::Make(r.ADOCon); },
                   [](TQVADOConnection *aCon) { return QVReportLogin::Due(aCon); }, false});
   return rows;

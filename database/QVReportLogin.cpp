@@ -389,6 +389,8 @@ QString myMake(TQVADOConnection *aCon)
                            error)) {
         it = views.erase(it);
         progress = true;
+      } else if (aCon->Killed()) {
+        return error;
       } else {
         ++it;
       }

@@ -111,6 +111,11 @@ protected:
   {
     ASSERT_EQ(QVReportLogin::Make(fCon.get()).toStdString(), "");
     EXPECT_FALSE(QVReportLogin::Due(fCon.get()));
+    // A second run over a finished one (an upgrade run again) changes
+    // nothing the reports rely on.
+    if (!fLoginMade)
+      ASSERT_EQ(QVReportLogin::Make(fCon.get()).toStdString(), "");
+    fLoginMade = true;
   }
   TfrmQVReports &Host()
   {
@@ -127,6 +132,7 @@ protected:
   QTemporaryDir fDir;
   std::unique_ptr<TQVDBDataFiller> fFiller;
   std::unique_ptr<TfrmQVReports> fHost;
+  bool fLoginMade = false;
 };
 
 // A contact list: name, company and phone per row, a group per initial,
