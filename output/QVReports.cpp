@@ -236,6 +236,7 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
   QStringList statements = {QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
                             sessionColumn + QStringLiteral(" = ") + pid};
   const QString values = QStringLiteral("VALUES (") + sessionValues + QStringLiteral(", ");
+  QString contacts;
   if (!fSecured) {
     statements << head + values + QStringLiteral("'A', 0)");
   } else {
@@ -244,8 +245,7 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
       c = c.mid(4);
     // A condition that cannot be made lets nothing through.
     if (!c.isEmpty())
-      statements << head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") +
-                        c;
+      contacts = head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
   }
   if (fAllPropsReadable)
     statements << head + values + QStringLiteral("'Q', 0)");
@@ -260,6 +260,11 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
       dropSessionRows();
       return false;
     }
+  // The user's contacts last: a condition the database cannot answer (a
+  // rights table it lacks) lets nothing through, as on every engine.
+  QString ignored;
+  if (!contacts.isEmpty() && !aSource->ExecuteSQL(contacts, ignored))
+    logRefusal(tr("The contacts the user may read could not be listed for reports; reports show none."));
   fServerConfined = true;
   return true;
 }
