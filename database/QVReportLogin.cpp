@@ -2,6 +2,7 @@
 
 #include "QVContactManager.h"
 #include "QVDBAccess.h"
+#include "QVEncrypt.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -84,10 +85,34 @@ bool QVReportProtectedTable(const QString &aName)
 {
   return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
          aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_")) ||
-         aName == QVReportLogin::KeysTable;
+         aName == QVReportLogin::KeysTable || aName == QVReportLogin::PasswordTable;
 }
 
 namespace {
+
+// The password a login of another computer made, when this one keeps none.
+QString knownPassword(TQVADOConnection *aCon, bool aExists)
+{
+  QString password = aCon->DBConStr()->ReportPassword();
+  if (password.isEmpty() && aExists) {
+    password = QVReportLogin::StoredPassword(aCon);
+    if (!password.isEmpty())
+      aCon->DBConStr()->SetReportPassword(password);
+  }
+  return password;
+}
+
+QStringList storePasswordSQL(const QString &aPassword)
+{
+  QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::PasswordTable +
+                         QStringLiteral(" (RL_KEY INTEGER NOT NULL PRIMARY KEY, RL_PASSWORD VARCHAR(255))")};
+  const QString stored = TQVEncryption::EncodeString(aPassword);
+  if (!stored.isEmpty())
+    statements << QStringLiteral("DELETE FROM ") + QVReportLogin::PasswordTable
+               << QStringLiteral("INSERT INTO ") + QVReportLogin::PasswordTable +
+                      QStringLiteral(" (RL_KEY, RL_PASSWORD) VALUES (1, ") + SQLQuotedStr(stored) + QLatin1Char(')');
+  return statements;
+}
 
 QString quotedName(const QString &aName)
 {
@@ -302,8 +327,8 @@ QString myMake(TQVADOConnection *aCon)
   if (name.isEmpty() || db.isEmpty())
     return QStringLiteral("The name of the database could not be read.");
   const QString acct = account(name);
-  QString password = aCon->DBConStr()->ReportPassword();
   const bool exists = accountExists(aCon, name);
+  QString password = knownPassword(aCon, exists);
   if (!exists && password.isEmpty()) {
     password = QStringLiteral("%1%2")
                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
@@ -317,6 +342,7 @@ QString myMake(TQVADOConnection *aCon)
     statements << QStringLiteral("CREATE USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
   else if (!password.isEmpty())
     statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
+  statements << storePasswordSQL(password);
   statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::KeysTable +
                     QStringLiteral(" (RK_CONN BIGINT NOT NULL, RK_KIND CHAR(1) NOT NULL, RK_KEY BIGINT NOT NULL, "
                                    "KEY QV_REPORT_KEYS_SESSION (RK_CONN, RK_KIND, RK_KEY))");
@@ -461,8 +487,8 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
     return myMake(aCon);
   const QString r = quotedName(role);
   QStringList statements;
-  QString password = aCon->DBConStr()->ReportPassword();
   const bool exists = roleExists(aCon, role);
+  QString password = knownPassword(aCon, exists);
   if (!exists && password.isEmpty()) {
     // No password of the installation's own is shipped: a new login gets
     // a random one, which the caller keeps in the database's settings.
@@ -478,6 +504,7 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
     statements << QStringLiteral("CREATE ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
   else if (!password.isEmpty())
     statements << QStringLiteral("ALTER ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
+  statements << storePasswordSQL(password);
   statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + KeysTable +
                     QStringLiteral(" (RK_PID INTEGER NOT NULL, RK_START BIGINT NOT NULL, RK_KIND CHAR(1) "
                                    "NOT NULL, RK_KEY BIGINT NOT NULL)")
@@ -549,4 +576,15 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
       return error;
   }
   return {};
+}
+
+QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)
+{
+  if (Name(aCon).isEmpty())
+    return {};
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM ") + PasswordTable + QStringLiteral(" WHERE RL_KEY = 1"));
+  if (!q.Open() || !q.First())
+    return {};
+  return TQVEncryption::DecodeString(q.Field(0).AsString());
 }

@@ -41,6 +41,11 @@ namespace QVReportLogin {
 
 // The table of the rows a report session may see.
 inline const QString KeysTable = QStringLiteral("QV_REPORT_KEYS");
+// The login's password in the form stored passwords take (the
+// installation's pass phrase), so that every computer of the database can
+// run reports, not only the one that made the login. Only the database's
+// own login reads it; the report login is given no right on it.
+inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 
 // The login's name on the connection's database; empty where the engine
 // has none.
@@ -56,5 +61,8 @@ bool Due(TQVADOConnection *aCon);
 // or opportunity rows. Runs again over a half-finished run. Empty on
 // success, otherwise what failed.
 QString Make(TQVADOConnection *aCon);
+// The login's password as the database keeps it; empty when it keeps none
+// or it cannot be read.
+QString StoredPassword(TQVADOConnection *aCon);
 
 } // namespace QVReportLogin

@@ -199,6 +199,8 @@ bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
   QString password = aSource->DBConStr()->ReportPassword();
   if (password.isEmpty())
     password = TQVRegRdr().GetDBReportPassword(QVRecords().CurrentDBName);
+  if (password.isEmpty())
+    password = QVReportLogin::StoredPassword(aSource);
   if (login.isEmpty() || password.isEmpty()) {
     aError = ConnectFailedText(
         tr("reports on this database run under its report login, whose password is not set on this computer. "

@@ -697,6 +697,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT lo_import('/etc/passwd') AS X", "lo_import"},
       {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
       {"SELECT set_config('role', 'postgres', false) AS X", "role"},
+      {"SELECT RL_PASSWORD FROM QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
       {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
   };
   // On MariaDB the report account's rights reach only the companion
@@ -714,6 +715,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT NA_KEY FROM QV_NAME WHERE 'x''' = \"'\" UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
       {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
       {"SELECT RK_KEY FROM {db}.QV_REPORT_KEYS", "QV_REPORT_KEYS"},
+      {"SELECT RL_PASSWORD FROM {db}.QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
       {"SELECT User, Password FROM mysql.user", "user"},
       {"SELECT NA_KEY FROM QV_NAME INTO OUTFILE '/tmp/qv-report-out'", "FILE"},
       {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", ""},
@@ -763,6 +765,30 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
     EXPECT_TRUE(Host().OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
     EXPECT_FALSE(data.Rows.empty());
   }
+}
+
+// A computer other than the one that made the report login keeps no
+// password of it: the database's own stored form serves every computer.
+TEST_P(ReportEngineTest, AComputerThatKeepsNoReportPasswordRunsReportsWithTheDatabases)
+{
+  if (Provider() == ptSQLite)
+    GTEST_SKIP() << "SQLite has no report login";
+  MakeReportLogin();
+  Con().DBConStr()->SetReportPassword(QString());
+  fHost = std::make_unique<TfrmQVReports>(fFiller.get());
+  QString error;
+  ASSERT_TRUE(fHost->Setup(error)) << error.toStdString();
+  TQVReportData data;
+  ASSERT_TRUE(fHost->OpenReportSQL(QStringLiteral("SELECT COUNT(*) AS N FROM QV_NAME"), true, data, error))
+      << error.toStdString();
+  EXPECT_FALSE(data.Rows.empty());
+  // The stored form is not the password itself.
+  const QString password = QVReportLogin::StoredPassword(&Con());
+  EXPECT_FALSE(password.isEmpty());
+  TQVQuery q(&Con());
+  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM QV_REPORT_LOGIN"));
+  ASSERT_TRUE(q.Open() && q.First());
+  EXPECT_NE(q.Field(0).AsString(), password);
 }
 
 TEST_P(ReportEngineTest, TheScriptsReplacementStatementEndsWithItsReport)
