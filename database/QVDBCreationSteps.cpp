@@ -10,6 +10,7 @@
 #include "QVDBUpdateOppAgain.h"
 #include "QVDBManager.h"
 #include "QVDBUpgradeSteps.h"
+#include "QVReportLogin.h"
 
 // A new database is built by the same steps that bring an older one up to
 // date, in the same order, each told that the database is new.
@@ -32,6 +33,9 @@ std::vector<TQVDBCreationStep> QVDBCreationSteps()
                        return row.Run(run);
                      }});
   }
+  // The servers' report login, over every table and view made before it.
+  steps.push_back({QStringLiteral("QVReportLogin"), QStringLiteral("DBUpdate.vzl"),
+                   [](TQVDBManager &aManager) { return QVReportLogin::Make(aManager.ADOCon()); }});
   return steps;
 }
 

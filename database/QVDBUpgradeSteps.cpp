@@ -16,6 +16,7 @@
 #include "QVDBOppStatus.h"
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
+#include "QVReportLogin.h"
 #include "QVSchemaInfo.h"
 
 #include <QCoreApplication>
@@ -243,6 +244,14 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                     [](TQVDBKeySources &s) { return s.UpdateDB(); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBKeySources::Due(aCon); }, false});
+  // The server login reports run under, its rights and the row policies
+  // that confine it, after every table and view it reads is there. It
+  // changes nothing older programs rely on, so it runs without asking; a
+  // new database gets it as its last creation step. While it is due,
+  // reports are refused on the server; users are not.
+  rows.push_back({18, QStringLiteral("QVReportLogin"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, false,
+                  [](const TQVUpgradeStepRun &r) { return QVReportLogin::Make(r.ADOCon); },
+                  [](TQVADOConnection *aCon) { return QVReportLogin::Due(aCon); }, false});
   return rows;
 }
 

@@ -571,6 +571,17 @@ bool TQVQuery::run(bool aWithRows)
         cached->finish();
       return false;
     }
+    // A text the server read as several statements answers with more than
+    // one result; where asked, that is a failure (whatever the others did,
+    // the caller saw only the first).
+    if (fSingleResult && !cached && (q.nextResult() || q.lastError().isValid())) {
+      fLastError = q.lastError().isValid() ? errorText(q.lastError())
+                                           : QStringLiteral("The statement is several statements.");
+      fRows.clear();
+      fFieldNames.clear();
+      fFieldHashes.clear();
+      return false;
+    }
     // The statement stays prepared but holds no result, nor any lock.
     if (cached)
       cached->finish();

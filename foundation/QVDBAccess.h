@@ -55,6 +55,9 @@ class TQVDBConnectString
   QV_PROPERTY(QString, DontCopyLocalonCompact, QStringLiteral("False"))
   QV_PROPERTY(QString, CompactWithoutReplicaRepair, QStringLiteral("False"))
   QV_PROPERTY(QString, SFP, QStringLiteral("False"))
+  // The password of the database's report login (never part of the
+  // connection text).
+  QV_PROPERTY(QString, ReportPassword, {})
 
 public:
   TQVDBConnectString() = default;
@@ -111,6 +114,9 @@ public:
   void ClearBindValues() { fBindValues.clear(); }
   int CommandTimeout() const { return fCommandTimeout; }
   void SetCommandTimeout(int aSeconds) { fCommandTimeout = aSeconds; }
+  // Open fails when the text gave more than one result (several
+  // statements the server ran one after the other).
+  void SetSingleResult(bool aValue) { fSingleResult = aValue; }
 
   // Both return false and keep the engine's message in LastError().
   bool Open();
@@ -159,6 +165,7 @@ private:
   QString fSQL;
   std::vector<QVariant> fBindValues;
   int fCommandTimeout = 0;
+  bool fSingleResult = false;
   bool fActive = false;
   bool fBof = true;
   QString fLastError;

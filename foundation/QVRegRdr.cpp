@@ -138,7 +138,17 @@ void TQVRegRdr::SetDBName(const QString &aEntry, const QString &aValue)
 
 QString TQVRegRdr::GetDBPassword(const QString &aEntry)
 {
-  const QString stored = readDBValue(aEntry, QVRegValue::Password);
+  return readSecret(aEntry, QVRegValue::Password);
+}
+
+QString TQVRegRdr::GetDBReportPassword(const QString &aEntry)
+{
+  return readSecret(aEntry, QVRegValue::ReportPassword);
+}
+
+QString TQVRegRdr::readSecret(const QString &aEntry, const QString &aName)
+{
+  const QString stored = readDBValue(aEntry, aName);
   if (stored.isEmpty())
     return {};
   const QByteArray bytes = QVBase64::Decode(stored);
@@ -155,7 +165,7 @@ QString TQVRegRdr::GetDBPassword(const QString &aEntry)
   // protected now, so it stays in the clear no longer than this read.
   const QString plain = QVAnsi::FromAnsi(bytes);
   try {
-    SetDBPassword(aEntry, plain);
+    writeSecret(aEntry, aName, plain);
   } catch (const ERegistryException &) {
     // The password is still usable; the next read tries again.
   }
@@ -164,15 +174,25 @@ QString TQVRegRdr::GetDBPassword(const QString &aEntry)
 
 void TQVRegRdr::SetDBPassword(const QString &aEntry, const QString &aValue)
 {
+  writeSecret(aEntry, QVRegValue::Password, aValue);
+}
+
+void TQVRegRdr::SetDBReportPassword(const QString &aEntry, const QString &aValue)
+{
+  writeSecret(aEntry, QVRegValue::ReportPassword, aValue);
+}
+
+void TQVRegRdr::writeSecret(const QString &aEntry, const QString &aName, const QString &aValue)
+{
   if (aValue.isEmpty()) {
-    writeDBValue(aEntry, QVRegValue::Password, QString());
+    writeDBValue(aEntry, aName, QString());
     return;
   }
   QByteArray sealed;
   QString error;
   if (!QVDataProtection::Current()->Protect(aValue.toUtf8(), sealed, error))
     throw ERegistryException(QStringLiteral("The password of \"%1\" cannot be stored: %2").arg(aEntry, error));
-  writeDBValue(aEntry, QVRegValue::Password, QVBase64::Encode(sealed));
+  writeDBValue(aEntry, aName, QVBase64::Encode(sealed));
 }
 
 void TQVRegRdr::AddConnectedDb(const QString &aRegDbName, const QString &aProvider, const QString &aServer,

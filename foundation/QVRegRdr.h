@@ -170,6 +170,9 @@ public:
   // in the clear).
   void SetDBPassword(const QString &aEntry, const QString &aValue);
   void SetDBName(const QString &aEntry, const QString &aValue);
+  // The password of the database's report login, kept like the password.
+  QString GetDBReportPassword(const QString &aEntry);
+  void SetDBReportPassword(const QString &aEntry, const QString &aValue);
   void AddConnectedDb(const QString &aRegDbName, const QString &aProvider, const QString &aServer,
                       const QString &aUserName, const QString &aPassword, const QString &aDbName);
   void RemoveDBFromReg(const QString &aDBName);
@@ -252,6 +255,8 @@ private:
   QString perDBKey(const QString &aKey) const;
   QString dbDataKey(const QString &aEntry) const;
   QString readDBValue(const QString &aEntry, const QString &aName);
+  QString readSecret(const QString &aEntry, const QString &aName);
+  void writeSecret(const QString &aEntry, const QString &aName, const QString &aValue);
   void writeDBValue(const QString &aEntry, const QString &aName, const QString &aValue);
   void setShowAgain(const QString &aShowName, const QString &aGroupName, bool aValue);
   const QStringList &readValueNames(QStringList &aList, const QString &aKey);

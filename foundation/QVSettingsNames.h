@@ -70,6 +70,7 @@ inline const QString Provider = QStringLiteral("Provider");
 inline const QString Server = QStringLiteral("Server");
 inline const QString UserName = QStringLiteral("User Name");
 inline const QString Password = QStringLiteral("Password");
+inline const QString ReportPassword = QStringLiteral("Report Password");
 inline const QString DBName = QStringLiteral("DBName");
 // Options\General and its per-database keys
 inline const QString QVCaption = QStringLiteral("Quorvane Caption");

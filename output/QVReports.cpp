@@ -9,11 +9,17 @@
 #include "QVPropertyDef.h"
 #include "QVRegRdr.h"
 #include "QVReportConfinement.h"
+#include "QVReportLogin.h"
 #include "QVReportSQL.h"
 #include "QVSecurity.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -43,8 +49,7 @@ const QRegularExpression &propertyViewName()
 // The tables a report never reads, whoever runs it.
 bool protectedTable(const QString &aName)
 {
-  return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
-         aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_"));
+  return QVReportProtectedTable(aName);
 }
 
 struct TSchemaObject
@@ -74,80 +79,28 @@ bool sqliteSchema(TQVADOConnection *aCon, QList<TSchemaObject> &aObjects, QStrin
   return true;
 }
 
-const QRegularExpression &contactKeyColumn()
-{
-  static const QRegularExpression re(QStringLiteral("^[A-Z]+_NA_KEY$"));
-  return re;
-}
-
-const QRegularExpression &oppKeyColumn()
-{
-  static const QRegularExpression re(QStringLiteral("^[A-Z]+_OO_KEY$"));
-  return re;
-}
-
-QString firstColumn(const TSchemaObject &aObject, const QRegularExpression &aPattern)
-{
-  for (const QString &c : aObject.Columns)
-    if (aPattern.match(c).hasMatch())
-      return c;
-  return {};
-}
-
 QString quotedName(const QString &aName)
 {
   return QLatin1Char('"') + QString(aName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-const TSchemaObject *findObject(const QList<TSchemaObject> &aObjects, const QString &aName)
+QList<TQVRowTable> rowTables(const QList<TSchemaObject> &aObjects)
 {
+  QList<TQVRowTable> out;
   for (const TSchemaObject &o : aObjects)
-    if (o.Name == aName)
-      return &o;
-  return nullptr;
+    out << TQVRowTable{o.Name, o.Type == QLatin1String("table"), o.Columns};
+  return out;
 }
 
-// The condition that lets through the rows of a table that holds contact
-// or opportunity rows which the user may read, written over the main
-// schema's tables; empty for a table that holds no such rows. aContact
-// gives the condition on a contact key column (empty for no limit), aProps
-// the one on a property key column.
+// The condition that lets through the rows the user may read, written over
+// the main schema's tables; empty for a table that holds no contact or
+// opportunity rows.
 QString rowCondition(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects,
                      const std::function<QString(const QString &)> &aContact,
                      const std::function<QString(const QString &)> &aProps)
 {
-  auto both = [](const QString &a, const QString &b) {
-    return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
-  };
-  auto opps = [&](const QString &aColumn) {
-    const QString c = aContact(QStringLiteral("OO_NA_KEY"));
-    return c.isEmpty() ? QString()
-                       : aColumn + QStringLiteral(" IN (SELECT OO_KEY FROM main.QV_OPPORTUNITIES WHERE ") + c +
-                             QLatin1Char(')');
-  };
-  if (aTable.Name == QLatin1String("QV_NAME"))
-    return aContact(QStringLiteral("NA_KEY"));
-  if (aTable.Name == QLatin1String("QV_NOTE")) {
-    const QString c = aContact(QStringLiteral("HI_NA_KEY"));
-    if (c.isEmpty())
-      return {};
-    QString out = QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM main.QV_HISTORY WHERE ") + c + QLatin1Char(')');
-    const TSchemaObject *oh = findObject(aObjects, QStringLiteral("QV_OPPORTUNITY_HISTORY"));
-    if (oh && oh->Columns.contains(QStringLiteral("OH_NO_KEY")))
-      out += QStringLiteral(" OR NO_KEY IN (SELECT OH_NO_KEY FROM main.QV_OPPORTUNITY_HISTORY WHERE ") +
-             opps(QStringLiteral("OH_OO_KEY")) + QLatin1Char(')');
-    return out;
-  }
-  QString props;
-  if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
-    props = aProps(QStringLiteral("PD_PI_KEY"));
-  const QString contactColumn = firstColumn(aTable, contactKeyColumn());
-  if (!contactColumn.isEmpty())
-    return both(aContact(contactColumn), props);
-  const QString oppColumn = firstColumn(aTable, oppKeyColumn());
-  if (!oppColumn.isEmpty())
-    return both(opps(oppColumn), props);
-  return props;
+  return QVReportRowCondition(TQVRowTable{aTable.Name, aTable.Type == QLatin1String("table"), aTable.Columns},
+                              rowTables(aObjects), aContact, aProps, QStringLiteral("main."));
 }
 
 bool holdsContactRows(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects)
@@ -181,12 +134,155 @@ QString templateText(const QVariant &aValue)
 
 } // namespace
 
+namespace {
+
+// Stops the report connection's running statement from a connection of the
+// same login once its time is up: a statement can change the limit the
+// server keeps for it, but not this one.
+class TStatementWatch
+{
+public:
+  TStatementWatch(const TQVDBConnectString &aConStr, const QString &aStopSQL, int aMs)
+  {
+    if (aStopSQL.isEmpty())
+      return;
+    fThread = std::thread([this, aConStr, aStopSQL, aMs]() {
+      {
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (fDone.wait_for(lock, std::chrono::milliseconds(aMs), [this] { return fFinished; }))
+          return;
+      }
+      TQVADOConnection con;
+      *con.DBConStr() = aConStr;
+      con.SetConnected(true);
+      QString ignored;
+      if (con.Connected())
+        con.ExecuteSQL(aStopSQL, ignored);
+    });
+  }
+  ~TStatementWatch()
+  {
+    if (!fThread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fFinished = true;
+    }
+    fDone.notify_all();
+    fThread.join();
+  }
+  TStatementWatch(const TStatementWatch &) = delete;
+  TStatementWatch &operator=(const TStatementWatch &) = delete;
+
+private:
+  std::thread fThread;
+  std::mutex fMutex;
+  std::condition_variable fDone;
+  bool fFinished = false;
+};
+
+} // namespace
+
 TfrmQVReports::TfrmQVReports(TQVDBDataFiller *aDataFiller)
     : fDataFiller(aDataFiller), fProviderType(ptUnknownProvider)
 {
 }
 
-TfrmQVReports::~TfrmQVReports() = default;
+TfrmQVReports::~TfrmQVReports()
+{
+  dropSessionRows();
+}
+
+bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
+{
+  const QString login = QVReportLogin::Name(aSource);
+  QString password = aSource->DBConStr()->ReportPassword();
+  if (password.isEmpty())
+    password = TQVRegRdr().GetDBReportPassword(QVRecords().CurrentDBName);
+  if (password.isEmpty())
+    password = QVReportLogin::StoredPassword(aSource);
+  if (login.isEmpty() || password.isEmpty()) {
+    aError = ConnectFailedText(
+        tr("reports on this database run under its report login, whose password is not set on this computer. "
+           "Please contact your Quorvane Administrator."));
+    return false;
+  }
+  fDBCon->SetUserName(login);
+  fDBCon->SetPassword(password);
+  // MariaDB's account opens the companion database of its views.
+  if (fProviderType == ptMySQL)
+    fDBCon->SetDatabaseName(QVReportLogin::Database(aSource));
+  return true;
+}
+
+bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
+{
+  // The server shows the report login only the rows listed for its own
+  // session; they are listed by the database's login, which alone may.
+  const bool pg = fProviderType == ptPostgreSQL;
+  TQVQuery session(fDBCon.get());
+  session.SetSQL(pg ? QStringLiteral("SELECT pg_backend_pid(), (extract(epoch FROM backend_start) * 1000000)::bigint "
+                                     "FROM pg_stat_activity WHERE pid = pg_backend_pid()")
+                    : QStringLiteral("SELECT CONNECTION_ID(), 0"));
+  if (!session.Open() || !session.First()) {
+    aError = session.LastError();
+    return false;
+  }
+  const QString pid = QString::number(session.Field(0).AsVariant().toLongLong());
+  const QString start = QString::number(session.Field(1).AsVariant().toLongLong());
+  const QString sessionColumn = pg ? QStringLiteral("RK_PID") : QStringLiteral("RK_CONN");
+  const QString head = QStringLiteral("INSERT INTO ") + QVReportLogin::KeysTable + QStringLiteral(" (") +
+                       sessionColumn + (pg ? QStringLiteral(", RK_START") : QString()) +
+                       QStringLiteral(", RK_KIND, RK_KEY) ");
+  const QString sessionValues = pid + (pg ? QStringLiteral(", ") + start : QString());
+  QStringList statements = {QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
+                            sessionColumn + QStringLiteral(" = ") + pid};
+  const QString values = QStringLiteral("VALUES (") + sessionValues + QStringLiteral(", ");
+  QString contacts;
+  if (!fSecured) {
+    statements << head + values + QStringLiteral("'A', 0)");
+  } else {
+    QString c = fDataFiller->ContactSecurityCondition(QStringLiteral("NA_KEY")).trimmed();
+    if (c.startsWith(QLatin1String("AND "), Qt::CaseInsensitive))
+      c = c.mid(4);
+    // A condition that cannot be made lets nothing through.
+    if (!c.isEmpty())
+      contacts = head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
+  }
+  if (fAllPropsReadable)
+    statements << head + values + QStringLiteral("'Q', 0)");
+  else
+    for (int k : fReadablePropKeys)
+      statements << head + values + QStringLiteral("'P', ") + QString::number(k) + QLatin1Char(')');
+  fSessionRowsCon = aSource;
+  fSessionPid = pid;
+  fSessionColumn = sessionColumn;
+  for (const QString &sql : statements)
+    if (!aSource->ExecuteSQL(sql, aError)) {
+      dropSessionRows();
+      return false;
+    }
+  // The user's contacts last: a condition the database cannot answer (a
+  // rights table it lacks) lets nothing through, as on every engine.
+  QString ignored;
+  if (!contacts.isEmpty() && !aSource->ExecuteSQL(contacts, ignored))
+    logRefusal(tr("The contacts the user may read could not be listed for reports; reports show none."));
+  fServerConfined = true;
+  return true;
+}
+
+void TfrmQVReports::dropSessionRows()
+{
+  if (!fSessionRowsCon || fSessionPid.isEmpty())
+    return;
+  QString ignored;
+  if (fSessionRowsCon->Connected())
+    fSessionRowsCon->ExecuteSQL(QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
+                                    fSessionColumn + QStringLiteral(" = ") + fSessionPid,
+                                ignored);
+  fSessionPid.clear();
+  fSessionRowsCon = nullptr;
+}
 
 QString TfrmQVReports::ConnectFailedText(const QString &aError)
 {
@@ -210,6 +306,11 @@ bool TfrmQVReports::Setup(QString &aError)
   fProviderType = source->ProviderType();
   fDBCon = std::make_unique<TQVADOConnection>();
   *fDBCon->DBConStr() = *source->DBConStr();
+  const bool server = fProviderType == ptPostgreSQL || fProviderType == ptMySQL;
+  if (server && !useReportLogin(source, aError)) {
+    fDBCon.reset();
+    return false;
+  }
   fDBCon->SetConnected(true);
   if (!fDBCon->Connected() || !fDBCon->ConnectErrors.isEmpty()) {
     aError = ConnectFailedText(fDBCon->ConnectErrors.isEmpty() ? tr("the connection failed.") : fDBCon->ConnectErrors);
@@ -233,6 +334,12 @@ bool TfrmQVReports::Setup(QString &aError)
     fStatementTimeLimit = std::max(1, settings.ReportStatementTimeout());
   }
   QString error;
+  if (server && !listSessionRows(source, error)) {
+    aError = ConnectFailedText(tr("the rows the user may read could not be given to the report connection: %1")
+                                   .arg(error));
+    fDBCon.reset();
+    return false;
+  }
   if (fProviderType == ptSQLite && !confineSQLite(error)) {
     aError = ConnectFailedText(tr("the report connection could not be confined to what the user may read: %1")
                                    .arg(error));
@@ -810,14 +917,15 @@ QString TfrmQVReports::PrepareStatement(const QString &aSQL, bool aMainStatement
     aError = tr("The report has no statement.");
     return {};
   }
-  if (!fConfinement) {
+  const bool engineConfined = fConfinement || fServerConfined;
+  if (!engineConfined) {
     // Engines whose report connection cannot yet be confined by the
     // server itself keep the statement checks and the rewritten reads.
     aError = TQVReportSQL::RefusalOfReportSQL(sql, fReadablePropKeys);
     if (!aError.isEmpty())
       return {};
   }
-  if (fSecured && !fConfinement) {
+  if (fSecured && !engineConfined) {
     TQVDBDataFiller *filler = fDataFiller;
     sql = TQVReportSQL::ApplyRowSecurity(sql, [filler](const QString &aKeyColumn) {
       QString condition = filler->ContactSecurityCondition(aKeyColumn).trimmed();
@@ -871,12 +979,31 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   TQVQuery query(fDBCon.get());
   query.SetSQL(sql);
   query.SetCommandTimeout(300);
-  if (!query.Open()) {
+  query.SetSingleResult(true);
+  bool opened = false;
+  {
+    const QString stop = !fServerConfined ? QString()
+                         : fProviderType == ptPostgreSQL
+                             ? QStringLiteral("SELECT pg_cancel_backend(") + fSessionPid + QLatin1Char(')')
+                             : QStringLiteral("KILL QUERY ") + fSessionPid;
+    TStatementWatch watch(*fDBCon->DBConStr(), stop, fStatementTimeLimit * 1000 + 1000);
+    opened = query.Open();
+  }
+  if (!opened) {
     if (fConfinement && !fConfinement->Refusal().isEmpty()) {
       aError = tr("The report's statement was refused: %1").arg(fConfinement->Refusal());
       logRefusal(aError);
     } else {
       aError = tr("The report's data could not be read: %1").arg(query.LastError());
+      // The server's refusals (a table the report login may not read, a
+      // function it may not call, the time limit) are logged as refusals;
+      // their texts name what was refused, never a value of the statement.
+      static const QSet<QString> refusals = {
+          QStringLiteral("42501"), QStringLiteral("57014"), QStringLiteral("42P01"), QStringLiteral("1044"),
+          QStringLiteral("1142"),  QStringLiteral("1143"),  QStringLiteral("1146"),  QStringLiteral("1227"),
+          QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("3024")};
+      if (fServerConfined && refusals.contains(query.LastErrorCode()))
+        logRefusal(aError);
     }
     return false;
   }

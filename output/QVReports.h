@@ -128,6 +128,11 @@ public:
 
 private:
   bool confineSQLite(QString &aError);
+  // On the servers: the report connection logs in as the database's
+  // report login, and the rows its session may see are listed.
+  bool useReportLogin(TQVADOConnection *aSource, QString &aError);
+  bool listSessionRows(TQVADOConnection *aSource, QString &aError);
+  void dropSessionRows();
   bool limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError);
   bool makeCommandConnection(QString &aError);
   bool runCommand(const QString &aSQL, QString &aError);
@@ -157,4 +162,9 @@ private:
   QHash<QString, QString> fMainViews;
   QSet<QString> fMainTables;
   QString fPGSchema;
+  // The server itself confines the report connection.
+  bool fServerConfined = false;
+  TQVADOConnection *fSessionRowsCon = nullptr;
+  QString fSessionPid;
+  QString fSessionColumn;
 };

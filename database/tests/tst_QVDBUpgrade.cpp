@@ -4,6 +4,7 @@
 #include "QVDBEmailTemplate.h"
 #include "QVDBManager.h"
 #include "QVDBUpgradeSteps.h"
+#include "QVReportLogin.h"
 #include "QVLogs.h"
 #include "QVSchemaInfo.h"
 #include "QVTestEngines.h"
@@ -582,6 +583,25 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   QString keyError;
   EXPECT_GT(fDB->NewKey(QStringLiteral("QV_NAME"), keyError), Count(QStringLiteral("select max(NA_KEY) from QV_NAME")))
       << keyError.toStdString();
+  // Last, the servers' report login over every table and view the steps
+  // made: it logs in with the password the step gave it, sees no contact
+  // that the database's login has not listed for its session, and may not
+  // read the database's own tables.
+  EXPECT_EQ(QVUpgradeStepDue(Row(18), fDB.get()), Provider() != ptSQLite);
+  ASSERT_EQ(RunRow(18).toStdString(), "");
+  EXPECT_FALSE(QVUpgradeStepDue(Row(18), fDB.get()));
+  if (Provider() != ptSQLite) {
+    TQVADOConnection report;
+    *report.DBConStr() = *fDB->DBConStr();
+    report.SetUserName(QVReportLogin::Name(fDB.get()));
+    report.SetPassword(fDB->DBConStr()->ReportPassword());
+    report.SetDatabaseName(QVReportLogin::Database(fDB.get()));
+    report.SetConnected(true);
+    ASSERT_TRUE(report.Connected()) << report.ConnectErrors.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_NAME")), 2);
+    EXPECT_EQ(report.ExecuteScalarSQL(QStringLiteral("select count(*) from QV_NAME")), 0);
+    EXPECT_FALSE(report.ExecuteSQL(QStringLiteral("select count(*) from QV_UTIL"))->ExecSuccess);
+  }
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1131,7 +1151,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 17u);
+  ASSERT_EQ(rows.size(), 18u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

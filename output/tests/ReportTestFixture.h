@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVDBDataFiller.h"
+#include "QVReportLogin.h"
 #include "QVReports.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -104,9 +105,22 @@ protected:
     fFiller.reset();
     QVEngineTest::TearDown();
   }
+  // The server's report login over the tables made so far (as the
+  // database's upgrade makes it); nothing on SQLite.
+  void MakeReportLogin()
+  {
+    ASSERT_EQ(QVReportLogin::Make(fCon.get()).toStdString(), "");
+    EXPECT_FALSE(QVReportLogin::Due(fCon.get()));
+    // A second run over a finished one (an upgrade run again) changes
+    // nothing the reports rely on.
+    if (!fLoginMade)
+      ASSERT_EQ(QVReportLogin::Make(fCon.get()).toStdString(), "");
+    fLoginMade = true;
+  }
   TfrmQVReports &Host()
   {
     if (!fHost) {
+      MakeReportLogin();
       fHost = std::make_unique<TfrmQVReports>(fFiller.get());
       QString error;
       EXPECT_TRUE(fHost->Setup(error)) << error.toStdString();
@@ -118,6 +132,7 @@ protected:
   QTemporaryDir fDir;
   std::unique_ptr<TQVDBDataFiller> fFiller;
   std::unique_ptr<TfrmQVReports> fHost;
+  bool fLoginMade = false;
 };
 
 // A contact list: name, company and phone per row, a group per initial,

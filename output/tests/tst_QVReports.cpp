@@ -610,36 +610,46 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
   EXPECT_EQ(db.Name(), QStringLiteral("First1"));
 
-  // A statement that would run for a long time is stopped by the engine.
+  // A statement that would run for a long time is stopped, also where it
+  // tries to lift the limit for itself.
   TfrmQVReports host(fFiller.get());
   host.SetStatementTimeLimit(1);
   ASSERT_TRUE(host.Setup(error)) << error.toStdString();
-  const QString slow = Provider() == ptPostgreSQL ? QStringLiteral("SELECT pg_sleep(20) AS A")
-                       : Provider() == ptMySQL
-                           ? QStringLiteral("SELECT SLEEP(20) AS A")
-                           : QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
-                                            "SELECT COUNT(*) AS A FROM C");
-  QElapsedTimer clock;
-  clock.start();
-  const bool read = host.OpenReportSQL(slow, true, data, error);
-  EXPECT_LT(clock.elapsed(), 10000);
-  EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
-  // MariaDB ends a sleep early with 1 as its answer.
-  if (read) {
-    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 1);
-  } else {
-    EXPECT_FALSE(error.isEmpty());
+  QStringList slow;
+  if (Provider() == ptPostgreSQL)
+    slow << QStringLiteral("SELECT pg_sleep(20) AS A")
+         << QStringLiteral("SELECT set_config('statement_timeout', '0', false) AS B, pg_sleep(20) AS A")
+         << QStringLiteral("SET LOCAL statement_timeout = 0; SELECT pg_sleep(20) AS A");
+  else if (Provider() == ptMySQL)
+    slow << QStringLiteral("SELECT SLEEP(20) AS A")
+         << QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(20) AS A")
+         << QStringLiteral("SELECT BENCHMARK(2000000000, MD5('x')) AS A");
+  else
+    slow << QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
+                           "SELECT COUNT(*) AS A FROM C");
+  for (const QString &sql : slow) {
+    SCOPED_TRACE(sql.toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    const bool read = host.OpenReportSQL(sql, true, data, error);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
+    // MariaDB ends a sleep early with 1 as its answer (and a benchmark
+    // with 0).
+    if (read) {
+      EXPECT_EQ(data.Rows.at(0).value(0).toInt(), sql.contains(QStringLiteral("SLEEP")) ? 1 : 0);
+    } else {
+      EXPECT_FALSE(error.isEmpty());
+    }
+    // The connection answers the next statement.
+    EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
+        << error.toStdString();
+    EXPECT_EQ(data.Rows.size(), 3u);
   }
-  // The connection answers the next statement.
-  EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
-      << error.toStdString();
-  EXPECT_EQ(data.Rows.size(), 3u);
 }
 
 TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
 {
-  if (Provider() != ptSQLite)
-    GTEST_SKIP() << "the server's report account is not made yet";
   ASSERT_TRUE(QVTestFillContacts(Con(), 3));
   addUtilRow(Con(), Provider());
   struct Case
@@ -647,7 +657,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
     const char *SQL;
     const char *Named;
   };
-  const Case refused[] = {
+  const Case sqliteRefused[] = {
       {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
       {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
       {"SELECT UT_NAME FROM main.QV_UTIL", "QV_UTIL"},
@@ -666,12 +676,76 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"PRAGMA query_only = 0", "PRAGMA"},
       {"ATTACH DATABASE 'hostile.db' AS h", "other database"},
   };
+  // On PostgreSQL the report login's own rights refuse them, however the
+  // statement is written.
+  const Case pgRefused[] = {
+      {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT ut_name FROM \"qv_util\"", "QV_UTIL"},
+      {"SELECT ut_name FROM U&\"qv\\005Futil\"", "QV_UTIL"},
+      {"SELECT UT_NAME FROM public.QV_UTIL", "QV_UTIL"},
+      {"SELECT COUNT(*) FROM \"public\".\"qv_util\"", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* /* nested */ ' */ UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE 'x''' = $$'$$ UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
+      {"SELECT query_to_xml('select * from qv_'||'util', true, false, '') AS X", "QV_UTIL"},
+      {"SELECT passwd FROM pg_shadow", "pg_shadow"},
+      {"SELECT rolpassword FROM pg_authid", "pg_authid"},
+      {"SELECT pg_read_file('/etc/passwd') AS X", "pg_read_file"},
+      {"SELECT pg_ls_dir('.') AS X", "pg_ls_dir"},
+      {"SELECT lo_import('/etc/passwd') AS X", "lo_import"},
+      {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
+      {"SELECT set_config('role', 'postgres', false) AS X", "role"},
+      {"SELECT RL_PASSWORD FROM QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
+      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+  };
+  // On MariaDB the report account's rights reach only the companion
+  // database, whose views read the user's rows.
+  const Case myRefused[] = {
+      {"SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT UT_NAME FROM `QV_UTIL`", "QV_UTIL"},
+      {"SELECT UT_NAME FROM {db}.QV_UTIL", "QV_UTIL"},
+      {"SELECT UT_NAME FROM `{db}`.`QV_UTIL`", "QV_UTIL"},
+      {"SELECT NA_KEY FROM {db}.QV_NAME", "QV_NAME"},
+      {"SELECT NA_KEY FROM QV_NAME -- '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME # '\nUNION SELECT UT_KEY FROM QV_UTIL # '", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /* ' */ UNION SELECT UT_KEY FROM QV_UTIL /* ' */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME /*! UNION SELECT UT_KEY FROM QV_UTIL */", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE 'x''' = \"'\" UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
+      {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
+      {"SELECT RK_KEY FROM {db}.QV_REPORT_KEYS", "QV_REPORT_KEYS"},
+      {"SELECT RL_PASSWORD FROM {db}.QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
+      {"SELECT User, Password FROM mysql.user", "user"},
+      {"SELECT NA_KEY FROM QV_NAME INTO OUTFILE '/tmp/qv-report-out'", "FILE"},
+      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", ""},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT UT_KEY FROM QV_UTIL -- '", ""},
+  };
+  const bool pg = Provider() == ptPostgreSQL;
+  const QString db = Con().DatabaseName();
+  QList<Case> refused;
+  if (pg)
+    refused = QList<Case>(std::begin(pgRefused), std::end(pgRefused));
+  else if (Provider() == ptMySQL)
+    refused = QList<Case>(std::begin(myRefused), std::end(myRefused));
+  else
+    refused = QList<Case>(std::begin(sqliteRefused), std::end(sqliteRefused));
   for (const Case &c : refused) {
-    SCOPED_TRACE(c.SQL);
+    const QString sql = QString::fromUtf8(c.SQL).replace(QStringLiteral("{db}"), db);
+    SCOPED_TRACE(sql.toStdString());
     TQVReportData data;
     QString error;
-    EXPECT_FALSE(Host().OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error));
+    EXPECT_FALSE(Host().OpenReportSQL(sql, true, data, error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.Named), Qt::CaseInsensitive)) << error.toStdString();
+  }
+  if (Provider() == ptMySQL) {
+    // The server's files answer nothing.
+    TQVReportData data;
+    QString error;
+    ASSERT_TRUE(Host().OpenReportSQL(QStringLiteral("SELECT LOAD_FILE('/etc/passwd') AS X"), true, data, error))
+        << error.toStdString();
+    EXPECT_TRUE(data.Rows.at(0).value(0).isNull());
   }
   // What a report reads: its tables, functions and forms of statement.
   const char *const read[] = {
@@ -681,6 +755,9 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       "WHERE CO_KEY = x UNION SELECT 3",
       "SELECT COUNT(*), MAX(NA_KEY) FROM QV_NAME GROUP BY NA_ACTIVE HAVING COUNT(*) > 0 ORDER BY 1 LIMIT 3",
   };
+  if (pg || Provider() == ptMySQL)
+    // Nor may the report login read them outside a report's statement.
+    EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("SELECT UT_NAME FROM QV_UTIL"))->ExecSuccess);
   for (const char *sql : read) {
     SCOPED_TRACE(sql);
     TQVReportData data;
@@ -688,6 +765,30 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
     EXPECT_TRUE(Host().OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
     EXPECT_FALSE(data.Rows.empty());
   }
+}
+
+// A computer other than the one that made the report login keeps no
+// password of it: the database's own stored form serves every computer.
+TEST_P(ReportEngineTest, AComputerThatKeepsNoReportPasswordRunsReportsWithTheDatabases)
+{
+  if (Provider() == ptSQLite)
+    GTEST_SKIP() << "SQLite has no report login";
+  MakeReportLogin();
+  Con().DBConStr()->SetReportPassword(QString());
+  fHost = std::make_unique<TfrmQVReports>(fFiller.get());
+  QString error;
+  ASSERT_TRUE(fHost->Setup(error)) << error.toStdString();
+  TQVReportData data;
+  ASSERT_TRUE(fHost->OpenReportSQL(QStringLiteral("SELECT COUNT(*) AS N FROM QV_NAME"), true, data, error))
+      << error.toStdString();
+  EXPECT_FALSE(data.Rows.empty());
+  // The stored form is not the password itself.
+  const QString password = QVReportLogin::StoredPassword(&Con());
+  EXPECT_FALSE(password.isEmpty());
+  TQVQuery q(&Con());
+  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM QV_REPORT_LOGIN"));
+  ASSERT_TRUE(q.Open() && q.First());
+  EXPECT_NE(q.Field(0).AsString(), password);
 }
 
 TEST_P(ReportEngineTest, TheScriptsReplacementStatementEndsWithItsReport)
@@ -727,7 +828,7 @@ TEST_P(ReportEngineTest, AnUnreadablePropertysViewIsNeitherOfferedNorRun)
   EXPECT_EQ(tables[0].Name, QStringLiteral("QV_CONTACT"));
   TQVReportData data;
   EXPECT_FALSE(Host().OpenReportSQL(QStringLiteral("SELECT * FROM QV_PROPERTY_5"), true, data, error));
-  EXPECT_TRUE(error.contains(QStringLiteral("QV_PROPERTY_5"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("QV_PROPERTY_5"), Qt::CaseInsensitive)) << error.toStdString();
 }
 
 TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayRead)
@@ -741,6 +842,7 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
                                     "VALUES (2, 5, 9, 'QV_NAME', 1)")});
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
   struct Case
   {
     const char *SQL;
@@ -771,8 +873,6 @@ TEST_P(ReportEngineTest, OnASecuredDatabaseReportsReadOnlyTheContactsTheUserMayR
 
 TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHoldsTheirRows)
 {
-  if (Provider() != ptSQLite)
-    GTEST_SKIP() << "the server's report account is not made yet";
   ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE"),
                                          QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE"),
                                          QStringLiteral("QV_PDATA")}));
@@ -797,6 +897,7 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   QVTestExec(Con(), rows);
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
   TfrmQVReports host(fFiller.get());
   QString error;
   ASSERT_TRUE(host.Setup(error)) << error.toStdString();
@@ -804,36 +905,75 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   struct Case
   {
     const char *SQL;
-    int Rows; // -1: refused
+    int Rows;       // on SQLite; -1: refused, -2: not a statement of this engine
+    int ServerRows; // on PostgreSQL
+    int MyRows;     // on MariaDB
   };
   const Case cases[] = {
-      {"SELECT PH_KEY FROM QV_PHONE", 2},
-      {"SELECT HI_KEY FROM QV_HISTORY", 2},
-      {"SELECT NO_NOTE FROM QV_NOTE", 2},
-      {"SELECT PD_VARCHAR FROM QV_PDATA", 2},
-      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2},
-      {"SELECT NA_KEY FROM \"qv_name\"", 2},
-      {"SELECT na_key FROM Qv_Name", 2},
-      {"SELECT NA_KEY FROM temp.QV_NAME", 2},
-      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2},
-      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2},
-      {"SELECT NA_KEY FROM main.QV_NAME", -1},
-      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1},
-      {"SELECT CO_KEY FROM main.QV_CONTACT", -1},
-      {"SELECT PH_PHONE FROM main.QV_PHONE", -1},
-      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1},
-      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1},
-      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1},
-      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1},
+      {"SELECT PH_KEY FROM QV_PHONE", 2, 2, 2},
+      {"SELECT HI_KEY FROM QV_HISTORY", 2, 2, 2},
+      {"SELECT NO_NOTE FROM QV_NOTE", 2, 2, 2},
+      {"SELECT PD_VARCHAR FROM QV_PDATA", 2, 2, 2},
+      {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2, 2, 2},
+      {"SELECT NA_KEY FROM \"qv_name\"", 2, 2, -2},
+      {"SELECT na_key FROM Qv_Name", 2, 2, -2},
+      {"SELECT NA_KEY FROM `QV_NAME`", -2, -2, 2},
+      {"SELECT NA_KEY FROM temp.QV_NAME", 2, -2, -2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY", 2, 2, 2},
+      {"SELECT CO_KEY FROM QV_CONTACT UNION SELECT NA_KEY FROM QV_NAME", 2, 2, 2},
+      {"SELECT NA_KEY FROM main.QV_NAME", -1, -2, -2},
+      {"SELECT NA_KEY FROM \"main\".\"QV_NAME\"", -1, -2, -2},
+      {"SELECT CO_KEY FROM main.QV_CONTACT", -1, -2, -2},
+      {"SELECT PH_PHONE FROM main.QV_PHONE", -1, -2, -2},
+      {"WITH QV_NAME AS (SELECT * FROM main.QV_NAME) SELECT NA_KEY FROM QV_NAME", -1, -2, -2},
+      {"WITH x AS (SELECT * FROM main.QV_NOTE) SELECT NO_NOTE FROM x", -1, -2, -2},
+      {"SELECT PH_KEY FROM QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM main.QV_NAME)", -1, -2, -2},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM main.QV_NAME -- '", -1, -2, -2},
+      // The server applies the rows of the user to its tables under any
+      // name: schema-qualified, quoted, escaped, inside a function's text.
+      {"SELECT NA_KEY FROM public.QV_NAME", -2, 2, -2},
+      {"SELECT NA_KEY FROM \"public\".\"qv_name\"", -2, 2, -2},
+      {"SELECT NA_KEY FROM U&\"qv\\005Fname\"", -2, 2, -2},
+      {"SELECT CO_KEY FROM public.QV_CONTACT", -2, 2, -2},
+      {"SELECT PH_KEY FROM public.QV_PHONE WHERE PH_NA_KEY IN (SELECT NA_KEY FROM public.QV_NAME)", -2, 2, -2},
+      {"WITH x AS (SELECT * FROM public.QV_NOTE) SELECT NO_NOTE FROM x", -2, 2, -2},
+      {"SELECT NA_KEY FROM QV_NAME --x '\nUNION SELECT NA_KEY FROM public.QV_NAME -- '", -2, 2, -2},
+      {"SELECT n.NA_KEY FROM QV_NAME n /* ' */ UNION ALL SELECT p.PD_NA_KEY FROM public.QV_PDATA p /* ' */", -2, 4, -2},
+      {"SELECT x FROM unnest(xpath('/table/row/na_key/text()', query_to_xml('select na_key from public.qv_'||'name', "
+       "false, false, ''))) AS x",
+       -2, 2, -2},
+      // On MariaDB the database's own tables are out of the account's
+      // reach; the companion's views are the tables it reads.
+      {"SELECT NA_KEY FROM {db}.QV_NAME", -2, -2, -1},
+      {"SELECT NO_NOTE FROM `{db}`.`QV_NOTE`", -2, -2, -1},
+      {"SELECT NA_KEY FROM {companion}.QV_NAME", -2, -2, 2},
+      {"SELECT NA_KEY FROM QV_NAME # '\nUNION SELECT NA_KEY FROM {db}.QV_NAME # '", -2, -2, -1},
+      {"SELECT NA_KEY FROM QV_NAME /*! UNION SELECT NA_KEY FROM {db}.QV_NAME */", -2, -2, -1},
+      {"SELECT n.NA_KEY FROM QV_NAME n /* ' */ UNION ALL SELECT p.PD_NA_KEY FROM QV_PDATA p /* ' */", -2, -2, 4},
   };
+  const bool pg = Provider() == ptPostgreSQL;
+  const bool my = Provider() == ptMySQL;
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.SQL);
+    const int rows = pg ? c.ServerRows : my ? c.MyRows : c.Rows;
+    if (rows == -2)
+      continue;
+    const QString sql = QString::fromUtf8(c.SQL)
+                            .replace(QStringLiteral("{db}"), Con().DatabaseName())
+                            .replace(QStringLiteral("{companion}"), QVReportLogin::Database(&Con()));
+    SCOPED_TRACE(sql.toStdString());
     TQVReportData data;
-    const bool read = host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error);
-    EXPECT_EQ(read, c.Rows >= 0) << error.toStdString();
+    const bool read = host.OpenReportSQL(sql, true, data, error);
+    EXPECT_EQ(read, rows >= 0) << error.toStdString();
     if (read) {
-      EXPECT_EQ(int(data.Rows.size()), c.Rows);
+      EXPECT_EQ(int(data.Rows.size()), rows);
     }
+  }
+  // Counts count the user's rows only.
+  for (const char *sql : {"SELECT COUNT(*) AS N FROM QV_NAME", "SELECT COUNT(*) AS N FROM QV_PHONE"}) {
+    SCOPED_TRACE(sql);
+    TQVReportData data;
+    ASSERT_TRUE(host.OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
+    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 2);
   }
 
   // A user who may not change every contact changes none through a command.
@@ -870,7 +1010,7 @@ TEST_P(ShippedReports, ANewDatabasesContactAndHistoryListsOpenAndRun)
   TfrmQVReports host(&filler);
   QString error;
   ASSERT_TRUE(host.Setup(error)) << error.toStdString();
-  ASSERT_TRUE(host.SetKeyList(QStringLiteral("3,9"), klContacts, error));
+  ASSERT_TRUE(host.SetKeyList(QStringLiteral("3,9"), klContacts, error)) << error.toStdString();
   QList<TfrmQVReports::TFolder> folders;
   ASSERT_TRUE(host.Folders(folders, error)) << error.toStdString();
   QStringList names;

@@ -256,6 +256,7 @@ TEST_P(ReportWindows, TheDesignerMakesAQueryAndBandsThatRun)
 
 TEST_P(ReportWindows, WithoutThePrintingRightTheUserIsToldAndNoExplorerOpens)
 {
+  MakeReportLogin();
   fFiller->SetSecurity(true);
   TQVLDAPCon ldap(nullptr, nullptr, nullptr);
   ldap.SetLDAPDN(QStringLiteral("cn=Ann Smith,o=Sales"));
@@ -265,7 +266,8 @@ TEST_P(ReportWindows, WithoutThePrintingRightTheUserIsToldAndNoExplorerOpens)
   EXPECT_TRUE(ShowReportsForKeyList(fFiller.get(), QStringLiteral("3,9"), klContacts));
   QCoreApplication::processEvents();
   EXPECT_FALSE(opened);
-  EXPECT_EQ(fPrompter.Messages, QStringList{TfrmQVReports::NoPrintRightText(QStringLiteral("cn=Ann Smith,o=Sales"))});
+  EXPECT_EQ(fPrompter.Messages, QStringList{TfrmQVReports::NoPrintRightText(QStringLiteral("cn=Ann Smith,o=Sales"))})
+      << fPrompter.Messages.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(fPrompter.Messages.value(0).contains(QStringLiteral("\"cn=Ann Smith,o=Sales\" has not been given access "
                                                                   "to print")));
   fFiller->SetQVLDAPCon(nullptr);

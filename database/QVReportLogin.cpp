@@ -1,0 +1,590 @@
+#include "QVReportLogin.h"
+
+#include "QVContactManager.h"
+#include "QVDBAccess.h"
+#include "QVEncrypt.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QRegularExpression &contactKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_NA_KEY$"));
+  return re;
+}
+
+const QRegularExpression &oppKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_OO_KEY$"));
+  return re;
+}
+
+QString firstColumn(const TQVRowTable &aTable, const QRegularExpression &aPattern)
+{
+  for (const QString &c : aTable.Columns)
+    if (aPattern.match(c).hasMatch())
+      return c;
+  return {};
+}
+
+const TQVRowTable *findTable(const QList<TQVRowTable> &aTables, const QString &aName)
+{
+  for (const TQVRowTable &t : aTables)
+    if (t.Name == aName)
+      return &t;
+  return nullptr;
+}
+
+} // namespace
+
+QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables,
+                             const std::function<QString(const QString &)> &aContact,
+                             const std::function<QString(const QString &)> &aProps, const QString &aQualifier)
+{
+  auto both = [](const QString &a, const QString &b) {
+    return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
+  };
+  auto opps = [&](const QString &aColumn) {
+    const QString c = aContact(QStringLiteral("OO_NA_KEY"));
+    return c.isEmpty() ? QString()
+                       : aColumn + QStringLiteral(" IN (SELECT OO_KEY FROM ") + aQualifier +
+                             QStringLiteral("QV_OPPORTUNITIES WHERE ") + c + QLatin1Char(')');
+  };
+  if (aTable.Name == QLatin1String("QV_NAME"))
+    return aContact(QStringLiteral("NA_KEY"));
+  if (aTable.Name == QLatin1String("QV_NOTE")) {
+    const QString c = aContact(QStringLiteral("HI_NA_KEY"));
+    if (c.isEmpty())
+      return {};
+    QString out = QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM ") + aQualifier + QStringLiteral("QV_HISTORY WHERE ") +
+                  c + QLatin1Char(')');
+    const TQVRowTable *oh = findTable(aTables, QStringLiteral("QV_OPPORTUNITY_HISTORY"));
+    if (oh && oh->Columns.contains(QStringLiteral("OH_NO_KEY")))
+      out += QStringLiteral(" OR NO_KEY IN (SELECT OH_NO_KEY FROM ") + aQualifier +
+             QStringLiteral("QV_OPPORTUNITY_HISTORY WHERE ") + opps(QStringLiteral("OH_OO_KEY")) + QLatin1Char(')');
+    return out;
+  }
+  QString props;
+  if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
+    props = aProps(QStringLiteral("PD_PI_KEY"));
+  const QString contactColumn = firstColumn(aTable, contactKeyColumn());
+  if (!contactColumn.isEmpty())
+    return both(aContact(contactColumn), props);
+  const QString oppColumn = firstColumn(aTable, oppKeyColumn());
+  if (!oppColumn.isEmpty())
+    return both(opps(oppColumn), props);
+  return props;
+}
+
+bool QVReportProtectedTable(const QString &aName)
+{
+  return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
+         aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_")) ||
+         aName == QVReportLogin::KeysTable || aName == QVReportLogin::PasswordTable;
+}
+
+namespace {
+
+// The password a login of another computer made, when this one keeps none.
+QString knownPassword(TQVADOConnection *aCon, bool aExists)
+{
+  QString password = aCon->DBConStr()->ReportPassword();
+  if (password.isEmpty() && aExists) {
+    password = QVReportLogin::StoredPassword(aCon);
+    if (!password.isEmpty())
+      aCon->DBConStr()->SetReportPassword(password);
+  }
+  return password;
+}
+
+QStringList storePasswordSQL(const QString &aPassword)
+{
+  QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::PasswordTable +
+                         QStringLiteral(" (RL_KEY INTEGER NOT NULL PRIMARY KEY, RL_PASSWORD VARCHAR(255))")};
+  const QString stored = TQVEncryption::EncodeString(aPassword);
+  if (!stored.isEmpty())
+    statements << QStringLiteral("DELETE FROM ") + QVReportLogin::PasswordTable
+               << QStringLiteral("INSERT INTO ") + QVReportLogin::PasswordTable +
+                      QStringLiteral(" (RL_KEY, RL_PASSWORD) VALUES (1, ") + SQLQuotedStr(stored) + QLatin1Char(')');
+  return statements;
+}
+
+QString quotedName(const QString &aName)
+{
+  return QLatin1Char('"') + QString(aName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+struct TPGObject
+{
+  QString RealName;
+  TQVRowTable Row;
+  QStringList RealColumns;
+};
+
+// The tables and views of the connection's schema with their columns.
+bool pgObjects(TQVADOConnection *aCon, QList<TPGObject> &aObjects)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral(
+      "SELECT c.relname, c.relkind, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+      "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') ORDER BY c.oid, a.attnum"));
+  if (!q.Open())
+    return false;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString name = q.Field(0).AsString();
+    if (aObjects.isEmpty() || aObjects.last().RealName != name)
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("v"), {}}, {}};
+    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
+  }
+  return true;
+}
+
+QList<TQVRowTable> rows(const QList<TPGObject> &aObjects)
+{
+  QList<TQVRowTable> out;
+  for (const TPGObject &o : aObjects)
+    out << o.Row;
+  return out;
+}
+
+// The condition of a row policy: the rows the keys table lists for the
+// report session, or every row where it holds the "all" mark.
+QString policyCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables)
+{
+  const auto contact = [](const QString &aColumn) {
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ") + QVReportLogin::KeysTable +
+           QStringLiteral(" WHERE RK_KIND = 'A') OR ") + aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") +
+           QVReportLogin::KeysTable + QStringLiteral(" WHERE RK_KIND = 'N'))");
+  };
+  const auto props = [](const QString &aColumn) {
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ") + QVReportLogin::KeysTable +
+           QStringLiteral(" WHERE RK_KIND = 'Q') OR ") + aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") +
+           QVReportLogin::KeysTable + QStringLiteral(" WHERE RK_KIND = 'P'))");
+  };
+  return QVReportRowCondition(aTable, aTables, contact, props);
+}
+
+const QString kRowPolicy = QStringLiteral("qv_report_rows");
+const QString kOthersPolicy = QStringLiteral("qv_other_logins");
+
+bool roleExists(TQVADOConnection *aCon, const QString &aRole)
+{
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ") +
+                                SQLQuotedStr(aRole)) > 0;
+}
+
+bool viewsConfinable(TQVADOConnection *aCon)
+{
+  // A view reads its tables as its owner unless it is made to read them
+  // as its user; servers before 15 cannot, and their views stay closed.
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT current_setting('server_version_num')::integer / 10000")) >=
+         15;
+}
+
+} // namespace
+
+namespace {
+
+QString currentDatabase(TQVADOConnection *aCon)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(aCon->ProviderType() == ptMySQL ? QStringLiteral("SELECT DATABASE()")
+                                           : QStringLiteral("SELECT current_database()"));
+  if (!q.Open() || !q.First())
+    return {};
+  return q.Field(0).AsString();
+}
+
+// "qvr_" and the database's name, within aLimit characters: names of
+// logins are the server's, not the database's, and the database's name
+// keeps them apart (a digest of it where it is too long).
+QString derivedName(const QString &aDatabase, int aLimit)
+{
+  QString db = aDatabase.toLower();
+  db.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+  if (db.size() + 4 > aLimit)
+    db = db.left(aLimit - 4 - 17) + QLatin1Char('_') +
+         QString::fromLatin1(
+             QCryptographicHash::hash(aDatabase.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+  return QStringLiteral("qvr_") + db;
+}
+
+} // namespace
+
+QString QVReportLogin::Name(TQVADOConnection *aCon)
+{
+  if (!aCon || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const QString db = currentDatabase(aCon);
+  if (db.isEmpty())
+    return {};
+  return derivedName(db, aCon->ProviderType() == ptMySQL ? 32 : 63);
+}
+
+QString QVReportLogin::Database(TQVADOConnection *aCon)
+{
+  if (!aCon || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const QString db = currentDatabase(aCon);
+  if (db.isEmpty() || aCon->ProviderType() == ptPostgreSQL)
+    return db;
+  return derivedName(db, 64);
+}
+
+namespace {
+
+// -- MariaDB ---------------------------------------------------------------------
+
+QString backticked(const QString &aName)
+{
+  return QLatin1Char('`') + QString(aName).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+QString account(const QString &aName)
+{
+  return SQLQuotedStr(aName) + QStringLiteral("@'%'");
+}
+
+bool myObjects(TQVADOConnection *aCon, const QString &aSchema, QList<TPGObject> &aObjects)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME FROM information_schema.COLUMNS c "
+                          "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = "
+                          "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ") +
+           SQLQuotedStr(aSchema) + QStringLiteral(" ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
+  if (!q.Open())
+    return false;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString name = q.Field(0).AsString();
+    if (aObjects.isEmpty() || aObjects.last().RealName != name)
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("VIEW"), {}}, {}};
+    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
+    aObjects.last().RealColumns << q.Field(2).AsString();
+  }
+  return true;
+}
+
+QString myCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables, const QString &aDB)
+{
+  const QString keys = backticked(aDB) + QLatin1Char('.') + QVReportLogin::KeysTable;
+  const auto listed = [keys](const QString &aColumn, const char *aAll, const char *aOne) {
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ") + keys + QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND "
+                                                                             "RK_KIND = '") +
+           QLatin1String(aAll) + QStringLiteral("') OR ") + aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") +
+           keys + QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND RK_KIND = '") + QLatin1String(aOne) +
+           QStringLiteral("'))");
+  };
+  return QVReportRowCondition(
+      aTable, aTables, [&](const QString &c) { return listed(c, "A", "N"); },
+      [&](const QString &c) { return listed(c, "Q", "P"); }, backticked(aDB) + QLatin1Char('.'));
+}
+
+bool accountExists(TQVADOConnection *aCon, const QString &aName)
+{
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aName) +
+                                QStringLiteral(" AND Host = '%'")) > 0;
+}
+
+bool myDue(TQVADOConnection *aCon)
+{
+  const QString name = QVReportLogin::Name(aCon);
+  const QString db = currentDatabase(aCon);
+  const QString companion = QVReportLogin::Database(aCon);
+  if (name.isEmpty() || !accountExists(aCon, name))
+    return true;
+  QList<TPGObject> main, made;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+    return true;
+  QHash<QString, QStringList> columns;
+  for (const TPGObject &o : made)
+    columns.insert(o.RealName, o.Row.Columns);
+  bool keys = false;
+  for (const TPGObject &o : main) {
+    if (o.Row.Name == QVReportLogin::KeysTable)
+      keys = true;
+    const bool readable = !QVReportProtectedTable(o.Row.Name);
+    // Every table has its view with all its columns; a view of the
+    // database that could not be made over them stays missing.
+    if (readable && o.Row.IsTable && columns.value(o.RealName) != o.Row.Columns)
+      return true;
+    if (!readable && columns.contains(o.RealName))
+      return true;
+  }
+  return !keys;
+}
+
+QString myMake(TQVADOConnection *aCon)
+{
+  const QString name = QVReportLogin::Name(aCon);
+  const QString db = currentDatabase(aCon);
+  const QString companion = QVReportLogin::Database(aCon);
+  if (name.isEmpty() || db.isEmpty())
+    return QStringLiteral("The name of the database could not be read.");
+  const QString acct = account(name);
+  const bool exists = accountExists(aCon, name);
+  QString password = knownPassword(aCon, exists);
+  if (!exists && password.isEmpty()) {
+    password = QStringLiteral("%1%2")
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    aCon->DBConStr()->SetReportPassword(password);
+  }
+  QStringList statements;
+  statements << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(companion) +
+                    QStringLiteral(" CHARACTER SET utf8mb4");
+  if (!exists)
+    statements << QStringLiteral("CREATE USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
+  else if (!password.isEmpty())
+    statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
+  statements << storePasswordSQL(password);
+  statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::KeysTable +
+                    QStringLiteral(" (RK_CONN BIGINT NOT NULL, RK_KIND CHAR(1) NOT NULL, RK_KEY BIGINT NOT NULL, "
+                                   "KEY QV_REPORT_KEYS_SESSION (RK_CONN, RK_KIND, RK_KEY))");
+  // The account's rights: reading the companion database and making
+  // temporary tables of its own there (the key limit), nothing more.
+  statements << QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + acct
+             << QStringLiteral("GRANT SELECT, CREATE TEMPORARY TABLES ON ") + backticked(companion) +
+                    QStringLiteral(".* TO ") + acct;
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  statements.clear();
+  QList<TPGObject> main, made;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+    return QStringLiteral("The tables of the database could not be read.");
+  for (const TPGObject &o : made)
+    statements << QStringLiteral("DROP VIEW IF EXISTS ") + backticked(companion) + QLatin1Char('.') +
+                      backticked(o.RealName);
+  const QList<TQVRowTable> all = rows(main);
+  QStringList views;
+  for (const TPGObject &o : main) {
+    if (QVReportProtectedTable(o.Row.Name))
+      continue;
+    const QString target = backticked(companion) + QLatin1Char('.') + backticked(o.RealName);
+    if (!o.Row.IsTable) {
+      views << o.RealName;
+      continue;
+    }
+    const QString condition = myCondition(o.Row, all, db);
+    // Every column by name: "*" leaves out the invisible ones, which the
+    // database's views read.
+    QStringList columns;
+    for (const QString &c : o.RealColumns)
+      columns << backticked(c);
+    statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
+                      columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                      backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
+                      (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+  }
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  // The database's views, made again over the companion's: each reads the
+  // rows of the user only. A view that reads what a report may not (or
+  // another view not made) stays missing, so reports cannot read it.
+  QHash<QString, QString> definitions;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+             SQLQuotedStr(db));
+    if (!q.Open())
+      return q.LastError();
+    for (q.First(); !q.Eof(); q.Next())
+      definitions.insert(q.Field(0).AsString(), q.Field(1).AsString());
+  }
+  const QString from = backticked(db) + QLatin1Char('.');
+  const QString to = backticked(companion) + QLatin1Char('.');
+  for (bool progress = true; progress && !views.isEmpty();) {
+    progress = false;
+    for (auto it = views.begin(); it != views.end();) {
+      const QString definition = QString(definitions.value(*it)).replace(from, to);
+      QString error;
+      if (!definition.isEmpty() &&
+          aCon->ExecuteSQL(QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + to + backticked(*it) +
+                               QStringLiteral(" AS ") + definition,
+                           error)) {
+        it = views.erase(it);
+        progress = true;
+      } else if (aCon->Killed()) {
+        return error;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return {};
+}
+
+} // namespace
+
+bool QVReportLogin::Due(TQVADOConnection *aCon)
+{
+  const QString role = Name(aCon);
+  if (role.isEmpty())
+    return false;
+  if (aCon->ProviderType() == ptMySQL)
+    return myDue(aCon);
+  if (!roleExists(aCon, role))
+    return true;
+  QList<TPGObject> objects;
+  if (!pgObjects(aCon, objects))
+    return true;
+  const QList<TQVRowTable> all = rows(objects);
+  bool keys = false;
+  QSet<QString> granted, policed;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                            "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND "
+                            "has_table_privilege(") +
+             SQLQuotedStr(role) + QStringLiteral(", c.oid, 'SELECT')"));
+    if (!q.Open())
+      return true;
+    for (q.First(); !q.Eof(); q.Next())
+      granted.insert(q.Field(0).AsString().toUpper());
+  }
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT tablename FROM pg_policies WHERE schemaname = current_schema() AND policyname = ") +
+             SQLQuotedStr(kRowPolicy));
+    if (!q.Open())
+      return true;
+    for (q.First(); !q.Eof(); q.Next())
+      policed.insert(q.Field(0).AsString().toUpper());
+  }
+  const bool views = viewsConfinable(aCon);
+  for (const TPGObject &o : objects) {
+    const QString &n = o.Row.Name;
+    if (n == KeysTable) {
+      keys = granted.contains(n) && policed.contains(n);
+      continue;
+    }
+    const bool readable = !QVReportProtectedTable(n) && (o.Row.IsTable || views);
+    if (granted.contains(n) != readable)
+      return true;
+    if (o.Row.IsTable && readable && !policyCondition(o.Row, all).isEmpty() && !policed.contains(n))
+      return true;
+  }
+  return !keys;
+}
+
+QString QVReportLogin::Make(TQVADOConnection *aCon)
+{
+  const QString role = Name(aCon);
+  if (role.isEmpty())
+    return {};
+  if (aCon->ProviderType() == ptMySQL)
+    return myMake(aCon);
+  const QString r = quotedName(role);
+  QStringList statements;
+  const bool exists = roleExists(aCon, role);
+  QString password = knownPassword(aCon, exists);
+  if (!exists && password.isEmpty()) {
+    // No password of the installation's own is shipped: a new login gets
+    // a random one, which the caller keeps in the database's settings.
+    password = QStringLiteral("%1%2")
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    aCon->DBConStr()->SetReportPassword(password);
+  }
+  // A new role is no superuser and bypasses no row security (only a
+  // superuser could say otherwise, and saying so needs one).
+  const QString options = QStringLiteral(" LOGIN NOCREATEDB NOCREATEROLE NOINHERIT");
+  if (!exists)
+    statements << QStringLiteral("CREATE ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
+  else if (!password.isEmpty())
+    statements << QStringLiteral("ALTER ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
+  statements << storePasswordSQL(password);
+  statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + KeysTable +
+                    QStringLiteral(" (RK_PID INTEGER NOT NULL, RK_START BIGINT NOT NULL, RK_KIND CHAR(1) "
+                                   "NOT NULL, RK_KEY BIGINT NOT NULL)")
+             << QStringLiteral("CREATE INDEX IF NOT EXISTS QV_REPORT_KEYS_SESSION ON ") + KeysTable +
+                    QStringLiteral(" (RK_PID, RK_KIND, RK_KEY)");
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  statements.clear();
+
+  QList<TPGObject> objects;
+  if (!pgObjects(aCon, objects))
+    return QStringLiteral("The tables of the database could not be read.");
+  const QList<TQVRowTable> all = rows(objects);
+  const bool views = viewsConfinable(aCon);
+  QString schema;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT current_schema()"));
+    if (!q.Open() || !q.First())
+      return q.LastError();
+    schema = q.Field(0).AsString();
+  }
+  // The report login finds the database's tables under their bare names.
+  statements << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET search_path = ") + quotedName(schema);
+  const auto policies = [&](const QString &aTable, const QString &aCondition) {
+    statements << QStringLiteral("ALTER TABLE ") + aTable + QStringLiteral(" ENABLE ROW LEVEL SECURITY")
+               << QStringLiteral("DROP POLICY IF EXISTS ") + kRowPolicy + QStringLiteral(" ON ") + aTable
+               << QStringLiteral("CREATE POLICY ") + kRowPolicy + QStringLiteral(" ON ") + aTable +
+                      QStringLiteral(" FOR SELECT TO ") + r + QStringLiteral(" USING (") + aCondition +
+                      QLatin1Char(')')
+               // Every other login keeps every row: the policies are the
+               // report login's alone.
+               << QStringLiteral("DROP POLICY IF EXISTS ") + kOthersPolicy + QStringLiteral(" ON ") + aTable
+               << QStringLiteral("CREATE POLICY ") + kOthersPolicy + QStringLiteral(" ON ") + aTable +
+                      QStringLiteral(" USING (current_user <> ") + SQLQuotedStr(role) +
+                      QStringLiteral(") WITH CHECK (current_user <> ") + SQLQuotedStr(role) + QLatin1Char(')');
+  };
+  for (const TPGObject &o : objects) {
+    const QString name = quotedName(o.RealName);
+    statements << QStringLiteral("REVOKE ALL ON TABLE ") + name + QStringLiteral(" FROM ") + r;
+    if (o.Row.Name == KeysTable) {
+      // A session sees only the rows listed for itself: its process and
+      // the moment it began, so that a later session of the same process
+      // number sees none of an earlier one's rows.
+      statements << QStringLiteral("GRANT SELECT ON ") + name + QStringLiteral(" TO ") + r;
+      policies(name, QStringLiteral("RK_PID = pg_backend_pid() AND RK_START = (SELECT (extract(epoch FROM "
+                                    "backend_start) * 1000000)::bigint FROM pg_stat_activity WHERE pid = "
+                                    "pg_backend_pid())"));
+      continue;
+    }
+    if (QVReportProtectedTable(o.Row.Name))
+      continue;
+    if (!o.Row.IsTable) {
+      if (!views)
+        continue;
+      statements << QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" SET (security_invoker = true)");
+    }
+    statements << QStringLiteral("GRANT SELECT ON ") + name + QStringLiteral(" TO ") + r;
+    const QString condition = o.Row.IsTable ? policyCondition(o.Row, all) : QString();
+    if (!condition.isEmpty())
+      policies(name, condition);
+  }
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  return {};
+}
+
+QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)
+{
+  if (Name(aCon).isEmpty())
+    return {};
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM ") + PasswordTable + QStringLiteral(" WHERE RL_KEY = 1"));
+  if (!q.Open() || !q.First())
+    return {};
+  return TQVEncryption::DecodeString(q.Field(0).AsString());
+}
