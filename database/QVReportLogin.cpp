@@ -90,15 +90,22 @@ bool QVReportProtectedTable(const QString &aName)
 
 namespace {
 
-// The password a login of another computer made, when this one keeps none.
-QString knownPassword(TQVADOConnection *aCon, bool aExists)
+// The login's password: this computer's, else the one the database keeps
+// (made on another computer), else a new random one (no password of the
+// installation's own is shipped; a run killed after making the login left
+// it with a password nobody kept). The step sets the login to it and the
+// database keeps it, so that it is the login's password on every run's
+// end. The connection's data keeps it for the caller's settings.
+QString knownPassword(TQVADOConnection *aCon)
 {
   QString password = aCon->DBConStr()->ReportPassword();
-  if (password.isEmpty() && aExists) {
+  if (password.isEmpty())
     password = QVReportLogin::StoredPassword(aCon);
-    if (!password.isEmpty())
-      aCon->DBConStr()->SetReportPassword(password);
-  }
+  if (password.isEmpty())
+    password = QStringLiteral("%1%2")
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  aCon->DBConStr()->SetReportPassword(password);
   return password;
 }
 
@@ -126,6 +133,22 @@ struct TPGObject
   QStringList RealColumns;
 };
 
+// Rows of (object, kind, column) in the object's column order, one object
+// for each run of a name; aViewKind is the kind the catalogue gives views.
+bool readObjects(TQVQuery &q, QLatin1String aViewKind, QList<TPGObject> &aObjects)
+{
+  if (!q.Open())
+    return false;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString name = q.Field(0).AsString();
+    if (aObjects.isEmpty() || aObjects.last().RealName != name)
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != aViewKind, {}}, {}};
+    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
+    aObjects.last().RealColumns << q.Field(2).AsString();
+  }
+  return true;
+}
+
 // The tables and views of the connection's schema with their columns.
 bool pgObjects(TQVADOConnection *aCon, QList<TPGObject> &aObjects)
 {
@@ -134,15 +157,7 @@ bool pgObjects(TQVADOConnection *aCon, QList<TPGObject> &aObjects)
       "SELECT c.relname, c.relkind, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
       "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') ORDER BY c.oid, a.attnum"));
-  if (!q.Open())
-    return false;
-  for (q.First(); !q.Eof(); q.Next()) {
-    const QString name = q.Field(0).AsString();
-    if (aObjects.isEmpty() || aObjects.last().RealName != name)
-      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("v"), {}}, {}};
-    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
-  }
-  return true;
+  return readObjects(q, QLatin1String("v"), aObjects);
 }
 
 QList<TQVRowTable> rows(const QList<TPGObject> &aObjects)
@@ -258,16 +273,7 @@ bool myObjects(TQVADOConnection *aCon, const QString &aSchema, QList<TPGObject> 
                           "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = "
                           "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ") +
            SQLQuotedStr(aSchema) + QStringLiteral(" ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
-  if (!q.Open())
-    return false;
-  for (q.First(); !q.Eof(); q.Next()) {
-    const QString name = q.Field(0).AsString();
-    if (aObjects.isEmpty() || aObjects.last().RealName != name)
-      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != QLatin1String("VIEW"), {}}, {}};
-    aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
-    aObjects.last().RealColumns << q.Field(2).AsString();
-  }
-  return true;
+  return readObjects(q, QLatin1String("VIEW"), aObjects);
 }
 
 QString myCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables, const QString &aDB)
@@ -328,13 +334,7 @@ QString myMake(TQVADOConnection *aCon)
     return QStringLiteral("The name of the database could not be read.");
   const QString acct = account(name);
   const bool exists = accountExists(aCon, name);
-  QString password = knownPassword(aCon, exists);
-  if (!exists && password.isEmpty()) {
-    password = QStringLiteral("%1%2")
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    aCon->DBConStr()->SetReportPassword(password);
-  }
+  const QString password = knownPassword(aCon);
   QStringList statements;
   statements << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(companion) +
                     QStringLiteral(" CHARACTER SET utf8mb4");
@@ -488,15 +488,7 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
   const QString r = quotedName(role);
   QStringList statements;
   const bool exists = roleExists(aCon, role);
-  QString password = knownPassword(aCon, exists);
-  if (!exists && password.isEmpty()) {
-    // No password of the installation's own is shipped: a new login gets
-    // a random one, which the caller keeps in the database's settings.
-    password = QStringLiteral("%1%2")
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-    aCon->DBConStr()->SetReportPassword(password);
-  }
+  const QString password = knownPassword(aCon);
   // A new role is no superuser and bypasses no row security (only a
   // superuser could say otherwise, and saying so needs one).
   const QString options = QStringLiteral(" LOGIN NOCREATEDB NOCREATEROLE NOINHERIT");

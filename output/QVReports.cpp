@@ -196,11 +196,13 @@ TfrmQVReports::~TfrmQVReports()
 bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
 {
   const QString login = QVReportLogin::Name(aSource);
-  QString password = aSource->DBConStr()->ReportPassword();
+  // The database keeps the password its last upgrade gave the login; this
+  // computer's setting serves where the database keeps none.
+  QString password = QVReportLogin::StoredPassword(aSource);
+  if (password.isEmpty())
+    password = aSource->DBConStr()->ReportPassword();
   if (password.isEmpty())
     password = TQVRegRdr().GetDBReportPassword(QVRecords().CurrentDBName);
-  if (password.isEmpty())
-    password = QVReportLogin::StoredPassword(aSource);
   if (login.isEmpty() || password.isEmpty()) {
     aError = ConnectFailedText(
         tr("reports on this database run under its report login, whose password is not set on this computer. "
