@@ -218,19 +218,8 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
         QStringLiteral("NA_GENERATION"), QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("NA_GENDER"),
         QStringLiteral("NA_CREATOR"),    QStringLiteral("NA_COMMENTS"),    QStringLiteral("NA_CONTYPE"),
         QStringLiteral("NA_CONTROL"),    QStringLiteral("NA_REVISION_NUMBER")};
-    const QStringList values = UpdateColumnValues();
-    const bool known = fStoredColumns.size() == values.size();
-    QStringList columns, changed;
-    for (int i = 0; i < values.size(); ++i)
-      if (!known || values[i] != fStoredColumns[i]) {
-        columns << kColumns[i];
-        changed << values[i];
-      }
-    columns << QStringLiteral("NA_TIMESTAMP");
-    changed << stamp;
-    return UpdateText(QStringLiteral("UPDATE QV_NAME Set ") + columns.takeFirst() + QStringLiteral(" = ") +
-                          changed.takeFirst(),
-                      columns, changed, QStringLiteral("NA_KEY"), fDBKey);
+    return ChangedColumnsText(QStringLiteral("UPDATE QV_NAME Set "), kColumns, UpdateColumnValues(), fStoredColumns,
+                              QStringLiteral("NA_TIMESTAMP"), stamp, QStringLiteral("NA_KEY"), fDBKey);
   }
   fInsertKey = MakePrimKey(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), aDS);
   if (fInsertKey < 0)
@@ -254,14 +243,6 @@ QStringList TQVContactData::UpdateColumnValues() const
           SQLQuotedStr(fLastName),    SQLQuotedStr(fMiddleName),  SQLQuotedStr(fGeneration),
           SQLQuotedStr(fDisplayName), SQLQuotedStr(fGender),      SQLQuotedStr(fCreator), SQLQuotedStr(fComment),
           num(fConType),              SQLQuotedStr(fGuidKey),     num(fRevision)};
-}
-
-void TQVContactData::BeforeFirstChange()
-{
-  if (fDBKey > 0)
-    fStoredColumns = UpdateColumnValues();
-  else
-    fStoredColumns.clear();
 }
 
 bool TQVContactData::RefreshAfterSave(TQVQuery *)

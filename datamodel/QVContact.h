@@ -145,7 +145,6 @@ public:
   // ExecError says why.
   bool SaveToDB(TQVQuery *aDS) final;
   void DetermineRights() override;
-  void BeforeFirstChange() override;
 
   // The records a save of this contact writes, for putting them back when
   // the save is rolled back.
@@ -187,11 +186,8 @@ protected:
   bool fUseTimestamp = false;
   // Whether the last statement built for the row was its INSERT.
   bool fWrittenAsInsert = false;
-  // The values of the UPDATE's columns as the row held them when the user
-  // began to change the contact; empty when they are not known, and every
-  // column is then written.
-  QStringList fStoredColumns;
-  QStringList UpdateColumnValues() const;
+  // The name row's UPDATE columns.
+  QStringList UpdateColumnValues() const override;
   QString fTitle;
   bool fActive = false;
   // The creation note added for the pending first save, if any.

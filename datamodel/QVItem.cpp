@@ -566,6 +566,14 @@ QString TQVItem::UpdateText(const QString &aHead, const QStringList &aColumns, c
   return sql + QStringLiteral(" WHERE ") + aKeyField + QStringLiteral(" = ") + KeyText(aKey);
 }
 
+void TQVItem::BeforeFirstChange()
+{
+  if (fDBKey > 0)
+    fStoredColumns = UpdateColumnValues();
+  else
+    fStoredColumns.clear();
+}
+
 QString TQVItem::ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                                     const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
                                     const QString &aKeyField, int aKey)

@@ -134,8 +134,12 @@ protected:
     return true;
   }
   // Runs once before a record that holds what its row holds takes its first
-  // change, so that a record can note which of its values the user changed.
-  virtual void BeforeFirstChange() {}
+  // change: a stored record notes its UPDATE columns' values as the row
+  // holds them, so that its save writes only the columns the user changed.
+  virtual void BeforeFirstChange();
+  // The values of the record's UPDATE columns now, in the order its
+  // ChangedColumnsText names them; empty for a record written whole.
+  virtual QStringList UpdateColumnValues() const { return {}; }
 
   virtual int GetOwnerDBKey() const;
   TQVDBDataFiller *GetFiller();
@@ -206,6 +210,10 @@ protected:
   static void LogFailedStatement(const QString &aSQL, const QString &aError);
 
   int fDBKey = -1;
+  // The UPDATE columns' values as the row held them when the user began to
+  // change the record; empty when they are not known (a new record, or a
+  // record saved since), and every column is then written.
+  QStringList fStoredColumns;
   int fOwnerDBKey = -1;
   int fInsertKey = -1;
   QString fGuidKey;

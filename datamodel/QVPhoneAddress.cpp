@@ -112,14 +112,6 @@ QStringList TQVPhone::UpdateColumnValues() const
           QString::number(fPhoneRO),  SQLQuotedStr(fGuidKey)};
 }
 
-void TQVPhone::BeforeFirstChange()
-{
-  if (fDBKey > 0)
-    fStoredColumns = UpdateColumnValues();
-  else
-    fStoredColumns.clear();
-}
-
 bool TQVPhone::RefreshAfterSave(TQVQuery *)
 {
   // The row holds the record's values now.
@@ -207,14 +199,6 @@ QStringList TQVAddress::UpdateColumnValues() const
           SQLQuotedStr(fEmail),  SQLQuotedStr(fGuidKey)};
 }
 
-void TQVAddress::BeforeFirstChange()
-{
-  if (fDBKey > 0)
-    fStoredColumns = UpdateColumnValues();
-  else
-    fStoredColumns.clear();
-}
-
 bool TQVAddress::RefreshAfterSave(TQVQuery *)
 {
   fStoredColumns.clear();
@@ -282,14 +266,6 @@ QStringList TQVEmailItem::UpdateColumnValues() const
   return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey)};
 }
 
-void TQVEmailItem::BeforeFirstChange()
-{
-  if (fDBKey > 0)
-    fStoredColumns = UpdateColumnValues();
-  else
-    fStoredColumns.clear();
-}
-
 bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
 {
   fStoredColumns.clear();
@@ -343,14 +319,6 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
 QStringList TQVPrimary::UpdateColumnValues() const
 {
   return {KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey)};
-}
-
-void TQVPrimary::BeforeFirstChange()
-{
-  if (fDBKey > 0)
-    fStoredColumns = UpdateColumnValues();
-  else
-    fStoredColumns.clear();
 }
 
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)

@@ -39,14 +39,10 @@ public:
   bool SaveToDB(TQVQuery *aDS) override;
 
 protected:
-  void BeforeFirstChange() override;
+  // The UPDATE's columns, owner key first.
+  QStringList UpdateColumnValues() const override;
 
 private:
-  // The values of the UPDATE's columns (owner key first) now, and as the
-  // row held them when the user began to change the record: empty when
-  // they are not known, and every column is then written.
-  QStringList UpdateColumnValues() const;
-  QStringList fStoredColumns;
   QString fCountryCode;
   QString fAreaCode;
   QString fPhoneNum;
@@ -94,14 +90,10 @@ public:
   bool SaveToDB(TQVQuery *aDS) override;
 
 protected:
-  void BeforeFirstChange() override;
+  // The UPDATE's columns, owner key first.
+  QStringList UpdateColumnValues() const override;
 
 private:
-  // The values of the UPDATE's columns (owner key first) now, and as the
-  // row held them when the user began to change the record: empty when
-  // they are not known, and every column is then written.
-  QStringList UpdateColumnValues() const;
-  QStringList fStoredColumns;
   QString fAddr;
   QString fCity;
   QString fState;
@@ -131,14 +123,10 @@ public:
   bool SaveToDB(TQVQuery *aDS) override;
 
 protected:
-  void BeforeFirstChange() override;
+  // The UPDATE's columns, owner key first.
+  QStringList UpdateColumnValues() const override;
 
 private:
-  // The values of the UPDATE's columns (owner key first) now, and as the
-  // row held them when the user began to change the record: empty when
-  // they are not known, and every column is then written.
-  QStringList UpdateColumnValues() const;
-  QStringList fStoredColumns;
   QString fEmail;
   int fEmailRO = 0;
 };
@@ -160,14 +148,10 @@ public:
   bool SaveToDB(TQVQuery *aDS) override;
 
 protected:
-  void BeforeFirstChange() override;
+  // The UPDATE's columns, owner key first.
+  QStringList UpdateColumnValues() const override;
 
 private:
-  // The values of the UPDATE's columns (owner key first) now, and as the
-  // row held them when the user began to change the record: empty when
-  // they are not known, and every column is then written.
-  QStringList UpdateColumnValues() const;
-  QStringList fStoredColumns;
   int fAD_PH_KEY = -1;
   int fType = 0;
 };
