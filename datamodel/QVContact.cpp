@@ -218,7 +218,7 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
         QStringLiteral("NA_GENERATION"), QStringLiteral("NA_DISPLAYNAME"), QStringLiteral("NA_GENDER"),
         QStringLiteral("NA_CREATOR"),    QStringLiteral("NA_COMMENTS"),    QStringLiteral("NA_CONTYPE"),
         QStringLiteral("NA_CONTROL"),    QStringLiteral("NA_REVISION_NUMBER")};
-    return ChangedColumnsText(QStringLiteral("UPDATE QV_NAME Set "), kColumns, UpdateColumnValues(), fStoredColumns,
+    return ChangedColumnsText(p, QStringLiteral("UPDATE QV_NAME Set "), kColumns, UpdateColumnValues(), fStoredColumns,
                               QStringLiteral("NA_TIMESTAMP"), stamp, QStringLiteral("NA_KEY"), fDBKey);
   }
   fInsertKey = MakePrimKey(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), aDS);
@@ -243,6 +243,30 @@ QStringList TQVContactData::UpdateColumnValues() const
           SQLQuotedStr(fLastName),    SQLQuotedStr(fMiddleName),  SQLQuotedStr(fGeneration),
           SQLQuotedStr(fDisplayName), SQLQuotedStr(fGender),      SQLQuotedStr(fCreator), SQLQuotedStr(fComment),
           num(fConType),              SQLQuotedStr(fGuidKey),     num(fRevision)};
+}
+
+void TQVContactData::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVContactData *>(&aFrom);
+  if (!from)
+    return;
+  switch (aIndex) {
+  case 0: SetSalutation(from->fSalutation); break;
+  case 1: SetTitle(from->fTitle); break;
+  case 2: SetActive(from->fActive); break;
+  case 3: SetFirstName(from->fFirstName); break;
+  case 4: SetLastName(from->fLastName); break;
+  case 5: SetMiddleName(from->fMiddleName); break;
+  case 6: SetGeneration(from->fGeneration); break;
+  case 7: SetDisplayName(from->fDisplayName); break;
+  case 8: SetGender(from->fGender); break;
+  case 9: SetCreator(from->fCreator); break;
+  case 10: SetComment(from->fComment); break;
+  case 11: SetConType(from->fConType); break;
+  case 12: SetGuidKey(from->fGuidKey); break;
+  case 13: SetRevision(from->fRevision); break;
+  default: break;
+  }
 }
 
 bool TQVContactData::RefreshAfterSave(TQVQuery *)

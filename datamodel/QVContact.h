@@ -188,6 +188,7 @@ protected:
   bool fWrittenAsInsert = false;
   // The name row's UPDATE columns.
   QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
   QString fTitle;
   bool fActive = false;
   // The creation note added for the pending first save, if any.

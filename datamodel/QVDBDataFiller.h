@@ -295,6 +295,10 @@ public:
   // Saves any record or list (its deletions included) on the filler's own
   // save query; false for none.
   virtual bool SaveItem(TQVItem *aItem);
+  // The row of a contact, phone, address, e-mail address or primary link
+  // as it is stored now, read on aDS into a new record of the record's
+  // class; nullptr when it is gone or the record is of another class.
+  std::unique_ptr<TQVItem> ReadStoredVersion(const TQVItem &aItem, TQVQuery *aDS);
   // Deletes a contact with every row that belongs to it, all or nothing.
   // The display name is not used.
   bool DeleteContact(int DBKey, const QString &aDisplayName = {});

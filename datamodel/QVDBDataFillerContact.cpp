@@ -217,6 +217,41 @@ std::unique_ptr<TQVContactData> TQVDBDataFiller::ReadContact(TQVQuery *aDS)
   return contact;
 }
 
+std::unique_ptr<TQVItem> TQVDBDataFiller::ReadStoredVersion(const TQVItem &aItem, TQVQuery *aDS)
+{
+  if (!aDS || aItem.DBKey() <= 0)
+    return nullptr;
+  auto read = [&](const char *aTable, const char *aKey) {
+    return RunQuery(aDS, QStringLiteral("select * from %1 where %2 = %3")
+                             .arg(QLatin1String(aTable), QLatin1String(aKey), keyText(aItem.DBKey()))) &&
+           !aDS->Eof();
+  };
+  std::unique_ptr<TQVItem> result;
+  if (dynamic_cast<const TQVContactData *>(&aItem)) {
+    if (read("QV_NAME", "NA_KEY"))
+      result = ReadContact(aDS);
+  } else if (dynamic_cast<const TQVPhone *>(&aItem)) {
+    auto phone = std::make_unique<TQVPhone>();
+    if (read("QV_PHONE", "PH_KEY") && ReadPhone(phone.get(), aDS))
+      result = std::move(phone);
+  } else if (dynamic_cast<const TQVAddress *>(&aItem)) {
+    auto address = std::make_unique<TQVAddress>();
+    if (read("QV_ADDRESS", "AD_KEY") && ReadAddress(address.get(), aDS))
+      result = std::move(address);
+  } else if (dynamic_cast<const TQVEmailItem *>(&aItem)) {
+    auto email = std::make_unique<TQVEmailItem>();
+    if (read("QV_EMAIL", "EM_KEY") && ReadEmail(email.get(), aDS))
+      result = std::move(email);
+  } else if (dynamic_cast<const TQVPrimary *>(&aItem)) {
+    auto link = std::make_unique<TQVPrimary>();
+    if (read("QV_PRIMARY", "PR_KEY") && ReadPrimary(link.get(), aDS))
+      result = std::move(link);
+  }
+  aDS->Close();
+  aDS->SetSQL(QString());
+  return result;
+}
+
 // ---------------------------------------------------------------------------
 // Whole contacts
 

@@ -1,6 +1,7 @@
 #include "QVItem.h"
 
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
 #include "QVLogs.h"
 #include "QVTextColumns.h"
 #include "Records.h"
@@ -406,7 +407,9 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
   }
   if (!PrepareTexts())
     return false;
+  fConflict.reset();
   bool result = false;
+  int rereads = 0;
   fCollidedKey = -1;
   TQVRetryPacer pacer(con);
   constexpr int kSourceRetries = 8;
@@ -418,6 +421,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fInsertKey = -1;
     fKeyLookupFailed = false;
     fKeyTable.clear();
+    fConditionedUpdate = false;
     const QString text = BuildWriteStatement(aDS);
     if (text.isEmpty()) {
       // A new row without a key is not written, and that is no success.
@@ -443,6 +447,14 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
         fModified = false;
         fExecError.clear();
         result = true;
+      } else if (fConditionedUpdate && CheckStoredVersion(aDS) && ++rereads <= 3) {
+        // Another user saved the row since it was read, changing nothing
+        // this save changes: it is written on the row as it is now.
+        continue;
+      } else if (fConflict) {
+        fExecError = QStringLiteral("The record was not saved because another user changed the same fields since "
+                                    "it was read. SQL: ") +
+                     text;
       } else {
         fExecError = QStringLiteral("The record was not saved because its row no longer exists; another user "
                                     "may have deleted it. SQL: ") +
@@ -574,22 +586,126 @@ void TQVItem::BeforeFirstChange()
     fStoredColumns.clear();
 }
 
-QString TQVItem::ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
-                                    const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
-                                    const QString &aKeyField, int aKey)
+namespace {
+
+// The row condition that a column still holds the value read, compared
+// exactly (a case-blind collation would let "Smith" stand for "SMITH"). A
+// record reads NULL as empty text or 0, so either of those also matches
+// NULL.
+QString holdsValueRead(TADOProviderType aProvider, const QString &aColumn, const QString &aLiteral)
+{
+  QString condition = aColumn + QStringLiteral(" = ") + aLiteral;
+  if (aLiteral.startsWith(QLatin1Char('\''))) {
+    if (aProvider == ptMySQL)
+      condition += QStringLiteral(" COLLATE utf8mb4_nopad_bin");
+    else if (aProvider == ptSQLite)
+      condition += QStringLiteral(" COLLATE BINARY");
+  }
+  if (aLiteral == QLatin1String("''") || aLiteral == QLatin1String("0"))
+    condition = QLatin1Char('(') + condition + QStringLiteral(" OR ") + aColumn + QStringLiteral(" IS NULL)");
+  return condition;
+}
+
+// The value a user sees for a column's SQL literal.
+QString shownValue(const QString &aLiteral)
+{
+  if (aLiteral.size() >= 2 && aLiteral.startsWith(QLatin1Char('\'')) && aLiteral.endsWith(QLatin1Char('\'')))
+    return aLiteral.mid(1, aLiteral.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+  return aLiteral;
+}
+
+} // namespace
+
+QString TQVItem::ChangedColumnsText(TADOProviderType aProvider, const QString &aHead, const QStringList &aColumns,
+                                    const QStringList &aValues, const QStringList &aStored,
+                                    const QString &aStampColumn, const QString &aStamp, const QString &aKeyField,
+                                    int aKey)
 {
   const bool known = aStored.size() == aValues.size();
-  QStringList columns, values;
+  QStringList columns, values, conditions;
   for (int i = 0; i < aColumns.size(); ++i)
     if (!known || aValues.value(i) != aStored[i]) {
       columns << aColumns[i];
       values << aValues.value(i);
+      if (known)
+        conditions << holdsValueRead(aProvider, aColumns[i], aStored[i]);
     }
+  fConditionedUpdate = !conditions.isEmpty();
+  fUpdateColumnNames = aColumns;
+  fUpdateTable = aHead.section(QLatin1Char(' '), 1, 1);
   columns << aStampColumn;
   values << aStamp;
-  return UpdateText(aHead + columns.takeFirst() +
-                        QStringLiteral(" = ") + values.takeFirst(),
-                    columns, values, aKeyField, aKey);
+  QString sql = UpdateText(aHead + columns.takeFirst() + QStringLiteral(" = ") + values.takeFirst(), columns, values,
+                           aKeyField, aKey);
+  for (const QString &c : conditions)
+    sql += QStringLiteral(" AND ") + c;
+  return sql;
+}
+
+std::unique_ptr<TQVItem> TQVItem::ReadStoredVersion(TQVQuery *aDS)
+{
+  TQVDBDataFiller *filler = GetFiller();
+  return filler ? filler->ReadStoredVersion(*this, aDS) : nullptr;
+}
+
+void TQVItem::TakeColumnValue(int, const TQVItem &) {}
+
+bool TQVItem::CheckStoredVersion(TQVQuery *aDS)
+{
+  std::shared_ptr<TQVItem> stored = ReadStoredVersion(aDS);
+  if (!stored)
+    return false;
+  const QStringList theirs = stored->UpdateColumnValues();
+  const QStringList mine = UpdateColumnValues();
+  if (theirs.size() != mine.size() || fStoredColumns.size() != mine.size())
+    return false;
+  auto conflict = std::make_unique<TQVSaveConflict>();
+  const TQVWriteMode mode = fWriteMode;
+  for (int i = 0; i < mine.size(); ++i) {
+    const bool changedHere = mine[i] != fStoredColumns[i];
+    const bool changedThere = theirs[i] != fStoredColumns[i];
+    if (!changedThere)
+      continue;
+    if (changedHere && theirs[i] != mine[i]) {
+      conflict->Indexes.push_back(i);
+      conflict->Columns << fUpdateColumnNames.value(i);
+      conflict->Read << shownValue(fStoredColumns[i]);
+      conflict->Theirs << shownValue(theirs[i]);
+      conflict->Mine << shownValue(mine[i]);
+      continue;
+    }
+    // The other user's change alone, or the same value on both sides: the
+    // record takes it, and the row condition the value now stored.
+    if (!changedHere) {
+      fWriteMode = wmCreation;
+      TakeColumnValue(i, *stored);
+      fWriteMode = mode;
+    }
+    fStoredColumns[i] = theirs[i];
+  }
+  if (conflict->Indexes.empty())
+    return true;
+  conflict->Table = fUpdateTable;
+  conflict->Key = fDBKey;
+  conflict->TheirTimeStamp = stored->TimeStamp();
+  conflict->TheirVersion = std::move(stored);
+  fConflict = std::move(conflict);
+  return false;
+}
+
+bool TQVItem::ResolveSaveConflict(TQVConflictChoice aChoice)
+{
+  if (!fConflict)
+    return false;
+  const QStringList theirs = fConflict->TheirVersion->UpdateColumnValues();
+  for (int i : fConflict->Indexes) {
+    if (aChoice == TQVConflictChoice::KeepTheirs)
+      TakeColumnValue(i, *fConflict->TheirVersion);
+    if (i < fStoredColumns.size())
+      fStoredColumns[i] = theirs.value(i);
+  }
+  fConflict.reset();
+  return true;
 }
 
 QString TQVItem::ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues)

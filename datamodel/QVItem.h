@@ -24,6 +24,35 @@ enum TQVWriteMode { wmUnknown = 0, wmCreation = 1, wmLocal = 2, wmRemote = 3 };
 using TQVRightsMask = int;
 constexpr TQVRightsMask QVFullItemRights = 15;
 
+// What a save found when another user had saved the same row since this
+// user read it, and both changed the same columns: the save wrote nothing
+// of the record, and the record keeps this user's values until the user
+// chooses (ResolveSaveConflict). Columns the other user changed alone are
+// no conflict: the save takes them and writes this user's changes beside
+// them.
+struct TQVSaveConflict
+{
+  QString Table;
+  int Key = -1;
+  // The row's time stamp now: when the other user's save wrote it.
+  TDateTime TheirTimeStamp = 0;
+  // The columns both users changed, with the values as this user read
+  // them, as the other user stored them and as this user has them now
+  // (display texts, not SQL literals).
+  QStringList Columns;
+  QStringList Read;
+  QStringList Theirs;
+  QStringList Mine;
+  // The row as it is stored now.
+  std::shared_ptr<TQVItem> TheirVersion;
+  // Positions of Columns among the record's UPDATE columns.
+  std::vector<int> Indexes;
+};
+
+// The user's answer to a conflict: take the other user's values of the
+// columns both changed, or write this user's over them.
+enum class TQVConflictChoice { KeepTheirs, WriteMine };
+
 // A list creates its records through this: the class reference of the
 // records it holds.
 using TQVItemClass = std::unique_ptr<TQVItem> (*)();
@@ -117,6 +146,21 @@ public:
   // with (the database's clock, to the second).
   TDateTime SaveMoment() const { return fSaveMoment; }
 
+  // The conflict the last save of the record ran into; nullptr when it
+  // ran into none.
+  const TQVSaveConflict *SaveConflict() const { return fConflict.get(); }
+  // Applies the user's choice to the conflict: the record then holds the
+  // other user's values of those columns, or keeps its own and takes the
+  // other user's as the values read, so that the next save writes them
+  // over the stored ones (and meets a conflict again only if the row was
+  // changed once more since). False when there is no conflict.
+  bool ResolveSaveConflict(TQVConflictChoice aChoice);
+
+  // The UPDATE columns' values as the row held them when the user began
+  // to change the record; a save that rolls back puts them back.
+  const QStringList &StoredColumns() const { return fStoredColumns; }
+  void SetStoredColumns(const QStringList &aValues) { fStoredColumns = aValues; }
+
 protected:
   // Change-marking store: equal values change nothing; otherwise the record
   // becomes modified unless it is being filled from a row.
@@ -140,6 +184,12 @@ protected:
   // The values of the record's UPDATE columns now, in the order its
   // ChangedColumnsText names them; empty for a record written whole.
   virtual QStringList UpdateColumnValues() const { return {}; }
+  // The row of the record as it is stored now, read into a new record of
+  // the record's class; nullptr when the row is gone or cannot be read.
+  virtual std::unique_ptr<TQVItem> ReadStoredVersion(TQVQuery *aDS);
+  // Takes one UPDATE column's value (by its position) from another record
+  // of the same class.
+  virtual void TakeColumnValue(int aIndex, const TQVItem &aFrom);
 
   virtual int GetOwnerDBKey() const;
   TQVDBDataFiller *GetFiller();
@@ -164,9 +214,13 @@ protected:
   // when the user began to change the record (every column when aStored
   // does not match aColumns: not known), and then aStampColumn. A
   // colleague's change to another column since the row was read stays.
-  static QString ChangedColumnsText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
-                                    const QStringList &aStored, const QString &aStampColumn, const QString &aStamp,
-                                    const QString &aKeyField, int aKey);
+  // When aStored is known, the statement changes the row only while each
+  // column it writes still holds the value read (UpdateIsConditioned), so
+  // that a save meeting a colleague's change to the same column writes
+  // nothing and the save asks what to do.
+  QString ChangedColumnsText(TADOProviderType aProvider, const QString &aHead, const QStringList &aColumns,
+                             const QStringList &aValues, const QStringList &aStored, const QString &aStampColumn,
+                             const QString &aStamp, const QString &aKeyField, int aKey);
 
   QString BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const;
   // Runs the re-read select of the record's row and hands the row to aRead,
@@ -209,6 +263,13 @@ protected:
   // Writes one failed statement of a save to the SQL log.
   static void LogFailedStatement(const QString &aSQL, const QString &aError);
 
+  // Set by ChangedColumnsText: the statement's row condition holds the
+  // values read of the columns it writes.
+  bool fConditionedUpdate = false;
+  QStringList fUpdateColumnNames;
+  QString fUpdateTable;
+  std::unique_ptr<TQVSaveConflict> fConflict;
+
   int fDBKey = -1;
   // The UPDATE columns' values as the row held them when the user began to
   // change the record; empty when they are not known (a new record, or a
@@ -244,7 +305,16 @@ private:
   // the unique value that was taken lies in another column, and another
   // key would not help.
   bool KeyIsTaken(TQVQuery *aDS, int aKey);
+  // After a conditioned UPDATE changed no row: reads the row as stored now.
+  // True when nothing of what this user changed was changed by another:
+  // the record then takes the values read anew and its UPDATE can run
+  // again. False when the row is gone, or with fConflict set.
+  bool CheckStoredVersion(TQVQuery *aDS);
 };
+
+// The records of a record's save (a contact with its lists, links and
+// company) whose last save ran into a conflict.
+std::vector<TQVItem *> QVItemsWithSaveConflict(TQVItem *aRoot);
 
 // A record that carries the current user's rights on it.
 class TQVItemSecurity : public TQVItem

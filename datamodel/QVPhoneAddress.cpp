@@ -91,7 +91,7 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
     // Only what the user changed is written.
-    return ChangedColumnsText(QStringLiteral("UPDATE QV_PHONE Set "),
+    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_PHONE Set "),
                               {QStringLiteral("PH_NA_KEY"), QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"),
                                QStringLiteral("PH_EXTENSION"), QStringLiteral("PH_COUNTRYCODE"),
                                QStringLiteral("PH_AREACODE"), QStringLiteral("PH_RO"), QStringLiteral("PH_CONTROL")},
@@ -110,6 +110,24 @@ QStringList TQVPhone::UpdateColumnValues() const
   return {KeyText(OwnerDBKey()),      SQLQuotedStr(fDescription), SQLQuotedStr(fPhoneNum),
           SQLQuotedStr(fExtn),        SQLQuotedStr(fCountryCode), SQLQuotedStr(fAreaCode),
           QString::number(fPhoneRO),  SQLQuotedStr(fGuidKey)};
+}
+
+void TQVPhone::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVPhone *>(&aFrom);
+  if (!from)
+    return;
+  switch (aIndex) {
+  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
+  case 1: SetDescription(from->fDescription); break;
+  case 2: SetPhoneNum(from->fPhoneNum); break;
+  case 3: SetExt(from->fExtn); break;
+  case 4: SetCountryCode(from->fCountryCode); break;
+  case 5: SetAreaCode(from->fAreaCode); break;
+  case 6: SetPhoneRO(from->fPhoneRO); break;
+  case 7: SetGuidKey(from->fGuidKey); break;
+  default: break;
+  }
 }
 
 bool TQVPhone::RefreshAfterSave(TQVQuery *)
@@ -173,7 +191,7 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
   if (fDBKey > 0)
     // Only what the user changed is written. The read-only marker is set
     // when the row is made and never changed.
-    return ChangedColumnsText(QStringLiteral("UPDATE QV_ADDRESS Set "),
+    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_ADDRESS Set "),
                               {QStringLiteral("AD_NA_KEY"), QStringLiteral("AD_DESCRIPTION"), QStringLiteral("AD_ADDR"),
                                QStringLiteral("AD_CITY"), QStringLiteral("AD_STATE"), QStringLiteral("AD_ZIP"),
                                QStringLiteral("AD_COUNTRY"), QStringLiteral("AD_URL"), QStringLiteral("AD_EMAIL"),
@@ -197,6 +215,26 @@ QStringList TQVAddress::UpdateColumnValues() const
   return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fAddr),    SQLQuotedStr(fCity),
           SQLQuotedStr(fState),  SQLQuotedStr(fZip),         SQLQuotedStr(fCountry), SQLQuotedStr(fURL),
           SQLQuotedStr(fEmail),  SQLQuotedStr(fGuidKey)};
+}
+
+void TQVAddress::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVAddress *>(&aFrom);
+  if (!from)
+    return;
+  switch (aIndex) {
+  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
+  case 1: SetDescription(from->fDescription); break;
+  case 2: SetAddr(from->fAddr); break;
+  case 3: SetCity(from->fCity); break;
+  case 4: SetState(from->fState); break;
+  case 5: SetZip(from->fZip); break;
+  case 6: SetCountry(from->fCountry); break;
+  case 7: SetUrl(from->fURL); break;
+  case 8: SetEmail(from->fEmail); break;
+  case 9: SetGuidKey(from->fGuidKey); break;
+  default: break;
+  }
 }
 
 bool TQVAddress::RefreshAfterSave(TQVQuery *)
@@ -246,7 +284,7 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return ChangedColumnsText(QStringLiteral("UPDATE QV_EMAIL Set "),
+    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_EMAIL Set "),
                               {QStringLiteral("EM_NA_KEY"), QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"),
                                QStringLiteral("AD_CONTROL")},
                               UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
@@ -264,6 +302,20 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
 QStringList TQVEmailItem::UpdateColumnValues() const
 {
   return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey)};
+}
+
+void TQVEmailItem::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVEmailItem *>(&aFrom);
+  if (!from)
+    return;
+  switch (aIndex) {
+  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
+  case 1: SetDescription(from->fDescription); break;
+  case 2: SetEmail(from->fEmail); break;
+  case 3: SetGuidKey(from->fGuidKey); break;
+  default: break;
+  }
 }
 
 bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
@@ -301,7 +353,7 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
     return {};
   const QString now = SaveMomentSQL(aDS);
   if (fDBKey > 0)
-    return ChangedColumnsText(QStringLiteral("UPDATE QV_PRIMARY SET "),
+    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_PRIMARY SET "),
                               {QStringLiteral("PR_NA_KEY"), QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"),
                                QStringLiteral("PR_CONTROL")},
                               UpdateColumnValues(), fStoredColumns, QStringLiteral("PR_TIMESTAMP"), now,
@@ -319,6 +371,20 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
 QStringList TQVPrimary::UpdateColumnValues() const
 {
   return {KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey)};
+}
+
+void TQVPrimary::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVPrimary *>(&aFrom);
+  if (!from)
+    return;
+  switch (aIndex) {
+  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
+  case 1: SetAD_PH_KEY(from->fAD_PH_KEY); break;
+  case 2: SetPrimType(from->fType); break;
+  case 3: SetGuidKey(from->fGuidKey); break;
+  default: break;
+  }
 }
 
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)

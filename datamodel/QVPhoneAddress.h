@@ -41,6 +41,7 @@ public:
 protected:
   // The UPDATE's columns, owner key first.
   QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fCountryCode;
@@ -92,6 +93,7 @@ public:
 protected:
   // The UPDATE's columns, owner key first.
   QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fAddr;
@@ -125,6 +127,7 @@ public:
 protected:
   // The UPDATE's columns, owner key first.
   QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fEmail;
@@ -150,6 +153,7 @@ public:
 protected:
   // The UPDATE's columns, owner key first.
   QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   int fAD_PH_KEY = -1;

@@ -18,7 +18,8 @@ TQVSaveSnapshot::~TQVSaveSnapshot() = default;
 void TQVSaveSnapshot::Add(TQVItem *aItem)
 {
   if (aItem)
-    fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->StoredOwnerDBKey(), aItem->Modified()});
+    fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->StoredOwnerDBKey(), aItem->Modified(),
+                        aItem->StoredColumns()});
 }
 
 void TQVSaveSnapshot::AddTree(TQVItem *aItem)
@@ -95,6 +96,12 @@ void TQVSaveSnapshot::Restore()
     e.Item->SetOwnerDBKey(e.OwnerDBKey);
     e.Item->SetWriteMode(mode);
     e.Item->SetModified(e.Modified);
+    // A record written by the undone transaction forgot the values it
+    // read; its next save must still write only what the user changed,
+    // on the row as it was read. A record that took the values stored
+    // since keeps those.
+    if (e.Item->StoredColumns().isEmpty())
+      e.Item->SetStoredColumns(e.StoredColumns);
   }
   for (TQVEvent *event : fEventsWithoutLink)
     if (event->HasNameEventLink()) {
@@ -112,6 +119,25 @@ void TQVSaveSnapshot::Restore()
       r.List->DeletedItems().Add(std::move(copy));
     r.Copies.clear();
   }
+}
+
+std::vector<TQVItem *> TQVSaveSnapshot::Items() const
+{
+  std::vector<TQVItem *> items;
+  for (const Entry &e : fEntries)
+    items.push_back(e.Item);
+  return items;
+}
+
+std::vector<TQVItem *> QVItemsWithSaveConflict(TQVItem *aRoot)
+{
+  TQVSaveSnapshot tree;
+  tree.AddTree(aRoot);
+  std::vector<TQVItem *> found;
+  for (TQVItem *item : tree.Items())
+    if (item->SaveConflict() && std::find(found.begin(), found.end(), item) == found.end())
+      found.push_back(item);
+  return found;
 }
 
 void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)

@@ -30,6 +30,9 @@ public:
 
   void Restore();
 
+  // Every record the snapshot holds.
+  std::vector<TQVItem *> Items() const;
+
   // After aCopy->Assign(*aOriginal): gives each record of the copy the
   // changed state of its original, so that copying records read from the
   // database (a person's company) is no change the copy's next save
@@ -47,6 +50,7 @@ private:
     int InsertKey;
     int OwnerDBKey;
     bool Modified;
+    QStringList StoredColumns;
   };
   struct PendingRemovals
   {

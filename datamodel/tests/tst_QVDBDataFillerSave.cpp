@@ -337,6 +337,100 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPhoneAndAnAddressKeep
   EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = ") + key), 2);
 }
 
+// Two users change the same field of one row: the second save writes
+// nothing, says which fields the other user changed and to what, and
+// writes after the user's choice either its own values or none of them.
+// Either way, what the other user changed alone stays.
+TEST_P(QVFillerSaveTest, TwoUsersChangingTheSameFieldMeetAConflictAndTheUserChooses)
+{
+  struct Case
+  {
+    const char *Name;
+    bool Phone; // the phone's number, else the person's last name
+    const char *Theirs;
+    const char *Mine;
+    bool Conflict;
+    TQVConflictChoice Choice;
+  };
+  const Case cases[] = {
+      {"write mine over theirs", true, "555-0111", "555-0222", true, TQVConflictChoice::WriteMine},
+      {"keep theirs", true, "555-0111", "555-0222", true, TQVConflictChoice::KeepTheirs},
+      {"the same value on both sides is no conflict", true, "555-0222", "555-0222", false, {}},
+      {"a change of case alone is a change", false, "TESTER", "Tester-Jones", true, TQVConflictChoice::WriteMine},
+  };
+  auto text = [&](const QString &aSQL) {
+    auto action = Con().ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
+  };
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQVPersonData stored;
+    fillPerson(stored, QStringLiteral("Lee"));
+    ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+    const QString key = QString::number(stored.DBKey());
+    std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+    std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+    ASSERT_TRUE(mine && theirs && mine->Phones()->Count() == 2);
+    TQVPhone *myPhone = mine->Phones()->GetPhone(0);
+    TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
+    ASSERT_TRUE(theirPhone);
+    const QString phoneKey = QString::number(myPhone->DBKey());
+    auto storedValue = [&] {
+      return text(c.Phone ? QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = ") + phoneKey
+                          : QStringLiteral("SELECT NA_LNAME FROM QV_NAME WHERE NA_KEY = ") + key);
+    };
+
+    // The colleague changes the field and, alone, the comment.
+    if (c.Phone)
+      theirPhone->SetPhoneNum(QString::fromLatin1(c.Theirs));
+    else
+      theirs->SetLastName(QString::fromLatin1(c.Theirs));
+    theirs->SetComment(QStringLiteral("Call after ten"));
+    ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+    // This user changes the same field and, alone, the first name.
+    if (c.Phone)
+      myPhone->SetPhoneNum(QString::fromLatin1(c.Mine));
+    else
+      mine->SetLastName(QString::fromLatin1(c.Mine));
+    mine->SetFirstName(QStringLiteral("Leona"));
+    const bool saved = fFiller->SaveItem(mine.get());
+    ASSERT_EQ(saved, !c.Conflict) << mine->ExecError().toStdString();
+    if (c.Conflict) {
+      const std::vector<TQVItem *> conflicts = QVItemsWithSaveConflict(mine.get());
+      ASSERT_EQ(conflicts.size(), 1u);
+      TQVItem *item = conflicts.front();
+      EXPECT_EQ(item, c.Phone ? static_cast<TQVItem *>(myPhone) : mine.get());
+      const TQVSaveConflict *conflict = item->SaveConflict();
+      EXPECT_EQ(conflict->Columns, QStringList{QLatin1String(c.Phone ? "PH_PHONE" : "NA_LNAME")});
+      EXPECT_EQ(conflict->Read, QStringList{QLatin1String(c.Phone ? "555-0100" : "Tester")});
+      EXPECT_EQ(conflict->Theirs, QStringList{QLatin1String(c.Theirs)});
+      EXPECT_EQ(conflict->Mine, QStringList{QLatin1String(c.Mine)});
+      EXPECT_GT(conflict->TheirTimeStamp, 0);
+      EXPECT_EQ(storedValue(), c.Theirs) << "the colleague's value is still stored";
+      EXPECT_EQ(text(QStringLiteral("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = ") + key), "Lee")
+          << "nothing of the save was written";
+
+      ASSERT_TRUE(item->ResolveSaveConflict(c.Choice));
+      ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+      EXPECT_TRUE(QVItemsWithSaveConflict(mine.get()).empty());
+      const char *kept = c.Choice == TQVConflictChoice::WriteMine ? c.Mine : c.Theirs;
+      EXPECT_EQ(storedValue(), kept);
+      EXPECT_EQ(c.Phone ? myPhone->PhoneNum() : mine->LastName(), QLatin1String(kept)) << "the window shows it";
+    } else {
+      EXPECT_EQ(storedValue(), c.Mine);
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = ") + key), "Leona");
+    EXPECT_EQ(text(QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") + key), "Call after ten")
+        << "the colleague's change of another field stays";
+  }
+}
+
 // The synchronisations link a person to a stored company through a stand-in
 // holding only the company's key, name and control value: saving the person
 // writes the link, never the stand-in's empty values over the company.
