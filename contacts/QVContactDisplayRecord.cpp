@@ -216,6 +216,10 @@ TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::save(TQVDBDataFill
   if (phonesChanged())
     MarkRevised();
   if (!aFiller->SaveItem(c)) {
+    if (!SaveConflicts().empty()) {
+      fLastError = tr("Another user changed the same fields of this contact since you opened it.");
+      return srConflict;
+    }
     fLastError = c->ExecError().isEmpty() ? tr("The contact could not be saved.") : c->ExecError();
     return srFailed;
   }
@@ -227,6 +231,18 @@ TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::save(TQVDBDataFill
     asc->SetCompanyChanged(false);
   }
   return srSaved;
+}
+
+std::vector<TQVItem *> TQVContactDisplayRecord::SaveConflicts() const
+{
+  TQVContactData *c = Contact();
+  return c ? QVItemsWithSaveConflict(c) : std::vector<TQVItem *>{};
+}
+
+void TQVContactDisplayRecord::ResolveSaveConflicts(TQVConflictChoice aChoice)
+{
+  for (TQVItem *item : SaveConflicts())
+    item->ResolveSaveConflict(aChoice);
 }
 
 TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::SaveChanges(TQVDBDataFiller *aFiller)
@@ -249,7 +265,7 @@ TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::SaveOnClose(TQVDBD
     c->SetRevision(revision + 1);
   }
   const TSaveResult result = save(aFiller);
-  if (result == srFailed && !wasNew) {
+  if ((result == srFailed || result == srConflict) && !wasNew) {
     // The window stays open: a later close raises the revision once only.
     c->SetRevision(revision);
   }

@@ -29,6 +29,8 @@ public:
     srNothingToSave, // nothing held, nothing changed, or no right: no statement
     srSaved,
     srFailed,        // see LastError; the record keeps the user's input
+    srConflict,      // another user changed the same fields since the load:
+                     // nothing was written; see SaveConflicts
   };
 
   TQVContactDisplayRecord();
@@ -73,6 +75,12 @@ public:
   // when the name changed since the load (or the last closing save). A new
   // contact gets revision 1 and the creator.
   TSaveResult SaveOnClose(TQVDBDataFiller *aFiller, const QString &aCreator);
+
+  // The parts of the record whose last save met another user's change of
+  // the same fields.
+  std::vector<TQVItem *> SaveConflicts() const;
+  // The user's choice for every conflict; the next save then writes.
+  void ResolveSaveConflicts(TQVConflictChoice aChoice);
 
   // Key of the record after the last save; -1 before.
   int ContactDBKey() const { return fContactDBKey; }

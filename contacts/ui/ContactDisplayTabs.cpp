@@ -17,6 +17,7 @@
 #include "QVRegRdr.h"
 #include "QVUtils.h"
 #include "Records.h"
+#include "SaveConflict.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -225,10 +226,38 @@ void TfrmContactDisplayTabs::saveNow()
 {
   if (fRecord.QuickAddMode() || fInputDropped)
     return;
-  if (fRecord.SaveChanges(QVDatamod() ? QVDatamod()->DataFiller() : nullptr) ==
-          TQVContactDisplayRecord::srFailed &&
-      fReportSaveError)
+  TQVDBDataFiller *filler = QVDatamod() ? QVDatamod()->DataFiller() : nullptr;
+  const auto result = resolvingConflicts(fRecord.SaveChanges(filler), [this, filler] { return fRecord.SaveChanges(filler); });
+  if (result == TQVContactDisplayRecord::srFailed && fReportSaveError)
     fReportSaveError(fRecord.LastError());
+}
+
+TQVContactDisplayRecord::TSaveResult
+TfrmContactDisplayTabs::resolvingConflicts(TQVContactDisplayRecord::TSaveResult aResult,
+                                           const std::function<TQVContactDisplayRecord::TSaveResult()> &aSaveAgain)
+{
+  while (aResult == TQVContactDisplayRecord::srConflict) {
+    TQVConflictChoice choice;
+    if (!TfrmSaveConflict::Ask(fRecord.SaveConflicts(), choice, this)) {
+      // Nothing was written; the window keeps the user's input and the
+      // next save meets the other user's change again.
+      return TQVContactDisplayRecord::srFailed;
+    }
+    fRecord.ResolveSaveConflicts(choice);
+    aResult = aSaveAgain();
+    if (choice == TQVConflictChoice::KeepTheirs)
+      // The fields show the values kept; the tab that saved may be
+      // inside its own change signal, so it is refilled afterwards.
+      QMetaObject::invokeMethod(this, [this] { ShowRecordValues(); }, Qt::QueuedConnection);
+  }
+  return aResult;
+}
+
+void TfrmContactDisplayTabs::ShowRecordValues()
+{
+  frmContactNameDisplay->FillFormWithNameInfo();
+  frmContactCommentsDisplay->Init(fRecord.Contact());
+  frmContactPADisplay->FillFormWithInfo();
 }
 
 bool TfrmContactDisplayTabs::SaveContactInfo()
@@ -241,8 +270,9 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
     return false;
   TQVDatamod *datamod = QVDatamod();
   const bool newContact = fRecord.QuickAddMode();
-  const auto result =
-      fRecord.SaveOnClose(datamod ? datamod->DataFiller() : nullptr, QVCreatorName());
+  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  const auto result = resolvingConflicts(fRecord.SaveOnClose(filler, QVCreatorName()),
+                                         [this, filler] { return fRecord.SaveOnClose(filler, QVCreatorName()); });
   if (newContact && result == TQVContactDisplayRecord::srSaved) {
     if (fQASecrGroupKey >= 0)
       frmContactGroupsDisplay->fGroupKeyList << QString::number(fQASecrGroupKey);

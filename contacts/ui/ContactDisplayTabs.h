@@ -72,6 +72,9 @@ public:
   void ClearNameDisp();
 
   TQVContactDisplayRecord &Record() { return fRecord; }
+  // Shows the record's values again in the name, comments and phone and
+  // address tabs.
+  void ShowRecordValues();
 
   // Set by the host before loading.
   QLabel *fPersonDispName = nullptr;
@@ -106,6 +109,11 @@ private:
   void giveParts();
   void pcContactChange(int aIndex);
   void saveNow();
+  // While a save meets another user's change of the same fields: asks the
+  // user whose values to keep and saves again.
+  TQVContactDisplayRecord::TSaveResult
+  resolvingConflicts(TQVContactDisplayRecord::TSaveResult aResult,
+                     const std::function<TQVContactDisplayRecord::TSaveResult()> &aSaveAgain);
 
   TQVContactDisplayRecord fRecord;
   bool fCreating = true;

@@ -8,6 +8,8 @@
 #include "QVGridModel.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
+#include "QVDBDataFiller.h"
+#include "SaveConflict.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -156,6 +159,69 @@ TEST_P(ContactPATab, EditingAPhoneWritesItAtOnceAndKeepsTheRevision)
   EXPECT_EQ(scalar(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = 901")).toInt(), 5);
   EXPECT_TRUE(closeWindow(w));
   EXPECT_EQ(scalar(QStringLiteral("SELECT NA_REVISION_NUMBER FROM QV_NAME WHERE NA_KEY = 901")).toInt(), 5);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A colleague changes the number the user is editing: the window says so,
+// shows the value read, theirs and the user's, and writes what the user
+// chooses; the colleague's value stays until then.
+TEST_P(ContactPATab, APhoneChangedByAColleagueMeanwhileShowsTheDifferenceAndAsks)
+{
+  TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  QTableWidget *grid = tab(w)->tlPhone;
+  const int work = rowOf(grid, QStringLiteral("Work"));
+  ASSERT_GE(work, 0);
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(&NewCon());
+  auto colleagueSets = [&](const char *aNumber) {
+    std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(901, foPhone, 0, 0);
+    ASSERT_TRUE(theirs);
+    TQVPhone *phone = theirs->Phones()->ItemByKey(12) ? static_cast<TQVPhone *>(theirs->Phones()->ItemByKey(12)) : nullptr;
+    ASSERT_NE(phone, nullptr);
+    phone->SetPhoneNum(QLatin1String(aNumber));
+    ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  };
+  const QString stored = QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 12");
+
+  struct Step
+  {
+    const char *Theirs;
+    const char *Mine;
+    const char *Read;
+    const char *ButtonName;
+    const char *Kept;
+  };
+  const Step steps[] = {{"555-0999", "555-0177", "555-0112", "btnWriteMine", "555-0177"},
+                        {"555-0888", "555-0166", "555-0177", "btnKeepTheirs", "555-0888"}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.ButtonName);
+    colleagueSets(step.Theirs);
+    QStringList shown;
+    QString storedWhileAsked;
+    whenShown<TfrmSaveConflict>([&](TfrmSaveConflict *aDialog) {
+      shown << aDialog->lblMessage->text();
+      for (int c = 0; c < aDialog->tblDifferences->columnCount(); ++c)
+        shown << (aDialog->tblDifferences->item(0, c) ? aDialog->tblDifferences->item(0, c)->text() : QString());
+      storedWhileAsked = scalar(stored);
+      if (const QByteArray dir = qgetenv("QV_SHOT_DIR"); !dir.isEmpty())
+        aDialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/save-conflict.png"));
+      aDialog->findChild<QPushButton *>(QLatin1String(step.ButtonName))->click();
+    });
+    grid->item(work, TfrmContactPADisplay::pcPhone)->setText(QLatin1String(step.Mine));
+    settle();
+    ASSERT_EQ(shown.size(), 5) << "the window asked";
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Another user saved this contact on "))) << shown[0].toStdString();
+    EXPECT_EQ(shown.mid(1), QStringList({QStringLiteral("Phone (Work): Number"), QLatin1String(step.Read),
+                                         QLatin1String(step.Theirs), QLatin1String(step.Mine)}));
+    EXPECT_EQ(storedWhileAsked, QLatin1String(step.Theirs)) << "nothing was written before the choice";
+    EXPECT_EQ(scalar(stored), QLatin1String(step.Kept));
+    EXPECT_EQ(grid->item(rowOf(grid, QStringLiteral("Work")), TfrmContactPADisplay::pcPhone)->text(),
+              QLatin1String(step.Kept))
+        << "the window shows what is stored";
+  }
+  EXPECT_TRUE(closeWindow(w));
+  EXPECT_EQ(scalar(stored), QStringLiteral("555-0888"));
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
