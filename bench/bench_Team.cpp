@@ -16,13 +16,14 @@
 // its user does.
 //
 // Per engine and number of users it prints
-//   team engine=E users=N ops_s= p99_save_ms= failed= lost= ratio_p99=
+//   team engine=E users=N ops_s= p99_save_ms= failed= lost= ratio_p99= conflicts=
 // failed counts saves (membership changes and sends included) that
 // reported failure; lost counts the fields and memberships whose state in
 // the database at the end is none that a worker saved last (the last
 // writer wins: a save that overlapped the last one to begin may win, a
 // value another worker overwrote later is no loss), and history notes
-// whose rows are missing.
+// whose rows are missing; conflicts counts the saves that met a
+// colleague's change of the same field and were answered as a user would.
 
 #include "BenchDatabase.h"
 #include "BenchPostOffice.h"
@@ -123,16 +124,35 @@ private:
   int pick(const QList<int> &aKeys) { return aKeys.at(int(fRandom.bounded(quint32(aKeys.size())))); }
   QString value() { return QStringLiteral("W%1-%2").arg(fIndex).arg(++fSerial); }
 
-  // A timed save; edits are written as "edit FIELD VALUE START END".
-  bool save(TQVItem *aItem)
+  // A timed save; edits are written as "edit FIELD VALUE START END". A
+  // save that meets a colleague's change of the same field is answered as
+  // a user would, every other time keeping the colleague's value and
+  // otherwise writing the worker's over it; that save then begins anew
+  // (aStart), and aWritten tells whether the worker's value was written.
+  bool save(TQVItem *aItem, qint64 *aStart = nullptr, bool *aWritten = nullptr)
   {
-    QElapsedTimer t;
-    t.start();
-    const bool ok = fFiller.SaveItem(aItem);
-    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
-    if (!ok)
-      fOut << "error " << aItem->ExecError().simplified().left(300) << "\n";
-    return ok;
+    for (int attempt = 0;; ++attempt) {
+      QElapsedTimer t;
+      t.start();
+      const bool ok = fFiller.SaveItem(aItem);
+      const double ms = t.nsecsElapsed() / 1e6;
+      const std::vector<TQVItem *> conflicts = ok ? std::vector<TQVItem *>{} : QVItemsWithSaveConflict(aItem);
+      if (!conflicts.empty() && attempt < 10) {
+        const bool mine = ++fConflicts % 2 == 1;
+        fOut << "conflict " << ms << ' ' << (mine ? "mine" : "theirs") << "\n";
+        for (TQVItem *item : conflicts)
+          item->ResolveSaveConflict(mine ? TQVConflictChoice::WriteMine : TQVConflictChoice::KeepTheirs);
+        if (aWritten && !mine)
+          *aWritten = false;
+        if (aStart)
+          *aStart = now();
+        continue;
+      }
+      fOut << "save " << ms << ' ' << (ok ? 1 : 0) << "\n";
+      if (!ok)
+        fOut << "error " << aItem->ExecError().simplified().left(300) << "\n";
+      return ok;
+    }
   }
 
   std::unique_ptr<TQVPersonData> openPerson()
@@ -155,8 +175,9 @@ private:
     TQVPhone *phone = person->Phones()->GetPhone(0);
     const QString v = value();
     phone->SetPhoneNum(v);
-    const qint64 start = now();
-    if (save(person.get()))
+    qint64 start = now();
+    bool written = true;
+    if (save(person.get(), &start, &written) && written)
       fOut << "edit PH:" << phone->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -170,8 +191,9 @@ private:
     TQVAddress *address = company->Addresses()->GetAddress(0);
     const QString v = value();
     address->SetCity(v);
-    const qint64 start = now();
-    if (save(company.get()))
+    qint64 start = now();
+    bool written = true;
+    if (save(company.get(), &start, &written) && written)
       fOut << "edit AD:" << address->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -268,6 +290,7 @@ private:
   QList<int> fGroups;
   int fSerial = 0;
   int fOps = 0;
+  int fConflicts = 0;
 };
 
 // One worker process: started by the benchmark below, it works until the
@@ -324,6 +347,8 @@ struct TResult
   double P99 = 0;
   int Failed = 0;
   int Lost = 0;
+  // Saves that met a colleague's change of the same field.
+  int Conflicts = 0;
   QStringList Errors;
 };
 
@@ -452,6 +477,9 @@ protected:
             saves.push_back(f.value(1).toDouble());
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
+        } else if (f[0] == QLatin1String("conflict")) {
+          saves.push_back(f.value(1).toDouble());
+          ++result.Conflicts;
         } else if (f[0] == QLatin1String("edit")) {
           edits[f.value(1)].push_back({f.value(2), f.value(3).toLongLong(), f.value(4).toLongLong()});
         } else if (f[0] == QLatin1String("note")) {
@@ -526,13 +554,14 @@ TEST_P(TeamBench, UsersAtOnce)
     const TResult r = Run(n, seconds);
     // Numbers without the desktop's decimal comma: the line is read by scripts.
     const QString line = QStringLiteral("team engine=%1 users=%2 ops_s=%3 p99_save_ms=%4 failed=%5 lost=%6 "
-                                        "ratio_p99=%7")
+                                        "ratio_p99=%7 conflicts=%8")
                              .arg(QString::fromStdString(QVTestEngineName(GetParam())))
                              .arg(n)
                              .arg(QString::number(r.OpsPerSecond, 'f', 1), QString::number(r.P99, 'f', 1))
                              .arg(r.Failed)
                              .arg(r.Lost)
-                             .arg(QString::number(alone.P99 > 0 ? r.P99 / alone.P99 : 0.0, 'f', 2));
+                             .arg(QString::number(alone.P99 > 0 ? r.P99 / alone.P99 : 0.0, 'f', 2))
+                             .arg(r.Conflicts);
     std::printf("%s\n", line.toUtf8().constData());
     for (const QString &e : r.Errors)
       std::printf("  %s\n", e.toUtf8().constData());

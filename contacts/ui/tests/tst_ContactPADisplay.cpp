@@ -21,7 +21,10 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -204,8 +207,17 @@ TEST_P(ContactPATab, APhoneChangedByAColleagueMeanwhileShowsTheDifferenceAndAsks
       for (int c = 0; c < aDialog->tblDifferences->columnCount(); ++c)
         shown << (aDialog->tblDifferences->item(0, c) ? aDialog->tblDifferences->item(0, c)->text() : QString());
       storedWhileAsked = scalar(stored);
-      if (const QByteArray dir = qgetenv("QV_SHOT_DIR"); !dir.isEmpty())
-        aDialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/save-conflict.png"));
+      // For a look at the dialog: its picture, and the whole screen where
+      // there is one.
+      if (const QString dir = QString::fromLocal8Bit(qgetenv("QV_SHOT_DIR")); !dir.isEmpty()) {
+        aDialog->grab().save(dir + QStringLiteral("/save-conflict.png"));
+        if (!qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb")) {
+          QTest::qWait(500);
+          QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                        dir + QStringLiteral("/screen-") +
+                                                            QLatin1String(step.ButtonName) + QStringLiteral(".png")});
+        }
+      }
       aDialog->findChild<QPushButton *>(QLatin1String(step.ButtonName))->click();
     });
     grid->item(work, TfrmContactPADisplay::pcPhone)->setText(QLatin1String(step.Mine));
