@@ -408,9 +408,15 @@ void TQVPostOffice::closeIfIdle()
     fIdleTimer.start(int(fIdleCloseMs - idle));
     return;
   }
-  // The prepared statements belong to the session being closed.
+  // The prepared statements belong to the session being closed, and go
+  // with it: freed after the session has ended, as the engine forgets them
+  // itself, rather than before, where a server is told of each one in a
+  // round trip of its own (PostgreSQL's driver sends one DEALLOCATE a
+  // statement, fifteen and more a session).
+  std::unique_ptr<TQVPostOfficeStatements> closed = std::move(fStatements);
   fStatements = std::make_unique<TQVPostOfficeStatements>(fCon.get());
   fCon->Close();
+  closed.reset();
 }
 
 bool TQVPostOffice::schemaCurrent()
