@@ -123,13 +123,14 @@ private:
   int pick(const QList<int> &aKeys) { return aKeys.at(int(fRandom.bounded(quint32(aKeys.size())))); }
   QString value() { return QStringLiteral("W%1-%2").arg(fIndex).arg(++fSerial); }
 
-  // A timed save; edits are written as "edit FIELD VALUE START END".
-  bool save(TQVItem *aItem)
+  // A timed save, written as "save MS OK KIND"; edits are written as
+  // "edit FIELD VALUE START END".
+  bool save(TQVItem *aItem, const char *aKind = "item")
   {
     QElapsedTimer t;
     t.start();
     const bool ok = fFiller.SaveItem(aItem);
-    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
+    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << ' ' << aKind << "\n";
     if (!ok)
       fOut << "error " << aItem->ExecError().simplified().left(300) << "\n";
     return ok;
@@ -156,7 +157,7 @@ private:
     const QString v = value();
     phone->SetPhoneNum(v);
     const qint64 start = now();
-    if (save(person.get()))
+    if (save(person.get(), "person"))
       fOut << "edit PH:" << phone->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -171,7 +172,7 @@ private:
     const QString v = value();
     address->SetCity(v);
     const qint64 start = now();
-    if (save(company.get()))
+    if (save(company.get(), "company"))
       fOut << "edit AD:" << address->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -182,7 +183,7 @@ private:
     entry.SetHistType(htNote);
     entry.SetSubject(QStringLiteral("Call"));
     entry.HistNote()->SetNote(QStringLiteral("Called about the offer ") + value());
-    if (save(&entry))
+    if (save(&entry, "note"))
       fOut << "note " << entry.DBKey() << ' ' << entry.HistNote()->DBKey() << "\n";
   }
 
@@ -209,7 +210,7 @@ private:
     QString error;
     const bool ok = was > 0 ? TQVUtils::RemoveContactFromGroup(con, &fFiller, person, group, &error)
                             : TQVUtils::AddContactToGroup(con, &fFiller, person, group, &error);
-    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
+    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << " group\n";
     if (!ok)
       fOut << "error group: " << (error.isEmpty() ? QStringLiteral("refused") : error.simplified().left(300)) << "\n";
     else
@@ -436,6 +437,7 @@ protected:
     }
 
     std::vector<double> saves;
+    std::map<QString, std::vector<double>> kinds;
     std::map<QString, std::vector<TEdit>> edits;
     std::vector<std::pair<int, int>> notes;
     int ops = 0;
@@ -448,8 +450,10 @@ protected:
         const QString line = in.readLine();
         const QStringList f = line.split(QLatin1Char(' '));
         if (f[0] == QLatin1String("save") || f[0] == QLatin1String("send")) {
-          if (f[0] == QLatin1String("save"))
+          if (f[0] == QLatin1String("save")) {
             saves.push_back(f.value(1).toDouble());
+            kinds[f.value(3)].push_back(f.value(1).toDouble());
+          }
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
         } else if (f[0] == QLatin1String("edit")) {
@@ -501,6 +505,19 @@ protected:
         ++result.Lost;
     result.OpsPerSecond = double(ops) / aSeconds;
     result.P99 = p99(saves);
+    // Which kind of save the slow ones are, for the reader of a poor ratio.
+    for (const auto &[kind, list] : kinds) {
+      std::vector<double> v = list;
+      std::sort(v.begin(), v.end());
+      const auto ms = [](double aValue) { return QString::number(aValue, 'f', 2); };
+      const QString line = QStringLiteral("  save kind=%1 users=%2 n=%3 p50_ms=%4 p90_ms=%5 p99_ms=%6 max_ms=%7")
+                               .arg(kind)
+                               .arg(aUsers)
+                               .arg(v.size())
+                               .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()));
+      std::printf("%s\n", line.toUtf8().constData());
+    }
+    std::fflush(stdout);
     return result;
   }
 };
