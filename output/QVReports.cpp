@@ -632,7 +632,9 @@ int TfrmQVReports::AddItem(int aFolderKey, const QString &aName, const TQVReport
     sql = QStringLiteral("SELECT LAST_INSERT_ID()");
     break;
   case ptMSSQL:
-    sql = QStringLiteral("SELECT SCOPE_IDENTITY()");
+    // The insert ran as a batch of its own, past which SCOPE_IDENTITY
+    // does not reach; the table has no trigger that numbers other rows.
+    sql = QStringLiteral("SELECT @@IDENTITY");
     break;
   case ptPostgreSQL:
     // The sequence's rule or the column's own sequence, whichever numbered it.
