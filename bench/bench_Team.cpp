@@ -124,12 +124,13 @@ private:
   int pick(const QList<int> &aKeys) { return aKeys.at(int(fRandom.bounded(quint32(aKeys.size())))); }
   QString value() { return QStringLiteral("W%1-%2").arg(fIndex).arg(++fSerial); }
 
-  // A timed save; edits are written as "edit FIELD VALUE START END". A
+  // A timed save, written as "save MS OK KIND"; edits are written as
+  // "edit FIELD VALUE START END". A
   // save that meets a colleague's change of the same field is answered as
   // a user would, every other time keeping the colleague's value and
   // otherwise writing the worker's over it; that save then begins anew
   // (aStart), and aWritten tells whether the worker's value was written.
-  bool save(TQVItem *aItem, qint64 *aStart = nullptr, bool *aWritten = nullptr)
+  bool save(TQVItem *aItem, const char *aKind = "item", qint64 *aStart = nullptr, bool *aWritten = nullptr)
   {
     for (int attempt = 0;; ++attempt) {
       QElapsedTimer t;
@@ -148,7 +149,7 @@ private:
           *aStart = now();
         continue;
       }
-      fOut << "save " << ms << ' ' << (ok ? 1 : 0) << "\n";
+      fOut << "save " << ms << ' ' << (ok ? 1 : 0) << ' ' << aKind << "\n";
       if (!ok)
         fOut << "error " << aItem->ExecError().simplified().left(300) << "\n";
       return ok;
@@ -177,7 +178,7 @@ private:
     phone->SetPhoneNum(v);
     qint64 start = now();
     bool written = true;
-    if (save(person.get(), &start, &written) && written)
+    if (save(person.get(), "person", &start, &written) && written)
       fOut << "edit PH:" << phone->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -193,7 +194,7 @@ private:
     address->SetCity(v);
     qint64 start = now();
     bool written = true;
-    if (save(company.get(), &start, &written) && written)
+    if (save(company.get(), "company", &start, &written) && written)
       fOut << "edit AD:" << address->DBKey() << ' ' << v << ' ' << start << ' ' << now() << "\n";
   }
 
@@ -204,7 +205,7 @@ private:
     entry.SetHistType(htNote);
     entry.SetSubject(QStringLiteral("Call"));
     entry.HistNote()->SetNote(QStringLiteral("Called about the offer ") + value());
-    if (save(&entry))
+    if (save(&entry, "note"))
       fOut << "note " << entry.DBKey() << ' ' << entry.HistNote()->DBKey() << "\n";
   }
 
@@ -231,7 +232,7 @@ private:
     QString error;
     const bool ok = was > 0 ? TQVUtils::RemoveContactFromGroup(con, &fFiller, person, group, &error)
                             : TQVUtils::AddContactToGroup(con, &fFiller, person, group, &error);
-    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
+    fOut << "save " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << " group\n";
     if (!ok)
       fOut << "error group: " << (error.isEmpty() ? QStringLiteral("refused") : error.simplified().left(300)) << "\n";
     else
@@ -461,6 +462,7 @@ protected:
     }
 
     std::vector<double> saves;
+    std::map<QString, std::vector<double>> kinds;
     std::map<QString, std::vector<TEdit>> edits;
     std::vector<std::pair<int, int>> notes;
     int ops = 0;
@@ -473,8 +475,10 @@ protected:
         const QString line = in.readLine();
         const QStringList f = line.split(QLatin1Char(' '));
         if (f[0] == QLatin1String("save") || f[0] == QLatin1String("send")) {
-          if (f[0] == QLatin1String("save"))
+          if (f[0] == QLatin1String("save")) {
             saves.push_back(f.value(1).toDouble());
+            kinds[f.value(3)].push_back(f.value(1).toDouble());
+          }
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
         } else if (f[0] == QLatin1String("conflict")) {
@@ -529,6 +533,19 @@ protected:
         ++result.Lost;
     result.OpsPerSecond = double(ops) / aSeconds;
     result.P99 = p99(saves);
+    // Which kind of save the slow ones are, for the reader of a poor ratio.
+    for (const auto &[kind, list] : kinds) {
+      std::vector<double> v = list;
+      std::sort(v.begin(), v.end());
+      const auto ms = [](double aValue) { return QString::number(aValue, 'f', 2); };
+      const QString line = QStringLiteral("  save kind=%1 users=%2 n=%3 p50_ms=%4 p90_ms=%5 p99_ms=%6 max_ms=%7")
+                               .arg(kind)
+                               .arg(aUsers)
+                               .arg(v.size())
+                               .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()));
+      std::printf("%s\n", line.toUtf8().constData());
+    }
+    std::fflush(stdout);
     return result;
   }
 };

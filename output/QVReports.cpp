@@ -619,16 +619,48 @@ int TfrmQVReports::AddItem(int aFolderKey, const QString &aName, const TQVReport
              QVariant(QMetaType::fromType<double>()), xml},
             aError))
     return -1;
+  // The engine numbers the item. The number is asked of this connection's
+  // session, which knows the one it gave this row: the highest key of the
+  // folder and name would be another user's when two add a report of the
+  // same name at once.
+  QString sql;
+  switch (fDataFiller->DBConnection()->ProviderType()) {
+  case ptSQLite:
+    sql = QStringLiteral("SELECT last_insert_rowid()");
+    break;
+  case ptMySQL:
+    sql = QStringLiteral("SELECT LAST_INSERT_ID()");
+    break;
+  case ptMSSQL:
+    // The insert ran as a batch of its own, past which SCOPE_IDENTITY
+    // does not reach; the table has no trigger that numbers other rows.
+    sql = QStringLiteral("SELECT @@IDENTITY");
+    break;
+  case ptPostgreSQL:
+    // The sequence's rule or the column's own sequence, whichever numbered it.
+    sql = QStringLiteral("SELECT lastval()");
+    break;
+  default:
+    sql = QStringLiteral("SELECT MAX(IT_ITEMID) FROM ") + ReportTableNames().Item +
+          QStringLiteral(" WHERE IT_FOLDERID = ? AND IT_ITEMNAME = ?");
+    break;
+  }
   TQVQuery query(fDataFiller->DBConnection());
-  query.SetSQL(QStringLiteral("SELECT MAX(IT_ITEMID) FROM ") + ReportTableNames().Item +
-               QStringLiteral(" WHERE IT_FOLDERID = ? AND IT_ITEMNAME = ?"));
-  query.AddBindValue(aFolderKey);
-  query.AddBindValue(aName.left(50));
+  query.SetSQL(sql);
+  if (sql.contains(QLatin1Char('?'))) {
+    query.AddBindValue(aFolderKey);
+    query.AddBindValue(aName.left(50));
+  }
   if (!query.Open() || !query.First()) {
     aError = query.LastError();
     return -1;
   }
-  return query.Field(0).AsInteger();
+  const int key = query.Field(0).AsInteger();
+  if (key <= 0) {
+    aError = tr("The report was added, but the database did not tell its number.");
+    return -1;
+  }
+  return key;
 }
 
 bool TfrmQVReports::RenameItem(int aKey, const QString &aName, QString &aError)

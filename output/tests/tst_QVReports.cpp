@@ -3,6 +3,7 @@
 #include "QVReportSQL.h"
 #include "QVReportScript.h"
 #include "QVReportTemplate.h"
+#include "QVStatementObserver.h"
 #include "ReportTestFixture.h"
 
 #include <QElapsedTimer>
@@ -520,6 +521,72 @@ TEST_P(ReportEngineTest, ATemplateSavedAndReopenedIsEqual)
                      QStringLiteral(" SET IT_TEMPLATE = 'object ppReport: TppReport' WHERE IT_ITEMID = %1").arg(key)});
   EXPECT_FALSE(Host().LoadTemplate(key, back, error));
   EXPECT_EQ(error, TQVReportTemplate::OldPlatformText());
+}
+
+// Two users add a report of the same name to one folder at once: the
+// engine numbers both, and each user is given the number of the row it
+// wrote, also when the other's row came in between its insert and the
+// question for the number. On PostgreSQL the items are numbered as a
+// created database numbers them: a sequence and a rule.
+TEST_P(ReportEngineTest, TwoUsersAddingOneNameAtOnceEachGetTheirOwnReport)
+{
+  const QString item = ReportTableNames().Item;
+  if (Provider() == ptPostgreSQL) {
+    QVTestExec(Con(), {QStringLiteral("DROP TABLE ") + item, QStringLiteral("DROP SEQUENCE IF EXISTS QV_RB_ITEM_ID_SEQ"),
+                       QStringLiteral("CREATE TABLE ") + item +
+                           QStringLiteral(" (IT_ITEMID INTEGER NOT NULL DEFAULT 0, IT_FOLDERID INTEGER NOT NULL, "
+                                          "IT_ITEMNAME VARCHAR(50) NOT NULL, IT_ITEMSIZE INTEGER, IT_ITEMTYPE INTEGER "
+                                          "NOT NULL, IT_MODIFIED FLOAT NOT NULL, IT_DELETED FLOAT, IT_TEMPLATE TEXT)"),
+                       QStringLiteral("CREATE SEQUENCE QV_RB_ITEM_ID_SEQ START 1 INCREMENT 1 MAXVALUE 999999 MINVALUE 1")});
+    // The rule's text as the database's creation writes it, past the
+    // connection's own handling of table names.
+    QSqlQuery rule(Con().Database());
+    ASSERT_TRUE(rule.exec(QStringLiteral("CREATE RULE QV_RB_SET_ITEM_ID AS ON INSERT TO \"QV_RB_ITEM\" DO UPDATE "
+                                         "\"QV_RB_ITEM\" SET IT_ITEMID = NEXTVAL('QV_RB_ITEM_ID_SEQ') WHERE IT_ITEMID = 0")))
+        << rule.lastError().text().toStdString();
+  }
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO ") + ReportTableNames().Folder +
+                     QStringLiteral(" (FO_FOLDERNAME, FO_PARENTID) VALUES ('Contacts', -1)")});
+  QString error;
+  QList<TfrmQVReports::TFolder> folders;
+  ASSERT_TRUE(Host().Folders(folders, error)) << error.toStdString();
+  ASSERT_EQ(folders.size(), 1);
+
+  std::unique_ptr<TQVADOConnection> otherCon = QVTestConnect(GetParam());
+  ASSERT_TRUE(otherCon && otherCon->Connected());
+  TQVDBDataFiller otherFiller(QStringLiteral("other"), false);
+  otherFiller.SetDBConnection(otherCon.get());
+  TfrmQVReports other(&otherFiller);
+  ASSERT_TRUE(other.Setup(error)) << error.toStdString();
+
+  TQVReportTemplate mine = QVTestContactList(QStringLiteral("SELECT * FROM QV_CONTACT"));
+  mine.Title = QStringLiteral("mine");
+  TQVReportTemplate theirs = mine;
+  theirs.Title = QStringLiteral("theirs");
+  // Once this user's row is in, the other user's comes before anything
+  // else runs here.
+  int theirKey = 0;
+  bool inserted = false;
+  QVSetStatementObserver(fFiller->DBConnection(), [&](const QString &aStatement) {
+    if (aStatement.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) {
+      inserted = true;
+    } else if (inserted && theirKey == 0) {
+      QString otherError;
+      theirKey = other.AddItem(folders[0].Key, QStringLiteral("Call list"), theirs, otherError);
+      EXPECT_GT(theirKey, 0) << otherError.toStdString();
+    }
+  });
+  const int myKey = Host().AddItem(folders[0].Key, QStringLiteral("Call list"), mine, error);
+  QVSetStatementObserver(fFiller->DBConnection(), {});
+  ASSERT_GT(myKey, 0) << error.toStdString();
+  ASSERT_GT(theirKey, 0);
+  EXPECT_NE(myKey, theirKey);
+  TQVReportTemplate back;
+  ASSERT_TRUE(Host().LoadTemplate(myKey, back, error)) << error.toStdString();
+  EXPECT_EQ(back.Title, QStringLiteral("mine"));
+  ASSERT_TRUE(Host().LoadTemplate(theirKey, back, error)) << error.toStdString();
+  EXPECT_EQ(back.Title, QStringLiteral("theirs"));
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(DISTINCT IT_ITEMID) FROM ") + item), 2);
 }
 
 // The rows and one name the hostile statements below must leave as they are.

@@ -209,10 +209,18 @@ QStringList TGWApiAccount::AddressBookEntries()
 QList<TGWApiMessagePtr> TGWApiAccount::AllMessages()
 {
   QList<TGWApiMessagePtr> result;
-  for (const TQVMailItemRow &row : fStore->PostOffice->MailboxItems(fMailbox.Login))
-    if (row.Error.isEmpty())
-      result << std::make_shared<TGWApiMessage>(shared_from_this(), row.Item);
-  return result;
+  TQVMailPageMark mark;
+  for (;;) {
+    QList<TQVMailItemRow> rows;
+    QString error;
+    if (!fStore->PostOffice->MailboxItemsPage(fMailbox.Login, mark, TGWApiFolder::kPageRows, rows, error))
+      throw TQVMailError(error);
+    for (const TQVMailItemRow &row : rows)
+      if (row.Error.isEmpty())
+        result << std::make_shared<TGWApiMessage>(shared_from_this(), row.Item);
+    if (rows.size() < TGWApiFolder::kPageRows)
+      return result;
+  }
 }
 
 // --- Folder ----------------------------------------------------------------------
@@ -256,15 +264,23 @@ TGWApiMessagePtr TGWApiFolder::AddMessage(const QString &aClassName, int aKind)
 QList<TGWApiMessagePtr> TGWApiFolder::Messages(QStringList *aProblems)
 {
   QList<TGWApiMessagePtr> result;
-  for (const TQVMailItemRow &row : fAccount->Store()->PostOffice->FolderItems(fInfo.Id)) {
-    if (!row.Error.isEmpty()) {
-      if (aProblems)
-        *aProblems << row.Error;
-      continue;
+  TQVMailPageMark mark;
+  for (;;) {
+    QList<TQVMailItemRow> rows;
+    QString error;
+    if (!fAccount->Store()->PostOffice->FolderItemsPage(fInfo.Id, mark, kPageRows, rows, error))
+      throw TQVMailError(error);
+    for (const TQVMailItemRow &row : rows) {
+      if (!row.Error.isEmpty()) {
+        if (aProblems)
+          *aProblems << row.Error;
+        continue;
+      }
+      result << std::make_shared<TGWApiMessage>(fAccount, row.Item);
     }
-    result << std::make_shared<TGWApiMessage>(fAccount, row.Item);
+    if (rows.size() < kPageRows)
+      return result;
   }
-  return result;
 }
 
 // --- Message ---------------------------------------------------------------------

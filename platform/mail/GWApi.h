@@ -152,7 +152,8 @@ public:
   void AddFieldDefinition(const QString &aName, int aType);
   // The entries of the system address book, as vCards.
   QStringList AddressBookEntries();
-  // Every item of the mailbox.
+  // Every item of the mailbox, read as Messages reads a folder; raises
+  // when the store cannot be read.
   QList<TGWApiMessagePtr> AllMessages();
   // The mailbox's personal address books, by name; raises when they cannot
   // be read.
@@ -196,8 +197,11 @@ public:
   // A new item of the class: a draft without a kind, a personal item with
   // kind 3.
   TGWApiMessagePtr AddMessage(const QString &aClassName, int aKind = -1);
-  // The items of the folder; an item whose text cannot be read is skipped
-  // and its reason kept in aProblems.
+  // The items of the folder, oldest first; an item whose text cannot be
+  // read is skipped and its reason kept in aProblems. The store is read
+  // kPageRows items at a time, so that no statement reads a whole large
+  // folder at once; raises when the store cannot be read.
+  static constexpr int kPageRows = 100;
   QList<TGWApiMessagePtr> Messages(QStringList *aProblems = nullptr);
 
 private:

@@ -408,9 +408,15 @@ void TQVPostOffice::closeIfIdle()
     fIdleTimer.start(int(fIdleCloseMs - idle));
     return;
   }
-  // The prepared statements belong to the session being closed.
+  // The prepared statements belong to the session being closed, and go
+  // with it: freed after the session has ended, as the engine forgets them
+  // itself, rather than before, where a server is told of each one in a
+  // round trip of its own (PostgreSQL's driver sends one DEALLOCATE a
+  // statement, fifteen and more a session).
+  std::unique_ptr<TQVPostOfficeStatements> closed = std::move(fStatements);
   fStatements = std::make_unique<TQVPostOfficeStatements>(fCon.get());
   fCon->Close();
+  closed.reset();
 }
 
 bool TQVPostOffice::schemaCurrent()
@@ -1030,24 +1036,37 @@ QList<TQVMailItemRow> TQVPostOffice::FolderItems(const QString &aFolderId)
 bool TQVPostOffice::FolderItemsPage(const QString &aFolderId, TQVMailPageMark &aMark, int aCount,
                                     QList<TQVMailItemRow> &aRows, QString &aError)
 {
+  return itemsPage("IT_FOLDER", aFolderId, aMark, aCount, aRows, aError);
+}
+
+bool TQVPostOffice::MailboxItemsPage(const QString &aMailbox, TQVMailPageMark &aMark, int aCount,
+                                     QList<TQVMailItemRow> &aRows, QString &aError)
+{
+  return itemsPage("IT_MAILBOX", aMailbox.trimmed().toUpper(), aMark, aCount, aRows, aError);
+}
+
+bool TQVPostOffice::itemsPage(const char *aColumn, const QString &aValue, TQVMailPageMark &aMark, int aCount,
+                              QList<TQVMailItemRow> &aRows, QString &aError)
+{
   if (aCount <= 0)
     return true;
   // The page goes on from the last item read (its time, then its id), so
   // that a page costs the same deep into a large folder and an item filed
   // meanwhile shifts nothing. An item without a time sorts first on every
-  // engine. The count is a whole number of this program's.
+  // engine. The count is a whole number of this program's, the column one
+  // of the two named by the callers.
   // An empty text may reach the driver as NULL: the mark's time is read
   // through COALESCE as the column is.
   const bool first = aMark.Id.isEmpty();
   TStmt st(statements(),
-           QStringLiteral("SELECT %1, COALESCE(IT_CREATED, '') FROM PO_ITEM WHERE IT_FOLDER = ? AND IT_DELETED = 0%2 "
-                          "ORDER BY COALESCE(IT_CREATED, ''), IT_ID LIMIT %3")
-               .arg(QLatin1String(kItemColumns),
+           QStringLiteral("SELECT %1, COALESCE(IT_CREATED, '') FROM PO_ITEM WHERE %2 = ? AND IT_DELETED = 0%3 "
+                          "ORDER BY COALESCE(IT_CREATED, ''), IT_ID LIMIT %4")
+               .arg(QLatin1String(kItemColumns), QLatin1String(aColumn),
                     first ? QString()
                           : QStringLiteral(" AND (COALESCE(IT_CREATED, '') > COALESCE(?, '') OR "
                                            "(COALESCE(IT_CREATED, '') = COALESCE(?, '') AND IT_ID > ?))"))
                .arg(aCount));
-  st << aFolderId;
+  st << aValue;
   if (!first)
     st << aMark.Created << aMark.Created << aMark.Id;
   if (!st.exec(&aError))

@@ -188,6 +188,9 @@ public:
   // read, so a window paging on finds it at the end.
   bool FolderItemsPage(const QString &aFolderId, TQVMailPageMark &aMark, int aCount, QList<TQVMailItemRow> &aRows,
                        QString &aError);
+  // The same over every folder of a mailbox, in MailboxItems' order.
+  bool MailboxItemsPage(const QString &aMailbox, TQVMailPageMark &aMark, int aCount, QList<TQVMailItemRow> &aRows,
+                        QString &aError);
   // Every item of a mailbox not deleted, with a start or due date on aDay
   // when aDay is valid.
   QList<TQVMailItemRow> MailboxItems(const QString &aMailbox, const QDate &aDay = QDate());
@@ -250,6 +253,9 @@ private:
   // Copies the start and due times out of the text of the items that do
   // not carry them in their own columns yet.
   bool fillItemDates(QString &aError);
+  // A page of the items whose aColumn holds aValue (FolderItemsPage).
+  bool itemsPage(const char *aColumn, const QString &aValue, TQVMailPageMark &aMark, int aCount,
+                 QList<TQVMailItemRow> &aRows, QString &aError);
   // Reads every mailbox and list into a directory of the Send code.
   bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
   QString mailboxKeyOf(const QString &aText);

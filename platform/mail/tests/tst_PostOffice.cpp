@@ -636,6 +636,67 @@ TEST_P(PostOffice, AFolderReadInPagesGivesEveryItemOnceInTheFoldersOrder)
   EXPECT_TRUE(none.isEmpty());
 }
 
+// The automation interface lists a large folder, and the whole mailbox, as
+// the store orders them read at once: every item once, oldest first, the
+// unreadable one reported; no statement reads more than a page of items.
+TEST_P(PostOffice, TheAutomationInterfaceListsALargeFolderAPageAtATime)
+{
+  const int kItems = 2 * TGWApiFolder::kPageRows + 37;
+  const QString root = PO->RootFolderId(QStringLiteral("alice"));
+  TQVMailFolderInfo other;
+  QString error;
+  ASSERT_TRUE(PO->AddFolder(root, QStringLiteral("Kept"), QString(), other, error)) << error.toStdString();
+  for (int i = 0; i < kItems; ++i) {
+    TQVMailItem item;
+    item.Mailbox = QStringLiteral("alice");
+    item.FolderId = i % 10 == 9 ? other.Id : root;
+    item.BoxType = mboxIncoming;
+    item.ClassName = QStringLiteral("GW.MESSAGE.MAIL");
+    item.Subject = QStringLiteral("Mail %1").arg(i);
+    // Few times: pages end inside runs of equal times.
+    item.CreationDate = QDateTime(QDate(2026, 3, 1), QTime(9, 0).addSecs(60 * (i % 7)));
+    ASSERT_TRUE(PO->AddItem(item, error)) << error.toStdString();
+  }
+  insertRaw(*PO, QStringLiteral("alice"), QStringLiteral("GW.MESSAGE.MAIL"), mtkMime, "no headers at all");
+  const auto ids = [](const QList<TQVMailItemRow> &aRows) {
+    QStringList r;
+    for (const TQVMailItemRow &row : aRows)
+      if (row.Error.isEmpty())
+        r << row.Item.MessageId;
+    return r;
+  };
+  const QStringList folderWhole = ids(PO->FolderItems(root));
+  const QStringList mailboxWhole = ids(PO->MailboxItems(QStringLiteral("alice")));
+  ASSERT_EQ(mailboxWhole.size(), kItems);
+  ASSERT_EQ(folderWhole.size(), kItems - kItems / 10);
+
+  auto alice = Session(QStringLiteral("alice"));
+  alice->PostOffice()->SetIdleClose(-1);
+  TGWApiAccountPtr account = alice->RootAccount();
+  TGWApiFolderPtr folder = account->RootFolder();
+  TQVADOConnection *con = alice->PostOffice()->Connection();
+  const quint64 before = con->StatementCount();
+  QStringList problems;
+  const QList<TGWApiMessagePtr> listed = folder->Messages(&problems);
+  const quint64 folderReads = con->StatementCount() - before;
+  const QList<TGWApiMessagePtr> all = account->AllMessages();
+  const quint64 mailboxReads = con->StatementCount() - before - folderReads;
+
+  QStringList got;
+  for (const TGWApiMessagePtr &m : listed)
+    got << m->Item().MessageId;
+  EXPECT_EQ(got, folderWhole);
+  EXPECT_EQ(problems.size(), 1);
+  got.clear();
+  for (const TGWApiMessagePtr &m : all)
+    got << m->Item().MessageId;
+  EXPECT_EQ(got, mailboxWhole);
+  // The folder has kItems - 23 items, the mailbox kItems + 1: three pages
+  // each, a statement a page.
+  EXPECT_EQ(folderReads, 3u);
+  EXPECT_EQ(mailboxReads, 3u);
+}
+
 namespace {
 
 TQVMailItem datedItem(const QString &aMailbox, const QString &aClass, const QString &aSubject, const QDateTime &aStart,
