@@ -1116,15 +1116,8 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
     return false;
   }
   aData.Fields = query.FieldNames();
-  const int fields = query.FieldCount();
-  aData.Rows.reserve(query.RecordCount());
-  for (query.First(); !query.Eof(); query.Next()) {
-    QVariantList row;
-    row.reserve(fields);
-    for (int i = 0; i < fields; ++i)
-      row << query.Field(i).AsVariant();
-    aData.Rows.push_back(std::move(row));
-  }
+  // The rows are shared with the query's, not copied value by value.
+  aData.Rows = query.Rows();
   return true;
 }
 std::unique_ptr<TfrmQVReports::TRun> TfrmQVReports::RunReport(const TQVReportTemplate &aTemplate,
