@@ -10,7 +10,8 @@
 //   product  TfrmQVReports::RunReport (statement through the checks, rows,
 //            layout) and TQVReportLayout::WritePdf
 //   bare     the same statement through QSqlQuery, the same texts at the
-//            same places on QPdfWriter
+//            same places on QPdfWriter, into a file replaced only when
+//            whole (QSaveFile), as the product's
 // Each side runs QV_BENCH_ROUNDS times (3), taking turns, and keeps its
 // fastest round. Prints one line per engine: report engine=E product_s=
 // bare_s= ratio= rounds=, and each round and its progress on standard error; answering a stop (QV_BENCH_STOP set
@@ -30,6 +31,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -192,7 +194,8 @@ bool bare(TQVADOConnection &aCon, const QString &aPath, int &aPages)
     y += 5;
   }
   aPages = int(pages.size());
-  QFile file(aPath);
+  // The file is replaced only once it is whole, as the product writes it.
+  QSaveFile file(aPath);
   if (!file.open(QIODevice::WriteOnly))
     return false;
   QPdfWriter writer(&file);
@@ -223,7 +226,7 @@ bool bare(TQVADOConnection &aCon, const QString &aPath, int &aPages)
     }
   }
   painter.end();
-  return true;
+  return file.commit();
 }
 
 struct Figures
