@@ -10,9 +10,11 @@
 //   product  TfrmQVReports::RunReport (statement through the checks, rows,
 //            layout) and TQVReportLayout::WritePdf
 //   bare     the same statement through QSqlQuery, the same texts at the
-//            same places on QPdfWriter
-// Prints one line per engine: report engine=E product_s= bare_s= ratio=
-// and its progress on standard error; answering a stop (QV_BENCH_STOP set
+//            same places on QPdfWriter, into a file replaced only when
+//            whole (QSaveFile), as the product's
+// Each side runs QV_BENCH_ROUNDS times (3), taking turns, and keeps its
+// fastest round. Prints one line per engine: report engine=E product_s=
+// bare_s= ratio= rounds=, and each round and its progress on standard error; answering a stop (QV_BENCH_STOP set
 // to a file that exists) ends the run.
 
 #include "QVDBDataFiller.h"
@@ -29,6 +31,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,6 +49,7 @@ int envInt(const char *aName, int aDefault)
 
 const int kContacts = envInt("QV_BENCH_CONTACTS", 10000);
 const int kCompanies = 100;
+const int kRounds = envInt("QV_BENCH_ROUNDS", 3);
 
 const char *const kSQL = "SELECT CO_DISPLAYNAME, CO_OR_DISPLAYNAME, PH_PHONE, SUBSTR(CO_DISPLAYNAME, 1, 1) AS "
                          "NAME_INITIAL FROM QV_CONTACT LEFT JOIN QV_PRIMARY_PHONE ON QV_PRIMARY_PHONE.NA_KEY = "
@@ -190,7 +194,8 @@ bool bare(TQVADOConnection &aCon, const QString &aPath, int &aPages)
     y += 5;
   }
   aPages = int(pages.size());
-  QFile file(aPath);
+  // The file is replaced only once it is whole, as the product writes it.
+  QSaveFile file(aPath);
   if (!file.open(QIODevice::WriteOnly))
     return false;
   QPdfWriter writer(&file);
@@ -221,7 +226,7 @@ bool bare(TQVADOConnection &aCon, const QString &aPath, int &aPages)
     }
   }
   painter.end();
-  return true;
+  return file.commit();
 }
 
 struct Figures
@@ -258,25 +263,34 @@ Figures measure(QVTestEngine aEngine)
       painter.drawText(QPointF(100, 100), QStringLiteral("Contact List"));
     }
   }
-  QElapsedTimer timer;
-  timer.start();
-  {
-    TfrmQVReports host(&filler);
-    QString error;
-    EXPECT_TRUE(host.Setup(error)) << error.toStdString();
-    auto run = host.RunReport(contactList(), nullptr, error, progress("rows", aEngine));
-    EXPECT_TRUE(run) << error.toStdString();
-    if (!run)
-      return f;
-    EXPECT_TRUE(run->Layout->WritePdf(dir.filePath(QStringLiteral("product.pdf")), error, progress("pages", aEngine)))
-        << error.toStdString();
-    f.ProductPages = run->Layout->PageCount();
+  // The two sides take turns, several rounds, and each keeps its fastest:
+  // on a machine that others share, one round's ratio moves by a third
+  // with what the neighbours do, the fastest round much less.
+  for (int round = 1; round <= kRounds && !stopAsked(); ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+      TfrmQVReports host(&filler);
+      QString error;
+      EXPECT_TRUE(host.Setup(error)) << error.toStdString();
+      auto run = host.RunReport(contactList(), nullptr, error, progress("rows", aEngine));
+      EXPECT_TRUE(run) << error.toStdString();
+      if (!run)
+        return f;
+      EXPECT_TRUE(run->Layout->WritePdf(dir.filePath(QStringLiteral("product.pdf")), error, progress("pages", aEngine)))
+          << error.toStdString();
+      f.ProductPages = run->Layout->PageCount();
+    }
+    const double product = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    EXPECT_TRUE(bare(*con, dir.filePath(QStringLiteral("bare.pdf")), f.BarePages));
+    const double bareS = timer.nsecsElapsed() / 1e9;
+    EXPECT_EQ(f.ProductPages, f.BarePages);
+    std::fprintf(stderr, "report engine=%s round %d product_s=%.2f bare_s=%.2f\n", QVTestEngineName(aEngine).c_str(),
+                 round, product, bareS);
+    f.Product = round == 1 ? product : std::min(f.Product, product);
+    f.Bare = round == 1 ? bareS : std::min(f.Bare, bareS);
   }
-  f.Product = timer.nsecsElapsed() / 1e9;
-  timer.restart();
-  EXPECT_TRUE(bare(*con, dir.filePath(QStringLiteral("bare.pdf")), f.BarePages));
-  f.Bare = timer.nsecsElapsed() / 1e9;
-  EXPECT_EQ(f.ProductPages, f.BarePages);
   return f;
 }
 
@@ -294,9 +308,9 @@ TEST(BenchReport, ContactListToPdfAgainstBareDrawing)
     }
     const Figures f = measure(engine);
     auto num = [](double aValue) { return QString::number(aValue, 'f', 2).toStdString(); };
-    std::printf("report engine=%s product_s=%s bare_s=%s ratio=%s pages=%d\n", QVTestEngineName(engine).c_str(),
-                num(f.Product).c_str(), num(f.Bare).c_str(), num(f.Bare > 0 ? f.Product / f.Bare : 0.0).c_str(),
-                f.ProductPages);
+    std::printf("report engine=%s product_s=%s bare_s=%s ratio=%s pages=%d rounds=%d\n",
+                QVTestEngineName(engine).c_str(), num(f.Product).c_str(), num(f.Bare).c_str(),
+                num(f.Bare > 0 ? f.Product / f.Bare : 0.0).c_str(), f.ProductPages, kRounds);
     std::fflush(stdout);
   }
 }

@@ -13,6 +13,7 @@
 #include "QVReportSQL.h"
 #include "QVSecurity.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -137,8 +138,8 @@ QString templateText(const QVariant &aValue)
 namespace {
 
 // Stops the report connection's running statement from a connection of the
-// same login once its time is up: a statement can change the limit the
-// server keeps for it, but not this one.
+// same login once its time is up, or at once when the user cancels it: a
+// statement can change the limit the server keeps for it, but not this one.
 class TStatementWatch
 {
 public:
@@ -149,7 +150,8 @@ public:
     fThread = std::thread([this, aConStr, aStopSQL, aMs]() {
       {
         std::unique_lock<std::mutex> lock(fMutex);
-        if (fDone.wait_for(lock, std::chrono::milliseconds(aMs), [this] { return fFinished; }))
+        if (fDone.wait_for(lock, std::chrono::milliseconds(aMs), [this] { return fFinished || fStopNow; }) &&
+            !fStopNow)
           return;
       }
       TQVADOConnection con;
@@ -174,11 +176,68 @@ public:
   TStatementWatch(const TStatementWatch &) = delete;
   TStatementWatch &operator=(const TStatementWatch &) = delete;
 
+  // Stops the statement now rather than at the end of its time.
+  void StopNow()
+  {
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fStopNow = true;
+    }
+    fDone.notify_all();
+  }
+
 private:
   std::thread fThread;
   std::mutex fMutex;
   std::condition_variable fDone;
   bool fFinished = false;
+  bool fStopNow = false;
+};
+
+// Runs a report's query on a thread of its own, so that the thread that
+// asked (the window's) stays free to show how far it has come and to
+// cancel it. The connection is used by that thread alone until it ends.
+class TStatementThread
+{
+public:
+  explicit TStatementThread(TQVQuery &aQuery)
+  {
+    fThread = std::thread([this, &aQuery]() {
+      const bool opened = aQuery.Open();
+      {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fOpened = opened;
+        fEnded = true;
+      }
+      fEnd.notify_all();
+    });
+  }
+  ~TStatementThread()
+  {
+    if (fThread.joinable())
+      fThread.join();
+  }
+  TStatementThread(const TStatementThread &) = delete;
+  TStatementThread &operator=(const TStatementThread &) = delete;
+
+  // True once the query ended; otherwise waits at most aMs.
+  bool Wait(int aMs)
+  {
+    std::unique_lock<std::mutex> lock(fMutex);
+    return fEnd.wait_for(lock, std::chrono::milliseconds(aMs), [this] { return fEnded; });
+  }
+  bool Opened()
+  {
+    fThread.join();
+    return fOpened;
+  }
+
+private:
+  std::mutex fMutex;
+  std::condition_variable fEnd;
+  bool fEnded = false;
+  bool fOpened = false;
+  std::thread fThread;
 };
 
 } // namespace
@@ -289,6 +348,18 @@ void TfrmQVReports::dropSessionRows()
 QString TfrmQVReports::ConnectFailedText(const QString &aError)
 {
   return tr("Report Engine was unable to connect to the database: ") + aError;
+}
+
+QString TfrmQVReports::CancelledText()
+{
+  return tr("The report was cancelled.");
+}
+
+QString TfrmQVReports::TimedOutText(int aSeconds)
+{
+  return tr("The report's statement was stopped: it ran longer than %1 seconds (the \"Report Statement Timeout\" "
+            "setting).")
+      .arg(aSeconds);
 }
 
 QString TfrmQVReports::NoPrintRightText(const QString &aDN)
@@ -972,11 +1043,18 @@ QString TfrmQVReports::PrepareStatement(const QString &aSQL, bool aMainStatement
   return sql;
 }
 
-bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVReportData &aData, QString &aError)
+bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVReportData &aData, QString &aError,
+                                  const TReadProgress &aRead)
 {
   aData = TQVReportData();
   if (!fDBCon) {
     aError = ConnectFailedText(tr("the report host is not connected."));
+    return false;
+  }
+  // The window stays alive while a statement runs; it must not start
+  // another on the same connection meanwhile.
+  if (fStatementRunning) {
+    aError = tr("The report's data is being read already.");
     return false;
   }
   const QString sql = PrepareStatement(aSQL, aMainStatement, aError);
@@ -1015,13 +1093,41 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   query.SetCommandTimeout(300);
   query.SetSingleResult(true);
   bool opened = false;
+  bool cancelled = false;
+  QElapsedTimer clock;
+  clock.start();
   {
     const QString stop = !fServerConfined ? QString()
                          : fProviderType == ptPostgreSQL
                              ? QStringLiteral("SELECT pg_cancel_backend(") + fSessionPid + QLatin1Char(')')
                              : QStringLiteral("KILL QUERY ") + fSessionPid;
     TStatementWatch watch(*fDBCon->DBConStr(), stop, fStatementTimeLimit * 1000 + 1000);
-    opened = query.Open();
+    fCancelAsked = false;
+    fStatementRunning = true;
+    TStatementThread statement(query);
+    while (!statement.Wait(50)) {
+      if (cancelled || !(fCancelAsked || (aRead && !aRead(int(clock.elapsed() / 1000)))))
+        continue;
+      // SQLite's progress handler ends the statement at its next step; a
+      // server's from a second connection of the same login.
+      cancelled = true;
+      if (fConfinement)
+        fConfinement->Cancel();
+      watch.StopNow();
+    }
+    opened = statement.Opened();
+    fStatementRunning = false;
+    cancelled = cancelled || fCancelAsked;
+  }
+  // A server may end a sleep that was stopped with an answer rather than
+  // an error: a statement that ran its whole time is stopped whatever it
+  // answered, and one the user cancelled shows nothing.
+  const bool timedOut = !cancelled && clock.elapsed() >= qint64(fStatementTimeLimit) * 1000;
+  if (cancelled || timedOut) {
+    aError = cancelled ? CancelledText() : TimedOutText(fStatementTimeLimit);
+    if (timedOut)
+      logRefusal(aError);
+    return false;
   }
   if (!opened) {
     if (fConfinement && !fConfinement->Refusal().isEmpty()) {
@@ -1042,20 +1148,14 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
     return false;
   }
   aData.Fields = query.FieldNames();
-  const int fields = query.FieldCount();
-  aData.Rows.reserve(query.RecordCount());
-  for (query.First(); !query.Eof(); query.Next()) {
-    QVariantList row;
-    row.reserve(fields);
-    for (int i = 0; i < fields; ++i)
-      row << query.Field(i).AsVariant();
-    aData.Rows.push_back(std::move(row));
-  }
+  // The rows are shared with the query's, not copied value by value.
+  aData.Rows = query.Rows();
   return true;
 }
 std::unique_ptr<TfrmQVReports::TRun> TfrmQVReports::RunReport(const TQVReportTemplate &aTemplate,
                                                               IQVReportPrompts *aPrompts, QString &aError,
-                                                              const TQVReportLayout::TProgress &aProgress)
+                                                              const TQVReportLayout::TProgress &aProgress,
+                                                              const TReadProgress &aRead)
 {
   // Whatever the script asked to run instead ends with this run.
   struct TDrop
@@ -1091,11 +1191,11 @@ std::unique_ptr<TfrmQVReports::TRun> TfrmQVReports::RunReport(const TQVReportTem
     aError = tr("The report has no query: choose its tables and fields or write its statement in the designer.");
     return nullptr;
   }
-  if (!OpenReportSQL(statement, true, data, aError))
+  if (!OpenReportSQL(statement, true, data, aError, aRead))
     return nullptr;
   run->Layout = std::make_unique<TQVReportLayout>(run->Template, script.Variables());
   if (!run->Layout->Build(data, aProgress)) {
-    aError = tr("The report was stopped.");
+    aError = CancelledText();
     return nullptr;
   }
   return run;

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class TQVADOConnection;
@@ -103,13 +105,23 @@ public:
   // statement, the key limit and row security applied; empty with the
   // reason when refused.
   QString PrepareStatement(const QString &aSQL, bool aMainStatement, QString &aError);
+  // Called on the caller's thread several times a second while a report's
+  // statement runs on a thread of its own, with the seconds it has run;
+  // false cancels it. (The engine hands the rows over when it has them
+  // all, so their number is known only then.)
+  using TReadProgress = std::function<bool(int aSeconds)>;
   // Reads the rows of a report statement through PrepareStatement.
-  bool OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVReportData &aData, QString &aError);
+  bool OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVReportData &aData, QString &aError,
+                     const TReadProgress &aRead = {});
+  // Stops the running report statement at once; callable from any thread.
+  void CancelStatement() { fCancelAsked = true; }
+  bool StatementRunning() const { return fStatementRunning; }
 
   // Runs the script, reads the rows and lays the report out; nullptr with
-  // the reason when it failed or was stopped.
+  // the reason when it failed or was cancelled.
   std::unique_ptr<TRun> RunReport(const TQVReportTemplate &aTemplate, IQVReportPrompts *aPrompts, QString &aError,
-                                  const TQVReportLayout::TProgress &aProgress = {});
+                                  const TQVReportLayout::TProgress &aProgress = {},
+                                  const TReadProgress &aRead = {});
 
   // A script's command, on a connection of its own that lets it change
   // only what the user may change; a refused one shows why and changes
@@ -124,6 +136,8 @@ public:
   void SetScriptTimeLimitMs(int aValue) { fScriptTimeLimitMs = aValue; }
 
   static QString NoPrintRightText(const QString &aDN);
+  static QString CancelledText();
+  static QString TimedOutText(int aSeconds);
   static QString ConnectFailedText(const QString &aError);
 
 private:
@@ -167,4 +181,6 @@ private:
   TQVADOConnection *fSessionRowsCon = nullptr;
   QString fSessionPid;
   QString fSessionColumn;
+  std::atomic<bool> fCancelAsked{false};
+  std::atomic<bool> fStatementRunning{false};
 };

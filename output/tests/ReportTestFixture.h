@@ -80,6 +80,26 @@ inline QString QVTestPdfText(const QString &aFile)
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Report statements that run for longer than any test waits, each a form
+// the engine's confinement lets a report run: a sleep on the servers,
+// an endless count on SQLite, and rows that keep coming.
+inline QStringList QVTestSlowStatements(TADOProviderType aProvider)
+{
+  switch (aProvider) {
+  case ptPostgreSQL:
+    return {QStringLiteral("SELECT pg_sleep(30) AS A"),
+            QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
+                           "SELECT COUNT(*) AS A FROM C")};
+  case ptMySQL:
+    return {QStringLiteral("SELECT SLEEP(30) AS A"), QStringLiteral("SELECT BENCHMARK(2000000000, MD5('x')) AS A")};
+  default:
+    return {QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
+                           "SELECT COUNT(*) AS A FROM C"),
+            QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000000000) "
+                           "SELECT X AS A FROM C")};
+  }
+}
+
 // A database with contacts and the report tables, a data filler for an
 // unsecured user and a report host on it.
 class ReportOnEngine : public QVEngineTest

@@ -12,6 +12,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // -- The key limit -------------------------------------------------------------
@@ -701,18 +704,85 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
     const bool read = host.OpenReportSQL(sql, true, data, error);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_GT(clock.elapsed(), 500) << error.toStdString();
-    // MariaDB ends a sleep early with 1 as its answer (and a benchmark
-    // with 0).
-    if (read) {
-      EXPECT_EQ(data.Rows.at(0).value(0).toInt(), sql.contains(QStringLiteral("SLEEP")) ? 1 : 0);
-    } else {
-      EXPECT_FALSE(error.isEmpty());
-    }
+    // Whatever the server answers for a sleep it ended (MariaDB: 1), the
+    // statement ran out of time and says so.
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, TfrmQVReports::TimedOutText(1));
     // The connection answers the next statement.
     EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
         << error.toStdString();
     EXPECT_EQ(data.Rows.size(), 3u);
   }
+}
+
+TEST_P(ReportEngineTest, ASlowStatementCancelledEndsAtOnceAndTheConnectionGoesOn)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  TfrmQVReports &host = Host();
+  enum TBy { byOtherThread, byProgress };
+  for (const QString &sql : QVTestSlowStatements(Provider()))
+    for (TBy by : {byOtherThread, byProgress}) {
+      SCOPED_TRACE(sql.toStdString() + (by == byOtherThread ? " / another thread" : " / the progress answer"));
+      std::atomic<bool> ended{false};
+      std::thread canceller;
+      if (by == byOtherThread)
+        canceller = std::thread([&host, &ended] {
+          QElapsedTimer wait;
+          wait.start();
+          while (!host.StatementRunning() && !ended && wait.elapsed() < 10000)
+            QThread::msleep(5);
+          QThread::msleep(300);
+          host.CancelStatement();
+        });
+      QElapsedTimer clock;
+      clock.start();
+      int calls = 0;
+      const TfrmQVReports::TReadProgress progress = [&](int) {
+        ++calls;
+        return by != byProgress || clock.elapsed() < 300;
+      };
+      TQVReportData data;
+      QString error;
+      const bool read = host.OpenReportSQL(sql, true, data, error, progress);
+      ended = true;
+      if (canceller.joinable())
+        canceller.join();
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, TfrmQVReports::CancelledText());
+      EXPECT_TRUE(data.Rows.empty());
+      EXPECT_LT(clock.elapsed(), 5000);
+      // The window heard from the statement while it ran.
+      EXPECT_GE(calls, 3);
+      EXPECT_FALSE(host.StatementRunning());
+      ASSERT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT CO_KEY FROM QV_CONTACT"), true, data, error))
+          << error.toStdString();
+      EXPECT_EQ(data.Rows.size(), 3u);
+    }
+}
+
+TEST_P(ReportEngineTest, ACancelledReportLaysOutNothingAndSaysSo)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  int secondsSeen = -1;
+  bool laidOut = false;
+  QElapsedTimer clock;
+  clock.start();
+  QString error;
+  const auto run = Host().RunReport(
+      QVTestContactList(QVTestSlowStatements(Provider()).last()), nullptr, error,
+      [&](int, int) {
+        laidOut = true;
+        return true;
+      },
+      [&](int aSeconds) {
+        secondsSeen = std::max(secondsSeen, aSeconds);
+        return clock.elapsed() < 1500;
+      });
+  EXPECT_FALSE(run);
+  EXPECT_EQ(error, TfrmQVReports::CancelledText());
+  EXPECT_FALSE(laidOut);
+  EXPECT_GE(secondsSeen, 1);
+  EXPECT_LT(clock.elapsed(), 6000);
 }
 
 TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)

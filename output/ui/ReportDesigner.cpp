@@ -563,7 +563,7 @@ void TfrmReportDesigner::PreviewClick()
   TQVReportPromptsDlg prompts(this);
   TQVReportProgressDlg progress(this, tr("Reading the report's data..."));
   QString error;
-  auto run = fHost->RunReport(Template(), &prompts, error, progress.Progress());
+  auto run = fHost->RunReport(Template(), &prompts, error, progress.Progress(), progress.ReadProgress());
   if (!run) {
     QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
     return;

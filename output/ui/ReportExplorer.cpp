@@ -282,7 +282,7 @@ std::unique_ptr<TfrmQVReports::TRun> TfrmReportExplorer::runCurrent()
     t.Title = lvItems->currentItem()->text(0);
   TQVReportPromptsDlg prompts(this);
   TQVReportProgressDlg progress(this, tr("Reading the report's data..."));
-  auto run = fHost->RunReport(t, &prompts, error, progress.Progress());
+  auto run = fHost->RunReport(t, &prompts, error, progress.Progress(), progress.ReadProgress());
   if (!run)
     ShowError(error);
   return run;

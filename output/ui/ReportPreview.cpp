@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 TQVReportProgressDlg::TQVReportProgressDlg(QWidget *aParent, const QString &aLabel)
-    : fDialog(std::make_unique<QProgressDialog>(aLabel, QObject::tr("&Stop"), 0, 100, aParent))
+    : fDialog(std::make_unique<QProgressDialog>(aLabel, QObject::tr("&Cancel"), 0, 100, aParent)), fLabel(aLabel)
 {
   fDialog->setObjectName(QStringLiteral("dlgReportProgress"));
   fDialog->setWindowTitle(QObject::tr("Task Progress"));
@@ -25,11 +25,35 @@ TQVReportProgressDlg::TQVReportProgressDlg(QWidget *aParent, const QString &aLab
   fDialog->setValue(0);
 }
 
-TQVReportLayout::TProgress TQVReportProgressDlg::Progress()
+TQVReportProgressDlg::~TQVReportProgressDlg() = default;
+
+TQVReportLayout::TProgress TQVReportProgressDlg::Progress(bool aPages)
 {
   QProgressDialog *dialog = fDialog.get();
-  return [dialog](int aDone, int aTotal) {
+  const QString label = fLabel;
+  return [dialog, label, aPages](int aDone, int aTotal) {
+    // After the statement's busy bar the bar counts again.
+    if (dialog->maximum() == 0)
+      dialog->setRange(0, 100);
+    dialog->setLabelText(label + QLatin1Char('\n') +
+                         (aPages ? QObject::tr("Page %L1 of %L2").arg(qMin(aDone + 1, aTotal)).arg(aTotal)
+                                 : QObject::tr("%L1 of %L2 rows laid out").arg(aDone).arg(aTotal)));
     dialog->setValue(aTotal > 0 ? int(qint64(aDone) * 100 / aTotal) : 100);
+    QCoreApplication::processEvents();
+    return !dialog->wasCanceled();
+  };
+}
+
+TfrmQVReports::TReadProgress TQVReportProgressDlg::ReadProgress()
+{
+  QProgressDialog *dialog = fDialog.get();
+  const QString label = fLabel;
+  return [dialog, label](int aSeconds) {
+    // How long a statement runs is not known before its end: the bar only
+    // shows that it is alive.
+    if (dialog->maximum() != 0)
+      dialog->setRange(0, 0);
+    dialog->setLabelText(label + QLatin1Char('\n') + QObject::tr("The statement has run %L1 s").arg(aSeconds));
     QCoreApplication::processEvents();
     return !dialog->wasCanceled();
   };
@@ -178,7 +202,7 @@ bool TfrmReportPreview::SavePdfClick()
     file += QStringLiteral(".pdf");
   TQVReportProgressDlg progress(this, tr("Writing the PDF file..."));
   QString error;
-  if (!Layout().WritePdf(file, error, progress.Progress())) {
+  if (!Layout().WritePdf(file, error, progress.Progress(true))) {
     QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
     return false;
   }
@@ -194,8 +218,19 @@ bool TfrmReportPreview::PrintClick()
     return false;
   TQVReportProgressDlg progress(this, tr("Printing..."));
   const bool range = printer.printRange() == QPrinter::PageRange;
-  if (!Layout().PaintAll(printer, progress.Progress(), range ? printer.fromPage() : 0, range ? printer.toPage() : 0)) {
-    QVMessageDlg(tr("The report was not printed: the printer could not be started or printing was stopped."),
+  // A print run cancelled half-way is taken back from the printer, so no
+  // part of the report comes out.
+  const TQVReportLayout::TProgress pages = progress.Progress(true);
+  const auto paged = [&printer, &pages](int aDone, int aTotal) {
+    if (pages(aDone, aTotal))
+      return true;
+    printer.abort();
+    return false;
+  };
+  if (!Layout().PaintAll(printer, paged, range ? printer.fromPage() : 0, range ? printer.toPage() : 0)) {
+    QVMessageDlg(progress.Dialog()->wasCanceled()
+                     ? tr("Printing was cancelled; nothing of the report was printed.")
+                     : tr("The report was not printed: the printer could not be started or printing was stopped."),
                  TQVMsgDlgType::mtError, {mrOk});
     return false;
   }

@@ -13,15 +13,22 @@ class QPrinter;
 class QPushButton;
 class QScrollArea;
 
-// A progress window for a long report step; Cancel stops it.
+// A progress window for a long report step: the rows read while the
+// statement runs, then the pages; Cancel (or Esc) stops it.
 class TQVReportProgressDlg
 {
 public:
   TQVReportProgressDlg(QWidget *aParent, const QString &aLabel);
-  TQVReportLayout::TProgress Progress();
+  ~TQVReportProgressDlg();
+  // Rows laid out, or pages printed (aPages), of all.
+  TQVReportLayout::TProgress Progress(bool aPages = false);
+  // While the statement runs: the time it has run.
+  TfrmQVReports::TReadProgress ReadProgress();
+  QProgressDialog *Dialog() const { return fDialog.get(); }
 
 private:
   std::unique_ptr<QProgressDialog> fDialog;
+  QString fLabel;
 };
 
 // The pages of a report run: leafing, zoom, printing and saving as PDF.

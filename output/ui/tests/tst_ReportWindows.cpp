@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -186,6 +189,63 @@ TEST_P(ReportWindows, TheExplorerMakesFoldersAndReportsAndOpensThemInPreview)
   explorer.lvItems->setCurrentItem(nullptr);
   explorer.DeleteClick();
   EXPECT_TRUE(explorer.SelectFolder(QStringLiteral("Contacts")));
+}
+
+TEST_P(ReportWindows, CancelOrEscInTheProgressWindowStopsTheStatementAndSaysSo)
+{
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  QString error;
+  TTestExplorer explorer(&Host());
+  explorer.Texts << QStringLiteral("Slow");
+  explorer.NewFolderClick();
+  ASSERT_TRUE(explorer.SelectFolder(QStringLiteral("Slow")));
+  explorer.Texts << QStringLiteral("Endless");
+  explorer.NewReportClick();
+  ASSERT_GT(explorer.Designed, 0) << explorer.Errors.join('\n').toStdString();
+  explorer.show();
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "Cancel");
+    const QStringList slow = QVTestSlowStatements(Provider());
+    ASSERT_TRUE(Host().SaveTemplate(explorer.Designed, QVTestContactList(esc ? slow.last() : slow.first()), error));
+    ASSERT_TRUE(explorer.SelectItem(QStringLiteral("Endless")));
+    // Once the window shows how far the statement has come, the user
+    // stops it; the window answers all the while.
+    QString label;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto *dialog = explorer.findChild<QProgressDialog *>(QStringLiteral("dlgReportProgress"));
+      if (!dialog || !dialog->isVisible() || !label.isEmpty())
+        return;
+      label = dialog->labelText();
+      shot(*dialog, esc ? "report-progress-esc" : "report-progress");
+      if (esc) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &press);
+      } else {
+        QPushButton *cancel = dialog->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
+        cancel->click();
+      }
+    });
+    poll.start();
+    QElapsedTimer clock;
+    clock.start();
+    explorer.Errors.clear();
+    explorer.OpenClick();
+    poll.stop();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(label.contains(QStringLiteral("The statement has run"))) << label.toStdString();
+    EXPECT_FALSE(explorer.Shown);
+    ASSERT_FALSE(explorer.Errors.isEmpty());
+    EXPECT_EQ(explorer.Errors.last(), TfrmQVReports::CancelledText());
+  }
+  // The same report with a statement that ends shows its pages.
+  ASSERT_TRUE(Host().SaveTemplate(explorer.Designed, QVTestContactList(QString::fromUtf8(kListSQL)), error));
+  ASSERT_TRUE(explorer.SelectItem(QStringLiteral("Endless")));
+  explorer.OpenClick();
+  EXPECT_TRUE(explorer.Shown) << explorer.Errors.join('\n').toStdString();
 }
 
 TEST_P(ReportWindows, TheDesignerMakesAQueryAndBandsThatRun)
