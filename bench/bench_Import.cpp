@@ -3,7 +3,8 @@
 // Contact"), against the same reader plus the duplicate SELECT prepared once
 // and bare prepared INSERTs of the rows the run writes, all of them in one
 // transaction (the run writes a batch of rows to a transaction), in the
-// same run, on every engine. Run by hand:
+// same run, on every engine. Each side writes to a database of its own,
+// made the same way and holding as many rows when its side starts. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Import$ -V
 // QV_BENCH_ROWS sets the number of rows (100,000 when not set);
 // QV_BENCH_CASES=import_csv or =import_xlsx runs only that kind (so that
@@ -97,9 +98,9 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     return aSource.Open(jtText, aPath) && aSource.ApplyTextSettings(format);
   }
 
-  int maxKey(const char *aTable, const char *aKey)
+  int maxKey(TQVADOConnection &aCon, const char *aTable, const char *aKey)
   {
-    auto a = NewCon().ExecuteSQL(
+    auto a = aCon.ExecuteSQL(
         QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(QLatin1String(aKey), QLatin1String(aTable)));
     return a->ExecSuccess && a->DataSet()->First() ? a->DataSet()->Field(0).AsInteger() : -1;
   }
@@ -133,13 +134,12 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     return double(t.nsecsElapsed()) / 1e9;
   }
 
-  double bare(const QString &aPath)
+  double bare(TQVADOConnection *con, const QString &aPath)
   {
     QElapsedTimer t;
     t.start();
     TQVTableSource source;
     EXPECT_TRUE(openSource(source, aPath));
-    TQVADOConnection *con = Module->DBConnection();
     QSqlDatabase db = con->Database();
     const TADOProviderType provider = con->ProviderType();
     const QString collate = TQVSQL::ExactCollate(provider);
@@ -171,7 +171,7 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         "HI_CONTROL, HI_TIMESTAMP) VALUES (?, ?, ?, 3, ?, 'Contact Creation', ?, '', ?, ?)")));
     EXPECT_TRUE(insPrimary.prepare(QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, "
                                                   "PR_CONTROL, PR_TIMESTAMP) VALUES (?, ?, ?, ?, ?, ?)")));
-    auto next = [&](const char *aTable, const char *aKey) { return maxKey(aTable, aKey) + 1; };
+    auto next = [&](const char *aTable, const char *aKey) { return maxKey(*con, aTable, aKey) + 1; };
     int nameKey = next("QV_NAME", "NA_KEY"), addressKey = next("QV_ADDRESS", "AD_KEY"),
         noteKey = next("QV_NOTE", "NO_KEY"), historyKey = next("QV_HISTORY", "HI_KEY"),
         primaryKey = next("QV_PRIMARY", "PR_KEY");
@@ -253,6 +253,18 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   ASSERT_EQ(open(), QString());
+  // The bare side writes to a database of its own, made and opened the
+  // same way, so that each side writes into tables and indexes that hold
+  // as many rows as the other's: on one database the side that runs second
+  // would find twice the rows in every index it writes to.
+  const QVTestDatabase bareDB = QVTestNewCreatedDatabase(GetParam(), QStringLiteral("Sales"));
+  ASSERT_FALSE(bareDB.Server.isEmpty());
+  TQVDatamod bareModule;
+  bareModule.SetUI(&UI);
+  bareModule.SetDirectorySettings(&Settings);
+  ASSERT_EQ(bareModule.ConnectToDatabase(TQVDatamod::ProviderTypeToString(bareDB.Provider), bareDB.Server,
+                                         bareDB.UserName, bareDB.Password, bareDB.DBName, false),
+            QString());
   // Each kind on rows of its own, so that neither side finds the other's
   // contacts as duplicates.
   const struct
@@ -269,7 +281,7 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
     const QString productFile =
         kind.Workbook ? writeXlsx(QStringLiteral("Product") + tag) : writeCsv(QStringLiteral("Product") + tag);
     ASSERT_FALSE(HasFailure());
-    const double bareS = bare(bareFile);
+    const double bareS = bare(bareModule.DBConnection(), bareFile);
     const double productS = product(productFile);
     // Numbers without the locale's decimal comma, for scripts reading them.
     std::printf("%s engine=%s rows=%d product_s=%s bare_s=%s ratio=%s\n", kind.Name,

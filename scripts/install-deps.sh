@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libhunspell-dev hunspell-en-us
+  libcrypto++-dev libcurl4-openssl-dev libldap-dev libsqlite3-dev libicu-dev libhunspell-dev hunspell-en-us
   # spreadsheet sources of the importers; the Python modules rewrite their test files
   libfreexl-dev libquazip1-qt6-dev python3-openpyxl python3-xlwt
   # the contact importer's dBASE, GoldMine and ACT! tables (shapelib's DBF reader)

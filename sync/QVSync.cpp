@@ -21,8 +21,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 TQVSyncMemo::~TQVSyncMemo() = default;
 
@@ -360,6 +362,10 @@ bool TQVDBSync::fail(const QString &aError)
 
 void TQVDBSync::logError(const QString &aDesc, const QString &aMsg)
 {
+  if (fHoldErrors) {
+    fHeldErrors.append({aDesc, aMsg});
+    return;
+  }
   fErrors << (aMsg.isEmpty() ? aDesc : aDesc + QStringLiteral(": ") + aMsg);
   fRSLog->WriteLogEntry(fMasterDBConnInfo, DBName(), aDesc, aMsg);
 }
@@ -1257,7 +1263,8 @@ void TQVDBSync::uploadGroups()
     logError(tr("Unable to copy auxillary table: QV_GROUPS to remote database"), error);
     return;
   }
-  for (const TRow &row : rows) {
+  writeInBatches(rows.size(), [&](qsizetype aIndex) {
+    const TRow &row = rows[aIndex];
     const QString control = row.Value(QStringLiteral("GR_CONTROL")).toString();
     QHash<QString, QVariant> overrides;
     const QVariant parent = row.Value(QStringLiteral("GR_GR_KEY"));
@@ -1272,15 +1279,13 @@ void TQVDBSync::uploadGroups()
         overrides.insert(QStringLiteral("GR_GR_KEY"), *mapped);
     }
     int key = -1;
-    if (ok) {
-      fMasterCon->BeginTrans();
+    if (ok)
       ok = saveRow(QStringLiteral("QV_GROUPS"), QStringLiteral("GR_KEY"), QStringLiteral("GR_CONTROL"), row,
                    overrides, key, error);
-      ok = ok ? fMasterCon->CommitTrans() : (fMasterCon->RollbackTrans(), false);
-    }
     if (!ok)
       logError(tr("Unable to upload group record (Group Control: %1) to master database").arg(control), error);
-  }
+    return ok;
+  });
 }
 
 void TQVDBSync::uploadLinks()
@@ -1292,9 +1297,8 @@ void TQVDBSync::uploadLinks()
     logError(tr("Unable to execute SQL: ") + sql, error);
     return;
   }
-  for (const TRow &row : rows) {
-    if (masterLost())
-      return;
+  writeInBatches(rows.size(), [&](qsizetype aIndex) {
+    const TRow &row = rows[aIndex];
     const QString linkControl = row.Value(QStringLiteral("NL_CONTROL")).toString();
     std::optional<int> sub, main;
     QString subControl, mainControl;
@@ -1309,7 +1313,7 @@ void TQVDBSync::uploadLinks()
                              .arg(linkControl, mainControl, subControl);
     if (linkControl.isEmpty() || subControl.isEmpty() || mainControl.isEmpty()) {
       logError(desc, tr("a control value is missing"));
-      continue;
+      return false;
     }
     bool ok = masterKeyByControl(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), QStringLiteral("NA_CONTROL"),
                                  subControl, sub, error) &&
@@ -1319,20 +1323,18 @@ void TQVDBSync::uploadLinks()
       // A contact left out of the master (deleted there) takes its link
       // with it.
       if ((!sub && fDeletedControls.contains(subControl)) || (!main && fDeletedControls.contains(mainControl)))
-        continue;
+        return false;
       logError(desc, tr("a contact of the link is not in the master database"));
-      continue;
+      return false;
     }
     int key = -1;
-    if (ok) {
-      fMasterCon->BeginTrans();
+    if (ok)
       ok = saveRow(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), QString(), row,
                    {{QStringLiteral("NL_NA_KEY"), *main}, {QStringLiteral("NL_NA_SUB_KEY"), *sub}}, key, error);
-      ok = ok ? fMasterCon->CommitTrans() : (fMasterCon->RollbackTrans(), false);
-    }
     if (!ok)
       logError(desc, error);
-  }
+    return ok;
+  });
 }
 
 void TQVDBSync::uploadPrimaries()
@@ -1358,9 +1360,8 @@ void TQVDBSync::uploadPrimaries()
       logError(tr("Unable to execute SQL: ") + sql, error);
       continue;
     }
-    for (const TRow &row : rows) {
-      if (masterLost())
-        return;
+    const bool kept = writeInBatches(rows.size(), [&](qsizetype aIndex) {
+      const TRow &row = rows[aIndex];
       const QString prControl = row.Value(QStringLiteral("PR_CONTROL")).toString();
       const QString naControl = fRemoteCon->FindFieldByField(
           QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"), row.Value(QStringLiteral("PR_NA_KEY")).toString(),
@@ -1373,7 +1374,7 @@ void TQVDBSync::uploadPrimaries()
                            tr(" to master database");
       if (prControl.isEmpty() || naControl.isEmpty() || entryControl.isEmpty()) {
         logError(desc, tr("a control value is missing"));
-        continue;
+        return false;
       }
       std::optional<int> contact, entry;
       bool ok = masterKeyByControl(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY"),
@@ -1381,22 +1382,74 @@ void TQVDBSync::uploadPrimaries()
                 masterKeyByControl(L(k.Table), L(k.Key), L(k.Control), entryControl, entry, error);
       if (ok && (!contact || !entry)) {
         if (!contact && fDeletedControls.contains(naControl))
-          continue;
+          return false;
         logError(desc, tr("the contact or the entry is not in the master database"));
-        continue;
+        return false;
       }
       int key = -1;
-      if (ok) {
-        fMasterCon->BeginTrans();
+      if (ok)
         ok = saveRow(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), QStringLiteral("PR_CONTROL"), row,
                      {{QStringLiteral("PR_NA_KEY"), *contact}, {QStringLiteral("PR_AD_PH_KEY"), *entry}}, key,
                      error);
-        ok = ok ? fMasterCon->CommitTrans() : (fMasterCon->RollbackTrans(), false);
-      }
       if (!ok)
         logError(desc, error);
-    }
+      return ok;
+    });
+    if (!kept)
+      return;
   }
+}
+
+// Groups, links and primaries go to the master as the contacts do: a batch
+// of rows to a transaction, each row a piece of it, so that a row that
+// fails leaves the others of its batch in place. Each row is written over
+// the master's row it was written to before (matched by its control, a
+// link by its sub contact), so a run that dies before a commit writes the
+// lost batch again on the next run, and one that dies after it writes the
+// batch over itself. A row's problems wait for its batch's commit, so that
+// a batch the master took back whole (a deadlock) and written again
+// reports them once.
+bool TQVDBSync::writeInBatches(qsizetype aCount, const std::function<bool(qsizetype)> &aRow)
+{
+  const int batchRows = std::max(1, fBatchContacts);
+  bool retried = false;
+  qsizetype i = 0;
+  while (i < aCount) {
+    if (masterLost())
+      return false;
+    const qsizetype batchFirst = i;
+    const qsizetype batchEnd = qMin(aCount, batchFirst + batchRows);
+    fHeldErrors.clear();
+    fHoldErrors = true;
+    bool lost = !fMasterCon->BeginTrans();
+    for (; !lost && i < batchEnd; ++i) {
+      if (!fMasterCon->BeginPart()) {
+        lost = true;
+        break;
+      }
+      const bool keep = aRow(i);
+      if (fMasterCon->EndPart(keep) == TQVADOConnection::TPartEnd::Lost)
+        lost = true;
+    }
+    if (!lost && !fMasterCon->CommitTrans())
+      lost = true;
+    fHoldErrors = false;
+    if (lost) {
+      if (fMasterCon->InTransaction())
+        fMasterCon->RollbackTrans();
+      fHeldErrors.clear();
+      if (retried || masterLost())
+        return false;
+      retried = true;
+      i = batchFirst;
+      continue;
+    }
+    retried = false;
+    const QList<std::pair<QString, QString>> held = std::exchange(fHeldErrors, {});
+    for (const auto &[desc, msg] : held)
+      logError(desc, msg);
+  }
+  return true;
 }
 
 void TQVDBSync::flushMark()

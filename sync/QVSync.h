@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -160,7 +161,8 @@ public:
 
   // A wait between attempts (milliseconds); tests shorten it.
   void SetRetryDelay(int aMSec) { fRetryDelay = aMSec; }
-  // Contacts uploaded to one master transaction (200 unless set).
+  // Contacts (and groups, links, primaries) uploaded to one master
+  // transaction (200 unless set).
   void SetBatchContacts(int aCount) { fBatchContacts = aCount; }
 
   void SetupOverallPB(int aCount);
@@ -215,6 +217,10 @@ private:
   bool prefetchDependents(const QString &aKeys, QString &aError);
   enum class TUpload { Done, Refused, Failed };
   TUpload uploadContact(int aCopyKey, const QString &aControl, QString &aError);
+  // Rows of a kind written a batch to a master transaction, each row a
+  // piece of it: aRow(i) writes row i and is true when its writes are to
+  // be kept. False when the master was lost.
+  bool writeInBatches(qsizetype aCount, const std::function<bool(qsizetype)> &aRow);
   void uploadGroups();
   void uploadLinks();
   void uploadPrimaries();
@@ -259,6 +265,10 @@ private:
   int fLastNAKey = 0;
   int fPendingMark = 0;
   int fBatchContacts = 200;
+  // While a batch of writeInBatches is under way, its problems wait here
+  // for its commit.
+  bool fHoldErrors = false;
+  QList<std::pair<QString, QString>> fHeldErrors;
   int fRetryDelay = 500;
   QHash<QString, QSqlRecord> fMasterRecords;
   // Copy group key -> master group key, for the run.

@@ -327,15 +327,18 @@ TEST_P(QVSyncTest, ARunKilledHalfWayLeavesNoContactHalfWrittenAndTheNextFinishes
   EXPECT_EQ(Master(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = 3")), QStringLiteral("555-093"));
 }
 
-// Contacts go to the master a batch to a transaction. A run killed anywhere
-// and run again leaves the master as one clean run would: every change in,
-// every new contact once.
+// Contacts, groups, links and primaries go to the master a batch to a
+// transaction. A run killed anywhere and run again leaves the master as one
+// clean run would: every change in, every new row once.
 TEST_P(QVSyncTest, ABatchedSyncUpKilledAnywhereAndRunAgainUploadsEveryContactOnce)
 {
   ASSERT_TRUE(GoRemote());
   constexpr int kBatch = 2;
   // Round k: every contact of the copy changed, one new contact with a
-  // phone; five or more contacts, so three batches and more.
+  // phone; five or more contacts, so three batches and more. Every group,
+  // link and primary made in a round is changed in the later ones, and
+  // each round adds one of each, so later rounds write them in batches
+  // too.
   const auto changeCopy = [&](int aRound) {
     BackdateGoRemote();
     InCopy({QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CREATION_DATE, "
@@ -347,6 +350,24 @@ TEST_P(QVSyncTest, ABatchedSyncUpKilledAnywhereAndRunAgainUploadsEveryContactOnc
             phone(100 + aRound, 100 + aRound, "555-new"),
             QStringLiteral("UPDATE QV_NAME SET NA_COMMENTS = 'r%1'").arg(aRound),
             QStringLiteral("UPDATE QV_PHONE SET PH_PHONE = 'r%1-' || PH_KEY").arg(aRound)});
+    InCopy({QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL, "
+                           "GR_TIMESTAMP) VALUES (%1, 'new', 'admin', 0, 'sg%2', datetime('now','localtime'))")
+                .arg(900 + aRound)
+                .arg(aRound),
+            QStringLiteral("UPDATE QV_GROUPS SET GR_DESCRIPTION = 'r%1', GR_TIMESTAMP = datetime('now','localtime') "
+                           "WHERE GR_CONTROL LIKE 'sg%'")
+                .arg(aRound),
+            QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP) "
+                           "VALUES (%1, 1, %1, 'sl%2', datetime('now','localtime'))")
+                .arg(100 + aRound)
+                .arg(aRound),
+            QStringLiteral("UPDATE QV_NAME_LINK SET NL_TIMESTAMP = datetime('now','localtime')"),
+            QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_NA_KEY, PR_AD_PH_KEY, PR_TYPE, PR_CONTROL, "
+                           "PR_TIMESTAMP) VALUES (%1, %1, %1, 200, 'spr%2', datetime('now','localtime'))")
+                .arg(100 + aRound)
+                .arg(aRound),
+            QStringLiteral("UPDATE QV_PRIMARY SET PR_TIMESTAMP = datetime('now','localtime') WHERE PR_CONTROL LIKE "
+                           "'spr%'")});
   };
   const auto check = [&](int aRound) {
     const int contacts = 3 + aRound + 1;
@@ -360,6 +381,24 @@ TEST_P(QVSyncTest, ABatchedSyncUpKilledAnywhereAndRunAgainUploadsEveryContactOnc
                                     "HAVING COUNT(*) > 1) d")),
               QStringLiteral("0"));
     EXPECT_EQ(Copy(QStringLiteral("SELECT RI_LAST_NA_KEY FROM QV_REMOTE_INSTANCE")), QStringLiteral("0"));
+    const QString rows = QString::number(aRound + 1);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_GROUPS WHERE GR_CONTROL LIKE 'sg%'")), rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_GROUPS WHERE GR_DESCRIPTION = 'r%1'").arg(aRound)), rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK")), rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(DISTINCT NL_CONTROL) FROM QV_NAME_LINK")), rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY WHERE PR_CONTROL LIKE 'spr%'")), rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(DISTINCT PR_CONTROL) FROM QV_PRIMARY WHERE PR_CONTROL LIKE "
+                                    "'spr%'")),
+              rows);
+    // Each link and primary names the master's contact (and phone) of its
+    // copy's.
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK JOIN QV_NAME S ON NL_NA_SUB_KEY = S.NA_KEY "
+                                    "JOIN QV_NAME M ON NL_NA_KEY = M.NA_KEY WHERE M.NA_CONTROL = 'c1' AND "
+                                    "S.NA_CONTROL LIKE 'new%'")),
+              rows);
+    EXPECT_EQ(Master(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY JOIN QV_PHONE ON PR_AD_PH_KEY = PH_KEY AND "
+                                    "PR_NA_KEY = PH_NA_KEY WHERE PR_CONTROL LIKE 'spr%'")),
+              rows);
   };
   // A clean round, counting the master's writes.
   changeCopy(0);
@@ -382,6 +421,38 @@ TEST_P(QVSyncTest, ABatchedSyncUpKilledAnywhereAndRunAgainUploadsEveryContactOnc
     int seen = 0;
     r = SyncUp(QString(), [&](TQVADOConnection &aMaster) {
       aMaster.SetKillHook([&](const QString &) { return ++seen == n; });
+    }, kBatch);
+    EXPECT_FALSE(r.Ok);
+    r = SyncUp(QString(), nullptr, kBatch);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_TRUE(r.Errors.isEmpty()) << r.Errors.join(QLatin1Char('\n')).toStdString();
+    check(round);
+  }
+  // Killed among the links and primaries: a clean round counts the
+  // statements from the first link on, and the next round, with one row
+  // more of each, is killed at a point among them.
+  for (int part : {1, 2, 3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(part);
+    changeCopy(++round);
+    int tail = 0;
+    r = SyncUp(QString(), [&](TQVADOConnection &aMaster) {
+      aMaster.SetKillHook([&](const QString &aStatement) {
+        if (tail > 0 || aStatement.contains(QLatin1String("QV_NAME_LINK")))
+          ++tail;
+        return false;
+      });
+    }, kBatch);
+    ASSERT_TRUE(r.Ok);
+    check(round);
+    const int n = std::max(1, tail * part / 8);
+    changeCopy(++round);
+    int seen = 0;
+    r = SyncUp(QString(), [&](TQVADOConnection &aMaster) {
+      aMaster.SetKillHook([&](const QString &aStatement) {
+        if (seen > 0 || aStatement.contains(QLatin1String("QV_NAME_LINK")))
+          ++seen;
+        return seen == n;
+      });
     }, kBatch);
     EXPECT_FALSE(r.Ok);
     r = SyncUp(QString(), nullptr, kBatch);
