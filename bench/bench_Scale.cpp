@@ -46,7 +46,9 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+// Five, not three: on a machine shared with other builds a median of three
+// milliseconds-long steps moved by more than a factor of two between runs.
+constexpr int kRuns = 5;
 // "start": from qv's process start to its first screen of contacts;
 // "rss": the program's resident memory then, in MB (the _ms figures of
 // that line are megabytes).
@@ -104,7 +106,7 @@ protected:
       QTableView *grid = frame->gridMain;
       grid->setFocus();
       ms["select_row"].push_back(
-          timed([&] { grid->setCurrentIndex(grid->model()->index(10 + 20 * run, 1)); }));
+          timed([&] { grid->setCurrentIndex(grid->model()->index(10 + 10 * run, 1)); }));
       ms["down"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_Down); }));
       ms["ctrl_end"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }));
       const int key = frame->NAKey();
