@@ -135,8 +135,9 @@ protected:
   // of contacts painted, and the memory the program holds then (medians).
   std::pair<double, double> startUp(int aCount)
   {
-    QTemporaryDir &home = fHome;
-    const QString name = QStringLiteral("Bench Scale %1").arg(aCount);
+    QTemporaryDir &home = sharedHome();
+    const QString name =
+        QStringLiteral("Bench Scale %1 %2").arg(QString::fromStdString(QVTestEngineName(GetParam()))).arg(aCount);
     {
       // The child's own settings, written through the product's registry
       // with the child's folders, so that it finds its password key too.
@@ -186,11 +187,17 @@ protected:
     return {median(ms), median(rss)};
   }
 
+  // One home for every start of the process, whatever the engine: the key
+  // that protects the stored passwords is made once per process, in the
+  // first home the settings were written to, so a second home (the next
+  // engine's) would hold passwords its qv cannot read.
+  static QTemporaryDir &sharedHome()
+  {
+    static QTemporaryDir home;
+    return home;
+  }
+
   std::unique_ptr<TQVADOConnection> fBench;
-  // One home for every start: the key that protects the stored passwords
-  // is made once per process, in the first home the settings were written
-  // to, so a second home would hold passwords its qv cannot read.
-  QTemporaryDir fHome;
 };
 
 TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)
