@@ -46,7 +46,9 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+// Five, not three: on a machine shared with other builds a median of three
+// milliseconds-long steps moved by more than a factor of two between runs.
+constexpr int kRuns = 5;
 // "start": from qv's process start to its first screen of contacts;
 // "rss": the program's resident memory then, in MB (the _ms figures of
 // that line are megabytes).
@@ -104,7 +106,7 @@ protected:
       QTableView *grid = frame->gridMain;
       grid->setFocus();
       ms["select_row"].push_back(
-          timed([&] { grid->setCurrentIndex(grid->model()->index(10 + 20 * run, 1)); }));
+          timed([&] { grid->setCurrentIndex(grid->model()->index(10 + 10 * run, 1)); }));
       ms["down"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_Down); }));
       ms["ctrl_end"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }));
       const int key = frame->NAKey();
@@ -133,8 +135,9 @@ protected:
   // of contacts painted, and the memory the program holds then (medians).
   std::pair<double, double> startUp(int aCount)
   {
-    QTemporaryDir &home = fHome;
-    const QString name = QStringLiteral("Bench Scale %1").arg(aCount);
+    QTemporaryDir &home = sharedHome();
+    const QString name =
+        QStringLiteral("Bench Scale %1 %2").arg(QString::fromStdString(QVTestEngineName(GetParam()))).arg(aCount);
     {
       // The child's own settings, written through the product's registry
       // with the child's folders, so that it finds its password key too.
@@ -184,11 +187,17 @@ protected:
     return {median(ms), median(rss)};
   }
 
+  // One home for every start of the process, whatever the engine: the key
+  // that protects the stored passwords is made once per process, in the
+  // first home the settings were written to, so a second home (the next
+  // engine's) would hold passwords its qv cannot read.
+  static QTemporaryDir &sharedHome()
+  {
+    static QTemporaryDir home;
+    return home;
+  }
+
   std::unique_ptr<TQVADOConnection> fBench;
-  // One home for every start: the key that protects the stored passwords
-  // is made once per process, in the first home the settings were written
-  // to, so a second home would hold passwords its qv cannot read.
-  QTemporaryDir fHome;
 };
 
 TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)

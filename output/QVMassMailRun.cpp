@@ -240,7 +240,10 @@ bool TQVMassMailRun::Run()
         header.append({code, QVMail::HeaderSafe(value)});
         // A fax number inside an address: the gateway reads the digits, and
         // blanks or brackets would end the address.
-        inAddress.append({code, QString(value).remove(QRegularExpression(QStringLiteral("[\\s()./-]")))});
+        if (FaxMode) {
+          static const QRegularExpression punctuation(QStringLiteral("[\\s()./-]"));
+          inAddress.append({code, QString(value).remove(punctuation)});
+        }
       }
       QString own;
       if (auto *withAddresses = dynamic_cast<TQVContactWithAddresses *>(contact.get()))

@@ -25,6 +25,51 @@ struct TQVSmtpClient::TPrivate
   // inside one call (the reply to the end of a message).
   std::atomic<int> Socket{-1};
   std::atomic<bool> Stop{false};
+
+  // The thread the transfers run on, started with the first and kept
+  // while the client lives: a thread started for every message cost more
+  // than sending it on a busy machine.
+  std::thread Worker;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Pending = false;
+  bool Finished = false;
+  bool Quit = false;
+
+  void work()
+  {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Changed.wait(guard, [this] { return Pending || Quit; });
+        if (Quit)
+          return;
+        Pending = false;
+      }
+      int running = 1;
+      while (running && !Stop) {
+        if (curl_multi_perform(Multi, &running) != CURLM_OK)
+          break;
+        if (running)
+          curl_multi_poll(Multi, nullptr, 0, 50, nullptr);
+      }
+      std::lock_guard<std::mutex> guard(Lock);
+      Finished = true;
+      Changed.notify_all();
+    }
+  }
+
+  ~TPrivate()
+  {
+    if (!Worker.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Quit = true;
+      Changed.notify_all();
+    }
+    Worker.join();
+  }
 };
 
 namespace {
@@ -205,30 +250,23 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
 
   CURLcode result = CURLE_OK;
   curl_multi_add_handle(d->Multi, e);
-  // The transfer runs on a thread of its own: libcurl waits for some
+  // The transfer runs on the client's own thread: libcurl waits for some
   // replies inside one call, and the window must stay responsive and able
   // to stop it meanwhile. A stop ends the loop, or cuts the connection
   // under a wait that never returns to it.
   d->Stop = false;
-  std::mutex lock;
-  std::condition_variable ended;
-  bool finished = false;
-  std::thread transfer([&] {
-    int running = 1;
-    while (running && !d->Stop) {
-      if (curl_multi_perform(d->Multi, &running) != CURLM_OK)
-        break;
-      if (running)
-        curl_multi_poll(d->Multi, nullptr, 0, 50, nullptr);
-    }
-    std::lock_guard<std::mutex> guard(lock);
-    finished = true;
-    ended.notify_all();
-  });
+  if (!d->Worker.joinable())
+    d->Worker = std::thread([p = d] { p->work(); });
+  {
+    std::lock_guard<std::mutex> guard(d->Lock);
+    d->Finished = false;
+    d->Pending = true;
+    d->Changed.notify_all();
+  }
   for (;;) {
     {
-      std::unique_lock<std::mutex> guard(lock);
-      if (ended.wait_for(guard, std::chrono::milliseconds(50), [&] { return finished; }))
+      std::unique_lock<std::mutex> guard(d->Lock);
+      if (d->Changed.wait_for(guard, std::chrono::milliseconds(50), [this] { return d->Finished; }))
         break;
     }
     if (fIdle)
@@ -240,7 +278,6 @@ bool TQVSmtpClient::perform(const QString &aFrom, const QStringList &aRecipients
         ::shutdown(socket, SHUT_RDWR);
     }
   }
-  transfer.join();
   int queued = 0;
   while (CURLMsg *m = curl_multi_info_read(d->Multi, &queued))
     if (m->msg == CURLMSG_DONE && m->easy_handle == e)
