@@ -63,6 +63,9 @@ inline constexpr TQVReaderLimit RichTextPictures{"Largest Rich Text Pictures (MB
 // Profile files (export templates).
 inline constexpr TQVReaderLimit ProfileFile{"Largest Profile File (MB)", 16, "MB"};
 inline constexpr TQVReaderLimit ProfileEntries{"Most Profile Entries", 100000, ""};
+// Delimited text files (.csv, .txt) are read whole before their records
+// are split.
+inline constexpr TQVReaderLimit TextFile{"Largest Text File (MB)", 512, "MB"};
 // Small files read whole: report files brought in, saved field maps,
 // lists of mail header lines.
 inline constexpr TQVReaderLimit ReportFile{"Largest Report File (MB)", 64, "MB"};
