@@ -51,9 +51,14 @@ bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aB
   };
   // The size a regular file gives costs nothing to ask; a device or a
   // file still being written is read in pieces up to the limit.
-  if (!aFile.isSequential() && aFile.size() - aFile.pos() > max)
-    return tooLarge();
   constexpr qint64 kPiece = 1 << 20;
+  if (!aFile.isSequential()) {
+    const qint64 left = aFile.size() - aFile.pos();
+    if (left > max)
+      return tooLarge();
+    // Room for the whole file and the last, empty read: it grows once.
+    aBytes.reserve(qsizetype(left + kPiece));
+  }
   for (;;) {
     const qint64 want = qMin(kPiece, max + 1 - aBytes.size());
     const qsizetype had = aBytes.size();
@@ -71,6 +76,7 @@ bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aB
     if (got == 0 || (got < want && !aFile.isSequential() && aFile.atEnd()))
       break;
   }
-  aBytes.squeeze();
+  if (aFile.isSequential())
+    aBytes.squeeze();
   return true;
 }
