@@ -1,13 +1,14 @@
 #include "MessageClass.h"
 
 #include "GW.h"
-#include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDBAccess.h"
+#include "QVDBDataFiller.h"
 #include "QVExecuteSubSQL.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVPrompts.h"
+#include "QVReaderLimits.h"
 #include "QVRegRdr.h"
 #include "QVTask.h"
 #include "VZUtils.h"
@@ -292,7 +293,15 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
         addError(tr("The attachment \"%1\" cannot be found.").arg(path), -1);
         continue;
       }
-      attachments << TQVMailAttachment{QFileInfo(path).fileName(), QFileInfo(path).fileName(), file.readAll()};
+      // An attachment larger than the largest message could not be read
+      // back.
+      QByteArray bytes;
+      QString refusal;
+      if (!QVReadFileWithin(file, QVReaderLimits::MailMessage, bytes, refusal)) {
+        addError(refusal, -1);
+        continue;
+      }
+      attachments << TQVMailAttachment{QFileInfo(path).fileName(), QFileInfo(path).fileName(), std::move(bytes)};
     }
     // The draft is written once, filled, addressed and with its files:
     // every change of a live item is a write to the post office.

@@ -6,8 +6,10 @@
 #include "QVOptionManager.h"
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
+#include "QVReaderLimits.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -333,7 +335,20 @@ bool TQVLinkTree::LoadTemplate(const QString &aFileName, QString &aError)
     aError = tr("The template \"%1\" could not be read: %2").arg(aFileName, file.errorString());
     return false;
   }
-  QByteArray bytes = file.readAll();
+  // Field maps are passed on between users: what one can make the
+  // importer hold is bounded.
+  QByteArray bytes;
+  if (!QVReadFileWithin(file, QVReaderLimits::FieldMapFile, bytes, aError))
+    return false;
+  // Each line becomes a text of its own: a file of line breaks is counted
+  // before it is split.
+  if (const qint64 lines = qMax(bytes.count('\n'), bytes.count('\r')); lines > QVReaderLimits::FieldMapLines.Value()) {
+    aError = tr("The template \"%1\" was not read: it holds more than %2 lines; %3.")
+                 .arg(QFileInfo(aFileName).fileName())
+                 .arg(QVReaderLimits::FieldMapLines.Value())
+                 .arg(QVReaderLimits::FieldMapLines.RaiseText());
+    return false;
+  }
   QString text;
   if (bytes.startsWith("\xEF\xBB\xBF"))
     bytes.remove(0, 3);

@@ -1,6 +1,7 @@
 #include "UniMsgClasses.h"
 
 #include "QVDBAccess.h"
+#include "QVReaderLimits.h"
 #include "UniMultiPart.h"
 
 #include <QFile>
@@ -125,7 +126,12 @@ void TMsgBase::AttachFile(const QString &aFileName)
   QFile f(aFileName);
   if (!f.open(QIODevice::ReadOnly))
     throw EMsgBaseError(QStringLiteral("Cannot open file \"%1\": %2").arg(aFileName, f.errorString()));
-  AttachContent(aFileName, f.readAll(), false);
+  // An attachment larger than the largest message could not be read back.
+  QByteArray bytes;
+  QString refusal;
+  if (!QVReadFileWithin(f, QVReaderLimits::MailMessage, bytes, refusal))
+    throw EMsgBaseError(refusal);
+  AttachContent(aFileName, bytes, false);
 }
 
 void TMsgBase::AttachContent(const QString &aFileName, const QByteArray &aContent, bool aHexed)

@@ -18,6 +18,7 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
@@ -32,10 +33,12 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -112,11 +115,20 @@ struct XDocument
   bool Standalone = false;
 };
 
+// Called as an element ends, with the path of open elements from the
+// document's root to it (the element last); it may replace the element.
+using TElementEnd = std::function<void(const std::vector<XNode *> &aPath)>;
+
 // The tree is copied, merged and written by recursion, so its depth is
 // bounded where it is read.
-bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
+bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const TElementEnd &aEnded = {})
 {
-  QXmlStreamReader reader(aData);
+  // Read through a device, the reader decodes the text a piece at a time
+  // (given the bytes whole, it would hold all of them once more as text).
+  QBuffer input;
+  input.setData(aData);
+  input.open(QIODevice::ReadOnly);
+  QXmlStreamReader reader(&input);
   reader.setNamespaceProcessing(false);
   std::vector<XNode *> stack{&aDoc.Root};
   const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
@@ -157,6 +169,8 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError)
       // A finished element takes no more children: the room its list kept
       // for growth goes back.
       stack.back()->Children.shrink_to_fit();
+      if (aEnded)
+        aEnded(stack);
       stack.pop_back();
       break;
     case QXmlStreamReader::Characters: {
@@ -245,7 +259,33 @@ void appendEscaped(QByteArray &aOut, const QString &aText, bool aAttribute)
 }
 
 // The written text of the main text's fixed parts, by index.
-using TFixedTexts = std::vector<QByteArray>;
+// They stand end to end in one buffer: tens of thousands of small texts
+// kept apart would each cost a block of their own and scatter the heap.
+class TFixedTexts
+{
+public:
+  QByteArrayView operator[](size_t aIndex) const
+  {
+    const qsizetype from = aIndex == 0 ? 0 : fEnds[aIndex - 1];
+    return QByteArrayView(fBytes.constData() + from, fEnds[aIndex] - from);
+  }
+  size_t size() const { return fEnds.size(); }
+  void reserve(qsizetype aBytes) { fBytes.reserve(aBytes); }
+  void push_back(QByteArrayView aText)
+  {
+    fBytes.append(aText.data(), aText.size());
+    fEnds.push_back(fBytes.size());
+  }
+  void clear()
+  {
+    fBytes = QByteArray();
+    std::vector<qsizetype>().swap(fEnds);
+  }
+
+private:
+  QByteArray fBytes;
+  std::vector<qsizetype> fEnds;
+};
 
 // Written straight into text: the stream writer's bytes, at a fraction of
 // its cost over the many copies of a long merge.
@@ -256,7 +296,7 @@ void writeNode(QByteArray &aOut, const XNode &aNode, const TFixedTexts &aFixed)
     return;
   }
   if (aNode.NodeKind == XNode::kFixed) {
-    aOut += aFixed[size_t(aNode.Fixed)];
+    aOut.append(aFixed[size_t(aNode.Fixed)]);
     return;
   }
   aOut += '<';
@@ -918,8 +958,16 @@ private:
 
 struct TEntry
 {
+  TEntry() = default;
+  TEntry(QString aName, QByteArray aData) : Name(std::move(aName)), Data(std::move(aData)) {}
+
   QString Name;
   QByteArray Data;
+  // Written after Data, then More: the merged main text goes out in its
+  // pieces (the copies from the file they were spooled to), never put
+  // together in memory.
+  QIODevice *Spool = nullptr;
+  std::vector<QByteArray> More;
 };
 
 // Word headers and footers that hold codes: every copy becomes a section
@@ -1039,14 +1087,14 @@ public:
   }
 
   // Ends a copy's section after its last paragraph.
-  static void EndSection(std::vector<XNode> &aCopy, XNode aSect, const std::vector<XNode> &aFixedForms)
+  static void EndSection(std::vector<XNode> &aCopy, XNode aSect, const std::function<XNode(int)> &aFixedForm)
   {
     XNode *last = nullptr;
     for (auto it = aCopy.rbegin(); it != aCopy.rend() && !last; ++it)
       if (it->NodeKind != XNode::kText)
         last = &*it;
     if (last && last->NodeKind == XNode::kFixed)
-      *last = aFixedForms[size_t(last->Fixed)];
+      *last = aFixedForm(last->Fixed);
     if (!last || last->Name != QLatin1String("w:p")) {
       aCopy.push_back(XNode::Elem(QStringLiteral("w:p")));
       last = &aCopy.back();
@@ -1420,6 +1468,14 @@ bool writeZip(const QString &aPath, const std::vector<TEntry> &aEntries, QString
       ok = file.open(QIODevice::WriteOnly, QuaZipNewInfo(aEntries[i].Name), nullptr, 0, stored ? 0 : 8,
                      stored ? 0 : 6) &&
            file.write(aEntries[i].Data) == aEntries[i].Data.size();
+      if (QIODevice *spool = aEntries[i].Spool; ok && spool) {
+        ok = spool->seek(0);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 n; ok && (n = spool->read(chunk.data(), chunk.size())) != 0;)
+          ok = n > 0 && file.write(chunk.constData(), n) == n;
+      }
+      for (const QByteArray &piece : aEntries[i].More)
+        ok = ok && file.write(piece) == piece.size();
       file.close();
       ok = ok && file.getZipError() == 0;
     }
@@ -1632,15 +1688,76 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     result.Error = tr("\"%1\" has no main text (\"%2\" is missing).").arg(QDir::toNativeSeparators(aTemplatePath), mainName);
     return result;
   }
+  // The parts of the main text no merge changes are merged and written
+  // once, as they are read; every copy then takes their text. The tree
+  // holds only what a copy changes, never the whole part.
+  TFixedTexts fixedTexts;
+  fixedTexts.reserve(main->Data.size());
+  // A copy may still change the first and the last of its parts (a page
+  // break or page style goes into the first, a section ends in the last):
+  // only the forms of fixed parts that can stand there are kept.
+  std::map<int, XNode> fixedForms;
+  int firstForm = -1, lastForm = -1;
+  const auto standIn = [&](XNode &aNode) {
+    XNode holder;
+    holder.Children.push_back(aNode);
+    mergeTree(holder, dialect, TValues());
+    if (holder.Children.size() != 1)
+      return false;
+    const int index = int(fixedTexts.size());
+    QByteArray text;
+    writeNode(text, holder.Children.front(), fixedTexts);
+    fixedTexts.push_back(text);
+    fixedForms.emplace(index, std::move(holder.Children.front()));
+    aNode = XNode();
+    aNode.NodeKind = XNode::kFixed;
+    aNode.Fixed = index;
+    return true;
+  };
+  const auto forgetForm = [&](int aIndex) {
+    if (aIndex >= 0 && aIndex != firstForm)
+      fixedForms.erase(aIndex);
+  };
+  bool mainSeen = false;
+  const auto bodyPartEnded = [&](const std::vector<XNode *> &aPath) {
+    const size_t depth = dialect.Odf ? 5 : 4;
+    if (aPath.size() != depth)
+      return;
+    if (dialect.Odf ? aPath[2]->Name != QLatin1String("office:body") ||
+                          aPath[1]->Child(QStringLiteral("office:body")) != aPath[2] ||
+                          aPath[3]->Name != QLatin1String("office:text") ||
+                          aPath[2]->Child(QStringLiteral("office:text")) != aPath[3]
+                    : aPath[2]->Name != QLatin1String("w:body") || aPath[1]->Child(QStringLiteral("w:body")) != aPath[2])
+      return;
+    XNode &n = *aPath.back();
+    // OpenDocument's declarations before the text stay once around the
+    // copies, Word's section properties after it (see splitBody); neither
+    // is ever fixed.
+    if (dialect.Odf ? !mainSeen && (n.Name.endsWith(QLatin1String("-decls")) || n.Name == QLatin1String("office:forms") ||
+                                    n.Name == QLatin1String("text:tracked-changes"))
+                    : n.Name == QLatin1String("w:sectPr"))
+      return;
+    const bool first = !mainSeen;
+    mainSeen = true;
+    forgetForm(lastForm);
+    lastForm = -1;
+    if (!isFixedPart(n) || !standIn(n))
+      return;
+    if (first)
+      firstForm = n.Fixed;
+    lastForm = n.Fixed;
+  };
   XDocument doc;
   QString xmlError;
   TBody body;
-  if (!parseXml(main->Data, doc, xmlError) || !splitBody(doc, dialect, body)) {
+  if (!parseXml(main->Data, doc, xmlError, bodyPartEnded) || !splitBody(doc, dialect, body)) {
     result.Error = tr("The main text of \"%1\" cannot be read: %2")
                        .arg(QDir::toNativeSeparators(aTemplatePath),
                             xmlError.isEmpty() ? tr("it has no document body") : xmlError);
     return result;
   }
+  // The part is written anew from the tree and the fixed texts.
+  main->Data = QByteArray();
 
   // The codes the document holds, in the run's order.
   QString text;
@@ -1695,39 +1812,29 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   int maxBookmark = -1, maxDrawing = 0;
   for (const XNode &n : body.Main)
     maxIds(n, maxBookmark, maxDrawing);
-  // The parts no merge changes are merged and written once; every copy
-  // then takes their text. A copy starts from the template with those
-  // parts stood in for.
-  std::vector<XNode> fixedForms;
-  TFixedTexts fixedTexts;
-  // The template's own paragraphs move into the model or, merged, into
-  // the fixed forms: the main text is held once, not once more per use.
+  // A copy starts from the template with the fixed parts stood in for;
+  // the template's own paragraphs move into the model: the main text is
+  // held once, not once more per use.
   std::vector<XNode> model;
   model.reserve(body.Main.size());
   for (XNode &n : body.Main) {
-    if (n.NodeKind != XNode::kElement || !isFixedPart(n)) {
-      model.push_back(std::move(n));
-      continue;
-    }
-    XNode holder;
-    holder.Children.push_back(n);
-    mergeTree(holder, dialect, TValues());
-    if (holder.Children.size() != 1) {
-      model.push_back(std::move(n));
-      continue;
-    }
-    n = XNode();
-    XNode stand;
-    stand.NodeKind = XNode::kFixed;
-    stand.Fixed = int(fixedForms.size());
-    model.push_back(std::move(stand));
-    QByteArray text;
-    writeNode(text, holder.Children.front(), fixedTexts);
-    fixedTexts.push_back(std::move(text));
-    fixedForms.push_back(std::move(holder.Children.front()));
+    // Any part the reading did not stand in for is stood in for here, its
+    // form kept.
+    if (n.NodeKind == XNode::kElement && isFixedPart(n))
+      standIn(n);
+    model.push_back(std::move(n));
   }
   body.Main.clear();
   body.Main.shrink_to_fit();
+  const auto fixedForm = [&](int aIndex) {
+    const auto it = fixedForms.find(aIndex);
+    if (it != fixedForms.end())
+      return it->second;
+    XDocument form;
+    QString error;
+    parseXml(fixedTexts[size_t(aIndex)].toByteArray(), form, error);
+    return form.Root.Children.empty() ? XNode() : form.Root.Children.front();
+  };
   TPageBreaks breaks(dialect, doc);
   breaks.EnsureStyles(doc);
   // With sections per copy a copy is written once the next one is made:
@@ -1738,9 +1845,23 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
 
   if (aProgress)
     aProgress->Start(tr("Performing Merge..."));
-  // Each copy is written as it is made: the copies' text stands in the
-  // part as one more fixed text.
+  // Each copy is written as it is made, to a file: a long merge holds the
+  // text of about one copy, never of all of them. The part is put together
+  // around them as it is packed.
+  QTemporaryFile spool;
+  if (!spool.open()) {
+    result.Error = tr("The merged document could not be written: no temporary file can be made in \"%1\".")
+                       .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    return result;
+  }
   QByteArray merged;
+  bool spoolFailed = false;
+  const auto spoolOut = [&](bool aAll) {
+    if (merged.size() < (1 << 20) && !aAll)
+      return;
+    spoolFailed = spoolFailed || spool.write(merged) != merged.size();
+    merged.resize(0);
+  };
   const int n = int(aRecords.size());
   // A thousand keys a statement, as the export reads them: the longest
   // key list every engine takes, and half the statements of five hundred.
@@ -1846,7 +1967,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
           if (c.NodeKind == XNode::kText)
             continue;
           if (c.NodeKind == XNode::kFixed)
-            c = fixedForms[size_t(c.Fixed)];
+            c = fixedForm(c.Fixed);
           break;
         }
       };
@@ -1865,35 +1986,42 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
         // A new section starts a new page: no page break is needed.
         XNode sect = sections.ForCopy(result.Copies, copy.Children, mergePart);
         if (havePending) {
-          TCopySections::EndSection(pending, std::move(pendingSect), fixedForms);
-          for (const XNode &c : pending)
+          TCopySections::EndSection(pending, std::move(pendingSect), fixedForm);
+          for (const XNode &c : pending) {
             writeNode(merged, c, fixedTexts);
+            spoolOut(false);
+          }
         }
         pending = std::move(copy.Children);
         pendingSect = std::move(sect);
         havePending = true;
       } else {
-        for (const XNode &c : copy.Children)
+        for (const XNode &c : copy.Children) {
           writeNode(merged, c, fixedTexts);
+          spoolOut(false);
+        }
       }
       ++result.Copies;
       result.MergedKeys << QString::number(aMergeType == mtOpp ? rec.OOKey : rec.NAKey);
     }
   }
   if (havePending) {
-    for (const XNode &c : pending)
+    for (const XNode &c : pending) {
       writeNode(merged, c, fixedTexts);
+      spoolOut(false);
+    }
     for (XNode &t : body.Tail)
       if (t.NodeKind == XNode::kElement && t.Name == QLatin1String("w:sectPr"))
         t = std::move(pendingSect);
   }
+  spoolOut(true);
+  merged = QByteArray();
   // Every copy is written: the template's paragraphs and their written
   // parts give back their room before the part is put together.
   std::vector<XNode>().swap(model);
-  std::vector<XNode>().swap(fixedForms);
+  fixedForms.clear();
   std::vector<XNode>().swap(pending);
-  for (QByteArray &t : fixedTexts)
-    t = QByteArray();
+  fixedTexts.clear();
   if (aProgress) {
     if (!result.Stopped)
       aProgress->SetPosition(100);
@@ -1906,16 +2034,32 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
                                        "among them.");
     return result;
   }
+  if (spoolFailed || !spool.flush()) {
+    result.MergedKeys.clear();
+    result.Error = tr("The merged document could not be written: the temporary file \"%1\" could not take it (%2).")
+                       .arg(QDir::toNativeSeparators(spool.fileName()), spool.errorString());
+    return result;
+  }
 
   body.Container->Children = std::move(body.Head);
+  // The part is written around a mark where the copies go: a control
+  // character no written text holds (the writer leaves them out).
   XNode copies;
   copies.NodeKind = XNode::kFixed;
   copies.Fixed = int(fixedTexts.size());
-  fixedTexts.push_back(std::move(merged));
+  fixedTexts.push_back(QByteArray(1, '\x01'));
   body.Container->Children.push_back(std::move(copies));
   for (XNode &c : body.Tail)
     body.Container->Children.push_back(std::move(c));
-  main->Data = writeXml(doc, fixedTexts);
+  {
+    QByteArray around = writeXml(doc, fixedTexts);
+    doc = XDocument();
+    const qsizetype at = around.indexOf('\x01');
+    main->Spool = &spool;
+    main->More.push_back(around.mid(at + 1));
+    around.truncate(at);
+    main->Data = std::move(around);
+  }
   notes.Finish(entries);
   masters.Finish(entries);
   sections.Finish(entries); // main is not to be used after this

@@ -2,6 +2,7 @@
 
 #include "QVHtmlPictures.h"
 #include "QVLineBreaks.h"
+#include "QVReaderLimits.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -108,7 +109,14 @@ GMimeObject *filePart(const QString &aPath, QString *aError)
       *aError = QVMail::tr("Unable to read the attachment \"%1\": %2").arg(aPath, file.errorString());
     return nullptr;
   }
-  const QByteArray data = file.readAll();
+  // An attachment larger than the largest message could not be read back.
+  QByteArray data;
+  QString refusal;
+  if (!QVReadFileWithin(file, QVReaderLimits::MailMessage, data, refusal)) {
+    if (aError)
+      *aError = QVMail::tr("Unable to read the attachment \"%1\": %2").arg(aPath, refusal);
+    return nullptr;
+  }
   GMimePart *part = g_mime_part_new_with_type("application", "octet-stream");
   g_mime_part_set_filename(part, QFileInfo(aPath).fileName().toUtf8().constData());
   TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));

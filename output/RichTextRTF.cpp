@@ -1367,15 +1367,34 @@ void appendPlainText(const QTextFrame *aFrame, QStringList &aLines)
 
 } // namespace
 
+namespace {
+
+QString documentPlainText(const QTextDocument &aDocument)
+{
+  QStringList lines;
+  appendPlainText(aDocument.rootFrame(), lines);
+  QString text = lines.join(u'\n');
+  text.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
+
+} // namespace
+
 QString TQVRTF::RTFToPlainText(const QString &aRTF)
 {
   QTextDocument doc;
   ReadRTF(doc, aRTF);
-  QStringList lines;
-  appendPlainText(doc.rootFrame(), lines);
-  QString text = lines.join(u'\n');
-  text.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
-  return text;
+  return documentPlainText(doc);
+}
+
+bool TQVRTF::RTFToPlainText(const QString &aRTF, QString &aText, QString &aRefusal)
+{
+  aText.clear();
+  QTextDocument doc;
+  if (!ReadRTF(doc, aRTF, aRefusal))
+    return false;
+  aText = documentPlainText(doc);
+  return true;
 }
 
 QString RTFToPlainText(const QString &aRTF)

@@ -32,6 +32,10 @@ public:
   // The RTF text's content as plain text, paragraphs joined by line feeds;
   // a table row is one line of its cells, set off by tabs.
   static QString RTFToPlainText(const QString &aRTF);
+  // The same for callers that store the text elsewhere: false past a
+  // reader limit, aText left empty and the reason in aRefusal (the
+  // one-argument form would hand back the reason as the text).
+  static bool RTFToPlainText(const QString &aRTF, QString &aText, QString &aRefusal);
 };
 
 // The free routine under the name the callers use.

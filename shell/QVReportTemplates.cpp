@@ -3,8 +3,11 @@
 #include "QVAnsi.h"
 #include "QVDBAccess.h"
 #include "QVDateTime.h"
+#include "QVReaderLimits.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -103,6 +106,22 @@ QString TQVReportTemplates::DecodeTemplate(const QByteArray &aBytes)
   if (!utf8.hasError())
     return text;
   return QVAnsi::DecodeTextFile(aBytes);
+}
+
+bool TQVReportTemplates::ReadTemplateFile(const QString &aPath, QString &aTemplate, QString &aError)
+{
+  aTemplate.clear();
+  QFile in(aPath);
+  if (!in.open(QIODevice::ReadOnly)) {
+    aError = QCoreApplication::translate("TfrmImportReports", "The report file \"%1\" could not be read: %2")
+                 .arg(aPath, in.errorString());
+    return false;
+  }
+  QByteArray bytes;
+  if (!QVReadFileWithin(in, QVReaderLimits::ReportFile, bytes, aError))
+    return false;
+  aTemplate = DecodeTemplate(bytes);
+  return true;
 }
 
 QByteArray TQVReportTemplates::EncodeTemplate(const QString &aTemplate)

@@ -48,6 +48,9 @@ public:
   // A template file's text: UTF-8 when the bytes are valid UTF-8, else as
   // the older programs read text files.
   static QString DecodeTemplate(const QByteArray &aBytes);
+  // A report file brought in from outside, read whole within the report
+  // file limit; false with the reason (the file named).
+  static bool ReadTemplateFile(const QString &aPath, QString &aTemplate, QString &aError);
   static QByteArray EncodeTemplate(const QString &aTemplate);
   // The file a report is exported to: the description made into a file
   // name that stays inside the folder (separators, control characters and

@@ -14,6 +14,8 @@
 #include "RichTextRTF.h"
 #include "WinUtils.h"
 
+#include <utility>
+
 namespace {
 
 const QString kDBID = QStringLiteral("DBID");
@@ -353,8 +355,24 @@ bool TGwAddrBookSyncRun::writeFields(TQVContactData *aContact, const TGWApiAddre
   if (person)
     if (auto *asc = dynamic_cast<TQVContactAscCompData *>(aContact); asc && asc->IsCompanyCreated())
       fields << std::pair{QStringLiteral("Organization"), asc->Company()->DisplayName()};
-  const QString comment = aContact->Comment();
-  fields << std::pair{QStringLiteral("Comments"), TQVRTF::IsRTFText(comment) ? RTFToPlainText(comment) : comment};
+  // A comment the rich-text reader refuses is left as the book has it:
+  // its refusal is a message to the user, never the contact's data. The
+  // contact stays due, so a raised limit pushes it on the next run.
+  bool ok = true;
+  QString comment = aContact->Comment();
+  if (TQVRTF::IsRTFText(comment)) {
+    QString refusal;
+    const QString rtf = std::exchange(comment, QString());
+    if (!TQVRTF::RTFToPlainText(rtf, comment, refusal)) {
+      message(tr("The comment of \"%1\" was not written to the address book: %2")
+                  .arg(aContact->DisplayName(), refusal));
+      ok = false;
+    } else {
+      fields << std::pair{QStringLiteral("Comments"), comment};
+    }
+  } else {
+    fields << std::pair{QStringLiteral("Comments"), comment};
+  }
   if (withAddresses) {
     if (TQVAddress *a = withAddresses->Addresses()->PrimAddress()) {
       fields << std::pair{QStringLiteral("Address"), a->Addr()} << std::pair{QStringLiteral("City"), a->City()}
@@ -389,7 +407,6 @@ bool TGwAddrBookSyncRun::writeFields(TQVContactData *aContact, const TGWApiAddre
     fields << std::pair{QStringLiteral("Title"), propText(fPropDefKeyTitle)};
   if (fDeptAssocWithPerson || fDeptAssocWithCompany)
     fields << std::pair{QStringLiteral("Department"), propText(fPropDefKeyDept)};
-  bool ok = true;
   for (const auto &[name, value] : fields) {
     if (value.isEmpty())
       continue;

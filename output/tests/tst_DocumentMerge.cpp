@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -741,6 +743,70 @@ TEST_P(DocumentMerge, AHostileTemplateIsRefusedWithinAMemoryCap)
   }
 }
 
+// A long letter (a main text of 19.4 MB: paragraphs with formatting, one
+// in ten with a code) merged for two contacts: the merge's memory grows by
+// a small multiple of the main text it writes, never by many times the
+// template's part.
+TEST_P(DocumentMerge, ALongLetterIsMergedWithinASmallMultipleOfItsOutput)
+{
+  const QList<TQVMergeRecord> group = Group().mid(0, 2);
+  const QString path = Path(QStringLiteral("long.docx"));
+  ASSERT_EQ(QVWriteDocx(path, QString::fromLatin1(kLetterDocx)), QString());
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,os,zipfile\np=sys.argv[1]\nz=zipfile.ZipFile(p)\n"
+                            "f='<w:p><w:pPr><w:pStyle w:val=\"BodyText\"/><w:spacing w:after=\"120\"/></w:pPr>"
+                            "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">Lorem ipsum "
+                            "dolor sit amet, </w:t></w:r><w:r><w:t>consectetur adipiscing elit.</w:t></w:r></w:p>'\n"
+                            "m='<w:p><w:r><w:t>Dear {*Display Name*}, sed do eiusmod tempor.</w:t></w:r></w:p>'\n"
+                            "block=(f*9+m)\nn=(19400000//len(block))\n"
+                            "d=z.read('word/document.xml').decode().replace('<w:sectPr>',block*n+'<w:sectPr>')\n"
+                            "z2=zipfile.ZipFile(p+'.2','w',zipfile.ZIP_DEFLATED)\n"
+                            "[z2.writestr(i,d if i.filename=='word/document.xml' else z.read(i)) for i in z.infolist()]\n"
+                            "z2.close();z.close();os.replace(p+'.2',p)\n"),
+                        {path}),
+            QString());
+  const QString out = Path(QStringLiteral("long-out.docx"));
+  const TQVCappedRun run = QVRunWithMemoryCap(2LL << 30, [&] {
+    const auto rss = [](const char *aField) {
+      QFile status(QStringLiteral("/proc/self/status"));
+      long long kb = 0;
+      if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+          if (line.startsWith(aField))
+            kb = line.mid(int(qstrlen(aField))).trimmed().split(' ').value(0).toLongLong();
+      return kb << 10;
+    };
+    // The peak is counted from here.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+      clear.write("5");
+    clear.close();
+    const long long before = rss("VmRSS:");
+    TQVDocumentMerge merge(*fFiller);
+    const TQVMergeResult r = merge.Run(path, group, mtContact, out, nullptr);
+    if (!r.Written)
+      return r.Error.toStdString();
+    return std::to_string(rss("VmHWM:") - before);
+  });
+  ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+  const long long grown = std::atoll(run.Output.c_str());
+  ASSERT_GT(grown, 0) << run.Output;
+  const QString sizes = QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                                   "print(zipfile.ZipFile(sys.argv[1]).getinfo('word/document.xml').file_size,"
+                                                   "zipfile.ZipFile(sys.argv[2]).getinfo('word/document.xml').file_size)\n"),
+                                    {path, out});
+  const long long part = sizes.section(QLatin1Char(' '), 0, 0).toLongLong();
+  const long long written = sizes.section(QLatin1Char(' '), 1, 1).trimmed().toLongLong();
+  ASSERT_GT(part, 19000000) << sizes.toStdString();
+  ASSERT_GT(written, 2 * part - 1000000) << sizes.toStdString();
+  std::cout << "[ measured ] main text " << part / 1000000.0 << " MB, written " << written / 1000000.0
+            << " MB, memory grew by " << grown / 1000000.0 << " MB (" << double(grown) / written
+            << " times the written text)\n";
+  EXPECT_LT(grown, 3 * written) << "memory grew by " << grown << " bytes for " << written << " written";
+  QFile::remove(path);
+  QFile::remove(out);
+}
+
 // Parts named to land outside the folder a merged document is unpacked
 // into never reach the merged document; the result names them.
 TEST_P(DocumentMerge, PartsWhoseNamesLeaveThePackageAreLeftOut)
@@ -884,6 +950,56 @@ TEST_P(DocumentMerge, TheMergedTextIsWrittenByteForByteAsBefore)
     ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
     EXPECT_EQ(bytes.toStdString(), reference.readAll().toStdString());
   }
+}
+
+// A letter whose header holds a code, so every copy is a section of its
+// own: the copies' first and last paragraphs are fixed ones (with an empty
+// text among them), which a page break or a section's end changes; the
+// merged main text byte for byte as this merge has always written it.
+TEST_P(DocumentMerge, ASectionPerCopyWritesItsFixedEndsByteForByteAsBefore)
+{
+  const QList<TQVMergeRecord> group = Group();
+  const QString tmpl = Path(QStringLiteral("HeadFixed.docx"));
+  ASSERT_EQ(QVRunPython(
+                QStringLiteral(
+                    "import sys,zipfile\n"
+                    "W='xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"'\n"
+                    "R='http://schemas.openxmlformats.org/officeDocument/2006/relationships/'\n"
+                    "T='application/vnd.openxmlformats-officedocument.wordprocessingml.'\n"
+                    "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                    "z.writestr('[Content_Types].xml','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                    "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\"'+T+"
+                    "'document.main+xml\"/><Override PartName=\"/word/header1.xml\" ContentType=\"'+T+'header+xml\"/>"
+                    "</Types>')\n"
+                    "z.writestr('_rels/.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                    "Type=\"'+R+'officeDocument\" Target=\"word/document.xml\"/></Relationships>')\n"
+                    "z.writestr('word/_rels/document.xml.rels','<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId7\" "
+                    "Type=\"'+R+'header\" Target=\"header1.xml\"/></Relationships>')\n"
+                    "z.writestr('word/header1.xml','<w:hdr '+W+'><w:p><w:r><w:t xml:space=\"preserve\">Head "
+                    "{*Display Name*}</w:t></w:r></w:p></w:hdr>')\n"
+                    "F='<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t xml:space=\"preserve\"> a &amp; b </w:t></w:r><w:r><w:t/></w:r></w:p>'\n"
+                    "z.writestr('word/document.xml','<w:document '+W+'><w:body>'+F+'\\n <w:p><w:r><w:t>Dear {*Display "
+                    "Name*},</w:t></w:r></w:p>'+F+F+'<w:p/> \\n<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+                    "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                    "</w:sectPr></w:body></w:document>')\n"
+                    "z.close()\n"),
+                {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("hf-out.docx"));
+  ASSERT_TRUE(merge.Run(tmpl, group, mtContact, out, nullptr).Written);
+  const QString written = QVRunPython(QStringLiteral("import sys,zipfile\n"
+                                                     "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("
+                                                     "'word/document.xml').hex().encode())\n"),
+                                      {out});
+  QFile reference(QStringLiteral(QV_OUTPUT_TEST_DATA "/merge-reference-sections.xml"));
+  ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QByteArray::fromHex(written.toLatin1()).toStdString(), reference.readAll().toStdString());
 }
 
 QV_INSTANTIATE_ENGINE_TEST(DocumentMerge);

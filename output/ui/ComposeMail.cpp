@@ -3,6 +3,7 @@
 #include "CU.h"
 #include "CmdLineFieldList.h"
 #include "QVPrompts.h"
+#include "QVReaderLimits.h"
 #include "RichEditor.h"
 #include "VZWidgets.h"
 
@@ -273,16 +274,43 @@ void TfrmMMHeaders::InsertField()
   EditChanged();
 }
 
-bool TfrmMMHeaders::LoadFile(const QString &aPath)
+bool TfrmMMHeaders::ReadLines(const QString &aPath, QStringList &aLines, QString &aError)
 {
+  aLines.clear();
   QFile file(aPath);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    aError = tr("Unable to read \"%1\".").arg(aPath);
     return false;
-  QString text = QString::fromUtf8(file.readAll());
-  if (text.endsWith(QLatin1Char('\n')))
-    text.chop(1);
+  }
+  QByteArray bytes;
+  if (!QVReadFileWithin(file, QVReaderLimits::HeaderListFile, bytes, aError))
+    return false;
+  if (bytes.endsWith('\n'))
+    bytes.chop(1);
+  // Each line becomes an entry of the list: counted before it is split.
+  const qint64 most = QVReaderLimits::HeaderListLines.Value();
+  if (bytes.count('\n') + 1 > most) {
+    aError = tr("The file \"%1\" was not read: it holds more than %2 lines; %3.")
+                 .arg(QFileInfo(aPath).fileName())
+                 .arg(most)
+                 .arg(QVReaderLimits::HeaderListLines.RaiseText());
+    return false;
+  }
+  aLines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+  return true;
+}
+
+bool TfrmMMHeaders::LoadFile(const QString &aPath, QString *aError)
+{
+  QStringList lines;
+  QString error;
+  if (!ReadLines(aPath, lines, error)) {
+    if (aError)
+      *aError = error;
+    return false;
+  }
   lbHeaders->clear();
-  lbHeaders->addItems(text.split(QLatin1Char('\n')));
+  lbHeaders->addItems(lines);
   LineClicked();
   return true;
 }
@@ -301,8 +329,9 @@ void TfrmMMHeaders::OpenFile()
 {
   const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
                                                     tr("Text Files (*.txt);;All Files (*.*)"));
-  if (!path.isEmpty() && !LoadFile(path))
-    QVMessageDlg(tr("Unable to read \"%1\".").arg(path), TQVMsgDlgType::mtError, {mrOk});
+  QString error;
+  if (!path.isEmpty() && !LoadFile(path, &error))
+    QVMessageDlg(error, TQVMsgDlgType::mtError, {mrOk});
 }
 
 void TfrmMMHeaders::SaveToFile()

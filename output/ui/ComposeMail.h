@@ -63,8 +63,11 @@ public:
   TfrmMMHeaders(TQVDBDataFiller *aFiller, const QStringList &aLines, QWidget *aParent = nullptr);
 
   QStringList Lines() const;
-  // Replaces the list by the file's lines, blank ones included.
-  bool LoadFile(const QString &aPath);
+  // Replaces the list by the file's lines, blank ones included; false
+  // with the reason when the file cannot be read or is past its limits.
+  bool LoadFile(const QString &aPath, QString *aError = nullptr);
+  // The lines of a header list file, read within the header list limits.
+  static bool ReadLines(const QString &aPath, QStringList &aLines, QString &aError);
   bool SaveFile(const QString &aPath) const;
 
 private:

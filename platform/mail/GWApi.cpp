@@ -1,5 +1,7 @@
 #include "GWApi.h"
 
+#include "QVReaderLimits.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -347,8 +349,13 @@ void TGWApiMessage::AddAttachment(const QString &aPath, const QString &aName)
   QFile file(aPath);
   if (!file.open(QIODevice::ReadOnly))
     throw TQVMailError(QStringLiteral("The file \"%1\" cannot be read: %2").arg(aPath, file.errorString()));
+  // An attachment larger than the largest message could not be read back.
+  QByteArray bytes;
+  QString refusal;
+  if (!QVReadFileWithin(file, QVReaderLimits::MailMessage, bytes, refusal))
+    throw TQVMailError(refusal);
   TQVMailAttachment a{QFileInfo(aPath).fileName(), aName.isEmpty() ? QFileInfo(aPath).fileName() : aName,
-                      file.readAll()};
+                      std::move(bytes)};
   Change([&](TQVMailItem &i) { i.Attachments << a; });
 }
 

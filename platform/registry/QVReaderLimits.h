@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+class QFile;
 
 // How far the readers of outside files (letter templates, workbooks, text
 // files, mail) go before they refuse a file as hostile or damaged. Each
@@ -60,4 +63,23 @@ inline constexpr TQVReaderLimit RichTextPictures{"Largest Rich Text Pictures (MB
 // Profile files (export templates).
 inline constexpr TQVReaderLimit ProfileFile{"Largest Profile File (MB)", 16, "MB"};
 inline constexpr TQVReaderLimit ProfileEntries{"Most Profile Entries", 100000, ""};
+// Delimited text files (.csv, .txt) are read whole before their records
+// are split.
+inline constexpr TQVReaderLimit TextFile{"Largest Text File (MB)", 512, "MB"};
+// Small files read whole: report files brought in, saved field maps,
+// lists of mail header lines.
+inline constexpr TQVReaderLimit ReportFile{"Largest Report File (MB)", 64, "MB"};
+inline constexpr TQVReaderLimit FieldMapFile{"Largest Field Map File (MB)", 16, "MB"};
+inline constexpr TQVReaderLimit FieldMapLines{"Most Field Map Lines", 100000, ""};
+inline constexpr TQVReaderLimit HeaderListFile{"Largest Header List File (MB)", 1, "MB"};
+inline constexpr TQVReaderLimit HeaderListLines{"Most Header List Lines", 10000, ""};
+// A file attached to a mail is bounded by the largest message
+// (MailMessage): a larger one could not be read back.
 } // namespace QVReaderLimits
+
+// Reads the whole of an open file of at most aLimit bytes. A larger file
+// (or one that grows past the limit while it is read) is refused before
+// more than the limit is held: false, aBytes empty and aError "The file
+// "name" was not read: it is larger than 16 MB; the limit is ...". A read
+// error is told the same way.
+bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aBytes, QString &aError);

@@ -1,5 +1,7 @@
 #include "QVDelimitedText.h"
 
+#include "QVReaderLimits.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -111,7 +113,9 @@ bool TQVDelimitedText::ReadText(const QString &aPath, QString &aText, QString &a
     aError = tr("The file \"%1\" cannot be opened: %2").arg(aPath, file.errorString());
     return false;
   }
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes;
+  if (!QVReadFileWithin(file, QVReaderLimits::TextFile, bytes, aError))
+    return false;
   if (!DecodeChecked(bytes, aText)) {
     // UTF-16 without a mark has a zero byte in nearly every character; a
     // few among other text are stray bytes in a file of another encoding.

@@ -637,7 +637,9 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
     return false;
   }
   if (aKind == skCSV) {
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!QVReadFileWithin(file, QVReaderLimits::TextFile, bytes, fLastError))
+      return false;
     const QString text = DecodeText(bytes);
     fFirstLine = TQVDelimitedText::FirstLine(text);
     fCSVRows = ParseCSV(text);

@@ -140,12 +140,11 @@ void TfrmImportReports::ImportFiles(const QStringList &aFiles)
     return;
   }
   for (const QString &file : aFiles) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-      showError(tr("The report file \"%1\" could not be read: %2").arg(file, in.errorString()));
+    QString text, error;
+    if (!TQVReportTemplates::ReadTemplateFile(file, text, error)) {
+      showError(error);
       continue;
     }
-    const QString text = TQVReportTemplates::DecodeTemplate(in.readAll());
     QString description = TQVReportTemplates::ProposedDescription(file);
     const QString name = description;
     if (!QVPrompter() || !QVPrompter()->InputQuery(tr("Select a Description"),

@@ -74,10 +74,11 @@ protected:
     Session.reset();
     QVSyncDatabaseTest::TearDown();
   }
-  int member(const QString &aName, const QString &aPhone = {})
+  int member(const QString &aName, const QString &aPhone = {}, const QString &aComment = {})
   {
     auto p = std::make_unique<TQVPersonData>();
     p->SetDisplayName(aName);
+    p->SetComment(aComment);
     p->SetFirstName(aName.section(QLatin1Char(' '), 0, 0));
     p->SetLastName(aName.section(QLatin1Char(' '), 1));
     if (!aPhone.isEmpty()) {
@@ -200,6 +201,50 @@ TEST_P(GwAddrBookSync, AFailedPushKeepsItsRevisionAndAnEditDuringTheRunKeepsItsO
   EXPECT_EQ(fieldOf(QStringLiteral("Bo Two"), QStringLiteral("First Name")), QStringLiteral("New"));
   EXPECT_EQ(revision(b), 0);
   EXPECT_EQ(revision(a), 4);
+}
+
+// A comment the rich-text reader refuses (nested deeper than its limit)
+// is never written as its refusal: a new entry gets no comment, a linked
+// entry keeps the one it has, the run says why, and the contact stays due.
+TEST_P(GwAddrBookSync, ARefusedRichTextCommentLeavesTheBooksCommentAndIsReported)
+{
+  const QString deep = QStringLiteral("{\\rtf1 ") + QString(5000, u'{') + QStringLiteral("deep") + QString(5000, u'}') +
+                       QStringLiteral("}");
+  const QString plainRtf = QStringLiteral("{\\rtf1\\ansi Plain words}");
+  const int linked = member(QStringLiteral("Lin Kept"), {}, plainRtf);
+  ASSERT_TRUE(Run->Run(Group, QStringLiteral("Clients"))) << log().toStdString();
+  ASSERT_EQ(fieldOf(QStringLiteral("Lin Kept"), QStringLiteral("Comments")), QStringLiteral("Plain words"));
+
+  // A new member arrives with the hostile comment; the linked one is
+  // changed to it.
+  member(QStringLiteral("Fay New"), {}, deep);
+  {
+    std::unique_ptr<TQVContactData> c = filler()->FillContactDataByKey(linked, 1223, 0, 0);
+    ASSERT_TRUE(c);
+    c->SetComment(deep);
+    c->SetFirstName(QStringLiteral("New"));
+    c->SetRevision(2);
+    ASSERT_TRUE(filler()->SaveItem(c.get())) << c->ExecError().toStdString();
+  }
+  Log.Messages.clear();
+  ASSERT_TRUE(Run->Run(Group, QStringLiteral("Clients"))) << log().toStdString();
+
+  EXPECT_EQ(fieldOf(QStringLiteral("Lin Kept"), QStringLiteral("Comments")), QStringLiteral("Plain words"));
+  EXPECT_EQ(fieldOf(QStringLiteral("Lin Kept"), QStringLiteral("First Name")), QStringLiteral("New"));
+  EXPECT_EQ(revision(linked), 2);
+  ASSERT_NE(entryNamed(QStringLiteral("Fay New")), nullptr) << log().toStdString();
+  // The new entry keeps the comment it was made with.
+  EXPECT_EQ(fieldOf(QStringLiteral("Fay New"), QStringLiteral("Comments")), QStringLiteral("Quorvane"));
+  for (const QString &name : {QStringLiteral("Fay New"), QStringLiteral("Lin Kept")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QStringList said = Log.Messages.filter(QStringLiteral("The comment of \"%1\" was not written").arg(name));
+    ASSERT_FALSE(said.isEmpty()) << log().toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Options\\Limits\\Deepest Rich Text Nesting"))) << log().toStdString();
+  }
+  // Nothing of the refusal reached the book.
+  for (const TGWApiAddressBookEntryPtr &e : Book->Entries())
+    if (e->HasField(QStringLiteral("Comments")))
+      EXPECT_FALSE(e->FieldValue(QStringLiteral("Comments"), 1).contains(QStringLiteral("not read")));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GwAddrBookSync);

@@ -6,6 +6,7 @@
 #include "QVEmailTemplateStore.h"
 #include "QVPrompts.h"
 #include "QVTestEngines.h"
+#include "QVTestMemoryCap.h"
 #include "QVTestSchema.h"
 #include "RichEditor.h"
 
@@ -309,6 +310,67 @@ TEST(SMTPHeaders, TheDialogAddsOnlyFilledLinesAndLoadsBlankLinesFromAFile)
   QFile out(dir.filePath(QStringLiteral("out.txt")));
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
   EXPECT_EQ(out.readAll(), QByteArray("X-A: 1\n\nX-B: 2\n"));
+}
+
+// A header list file comes from outside: a huge file and one of nothing
+// but line breaks are refused by name with the setting that raises the
+// limit, inside a capped child, and the list keeps its lines; a real list
+// of a hundred lines loads whole.
+TEST(SMTPHeaders, AHostileHeaderFileIsRefusedWithinAMemoryCap)
+{
+  QTemporaryDir dir;
+  struct Case
+  {
+    const char *Name;
+    QByteArray Bytes;
+    qint64 Sparse;
+    const char *Says;
+  } cases[] = {
+      {"huge.txt", "X-A: 1\n", 3LL << 30, "Largest Header List File (MB)"},
+      {"breaks.txt", QByteArray(900 << 10, '\n'), 0, "Most Header List Lines"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QString::fromLatin1(c.Name));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.Bytes);
+      if (c.Sparse) {
+        ASSERT_TRUE(f.resize(c.Sparse));
+      }
+    }
+    const TQVCappedRun run = QVRunWithMemoryCap(150LL << 20, [&] {
+      QStringList lines;
+      QString error;
+      const bool ok = TfrmMMHeaders::ReadLines(path, lines, error);
+      return (ok ? "read " : "refused ") + std::to_string(lines.size()) + " " + error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_EQ(run.Output.rfind(std::string("refused 0 The file \"") + c.Name + "\" was not read", 0), 0u)
+        << run.Output;
+    EXPECT_NE(run.Output.find(std::string("Options\\Limits\\") + c.Says), std::string::npos) << run.Output;
+    TfrmMMHeaders dlg(nullptr, {QStringLiteral("X-Kept: 1")});
+    QString error;
+    EXPECT_FALSE(dlg.LoadFile(path, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.Says))) << error.toStdString();
+    EXPECT_EQ(dlg.Lines(), QStringList{QStringLiteral("X-Kept: 1")});
+    QFile::remove(path);
+  }
+  QByteArray real;
+  for (int i = 0; i < 100; ++i)
+    real += "X-Campaign-" + QByteArray::number(i) + ": <<First Name>> " + QByteArray(200, 'v') + "\r\n";
+  const QString path = dir.filePath(QStringLiteral("real.txt"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(real);
+  }
+  TfrmMMHeaders dlg(nullptr, {});
+  ASSERT_TRUE(dlg.LoadFile(path));
+  ASSERT_EQ(dlg.Lines().size(), 100);
+  EXPECT_TRUE(dlg.Lines().at(99).startsWith(QStringLiteral("X-Campaign-99: <<First Name>> vvv")));
+  EXPECT_FALSE(dlg.Lines().at(99).endsWith(QLatin1Char('\r')));
 }
 
 } // namespace

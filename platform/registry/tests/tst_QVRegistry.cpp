@@ -1,4 +1,5 @@
 #include "QVOdbcHive.h"
+#include "QVReaderLimits.h"
 #include "QVRegistry.h"
 #include "QVTestMemoryCap.h"
 
@@ -727,4 +728,77 @@ TEST_F(RegistryStore, AHostileRegFileIsRefusedWithinAMemoryCap)
   ASSERT_TRUE(last);
   ASSERT_TRUE(last->Value(QStringLiteral("V9")));
   EXPECT_EQ(last->Value(QStringLiteral("V9"))->AsText(), QStringLiteral("value 99999"));
+}
+
+// A small file read whole is refused past its limit before it is held: a
+// sparse file of 3 GB and an endless device cost nothing; a file of the
+// limit's size reads whole, one byte more is refused, and the setting the
+// refusal names raises the limit.
+TEST_F(RegistryStore, AFileReadWholeStaysWithinItsLimit)
+{
+  const QString big = fDir.filePath(QStringLiteral("sparse.rtm"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(3LL << 30));
+  }
+  struct Case
+  {
+    const char *Name;
+    QString Path;
+    const char *Says;
+  } cases[] = {
+      {"a sparse file of 3 GB", big, "The file \"sparse.rtm\" was not read: it is larger than 64 MB"},
+      {"an endless device", QStringLiteral("/dev/zero"), "The file \"zero\" was not read: it is larger than 64 MB"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+      QFile f(c.Path);
+      if (!f.open(QIODevice::ReadOnly))
+        return std::string("not opened");
+      QByteArray bytes;
+      QString error;
+      const bool ok = QVReadFileWithin(f, QVReaderLimits::ReportFile, bytes, error);
+      return (ok ? "read " : "refused ") + std::to_string(bytes.size()) + " " + error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_EQ(run.Output.rfind("refused 0 ", 0), 0u) << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("the setting \"Options\\Limits\\Largest Report File (MB)\" raises it"), std::string::npos)
+        << run.Output;
+  }
+  QFile::remove(big);
+
+  const QString exact = fDir.filePath(QStringLiteral("exact.map"));
+  const auto write = [&](qint64 aSize) {
+    QFile f(exact);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray b(aSize, 'x');
+    b[0] = 'a';
+    b[b.size() - 1] = 'z';
+    ASSERT_EQ(f.write(b), aSize);
+  };
+  const auto read = [&](QByteArray &aBytes, QString &aError) {
+    QFile f(exact);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QVReadFileWithin(f, QVReaderLimits::FieldMapFile, aBytes, aError);
+  };
+  QByteArray bytes;
+  QString error;
+  write(16LL << 20);
+  ASSERT_TRUE(read(bytes, error)) << error.toStdString();
+  EXPECT_EQ(bytes.size(), 16LL << 20);
+  EXPECT_TRUE(bytes.startsWith('a') && bytes.endsWith('z'));
+  write((16LL << 20) + 1);
+  EXPECT_FALSE(read(bytes, error));
+  EXPECT_TRUE(bytes.isEmpty());
+  EXPECT_TRUE(error.contains(QStringLiteral("\"exact.map\""))) << error.toStdString();
+  {
+    TQVRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\Limits"), true));
+    reg.WriteInteger(QStringLiteral("Largest Field Map File (MB)"), 17);
+  }
+  EXPECT_TRUE(read(bytes, error)) << error.toStdString();
+  EXPECT_EQ(bytes.size(), (16LL << 20) + 1);
 }

@@ -340,6 +340,31 @@ TEST(QVSheetFile, ADamagedFileNamesItsRealCause)
     EXPECT_TRUE(error.contains(QString::fromLatin1(t.Says))) << error.toStdString();
   }
 
+  // A text file too large to be read whole is refused before it is read,
+  // by both readers of delimited text.
+  const QString huge = dir.filePath(QStringLiteral("huge.csv"));
+  {
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name,City\n");
+    ASSERT_TRUE(f.resize(3LL << 30));
+  }
+  const TQVCappedRun run = QVRunWithMemoryCap(200LL << 20, [&] {
+    QString text, error;
+    const bool read = TQVDelimitedText::ReadText(huge, text, error);
+    TQVSheetFile sheet;
+    const bool opened = sheet.Open(huge, skCSV);
+    return std::string(read || opened ? "read" : "refused") + "\n" + error.toStdString() + "\n" +
+           sheet.LastError().toStdString();
+  });
+  ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+  EXPECT_EQ(run.Output.rfind("refused\n", 0), 0u) << run.Output;
+  for (const std::string said : {run.Output.substr(8, run.Output.find('\n', 8) - 8), run.Output.substr(run.Output.find('\n', 8) + 1)}) {
+    EXPECT_EQ(said.rfind("The file \"huge.csv\" was not read: it is larger than 512 MB", 0), 0u) << said;
+    EXPECT_NE(said.find("Options\\Limits\\Largest Text File (MB)"), std::string::npos) << said;
+  }
+  QFile::remove(huge);
+
   const QString empty = dir.filePath(QStringLiteral("nosheets.xlsx"));
   {
     QuaZip zip(empty);
