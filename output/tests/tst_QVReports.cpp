@@ -617,7 +617,12 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   if (Provider() == ptPostgreSQL)
     // The statement inside a text is the server's, not the report's.
     writes << QStringLiteral("SELECT query_to_xml('update qv_name set na_fname = ''y''', true, false, '') AS X")
-           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X");
+           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X")
+           // The commands' function, from a report's session.
+           << QStringLiteral("SELECT qv_report_command('update qv_name set na_fname = ''y''') AS X");
+  if (Provider() == ptMySQL)
+    // The commands' views, from a report's session.
+    writes << QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con()));
   TQVReportData data;
   QString error;
   for (const QString &sql : writes) {
@@ -630,6 +635,19 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   QString err;
   EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
   EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  // Not its transaction but its rights keep a report's session from
+  // writing: it lists nothing a command may change.
+  if (Provider() != ptSQLite) {
+    ASSERT_TRUE(Host().DBCon()->ExecuteSQL(QStringLiteral("START TRANSACTION READ WRITE"), err)) << err.toStdString();
+    if (Provider() == ptPostgreSQL)
+      EXPECT_FALSE(Host().DBCon()->ExecuteSQL(
+          QStringLiteral("SELECT qv_report_command('update qv_name set na_fname = ''y''')"), err));
+    else
+      Host().DBCon()->ExecuteSQL(
+          QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con())), err);
+    Host().DBCon()->ExecuteSQL(QStringLiteral("COMMIT"), err);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  }
 
   // A statement that would run for a long time is stopped, also where it
   // tries to lift the limit for itself.
