@@ -742,8 +742,14 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
   // part of itself (a function may not end its transaction), and whatever
   // of it is refused takes the rest back with it.
   statements << QStringLiteral("CREATE OR REPLACE FUNCTION ") + kCommandFunctionSignature +
+                    // The server's refusals come back marked, as not every
+                    // driver hands on the server's error code.
                     QStringLiteral(" RETURNS bigint LANGUAGE plpgsql SECURITY INVOKER AS $qv$ DECLARE n bigint; "
-                                   "BEGIN EXECUTE $1; GET DIAGNOSTICS n = ROW_COUNT; RETURN n; END $qv$")
+                                   "BEGIN EXECUTE $1; GET DIAGNOSTICS n = ROW_COUNT; RETURN n; "
+                                   "EXCEPTION WHEN insufficient_privilege OR feature_not_supported OR "
+                                   "invalid_transaction_termination OR read_only_sql_transaction THEN "
+                                   "RAISE EXCEPTION USING ERRCODE = SQLSTATE, MESSAGE = '") +
+                    QVReportLogin::CommandRefusalMark + QStringLiteral("' || SQLERRM; END $qv$")
              << QStringLiteral("REVOKE ALL ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" FROM PUBLIC")
              << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r;
   for (const QString &sql : statements) {

@@ -71,6 +71,9 @@ QList<TQVRowTable> Tables(TQVADOConnection *aCon);
 // caller, under the caller's rights (a text of several statements, or one
 // that would end the transaction, cannot commit anything on its own).
 inline const QString CommandFunction = QStringLiteral("qv_report_command");
+// What begins the message of the function's refusals (a right the login
+// lacks, a statement it will not run there).
+inline const QString CommandRefusalMark = QStringLiteral("QV-REFUSED: ");
 
 // The login's name on the connection's database; empty where the engine
 // has none.

@@ -1210,7 +1210,11 @@ bool TfrmQVReports::DoCmd(const QString &aSQL)
                            ? fCmdRefused
                            : !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty();
   if (refused) {
-    logRefusal(fLastCommandError);
+    // The server's message is shown, not logged: a statement's text could
+    // be made to stand in it.
+    logRefusal(fServerConfined ? tr("A report's command was refused by the database: it asked for more than its user "
+                                    "may change, or for something reports may not do.")
+                               : fLastCommandError);
     QVMessageDlg(fLastCommandError, TQVMsgDlgType::mtError, {mrOk});
   }
   return false;
@@ -1300,15 +1304,25 @@ bool TfrmQVReports::runServerCommand(const QString &aSQL, QString &aError, bool 
   // The server's refusals: a right the login lacks (a table, a column, a
   // row its user may not change), a statement it will not run here.
   static const QSet<QString> refusals = {
-      QStringLiteral("42501"), QStringLiteral("0A000"), QStringLiteral("2D000"), QStringLiteral("25006"),
-      QStringLiteral("57014"), QStringLiteral("1044"),  QStringLiteral("1142"),  QStringLiteral("1143"),
+      QStringLiteral("1044"),  QStringLiteral("1142"),  QStringLiteral("1143"),
       QStringLiteral("1227"),  QStringLiteral("1288"),  QStringLiteral("1369"),  QStringLiteral("1295"),
-      QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("1064"),  QStringLiteral("1146")};
+      QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("1146")};
   const QString text = failure.databaseText().trimmed().isEmpty() ? failure.text() : failure.databaseText().trimmed();
-  aRefused = refusals.contains(failure.nativeErrorCode());
+  QString reason = text;
+  if (pg) {
+    // The function marks the server's refusals at the head of its message.
+    static const QRegularExpression head(QStringLiteral("^(ERROR:\\s*)?") +
+                                         QRegularExpression::escape(QVReportLogin::CommandRefusalMark));
+    const QRegularExpressionMatch m = head.match(text);
+    aRefused = m.hasMatch();
+    if (aRefused)
+      reason = text.mid(m.capturedLength());
+  } else {
+    aRefused = refusals.contains(failure.nativeErrorCode());
+  }
   aError = aRefused ? tr("Invalid SQL Statement: the database refused the command, which asks for more than you may "
                          "change, or for something reports may not do: %1")
-                          .arg(text)
+                          .arg(reason)
                     : text;
   return false;
 }

@@ -1177,6 +1177,9 @@ TEST_P(ReportEngineTest, OnTheServersScriptCommandsWriteOnlyTheRowsTheirUserMayC
     }
     EXPECT_EQ(state(), before);
   }
+  // A refusal of the server's rights is shown as one.
+  EXPECT_FALSE(host.DoCmd(QStringLiteral("DELETE FROM QV_PHONE WHERE PH_NA_KEY = 9")));
+  EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement"))) << host.LastCommandError().toStdString();
   // What the user may change is changed, through every table of its rows.
   EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Ivy' WHERE NA_KEY = 9")))
       << host.LastCommandError().toStdString();
