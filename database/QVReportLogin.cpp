@@ -187,6 +187,54 @@ QString policyCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTa
 
 const QString kRowPolicy = QStringLiteral("qv_report_rows");
 const QString kOthersPolicy = QStringLiteral("qv_other_logins");
+// A command's writes: which rows it may add, which it may change.
+const QString kAddPolicy = QStringLiteral("qv_report_add");
+const QString kChangePolicy = QStringLiteral("qv_report_change");
+
+// The rows of a table a command session may write: those of the contacts
+// (and the property values) its user may change. aKeys names the keys
+// table, aSession the test that a row of it is the session's own (empty
+// where the server shows a session its own rows only).
+QString changeCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables, const QString &aKeys,
+                        const QString &aSession, const QString &aQualifier = QString())
+{
+  const auto listed = [&](const QString &aColumn, const char *aAll, const char *aOne) {
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
+           QStringLiteral("RK_KIND = '") + QLatin1String(aAll) + QStringLiteral("') OR ") + aColumn +
+           QStringLiteral(" IN (SELECT RK_KEY FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
+           QStringLiteral("RK_KIND = '") + QLatin1String(aOne) + QStringLiteral("'))");
+  };
+  return QVReportRowCondition(
+      aTable, aTables, [&](const QString &c) { return listed(c, "B", "M"); },
+      [&](const QString &c) { return listed(c, "S", "R"); }, aQualifier);
+}
+
+// The session may do aKind ('I', 'U', 'W') with the table.
+QString tableRight(const QString &aTable, const QString &aKeys, const QString &aSession, char aKind)
+{
+  return QStringLiteral("EXISTS (SELECT 1 FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
+         QStringLiteral("RK_KIND = '") + QLatin1Char(aKind) + QStringLiteral("' AND RK_KEY = ") +
+         QString::number(QVReportLogin::TableNumber(aTable)) + QLatin1Char(')');
+}
+
+QString both(const QString &a, const QString &b)
+{
+  return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
+}
+
+// The columns an UPDATE of a command may set: not the keys, nor the links
+// to other rows (a row cannot be moved to a contact its user may not
+// change, and the check on the new row is one on the old row).
+QStringList changeableColumns(const TPGObject &aObject)
+{
+  QStringList out;
+  for (int i = 0; i < aObject.RealColumns.size(); ++i)
+    if (!aObject.Row.Columns.at(i).endsWith(QLatin1String("_KEY")))
+      out << aObject.RealColumns.at(i);
+  return out;
+}
+
+const QString kCommandFunctionSignature = QVReportLogin::CommandFunction + QStringLiteral("(text)");
 
 bool roleExists(TQVADOConnection *aCon, const QString &aRole)
 {
@@ -219,7 +267,7 @@ QString currentDatabase(TQVADOConnection *aCon)
 // "qvr_" and the database's name, within aLimit characters: names of
 // logins are the server's, not the database's, and the database's name
 // keeps them apart (a digest of it where it is too long).
-QString derivedName(const QString &aDatabase, int aLimit)
+QString derivedName(const QString &aDatabase, int aLimit, const QString &aPrefix = QStringLiteral("qvr_"))
 {
   QString db = aDatabase.toLower();
   db.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
@@ -227,7 +275,7 @@ QString derivedName(const QString &aDatabase, int aLimit)
     db = db.left(aLimit - 4 - 17) + QLatin1Char('_') +
          QString::fromLatin1(
              QCryptographicHash::hash(aDatabase.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-  return QStringLiteral("qvr_") + db;
+  return aPrefix + db;
 }
 
 } // namespace
@@ -250,6 +298,46 @@ QString QVReportLogin::Database(TQVADOConnection *aCon)
   if (db.isEmpty() || aCon->ProviderType() == ptPostgreSQL)
     return db;
   return derivedName(db, 64);
+}
+
+QString QVReportLogin::CommandDatabase(TQVADOConnection *aCon)
+{
+  if (!aCon || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const QString db = currentDatabase(aCon);
+  if (db.isEmpty() || aCon->ProviderType() == ptPostgreSQL)
+    return db;
+  return derivedName(db, 64, QStringLiteral("qvw_"));
+}
+
+bool QVReportLogin::CommandTable(const QString &aName)
+{
+  return !QVReportProtectedTable(aName) && !aName.startsWith(QLatin1String("QV_RB_"));
+}
+
+qint64 QVReportLogin::TableNumber(const QString &aName)
+{
+  const QByteArray digest = QCryptographicHash::hash(aName.toUpper().toUtf8(), QCryptographicHash::Sha1);
+  qint64 n = 0;
+  for (int i = 0; i < 6; ++i)
+    n = (n << 8) | quint8(digest.at(i));
+  return n;
+}
+
+namespace {
+bool myObjects(TQVADOConnection *aCon, const QString &aSchema, QList<TPGObject> &aObjects);
+}
+
+QList<TQVRowTable> QVReportLogin::Tables(TQVADOConnection *aCon)
+{
+  QList<TPGObject> objects;
+  if (!aCon)
+    return {};
+  if (aCon->ProviderType() == ptPostgreSQL)
+    pgObjects(aCon, objects);
+  else if (aCon->ProviderType() == ptMySQL)
+    myObjects(aCon, currentDatabase(aCon), objects);
+  return rows(objects);
 }
 
 namespace {
@@ -304,12 +392,15 @@ bool myDue(TQVADOConnection *aCon)
   const QString companion = QVReportLogin::Database(aCon);
   if (name.isEmpty() || !accountExists(aCon, name))
     return true;
-  QList<TPGObject> main, made;
-  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+  QList<TPGObject> main, made, commands;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made) ||
+      !myObjects(aCon, QVReportLogin::CommandDatabase(aCon), commands))
     return true;
-  QHash<QString, QStringList> columns;
+  QHash<QString, QStringList> columns, commandColumns;
   for (const TPGObject &o : made)
     columns.insert(o.RealName, o.Row.Columns);
+  for (const TPGObject &o : commands)
+    commandColumns.insert(o.RealName, o.Row.Columns);
   bool keys = false;
   for (const TPGObject &o : main) {
     if (o.Row.Name == QVReportLogin::KeysTable)
@@ -320,6 +411,9 @@ bool myDue(TQVADOConnection *aCon)
     if (readable && o.Row.IsTable && columns.value(o.RealName) != o.Row.Columns)
       return true;
     if (!readable && columns.contains(o.RealName))
+      return true;
+    const bool command = readable && o.Row.IsTable && QVReportLogin::CommandTable(o.Row.Name);
+    if (command ? commandColumns.value(o.RealName) != o.Row.Columns : commandColumns.contains(o.RealName))
       return true;
   }
   return !keys;
@@ -336,7 +430,10 @@ QString myMake(TQVADOConnection *aCon)
   const bool exists = accountExists(aCon, name);
   const QString password = knownPassword(aCon);
   QStringList statements;
+  const QString commandDB = QVReportLogin::CommandDatabase(aCon);
   statements << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(companion) +
+                    QStringLiteral(" CHARACTER SET utf8mb4")
+             << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(commandDB) +
                     QStringLiteral(" CHARACTER SET utf8mb4");
   if (!exists)
     statements << QStringLiteral("CREATE USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
@@ -357,11 +454,14 @@ QString myMake(TQVADOConnection *aCon)
       return error;
   }
   statements.clear();
-  QList<TPGObject> main, made;
-  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made))
+  QList<TPGObject> main, made, commands;
+  if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made) || !myObjects(aCon, commandDB, commands))
     return QStringLiteral("The tables of the database could not be read.");
   for (const TPGObject &o : made)
     statements << QStringLiteral("DROP VIEW IF EXISTS ") + backticked(companion) + QLatin1Char('.') +
+                      backticked(o.RealName);
+  for (const TPGObject &o : commands)
+    statements << QStringLiteral("DROP VIEW IF EXISTS ") + backticked(commandDB) + QLatin1Char('.') +
                       backticked(o.RealName);
   const QList<TQVRowTable> all = rows(main);
   QStringList views;
@@ -383,6 +483,33 @@ QString myMake(TQVADOConnection *aCon)
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                       backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
                       (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+    if (!QVReportLogin::CommandTable(o.Row.Name))
+      continue;
+    // A script's command opens the second companion database: there a
+    // table's view shows a session only the rows it may change, of the
+    // tables it may write (as its keys list them), and takes only new rows
+    // of the same kind. The report sessions list none of it.
+    const QString keys = backticked(db) + QLatin1Char('.') + QVReportLogin::KeysTable;
+    const QString session = QStringLiteral("RK_CONN = CONNECTION_ID() AND ");
+    const QString write =
+        // One view takes a table's new rows and its changed ones alike: it
+        // asks for both rights, but of the contacts' own table only for
+        // the right to change them, as a new contact is one the user may
+        // change only where every contact is.
+        both(both(condition, tableRight(o.Row.Name, keys, session, o.Row.Name == QLatin1String("QV_NAME") ? 'U' : 'W')),
+             changeCondition(o.Row, all, keys, session, backticked(db) + QLatin1Char('.')));
+    const QString commandTarget = backticked(commandDB) + QLatin1Char('.') + backticked(o.RealName);
+    statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + commandTarget + QStringLiteral(" AS SELECT ") +
+                      columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + backticked(db) +
+                      QLatin1Char('.') + backticked(o.RealName) + QStringLiteral(" WHERE ") + write +
+                      QStringLiteral(" WITH CASCADED CHECK OPTION")
+               << QStringLiteral("GRANT SELECT, INSERT ON ") + commandTarget + QStringLiteral(" TO ") + acct;
+    QStringList changeable;
+    for (const QString &c : changeableColumns(o))
+      changeable << backticked(c);
+    if (!changeable.isEmpty())
+      statements << QStringLiteral("GRANT UPDATE (") + changeable.join(QStringLiteral(", ")) + QStringLiteral(") ON ") +
+                        commandTarget + QStringLiteral(" TO ") + acct;
   }
   for (const QString &sql : statements) {
     QString error;
@@ -453,15 +580,33 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
     for (q.First(); !q.Eof(); q.Next())
       granted.insert(q.Field(0).AsString().toUpper());
   }
+  QSet<QString> writable, added;
   {
     TQVQuery q(aCon);
-    q.SetSQL(QStringLiteral("SELECT tablename FROM pg_policies WHERE schemaname = current_schema() AND policyname = ") +
-             SQLQuotedStr(kRowPolicy));
+    q.SetSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                            "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND "
+                            "has_table_privilege(") +
+             SQLQuotedStr(role) + QStringLiteral(", c.oid, 'INSERT')"));
     if (!q.Open())
       return true;
     for (q.First(); !q.Eof(); q.Next())
-      policed.insert(q.Field(0).AsString().toUpper());
+      writable.insert(q.Field(0).AsString().toUpper());
   }
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT tablename, policyname FROM pg_policies WHERE schemaname = current_schema() AND "
+                            "policyname IN (") +
+             SQLQuotedStr(kRowPolicy) + QStringLiteral(", ") + SQLQuotedStr(kAddPolicy) + QLatin1Char(')'));
+    if (!q.Open())
+      return true;
+    for (q.First(); !q.Eof(); q.Next())
+      (q.Field(1).AsString() == kRowPolicy ? policed : added).insert(q.Field(0).AsString().toUpper());
+  }
+  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                            "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
+                             SQLQuotedStr(CommandFunction) + QStringLiteral(" AND has_function_privilege(") +
+                             SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1)
+    return true;
   const bool views = viewsConfinable(aCon);
   for (const TPGObject &o : objects) {
     const QString &n = o.Row.Name;
@@ -472,7 +617,10 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
     const bool readable = !QVReportProtectedTable(n) && (o.Row.IsTable || views);
     if (granted.contains(n) != readable)
       return true;
-    if (o.Row.IsTable && readable && !policyCondition(o.Row, all).isEmpty() && !policed.contains(n))
+    const bool command = readable && o.Row.IsTable && CommandTable(n);
+    if (o.Row.IsTable && readable && (command || !policyCondition(o.Row, all).isEmpty()) && !policed.contains(n))
+      return true;
+    if (writable.contains(n) != command || added.contains(n) != command)
       return true;
   }
   return !keys;
@@ -559,9 +707,51 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
     }
     statements << QStringLiteral("GRANT SELECT ON ") + name + QStringLiteral(" TO ") + r;
     const QString condition = o.Row.IsTable ? policyCondition(o.Row, all) : QString();
-    if (!condition.isEmpty())
-      policies(name, condition);
+    const bool command = o.Row.IsTable && CommandTable(o.Row.Name);
+    if (!condition.isEmpty() || command)
+      policies(name, condition.isEmpty() ? QStringLiteral("true") : condition);
+    if (!command)
+      continue;
+    // A script's command adds and changes rows as the same login, on a
+    // session of its own that lists what its user may change: a report's
+    // session lists nothing of the kind, so it can write nothing, whatever
+    // its transaction. An UPDATE sees the rows the user may read, and its
+    // new rows must be ones the user may change: a row the user may see
+    // but not change is refused, not skipped.
+    const QString change = changeCondition(o.Row, all, KeysTable, QString());
+    const QString add = o.Row.Name == QLatin1String("QV_NAME") ? QString() : change;
+    statements << QStringLiteral("GRANT INSERT ON ") + name + QStringLiteral(" TO ") + r;
+    QStringList columns;
+    for (const QString &c : changeableColumns(o))
+      columns << quotedName(c);
+    if (!columns.isEmpty())
+      statements << QStringLiteral("GRANT UPDATE (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") ON ") +
+                        name + QStringLiteral(" TO ") + r;
+    statements << QStringLiteral("DROP POLICY IF EXISTS ") + kAddPolicy + QStringLiteral(" ON ") + name
+               << QStringLiteral("CREATE POLICY ") + kAddPolicy + QStringLiteral(" ON ") + name +
+                      QStringLiteral(" FOR INSERT TO ") + r + QStringLiteral(" WITH CHECK (") +
+                      both(tableRight(o.Row.Name, KeysTable, QString(), 'I'), add) + QLatin1Char(')')
+               << QStringLiteral("DROP POLICY IF EXISTS ") + kChangePolicy + QStringLiteral(" ON ") + name
+               << QStringLiteral("CREATE POLICY ") + kChangePolicy + QStringLiteral(" ON ") + name +
+                      QStringLiteral(" FOR UPDATE TO ") + r + QStringLiteral(" USING (") +
+                      (condition.isEmpty() ? QStringLiteral("true") : condition) + QStringLiteral(") WITH CHECK (") +
+                      both(tableRight(o.Row.Name, KeysTable, QString(), 'U'), change) + QLatin1Char(')');
   }
+  // A command runs inside this function: one statement of the session's
+  // transaction, so that a text of several statements cannot commit a
+  // part of itself (a function may not end its transaction), and whatever
+  // of it is refused takes the rest back with it.
+  statements << QStringLiteral("CREATE OR REPLACE FUNCTION ") + kCommandFunctionSignature +
+                    // The server's refusals come back marked, as not every
+                    // driver hands on the server's error code.
+                    QStringLiteral(" RETURNS bigint LANGUAGE plpgsql SECURITY INVOKER AS $qv$ DECLARE n bigint; "
+                                   "BEGIN EXECUTE $1; GET DIAGNOSTICS n = ROW_COUNT; RETURN n; "
+                                   "EXCEPTION WHEN insufficient_privilege OR feature_not_supported OR "
+                                   "invalid_transaction_termination OR read_only_sql_transaction THEN "
+                                   "RAISE EXCEPTION USING ERRCODE = SQLSTATE, MESSAGE = '") +
+                    QVReportLogin::CommandRefusalMark + QStringLiteral("' || SQLERRM; END $qv$")
+             << QStringLiteral("REVOKE ALL ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" FROM PUBLIC")
+             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r;
   for (const QString &sql : statements) {
     QString error;
     if (!aCon->ExecuteSQL(sql, error))

@@ -47,6 +47,34 @@ inline const QString KeysTable = QStringLiteral("QV_REPORT_KEYS");
 // own login reads it; the report login is given no right on it.
 inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 
+// What the keys table lists for a session (RK_KIND; RK_KEY the key):
+// 'A' every contact or 'N' one contact the user may read, 'Q' every
+// property or 'P' one property whose values the user may read; for the
+// sessions of a script's commands also 'B' every contact or 'M' one
+// contact the user may change, 'S' every property or 'R' one property
+// whose values the user may change, and 'I' (add rows), 'U' (change rows)
+// or 'W' (both) for the table whose TableNumber is RK_KEY.
+
+// A table a script's command may be let to add rows to and change (by the
+// rights of its user): every table a report reads but the report tables.
+bool CommandTable(const QString &aName);
+// A number for a table (its upper-cased name) that is the same on every
+// computer, by which the keys table names it.
+qint64 TableNumber(const QString &aName);
+// The database a command opens: on MariaDB a second companion database
+// whose views show only the rows the session may change; on PostgreSQL
+// the database itself.
+QString CommandDatabase(TQVADOConnection *aCon);
+// The tables and views of the connection's database with their columns.
+QList<TQVRowTable> Tables(TQVADOConnection *aCon);
+// On PostgreSQL: the function that runs a command as one statement of its
+// caller, under the caller's rights (a text of several statements, or one
+// that would end the transaction, cannot commit anything on its own).
+inline const QString CommandFunction = QStringLiteral("qv_report_command");
+// What begins the message of the function's refusals (a right the login
+// lacks, a statement it will not run there).
+inline const QString CommandRefusalMark = QStringLiteral("QV-REFUSED: ");
+
 // The login's name on the connection's database; empty where the engine
 // has none.
 QString Name(TQVADOConnection *aCon);

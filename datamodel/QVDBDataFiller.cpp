@@ -497,6 +497,11 @@ QString TQVDBDataFiller::ContactSecurityCondition(const QString &aKeyColumn)
   return QVContactSecurityCondition(Provider(), aKeyColumn, LDKeysForSQL());
 }
 
+QString TQVDBDataFiller::ContactRightCondition(const QString &aKeyColumn, int aBit)
+{
+  return QVContactRightCondition(Provider(), aKeyColumn, LDKeysForSQL(), aBit);
+}
+
 QString TQVDBDataFiller::SQLConcat(TADOProviderType aProvider, const QStringList &aTerms)
 {
   switch (sqlRow(aProvider).Concat) {

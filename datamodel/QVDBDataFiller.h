@@ -317,6 +317,9 @@ public:
 
   // " AND <column> in (...)": only contacts the user may read.
   QString ContactSecurityCondition(const QString &aKeyColumn);
+  // The condition (no leading AND) that the contact in aKeyColumn gives
+  // the user the right of aBit (8: Modify) on it.
+  QString ContactRightCondition(const QString &aKeyColumn, int aBit);
   // The statement of a history list: a contact's histories and its
   // opportunities' histories dated strictly inside the window, or for a
   // company's list (aMemberSubOrg) without a window and with the histories

@@ -35,13 +35,28 @@ const RowSecurityRow &rowOf(TADOProviderType aType)
   return kRows[ptUnknownProvider];
 }
 
-// Every mask of eight bits that holds the Read bit.
-QString readBitValueList()
+// Every mask of eight bits that holds the bits of aBit.
+QString bitValueList(int aBit)
 {
   QStringList values;
-  for (int v = 1; v <= 255; v += 2)
-    values << QString::number(v);
+  for (int v = 1; v <= 255; ++v)
+    if ((v & aBit) == aBit)
+      values << QString::number(v);
   return values.join(QLatin1Char(','));
+}
+
+QString bitTest(TADOProviderType aProvider, int aBit)
+{
+  const QString b = QString::number(aBit);
+  switch (rowOf(aProvider).Bit) {
+  case BitForm::BitAndFunction:
+    return QStringLiteral("(BITAND(SE_RIGHTS,") + b + QStringLiteral(") = ") + b + QLatin1Char(')');
+  case BitForm::Ampersand:
+    return QStringLiteral("(SE_RIGHTS & ") + b + QStringLiteral(" = ") + b + QLatin1Char(')');
+  case BitForm::InList:
+    break;
+  }
+  return QStringLiteral(" SE_RIGHTS in (") + bitValueList(aBit) + QStringLiteral(")");
 }
 
 } // namespace
@@ -65,25 +80,23 @@ QString QVNameSecurityViewSQL()
 
 QString QVReadBitTest(TADOProviderType aProvider)
 {
-  switch (rowOf(aProvider).Bit) {
-  case BitForm::BitAndFunction:
-    return QStringLiteral("(BITAND(SE_RIGHTS,1) = 1)");
-  case BitForm::Ampersand:
-    return QStringLiteral("(SE_RIGHTS & 1 = 1)");
-  case BitForm::InList:
-    break;
-  }
-  return QStringLiteral(" SE_RIGHTS in (") + readBitValueList() + QStringLiteral(")");
+  return bitTest(aProvider, 1);
 }
 
 QString QVContactReadCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList)
+{
+  return QVContactRightCondition(aProvider, aKeyColumn, aLDKeyList, 1);
+}
+
+QString QVContactRightCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList,
+                                int aBit)
 {
   // A grant on all contacts does not depend on the row, so it stands as a
   // test the engine evaluates once instead of a set of every contact (as
   // the view spells it); the per-contact grants are two key sets the
   // engine can hash. Every engine runs this form, so the million-row grid
   // and the filler's loads ask the same question.
-  const QString read = QVReadBitTest(aProvider);
+  const QString read = bitTest(aProvider, aBit);
   const QString users = QStringLiteral("SE_LD_KEY in (") + aLDKeyList + QStringLiteral(")");
   const QString &k = aKeyColumn;
   const QString crlf = QStringLiteral("\r\n");

@@ -31,6 +31,11 @@ QString QVReadBitTest(TADOProviderType aProvider);
 // list that already holds -1 for everybody): the same rows as the view.
 QString QVContactReadCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList);
 
+// The same for another right: aBit is its bit of SE_RIGHTS (8 for the
+// contacts the user may change).
+QString QVContactRightCondition(TADOProviderType aProvider, const QString &aKeyColumn, const QString &aLDKeyList,
+                                int aBit);
+
 // " AND " followed by that condition.
 QString QVContactSecurityCondition(TADOProviderType aProvider, const QString &aKeyColumn,
                                    const QString &aLDKeyList);

@@ -143,8 +143,11 @@ int TQVSQLiteConfinement::Authorize(int aAction, const char *aArg1, const char *
                                                                     : refuse(tr("Reports may not read %1.").arg(name));
     // A use of a table that reads none of its columns (a join whose
     // columns the statement does not need, a WITH name) comes without the
-    // view it was made for: it can count the rows but read nothing of them.
-    if (aArg2 && !*aArg2)
+    // view it was made for. It reads nothing of the rows, but it counts
+    // them: a table whose rows the user may read only in part is counted
+    // through its secured view alone, whose condition always reads a
+    // column of it.
+    if (aArg2 && !*aArg2 && !SecuredBy.contains(name))
       return Refused.contains(name) ? refuse(Refused.value(name)) : SQLITE_OK;
     if (SecuredBy.contains(name))
       return refuse(tr("%1 may be read only under its own name, where the rights of the user apply; "

@@ -15,6 +15,8 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -278,10 +280,21 @@ bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
 
 bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
 {
+  fSessionRowsCon = aSource;
+  fSessionColumn = fProviderType == ptPostgreSQL ? QStringLiteral("RK_PID") : QStringLiteral("RK_CONN");
+  if (!listRowsOf(aSource, fDBCon.get(), false, fSessionPid, aError))
+    return false;
+  fServerConfined = true;
+  return true;
+}
+
+bool TfrmQVReports::listRowsOf(TQVADOConnection *aSource, TQVADOConnection *aCon, bool aCommand, QString &aPid,
+                               QString &aError)
+{
   // The server shows the report login only the rows listed for its own
   // session; they are listed by the database's login, which alone may.
   const bool pg = fProviderType == ptPostgreSQL;
-  TQVQuery session(fDBCon.get());
+  TQVQuery session(aCon);
   session.SetSQL(pg ? QStringLiteral("SELECT pg_backend_pid(), (extract(epoch FROM backend_start) * 1000000)::bigint "
                                      "FROM pg_stat_activity WHERE pid = pg_backend_pid()")
                     : QStringLiteral("SELECT CONNECTION_ID(), 0"));
@@ -299,7 +312,7 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
   QStringList statements = {QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
                             sessionColumn + QStringLiteral(" = ") + pid};
   const QString values = QStringLiteral("VALUES (") + sessionValues + QStringLiteral(", ");
-  QString contacts;
+  QStringList contacts;
   if (!fSecured) {
     statements << head + values + QStringLiteral("'A', 0)");
   } else {
@@ -308,40 +321,105 @@ bool TfrmQVReports::listSessionRows(TQVADOConnection *aSource, QString &aError)
       c = c.mid(4);
     // A condition that cannot be made lets nothing through.
     if (!c.isEmpty())
-      contacts = head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
+      contacts << head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
   }
   if (fAllPropsReadable)
     statements << head + values + QStringLiteral("'Q', 0)");
   else
     for (int k : fReadablePropKeys)
       statements << head + values + QStringLiteral("'P', ") + QString::number(k) + QLatin1Char(')');
-  fSessionRowsCon = aSource;
-  fSessionPid = pid;
-  fSessionColumn = sessionColumn;
+  if (aCommand) {
+    const QStringList rows = commandRows(aSource, head, values, sessionValues);
+    // The first is the contacts the user may change, which may fail as the
+    // contacts it may read may.
+    if (!rows.isEmpty()) {
+      if (fSecured)
+        contacts << rows.first();
+      else
+        statements << rows.first();
+      statements << rows.mid(1);
+    }
+  }
   for (const QString &sql : statements)
     if (!aSource->ExecuteSQL(sql, aError)) {
-      dropSessionRows();
+      QString ignored;
+      aSource->ExecuteSQL(statements.first(), ignored);
       return false;
     }
+  aPid = pid;
   // The user's contacts last: a condition the database cannot answer (a
   // rights table it lacks) lets nothing through, as on every engine.
   QString ignored;
-  if (!contacts.isEmpty() && !aSource->ExecuteSQL(contacts, ignored))
-    logRefusal(tr("The contacts the user may read could not be listed for reports; reports show none."));
-  fServerConfined = true;
+  for (const QString &sql : contacts)
+    if (!aSource->ExecuteSQL(sql, ignored))
+      logRefusal(tr("The contacts the user may read could not be listed for reports; reports show none."));
   return true;
+}
+
+QStringList TfrmQVReports::commandRows(TQVADOConnection *aSource, const QString &aHead, const QString &aValues,
+                                       const QString &aSession)
+{
+  // What a command session may change: the contacts (first), the
+  // properties, and per table whether it may add rows and change them.
+  QStringList out;
+  if (!fSecured) {
+    out << aHead + aValues + QStringLiteral("'B', 0)");
+  } else {
+    const QString c = fDataFiller->ContactRightCondition(QStringLiteral("NA_KEY"), QVRightModify);
+    out << aHead + QStringLiteral("SELECT ") + aSession + QStringLiteral(", 'M', NA_KEY FROM QV_NAME WHERE ") + c;
+  }
+  if (fAllPropsChangeable)
+    out << aHead + aValues + QStringLiteral("'S', 0)");
+  else
+    for (int k : fChangeablePropKeys)
+      out << aHead + aValues + QStringLiteral("'R', ") + QString::number(k) + QLatin1Char(')');
+  TQVRootER *rights = fSecured ? fDataFiller->RootER() : nullptr;
+  const QList<TQVRowTable> tables = QVReportLogin::Tables(aSource);
+  const auto any = [](const QString &) { return QStringLiteral("1 = 1"); };
+  for (const TQVRowTable &t : tables) {
+    if (!t.IsTable || !QVReportLogin::CommandTable(t.Name))
+      continue;
+    bool add = !fSecured, change = !fSecured;
+    // On a secured database the rest of the database belongs to its
+    // administrator; rows of contacts are written by the rights of the
+    // contact they belong to (the server checks each row), a contact is
+    // added by the contacts' Write, a history entry or a group member by
+    // its area's rights, a property value by the properties' Modify.
+    if (fSecured && rights && !QVReportRowCondition(t, tables, any, any).isEmpty()) {
+      TQVRights *area = areaRights(rights, t.Name);
+      if (area == rights->ContactAccessER()) {
+        add = t.Name != QLatin1String("QV_NAME") || area->Write_();
+        change = true;
+      } else if (area == rights->PropertyAccessER()) {
+        add = change = area->Modify();
+      } else if (area) {
+        add = area->Write_();
+        change = area->Modify();
+      }
+    }
+    const QString n = QString::number(QVReportLogin::TableNumber(t.Name));
+    if (add)
+      out << aHead + aValues + QStringLiteral("'I', ") + n + QLatin1Char(')');
+    if (change)
+      out << aHead + aValues + QStringLiteral("'U', ") + n + QLatin1Char(')');
+    if (add && change)
+      out << aHead + aValues + QStringLiteral("'W', ") + n + QLatin1Char(')');
+  }
+  return out;
 }
 
 void TfrmQVReports::dropSessionRows()
 {
-  if (!fSessionRowsCon || fSessionPid.isEmpty())
+  if (!fSessionRowsCon)
     return;
   QString ignored;
-  if (fSessionRowsCon->Connected())
-    fSessionRowsCon->ExecuteSQL(QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
-                                    fSessionColumn + QStringLiteral(" = ") + fSessionPid,
-                                ignored);
-  fSessionPid.clear();
+  for (QString *pid : {&fSessionPid, &fCmdSessionPid}) {
+    if (!pid->isEmpty() && fSessionRowsCon->Connected())
+      fSessionRowsCon->ExecuteSQL(QStringLiteral("DELETE FROM ") + QVReportLogin::KeysTable + QStringLiteral(" WHERE ") +
+                                      fSessionColumn + QStringLiteral(" = ") + *pid,
+                                  ignored);
+    pid->clear();
+  }
   fSessionRowsCon = nullptr;
 }
 
@@ -393,6 +471,8 @@ bool TfrmQVReports::Setup(QString &aError)
   fSecured = fDataFiller->Security();
   fReadablePropKeys.clear();
   fAllPropsReadable = true;
+  fChangeablePropKeys.clear();
+  fAllPropsChangeable = true;
   auto defs = std::make_shared<TQVPropDefsList>();
   fDataFiller->FillPropDefList(defs.get());
   for (int i = 0; i < defs->Count(); ++i) {
@@ -401,6 +481,10 @@ bool TfrmQVReports::Setup(QString &aError)
       fReadablePropKeys.insert(def->DBKey());
     else
       fAllPropsReadable = false;
+    if (def && TQVSecurity::GetModify(def->Rights()))
+      fChangeablePropKeys.insert(def->DBKey());
+    else
+      fAllPropsChangeable = false;
   }
   if (fStatementTimeLimit <= 0) {
     TQVRegRdr settings;
@@ -925,8 +1009,22 @@ bool TfrmQVReports::confineSQLite(QString &aError)
     const QString inner = secret + o.Name;
     rules->SecuredBy.insert(o.Name, inner);
     rules->OwnViews.insert(o.Name);
+    // The engine asks about a table none of whose columns a statement
+    // reads (a count) without the view that reads it; a condition that
+    // reads only the key reads no column to the engine (the key is the row
+    // number). So the view reads one more column, and such a question is
+    // always a read past the view, which the rules refuse.
+    QString witness = o.Columns.isEmpty() ? QString() : o.Columns.last();
+    for (const QString &c : o.Columns)
+      if (!c.endsWith(QLatin1String("_KEY"))) {
+        witness = c;
+        break;
+      }
+    const QString read = witness.isEmpty() ? QString()
+                                           : QStringLiteral(" AND (") + quotedName(witness) +
+                                                 QStringLiteral(" IS NULL OR 1 = 1)");
     statements << QStringLiteral("CREATE TEMP VIEW ") + quotedName(inner) + QStringLiteral(" AS SELECT * FROM main.") +
-                      quotedName(o.Name) + QStringLiteral(" WHERE ") + condition
+                      quotedName(o.Name) + QStringLiteral(" WHERE (") + condition + QLatin1Char(')') + read
                << QStringLiteral("CREATE TEMP VIEW ") + quotedName(o.Name) + QStringLiteral(" AS SELECT * FROM temp.") +
                       quotedName(inner);
   }
@@ -1207,13 +1305,16 @@ bool TfrmQVReports::runCommand(const QString &aSQL, QString &aError)
     aError = tr("Invalid SQL Statement: the statement is empty");
     return false;
   }
-  if (fProviderType != ptSQLite) {
-    aError = tr("Invalid SQL Statement: report scripts cannot change data on this kind of database, whose server "
-                "does not confine a report's command to what its user may change");
-    return false;
-  }
   if (!fDBCon) {
     aError = ConnectFailedText(tr("the report host is not connected."));
+    return false;
+  }
+  if (fServerConfined)
+    return runServerCommand(aSQL, aError, fCmdRefused);
+  if (fProviderType != ptSQLite) {
+    fCmdRefused = true;
+    aError = tr("Invalid SQL Statement: report scripts cannot change data on this kind of database, whose server "
+                "does not confine a report's command to what its user may change");
     return false;
   }
   if (!makeCommandConnection(aError))
@@ -1232,14 +1333,128 @@ bool TfrmQVReports::runCommand(const QString &aSQL, QString &aError)
 bool TfrmQVReports::DoCmd(const QString &aSQL)
 {
   fLastCommandError.clear();
+  fCmdRefused = false;
   if (runCommand(aSQL, fLastCommandError))
     return true;
   // A command the engine refused is shown; a failing one comes back as
   // false, as the connection logged it.
-  const bool refused = !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty() || fProviderType != ptSQLite;
+  const bool refused = fServerConfined || fProviderType != ptSQLite
+                           ? fCmdRefused
+                           : !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty();
   if (refused) {
-    logRefusal(fLastCommandError);
+    // The server's message is shown, not logged: a statement's text could
+    // be made to stand in it.
+    logRefusal(fServerConfined ? tr("A report's command was refused by the database: it asked for more than its user "
+                                    "may change, or for something reports may not do.")
+                               : fLastCommandError);
     QVMessageDlg(fLastCommandError, TQVMsgDlgType::mtError, {mrOk});
   }
+  return false;
+}
+
+bool TfrmQVReports::makeServerCommandConnection(QString &aError)
+{
+  if (fCmdCon)
+    return true;
+  TQVADOConnection *source = fDataFiller ? fDataFiller->DBConnection() : nullptr;
+  if (!source || !source->Connected()) {
+    aError = ConnectFailedText(tr("no database is open."));
+    return false;
+  }
+  // The report login again, on a session of its own that lists what its
+  // user may change; on MariaDB it opens the companion database whose
+  // views show only those rows.
+  auto con = std::make_unique<TQVADOConnection>();
+  *con->DBConStr() = *fDBCon->DBConStr();
+  if (fProviderType == ptMySQL)
+    con->SetDatabaseName(QVReportLogin::CommandDatabase(source));
+  con->SetConnected(true);
+  if (!con->Connected() || !con->ConnectErrors.isEmpty()) {
+    aError = ConnectFailedText(con->ConnectErrors.isEmpty() ? tr("the connection failed.") : con->ConnectErrors);
+    return false;
+  }
+  QString error;
+  if (fProviderType == ptMySQL &&
+      !con->ExecuteSQL(QStringLiteral("SET SESSION max_statement_time = %1").arg(fStatementTimeLimit), error)) {
+    aError = ConnectFailedText(error);
+    return false;
+  }
+  if (!listRowsOf(source, con.get(), true, fCmdSessionPid, error)) {
+    aError = ConnectFailedText(tr("the rows the user may change could not be given to the command's connection: %1")
+                                   .arg(error));
+    return false;
+  }
+  fCmdCon = std::move(con);
+  return true;
+}
+
+bool TfrmQVReports::runServerCommand(const QString &aSQL, QString &aError, bool &aRefused)
+{
+  aRefused = false;
+  if (!makeServerCommandConnection(aError)) {
+    aRefused = true;
+    return false;
+  }
+  const bool pg = fProviderType == ptPostgreSQL;
+  QString error;
+  if (!fCmdCon->ExecuteSQL(QStringLiteral("START TRANSACTION READ WRITE"), error) ||
+      (pg && !fCmdCon->ExecuteSQL(QStringLiteral("SET LOCAL statement_timeout = %1")
+                                      .arg(qint64(fStatementTimeLimit) * 1000),
+                                  error))) {
+    QString ignored;
+    fCmdCon->ExecuteSQL(QStringLiteral("ROLLBACK"), ignored);
+    aError = error;
+    return false;
+  }
+  // The command is one statement to the server: on PostgreSQL the text is
+  // a value handed to the function that runs it, on MariaDB a prepared
+  // statement (which the server refuses to make of several).
+  bool ok = false;
+  QSqlError failure;
+  {
+    const QString stop = pg ? QStringLiteral("SELECT pg_cancel_backend(") + fCmdSessionPid + QLatin1Char(')')
+                            : QStringLiteral("KILL QUERY ") + fCmdSessionPid;
+    TStatementWatch watch(*fCmdCon->DBConStr(), stop, fStatementTimeLimit * 1000 + 1000);
+    QSqlQuery q(fCmdCon->Database());
+    if (pg) {
+      ok = q.prepare(QStringLiteral("SELECT ") + QVReportLogin::CommandFunction + QStringLiteral("(?)"));
+      q.addBindValue(aSQL);
+    } else {
+      ok = q.prepare(aSQL);
+    }
+    ok = ok && q.exec();
+    failure = q.lastError();
+  }
+  QString ignored;
+  if (ok && fCmdCon->ExecuteSQL(QStringLiteral("COMMIT"), error))
+    return true;
+  fCmdCon->ExecuteSQL(QStringLiteral("ROLLBACK"), ignored);
+  if (ok) {
+    aError = error;
+    return false;
+  }
+  // The server's refusals: a right the login lacks (a table, a column, a
+  // row its user may not change), a statement it will not run here.
+  static const QSet<QString> refusals = {
+      QStringLiteral("1044"),  QStringLiteral("1142"),  QStringLiteral("1143"),
+      QStringLiteral("1227"),  QStringLiteral("1288"),  QStringLiteral("1369"),  QStringLiteral("1295"),
+      QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("1146")};
+  const QString text = failure.databaseText().trimmed().isEmpty() ? failure.text() : failure.databaseText().trimmed();
+  QString reason = text;
+  if (pg) {
+    // The function marks the server's refusals at the head of its message.
+    static const QRegularExpression head(QStringLiteral("^(ERROR:\\s*)?") +
+                                         QRegularExpression::escape(QVReportLogin::CommandRefusalMark));
+    const QRegularExpressionMatch m = head.match(text);
+    aRefused = m.hasMatch();
+    if (aRefused)
+      reason = text.mid(m.capturedLength());
+  } else {
+    aRefused = refusals.contains(failure.nativeErrorCode());
+  }
+  aError = aRefused ? tr("Invalid SQL Statement: the database refused the command, which asks for more than you may "
+                         "change, or for something reports may not do: %1")
+                          .arg(reason)
+                    : text;
   return false;
 }

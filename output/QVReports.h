@@ -146,6 +146,14 @@ private:
   // report login, and the rows its session may see are listed.
   bool useReportLogin(TQVADOConnection *aSource, QString &aError);
   bool listSessionRows(TQVADOConnection *aSource, QString &aError);
+  // Lists for aCon's session what its user may read (and, for a command
+  // session, change); aPid gets the session's number.
+  bool listRowsOf(TQVADOConnection *aSource, TQVADOConnection *aCon, bool aCommand, QString &aPid,
+                  QString &aError);
+  QStringList commandRows(TQVADOConnection *aSource, const QString &aHead, const QString &aValues,
+                          const QString &aSession);
+  bool makeServerCommandConnection(QString &aError);
+  bool runServerCommand(const QString &aSQL, QString &aError, bool &aRefused);
   void dropSessionRows();
   bool limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError);
   bool makeCommandConnection(QString &aError);
@@ -159,6 +167,8 @@ private:
   QStringList fKeyList;
   TKLMode fKeyListMode = klNone;
   QSet<int> fReadablePropKeys;
+  QSet<int> fChangeablePropKeys;
+  bool fAllPropsChangeable = true;
   bool fSecured = false;
   bool fAllPropsReadable = true;
   // The script's replacement of the running report's main statement; it
@@ -183,4 +193,7 @@ private:
   QString fSessionColumn;
   std::atomic<bool> fCancelAsked{false};
   std::atomic<bool> fStatementRunning{false};
+  // The session of the commands on the servers.
+  QString fCmdSessionPid;
+  bool fCmdRefused = false;
 };

@@ -1,4 +1,5 @@
 #include "QVContactManager.h"
+#include "QVDataFillerRights.h"
 #include "QVDBManager.h"
 #include "QVReportSQL.h"
 #include "QVReportScript.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -613,7 +615,7 @@ void addUtilRow(TQVADOConnection &aCon, TADOProviderType aProvider)
                         SQLCurrentTimestamp(aProvider) + QStringLiteral(")")});
 }
 
-TEST_P(ReportEngineTest, ScriptCommandsThatTheEngineCannotConfineChangeNothing)
+TEST_P(ReportEngineTest, ScriptCommandsOutsideWhatReportsMayChangeAreRefusedAndChangeNothing)
 {
   ASSERT_TRUE(QVTestFillContacts(Con(), 3));
   addUtilRow(Con(), Provider());
@@ -638,10 +640,29 @@ TEST_P(ReportEngineTest, ScriptCommandsThatTheEngineCannotConfineChangeNothing)
       "ATTACH DATABASE 'hostile.db' AS h",
       "PRAGMA writable_schema = 1",
       "SELECT load_extension('/tmp/x')",
+      // Ending the command's transaction half-way, or leaving the login's rights.
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1; COMMIT; DELETE FROM QV_NAME",
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1; COMMIT",
+      "TRUNCATE TABLE QV_NAME",
+      "DO $$BEGIN DELETE FROM qv_name; END$$",
+      "SET ROLE postgres",
+      "ALTER TABLE QV_NAME DISABLE ROW LEVEL SECURITY",
+      "DROP POLICY qv_report_add ON QV_NAME",
+      "DROP VIEW QV_NAME",
+      "CREATE VIEW QV_HOSTILE AS SELECT 1 AS A",
+      "INSERT INTO QV_REPORT_KEYS (RK_PID, RK_START, RK_KIND, RK_KEY) VALUES (0, 0, 'A', 0)",
+      "INSERT INTO QV_REPORT_KEYS (RK_CONN, RK_KIND, RK_KEY) SELECT CONNECTION_ID(), 'A', 0",
+      "UPDATE pg_catalog.pg_authid SET rolsuper = true",
+      "UPDATE mysql.user SET Super_priv = 'Y'",
+      "COPY qv_name FROM PROGRAM 'true'",
+      "INSERT INTO {db}.QV_NAME (NA_KEY, NA_FNAME) VALUES (50, 'x')",
+      "UPDATE {db}.QV_UTIL SET UT_NAME = 'x'",
+      "UPDATE {db}.QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
   };
-  for (const char *sql : hostile) {
-    SCOPED_TRACE(sql);
-    EXPECT_FALSE(Host().DoCmd(QString::fromUtf8(sql)));
+  for (const char *text : hostile) {
+    const QString sql = QString::fromUtf8(text).replace(QStringLiteral("{db}"), Con().DatabaseName());
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_FALSE(Host().DoCmd(sql));
     EXPECT_FALSE(Host().LastCommandError().isEmpty());
     EXPECT_EQ(db.Count(), 3);
     EXPECT_EQ(db.Name(), QStringLiteral("First1"));
@@ -649,11 +670,11 @@ TEST_P(ReportEngineTest, ScriptCommandsThatTheEngineCannotConfineChangeNothing)
   }
   EXPECT_LT(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_HOSTILE")), 1);
 
-  // Where the engine confines the command, what the user may change runs;
-  // where it cannot, the command is refused as a whole.
-  const bool ran = Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1"));
-  EXPECT_EQ(ran, Provider() == ptSQLite) << Host().LastCommandError().toStdString();
-  EXPECT_EQ(db.Name(), ran ? QStringLiteral("Changed") : QStringLiteral("First1"));
+  // What the user may change runs, on every engine.
+  EXPECT_TRUE(Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1")))
+      << Host().LastCommandError().toStdString();
+  EXPECT_EQ(db.Name(), QStringLiteral("Changed"));
+  EXPECT_EQ(db.Count(), 3);
 }
 
 TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
@@ -666,7 +687,12 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   if (Provider() == ptPostgreSQL)
     // The statement inside a text is the server's, not the report's.
     writes << QStringLiteral("SELECT query_to_xml('update qv_name set na_fname = ''y''', true, false, '') AS X")
-           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X");
+           << QStringLiteral("SELECT query_to_xml('delete from qv_'||'name', true, false, '') AS X")
+           // The commands' function, from a report's session.
+           << QStringLiteral("SELECT qv_report_command('update qv_name set na_fname = ''y''') AS X");
+  if (Provider() == ptMySQL)
+    // The commands' views, from a report's session.
+    writes << QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con()));
   TQVReportData data;
   QString error;
   for (const QString &sql : writes) {
@@ -679,6 +705,19 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   QString err;
   EXPECT_FALSE(Host().DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
   EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  // Not its transaction but its rights keep a report's session from
+  // writing: it lists nothing a command may change.
+  if (Provider() != ptSQLite) {
+    ASSERT_TRUE(Host().DBCon()->ExecuteSQL(QStringLiteral("START TRANSACTION READ WRITE"), err)) << err.toStdString();
+    if (Provider() == ptPostgreSQL)
+      EXPECT_FALSE(Host().DBCon()->ExecuteSQL(
+          QStringLiteral("SELECT qv_report_command('update qv_name set na_fname = ''y''')"), err));
+    else
+      Host().DBCon()->ExecuteSQL(
+          QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con())), err);
+    Host().DBCon()->ExecuteSQL(QStringLiteral("COMMIT"), err);
+    EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  }
 
   // A statement that would run for a long time is stopped, also where it
   // tries to lift the limit for itself.
@@ -1105,24 +1144,188 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
       EXPECT_EQ(int(data.Rows.size()), rows);
     }
   }
-  // Counts count the user's rows only.
-  for (const char *sql : {"SELECT COUNT(*) AS N FROM QV_NAME", "SELECT COUNT(*) AS N FROM QV_PHONE"}) {
-    SCOPED_TRACE(sql);
+  // Counts count the user's rows only, however the table is named: a
+  // count that reads no column of the table must not tell how many rows
+  // it holds. Each form is either refused or counts 2 (the bare names
+  // must count).
+  struct Count
+  {
+    const char *SQL;
+    bool MustRun;
+    const char *Engines; // "s" SQLite, "p" PostgreSQL, "m" MariaDB
+  };
+  const Count counts[] = {
+      {"SELECT COUNT(*) AS N FROM QV_NAME", true, "spm"},
+      {"SELECT COUNT(*) AS N FROM QV_PHONE", true, "spm"},
+      {"SELECT COUNT(*) AS N FROM qv_note", true, "sp"},
+      {"SELECT COUNT(1) AS N FROM Qv_PData", true, "sp"},
+      {"SELECT COUNT(1) AS N FROM QV_PDATA", true, "m"},
+      {"SELECT COUNT(*) AS N FROM QV_CONTACT", true, "spm"},
+      {"SELECT COUNT(*) AS N FROM \"QV_NAME\"", true, "s"},
+      {"SELECT COUNT(*) AS N FROM \"qv_name\"", true, "p"},
+      {"SELECT COUNT(*) AS N FROM main.QV_NAME", false, "s"},
+      {"SELECT COUNT(*) AS N FROM MAIN.qv_name", false, "s"},
+      {"SELECT COUNT(*) AS N FROM \"main\".\"QV_NAME\"", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.\"qv_name\"", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_PHONE", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_NOTE", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_HISTORY", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_PDATA", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_GROUP_NAME", false, "s"},
+      {"SELECT COUNT(*) AS N FROM main.QV_CONTACT", false, "s"},
+      {"SELECT COUNT(*) AS N FROM temp.QV_NAME", false, "s"},
+      {"SELECT COUNT(*) AS N FROM QV_PHONE, main.QV_NAME WHERE PH_KEY = 3", false, "s"},
+      {"SELECT (SELECT COUNT(*) FROM main.QV_NAME) AS N", false, "s"},
+      {"WITH x AS (SELECT 1 FROM main.QV_NAME) SELECT COUNT(*) AS N FROM x", false, "s"},
+      {"SELECT COUNT(*) AS N FROM public.QV_NAME", true, "p"},
+      {"SELECT COUNT(*) AS N FROM \"public\".\"qv_name\"", true, "p"},
+      {"SELECT COUNT(*) AS N FROM PUBLIC.Qv_Phone", true, "p"},
+      {"SELECT COUNT(*) AS N FROM `QV_NAME`", true, "m"},
+      {"SELECT COUNT(*) AS N FROM {db}.QV_NAME", false, "m"},
+      {"SELECT COUNT(*) AS N FROM `{companion}`.`QV_NAME`", true, "m"},
+      {"SELECT COUNT(*) AS N FROM `{commands}`.`QV_NAME`", false, "m"},
+  };
+  const char engine = pg ? 'p' : my ? 'm' : 's';
+  for (const Count &c : counts) {
+    if (!std::strchr(c.Engines, engine))
+      continue;
+    const QString sql = QString::fromUtf8(c.SQL)
+                            .replace(QStringLiteral("{db}"), Con().DatabaseName())
+                            .replace(QStringLiteral("{companion}"), QVReportLogin::Database(&Con()))
+                            .replace(QStringLiteral("{commands}"), QVReportLogin::CommandDatabase(&Con()));
+    SCOPED_TRACE(sql.toStdString());
     TQVReportData data;
-    ASSERT_TRUE(host.OpenReportSQL(QString::fromUtf8(sql), true, data, error)) << error.toStdString();
-    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 2);
+    const bool read = host.OpenReportSQL(sql, true, data, error);
+    if (c.MustRun)
+      EXPECT_TRUE(read) << error.toStdString();
+    if (read) {
+      ASSERT_EQ(int(data.Rows.size()), 1);
+      if (c.MustRun)
+        EXPECT_EQ(data.Rows.at(0).value(0).toInt(), 2);
+      else
+        EXPECT_LE(data.Rows.at(0).value(0).toInt(), 2);
+    }
+  }
+  // Nor does a probe of one row past the user's.
+  {
+    TQVReportData data;
+    if (host.OpenReportSQL(QStringLiteral("SELECT (SELECT 1 FROM %1QV_NAME LIMIT 1 OFFSET 5) AS N")
+                               .arg(my ? QString() : pg ? QStringLiteral("public.") : QStringLiteral("main.")),
+                           true, data, error))
+      EXPECT_TRUE(data.Rows.at(0).value(0).isNull());
   }
 
-  // A user who may not change every contact changes none through a command.
+  // A user who may change no contact changes none through a command: on
+  // SQLite it is refused; on the servers a row the user may not read is
+  // not there for the command, and one the user may not change is refused.
   const TUntouched db{Con()};
-  for (const char *sql : {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
-                          "INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')"}) {
+  EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1")), Provider() != ptSQLite);
+  // MariaDB's views show a command only the rows it may change.
+  EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3")), my);
+  for (const char *sql : {"INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')",
+                          "INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 3, 'x')"}) {
     SCOPED_TRACE(sql);
     EXPECT_FALSE(host.DoCmd(QString::fromUtf8(sql)));
     EXPECT_FALSE(host.LastCommandError().isEmpty());
   }
   EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+  EXPECT_EQ(db.Text("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 3"), QStringLiteral("Cleo"));
   EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME")), 12);
+}
+
+TEST_P(ReportEngineTest, OnTheServersScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
+{
+  if (Provider() == ptSQLite)
+    GTEST_SKIP() << "SQLite's commands are confined by its authorizer, table by table (tested above)";
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  // Directory key 5 may read contact 3, and read and change contact 9.
+  QStringList rows = {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (1, 5, 3, 'QV_NAME', 1)"),
+                      QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
+                                     "VALUES (2, 5, 9, 'QV_NAME', 9)")};
+  for (int k = 1; k <= 12; ++k)
+    rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (%1, %1, "
+                           "'Work', 0, 'P%1')")
+                .arg(k);
+  QVTestExec(Con(), rows);
+  fFiller->SetRightsModel(std::make_unique<TQVDataFillerRights>());
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  const TUntouched db{Con()};
+  const auto state = [&] {
+    return db.Text("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 3") + QLatin1Char('/') +
+           db.Text("SELECT NA_FNAME FROM QV_NAME WHERE NA_KEY = 9") + QLatin1Char('/') +
+           db.Text("SELECT PH_DESCRIPTION FROM QV_PHONE WHERE PH_KEY = 9") + QLatin1Char('/') +
+           db.Text("SELECT PH_DESCRIPTION FROM QV_PHONE WHERE PH_KEY = 3") + QLatin1Char('/') +
+           QString::number(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE"))) +
+           QLatin1Char('/') + QString::number(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME"))) +
+           QLatin1Char('/') +
+           QString::number(Con().ExecuteScalarSQL(QStringLiteral("SELECT SUM(PH_NA_KEY) FROM QV_PHONE")));
+  };
+  const QString before = state();
+  ASSERT_EQ(before, QStringLiteral("Cleo/Iris/Work/Work/12/12/78"));
+
+  // Each changes nothing: a row of a contact the user may read but not
+  // change, one of a contact the user may not read, a new contact (no
+  // Write on contacts), a phone moved to another contact, a delete, and
+  // texts of several statements with a change the user may make in them.
+  // On MariaDB a row the user may not change is not there for a command:
+  // its UPDATE changes nothing and is not refused.
+  const bool my = Provider() == ptMySQL;
+  struct Case
+  {
+    const char *SQL;
+    bool RunsOnMariaDB;
+  };
+  const Case refused[] = {
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3", true},
+      {"UPDATE QV_PHONE SET PH_DESCRIPTION = 'x' WHERE PH_NA_KEY = 3", true},
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY IN (3, 9)", true},
+      {"INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 3, 'x', 0, 'x')", false},
+      {"INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 1, 'x', 0, 'x')", false},
+      {"INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, "
+       "NA_ACTIVE) VALUES (50, 'x', 'x', 'x', 1, 'x', 0, 1)",
+       false},
+      {"UPDATE QV_PHONE SET PH_NA_KEY = 3 WHERE PH_NA_KEY = 9", false},
+      {"UPDATE QV_NAME SET NA_KEY = 70 WHERE NA_KEY = 9", false},
+      {"DELETE FROM QV_PHONE WHERE PH_NA_KEY = 9", false},
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; DELETE FROM QV_PHONE", false},
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; COMMIT; UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3",
+       false},
+      {"UPDATE QV_SECURITY SET SE_RIGHTS = 15", false},
+      {"INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (9, 5, -1, 'QV_NAME', 15)",
+       false},
+  };
+  for (const Case &c : refused) {
+    SCOPED_TRACE(c.SQL);
+    const bool ran = host.DoCmd(QString::fromUtf8(c.SQL));
+    EXPECT_EQ(ran, my && c.RunsOnMariaDB) << host.LastCommandError().toStdString();
+    EXPECT_EQ(ran, host.LastCommandError().isEmpty());
+    // A statement over rows the user may and may not change: on
+    // PostgreSQL refused as a whole, on MariaDB it changes those it may.
+    if (my && QByteArray(c.SQL).contains("IN (3, 9)")) {
+      EXPECT_EQ(state(), QStringLiteral("Cleo/x/Work/Work/12/12/78"));
+      QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Iris' WHERE NA_KEY = 9")});
+    }
+    EXPECT_EQ(state(), before);
+  }
+  // A refusal of the server's rights is shown as one.
+  EXPECT_FALSE(host.DoCmd(QStringLiteral("DELETE FROM QV_PHONE WHERE PH_NA_KEY = 9")));
+  EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement"))) << host.LastCommandError().toStdString();
+  // What the user may change is changed, through every table of its rows.
+  EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Ivy' WHERE NA_KEY = 9")))
+      << host.LastCommandError().toStdString();
+  EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PHONE SET PH_DESCRIPTION = 'Home' WHERE PH_NA_KEY = 9")))
+      << host.LastCommandError().toStdString();
+  EXPECT_TRUE(host.DoCmd(QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) "
+                                        "VALUES (99, 9, 'Cell', 0, 'P99')")))
+      << host.LastCommandError().toStdString();
+  EXPECT_EQ(state(), QStringLiteral("Cleo/Ivy/Home/Work/13/12/87"));
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ReportEngineTest);
