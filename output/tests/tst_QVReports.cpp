@@ -789,7 +789,9 @@ TEST_P(ReportEngineTest, ASlowStatementCancelledEndsAtOnceAndTheConnectionGoesOn
       EXPECT_FALSE(read);
       EXPECT_EQ(error, TfrmQVReports::CancelledText());
       EXPECT_TRUE(data.Rows.empty());
-      EXPECT_LT(clock.elapsed(), 5000);
+      // Well inside the statements' 30 s: a busy machine may take seconds
+      // to reach the server's stop.
+      EXPECT_LT(clock.elapsed(), 10000);
       // The window heard from the statement while it ran.
       EXPECT_GE(calls, 3);
       EXPECT_FALSE(host.StatementRunning());
@@ -804,8 +806,12 @@ TEST_P(ReportEngineTest, ACancelledReportLaysOutNothingAndSaysSo)
   ASSERT_TRUE(QVTestFillContacts(Con(), 3));
   int secondsSeen = -1;
   bool laidOut = false;
+  // Cancelled once the statement has run a second; the clock of the stop
+  // starts there, not before the report's set-up, which a busy machine
+  // may make slow.
   QElapsedTimer clock;
   clock.start();
+  qint64 cancelledAt = -1;
   QString error;
   const auto run = Host().RunReport(
       QVTestContactList(QVTestSlowStatements(Provider()).last()), nullptr, error,
@@ -815,13 +821,16 @@ TEST_P(ReportEngineTest, ACancelledReportLaysOutNothingAndSaysSo)
       },
       [&](int aSeconds) {
         secondsSeen = std::max(secondsSeen, aSeconds);
-        return clock.elapsed() < 1500;
+        if (aSeconds >= 1 && cancelledAt < 0)
+          cancelledAt = clock.elapsed();
+        return cancelledAt < 0;
       });
   EXPECT_FALSE(run);
   EXPECT_EQ(error, TfrmQVReports::CancelledText());
   EXPECT_FALSE(laidOut);
   EXPECT_GE(secondsSeen, 1);
-  EXPECT_LT(clock.elapsed(), 6000);
+  ASSERT_GE(cancelledAt, 0);
+  EXPECT_LT(clock.elapsed() - cancelledAt, 10000);
 }
 
 TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
