@@ -1,6 +1,7 @@
 #include "UniMsgClasses.h"
 
 #include "QVDBAccess.h"
+#include "QVLastIdentity.h"
 #include "QVReaderLimits.h"
 #include "UniMultiPart.h"
 
@@ -289,21 +290,9 @@ int TMsgBase::GetInsertedID(TQVQuery &aQuery)
   if (aQuery.Active() && !aQuery.IsEmpty() && aQuery.FieldCount() > 0)
     return aQuery.Field(0).AsInteger();
   TQVADOConnection *con = aQuery.Connection();
-  QString sql;
-  switch (con->ProviderType()) {
-  case ptSQLite:
-    sql = QStringLiteral("SELECT last_insert_rowid()");
-    break;
-  case ptMySQL:
-    sql = QStringLiteral("SELECT LAST_INSERT_ID()");
-    break;
-  case ptMSSQL:
-    sql = QStringLiteral("SELECT SCOPE_IDENTITY()");
-    break;
-  default:
+  QString sql = QVLastIdentityStatement(con->ProviderType());
+  if (sql.isEmpty())
     sql = QStringLiteral("SELECT lastval()");
-    break;
-  }
   TQVQuery q(con);
   q.SetSQL(sql);
   if (!q.Open() || q.IsEmpty())

@@ -4,6 +4,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
 #include "QVLDAPCon.h"
+#include "QVLastIdentity.h"
 #include "QVLogs.h"
 #include "Records.h"
 #include "QVPropertyDef.h"
@@ -778,28 +779,10 @@ int TfrmQVReports::AddItem(int aFolderKey, const QString &aName, const TQVReport
   // session, which knows the one it gave this row: the highest key of the
   // folder and name would be another user's when two add a report of the
   // same name at once.
-  QString sql;
-  switch (fDataFiller->DBConnection()->ProviderType()) {
-  case ptSQLite:
-    sql = QStringLiteral("SELECT last_insert_rowid()");
-    break;
-  case ptMySQL:
-    sql = QStringLiteral("SELECT LAST_INSERT_ID()");
-    break;
-  case ptMSSQL:
-    // The insert ran as a batch of its own, past which SCOPE_IDENTITY
-    // does not reach; the table has no trigger that numbers other rows.
-    sql = QStringLiteral("SELECT @@IDENTITY");
-    break;
-  case ptPostgreSQL:
-    // The sequence's rule or the column's own sequence, whichever numbered it.
-    sql = QStringLiteral("SELECT lastval()");
-    break;
-  default:
+  QString sql = QVLastIdentityStatement(fDataFiller->DBConnection()->ProviderType());
+  if (sql.isEmpty())
     sql = QStringLiteral("SELECT MAX(IT_ITEMID) FROM ") + ReportTableNames().Item +
           QStringLiteral(" WHERE IT_FOLDERID = ? AND IT_ITEMNAME = ?");
-    break;
-  }
   TQVQuery query(fDataFiller->DBConnection());
   query.SetSQL(sql);
   if (sql.contains(QLatin1Char('?'))) {
