@@ -108,7 +108,7 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
 
 bool TQVNameLink::RefreshAfterSave(TQVQuery *)
 {
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -276,8 +276,8 @@ bool TQVContactData::RefreshAfterSave(TQVQuery *)
   // The row holds what the statement wrote; an UPDATE leaves the creation
   // date as it was stored.
   if (fWrittenAsInsert)
-    fCreationDate = fUseCreateDate ? StoredMoment(fCreationDate) : fSaveMoment;
-  SetStoredTimeStamp(fUseTimestamp ? StoredMoment(fTimeStamp) : fSaveMoment);
+    SetCreationDate(fUseCreateDate ? StoredMoment(fCreationDate) : fSaveMoment);
+  SetTimeStamp(fUseTimestamp ? StoredMoment(fTimeStamp) : fSaveMoment);
   return true;
 }
 

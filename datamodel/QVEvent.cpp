@@ -26,7 +26,7 @@ QString TQVEventNameLink::MakeSQL(TQVQuery *aDS)
 
 bool TQVEventNameLink::RefreshAfterSave(TQVQuery *)
 {
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -112,7 +112,7 @@ bool TQVEvent::RefreshAfterSave(TQVQuery *)
   SetExtTimeStamp(StoredMoment(fExtTimeStamp));
   SetBeginDate(StoredMoment(fBeginDate));
   SetEndDate(StoredMoment(fEndDate));
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 

@@ -91,7 +91,7 @@ TQVItem::TQVWriteOutcome TQVNote::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
 
 bool TQVNote::RefreshAfterSave(TQVQuery *)
 {
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -178,8 +178,8 @@ QString TQVHistory::MakeSQL(TQVQuery *aDS)
 
 bool TQVHistory::RefreshAfterSave(TQVQuery *)
 {
-  fDate = fUsedHistDate ? StoredMoment(fDate) : fSaveMoment;
-  SetStoredTimeStamp(fSaveMoment);
+  SetDate(fUsedHistDate ? StoredMoment(fDate) : fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   // The entry now has its date; a later edit must not move it to "now".
   fUsedHistDate = true;
   return true;

@@ -92,9 +92,6 @@ public:
   void SetDescription(const QString &aValue) { Change(fDescription, aValue); }
   TDateTime TimeStamp() const { return fTimeStamp; }
   void SetTimeStamp(TDateTime aValue) { Change(fTimeStamp, aValue); }
-  // The stamp a save gave the row: the record holds what its row holds,
-  // which is no change to write (nor a reason to note the stored values).
-  void SetStoredTimeStamp(TDateTime aValue) { fTimeStamp = aValue; }
 
   bool Modified() const { return GetModified(); }
   void SetModified(bool aValue) { fModified = aValue; }

@@ -137,7 +137,7 @@ bool TQVPhone::RefreshAfterSave(TQVQuery *)
 {
   // The row holds the record's values now.
   fStoredColumns.clear();
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -242,7 +242,7 @@ void TQVAddress::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 bool TQVAddress::RefreshAfterSave(TQVQuery *)
 {
   fStoredColumns.clear();
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -322,7 +322,7 @@ void TQVEmailItem::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
 {
   fStoredColumns.clear();
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -389,7 +389,7 @@ void TQVPrimary::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)
 {
   fStoredColumns.clear();
-  SetStoredTimeStamp(fSaveMoment);
+  SetTimeStamp(fSaveMoment);
   return true;
 }
 

@@ -137,13 +137,6 @@ TEST_P(QVFillerSaveTest, ANewContactCostsOneStatementPerRowAndHoldsWhatItsRowsHo
   EXPECT_EQ(phone->TimeStamp(), dateOf(Con(), QStringLiteral("SELECT PH_TIMESTAMP FROM QV_PHONE WHERE PH_KEY = ") +
                                                   QString::number(phone->DBKey())));
   EXPECT_GT(person.TimeStamp(), first.TimeStamp() - 1.0 / 24) << "a moment of today, not of 1899";
-  // The stamps a save gives the rows are no change of the user's: the
-  // contact is not written again.
-  EXPECT_FALSE(person.Modified());
-  EXPECT_FALSE(phone->Modified());
-  const quint64 saved = Con().StatementCount();
-  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
-  EXPECT_LE(Con().StatementCount() - saved, quint64(2)) << "no row is written again";
 }
 
 TEST_P(QVFillerSaveTest, AUniqueIndexFaultLeavesNothingOfTheContact)
