@@ -226,15 +226,14 @@ QString TQVContactData::MakeSQL(TQVQuery *aDS)
     return {};
   fWrittenAsInsert = true;
   const QString created = fUseCreateDate ? SQLDateTimeLiteral(p, fCreationDate) : now;
-  return ValuesText(QStringLiteral("INSERT into QV_NAME (NA_KEY,NA_SALUTATION,NA_TITLE,NA_ACTIVE,NA_FNAME,NA_LNAME,"
+  return InsertText(aDS,
+                    QStringLiteral("INSERT into QV_NAME (NA_KEY,NA_SALUTATION,NA_TITLE,NA_ACTIVE,NA_FNAME,NA_LNAME,"
                                    "NA_MNAME,NA_GENERATION,NA_DISPLAYNAME,NA_GENDER,NA_CREATION_DATE,NA_CREATOR,"
                                    "NA_COMMENTS,NA_CONTYPE,NA_CONTROL,NA_REVISION_NUMBER,NA_TIMESTAMP) "),
                     QStringLiteral("Values"),
-                    {num(fInsertKey), SQLQuotedStr(fSalutation), SQLQuotedStr(fTitle), active,
-                     SQLQuotedStr(fFirstName), SQLQuotedStr(fLastName), SQLQuotedStr(fMiddleName),
-                     SQLQuotedStr(fGeneration), SQLQuotedStr(fDisplayName), SQLQuotedStr(fGender), created,
-                     SQLQuotedStr(fCreator), SQLQuotedStr(fComment), num(fConType), SQLQuotedStr(fGuidKey),
-                     num(fRevision), stamp});
+                    {fInsertKey, fSalutation, fTitle, fActive ? 1 : 0, fFirstName, fLastName, fMiddleName, fGeneration,
+                     fDisplayName, fGender, TQVRowValue::SQL(created), fCreator, fComment, int(fConType), fGuidKey,
+                     int(fRevision), TQVRowValue::SQL(stamp)});
 }
 
 QStringList TQVContactData::UpdateColumnValues() const

@@ -168,9 +168,12 @@ QString TQVHistory::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  return ValuesText(QStringLiteral("INSERT into QV_HISTORY (HI_KEY,HI_NA_KEY,HI_NO_KEY,HI_TYPE,HI_DATE,HI_SUBJECT,"
+  return InsertText(aDS,
+                    QStringLiteral("INSERT into QV_HISTORY (HI_KEY,HI_NA_KEY,HI_NO_KEY,HI_TYPE,HI_DATE,HI_SUBJECT,"
                                    "HI_CREATOR,HI_MSGINFO,HI_CONTROL,HI_TIMESTAMP) "),
-                    QStringLiteral("Values"), QStringList{KeyText(fInsertKey), KeyText(OwnerDBKey())} + values);
+                    QStringLiteral("Values"),
+                    {fInsertKey, OwnerDBKey(), fHistNote->DBKey(), int(fStoredHistType), TQVRowValue::SQL(date),
+                     fSubject, fCreator, fMsgInfo, fGuidKey, TQVRowValue::SQL(now)});
 }
 
 bool TQVHistory::RefreshAfterSave(TQVQuery *)

@@ -382,6 +382,15 @@ TQVItem::TQVWriteOutcome TQVItem::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
 {
   TQVADOConnection *con = aDS->Connection();
   const QString suffix = aSkipKeyConflict ? SkipKeyConflictClause(con->ProviderType()) : QString();
+  if (!fWriteValues.empty()) {
+    std::unique_ptr<TQVQuery> q = con->MakeQuery();
+    q->SetSQL(aSQL + suffix);
+    for (const QVariant &v : fWriteValues)
+      q->AddBindValue(v);
+    q->SetShaped(true);
+    const bool ok = aSkipKeyConflict && suffix.isEmpty() ? con->ExecQueryRetryable(*q) : q->ExecSQL();
+    return {ok, q->RowsAffected(), q->LastError(), q->LastErrorCode()};
+  }
   // Only an INSERT is tried again after a failure, and it needs no
   // savepoint where the engine can skip a taken key instead of failing.
   const auto action = !aSkipKeyConflict ? con->ExecuteSQL(aSQL)
@@ -422,6 +431,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
     fKeyLookupFailed = false;
     fKeyTable.clear();
     fConditionedUpdate = false;
+    fWriteValues.clear();
     const QString text = BuildWriteStatement(aDS);
     if (text.isEmpty()) {
       // A new row without a key is not written, and that is no success.
@@ -711,6 +721,74 @@ bool TQVItem::ResolveSaveConflict(TQVConflictChoice aChoice)
 QString TQVItem::ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues)
 {
   return aHead + aValuesWord + QStringLiteral(" (") + aValues.join(QLatin1Char(',')) + QStringLiteral(") ");
+}
+
+namespace {
+
+// A literal as the statement's binding would take it out of the text: a
+// quoted text (its doubled quotes single) or a whole number; false for
+// anything else, which then stays in the text.
+bool boundLiteral(const QString &aSQL, QVariant &aValue)
+{
+  const qsizetype n = aSQL.size();
+  if (n >= 2 && aSQL.front() == u'\'' && aSQL.back() == u'\'') {
+    QString text = QStringLiteral("");
+    for (qsizetype i = 1; i < n - 1; ++i) {
+      if (aSQL[i] == u'\'') {
+        if (i + 1 >= n - 1 || aSQL[i + 1] != u'\'')
+          return false;
+        ++i;
+      }
+      text += aSQL[i];
+    }
+    aValue = text;
+    return true;
+  }
+  if (n == 0 || n > 18 || !(aSQL[0].isDigit() || (aSQL[0] == u'-' && n > 1)))
+    return false;
+  for (qsizetype i = 1; i < n; ++i)
+    if (!aSQL[i].isDigit())
+      return false;
+  bool ok = false;
+  const qlonglong number = aSQL.toLongLong(&ok);
+  if (ok)
+    aValue = number;
+  return ok;
+}
+
+} // namespace
+
+QString TQVItem::InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
+                            const std::vector<TQVRowValue> &aValues)
+{
+  fWriteValues.clear();
+  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
+  const bool bind = con && con->ProviderType() == ptSQLite && con->ReusesPreparedStatements();
+  QString text = aHead + aValuesWord + QStringLiteral(" (");
+  for (size_t i = 0; i < aValues.size(); ++i) {
+    const TQVRowValue &v = aValues[i];
+    if (i > 0)
+      text += QLatin1Char(',');
+    if (!bind) {
+      text += v.Kind == TQVRowValue::rvText     ? SQLQuotedStr(v.Text)
+              : v.Kind == TQVRowValue::rvNumber ? QString::number(v.Number)
+                                                : v.Text;
+      continue;
+    }
+    QVariant value;
+    if (v.Kind == TQVRowValue::rvText)
+      // An empty text is a text, not NULL.
+      value = v.Text.isNull() ? QStringLiteral("") : v.Text;
+    else if (v.Kind == TQVRowValue::rvNumber)
+      value = v.Number;
+    else if (!boundLiteral(v.Text, value)) {
+      text += v.Text;
+      continue;
+    }
+    text += QLatin1Char('?');
+    fWriteValues.push_back(std::move(value));
+  }
+  return text + QStringLiteral(") ");
 }
 
 QString TQVItem::BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const

@@ -209,6 +209,30 @@ protected:
   static QString UpdateText(const QString &aHead, const QStringList &aColumns, const QStringList &aValues,
                             const QString &aKeyField, int aKey);
   static QString ValuesText(const QString &aHead, const QString &aValuesWord, const QStringList &aValues);
+  // A value of a row's INSERT: a text, a whole number, or SQL written into
+  // the statement as it stands (a float, a moment's literal).
+  struct TQVRowValue
+  {
+    enum TKind { rvText, rvNumber, rvSQL };
+    TKind Kind;
+    QString Text;
+    qlonglong Number = 0;
+    TQVRowValue(const QString &aText) : Kind(rvText), Text(aText) {}
+    TQVRowValue(int aNumber) : Kind(rvNumber), Number(aNumber) {}
+    static TQVRowValue SQL(const QString &aSQL)
+    {
+      TQVRowValue v(aSQL);
+      v.Kind = rvSQL;
+      return v;
+    }
+  };
+  // The INSERT of a new row (aHead names its columns, aValues holds theirs
+  // in order). Where the connection keeps row statements prepared (SQLite)
+  // the values are bound to one text per table and kept for ExecuteWrite,
+  // instead of being written into the text and taken out of it again;
+  // elsewhere they are written in as literals, as ValuesText writes them.
+  QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
+                     const std::vector<TQVRowValue> &aValues);
   // The UPDATE of a row (aHead: "UPDATE <table> Set ") that writes only
   // the columns whose values differ from aStored, the values the row held
   // when the user began to change the record (every column when aStored
@@ -275,6 +299,8 @@ protected:
   // change the record; empty when they are not known (a new record, or a
   // record saved since), and every column is then written.
   QStringList fStoredColumns;
+  // The values InsertText bound for the statement being written.
+  std::vector<QVariant> fWriteValues;
   int fOwnerDBKey = -1;
   int fInsertKey = -1;
   QString fGuidKey;

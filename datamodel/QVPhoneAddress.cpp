@@ -100,9 +100,12 @@ QString TQVPhone::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  return ValuesText(QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_EXTENSION,"
+  return InsertText(aDS,
+                    QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_EXTENSION,"
                                    "PH_COUNTRYCODE,PH_AREACODE,PH_RO,PH_CONTROL,PH_TIMESTAMP) "),
-                    QStringLiteral("Values"), QStringList{KeyText(fInsertKey)} + UpdateColumnValues() + QStringList{now});
+                    QStringLiteral("Values"),
+                    {fInsertKey, OwnerDBKey(), fDescription, fPhoneNum, fExtn, fCountryCode, fAreaCode, int(fPhoneRO),
+                     fGuidKey, TQVRowValue::SQL(now)});
 }
 
 QStringList TQVPhone::UpdateColumnValues() const
@@ -201,13 +204,12 @@ QString TQVAddress::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  return ValuesText(QStringLiteral("INSERT into QV_ADDRESS (AD_KEY,AD_NA_KEY,AD_DESCRIPTION,AD_ADDR,AD_CITY,AD_STATE,"
+  return InsertText(aDS,
+                    QStringLiteral("INSERT into QV_ADDRESS (AD_KEY,AD_NA_KEY,AD_DESCRIPTION,AD_ADDR,AD_CITY,AD_STATE,"
                                    "AD_ZIP,AD_COUNTRY,AD_URL,AD_EMAIL,AD_RO,AD_CONTROL,AD_TIMESTAMP) "),
                     QStringLiteral("Values"),
-                    {KeyText(fInsertKey), KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fAddr),
-                     SQLQuotedStr(fCity), SQLQuotedStr(fState), SQLQuotedStr(fZip), SQLQuotedStr(fCountry),
-                     SQLQuotedStr(fURL), SQLQuotedStr(fEmail), QString::number(fAddrRO), SQLQuotedStr(fGuidKey),
-                     now});
+                    {fInsertKey, OwnerDBKey(), fDescription, fAddr, fCity, fState, fZip, fCountry, fURL, fEmail,
+                     int(fAddrRO), fGuidKey, TQVRowValue::SQL(now)});
 }
 
 QStringList TQVAddress::UpdateColumnValues() const
@@ -292,11 +294,10 @@ QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  return ValuesText(
-      QStringLiteral("INSERT into QV_EMAIL (EM_KEY,EM_NA_KEY,EM_DESCRIPTION,EM_EMAIL,EM_RO,AD_CONTROL,AD_TIMESTAMP) "),
+  return InsertText(
+      aDS, QStringLiteral("INSERT into QV_EMAIL (EM_KEY,EM_NA_KEY,EM_DESCRIPTION,EM_EMAIL,EM_RO,AD_CONTROL,AD_TIMESTAMP) "),
       QStringLiteral("Values"),
-      {KeyText(fInsertKey), KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail),
-       QString::number(fEmailRO), SQLQuotedStr(fGuidKey), now});
+      {fInsertKey, OwnerDBKey(), fDescription, fEmail, int(fEmailRO), fGuidKey, TQVRowValue::SQL(now)});
 }
 
 QStringList TQVEmailItem::UpdateColumnValues() const
@@ -361,11 +362,9 @@ QString TQVPrimary::MakeSQL(TQVQuery *aDS)
   fInsertKey = MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), aDS);
   if (fInsertKey < 0)
     return {};
-  return ValuesText(
-      QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY,PR_NA_KEY,PR_AD_PH_KEY,PR_TYPE,PR_CONTROL,PR_TIMESTAMP) "),
-      QStringLiteral("VALUES"),
-      {KeyText(fInsertKey), KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey),
-       now});
+  return InsertText(
+      aDS, QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY,PR_NA_KEY,PR_AD_PH_KEY,PR_TYPE,PR_CONTROL,PR_TIMESTAMP) "),
+      QStringLiteral("VALUES"), {fInsertKey, OwnerDBKey(), fAD_PH_KEY, int(fType), fGuidKey, TQVRowValue::SQL(now)});
 }
 
 QStringList TQVPrimary::UpdateColumnValues() const

@@ -468,7 +468,9 @@ bool TQVQuery::run(bool aWithRows)
   // manager's.
   const bool sqlite = fConnection->ProviderType() == ptSQLite;
   if (reuse && !aWithRows && (isInsert(fSQL) || (!fBindValues.empty() && isUpdate(fSQL)))) {
-    const TQVStatementShape shape = fBindValues.empty() ? QVInsertShape(fSQL) : QVInsertShape(fSQL, fBindValues);
+    const TQVStatementShape shape = fShaped               ? TQVStatementShape{fSQL, fBindValues}
+                                    : fBindValues.empty() ? QVInsertShape(fSQL)
+                                                          : QVInsertShape(fSQL, fBindValues);
     if (sqlite ? TQVSQLiteStatements::Bindable(shape.Values) : TQVODBCStatements::Bindable(shape.Values)) {
       const TQVSQLiteStatements::TOutcome out =
           sqlite ? fConnection->fSQLiteStatements->Run(fConnection->Database(), shape.Text, shape.Values)
@@ -495,7 +497,7 @@ bool TQVQuery::run(bool aWithRows)
       for (const QVariant &v : shape.Values)
         cached->addBindValue(v);
   } else if (!fBindValues.empty() &&
-             (reuse ? (aWithRows ? isSelect(fSQL) : isInsert(fSQL) || isUpdate(fSQL))
+             (reuse ? (aWithRows ? isSelect(fSQL) || fKeepPrepared : isInsert(fSQL) || isUpdate(fSQL))
                     // MariaDB's driver would prepare and close a bound row
                     // INSERT (a note's text) for every row: kept prepared, it
                     // costs two round trips fewer per row.

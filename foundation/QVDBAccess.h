@@ -112,6 +112,14 @@ public:
   void SetSQL(const QString &aSQL) { fSQL = aSQL; }
   void AddBindValue(const QVariant &aValue) { fBindValues.push_back(aValue); }
   void ClearBindValues() { fBindValues.clear(); }
+  // The text of a row INSERT holds a "?" for each value bound, and no
+  // other value: it runs as it stands, without being taken apart for the
+  // values written into it.
+  void SetShaped(bool aValue) { fShaped = aValue; }
+  // A bound statement that gives rows but is no SELECT (an UPDATE ...
+  // RETURNING run over and over) stays prepared on the connection, as a
+  // bound SELECT does.
+  void SetKeepPrepared(bool aValue) { fKeepPrepared = aValue; }
   int CommandTimeout() const { return fCommandTimeout; }
   void SetCommandTimeout(int aSeconds) { fCommandTimeout = aSeconds; }
   // Open fails when the text gave more than one result (several
@@ -164,6 +172,8 @@ private:
   TQVADOConnection *fConnection;
   QString fSQL;
   std::vector<QVariant> fBindValues;
+  bool fShaped = false;
+  bool fKeepPrepared = false;
   int fCommandTimeout = 0;
   bool fSingleResult = false;
   bool fActive = false;

@@ -27,10 +27,15 @@ bool plainName(const QString &aName)
   return true;
 }
 
-std::optional<qint64> firstValue(TQVADOConnection &aCon, const QString &aSQL, QString &aError)
+std::optional<qint64> firstValue(TQVADOConnection &aCon, const QString &aSQL, QString &aError,
+                                 const QString &aBound = QString())
 {
   auto q = aCon.MakeQuery();
   q->SetSQL(aSQL);
+  if (!aBound.isNull()) {
+    q->AddBindValue(aBound);
+    q->SetKeepPrepared(true);
+  }
   if (!q->Open()) {
     aError = q->LastError();
     return std::nullopt;
@@ -115,6 +120,9 @@ bool TQVKeySource::readSources()
 bool TQVKeySource::reserve(const QString &aTable, int &aFirst, QString &aError)
 {
   QString sql;
+  // SQLite's statement names the table by a bound value, so that one
+  // prepared text serves every table and block.
+  QString bound;
   switch (fCon.ProviderType()) {
   case ptPostgreSQL:
     sql = QStringLiteral("SELECT nextval(%1)").arg(quoted(SequenceName(aTable)));
@@ -125,15 +133,15 @@ bool TQVKeySource::reserve(const QString &aTable, int &aFirst, QString &aError)
   case ptSQLite:
     // One statement: no other writer runs between taking the block and
     // reading where it starts.
-    sql = QStringLiteral("UPDATE %1 SET KY_NEXT = KY_NEXT + %2 WHERE KY_TABLE = %3 RETURNING KY_NEXT - %2")
+    sql = QStringLiteral("UPDATE %1 SET KY_NEXT = KY_NEXT + %2 WHERE KY_TABLE = ? RETURNING KY_NEXT - %2")
               .arg(KeyTable())
-              .arg(kBlockSize)
-              .arg(quoted(aTable.toUpper()));
+              .arg(kBlockSize);
+    bound = aTable.toUpper();
     break;
   default:
     return false;
   }
-  const std::optional<qint64> first = firstValue(fCon, sql, aError);
+  const std::optional<qint64> first = firstValue(fCon, sql, aError, bound);
   if (!first)
     return false;
   if (*first <= 0 || *first > qint64(std::numeric_limits<int>::max()) - kBlockSize) {
