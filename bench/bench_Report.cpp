@@ -286,8 +286,10 @@ Figures measure(QVTestEngine aEngine)
     EXPECT_TRUE(bare(*con, dir.filePath(QStringLiteral("bare.pdf")), f.BarePages));
     const double bareS = timer.nsecsElapsed() / 1e9;
     EXPECT_EQ(f.ProductPages, f.BarePages);
-    std::fprintf(stderr, "report engine=%s round %d product_s=%.2f bare_s=%.2f\n", QVTestEngineName(aEngine).c_str(),
-                 round, product, bareS);
+    // QString::number, not printf's %f: the desktop's language must not
+    // turn the figures into decimal commas.
+    std::fprintf(stderr, "report engine=%s round %d product_s=%s bare_s=%s\n", QVTestEngineName(aEngine).c_str(),
+                 round, qPrintable(QString::number(product, 'f', 2)), qPrintable(QString::number(bareS, 'f', 2)));
     f.Product = round == 1 ? product : std::min(f.Product, product);
     f.Bare = round == 1 ? bareS : std::min(f.Bare, bareS);
   }
