@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <clocale>
 #include <locale.h>
 #include <memory>
@@ -40,8 +41,17 @@ private:
   locale_t fOld = locale_t(nullptr);
 };
 
-// Room for one bound cell; longer memos are cut there.
+// Room for one bound cell of a table without memos: every other value lies
+// on one page of the file, a few kilobytes at most.
 constexpr size_t kBindSize = 256 * 1024;
+// The library hands a memo back as UTF-8 text cut to the bound room without
+// a word; a memo takes at most three bytes for each character of the file's
+// text. The room holds the longest memo the limit allows and a few bytes
+// more, so that one the library had to cut is told from one that fits.
+size_t memoBindSize(qint64 aMaxCell)
+{
+  return std::max(kBindSize, size_t(aMaxCell) * 3 + 8);
+}
 // The most columns the Access format gives a table.
 constexpr unsigned int kAccessColumns = 255;
 
@@ -171,14 +181,25 @@ bool TQVMDBFile::Read(const QString &aPath, const QString &aName, TQVImportTable
   }
   mdb_rewind_table(table);
   const int columns = int(table->num_cols);
-  std::vector<QByteArray> values(columns, QByteArray(qsizetype(kBindSize), '\0'));
-  std::vector<int> lengths(columns, 0);
+  const qint64 maxCell = QVReaderLimits::CellLength.Value();
   std::vector<int> types(columns, 0);
+  bool memos = false;
   for (int c = 0; c < columns; ++c) {
     auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
     aTable.Fields << QString::fromUtf8(column->name);
     types[c] = column->col_type;
-    mdb_bind_column(table, c + 1, values[c].data(), &lengths[c]);
+    memos = memos || types[c] == MDB_MEMO;
+  }
+  // The library sizes what it converts by the handle's room, so every
+  // column gets that room; memory is taken only as far as a value fills it.
+  const size_t bindSize = memos ? memoBindSize(maxCell) : kBindSize;
+  mdb_set_bind_size(mdb.get(), bindSize);
+  std::vector<std::unique_ptr<char[]>> values(columns);
+  std::vector<int> lengths(columns, 0);
+  for (int c = 0; c < columns; ++c) {
+    values[c].reset(new char[bindSize]);
+    values[c][0] = '\0';
+    mdb_bind_column(table, c + 1, values[c].get(), &lengths[c]);
   }
   const qint64 maxRows = QVReaderLimits::TableRows.Value();
   while (mdb_fetch_row(table)) {
@@ -192,8 +213,22 @@ bool TQVMDBFile::Read(const QString &aPath, const QString &aName, TQVImportTable
     }
     QStringList row;
     row.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-      row << (types[c] == MDB_OLE ? QString() : cellOf(types[c], values[c].constData(), lengths[c]));
+    for (int c = 0; c < columns; ++c) {
+      const int length = std::clamp(lengths[c], 0, int(bindSize - 1));
+      QString cell = types[c] == MDB_OLE ? QString() : cellOf(types[c], values[c].get(), length);
+      if (types[c] == MDB_MEMO && (qint64(length) > maxCell * 3 || cell.size() > maxCell)) {
+        aError = tr("The file \"%1\" is refused: the memo of row %2 of table \"%3\" is longer than %4 characters; "
+                    "%5.")
+                     .arg(aPath)
+                     .arg(aTable.Rows.size() + 1)
+                     .arg(aName)
+                     .arg(maxCell)
+                     .arg(QVReaderLimits::CellLength.RaiseText());
+        aTable = TQVImportTable();
+        return false;
+      }
+      row << cell;
+    }
     aTable.Rows << row;
   }
   return true;
