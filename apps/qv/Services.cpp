@@ -41,8 +41,16 @@
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
+#include "IQVDatabaseHost.h"
+#include "IQVSyncHost.h"
 #include "QVSyncServices.h"
 #include "SyncWindows.h"
+#include "EditDbList.h"
+#include "GoRemoteWizard.h"
+#include "GwAddrBookSync.h"
+#include "OLContactSync.h"
+#include "RemoteSyncWizard.h"
+#include "ScanDetachedDB.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
 // The team's post office
@@ -63,6 +71,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 namespace
 {
@@ -98,10 +107,56 @@ public:
 private:
   TfrmOppGridEV *fFrame; // owned by its parent widget
 };
+
+// ---- What the database layer, collaboration and sync ask of qv ----------
+// One object answers all three; the compiler names any member left out.
+class TQVDatabaseCollaborationSyncHost final : public IQVDatabaseHost, public IQVSyncHost
+{
+public:
+  // The main window, once it stands: the sync wizards switch its database.
+  QPointer<TfrmQVMain> MainWindow;
+
+  // The database layer.
+  // The security group of new contacts: the group picker with its
+  // show-again box.
+  bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
+  {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
+  }
+  int PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
+                   bool aShowCancel) override
+  {
+    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
+  }
+  void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
+  {
+    ::OpenContact(aNAKey, aTabName, aOOKey);
+  }
+
+  // Sync: remote copies, the list of databases and the address-book and
+  // contact-folder windows of "Address Book Add / Update".
+  bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserName, QString &aDBName,
+                            QString &aPassword) override
+  {
+    return ShowDBCreationWizardWindow(aProvider, aServer, aUserName, aDBName, aPassword);
+  }
+  void ShowEditDbList() override { ShowEditDbListWindow(); }
+  void ShowScanDetachedDB() override { ShowScanDetachedDBWindow(); }
+  void ShowGoRemoteWizard() override { ShowGoRemoteWizardWindow(); }
+  void ShowRemoteSyncWizard() override { ShowRemoteSyncWizardWindow(); }
+  bool OpenRegisteredDatabase(const QString &aRegName) override
+  {
+    return MainWindow && MainWindow->SwitchToRegisteredDatabase(aRegName);
+  }
+  void ShowGwAddrBookSync() override { ShowGwAddrBookSyncWindow(); }
+  bool ShowOutlookContactSync() override { return ShowOutlookContactSyncWindow(); }
+};
+// ---- end of the database, collaboration and sync host ----------------------
 } // namespace
 
 struct TQVProgramServices::TParts
 {
+  TQVDatabaseCollaborationSyncHost DatabaseCollaborationSyncHost;
   TQVPrompterDlg Prompter;
   TQVContactWindowServices ContactServices;
   TQVOutputWindowServices OutputServices;
@@ -127,6 +182,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
+  QVSetDatabaseHost(&f->DatabaseCollaborationSyncHost);
+  QVSetSyncHost(&f->DatabaseCollaborationSyncHost);
   // The team's post office, from the user's settings; a login the user
   // accepts is remembered (with the password only when asked to).
   {
@@ -213,15 +270,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVSetOppFilterFrameFactory([](QWidget *aParent) -> std::unique_ptr<IQVOppFilterFrame> {
     return std::make_unique<TOppFilterFrame>(aParent);
   });
-  TCU::SetContactOpener(&OpenContact);
-  TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
-    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
-  });
-  // The security group of new contacts: the group picker with its
-  // show-again box.
-  TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
-    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
-  });
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
   TfrmOppGridEV::SetOpenContact(&OpenContact);
@@ -230,7 +278,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
-  SetDBCreationWizard(&ShowDBCreationWizardWindow);
   // The document merge's history note is the contact windows' note form;
   // the merge saves one copy per merged record.
   SetDMUHistoryNoteForm([](TQVHistory &aHistory, bool) {
@@ -273,10 +320,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     const TQVCollaboration *c = TQVCollaboration::Current();
     return c && c->WantedMode() == cmOL;
   };
-  // Remote copies and the list of databases.
-  SetSyncWindows(QVSyncWindows());
-  // The address-book and contact-folder windows of "Address Book Add / Update".
-  SetContactSyncWindows(QVContactSyncWindows());
   // The contact-folder sync of the Outlook add-in chooses its group here.
   TZEB::SetGroupPicker(&SelectGroupWithName);
   // Filing e-mail: the batch group of an import is chosen here; the
@@ -306,13 +349,9 @@ TQVProgramServices::~TQVProgramServices()
   QVOptionsHooks().GroupWiseMode = nullptr;
   QVOptionsHooks().OutlookMode = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
-  SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
   QVOutsideMail() = TQVOutsideMail{};
-  SetSyncWindows({});
-  SetContactSyncWindows({});
-  SetSyncOpenDatabase({});
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
   TZEB::SetGroupPicker({});
@@ -334,6 +373,10 @@ TQVProgramServices::~TQVProgramServices()
   TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
+  if (QVDatabaseHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetDatabaseHost(nullptr);
+  if (QVSyncHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetSyncHost(nullptr);
 }
 
 void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
@@ -370,7 +413,7 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       return true;
     };
   }
-  SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
+  f->DatabaseCollaborationSyncHost.MainWindow = &aWindow;
   // Other programs reach the running instance through the session bus;
   // without a bus the program runs on, only unreachable from outside.
   if (!f->Automation) {

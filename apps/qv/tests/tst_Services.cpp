@@ -36,7 +36,8 @@
 #include "QVOptions.h"
 #include "QVRegistryHive.h"
 #include "QVTapiDataMod.h"
-#include "QVSyncServices.h"
+#include "IQVDatabaseHost.h"
+#include "IQVSyncHost.h"
 #include "QVCOMObj.h"
 #include "QVPrivateBus.h"
 #include "Records.h"
@@ -90,16 +91,14 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(DMUHistoryNoteFormInstalled());
-    EXPECT_EQ(TCU::UnsetHooks(), QStringList());
+    EXPECT_NE(QVDatabaseHost(), nullptr);
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
-    EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_NE(QVSyncHost(), nullptr);
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
-    EXPECT_TRUE(HasSyncWindows());
-    EXPECT_TRUE(HasContactSyncWindows());
     // Every hook of each table the program fills, so that one added to a
     // table later and forgotten here is named.
     EXPECT_EQ(QVUnsetHooks(QVListWindowHooks()), QStringList());
@@ -123,7 +122,6 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
-    EXPECT_TRUE(HasSyncOpenDatabase());
     // Dialling: made once the main window stands, through the desktop's
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
@@ -188,14 +186,12 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   // Gone with the program: the built-in answers again.
   EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
-  EXPECT_FALSE(HasDBCreationWizard());
+  EXPECT_EQ(QVDatabaseHost(), nullptr);
+  EXPECT_EQ(QVSyncHost(), nullptr);
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
   EXPECT_FALSE(QVOutsideMail().Server || QVOutsideMail().Send);
   EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
-  EXPECT_FALSE(HasSyncWindows());
-  EXPECT_FALSE(HasContactSyncWindows());
-  EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
   EXPECT_FALSE(QVCollaborationWindows().OpenContact || QVCollaborationWindows().AskMailDialog);
