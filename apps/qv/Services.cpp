@@ -41,6 +41,7 @@
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
+#include "IQVCollaborationHost.h"
 #include "IQVDatabaseHost.h"
 #include "IQVSyncHost.h"
 #include "QVSyncServices.h"
@@ -64,6 +65,7 @@
 #include "ImportEmailWindow.h"
 #include "ImportGWEmail.h"
 #include "ScheduleWindows.h"
+#include "WhileOutWindow.h"
 #include "ReceiveEmail.h"
 #include "SendEmail.h"
 
@@ -110,7 +112,7 @@ private:
 
 // ---- What the database layer, collaboration and sync ask of qv ----------
 // One object answers all three; the compiler names any member left out.
-class TQVDatabaseCollaborationSyncHost final : public IQVDatabaseHost, public IQVSyncHost
+class TQVDatabaseCollaborationSyncHost final : public IQVDatabaseHost, public IQVCollaborationHost, public IQVSyncHost
 {
 public:
   // The main window, once it stands: the sync wizards switch its database.
@@ -128,9 +130,141 @@ public:
   {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
   }
+  // Also collaboration's contact window.
   void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
   {
     ::OpenContact(aNAKey, aTabName, aOOKey);
+  }
+
+  // Collaboration: the forms of GroupWise mode, the user's own tasks,
+  // appointments and call-backs.
+  bool ShowScheduleTask(int aNAKey) override { return ShowScheduleTaskWindow(aNAKey); }
+  bool ShowScheduleAppt(int aNAKey) override { return ShowScheduleApptWindow(aNAKey); }
+  bool ShowScheduleCallback(int aNAKey) override { return ShowScheduleCallbackWindow(aNAKey); }
+  bool ShowScheduleTaskForOpp(int aNAKey, int aOOKey) override { return ShowScheduleTaskWindow(aNAKey, aOOKey); }
+  bool ShowScheduleApptForOpp(int aNAKey, int aOOKey) override { return ShowScheduleApptWindow(aNAKey, aOOKey); }
+  bool OpenScheduledTask(const std::shared_ptr<TQVTask> &aTask) override { return OpenScheduledTaskWindow(aTask); }
+  bool OpenScheduledAppt(const std::shared_ptr<TQVTask> &aTask) override { return OpenScheduledApptWindow(aTask); }
+  bool OpenScheduledCallback(const std::shared_ptr<TQVTask> &aTask) override
+  {
+    return OpenScheduledCallbackWindow(aTask);
+  }
+  bool ShowReceivedTask(const std::shared_ptr<TQVTask> &aTask) override { return ShowReceivedTaskWindow(aTask); }
+  bool ShowReceivedAppt(const std::shared_ptr<TQVTask> &aTask) override { return ShowReceivedApptWindow(aTask); }
+  bool ShowReceivedCallback(const std::shared_ptr<TQVTask> &aTask) override
+  {
+    return ShowReceivedCallbackWindow(aTask);
+  }
+  bool ShowAssignTask(int aNAKey) override { return ShowAssignTaskWindow(aNAKey); }
+  bool ShowAssignAppt(int aNAKey) override { return ShowAssignApptWindow(aNAKey); }
+  bool ShowAssignCallback(int aNAKey) override { return ShowAssignCallbackWindow(aNAKey); }
+  bool ShowAssignTaskForOpp(int aNAKey, int aOOKey) override { return ShowAssignTaskWindow(aNAKey, aOOKey); }
+  bool ShowAssignApptForOpp(int aNAKey, int aOOKey) override { return ShowAssignApptWindow(aNAKey, aOOKey); }
+  bool ShowNoteReminder(int aNAKey) override { return ShowNoteReminderWindow(aNAKey); }
+  bool ShowWhileOut(int aNAKey) override { return ShowWhileOutWindow(aNAKey); }
+  bool ShowNoteForTask(const std::shared_ptr<TQVTask> &aTask) override { return ShowNoteForTaskWindow(aTask); }
+  bool ShowWhileOutMessage(const QString &aMsgId) override { return ShowWhileOutMessageWindow(aMsgId); }
+  bool ShowWhileOutForHistory(int aHIKey) override { return ShowWhileOutForHistoryWindow(aHIKey); }
+
+  // The program's own e-mail windows.
+  bool ShowSendEmail() override { return ::ShowSendEmail(); }
+  bool ShowSendEmailToContact(int aNAKey, int aOOKey) override { return ::ShowSendEmailToContact(aNAKey, aOOKey); }
+  bool ShowSendEmailToKeys(const QStringList &aNAKeys) override { return ::ShowSendEmailToKeys(aNAKeys); }
+  bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey) override
+  {
+    return ::ShowSendEmailToAddresses(aPairs, aOOKey);
+  }
+  bool ShowSendEmailToGroup(int aGRKey) override { return ::ShowSendEmailToGroup(aGRKey); }
+  bool ShowSendEmailToCallList(int aCLKey) override { return ::ShowSendEmailToCallList(aCLKey); }
+  bool ShowReceivedEmail(const QString &aMsgId) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    if (tasks && tasks->FindTask(aMsgId))
+      return true;
+    TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
+    if (tasks && !aMsgId.isEmpty()) {
+      tasks->AddTask(aMsgId, window);
+      QObject::connect(window, &QObject::destroyed, [aMsgId] {
+        if (TTaskList *open = QVOpenWindowLists().TaskList)
+          open->RemoveTaskByKey(aMsgId);
+      });
+    }
+    return true;
+  }
+
+  bool AskMailDialog(bool &aUseMailSystem, bool &aDoNotAsk) override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return ::AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
+  }
+  bool SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  {
+    return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhoneText) == qprOK;
+  }
+  bool PlaceCall(int aNAKey, const QString &aPhoneText) override
+  {
+    return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhoneText);
+  }
+
+  // Items opened from the mail system are kept in the main window's list
+  // of open items, so that opening one again brings its window forward.
+  bool FindOpenItem(const QString &aMsgId) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    return tasks && tasks->FindTask(aMsgId);
+  }
+  void AddOpenItem(const QString &aMsgId, QObject *aWindow) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    if (auto *window = qobject_cast<QWidget *>(aWindow); tasks && window)
+      tasks->AddTask(aMsgId, window);
+  }
+  void RemoveOpenItem(const QString &aMsgId) override
+  {
+    if (TTaskList *tasks = QVOpenWindowLists().TaskList)
+      tasks->RemoveTaskByKey(aMsgId);
+  }
+
+  // Filing e-mail: the "Email Import" window hosts the imports and, while
+  // an Outlook batch is open, the main window cannot change the database
+  // under it; the batch group of an import is chosen here.
+  void ShowGWImport(std::unique_ptr<TQVEmailImport> aImport) override { ShowGWImportWindow(std::move(aImport)); }
+  bool OpenOLBatch(TQVEmailImport *aBatch) override { return OpenOLBatchWindow(aBatch); }
+  bool ShowOLManualPage(TQVEmailImport *aBatch) override { return ShowOLManualPageWindow(aBatch); }
+  void SetDatabaseCommandsEnabled(bool aEnabled) override
+  {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *main = qobject_cast<TfrmQVMain *>(top))
+        for (QAction *a : {main->bbNewDatabase, main->bbOpenDatabase, main->bsiReopenDatabase->menuAction()})
+          if (a)
+            a->setEnabled(aEnabled);
+  }
+  bool PickOpportunity(int &aOOKey, const QString &aAddresses) override
+  {
+    return PickOpportunityWindow(aOOKey, aAddresses);
+  }
+  bool PickImportGroup(int &aGroupKey, const QString &aPrompt) override { return SelectGroup(aGroupKey, aPrompt); }
+  bool QuickAddContactGetKey(int aConType, int &aKey) override { return ::QuickAddContactGetKey(aConType, aKey); }
+
+  // The contact-folder sync of the Outlook add-in chooses its group here.
+  bool PickGroupWithName(const QString &aPrompt, int &aGroupKey, QString &aGroupName) override
+  {
+    return SelectGroupWithName(aPrompt, aGroupKey, aGroupName);
+  }
+
+  // Mail to outside addresses leaves through the SMTP server the options
+  // name for mail, the mass mailer's.
+  QString OutsideMailServer() override { return TQVMassMailSettings::Read().Smtp.Host; }
+  bool SendOutsideMail(const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                       QString &aError) override
+  {
+    TQVSmtpClient client(TQVMassMailSettings::Read().Smtp);
+    for (const QString &to : aTo)
+      if (!client.Send(aFrom, to, aMessage)) {
+        aError = client.LastError();
+        return false;
+      }
+    return true;
   }
 
   // Sync: remote copies, the list of databases and the address-book and
@@ -149,6 +283,7 @@ public:
     return MainWindow && MainWindow->SwitchToRegisteredDatabase(aRegName);
   }
   void ShowGwAddrBookSync() override { ShowGwAddrBookSyncWindow(); }
+  // Also the automation service's "Address Book Add / Update".
   bool ShowOutlookContactSync() override { return ShowOutlookContactSyncWindow(); }
 };
 // ---- end of the database, collaboration and sync host ----------------------
@@ -202,65 +337,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
         });
     TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
     TOLApiApplication::SetDisplay(f->PostOfficeWindows.get());
-    TQVEmail::SetOpenTaskFinder([](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      return tasks && tasks->FindTask(aMsgId);
-    });
-    // The windows collaboration opens; the mail system's own forms of
-    // GroupWise mode fill their entries where they are part of the program.
-    TQVCollaborationWindows &windows = QVCollaborationWindows();
-    windows.OpenContact = [](int aNAKey, const QString &aTab, int aOOKey) {
-      OpenContact(aNAKey, aTab, aOOKey);
-      return true;
-    };
-    windows.AskMailDialog = [](bool &aUseMailSystem, bool &aDoNotAsk) {
-      const TQVCollaboration *c = TQVCollaboration::Current();
-      return AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
-    };
-    windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
-      return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
-    };
-    windows.PlaceCall = [](int aNAKey, const QString &aPhone) {
-      return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
-    };
-    // The windows of the user's own tasks, appointments and call-backs.
-    QVInstallScheduleWindows();
-    // Items opened from the mail system are kept in the main window's list
-    // of open items, so that opening one again brings its window forward.
-    QVOpenItems().Find = [](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      return tasks && tasks->FindTask(aMsgId);
-    };
-    QVOpenItems().Add = [](const QString &aMsgId, QWidget *aWindow) {
-      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
-        tasks->AddTask(aMsgId, aWindow);
-    };
-    QVOpenItems().Remove = [](const QString &aMsgId) {
-      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
-        tasks->RemoveTaskByKey(aMsgId);
-    };
-    // The program's own e-mail windows.
-    windows.ShowSendEmail = &ShowSendEmail;
-    windows.ShowSendEmailToContact = &ShowSendEmailToContact;
-    windows.ShowSendEmailToKeys = &ShowSendEmailToKeys;
-    windows.ShowSendEmailToAddresses = &ShowSendEmailToAddresses;
-    windows.ShowSendEmailToGroup = &ShowSendEmailToGroup;
-    windows.ShowSendEmailToCallList = &ShowSendEmailToCallList;
-    windows.ShowReceivedEmail = [](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      if (tasks && tasks->FindTask(aMsgId))
-        return true;
-      TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
-      if (tasks && !aMsgId.isEmpty()) {
-        tasks->AddTask(aMsgId, window);
-        QObject::connect(window, &QObject::destroyed, [aMsgId] {
-          if (TTaskList *open = QVOpenWindowLists().TaskList)
-            open->RemoveTaskByKey(aMsgId);
-        });
-      }
-      return true;
-    };
   }
+  QVSetCollaborationHost(&f->DatabaseCollaborationSyncHost);
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
   QVSetContactPicker(&f->ContactPicker);
@@ -297,19 +375,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
-  // Mail to outside addresses leaves through the SMTP server the options
-  // name for mail, the mass mailer's.
-  QVOutsideMail().Server = [] { return TQVMassMailSettings::Read().Smtp.Host; };
-  QVOutsideMail().Send = [](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
-                            QString &aError) {
-    TQVSmtpClient client(TQVMassMailSettings::Read().Smtp);
-    for (const QString &to : aTo)
-      if (!client.Send(aFrom, to, aMessage)) {
-        aError = client.LastError();
-        return false;
-      }
-    return true;
-  };
   // The options dialog offers what the open database's mail system allows,
   // also while that mail system cannot be reached.
   QVOptionsHooks().GroupWiseMode = [] {
@@ -319,20 +384,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVOptionsHooks().OutlookMode = [] {
     const TQVCollaboration *c = TQVCollaboration::Current();
     return c && c->WantedMode() == cmOL;
-  };
-  // The contact-folder sync of the Outlook add-in chooses its group here.
-  TZEB::SetGroupPicker(&SelectGroupWithName);
-  // Filing e-mail: the batch group of an import is chosen here; the
-  // "Email Import" window hosts the imports and, while an Outlook batch is
-  // open, the main window cannot change the database under it.
-  TQVEmailImport::SetGroupPicker(&SelectGroup);
-  QVInstallEmailImportWindows([](int aConType, int &aKey) { return QuickAddContactGetKey(aConType, aKey); });
-  QVEmailImportWindows().SetDatabaseCommandsEnabled = [](bool aEnabled) {
-    for (QWidget *top : QApplication::topLevelWidgets())
-      if (auto *main = qobject_cast<TfrmQVMain *>(top))
-        for (QAction *a : {main->bbNewDatabase, main->bbOpenDatabase, main->bsiReopenDatabase->menuAction()})
-          if (a)
-            a->setEnabled(aEnabled);
   };
 }
 
@@ -351,18 +402,12 @@ TQVProgramServices::~TQVProgramServices()
   TfrmContactHistoryDisplay::SetCallForm({});
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
-  QVOutsideMail() = TQVOutsideMail{};
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
-  TZEB::SetGroupPicker({});
-  TQVEmailImport::SetGroupPicker({});
-  QVUninstallEmailImportWindows();
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);
   TOLApiApplication::SetDisplay(nullptr);
-  TQVEmail::SetOpenTaskFinder(nullptr);
-  QVCollaborationWindows() = TQVCollaborationWindows();
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
@@ -377,6 +422,8 @@ TQVProgramServices::~TQVProgramServices()
     QVSetDatabaseHost(nullptr);
   if (QVSyncHost() == &f->DatabaseCollaborationSyncHost)
     QVSetSyncHost(nullptr);
+  if (QVCollaborationHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetCollaborationHost(nullptr);
 }
 
 void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)

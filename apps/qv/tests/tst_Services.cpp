@@ -36,6 +36,7 @@
 #include "QVOptions.h"
 #include "QVRegistryHive.h"
 #include "QVTapiDataMod.h"
+#include "IQVCollaborationHost.h"
 #include "IQVDatabaseHost.h"
 #include "IQVSyncHost.h"
 #include "QVCOMObj.h"
@@ -108,14 +109,12 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TOLApiApplication::Display()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPostOfficeLoginPrompt *>(QVPostOfficeAccess().Prompt), nullptr);
 
-    // The windows collaboration opens: the contact window, the mail
-    // window question and the phone choice; the queued commands go through
-    // the collaboration dispatch.
-    EXPECT_EQ(QVUnsetHooks(QVCollaborationWindows()), QStringList());
-    EXPECT_EQ(QVUnsetHooks(QVOpenItems()), QStringList());
-    // Filing e-mail: the import window and the database commands it locks.
-    EXPECT_EQ(QVUnsetHooks(QVEmailImportWindows()), QStringList());
-    EXPECT_EQ(QVUnsetHooks(QVOutsideMail()), QStringList());
+    // The windows collaboration opens (the contact window, the mail window
+    // question and the phone choice, the open items, the e-mail import
+    // window and the outside mail server) are one host's, which the
+    // compiler holds complete; the queued commands go through the
+    // collaboration dispatch.
+    EXPECT_NE(QVCollaborationHost(), nullptr);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
@@ -190,12 +189,10 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(QVSyncHost(), nullptr);
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
-  EXPECT_FALSE(QVOutsideMail().Server || QVOutsideMail().Send);
   EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
-  EXPECT_FALSE(QVCollaborationWindows().OpenContact || QVCollaborationWindows().AskMailDialog);
-  EXPECT_FALSE(QVEmailImportWindows().ShowGWImport || QVEmailImportWindows().SetDatabaseCommandsEnabled);
+  EXPECT_EQ(QVCollaborationHost(), nullptr);
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
@@ -204,17 +201,18 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
 TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
 {
   TQVProgramServices services;
+  ASSERT_NE(QVCollaborationHost(), nullptr);
   TQVRegRdr rdr;
   rdr.SetMMSMTPServer(QString());
-  EXPECT_EQ(QVOutsideMail().Server(), QString());
+  EXPECT_EQ(QVCollaborationHost()->OutsideMailServer(), QString());
 
   TSmtpSink sink;
   ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
   rdr.SetMMSMTPServer(QStringLiteral("127.0.0.1"));
   rdr.SetMMSMTPPort(sink.Port());
-  EXPECT_EQ(QVOutsideMail().Server(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(QVCollaborationHost()->OutsideMailServer(), QStringLiteral("127.0.0.1"));
   QString error;
-  ASSERT_TRUE(QVOutsideMail().Send(QStringLiteral("alice@example.test"),
+  ASSERT_TRUE(QVCollaborationHost()->SendOutsideMail(QStringLiteral("alice@example.test"),
                                    {QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")},
                                    "From: alice@example.test\r\nSubject: Offer\r\n\r\nBody\r\n", error))
       << error.toStdString();
@@ -230,7 +228,7 @@ TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
 
   // A server that does not answer: the reason comes back.
   rdr.SetMMSMTPPort(1);
-  EXPECT_FALSE(QVOutsideMail().Send(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
+  EXPECT_FALSE(QVCollaborationHost()->SendOutsideMail(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
                                     "Subject: x\r\n\r\nx\r\n", error));
   EXPECT_FALSE(error.isEmpty());
 }
