@@ -44,8 +44,6 @@
 #include "IQVCollaborationHost.h"
 #include "IQVDatabaseHost.h"
 #include "IQVSyncHost.h"
-#include "QVSyncServices.h"
-#include "SyncWindows.h"
 #include "EditDbList.h"
 #include "GoRemoteWizard.h"
 #include "GwAddrBookSync.h"

@@ -198,6 +198,21 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(QVContactPicker(), nullptr);
 }
 
+TEST_F(QVServices, TheDatabaseCollaborationAndSyncHostsLiveAsLongAsTheProgram)
+{
+  {
+    TQVProgramServices services;
+    ASSERT_NE(QVDatabaseHost(), nullptr);
+    ASSERT_NE(QVCollaborationHost(), nullptr);
+    ASSERT_NE(QVSyncHost(), nullptr);
+    // Before the main window stands no wizard can switch the database.
+    EXPECT_FALSE(QVSyncHost()->OpenRegisteredDatabase(QStringLiteral("Sales")));
+  }
+  EXPECT_EQ(QVDatabaseHost(), nullptr);
+  EXPECT_EQ(QVCollaborationHost(), nullptr);
+  EXPECT_EQ(QVSyncHost(), nullptr);
+}
+
 TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
 {
   TQVProgramServices services;
