@@ -7,7 +7,7 @@
 #include "QVDateTime.h"
 #include "QVFillerRights.h"
 #include "QVHistory.h"
-#include "QVHookTable.h"
+#include "IQVCollaborationHost.h"
 #include "QVMailItem.h"
 #include "QVPostOffice.h"
 #include "QVLogs.h"
@@ -237,9 +237,11 @@ bool TSendEmailCore::Send(const QString &aSubject, const QString &aBodyText, con
 
 void TSendEmailCore::sendOutsideThroughSmtp(const QStringList &aPrefixed, const QString &aPrefix)
 {
-  const TQVOutsideMail &outside = QVOutsideMail();
-  SmtpServer = outside.Server ? outside.Server().trimmed() : QString();
-  if (SmtpServer.isEmpty() || !outside.Send || WaitingInOutbox.isEmpty())
+  // The program names the SMTP server; without one such mail waits in the
+  // outbox.
+  IQVCollaborationHost *host = QVCollaborationHost();
+  SmtpServer = host ? host->OutsideMailServer().trimmed() : QString();
+  if (SmtpServer.isEmpty() || WaitingInOutbox.isEmpty())
     return;
   // The message as the recipients in the post office got it, with the
   // outside addresses as the user wrote them.
@@ -248,7 +250,7 @@ void TSendEmailCore::sendOutsideThroughSmtp(const QStringList &aPrefixed, const 
     if (!aPrefix.isEmpty() && r.Address.startsWith(aPrefix, Qt::CaseInsensitive))
       r.Address = r.Address.mid(aPrefix.size());
   const QString from = MsgObj.MailObject->Account()->Owner().EmailAddress;
-  if (!outside.Send(from, WaitingInOutbox, TQVMailItemText::ToText(item, false), SmtpProblem))
+  if (!host->SendOutsideMail(from, WaitingInOutbox, TQVMailItemText::ToText(item, false), SmtpProblem))
     return;
   QString error;
   const TGWApiStorePtr store = MsgObj.MailObject->Account()->Store();
@@ -257,17 +259,6 @@ void TSendEmailCore::sendOutsideThroughSmtp(const QStringList &aPrefixed, const 
     SmtpProblem = error;
   SentThroughSmtp = WaitingInOutbox;
   WaitingInOutbox.clear();
-}
-
-TQVOutsideMail &QVOutsideMail()
-{
-  static TQVOutsideMail hooks;
-  return hooks;
-}
-
-QStringList QVUnsetHooks(const TQVOutsideMail &aHooks)
-{
-  return QVUnsetHookNames(aHooks, QV_HOOK(TQVOutsideMail, Server), QV_HOOK(TQVOutsideMail, Send));
 }
 
 int TSendEmailCore::CreateHistories(const QString &aSubject, const QString &aBodyText, const QString &aRtfBody)

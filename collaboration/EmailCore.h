@@ -105,21 +105,6 @@ private:
   bool fSentCalled = false;
 };
 
-// How mail to outside addresses leaves the post office, which has no
-// gateway: through the SMTP server the options name. The program fills it;
-// while it is empty, or names no server, such mail waits in the outbox.
-struct TQVOutsideMail
-{
-  // The server the options name; empty when they name none.
-  std::function<QString()> Server;
-  // Sends one message to the addresses; false with the reason.
-  std::function<bool(const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage, QString &aError)>
-      Send;
-};
-TQVOutsideMail &QVOutsideMail();
-// The hooks of the table left empty, by name.
-QStringList QVUnsetHooks(const TQVOutsideMail &aHooks);
-
 // What the receive window does apart from its widgets: captions of links
 // by the Read right, whether links may be opened, and attachments made
 // safe to hand to the desktop.

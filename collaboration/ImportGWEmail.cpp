@@ -1,6 +1,6 @@
 #include "ImportGWEmail.h"
 
-#include "QVHookTable.h"
+#include "IQVCollaborationHost.h"
 
 #include "CU.h"
 #include "GW.h"
@@ -53,18 +53,6 @@ TQVEmailImport::TLauncher &launcher()
     return QProcess::startDetached(aProgram, aArguments);
   };
   return launch;
-}
-
-TQVEmailImport::TOpportunityPicker &opportunityPicker()
-{
-  static TQVEmailImport::TOpportunityPicker picker;
-  return picker;
-}
-
-TQVEmailImport::TGroupPicker &batchGroupPicker()
-{
-  static TQVEmailImport::TGroupPicker picker;
-  return picker;
 }
 
 std::unique_ptr<TQVEmailImport> &openBatch()
@@ -195,19 +183,10 @@ void TQVEmailImport::SetLauncher(TLauncher aLauncher)
   launcher() = std::move(aLauncher);
 }
 
-void TQVEmailImport::SetOpportunityPicker(TOpportunityPicker aPicker)
-{
-  opportunityPicker() = std::move(aPicker);
-}
-
 bool TQVEmailImport::SelectOpportunity(int &aOOKey, const QString &aAddresses)
 {
-  return opportunityPicker() && opportunityPicker()(aOOKey, aAddresses);
-}
-
-void TQVEmailImport::SetGroupPicker(TGroupPicker aPicker)
-{
-  batchGroupPicker() = std::move(aPicker);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  return host && host->PickOpportunity(aOOKey, aAddresses);
 }
 
 QString TQVEmailImport::ImportLogPath()
@@ -255,9 +234,10 @@ void TQVEmailImport::AskBatchQuestions(bool aSecurityGroup, bool aBatchGroup)
     return;
   if (aSecurityGroup)
     fSecurityGroupKey = TCU::GetSecurityImportEmailGroup(f);
-  if (aBatchGroup && !f->DBConnection()->Security() && batchGroupWanted(f) && batchGroupPicker()) {
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (aBatchGroup && !f->DBConnection()->Security() && batchGroupWanted(f) && host) {
     int key = fGroupMembershipSelectorKey;
-    if (batchGroupPicker()(key, tr("A batch of emails is about to imported into Quorvane.  If you want all the "
+    if (host->PickImportGroup(key, tr("A batch of emails is about to imported into Quorvane.  If you want all the "
                                    "contacts associated with this batch of emails to be made a member of a group, "
                                    "please select a group now, otherwise click Cancel.")))
       fGroupMembershipSelectorKey = key;
@@ -1177,11 +1157,6 @@ void TQVEmailImport::SkipOLEmail()
 
 // --- Entry routines ------------------------------------------------------------------
 
-TQVEmailImportWindows &QVEmailImportWindows()
-{
-  static TQVEmailImportWindows windows;
-  return windows;
-}
 
 namespace {
 
@@ -1199,7 +1174,8 @@ void startGWImport(TEIMode aMode, const QString &aIds, const QString &aOwner)
       }
       return;
     }
-    if (aMode != eiGWAutoContacts && !QVEmailImportWindows().ShowGWImport) {
+    IQVCollaborationHost *host = QVCollaborationHost();
+    if (aMode != eiGWAutoContacts && !host) {
       QVMessageDlg(QCoreApplication::translate("TQVEmailImport", "Filing e-mail by hand or to opportunities is not "
                                                                  "available in this version of Quorvane; nothing was "
                                                                  "filed."),
@@ -1211,8 +1187,8 @@ void startGWImport(TEIMode aMode, const QString &aIds, const QString &aOwner)
     const TQVCollaboration *c = TQVCollaboration::Current();
     ReadEmailImportOptions(c ? c->Mode() : cmNone);
     import->CreateRightNotice();
-    if (QVEmailImportWindows().ShowGWImport) {
-      QVEmailImportWindows().ShowGWImport(std::move(import));
+    if (host) {
+      host->ShowGWImport(std::move(import));
       return;
     }
     import->RunGWAuto();
@@ -1241,15 +1217,16 @@ namespace {
 // A batch refused because its window or picker is missing: its end is not
 // a second complaint.
 bool gBatchRefused = false;
+// The open batch was taken by a window, which frees it when it closes.
+bool gBatchWindowed = false;
 
 bool batchServed(TEIMode aMode)
 {
   switch (aMode) {
   case eiOLManualContacts:
   case eiOLManualOppsContacts:
-    return bool(QVEmailImportWindows().ShowOLManualPage);
   case eiOLAutoOpps:
-    return bool(opportunityPicker());
+    return QVCollaborationHost() != nullptr;
   default:
     return true;
   }
@@ -1277,10 +1254,10 @@ void PrepareOLEmailImport(TEIMode aMode, int aEmailCount)
   TQVEmailImport *batch = openBatch().get();
   batch->BeginOLBatch(aEmailCount);
   batch->CreateRightNotice();
-  if (QVEmailImportWindows().SetDatabaseCommandsEnabled)
-    QVEmailImportWindows().SetDatabaseCommandsEnabled(false);
-  if (QVEmailImportWindows().OpenOLBatch)
-    QVEmailImportWindows().OpenOLBatch(batch);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (host)
+    host->SetDatabaseCommandsEnabled(false);
+  gBatchWindowed = host && host->OpenOLBatch(batch);
 }
 
 void AddOLEmail(const TOLEMail &aEmail)
@@ -1306,11 +1283,12 @@ bool FinalizeOLEmailImport()
   TQVEmailImport *kept = batch.get();
   finishedBatches().push_back(std::move(batch));
   // The manual page comes first, so that the end of the batch shows there.
-  const bool page = manual && QVEmailImportWindows().ShowOLManualPage;
-  if (page)
-    QVEmailImportWindows().ShowOLManualPage(kept);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  const bool page = manual && host && host->ShowOLManualPage(kept);
+  const bool windowed = gBatchWindowed;
+  gBatchWindowed = false;
   kept->FinalizeOLBatch();
-  if (!page && !QVEmailImportWindows().OpenOLBatch)
+  if (!page && !windowed)
     QVCloseOLBatch(kept);
   return true;
 }
@@ -1326,15 +1304,6 @@ void QVCloseOLBatch(TQVEmailImport *aBatch)
   if (openBatch().get() == aBatch)
     openBatch().reset();
   // Another batch's window still works on the open database.
-  if (kept.empty() && !openBatch() && QVEmailImportWindows().SetDatabaseCommandsEnabled)
-    QVEmailImportWindows().SetDatabaseCommandsEnabled(true);
-}
-
-QStringList QVUnsetHooks(const TQVEmailImportWindows &aHooks)
-{
-  return QVUnsetHookNames(aHooks,
-                          QV_HOOK(TQVEmailImportWindows, ShowGWImport),
-                          QV_HOOK(TQVEmailImportWindows, OpenOLBatch),
-                          QV_HOOK(TQVEmailImportWindows, ShowOLManualPage),
-                          QV_HOOK(TQVEmailImportWindows, SetDatabaseCommandsEnabled));
+  if (IQVCollaborationHost *host = QVCollaborationHost(); host && kept.empty() && !openBatch())
+    host->SetDatabaseCommandsEnabled(true);
 }

@@ -144,20 +144,17 @@ public:
   TEIMode EIMode() const { return fEIMode; }
   void SetView(TQVEmailImportView *aView) { fView = aView; }
 
-  // -- Hooks the program installs; tests record them --------------------
-  // Opens a plain-text file with the desktop's viewer.
+  // -- What reaches the desktop; tests record it ------------------------
+  // Opens a plain-text file with the desktop's viewer (by default the
+  // desktop's own).
   using TFileOpener = std::function<bool(const QString &aPath)>;
   static void SetFileOpener(TFileOpener aOpener);
-  // Starts a program with its arguments (no shell).
+  // Starts a program with its arguments (no shell; by default detached).
   using TLauncher = std::function<bool(const QString &aProgram, const QStringList &aArguments)>;
   static void SetLauncher(TLauncher aLauncher);
-  // The opportunity picker: true and the key on OK.
-  using TOpportunityPicker = std::function<bool(int &aOOKey, const QString &aAddresses)>;
-  static void SetOpportunityPicker(TOpportunityPicker aPicker);
+  // The program's opportunity picker (IQVCollaborationHost): true and the
+  // key on OK; false without one.
   static bool SelectOpportunity(int &aOOKey, const QString &aAddresses = QString());
-  // The group picker of the batch group (key in and out).
-  using TGroupPicker = std::function<bool(int &aGroupKey, const QString &aPrompt)>;
-  static void SetGroupPicker(TGroupPicker aPicker);
 
   // The e-mail import log file and the folder of the error logs.
   static QString ImportLogPath();
@@ -292,20 +289,9 @@ void AddOLEmail(const TOLEMail &aEmail);
 // False when no batch was prepared (the message has been shown).
 bool FinalizeOLEmailImport();
 
-// The import window the program installs: it shows a GroupWise import
-// (taking the import) or an Outlook batch. Without it GroupWise imports
-// run their automatic mode only and manual modes are not offered.
-struct TQVEmailImportWindows
-{
-  std::function<void(std::unique_ptr<TQVEmailImport> aImport)> ShowGWImport;
-  // The batch window: made at prepare, shown the manual page at finalize.
-  std::function<void(TQVEmailImport *aBatch)> OpenOLBatch;
-  std::function<void(TQVEmailImport *aBatch)> ShowOLManualPage;
-  // Disables or enables the main window's database commands.
-  std::function<void(bool aEnabled)> SetDatabaseCommandsEnabled;
-};
-TQVEmailImportWindows &QVEmailImportWindows();
-// The hooks of the table left empty, by name.
-QStringList QVUnsetHooks(const TQVEmailImportWindows &aHooks);
+// The import window is the program's (IQVCollaborationHost): it shows a
+// GroupWise import or an Outlook batch. Without it GroupWise imports run
+// their automatic mode only and manual modes are not offered.
+
 // Frees the batch (the window closed).
 void QVCloseOLBatch(TQVEmailImport *aBatch);

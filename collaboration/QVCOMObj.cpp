@@ -5,7 +5,6 @@
 #include "QVDBAccess.h"
 #include "QVDataModule.h"
 #include "QVPrompts.h"
-#include "QVSyncServices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -20,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-TZEB::TGroupPicker &groupPicker()
-{
-  static TZEB::TGroupPicker picker;
-  return picker;
-}
 
 bool gStartedByAutomation = false;
 
@@ -72,11 +65,6 @@ void TZEB::Unregister()
   fBus.unregisterService(QLatin1String(ProgIdServiceName));
   fBus.unregisterObject(QLatin1String(ObjectPath));
   fRegistered = false;
-}
-
-void TZEB::SetGroupPicker(TGroupPicker aPicker)
-{
-  groupPicker() = std::move(aPicker);
 }
 
 TCmdRec &TZEB::CmdRec()
@@ -271,7 +259,15 @@ void TZEB::c_AddUpdateAddressBook()
 {
   if (!callerAllowed())
     return;
-  ShowOutlookContactSync();
+  // The contact-folder sync is a window of the program's; without it the
+  // user hears what the sync entry of the main window says (the same
+  // translation).
+  if (IQVCollaborationHost *host = QVCollaborationHost())
+    host->ShowOutlookContactSync();
+  else
+    QVMessageDlg(QCoreApplication::translate("QVSyncServices", "%1 is not available in this version of Quorvane.")
+                     .arg(QCoreApplication::translate("QVSyncServices", "The Outlook contact synchronization")),
+                 TQVMsgDlgType::mtInformation, {mrOk});
 }
 
 void TZEB::c_SelectGroup(const QString &aPrompt, int aGroupKey, const QString &aGroupName, int &aGroupKeyOut,
@@ -281,14 +277,15 @@ void TZEB::c_SelectGroup(const QString &aPrompt, int aGroupKey, const QString &a
   aGroupNameOut = aGroupName;
   if (!callerAllowed())
     return;
-  if (!groupPicker()) {
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (!host) {
     if (calledFromDBus())
       sendErrorReply(QLatin1String(kNotAvailableError), TQVCollaboration::NotAvailableText());
     return;
   }
   int key = aGroupKey;
   QString name = aGroupName;
-  if (groupPicker()(aPrompt, key, name)) {
+  if (host->PickGroupWithName(aPrompt, key, name)) {
     aGroupKeyOut = key;
     aGroupNameOut = name;
   }

@@ -37,11 +37,6 @@ public:
   bool Register(const QDBusConnection &aBus, QString &aError);
   void Unregister();
 
-  // The group picker of the contact-folder sync's group choice (prompt,
-  // key, name); the program installs it.
-  using TGroupPicker = std::function<bool(const QString &aPrompt, int &aGroupKey, QString &aGroupName)>;
-  static void SetGroupPicker(TGroupPicker aPicker);
-
   // The two global command records the calls copy into.
   static TCmdRec &CmdRec();
   static TOLCmdRec &OLCmdRec();

@@ -1,6 +1,5 @@
 #include "QVCollaboration.h"
 
-#include "QVHookTable.h"
 
 #include "OL.h"
 #include "QVDateTime.h"
@@ -39,10 +38,20 @@ bool TQVMailSystems::OutlookCurrentUser(QString &aName, QString &aAddress, QStri
   return ol.Connect(aAddress, aName, aError);
 }
 
-TQVCollaborationWindows &QVCollaborationWindows()
+IQVCollaborationHost::~IQVCollaborationHost() = default;
+
+namespace {
+IQVCollaborationHost *gHost = nullptr;
+} // namespace
+
+IQVCollaborationHost *QVCollaborationHost()
 {
-  static TQVCollaborationWindows windows;
-  return windows;
+  return gHost;
+}
+
+void QVSetCollaborationHost(IQVCollaborationHost *aHost)
+{
+  gHost = aHost;
 }
 
 namespace {
@@ -163,12 +172,15 @@ bool TQVCollaboration::IsEmailIncoming(const TOLApiItemPtr &aItem)
   return TOL::IsEmailIncoming(aItem);
 }
 
-bool TQVCollaboration::gwForm(const TQVCollaborationWindows::TContactForm &aForm,
-                              const TQVCollaborationWindows::TOppForm &aOppForm, int aNAKey, int aOOKey)
+bool TQVCollaboration::gwForm(bool (IQVCollaborationHost::*aForm)(int), bool (IQVCollaborationHost::*aOppForm)(int, int),
+                              int aNAKey, int aOOKey)
 {
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (!host)
+    return false;
   if (aOOKey < 0 || !aOppForm)
-    return aOOKey < 0 && aForm && aForm(aNAKey);
-  return aOppForm(aNAKey, aOOKey);
+    return aOOKey < 0 && (host->*aForm)(aNAKey);
+  return (host->*aOppForm)(aNAKey, aOOKey);
 }
 
 void TQVCollaboration::MarkOutlookItem(TOLApiItem &aItem, int aNAKey)
@@ -278,11 +290,11 @@ bool TQVCollaboration::olTaskOrAppt(int aKind, bool aAssign, int aNAKey, int aOO
 
 bool TQVCollaboration::olCallback(int aNAKey)
 {
-  TQVCollaborationWindows &w = QVCollaborationWindows();
-  if (!w.SelectContactPhoneWithDesc)
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (!host)
     return false;
   QString phone;
-  if (!w.SelectContactPhoneWithDesc(aNAKey, phone))
+  if (!host->SelectContactPhoneWithDesc(aNAKey, phone))
     return true;
   const TQVOptionManager *options = fDataFiller ? fDataFiller->OptionManager() : nullptr;
   const QString kind = options ? const_cast<TQVOptionManager *>(options)->OptionByCode(3005)->OptionValue() : QString();
@@ -344,61 +356,57 @@ bool TQVCollaboration::olNote(int aNAKey)
 
 bool TQVCollaboration::ScheduleTask(int aNAKey, int aOOKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
   if (fMode == cmGW)
-    return gwForm(w.ShowScheduleTask, w.ShowScheduleTaskForOpp, aNAKey, aOOKey);
+    return gwForm(&IQVCollaborationHost::ShowScheduleTask, &IQVCollaborationHost::ShowScheduleTaskForOpp, aNAKey, aOOKey);
   return fMode == cmOL && olTaskOrAppt(olkTask, false, aNAKey, aOOKey, etScheduledTask, 10);
 }
 
 bool TQVCollaboration::ScheduleAppt(int aNAKey, int aOOKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
   if (fMode == cmGW)
-    return gwForm(w.ShowScheduleAppt, w.ShowScheduleApptForOpp, aNAKey, aOOKey);
+    return gwForm(&IQVCollaborationHost::ShowScheduleAppt, &IQVCollaborationHost::ShowScheduleApptForOpp, aNAKey, aOOKey);
   return fMode == cmOL && olTaskOrAppt(olkAppointment, false, aNAKey, aOOKey, etScheduledAppointment, 8);
 }
 
 bool TQVCollaboration::AssignTask(int aNAKey, int aOOKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
   if (fMode == cmGW)
-    return gwForm(w.ShowAssignTask, w.ShowAssignTaskForOpp, aNAKey, aOOKey);
+    return gwForm(&IQVCollaborationHost::ShowAssignTask, &IQVCollaborationHost::ShowAssignTaskForOpp, aNAKey, aOOKey);
   return fMode == cmOL && olTaskOrAppt(olkTask, true, aNAKey, aOOKey, etAssignedTask, 10);
 }
 
 bool TQVCollaboration::AssignAppt(int aNAKey, int aOOKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
   if (fMode == cmGW)
-    return gwForm(w.ShowAssignAppt, w.ShowAssignApptForOpp, aNAKey, aOOKey);
+    return gwForm(&IQVCollaborationHost::ShowAssignAppt, &IQVCollaborationHost::ShowAssignApptForOpp, aNAKey, aOOKey);
   return fMode == cmOL && olTaskOrAppt(olkAppointment, true, aNAKey, aOOKey, etAssignedAppointment, 8);
 }
 
 bool TQVCollaboration::ScheduleCallback(int aNAKey)
 {
   if (fMode == cmGW)
-    return gwForm(QVCollaborationWindows().ShowScheduleCallback, {}, aNAKey, -1);
+    return gwForm(&IQVCollaborationHost::ShowScheduleCallback, nullptr, aNAKey, -1);
   return fMode == cmOL && olCallback(aNAKey);
 }
 
 bool TQVCollaboration::AssignCallback(int aNAKey)
 {
   if (fMode == cmGW)
-    return gwForm(QVCollaborationWindows().ShowAssignCallback, {}, aNAKey, -1);
+    return gwForm(&IQVCollaborationHost::ShowAssignCallback, nullptr, aNAKey, -1);
   return fMode == cmOL && olCallback(aNAKey);
 }
 
 bool TQVCollaboration::Note(int aNAKey)
 {
   if (fMode == cmGW)
-    return gwForm(QVCollaborationWindows().ShowNoteReminder, {}, aNAKey, -1);
+    return gwForm(&IQVCollaborationHost::ShowNoteReminder, nullptr, aNAKey, -1);
   return fMode == cmOL && olNote(aNAKey);
 }
 
 bool TQVCollaboration::WhileOut(int aNAKey)
 {
   if (fMode == cmGW)
-    return gwForm(QVCollaborationWindows().ShowWhileOut, {}, aNAKey, -1);
+    return gwForm(&IQVCollaborationHost::ShowWhileOut, nullptr, aNAKey, -1);
   if (fMode == cmOL) {
     QVMessageDlg(tr("This feature is not available with Outlook"), TQVMsgDlgType::mtInformation, {mrOk});
     return true;
@@ -490,8 +498,8 @@ bool TQVCollaboration::OpenEmail(const QString &aMsgInfo)
 
 bool TQVCollaboration::ShowWhileOutForHistory(int aHIKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
-  return fMode == cmGW && w.ShowWhileOutForHistory && w.ShowWhileOutForHistory(aHIKey);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  return fMode == cmGW && host && host->ShowWhileOutForHistory(aHIKey);
 }
 
 QString TQVCollaboration::NotAvailableText()
@@ -510,41 +518,4 @@ bool ShowWhileOut(int aNAKey)
 {
   TQVCollaboration *collaboration = TQVCollaboration::Current();
   return collaboration && collaboration->WhileOut(aNAKey);
-}
-
-QStringList QVUnsetHooks(const TQVCollaborationWindows &aHooks)
-{
-  return QVUnsetHookNames(aHooks,
-                          QV_HOOK(TQVCollaborationWindows, ShowScheduleTask),
-                          QV_HOOK(TQVCollaborationWindows, ShowScheduleAppt),
-                          QV_HOOK(TQVCollaborationWindows, ShowScheduleCallback),
-                          QV_HOOK(TQVCollaborationWindows, ShowScheduleTaskForOpp),
-                          QV_HOOK(TQVCollaborationWindows, ShowScheduleApptForOpp),
-                          QV_HOOK(TQVCollaborationWindows, OpenScheduledTask),
-                          QV_HOOK(TQVCollaborationWindows, OpenScheduledAppt),
-                          QV_HOOK(TQVCollaborationWindows, OpenScheduledCallback),
-                          QV_HOOK(TQVCollaborationWindows, ShowReceivedTask),
-                          QV_HOOK(TQVCollaborationWindows, ShowReceivedAppt),
-                          QV_HOOK(TQVCollaborationWindows, ShowReceivedCallback),
-                          QV_HOOK(TQVCollaborationWindows, ShowAssignTask),
-                          QV_HOOK(TQVCollaborationWindows, ShowAssignAppt),
-                          QV_HOOK(TQVCollaborationWindows, ShowAssignCallback),
-                          QV_HOOK(TQVCollaborationWindows, ShowAssignTaskForOpp),
-                          QV_HOOK(TQVCollaborationWindows, ShowAssignApptForOpp),
-                          QV_HOOK(TQVCollaborationWindows, ShowNoteReminder),
-                          QV_HOOK(TQVCollaborationWindows, ShowWhileOut),
-                          QV_HOOK(TQVCollaborationWindows, ShowNoteForTask),
-                          QV_HOOK(TQVCollaborationWindows, ShowWhileOutMessage),
-                          QV_HOOK(TQVCollaborationWindows, ShowWhileOutForHistory),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmail),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToContact),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToKeys),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToAddresses),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToGroup),
-                          QV_HOOK(TQVCollaborationWindows, ShowSendEmailToCallList),
-                          QV_HOOK(TQVCollaborationWindows, ShowReceivedEmail),
-                          QV_HOOK(TQVCollaborationWindows, OpenContact),
-                          QV_HOOK(TQVCollaborationWindows, AskMailDialog),
-                          QV_HOOK(TQVCollaborationWindows, SelectContactPhoneWithDesc),
-                          QV_HOOK(TQVCollaborationWindows, PlaceCall));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GW.h"
+#include "IQVCollaborationHost.h"
 #include "OLApi.h"
 #include "VZUtils.h"
 
@@ -47,56 +48,6 @@ public:
   // reason when that fails.
   static bool OutlookCurrentUser(QString &aName, QString &aAddress, QString &aError);
 };
-
-// The windows collaboration opens, which live above this library: the
-// program fills the table. The GroupWise-mode forms are entries of their
-// own; an entry left empty answers "not available". Openers answer true
-// once they have shown their window (or the user cancelled it).
-struct TQVCollaborationWindows
-{
-  using TContactForm = std::function<bool(int aNAKey)>;
-  using TOppForm = std::function<bool(int aNAKey, int aOOKey)>;
-  using TTaskForm = std::function<bool(const std::shared_ptr<TQVTask> &aTask)>;
-
-  // Scheduling own items.
-  TContactForm ShowScheduleTask, ShowScheduleAppt, ShowScheduleCallback;
-  TOppForm ShowScheduleTaskForOpp, ShowScheduleApptForOpp;
-  TTaskForm OpenScheduledTask, OpenScheduledAppt, OpenScheduledCallback;
-  // Items received from colleagues.
-  TTaskForm ShowReceivedTask, ShowReceivedAppt, ShowReceivedCallback;
-  // Assigning to colleagues.
-  TContactForm ShowAssignTask, ShowAssignAppt, ShowAssignCallback;
-  TOppForm ShowAssignTaskForOpp, ShowAssignApptForOpp;
-  // Notes and while-you-were-out messages.
-  TContactForm ShowNoteReminder, ShowWhileOut;
-  TTaskForm ShowNoteForTask;
-  std::function<bool(const QString &aMsgId)> ShowWhileOutMessage;
-  std::function<bool(int aHIKey)> ShowWhileOutForHistory;
-  // The program's own mail.
-  std::function<bool()> ShowSendEmail;
-  TOppForm ShowSendEmailToContact;
-  std::function<bool(const QStringList &aNAKeys)> ShowSendEmailToKeys;
-  // Pairs of contact key (L1) and address (L2).
-  std::function<bool(const TDblStrList &aPairs, int aOOKey)> ShowSendEmailToAddresses;
-  std::function<bool(int aGRKey)> ShowSendEmailToGroup;
-  std::function<bool(int aCLKey)> ShowSendEmailToCallList;
-  std::function<bool(const QString &aMsgId)> ShowReceivedEmail;
-
-  // The program's own windows and choices.
-  // The contact window at a tab ("Opportunity" with the opportunity, or
-  // empty), brought forward when open.
-  std::function<bool(int aNAKey, const QString &aTab, int aOOKey)> OpenContact;
-  // Which mail window to use: in the mail-system flag, out the answer and
-  // the do-not-ask box; false on Cancel.
-  std::function<bool(bool &aUseMailSystem, bool &aDoNotAsk)> AskMailDialog;
-  // One of the contact's phones with its description; false on Cancel.
-  std::function<bool(int aNAKey, QString &aPhoneText)> SelectContactPhoneWithDesc;
-  // The place-a-call window for the contact and a phone text.
-  std::function<bool(int aNAKey, const QString &aPhoneText)> PlaceCall;
-};
-TQVCollaborationWindows &QVCollaborationWindows();
-// The hooks of the table left empty, by name.
-QStringList QVUnsetHooks(const TQVCollaborationWindows &aHooks);
 
 // The one program-wide collaboration object of the open database: its mode
 // decides which mail commands, option pages and tab controls are shown,
@@ -185,7 +136,7 @@ private:
   bool olTaskOrAppt(int aKind, bool aAssign, int aNAKey, int aOOKey, int aEventType, int aHistType);
   bool olCallback(int aNAKey);
   bool olNote(int aNAKey);
-  bool gwForm(const TQVCollaborationWindows::TContactForm &aForm, const TQVCollaborationWindows::TOppForm &aOppForm,
+  bool gwForm(bool (IQVCollaborationHost::*aForm)(int), bool (IQVCollaborationHost::*aOppForm)(int, int),
               int aNAKey, int aOOKey);
 
   TQVCollaborationMode fMode;

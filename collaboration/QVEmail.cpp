@@ -94,11 +94,11 @@ bool TQVEmail::askMailDialog(bool &aUseMailSystem)
   TQVRegRdr regRdr;
   if (regRdr.DontShowMailDialogConfirm())
     return true;
-  const auto &ask = QVCollaborationWindows().AskMailDialog;
-  if (!ask)
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (!host)
     return true;
   bool doNotAsk = false;
-  if (!ask(aUseMailSystem, doNotAsk))
+  if (!host->AskMailDialog(aUseMailSystem, doNotAsk))
     return false;
   regRdr.SetDontShowMailDialogConfirm(doNotAsk);
   return true;
@@ -126,21 +126,21 @@ bool TQVEmail::DoQVMailContact(int aNAKey, bool aForceOwnWindow, int aOOKey)
       datamod->GetContactPrimaryEmailFromKey(aNAKey, desc, address);
     return collaboration->Email(address);
   }
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   if (aNAKey >= 0)
-    return w.ShowSendEmailToContact && w.ShowSendEmailToContact(aNAKey, aOOKey);
+    return host && host->ShowSendEmailToContact(aNAKey, aOOKey);
   if (aNAKey == -1077)
-    return w.ShowSendEmail && w.ShowSendEmail();
+    return host && host->ShowSendEmail();
   return true;
 }
 
 bool TQVEmail::DoQVMailList(const QStringList &aList, int)
 {
   TQVCollaboration *collaboration = TQVCollaboration::Current();
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   switch (currentMode()) {
   case cmGW:
-    return aList.isEmpty() || (w.ShowSendEmailToKeys && w.ShowSendEmailToKeys(aList));
+    return aList.isEmpty() || (host && host->ShowSendEmailToKeys(aList));
   case cmOL:
     return collaboration->Email(SemiColonDelimit(aList));
   default:
@@ -151,7 +151,7 @@ bool TQVEmail::DoQVMailList(const QStringList &aList, int)
 bool TQVEmail::DoQVMailList(const TDblStrList &aPairs, int aOOKey)
 {
   TQVCollaboration *collaboration = TQVCollaboration::Current();
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   const TQVCollaborationMode mode = currentMode();
   if (mode == cmOL)
     return collaboration->Email(aPairs.L2.join(QLatin1Char(';')));
@@ -164,15 +164,15 @@ bool TQVEmail::DoQVMailList(const TDblStrList &aPairs, int aOOKey)
     return true;
   if (useMailSystem)
     return collaboration->Email(aPairs.L2.join(QLatin1Char(',')));
-  return w.ShowSendEmailToAddresses && w.ShowSendEmailToAddresses(aPairs, aOOKey);
+  return host && host->ShowSendEmailToAddresses(aPairs, aOOKey);
 }
 
 bool TQVEmail::DoQVMailGroup(int aGRKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   switch (currentMode()) {
   case cmGW:
-    return aGRKey < 0 || (w.ShowSendEmailToGroup && w.ShowSendEmailToGroup(aGRKey));
+    return aGRKey < 0 || (host && host->ShowSendEmailToGroup(aGRKey));
   case cmOL: {
     QStringList addresses;
     if (TQVDatamod *datamod = QVDatamod())
@@ -186,10 +186,10 @@ bool TQVEmail::DoQVMailGroup(int aGRKey)
 
 bool TQVEmail::DoQVMailCallList(TQVDBDataFiller *aDataFiller, int aCLKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   switch (currentMode()) {
   case cmGW:
-    return aCLKey < 0 || (w.ShowSendEmailToCallList && w.ShowSendEmailToCallList(aCLKey));
+    return aCLKey < 0 || (host && host->ShowSendEmailToCallList(aCLKey));
   case cmOL: {
     QStringList addresses;
     TQVUtils::GeneratePrimaryEmailListFromCallListKey(aDataFiller ? aDataFiller : currentFiller(), addresses,
@@ -203,7 +203,7 @@ bool TQVEmail::DoQVMailCallList(TQVDBDataFiller *aDataFiller, int aCLKey)
 
 bool TQVEmail::DoQVMailFilter(int aFIKey)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   TQVDatamod *datamod = QVDatamod();
   switch (currentMode()) {
   case cmGW: {
@@ -212,7 +212,7 @@ bool TQVEmail::DoQVMailFilter(int aFIKey)
     QStringList keys;
     if (datamod)
       datamod->GenerateNAKeyListFromFIKey(keys, aFIKey);
-    return w.ShowSendEmailToKeys && w.ShowSendEmailToKeys(keys);
+    return host && host->ShowSendEmailToKeys(keys);
   }
   case cmOL: {
     QStringList addresses;
@@ -227,10 +227,10 @@ bool TQVEmail::DoQVMailFilter(int aFIKey)
 
 bool TQVEmail::DoQVMailMessageId(const QString &aMsgId)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   if (currentMode() != cmGW)
     return true;
-  return w.ShowReceivedEmail && w.ShowReceivedEmail(aMsgId);
+  return host && host->ShowReceivedEmail(aMsgId);
 }
 
 bool TQVEmail::DoQVTaskRec(const QString &aMsgId)
@@ -262,44 +262,44 @@ bool TQVEmail::OpenTask(const std::shared_ptr<TQVTask> &aTask)
     }
     return true;
   }
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  IQVCollaborationHost *host = QVCollaborationHost();
   try {
-    if (TQVRegRdr().OpenContactWithEvent() && w.OpenContact) {
+    if (TQVRegRdr().OpenContactWithEvent() && host) {
       bool ok = false;
       const int naKey = aTask->NAKey().toInt(&ok);
       bool oppOk = false;
       const int ooKey = aTask->RRFKey().toInt(&oppOk);
       if (ok)
-        w.OpenContact(naKey, aTask->RRFKey().isEmpty() ? QString() : QStringLiteral("Opportunity"),
-                      oppOk ? ooKey : -1);
+        host->OpenContact(naKey, aTask->RRFKey().isEmpty() ? QString() : QStringLiteral("Opportunity"),
+                          oppOk ? ooKey : -1);
     }
-    const TQVCollaborationWindows::TTaskForm *form = nullptr;
+    bool (IQVCollaborationHost::*form)(const std::shared_ptr<TQVTask> &) = nullptr;
     switch (aTask->TaskType()) {
     case 1:
-      form = &w.OpenScheduledTask;
+      form = &IQVCollaborationHost::OpenScheduledTask;
       break;
     case 11:
-      form = &w.OpenScheduledAppt;
+      form = &IQVCollaborationHost::OpenScheduledAppt;
       break;
     case 15:
-      form = &w.OpenScheduledCallback;
+      form = &IQVCollaborationHost::OpenScheduledCallback;
       break;
     case 4:
-      form = &w.ShowReceivedTask;
+      form = &IQVCollaborationHost::ShowReceivedTask;
       break;
     case 12:
-      form = &w.ShowReceivedAppt;
+      form = &IQVCollaborationHost::ShowReceivedAppt;
       break;
     case 16:
-      form = &w.ShowReceivedCallback;
+      form = &IQVCollaborationHost::ShowReceivedCallback;
       break;
     case 3:
-      form = &w.ShowNoteForTask;
+      form = &IQVCollaborationHost::ShowNoteForTask;
       break;
     default:
       return true;
     }
-    return *form && (*form)(aTask);
+    return host && (host->*form)(aTask);
   } catch (...) {
     QVMessageDlg(tr("There was an error opening the task.  Please retry.  If the error persists, restart Quorvane"),
                  TQVMsgDlgType::mtError, {mrOk});
@@ -333,8 +333,8 @@ void TQVEmail::ProcessGWOpenCommand(const QString &aMsgClass, const QString &aMs
   }
   bool shown = true;
   if (aMsgClass == QLatin1String("GW.MESSAGE.PHONE") || aMsgClass == QLatin1String("GW.MESSAGE.PHONE.ZEB")) {
-    const auto &open = QVCollaborationWindows().ShowWhileOutMessage;
-    shown = open && open(msgId);
+    IQVCollaborationHost *host = QVCollaborationHost();
+    shown = host && host->ShowWhileOutMessage(msgId);
   } else if (aMsgClass == QLatin1String("GW.MESSAGE.MAIL.ZEB")) {
     shown = DoQVMailMessageId(msgId);
   } else if (aMsgClass == QLatin1String("GW.MESSAGE.TASK.ZEB") ||
@@ -359,16 +359,14 @@ void TQVEmail::ProcessOLOpenCommand(const QString &aQVDB, const QString &aNACont
   }
   TQVDatamod *datamod = QVDatamod();
   const int key = datamod->GetNAKeyFromControl(datamod->DBConnection(), aNAControl);
-  const auto &open = QVCollaborationWindows().OpenContact;
-  if (key >= 0 && open && !aNAControl.isEmpty())
-    open(key, aOppKey >= 0 ? QStringLiteral("Opportunity") : QString(), aOppKey);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (key >= 0 && host && !aNAControl.isEmpty())
+    host->OpenContact(key, aOppKey >= 0 ? QStringLiteral("Opportunity") : QString(), aOppKey);
 }
 
 // --- Reading an item back --------------------------------------------------------
 
 namespace {
-
-TQVEmail::TOpenTaskFinder gOpenTaskFinder;
 
 bool sameClass(const QString &aClass, const char *aName)
 {
@@ -376,11 +374,6 @@ bool sameClass(const QString &aClass, const char *aName)
 }
 
 } // namespace
-
-void TQVEmail::SetOpenTaskFinder(TOpenTaskFinder aFinder)
-{
-  gOpenTaskFinder = std::move(aFinder);
-}
 
 std::unique_ptr<TQVTask> TQVEmail::CreateTaskObjFromGWMessage(const TGWApiMessagePtr &aMessage)
 {
@@ -406,7 +399,8 @@ std::unique_ptr<TQVTask> TQVEmail::CreateTaskObjFromGWMessage(const TGWApiMessag
     task->KDData->SetString(payloadText);
     task->fTaskKey = task->payload(QStringLiteral("TaskDBID"));
     const QString msgId = item.MessageId;
-    if (gOpenTaskFinder && gOpenTaskFinder(msgId))
+    // A window showing the item already comes forward instead.
+    if (IQVCollaborationHost *host = QVCollaborationHost(); host && host->FindOpenItem(msgId))
       return nullptr;
     const bool apptClass = isAppt;
     const bool taskClass = !isAppt && !isNote;

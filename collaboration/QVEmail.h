@@ -94,12 +94,9 @@ public:
 
   // Rebuilds the program's object from an item of its classes; nullptr
   // for another class, an appointment in the sender's box, an item whose
-  // window is open (that window comes to the front) or any failure.
+  // window is open (that window comes to the front; the program's list of
+  // open items tells) or any failure.
   static std::unique_ptr<TQVTask> CreateTaskObjFromGWMessage(const TGWApiMessagePtr &aMessage);
-  // What tells whether a window shows the item of a message id, bringing
-  // it to the front; the program installs it (nothing is open without).
-  using TOpenTaskFinder = std::function<bool(const QString &aMsgId)>;
-  static void SetOpenTaskFinder(TOpenTaskFinder aFinder);
 
 private:
   static bool askMailDialog(bool &aUseMailSystem);

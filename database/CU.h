@@ -235,24 +235,14 @@ public:
   static int CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList, TQVHistory *aHistory,
                                 int *aRefused = nullptr);
 
-  // The windows these helpers open; the program installs them, tests put
-  // scripted ones in place. Without them a pick answers Cancel.
-  // The group picker with its show-again box: true on OK with the key of
-  // the chosen group (-1 none) and the show-again choice.
-  using TGroupPicker = std::function<bool(const QString &aPrompt, int &aGroupKey, bool &aShowAgain)>;
-  static void SetGroupPicker(TGroupPicker aPicker);
+  // The windows these helpers open are the program's (IQVDatabaseHost);
+  // without a host a pick answers Cancel and opening a contact does nothing.
+  // True when a list can be picked from at all.
+  static bool HasListPicker();
   // A list to pick one entry of (first entry preselected); the index, -1
   // when the user cancelled.
-  using TListPicker = std::function<int(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
-                                        bool aShowCancel)>;
-  static void SetListPicker(TListPicker aPicker);
-  static bool HasListPicker();
   static int PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
                           bool aShowCancel);
-  // Opens a stored contact in its window (installed by the program).
-  using TContactOpener = std::function<void(int aNAKey, const QString &aTabName, int aOppKey)>;
-  static void SetContactOpener(TContactOpener aOpener);
+  // Opens a stored contact in its window.
   static void OpenContact(int aNAKey, const QString &aTabName, int aOppKey);
-  // The windows above left uninstalled, by the names of their setters.
-  static QStringList UnsetHooks();
 };

@@ -4,6 +4,7 @@
 // contacts.
 
 #include "CU.h"
+#include "IQVDatabaseHost.h"
 #include "QVUtils.h"
 
 #include "QVContact.h"
@@ -37,22 +38,11 @@ QString num(int aValue)
   return QString::number(aValue);
 }
 
-TCU::TGroupPicker &groupPicker()
+// The program's group picker; without one the pick answers Cancel.
+bool pickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain)
 {
-  static TCU::TGroupPicker picker;
-  return picker;
-}
-
-TCU::TListPicker &listPicker()
-{
-  static TCU::TListPicker picker;
-  return picker;
-}
-
-TCU::TContactOpener &contactOpener()
-{
-  static TCU::TContactOpener opener;
-  return opener;
+  IQVDatabaseHost *host = QVDatabaseHost();
+  return host && host->PickGroup(aPrompt, aGroupKey, aShowAgain);
 }
 
 // Runs a statement that reads; false (logged) when it fails.
@@ -277,7 +267,7 @@ int TCU::GetSecurityImportEmailGroup(TQVDBDataFiller *aDataFiller)
                "select a group for these newly created contacts.");
   int chosen = group;
   bool showAgain = true;
-  if (groupPicker() && groupPicker()(prompt, chosen, showAgain)) {
+  if (pickGroup(prompt, chosen, showAgain)) {
     group = chosen;
     reg.SetSecurityEIGroup(group);
     reg.SetSecurityEIShowAgain(showAgain);
@@ -305,7 +295,7 @@ bool TCU::CheckQAGroup(TQVDBDataFiller *aDataFiller, int &aQASecrGroupKey)
     return true;
   int chosen = aQASecrGroupKey;
   bool showAgain = true;
-  if (!groupPicker() || !groupPicker()(prompt, chosen, showAgain)) {
+  if (!pickGroup(prompt, chosen, showAgain)) {
     reg.SetSecurityQAShowAgain(true);
     return false;
   }
@@ -447,45 +437,19 @@ int TCU::CreateHistoryEvent(TQVDBDataFiller *aDataFiller, const QStringList &aNA
   return saved;
 }
 
-void TCU::SetGroupPicker(TGroupPicker aPicker)
-{
-  groupPicker() = std::move(aPicker);
-}
-
-void TCU::SetListPicker(TListPicker aPicker)
-{
-  listPicker() = std::move(aPicker);
-}
-
 bool TCU::HasListPicker()
 {
-  return bool(listPicker());
+  return QVDatabaseHost() != nullptr;
 }
 
 int TCU::PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel)
 {
-  return listPicker() ? listPicker()(aCaption, aMessage, aItems, aShowCancel) : -1;
-}
-
-QStringList TCU::UnsetHooks()
-{
-  QStringList names;
-  if (!groupPicker())
-    names << QStringLiteral("SetGroupPicker");
-  if (!listPicker())
-    names << QStringLiteral("SetListPicker");
-  if (!contactOpener())
-    names << QStringLiteral("SetContactOpener");
-  return names;
-}
-
-void TCU::SetContactOpener(TContactOpener aOpener)
-{
-  contactOpener() = std::move(aOpener);
+  IQVDatabaseHost *host = QVDatabaseHost();
+  return host ? host->PickFromList(aCaption, aMessage, aItems, aShowCancel) : -1;
 }
 
 void TCU::OpenContact(int aNAKey, const QString &aTabName, int aOppKey)
 {
-  if (contactOpener())
-    contactOpener()(aNAKey, aTabName, aOppKey);
+  if (IQVDatabaseHost *host = QVDatabaseHost())
+    host->OpenContact(aNAKey, aTabName, aOppKey);
 }

@@ -1,10 +1,13 @@
 #include "QVSyncServices.h"
 
+#include "IQVSyncHost.h"
 #include "QVPrompts.h"
 
 #include <QCoreApplication>
 
 namespace {
+
+IQVSyncHost *gHost = nullptr;
 
 void notAvailable(const char *aWhat)
 {
@@ -13,125 +16,91 @@ void notAvailable(const char *aWhat)
                TQVMsgDlgType::mtInformation, {mrOk});
 }
 
-TQVDBCreationWizard &creationWizard()
-{
-  static TQVDBCreationWizard wizard;
-  return wizard;
-}
-
-TQVSyncWindows &syncWindows()
-{
-  static TQVSyncWindows windows;
-  return windows;
-}
-
-TQVContactSyncWindows &contactSyncWindows()
-{
-  static TQVContactSyncWindows windows;
-  return windows;
-}
-
-TQVSyncOpenDatabase &openDatabase()
-{
-  static TQVSyncOpenDatabase open;
-  return open;
-}
-
 } // namespace
 
-void SetSyncWindows(TQVSyncWindows aWindows)
+IQVSyncHost::~IQVSyncHost() = default;
+
+IQVSyncHost *QVSyncHost()
 {
-  syncWindows() = std::move(aWindows);
+  return gHost;
 }
 
-bool HasSyncWindows()
+void QVSetSyncHost(IQVSyncHost *aHost)
 {
-  const TQVSyncWindows &w = syncWindows();
-  return w.EditDbList && w.ScanDetachedDB && w.GoRemote && w.RemoteSync;
+  gHost = aHost;
 }
 
-void SetSyncOpenDatabase(TQVSyncOpenDatabase aOpen)
+void QVTellSyncWindowNotAvailable(TQVSyncWindow aWindow)
 {
-  openDatabase() = std::move(aOpen);
-}
-
-bool HasSyncOpenDatabase()
-{
-  return static_cast<bool>(openDatabase());
+  switch (aWindow) {
+  case TQVSyncWindow::DBCreationWizard:
+    return notAvailable("The new-database wizard");
+  case TQVSyncWindow::EditDbList:
+    return notAvailable("Editing the list of databases");
+  case TQVSyncWindow::GoRemote:
+    return notAvailable("Go Remote");
+  case TQVSyncWindow::RemoteSync:
+    return notAvailable("Synchronizing a remote database");
+  case TQVSyncWindow::GwAddrBookSync:
+    return notAvailable("The GroupWise address book synchronization");
+  case TQVSyncWindow::OutlookContactSync:
+    return notAvailable("The Outlook contact synchronization");
+  }
 }
 
 bool SyncOpenDatabase(const QString &aRegName)
 {
-  return openDatabase() && openDatabase()(aRegName);
-}
-
-void SetDBCreationWizard(TQVDBCreationWizard aWizard)
-{
-  creationWizard() = std::move(aWizard);
-}
-
-bool HasDBCreationWizard()
-{
-  return static_cast<bool>(creationWizard());
+  IQVSyncHost *host = QVSyncHost();
+  return host && host->OpenRegisteredDatabase(aRegName);
 }
 
 bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserName, QString &aDBName,
                           QString &aPassword)
 {
-  if (creationWizard())
-    return creationWizard()(aProvider, aServer, aUserName, aDBName, aPassword);
-  notAvailable("The new-database wizard");
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowDBCreationWizard(aProvider, aServer, aUserName, aDBName, aPassword);
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::DBCreationWizard);
   return false;
 }
 
 void ShowEditDbList()
 {
-  if (syncWindows().EditDbList)
-    return syncWindows().EditDbList();
-  notAvailable("Editing the list of databases");
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowEditDbList();
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::EditDbList);
 }
 
 void ShowScanDetachedDB()
 {
-  if (syncWindows().ScanDetachedDB)
-    syncWindows().ScanDetachedDB();
+  if (IQVSyncHost *host = QVSyncHost())
+    host->ShowScanDetachedDB();
 }
 
 void ShowGoRemoteWizard()
 {
-  if (syncWindows().GoRemote)
-    return syncWindows().GoRemote();
-  notAvailable("Go Remote");
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowGoRemoteWizard();
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::GoRemote);
 }
 
 void ShowRemoteSyncWizard()
 {
-  if (syncWindows().RemoteSync)
-    return syncWindows().RemoteSync();
-  notAvailable("Synchronizing a remote database");
-}
-
-void SetContactSyncWindows(TQVContactSyncWindows aWindows)
-{
-  contactSyncWindows() = std::move(aWindows);
-}
-
-bool HasContactSyncWindows()
-{
-  return contactSyncWindows().GwAddrBookSync && contactSyncWindows().OutlookContactSync;
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowRemoteSyncWizard();
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::RemoteSync);
 }
 
 void ShowGwAddrBookSync()
 {
-  if (contactSyncWindows().GwAddrBookSync)
-    return contactSyncWindows().GwAddrBookSync();
-  notAvailable("The GroupWise address book synchronization");
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowGwAddrBookSync();
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::GwAddrBookSync);
 }
 
 bool ShowOutlookContactSync()
 {
-  if (contactSyncWindows().OutlookContactSync)
-    return contactSyncWindows().OutlookContactSync();
-  notAvailable("The Outlook contact synchronization");
+  if (IQVSyncHost *host = QVSyncHost())
+    return host->ShowOutlookContactSync();
+  QVTellSyncWindowNotAvailable(TQVSyncWindow::OutlookContactSync);
   return false;
 }

@@ -41,8 +41,15 @@
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
-#include "QVSyncServices.h"
-#include "SyncWindows.h"
+#include "IQVCollaborationHost.h"
+#include "IQVDatabaseHost.h"
+#include "IQVSyncHost.h"
+#include "EditDbList.h"
+#include "GoRemoteWizard.h"
+#include "GwAddrBookSync.h"
+#include "OLContactSync.h"
+#include "RemoteSyncWizard.h"
+#include "ScanDetachedDB.h"
 #include "QuickAdd.h"
 #include "QuickView.h"
 // The team's post office
@@ -56,6 +63,7 @@
 #include "ImportEmailWindow.h"
 #include "ImportGWEmail.h"
 #include "ScheduleWindows.h"
+#include "WhileOutWindow.h"
 #include "ReceiveEmail.h"
 #include "SendEmail.h"
 
@@ -63,6 +71,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 namespace
 {
@@ -98,10 +107,189 @@ public:
 private:
   TfrmOppGridEV *fFrame; // owned by its parent widget
 };
+
+// ---- What the database layer, collaboration and sync ask of qv ----------
+// One object answers all three; the compiler names any member left out.
+class TQVDatabaseCollaborationSyncHost final : public IQVDatabaseHost, public IQVCollaborationHost, public IQVSyncHost
+{
+public:
+  // The main window, once it stands: the sync wizards switch its database.
+  QPointer<TfrmQVMain> MainWindow;
+
+  // The database layer.
+  // The security group of new contacts: the group picker with its
+  // show-again box.
+  bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
+  {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
+  }
+  int PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
+                   bool aShowCancel) override
+  {
+    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
+  }
+  // Also collaboration's contact window.
+  void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
+  {
+    ::OpenContact(aNAKey, aTabName, aOOKey);
+  }
+
+  // Collaboration: the forms of GroupWise mode, the user's own tasks,
+  // appointments and call-backs.
+  bool ShowScheduleTask(int aNAKey) override { return ShowScheduleTaskWindow(aNAKey); }
+  bool ShowScheduleAppt(int aNAKey) override { return ShowScheduleApptWindow(aNAKey); }
+  bool ShowScheduleCallback(int aNAKey) override { return ShowScheduleCallbackWindow(aNAKey); }
+  bool ShowScheduleTaskForOpp(int aNAKey, int aOOKey) override { return ShowScheduleTaskWindow(aNAKey, aOOKey); }
+  bool ShowScheduleApptForOpp(int aNAKey, int aOOKey) override { return ShowScheduleApptWindow(aNAKey, aOOKey); }
+  bool OpenScheduledTask(const std::shared_ptr<TQVTask> &aTask) override { return OpenScheduledTaskWindow(aTask); }
+  bool OpenScheduledAppt(const std::shared_ptr<TQVTask> &aTask) override { return OpenScheduledApptWindow(aTask); }
+  bool OpenScheduledCallback(const std::shared_ptr<TQVTask> &aTask) override
+  {
+    return OpenScheduledCallbackWindow(aTask);
+  }
+  bool ShowReceivedTask(const std::shared_ptr<TQVTask> &aTask) override { return ShowReceivedTaskWindow(aTask); }
+  bool ShowReceivedAppt(const std::shared_ptr<TQVTask> &aTask) override { return ShowReceivedApptWindow(aTask); }
+  bool ShowReceivedCallback(const std::shared_ptr<TQVTask> &aTask) override
+  {
+    return ShowReceivedCallbackWindow(aTask);
+  }
+  bool ShowAssignTask(int aNAKey) override { return ShowAssignTaskWindow(aNAKey); }
+  bool ShowAssignAppt(int aNAKey) override { return ShowAssignApptWindow(aNAKey); }
+  bool ShowAssignCallback(int aNAKey) override { return ShowAssignCallbackWindow(aNAKey); }
+  bool ShowAssignTaskForOpp(int aNAKey, int aOOKey) override { return ShowAssignTaskWindow(aNAKey, aOOKey); }
+  bool ShowAssignApptForOpp(int aNAKey, int aOOKey) override { return ShowAssignApptWindow(aNAKey, aOOKey); }
+  bool ShowNoteReminder(int aNAKey) override { return ShowNoteReminderWindow(aNAKey); }
+  bool ShowWhileOut(int aNAKey) override { return ShowWhileOutWindow(aNAKey); }
+  bool ShowNoteForTask(const std::shared_ptr<TQVTask> &aTask) override { return ShowNoteForTaskWindow(aTask); }
+  bool ShowWhileOutMessage(const QString &aMsgId) override { return ShowWhileOutMessageWindow(aMsgId); }
+  bool ShowWhileOutForHistory(int aHIKey) override { return ShowWhileOutForHistoryWindow(aHIKey); }
+
+  // The program's own e-mail windows.
+  bool ShowSendEmail() override { return ::ShowSendEmail(); }
+  bool ShowSendEmailToContact(int aNAKey, int aOOKey) override { return ::ShowSendEmailToContact(aNAKey, aOOKey); }
+  bool ShowSendEmailToKeys(const QStringList &aNAKeys) override { return ::ShowSendEmailToKeys(aNAKeys); }
+  bool ShowSendEmailToAddresses(const TDblStrList &aPairs, int aOOKey) override
+  {
+    return ::ShowSendEmailToAddresses(aPairs, aOOKey);
+  }
+  bool ShowSendEmailToGroup(int aGRKey) override { return ::ShowSendEmailToGroup(aGRKey); }
+  bool ShowSendEmailToCallList(int aCLKey) override { return ::ShowSendEmailToCallList(aCLKey); }
+  bool ShowReceivedEmail(const QString &aMsgId) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    if (tasks && tasks->FindTask(aMsgId))
+      return true;
+    TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
+    if (tasks && !aMsgId.isEmpty()) {
+      tasks->AddTask(aMsgId, window);
+      QObject::connect(window, &QObject::destroyed, [aMsgId] {
+        if (TTaskList *open = QVOpenWindowLists().TaskList)
+          open->RemoveTaskByKey(aMsgId);
+      });
+    }
+    return true;
+  }
+
+  bool AskMailDialog(bool &aUseMailSystem, bool &aDoNotAsk) override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return ::AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
+  }
+  bool SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  {
+    return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhoneText) == qprOK;
+  }
+  bool PlaceCall(int aNAKey, const QString &aPhoneText) override
+  {
+    return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhoneText);
+  }
+
+  // Items opened from the mail system are kept in the main window's list
+  // of open items, so that opening one again brings its window forward.
+  bool FindOpenItem(const QString &aMsgId) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    return tasks && tasks->FindTask(aMsgId);
+  }
+  void AddOpenItem(const QString &aMsgId, QObject *aWindow) override
+  {
+    TTaskList *tasks = QVOpenWindowLists().TaskList;
+    if (auto *window = qobject_cast<QWidget *>(aWindow); tasks && window)
+      tasks->AddTask(aMsgId, window);
+  }
+  void RemoveOpenItem(const QString &aMsgId) override
+  {
+    if (TTaskList *tasks = QVOpenWindowLists().TaskList)
+      tasks->RemoveTaskByKey(aMsgId);
+  }
+
+  // Filing e-mail: the "Email Import" window hosts the imports and, while
+  // an Outlook batch is open, the main window cannot change the database
+  // under it; the batch group of an import is chosen here.
+  void ShowGWImport(std::unique_ptr<TQVEmailImport> aImport) override { ShowGWImportWindow(std::move(aImport)); }
+  bool OpenOLBatch(TQVEmailImport *aBatch) override { return OpenOLBatchWindow(aBatch); }
+  bool ShowOLManualPage(TQVEmailImport *aBatch) override { return ShowOLManualPageWindow(aBatch); }
+  void SetDatabaseCommandsEnabled(bool aEnabled) override
+  {
+    for (QWidget *top : QApplication::topLevelWidgets())
+      if (auto *main = qobject_cast<TfrmQVMain *>(top))
+        for (QAction *a : {main->bbNewDatabase, main->bbOpenDatabase, main->bsiReopenDatabase->menuAction()})
+          if (a)
+            a->setEnabled(aEnabled);
+  }
+  bool PickOpportunity(int &aOOKey, const QString &aAddresses) override
+  {
+    return PickOpportunityWindow(aOOKey, aAddresses);
+  }
+  bool PickImportGroup(int &aGroupKey, const QString &aPrompt) override { return SelectGroup(aGroupKey, aPrompt); }
+  bool QuickAddContactGetKey(int aConType, int &aKey) override { return ::QuickAddContactGetKey(aConType, aKey); }
+
+  // The contact-folder sync of the Outlook add-in chooses its group here.
+  bool PickGroupWithName(const QString &aPrompt, int &aGroupKey, QString &aGroupName) override
+  {
+    return SelectGroupWithName(aPrompt, aGroupKey, aGroupName);
+  }
+
+  // Mail to outside addresses leaves through the SMTP server the options
+  // name for mail, the mass mailer's.
+  QString OutsideMailServer() override { return TQVMassMailSettings::Read().Smtp.Host; }
+  bool SendOutsideMail(const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                       QString &aError) override
+  {
+    TQVSmtpClient client(TQVMassMailSettings::Read().Smtp);
+    for (const QString &to : aTo)
+      if (!client.Send(aFrom, to, aMessage)) {
+        aError = client.LastError();
+        return false;
+      }
+    return true;
+  }
+
+  // Sync: remote copies, the list of databases and the address-book and
+  // contact-folder windows of "Address Book Add / Update".
+  bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserName, QString &aDBName,
+                            QString &aPassword) override
+  {
+    return ShowDBCreationWizardWindow(aProvider, aServer, aUserName, aDBName, aPassword);
+  }
+  void ShowEditDbList() override { ShowEditDbListWindow(); }
+  void ShowScanDetachedDB() override { ShowScanDetachedDBWindow(); }
+  void ShowGoRemoteWizard() override { ShowGoRemoteWizardWindow(); }
+  void ShowRemoteSyncWizard() override { ShowRemoteSyncWizardWindow(); }
+  bool OpenRegisteredDatabase(const QString &aRegName) override
+  {
+    return MainWindow && MainWindow->SwitchToRegisteredDatabase(aRegName);
+  }
+  void ShowGwAddrBookSync() override { ShowGwAddrBookSyncWindow(); }
+  // Also the automation service's "Address Book Add / Update".
+  bool ShowOutlookContactSync() override { return ShowOutlookContactSyncWindow(); }
+};
+// ---- end of the database, collaboration and sync host ----------------------
 } // namespace
 
 struct TQVProgramServices::TParts
 {
+  TQVDatabaseCollaborationSyncHost DatabaseCollaborationSyncHost;
   TQVPrompterDlg Prompter;
   TQVContactWindowServices ContactServices;
   TQVOutputWindowServices OutputServices;
@@ -127,6 +315,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
+  QVSetDatabaseHost(&f->DatabaseCollaborationSyncHost);
+  QVSetSyncHost(&f->DatabaseCollaborationSyncHost);
   // The team's post office, from the user's settings; a login the user
   // accepts is remembered (with the password only when asked to).
   {
@@ -145,65 +335,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
         });
     TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
     TOLApiApplication::SetDisplay(f->PostOfficeWindows.get());
-    TQVEmail::SetOpenTaskFinder([](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      return tasks && tasks->FindTask(aMsgId);
-    });
-    // The windows collaboration opens; the mail system's own forms of
-    // GroupWise mode fill their entries where they are part of the program.
-    TQVCollaborationWindows &windows = QVCollaborationWindows();
-    windows.OpenContact = [](int aNAKey, const QString &aTab, int aOOKey) {
-      OpenContact(aNAKey, aTab, aOOKey);
-      return true;
-    };
-    windows.AskMailDialog = [](bool &aUseMailSystem, bool &aDoNotAsk) {
-      const TQVCollaboration *c = TQVCollaboration::Current();
-      return AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
-    };
-    windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
-      return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
-    };
-    windows.PlaceCall = [](int aNAKey, const QString &aPhone) {
-      return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
-    };
-    // The windows of the user's own tasks, appointments and call-backs.
-    QVInstallScheduleWindows();
-    // Items opened from the mail system are kept in the main window's list
-    // of open items, so that opening one again brings its window forward.
-    QVOpenItems().Find = [](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      return tasks && tasks->FindTask(aMsgId);
-    };
-    QVOpenItems().Add = [](const QString &aMsgId, QWidget *aWindow) {
-      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
-        tasks->AddTask(aMsgId, aWindow);
-    };
-    QVOpenItems().Remove = [](const QString &aMsgId) {
-      if (TTaskList *tasks = QVOpenWindowLists().TaskList)
-        tasks->RemoveTaskByKey(aMsgId);
-    };
-    // The program's own e-mail windows.
-    windows.ShowSendEmail = &ShowSendEmail;
-    windows.ShowSendEmailToContact = &ShowSendEmailToContact;
-    windows.ShowSendEmailToKeys = &ShowSendEmailToKeys;
-    windows.ShowSendEmailToAddresses = &ShowSendEmailToAddresses;
-    windows.ShowSendEmailToGroup = &ShowSendEmailToGroup;
-    windows.ShowSendEmailToCallList = &ShowSendEmailToCallList;
-    windows.ShowReceivedEmail = [](const QString &aMsgId) {
-      TTaskList *tasks = QVOpenWindowLists().TaskList;
-      if (tasks && tasks->FindTask(aMsgId))
-        return true;
-      TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
-      if (tasks && !aMsgId.isEmpty()) {
-        tasks->AddTask(aMsgId, window);
-        QObject::connect(window, &QObject::destroyed, [aMsgId] {
-          if (TTaskList *open = QVOpenWindowLists().TaskList)
-            open->RemoveTaskByKey(aMsgId);
-        });
-      }
-      return true;
-    };
   }
+  QVSetCollaborationHost(&f->DatabaseCollaborationSyncHost);
   TQVContactServices::SetInstance(&f->ContactServices);
   TQVOutputServices::SetInstance(&f->OutputServices);
   QVSetContactPicker(&f->ContactPicker);
@@ -213,15 +346,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVSetOppFilterFrameFactory([](QWidget *aParent) -> std::unique_ptr<IQVOppFilterFrame> {
     return std::make_unique<TOppFilterFrame>(aParent);
   });
-  TCU::SetContactOpener(&OpenContact);
-  TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
-    return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
-  });
-  // The security group of new contacts: the group picker with its
-  // show-again box.
-  TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
-    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
-  });
   TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
   TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
   TfrmOppGridEV::SetOpenContact(&OpenContact);
@@ -230,7 +354,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
   // A stored call of the history tab opens in the call form.
   TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
-  SetDBCreationWizard(&ShowDBCreationWizardWindow);
   // The document merge's history note is the contact windows' note form;
   // the merge saves one copy per merged record.
   SetDMUHistoryNoteForm([](TQVHistory &aHistory, bool) {
@@ -250,19 +373,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   });
   // The mass mailer's "Configure Settings": the options at their e-mail page.
   QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
-  // Mail to outside addresses leaves through the SMTP server the options
-  // name for mail, the mass mailer's.
-  QVOutsideMail().Server = [] { return TQVMassMailSettings::Read().Smtp.Host; };
-  QVOutsideMail().Send = [](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
-                            QString &aError) {
-    TQVSmtpClient client(TQVMassMailSettings::Read().Smtp);
-    for (const QString &to : aTo)
-      if (!client.Send(aFrom, to, aMessage)) {
-        aError = client.LastError();
-        return false;
-      }
-    return true;
-  };
   // The options dialog offers what the open database's mail system allows,
   // also while that mail system cannot be reached.
   QVOptionsHooks().GroupWiseMode = [] {
@@ -272,24 +382,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   QVOptionsHooks().OutlookMode = [] {
     const TQVCollaboration *c = TQVCollaboration::Current();
     return c && c->WantedMode() == cmOL;
-  };
-  // Remote copies and the list of databases.
-  SetSyncWindows(QVSyncWindows());
-  // The address-book and contact-folder windows of "Address Book Add / Update".
-  SetContactSyncWindows(QVContactSyncWindows());
-  // The contact-folder sync of the Outlook add-in chooses its group here.
-  TZEB::SetGroupPicker(&SelectGroupWithName);
-  // Filing e-mail: the batch group of an import is chosen here; the
-  // "Email Import" window hosts the imports and, while an Outlook batch is
-  // open, the main window cannot change the database under it.
-  TQVEmailImport::SetGroupPicker(&SelectGroup);
-  QVInstallEmailImportWindows([](int aConType, int &aKey) { return QuickAddContactGetKey(aConType, aKey); });
-  QVEmailImportWindows().SetDatabaseCommandsEnabled = [](bool aEnabled) {
-    for (QWidget *top : QApplication::topLevelWidgets())
-      if (auto *main = qobject_cast<TfrmQVMain *>(top))
-        for (QAction *a : {main->bbNewDatabase, main->bbOpenDatabase, main->bsiReopenDatabase->menuAction()})
-          if (a)
-            a->setEnabled(aEnabled);
   };
 }
 
@@ -306,24 +398,14 @@ TQVProgramServices::~TQVProgramServices()
   QVOptionsHooks().GroupWiseMode = nullptr;
   QVOptionsHooks().OutlookMode = nullptr;
   TfrmContactHistoryDisplay::SetCallForm({});
-  SetDBCreationWizard({});
   SetDMUHistoryNoteForm({});
   QVMassMailerOptionsOpener() = nullptr;
-  QVOutsideMail() = TQVOutsideMail{};
-  SetSyncWindows({});
-  SetContactSyncWindows({});
-  SetSyncOpenDatabase({});
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
-  TZEB::SetGroupPicker({});
-  TQVEmailImport::SetGroupPicker({});
-  QVUninstallEmailImportWindows();
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);
   TOLApiApplication::SetDisplay(nullptr);
-  TQVEmail::SetOpenTaskFinder(nullptr);
-  QVCollaborationWindows() = TQVCollaborationWindows();
   TQVOutputServices::SetInstance(nullptr);
   TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
@@ -334,6 +416,12 @@ TQVProgramServices::~TQVProgramServices()
   TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
+  if (QVDatabaseHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetDatabaseHost(nullptr);
+  if (QVSyncHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetSyncHost(nullptr);
+  if (QVCollaborationHost() == &f->DatabaseCollaborationSyncHost)
+    QVSetCollaborationHost(nullptr);
 }
 
 void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
@@ -370,7 +458,7 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       return true;
     };
   }
-  SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
+  f->DatabaseCollaborationSyncHost.MainWindow = &aWindow;
   // Other programs reach the running instance through the session bus;
   // without a bus the program runs on, only unreachable from outside.
   if (!f->Automation) {

@@ -5,11 +5,40 @@
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVPrompterDlg.h"
+#include "IQVSyncHost.h"
 #include "QVSyncServices.h"
 #include "QuickView.h"
 
+namespace {
+
+// Of the sync windows the administrator creates databases only; the rest
+// answer as in a program without them.
+class TQvwardenSyncHost final : public IQVSyncHost
+{
+public:
+  bool ShowDBCreationWizard(QString &aProvider, QString &aServer, QString &aUserName, QString &aDBName,
+                            QString &aPassword) override
+  {
+    return ShowDBCreationWizardWindow(aProvider, aServer, aUserName, aDBName, aPassword);
+  }
+  void ShowEditDbList() override { QVTellSyncWindowNotAvailable(TQVSyncWindow::EditDbList); }
+  void ShowScanDetachedDB() override {}
+  void ShowGoRemoteWizard() override { QVTellSyncWindowNotAvailable(TQVSyncWindow::GoRemote); }
+  void ShowRemoteSyncWizard() override { QVTellSyncWindowNotAvailable(TQVSyncWindow::RemoteSync); }
+  bool OpenRegisteredDatabase(const QString &) override { return false; }
+  void ShowGwAddrBookSync() override { QVTellSyncWindowNotAvailable(TQVSyncWindow::GwAddrBookSync); }
+  bool ShowOutlookContactSync() override
+  {
+    QVTellSyncWindowNotAvailable(TQVSyncWindow::OutlookContactSync);
+    return false;
+  }
+};
+
+} // namespace
+
 struct TQvwardenServices::TParts
 {
+  TQvwardenSyncHost SyncHost;
   TQVPrompterDlg Prompter;
   TQVDatamodWindows DatamodWindows;
   TQVQuickViewPicker ContactPicker;
@@ -20,7 +49,7 @@ TQvwardenServices::TQvwardenServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
-  SetDBCreationWizard(&ShowDBCreationWizardWindow);
+  QVSetSyncHost(&f->SyncHost);
   // The new-rights wizard picks the contact of an individual right.
   QVSetContactPicker(&f->ContactPicker);
 }
@@ -29,7 +58,8 @@ TQvwardenServices::~TQvwardenServices()
 {
   if (f->Datamod && f->Datamod->UI() == &f->DatamodWindows)
     f->Datamod->SetUI(nullptr);
-  SetDBCreationWizard({});
+  if (QVSyncHost() == &f->SyncHost)
+    QVSetSyncHost(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
   if (QVPrompter() == &f->Prompter)

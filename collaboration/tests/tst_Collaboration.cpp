@@ -22,6 +22,7 @@
 #include "ScheduleEvent.h"
 #include "WhileOut.h"
 #include "WinUtils.h"
+#include "QVTestCollaborationHost.h"
 
 #include <gmime/gmime.h>
 #include <libical/ical.h>
@@ -258,7 +259,6 @@ protected:
     TGW::Logout();
     QVSetPostOfficeAccess({});
     TOLApiApplication::SetDisplay(nullptr);
-    QVCollaborationWindows() = TQVCollaborationWindows();
     Datamod.reset();
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
@@ -593,7 +593,8 @@ TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOpti
 
   TScriptedItemWindow window;
   TOLApiApplication::SetDisplay(&window);
-  QVCollaborationWindows().SelectContactPhoneWithDesc = [](int, QString &aPhone) {
+  TQVTestCollaborationHost host;
+  host.On.SelectContactPhoneWithDesc = [](int, QString &aPhone) {
     aPhone = QStringLiteral("Office 555-1234");
     return true;
   };
@@ -729,7 +730,8 @@ TEST_P(CollaborationCommands, CommandsWithoutADatabaseWaitAndOutlookCommandsChec
 {
   Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Filler());
   QStringList opened;
-  TQVCollaborationWindows &w = QVCollaborationWindows();
+  TQVTestCollaborationHost host;
+  TQVTestCollaborationHost::TScript &w = host.On;
   w.ShowReceivedEmail = [&opened](const QString &aId) {
     opened << QStringLiteral("mail ") + aId;
     return true;
@@ -829,7 +831,8 @@ TEST_P(CollaborationCommands, EmailGoesToTheMailSystemsWindowOrTheProgramsByMode
   TRecordingMailWindow window;
   TOLApiApplication::SetDisplay(&window);
   QStringList asked, own;
-  TQVCollaborationWindows &w = QVCollaborationWindows();
+  TQVTestCollaborationHost host;
+  TQVTestCollaborationHost::TScript &w = host.On;
   bool answer = true, useMailSystem = false;
   w.AskMailDialog = [&](bool &aUse, bool &aDoNotAsk) {
     asked << (aUse ? QStringLiteral("mail system") : QStringLiteral("own"));
@@ -1757,9 +1760,10 @@ TEST_P(CollaborationMail, MailToAnOutsideAddressGoesThroughTheSmtpServerTheOptio
   QStringList handed;
   QByteArray message;
   bool refuse = false;
-  QVOutsideMail().Server = [] { return QStringLiteral("smtp.example.test"); };
-  QVOutsideMail().Send = [&](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
-                             QString &aError) {
+  TQVTestCollaborationHost host;
+  host.On.OutsideMailServer = [] { return QStringLiteral("smtp.example.test"); };
+  host.On.SendOutsideMail = [&](const QString &aFrom, const QStringList &aTo, const QByteArray &aMessage,
+                                QString &aError) {
     if (refuse) {
       aError = QStringLiteral("550 relay denied");
       return false;
@@ -1800,7 +1804,6 @@ TEST_P(CollaborationMail, MailToAnOutsideAddressGoesThroughTheSmtpServerTheOptio
   EXPECT_EQ(refused.WaitingInOutbox, QStringList{QStringLiteral("alice.patel@fernhill.example")});
   EXPECT_EQ(refused.SmtpProblem, QStringLiteral("550 relay denied"));
   EXPECT_EQ(outbox(refused).size(), 1);
-  QVOutsideMail() = TQVOutsideMail{};
 }
 
 TEST_P(CollaborationMail, FromAnOpportunityOnlyContactsGetCopiesOfItsHistory)

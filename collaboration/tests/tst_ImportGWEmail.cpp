@@ -16,6 +16,7 @@
 #include "QVTestSchema.h"
 #include "QVTestSettings.h"
 #include "Records.h"
+#include "QVTestCollaborationHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +125,10 @@ protected:
       Launched << QStringList{aProgram} + aArgs;
       return true;
     });
-    QVEmailImportWindows().ShowOLManualPage = [this](TQVEmailImport *aBatch) { ManualBatch = aBatch; };
+    Host.On.ShowOLManualPage = [this](TQVEmailImport *aBatch) {
+      ManualBatch = aBatch;
+      return true;
+    };
   }
   void TearDown() override
   {
@@ -132,10 +136,8 @@ protected:
       QVCloseOLBatch(ManualBatch);
     if (TQVEmailImport *batch = TQVEmailImport::OLBatch())
       QVCloseOLBatch(batch);
-    QVEmailImportWindows() = TQVEmailImportWindows();
     TQVEmailImport::SetFileOpener({});
     TQVEmailImport::SetLauncher({});
-    TQVEmailImport::SetOpportunityPicker({});
     SetOption("OL Add Contacts", -1);
     Collaboration.reset();
     TGW::Logout();
@@ -222,6 +224,9 @@ protected:
                                 "AND NO_KEY NOT IN (SELECT OH_NO_KEY FROM QV_OPPORTUNITY_HISTORY)"));
   }
 
+  // The program's import window, scripted: it records the batch whose
+  // manual page it would show.
+  TQVTestCollaborationHost Host;
   TQVTestOwnSettings OwnSettings;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
@@ -567,8 +572,11 @@ TEST_P(EmailImportTest, OverlappingManualBatchesEachFileTheirOwnMail)
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Datamod->DataFiller());
   QList<TQVEmailImport *> windows;
   QList<bool> commands;
-  QVEmailImportWindows().ShowOLManualPage = [&](TQVEmailImport *aBatch) { windows << aBatch; };
-  QVEmailImportWindows().SetDatabaseCommandsEnabled = [&](bool aEnabled) { commands << aEnabled; };
+  Host.On.ShowOLManualPage = [&](TQVEmailImport *aBatch) {
+    windows << aBatch;
+    return true;
+  };
+  Host.On.SetDatabaseCommandsEnabled = [&](bool aEnabled) { commands << aEnabled; };
   const auto batch = [](const QList<TOLEMail> &aMails) {
     PrepareOLEmailImport(eiOLManualContacts, int(aMails.size()));
     for (const TOLEMail &m : aMails)
@@ -642,14 +650,14 @@ TEST_P(EmailImportTest, AutomaticOpportunityFilingTakesThePickersChoice)
 {
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Datamod->DataFiller());
   int asked = 0;
-  TQVEmailImport::SetOpportunityPicker([&](int &aKey, const QString &aAddresses) {
+  Host.On.PickOpportunity = [&](int &aKey, const QString &aAddresses) {
     ++asked;
     EXPECT_EQ(aAddresses, QStringLiteral("bob@example.test"));
     if (asked == 2)
       return false; // the second is cancelled and left unfiled
     aKey = 7;
     return true;
-  });
+  };
   PrepareOLEmailImport(eiOLAutoOpps, 2);
   AddOLEmail(OLMail(QStringLiteral("Quote"), QStringLiteral("op-1")));
   AddOLEmail(OLMail(QStringLiteral("Other"), QStringLiteral("op-2")));
@@ -675,7 +683,8 @@ TEST_P(EmailImportTest, AGroupWiseImportWithoutADatabaseWaitsForTheNextOne)
 
 TEST_P(EmailImportTest, WithoutTheImportWindowAManualBatchIsRefusedAtOnce)
 {
-  QVEmailImportWindows() = TQVEmailImportWindows();
+  // A program without the import window.
+  QVSetCollaborationHost(nullptr);
   PrepareOLEmailImport(eiOLManualContacts, 2);
   EXPECT_FALSE(TQVEmailImport::OLBatch());
   AddOLEmail(OLMail(QStringLiteral("Kept out"), QStringLiteral("k-1")));

@@ -12,6 +12,7 @@
 #include "QVTestSchema.h"
 #include "QVTestSettings.h"
 #include "Records.h"
+#include "QVTestCollaborationHost.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -69,7 +70,7 @@ protected:
     // The contact window stays open (a loop of its own) until the caller
     // has its answer, or gives up: a call that waited for the window would
     // show here as a caller still running.
-    QVCollaborationWindows().OpenContact = [this](int aKey, const QString &aTab, int aOpp) {
+    Host.On.OpenContact = [this](int aKey, const QString &aTab, int aOpp) {
       if (Running && Running->state() != QProcess::NotRunning) {
         QEventLoop loop;
         QObject::connect(Running, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -90,8 +91,6 @@ protected:
     ZEB.Unregister();
     Collaboration.reset();
     Datamod.reset();
-    QVCollaborationWindows() = TQVCollaborationWindows();
-    TZEB::SetGroupPicker({});
     QVRecords().CurrentDBName.clear();
     OwnSettings.Release();
     QVEngineTest::TearDown();
@@ -110,6 +109,9 @@ protected:
 
   TQVTestOwnSettings OwnSettings;
   TPrivateBus Bus;
+  // The program's windows the calls open: the contact window and the group
+  // picker, scripted.
+  TQVTestCollaborationHost Host;
   TZEB ZEB;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
@@ -213,14 +215,14 @@ TEST_P(ZEBTest, TheGroupChoiceGivesKeyAndNameAndKeepsThemOnCancel)
 {
   bool choose = true;
   QString prompt;
-  TZEB::SetGroupPicker([&](const QString &aPrompt, int &aKey, QString &aName) {
+  Host.On.PickGroupWithName = [&](const QString &aPrompt, int &aKey, QString &aName) {
     prompt = aPrompt;
     if (!choose)
       return false;
     aKey = 12;
     aName = QStringLiteral("Key accounts");
     return true;
-  });
+  };
   const QStringList args{QStringLiteral("string:Pick one"), QStringLiteral("int32:-1"), QStringLiteral("string:")};
   TReply r = Call(QStringLiteral("c_SelectGroup"), args);
   ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString();

@@ -3,6 +3,7 @@
 #include "QVCollaboration.h"
 #include "QVTask.h"
 #include "WinUtils.h"
+#include "QVTestCollaborationHost.h"
 
 #include <QProcess>
 
@@ -199,16 +200,16 @@ TEST_P(QVTaskTest, TheReaderTypesItemsByClassBoxAndPayloadType)
   }
   // An item whose window is open gives no object; the window comes first.
   QStringList asked;
-  TQVEmail::SetOpenTaskFinder([&](const QString &aId) {
+  TQVTestCollaborationHost host;
+  host.On.FindOpenItem = [&](const QString &aId) {
     asked << aId;
     return true;
-  });
+  };
   auto own = TQVTask::Create();
   own->SetTaskType(1);
   own->CreateGWMessage();
   EXPECT_FALSE(TQVEmail::CreateTaskObjFromGWMessage(TGW::GetGWMessage(own->GwMsgId)));
   EXPECT_EQ(asked, QStringList{own->GwMsgId});
-  TQVEmail::SetOpenTaskFinder(nullptr);
 }
 
 TEST_P(QVTaskTest, ValuesSetBeforeTheItemExistsAreWrittenWhenItIsMade)

@@ -1,4 +1,5 @@
 #include "AddressBook.h"
+#include "IQVCollaborationHost.h"
 
 #include "Animate.h"
 #include "DisplaySelectList.h"
@@ -179,8 +180,8 @@ void TfrmQVAddressBook::createMenus()
   pmGrid->setObjectName(QStringLiteral("pmAddressBookGrid"));
   pmGrid->addAction(tr("Open Contact"), this, [this] {
     const int key = popupContactKey();
-    if (key >= 0 && QVCollaborationWindows().OpenContact)
-      QVCollaborationWindows().OpenContact(key, QString(), -1);
+    if (IQVCollaborationHost *host = QVCollaborationHost(); key >= 0 && host)
+      host->OpenContact(key, QString(), -1);
   });
   pmGrid->addAction(tr("Add New Email Address"), this, [this] {
     const int key = popupContactKey();
@@ -255,8 +256,8 @@ void TfrmQVAddressBook::BuildRecipientMenu()
   const int position = RecipWrapper->PositionOf(focused);
   const TQVRecipCont record = position >= 0 ? RecipWrapper->RecipList().at(position) : TQVRecipCont();
   pmRecipients->addAction(tr("Open Contact"), this, [key = record.NAKey] {
-    if (key >= 0 && QVCollaborationWindows().OpenContact)
-      QVCollaborationWindows().OpenContact(key, QString(), -1);
+    if (IQVCollaborationHost *host = QVCollaborationHost(); key >= 0 && host)
+      host->OpenContact(key, QString(), -1);
   });
   pmRecipients->addSeparator();
   QMenu *emails = pmRecipients->addMenu(tr("Email Addresses..."));

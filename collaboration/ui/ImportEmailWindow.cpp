@@ -1,4 +1,5 @@
 #include "ImportEmailWindow.h"
+#include "IQVCollaborationHost.h"
 
 #include "VZUtils.h"
 #include "FormUtilities.h"
@@ -50,12 +51,6 @@ public:
 };
 
 const QString kHelpTopic = QStringLiteral("Outlook_Manual_Email_Import.htm");
-
-std::function<bool(int, int &)> &quickAdd()
-{
-  static std::function<bool(int, int &)> add;
-  return add;
-}
 
 QStringList textLines(const QString &aText)
 {
@@ -247,16 +242,18 @@ TfrmEmailTC::TfrmEmailTC(QWidget *aParent) : QWidget(aParent)
   connect(btnRemove, &QPushButton::clicked, this, [this] { delete tlTargetContacts->currentItem(); });
   connect(btnOpen, &QPushButton::clicked, this, [this] {
     QTreeWidgetItem *item = tlTargetContacts->currentItem();
-    if (item && QVCollaborationWindows().OpenContact)
-      QVCollaborationWindows().OpenContact(item->text(0).toInt(), QString(), -1);
+    IQVCollaborationHost *host = QVCollaborationHost();
+    if (item && host)
+      host->OpenContact(item->text(0).toInt(), QString(), -1);
   });
   connect(btnReset, &QPushButton::clicked, this, &TfrmEmailTC::Reset);
   connect(cbSelectAll, &QCheckBox::toggled, this, [this](bool aOn) {
     for (int i = 0; i < tlTargetContacts->topLevelItemCount(); ++i)
       tlTargetContacts->topLevelItem(i)->setCheckState(2, aOn ? Qt::Checked : Qt::Unchecked);
   });
-  btnNewPerson->setVisible(bool(quickAdd()));
-  btnNewCompany->setVisible(bool(quickAdd()));
+  // New contacts are made by the program's quick-add window.
+  btnNewPerson->setVisible(QVCollaborationHost() != nullptr);
+  btnNewCompany->setVisible(QVCollaborationHost() != nullptr);
   EnableComponents(false);
 }
 
@@ -326,7 +323,8 @@ void TfrmEmailTC::ClearTreeList()
 void TfrmEmailTC::newContact(int aConType)
 {
   int key = -1;
-  if (!quickAdd() || !quickAdd()(aConType, key) || key < 0)
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (!host || !host->QuickAddContactGetKey(aConType, key) || key < 0)
     return;
   TQVDatamod *datamod = QVDatamod();
   const QString name = datamod ? datamod->GetContactDisplayNameFromKey(key) : QString();
@@ -796,39 +794,37 @@ void TfrmOPQuickView::done(int aResult)
 
 // --- Installation --------------------------------------------------------------------
 
-void QVInstallEmailImportWindows(std::function<bool(int aConType, int &aKey)> aQuickAdd)
+void ShowGWImportWindow(std::unique_ptr<TQVEmailImport> aImport)
 {
-  quickAdd() = std::move(aQuickAdd);
-  TQVEmailImportWindows &w = QVEmailImportWindows();
-  w.ShowGWImport = [](std::unique_ptr<TQVEmailImport> aImport) {
-    auto *window = new TfrmImportGWEmail(std::move(aImport));
-    window->Start();
-  };
-  w.OpenOLBatch = [](TQVEmailImport *aBatch) {
-    auto *window = new TfrmImportGWEmail(aBatch);
-    window->Start();
-  };
-  w.ShowOLManualPage = [](TQVEmailImport *aBatch) {
-    for (QWidget *top : QApplication::topLevelWidgets())
-      if (auto *window = qobject_cast<TfrmImportGWEmail *>(top); window && window->Import() == aBatch) {
-        window->ShowManualPage();
-        return;
-      }
-  };
-  TQVEmailImport::SetOpportunityPicker([](int &aOOKey, const QString &aAddresses) {
-    Q_UNUSED(aAddresses);
-    TfrmOPQuickView view;
-    view.InitGrid(QString());
-    if (view.exec() != QDialog::Accepted || view.OOKey() < 0)
-      return false;
-    aOOKey = view.OOKey();
-    return true;
-  });
+  auto *window = new TfrmImportGWEmail(std::move(aImport));
+  window->Start();
 }
 
-void QVUninstallEmailImportWindows()
+bool OpenOLBatchWindow(TQVEmailImport *aBatch)
 {
-  quickAdd() = nullptr;
-  QVEmailImportWindows() = TQVEmailImportWindows();
-  TQVEmailImport::SetOpportunityPicker({});
+  auto *window = new TfrmImportGWEmail(aBatch);
+  window->Start();
+  return true;
+}
+
+bool ShowOLManualPageWindow(TQVEmailImport *aBatch)
+{
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *window = qobject_cast<TfrmImportGWEmail *>(top); window && window->Import() == aBatch) {
+      window->ShowManualPage();
+      break;
+    }
+  // The batch's window was made at its prepare: the page is its to show.
+  return true;
+}
+
+bool PickOpportunityWindow(int &aOOKey, const QString &aAddresses)
+{
+  Q_UNUSED(aAddresses);
+  TfrmOPQuickView view;
+  view.InitGrid(QString());
+  if (view.exec() != QDialog::Accepted || view.OOKey() < 0)
+    return false;
+  aOOKey = view.OOKey();
+  return true;
 }

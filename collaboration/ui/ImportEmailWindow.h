@@ -167,7 +167,12 @@ private:
   std::unique_ptr<TVZFormRegRdr> fRegRdr;
 };
 
-// Installs the import window and the opportunity picker for the import
-// routines; aQuickAdd makes a person (1) or company (2) and gives its key.
-void QVInstallEmailImportWindows(std::function<bool(int aConType, int &aKey)> aQuickAdd);
-void QVUninstallEmailImportWindows();
+// The import window and the opportunity picker, for the program's
+// collaboration host: a GroupWise import shown (the window takes it), an
+// Outlook batch's window made at its prepare (true: it frees the batch when
+// it closes), the manual page of a finalized batch brought up in that
+// window, and an opportunity chosen (true and the key on OK).
+void ShowGWImportWindow(std::unique_ptr<TQVEmailImport> aImport);
+bool OpenOLBatchWindow(TQVEmailImport *aBatch);
+bool ShowOLManualPageWindow(TQVEmailImport *aBatch);
+bool PickOpportunityWindow(int &aOOKey, const QString &aAddresses);

@@ -1,4 +1,5 @@
 #include "ReceiveEmail.h"
+#include "IQVCollaborationHost.h"
 
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
@@ -160,8 +161,10 @@ void TfrmReceiveEmail::OpenLink(int aIndex)
   bool mayOpen = false;
   const TQVMailLink link = TQVMailLink::Parse(Message.LinksList.value(aIndex));
   TReceiveEmailCore::LinkCaption(fFiller, link, &mayOpen);
-  const auto &open = QVCollaborationWindows().OpenContact;
-  if (!mayOpen || !open || !open(link.NAKey, QString(), -1))
+  IQVCollaborationHost *host = QVCollaborationHost();
+  if (mayOpen && host)
+    host->OpenContact(link.NAKey, QString(), -1);
+  else
     QVMessageDlg(tr("Unable to find the specified linked Contact."), TQVMsgDlgType::mtInformation, {mrOk});
 }
 

@@ -1,4 +1,5 @@
 #include "ReceiveWindows.h"
+#include "IQVCollaborationHost.h"
 
 #include "QVDateTime.h"
 #include "Events.h"
@@ -115,12 +116,13 @@ void TfrmReceiveEvent::build(const QString &aTitle)
   auto *btnClose = new QPushButton(tr("&Close"), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   buttons->addWidget(view);
-  if (fTaskType == 16 && QVCollaborationWindows().PlaceCall) {
+  if (fTaskType == 16 && QVCollaborationHost()) {
     auto *place = new QPushButton(tr("Place Ca&ll"), this);
     buttons->addWidget(place);
     connect(place, &QPushButton::clicked, this, [this] {
-      if (fTask)
-        QVCollaborationWindows().PlaceCall(TQVScheduleEvent::KeyOf(fTask->NAKey()), fTask->PhoneNum());
+      IQVCollaborationHost *host = QVCollaborationHost();
+      if (fTask && host)
+        host->PlaceCall(TQVScheduleEvent::KeyOf(fTask->NAKey()), fTask->PhoneNum());
     });
   }
   buttons->addStretch(1);
@@ -175,10 +177,12 @@ void TfrmReceiveEvent::ViewContact()
   const int naKey = TQVScheduleEvent::KeyOf(fTask->NAKey());
   if (!QVHasContactRight(fDataFiller, naKey, false))
     return;
-  const auto &open = QVCollaborationWindows().OpenContact;
+  IQVCollaborationHost *host = QVCollaborationHost();
   try {
-    if (open && open(naKey, QString(), -1))
+    if (host) {
+      host->OpenContact(naKey, QString(), -1);
       return;
+    }
   } catch (...) {
   }
   QVMessageDlg(tr("An error has occurred accesing the linked contact."), TQVMsgDlgType::mtError, {mrOk});

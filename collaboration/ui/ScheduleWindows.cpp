@@ -1,6 +1,6 @@
 #include "ScheduleWindows.h"
 
-#include "QVHookTable.h"
+#include "IQVCollaborationHost.h"
 
 #include "QVDateTime.h"
 #include "CU.h"
@@ -215,9 +215,9 @@ void TfrmScheduleEvent::build(const QString &aTitle)
   connect(cancel, &QPushButton::clicked, this, &QWidget::close);
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
   connect(view, &QPushButton::clicked, this, [this] {
-    const auto &open = QVCollaborationWindows().OpenContact;
-    if (open && fNAKey >= 0)
-      open(fNAKey, QString(), -1);
+    IQVCollaborationHost *host = QVCollaborationHost();
+    if (host && fNAKey >= 0)
+      host->OpenContact(fNAKey, QString(), -1);
   });
   connect(spell, &QPushButton::clicked, this, [this] { frmNote->SpellCheck(); });
   connect(btnSelectNewContact, &QPushButton::clicked, this, [this] {
@@ -299,12 +299,15 @@ void TfrmScheduleEvent::LoadTask(const std::shared_ptr<TQVTask> &aTask)
     chkCompleted->setChecked(v.Completed);
   btnPost->setText(tr("&Save"));
   // An existing call-back can be dialled from here.
-  if (fTaskType == 15 && QVCollaborationWindows().PlaceCall && !findChild<QPushButton *>(QStringLiteral("btnPlaceCall"))) {
+  if (fTaskType == 15 && QVCollaborationHost() && !findChild<QPushButton *>(QStringLiteral("btnPlaceCall"))) {
     auto *place = new QPushButton(tr("Place Ca&ll"), this);
     place->setObjectName(QStringLiteral("btnPlaceCall"));
     fButtons->insertWidget(2, place);
     connect(place, &QPushButton::clicked, this,
-            [this] { QVCollaborationWindows().PlaceCall(fNAKey, cbPhone->currentText()); });
+            [this] {
+              if (IQVCollaborationHost *host = QVCollaborationHost())
+                host->PlaceCall(fNAKey, cbPhone->currentText());
+            });
   }
 }
 
@@ -441,31 +444,25 @@ bool QVHasContactRight(TQVDBDataFiller *aFiller, int aNAKey, bool aModify)
   return false;
 }
 
-TQVOpenItems &QVOpenItems()
-{
-  static TQVOpenItems items;
-  return items;
-}
-
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow)
 {
-  const TQVOpenItems &items = QVOpenItems();
+  IQVCollaborationHost *host = QVCollaborationHost();
   // A window shown again is entered once: each entry takes itself out
   // again when the window goes.
-  if (aMsgId.isEmpty() || !aWindow || !items.Add || aWindow->property("qvOpenItem").toBool())
+  if (aMsgId.isEmpty() || !aWindow || !host || aWindow->property("qvOpenItem").toBool())
     return;
   aWindow->setProperty("qvOpenItem", true);
-  items.Add(aMsgId, aWindow);
+  host->AddOpenItem(aMsgId, aWindow);
   QObject::connect(aWindow, &QObject::destroyed, [aMsgId] {
-    if (const auto &remove = QVOpenItems().Remove)
-      remove(aMsgId);
+    if (IQVCollaborationHost *now = QVCollaborationHost())
+      now->RemoveOpenItem(aMsgId);
   });
 }
 
 bool QVBringOpenItemForward(const std::shared_ptr<TQVTask> &aTask)
 {
-  const auto &find = QVOpenItems().Find;
-  return aTask && !aTask->GwMsgId.isEmpty() && find && find(aTask->GwMsgId);
+  IQVCollaborationHost *host = QVCollaborationHost();
+  return aTask && !aTask->GwMsgId.isEmpty() && host && host->FindOpenItem(aTask->GwMsgId);
 }
 
 namespace {
@@ -519,40 +516,72 @@ template <class TForm> bool showExisting(const std::shared_ptr<TQVTask> &aTask)
 
 } // namespace
 
-void QVInstallScheduleWindows()
+bool ShowScheduleTaskWindow(int aNAKey, int aOOKey)
 {
-  TQVCollaborationWindows &w = QVCollaborationWindows();
-  w.ShowScheduleTask = [](int aNAKey) { return showNew<TfrmScheduleTask>(aNAKey); };
-  w.ShowScheduleAppt = [](int aNAKey) { return showNew<TfrmScheduleAppt>(aNAKey); };
-  w.ShowScheduleCallback = [](int aNAKey) { return showNew<TfrmScheduleCallback>(aNAKey); };
-  w.ShowScheduleTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleTask>(aNAKey, aOOKey); };
-  w.ShowScheduleApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmScheduleAppt>(aNAKey, aOOKey); };
-  w.OpenScheduledTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleTask>(aTask); };
-  w.OpenScheduledAppt = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmScheduleAppt>(aTask); };
-  w.OpenScheduledCallback = [](const std::shared_ptr<TQVTask> &aTask) {
-    return showExisting<TfrmScheduleCallback>(aTask);
-  };
-  w.ShowAssignTask = [](int aNAKey) { return showNew<TfrmAssignTask>(aNAKey); };
-  w.ShowAssignAppt = [](int aNAKey) { return showNew<TfrmAssignAppt>(aNAKey); };
-  w.ShowAssignCallback = [](int aNAKey) { return showNew<TfrmAssignCallback>(aNAKey); };
-  w.ShowAssignTaskForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignTask>(aNAKey, aOOKey); };
-  w.ShowAssignApptForOpp = [](int aNAKey, int aOOKey) { return showNew<TfrmAssignAppt>(aNAKey, aOOKey); };
-  w.ShowNoteReminder = [](int aNAKey) { return showNew<TfrmNoteReminder>(aNAKey); };
-  w.ShowNoteForTask = [](const std::shared_ptr<TQVTask> &aTask) { return showExisting<TfrmNoteReminder>(aTask); };
-  w.ShowReceivedTask = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveTask>(aTask); };
-  w.ShowReceivedAppt = [](const std::shared_ptr<TQVTask> &aTask) { return ShowReceivedItem<TfrmReceiveAppt>(aTask); };
-  w.ShowReceivedCallback = [](const std::shared_ptr<TQVTask> &aTask) {
-    return ShowReceivedItem<TfrmReceiveCallback>(aTask);
-  };
-  w.ShowWhileOut = &ShowWhileOutWindow;
-  w.ShowWhileOutMessage = &ShowWhileOutMessageWindow;
-  w.ShowWhileOutForHistory = &ShowWhileOutForHistoryWindow;
+  return showNew<TfrmScheduleTask>(aNAKey, aOOKey);
 }
 
-QStringList QVUnsetHooks(const TQVOpenItems &aHooks)
+bool ShowScheduleApptWindow(int aNAKey, int aOOKey)
 {
-  return QVUnsetHookNames(aHooks,
-                          QV_HOOK(TQVOpenItems, Find),
-                          QV_HOOK(TQVOpenItems, Add),
-                          QV_HOOK(TQVOpenItems, Remove));
+  return showNew<TfrmScheduleAppt>(aNAKey, aOOKey);
+}
+
+bool ShowScheduleCallbackWindow(int aNAKey)
+{
+  return showNew<TfrmScheduleCallback>(aNAKey);
+}
+
+bool OpenScheduledTaskWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return showExisting<TfrmScheduleTask>(aTask);
+}
+
+bool OpenScheduledApptWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return showExisting<TfrmScheduleAppt>(aTask);
+}
+
+bool OpenScheduledCallbackWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return showExisting<TfrmScheduleCallback>(aTask);
+}
+
+bool ShowAssignTaskWindow(int aNAKey, int aOOKey)
+{
+  return showNew<TfrmAssignTask>(aNAKey, aOOKey);
+}
+
+bool ShowAssignApptWindow(int aNAKey, int aOOKey)
+{
+  return showNew<TfrmAssignAppt>(aNAKey, aOOKey);
+}
+
+bool ShowAssignCallbackWindow(int aNAKey)
+{
+  return showNew<TfrmAssignCallback>(aNAKey);
+}
+
+bool ShowNoteReminderWindow(int aNAKey)
+{
+  return showNew<TfrmNoteReminder>(aNAKey);
+}
+
+bool ShowNoteForTaskWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return showExisting<TfrmNoteReminder>(aTask);
+}
+
+bool ShowReceivedTaskWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return ShowReceivedItem<TfrmReceiveTask>(aTask);
+}
+
+bool ShowReceivedApptWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return ShowReceivedItem<TfrmReceiveAppt>(aTask);
+}
+
+bool ShowReceivedCallbackWindow(const std::shared_ptr<TQVTask> &aTask)
+{
+  return ShowReceivedItem<TfrmReceiveCallback>(aTask);
 }

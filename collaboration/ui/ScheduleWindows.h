@@ -150,18 +150,6 @@ public:
   explicit TfrmNoteReminder(TQVDBDataFiller *aDataFiller);
 };
 
-// The program's list of open items by message id, kept by the program so
-// that an item opened twice comes forward instead of opening again.
-struct TQVOpenItems
-{
-  // Brings an open window of the id forward: true when there is one.
-  std::function<bool(const QString &aMsgId)> Find;
-  std::function<void(const QString &aMsgId, QWidget *aWindow)> Add;
-  std::function<void(const QString &aMsgId)> Remove;
-};
-TQVOpenItems &QVOpenItems();
-// The hooks of the table left empty, by name.
-QStringList QVUnsetHooks(const TQVOpenItems &aHooks);
 // Enters a shown item window under its id (once per window; nothing for an
 // empty id) and takes it out when it goes.
 void QVRegisterOpenItem(const QString &aMsgId, QWidget *aWindow);
@@ -181,6 +169,21 @@ bool QVHasContactRight(TQVDBDataFiller *aFiller, int aNAKey, bool aModify);
 // True when the item's window is open already (brought forward).
 bool QVBringOpenItemForward(const std::shared_ptr<TQVTask> &aTask);
 
-// Fills the schedule, assign, receive, note and while-you-were-out entries
-// of the collaboration windows table.
-void QVInstallScheduleWindows();
+// The schedule, assign, receive and note windows, for the program's
+// collaboration host (the while-you-were-out ones are in WhileOutWindow.h).
+// Each answers true once its window is shown or the user was told why not;
+// with an opportunity key (not -1) the item is for that opportunity.
+bool ShowScheduleTaskWindow(int aNAKey, int aOOKey = -1);
+bool ShowScheduleApptWindow(int aNAKey, int aOOKey = -1);
+bool ShowScheduleCallbackWindow(int aNAKey);
+bool OpenScheduledTaskWindow(const std::shared_ptr<TQVTask> &aTask);
+bool OpenScheduledApptWindow(const std::shared_ptr<TQVTask> &aTask);
+bool OpenScheduledCallbackWindow(const std::shared_ptr<TQVTask> &aTask);
+bool ShowAssignTaskWindow(int aNAKey, int aOOKey = -1);
+bool ShowAssignApptWindow(int aNAKey, int aOOKey = -1);
+bool ShowAssignCallbackWindow(int aNAKey);
+bool ShowNoteReminderWindow(int aNAKey);
+bool ShowNoteForTaskWindow(const std::shared_ptr<TQVTask> &aTask);
+bool ShowReceivedTaskWindow(const std::shared_ptr<TQVTask> &aTask);
+bool ShowReceivedApptWindow(const std::shared_ptr<TQVTask> &aTask);
+bool ShowReceivedCallbackWindow(const std::shared_ptr<TQVTask> &aTask);

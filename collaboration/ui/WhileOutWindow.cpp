@@ -1,4 +1,5 @@
 #include "WhileOutWindow.h"
+#include "IQVCollaborationHost.h"
 
 #include "CU.h"
 #include "Events.h"
@@ -123,15 +124,15 @@ void TfrmWhileOut::build()
       close();
   });
   connect(open, &QPushButton::clicked, this, [this] {
-    const auto &openContact = QVCollaborationWindows().OpenContact;
-    if (openContact && fNAKey > 0)
-      openContact(fNAKey, QString(), -1);
+    IQVCollaborationHost *host = QVCollaborationHost();
+    if (host && fNAKey > 0)
+      host->OpenContact(fNAKey, QString(), -1);
   });
   connect(print, &QPushButton::clicked, this, &TfrmWhileOut::Print);
   connect(btnSpellCheck, &QPushButton::clicked, this, [this] { frmNote->SpellCheck(); });
   connect(btnReturnCall, &QPushButton::clicked, this, [this] {
-    if (const auto &place = QVCollaborationWindows().PlaceCall; place && fNAKey >= 0)
-      place(fNAKey, pedPhone->currentText());
+    if (IQVCollaborationHost *host = QVCollaborationHost(); host && fNAKey >= 0)
+      host->PlaceCall(fNAKey, pedPhone->currentText());
   });
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   connect(btnAddPhone, &QPushButton::clicked, this, &TfrmWhileOut::AddPhone);
@@ -242,7 +243,8 @@ bool TfrmWhileOut::LoadMessage(const TGWApiMessagePtr &aMessage)
   btnAddPhone->hide();
   btnSend->hide();
   btnSpellCheck->hide();
-  btnReturnCall->setVisible(bool(QVCollaborationWindows().PlaceCall));
+  // The call is placed by the program's call window.
+  btnReturnCall->setVisible(QVCollaborationHost() != nullptr);
   pedPhone->setEnabled(false);
   pedPriority->setEnabled(false);
   for (QCheckBox *box : fBoxes)
@@ -357,8 +359,7 @@ QString unableText()
 
 bool ShowWhileOutMessageWindow(const QString &aMsgId)
 {
-  const auto &find = QVOpenItems().Find;
-  if (find && find(aMsgId))
+  if (IQVCollaborationHost *host = QVCollaborationHost(); host && host->FindOpenItem(aMsgId))
     return true;
   TGWApiMessagePtr message = TGW::GetGWMessage(aMsgId);
   if (!message) {

@@ -11,6 +11,7 @@
 #include "QuickAddContact.h"
 #include "Records.h"
 #include "QVTestLocale.h"
+#include "QVTestDatabaseHost.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ TQuickAddInput annLee()
 class QuickAddContactTest : public QVDatamodEngineTest
 {
 protected:
+  // The contact utilities' windows, scripted per test.
+  TQVTestDatabaseHost DatabaseHost;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -60,14 +63,13 @@ protected:
     QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     QVRecords().MailUserName = QStringLiteral("ann.user");
     // Each primary question takes the first description offered.
-    TCU::SetListPicker([this](const QString &aCaption, const QString &, const QStringList &aItems, bool) {
+    DatabaseHost.ListPicker = [this](const QString &aCaption, const QString &, const QStringList &aItems, bool) {
       Picks << aCaption + QLatin1Char(':') + aItems.join(QLatin1Char(','));
       return 0;
-    });
+    };
   }
   void TearDown() override
   {
-    TCU::SetListPicker({});
     QLocale::setDefault(QLocale::c());
     QVRecords().MailUserName.clear();
     QVRegistryHives::SetCurrentUser(nullptr);

@@ -9,6 +9,7 @@
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "Records.h"
+#include "QVTestDatabaseHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace {
 class CURecords : public QVDatamodEngineTest
 {
 protected:
+  // The contact utilities' windows, scripted per test.
+  TQVTestDatabaseHost DatabaseHost;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -34,8 +37,6 @@ protected:
   }
   void TearDown() override
   {
-    TCU::SetListPicker({});
-    TCU::SetGroupPicker({});
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
   }
@@ -122,12 +123,12 @@ TEST_P(CURecords, ADuplicateIsOfferedAndAPickCancelledKeepsTheKey)
   EXPECT_TRUE(Prompts.Texts.isEmpty());
 
   Prompts.Answers = {mrYes};
-  TCU::SetListPicker([](const QString &aCaption, const QString &, const QStringList &aItems, bool) {
+  DatabaseHost.ListPicker = [](const QString &aCaption, const QString &, const QStringList &aItems, bool) {
     return aCaption == QStringLiteral("Select Existing Contact") && aItems == QStringList{"Ann Lee"} ? -1 : 0;
-  });
+  };
   EXPECT_EQ(TCU::FindAndSelectDuplicate(filler(), QStringLiteral("ann@example.com"), sqEMail, key), mrYes);
   EXPECT_EQ(key, -5);
-  TCU::SetListPicker([](const QString &, const QString &, const QStringList &, bool) { return 0; });
+  DatabaseHost.ListPicker = [](const QString &, const QString &, const QStringList &, bool) { return 0; };
   Prompts.Answers = {mrYes};
   EXPECT_EQ(TCU::FindAndSelectDuplicate(filler(), QStringLiteral("555-0101"), sqPhone, key), mrYes);
   EXPECT_EQ(key, 801);
@@ -141,12 +142,12 @@ TEST_P(CURecords, TheSecurityGroupOfNewContactsIsAskedOnlyWithRowSecurity)
                                        "GR_CONTROL) VALUES (70, 'Sales', 'admin', 0, 'g70')"),
                         QVGridFixture::Rights(70, -1, -1, "QV_NAME", 15)});
   int asked = 0;
-  TCU::SetGroupPicker([&](const QString &, int &aKey, bool &aShowAgain) {
+  DatabaseHost.GroupPicker = [&](const QString &, int &aKey, bool &aShowAgain) {
     ++asked;
     aKey = 70;
     aShowAgain = false;
     return true;
-  });
+  };
   int group = -9;
   EXPECT_TRUE(TCU::CheckQAGroup(filler(), group));
   EXPECT_EQ(asked, 0);
@@ -168,7 +169,7 @@ TEST_P(CURecords, TheSecurityGroupOfNewContactsIsAskedOnlyWithRowSecurity)
 
   // Cancel gives false and asks again next time.
   reg.SetSecurityQAShowAgain(true);
-  TCU::SetGroupPicker([](const QString &, int &, bool &) { return false; });
+  DatabaseHost.GroupPicker = [](const QString &, int &, bool &) { return false; };
   EXPECT_FALSE(TCU::CheckQAGroup(filler(), group));
   EXPECT_TRUE(reg.SecurityQAShowAgain());
 }

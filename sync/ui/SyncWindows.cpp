@@ -1,16 +1,10 @@
 #include "SyncWindows.h"
 
-#include "EditDbList.h"
-#include "GwAddrBookSync.h"
-#include "OLContactSync.h"
-#include "GoRemoteWizard.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVLDAPCon.h"
 #include "QVPrompts.h"
 #include "QVSecurity.h"
-#include "RemoteSyncWizard.h"
-#include "ScanDetachedDB.h"
 
 #include <QCoreApplication>
 
@@ -29,14 +23,4 @@ bool QVSyncUserMayRemoteSync()
                    .arg(dn),
                TQVMsgDlgType::mtInformation, {mrOk});
   return false;
-}
-
-TQVSyncWindows QVSyncWindows()
-{
-  return {&ShowEditDbListWindow, &ShowScanDetachedDBWindow, &ShowGoRemoteWizardWindow, &ShowRemoteSyncWizardWindow};
-}
-
-TQVContactSyncWindows QVContactSyncWindows()
-{
-  return {&ShowGwAddrBookSyncWindow, &ShowOutlookContactSyncWindow};
 }

@@ -36,7 +36,9 @@
 #include "QVOptions.h"
 #include "QVRegistryHive.h"
 #include "QVTapiDataMod.h"
-#include "QVSyncServices.h"
+#include "IQVCollaborationHost.h"
+#include "IQVDatabaseHost.h"
+#include "IQVSyncHost.h"
 #include "QVCOMObj.h"
 #include "QVPrivateBus.h"
 #include "Records.h"
@@ -90,16 +92,14 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
     EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
     EXPECT_TRUE(DMUHistoryNoteFormInstalled());
-    EXPECT_EQ(TCU::UnsetHooks(), QStringList());
+    EXPECT_NE(QVDatabaseHost(), nullptr);
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
-    EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_NE(QVSyncHost(), nullptr);
     EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
-    EXPECT_TRUE(HasSyncWindows());
-    EXPECT_TRUE(HasContactSyncWindows());
     // Every hook of each table the program fills, so that one added to a
     // table later and forgotten here is named.
     EXPECT_EQ(QVUnsetHooks(QVListWindowHooks()), QStringList());
@@ -109,21 +109,18 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TOLApiApplication::Display()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPostOfficeLoginPrompt *>(QVPostOfficeAccess().Prompt), nullptr);
 
-    // The windows collaboration opens: the contact window, the mail
-    // window question and the phone choice; the queued commands go through
-    // the collaboration dispatch.
-    EXPECT_EQ(QVUnsetHooks(QVCollaborationWindows()), QStringList());
-    EXPECT_EQ(QVUnsetHooks(QVOpenItems()), QStringList());
-    // Filing e-mail: the import window and the database commands it locks.
-    EXPECT_EQ(QVUnsetHooks(QVEmailImportWindows()), QStringList());
-    EXPECT_EQ(QVUnsetHooks(QVOutsideMail()), QStringList());
+    // The windows collaboration opens (the contact window, the mail window
+    // question and the phone choice, the open items, the e-mail import
+    // window and the outside mail server) are one host's, which the
+    // compiler holds complete; the queued commands go through the
+    // collaboration dispatch.
+    EXPECT_NE(QVCollaborationHost(), nullptr);
 
     // Mail-system commands queued while no database was open: an item the
     // post office cannot give is named to the user rather than vanishing.
     datamod.GWEventQueueList = QStringList{QStringLiteral("item-1")};
     TfrmQVMain window(&datamod);
     services.InstallMainWindow(window, datamod);
-    EXPECT_TRUE(HasSyncOpenDatabase());
     // Dialling: made once the main window stands, through the desktop's
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
@@ -188,37 +185,49 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   // Gone with the program: the built-in answers again.
   EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
-  EXPECT_FALSE(HasDBCreationWizard());
+  EXPECT_EQ(QVDatabaseHost(), nullptr);
+  EXPECT_EQ(QVSyncHost(), nullptr);
   EXPECT_FALSE(DMUHistoryNoteFormInstalled());
   EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
-  EXPECT_FALSE(QVOutsideMail().Server || QVOutsideMail().Send);
   EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
-  EXPECT_FALSE(HasSyncWindows());
-  EXPECT_FALSE(HasContactSyncWindows());
-  EXPECT_FALSE(HasSyncOpenDatabase());
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
-  EXPECT_FALSE(QVCollaborationWindows().OpenContact || QVCollaborationWindows().AskMailDialog);
-  EXPECT_FALSE(QVEmailImportWindows().ShowGWImport || QVEmailImportWindows().SetDatabaseCommandsEnabled);
+  EXPECT_EQ(QVCollaborationHost(), nullptr);
   EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
   EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
 }
 
+TEST_F(QVServices, TheDatabaseCollaborationAndSyncHostsLiveAsLongAsTheProgram)
+{
+  {
+    TQVProgramServices services;
+    ASSERT_NE(QVDatabaseHost(), nullptr);
+    ASSERT_NE(QVCollaborationHost(), nullptr);
+    ASSERT_NE(QVSyncHost(), nullptr);
+    // Before the main window stands no wizard can switch the database.
+    EXPECT_FALSE(QVSyncHost()->OpenRegisteredDatabase(QStringLiteral("Sales")));
+  }
+  EXPECT_EQ(QVDatabaseHost(), nullptr);
+  EXPECT_EQ(QVCollaborationHost(), nullptr);
+  EXPECT_EQ(QVSyncHost(), nullptr);
+}
+
 TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
 {
   TQVProgramServices services;
+  ASSERT_NE(QVCollaborationHost(), nullptr);
   TQVRegRdr rdr;
   rdr.SetMMSMTPServer(QString());
-  EXPECT_EQ(QVOutsideMail().Server(), QString());
+  EXPECT_EQ(QVCollaborationHost()->OutsideMailServer(), QString());
 
   TSmtpSink sink;
   ASSERT_GT(sink.Port(), 0) << sink.ServerErrors().toStdString();
   rdr.SetMMSMTPServer(QStringLiteral("127.0.0.1"));
   rdr.SetMMSMTPPort(sink.Port());
-  EXPECT_EQ(QVOutsideMail().Server(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(QVCollaborationHost()->OutsideMailServer(), QStringLiteral("127.0.0.1"));
   QString error;
-  ASSERT_TRUE(QVOutsideMail().Send(QStringLiteral("alice@example.test"),
+  ASSERT_TRUE(QVCollaborationHost()->SendOutsideMail(QStringLiteral("alice@example.test"),
                                    {QStringLiteral("ann@outside.example"), QStringLiteral("bo@outside.example")},
                                    "From: alice@example.test\r\nSubject: Offer\r\n\r\nBody\r\n", error))
       << error.toStdString();
@@ -234,7 +243,7 @@ TEST_F(QVServices, MailToOutsideAddressesLeavesThroughTheOptionsSmtpServer)
 
   // A server that does not answer: the reason comes back.
   rdr.SetMMSMTPPort(1);
-  EXPECT_FALSE(QVOutsideMail().Send(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
+  EXPECT_FALSE(QVCollaborationHost()->SendOutsideMail(QStringLiteral("alice@example.test"), {QStringLiteral("ann@outside.example")},
                                     "Subject: x\r\n\r\nx\r\n", error));
   EXPECT_FALSE(error.isEmpty());
 }

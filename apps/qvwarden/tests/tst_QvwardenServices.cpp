@@ -5,7 +5,7 @@
 #include "QVDatamodWindows.h"
 #include "QVPrompterDlg.h"
 #include "QVPrompts.h"
-#include "QVSyncServices.h"
+#include "IQVSyncHost.h"
 #include "QuickView.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@ TEST(QvwardenServices, EveryInterfaceTheProgramReachesIsFilled)
     services.InstallDatamod(datamod);
     EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
-    EXPECT_TRUE(HasDBCreationWizard());
+    EXPECT_NE(QVSyncHost(), nullptr);
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
   }
   EXPECT_EQ(QVContactPicker(), nullptr);
   EXPECT_EQ(dynamic_cast<TQVPrompterDlg *>(QVPrompter()), nullptr);
-  EXPECT_FALSE(HasDBCreationWizard());
+  EXPECT_EQ(QVSyncHost(), nullptr);
 }

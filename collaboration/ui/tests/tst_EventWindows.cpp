@@ -15,6 +15,7 @@
 #include "Records.h"
 #include "ScheduleWindows.h"
 #include "WhileOutWindow.h"
+#include "QVTestCollaborationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,29 @@ protected:
     QVRecords().MailUserName = QStringLiteral("Alice Example");
     LogIn(QStringLiteral("alice"));
     Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
-    QVInstallScheduleWindows();
+    // The program's GroupWise forms: this library's windows.
+    TQVTestCollaborationHost::TScript &w = Host.On;
+    w.ShowScheduleTask = [](int aNAKey) { return ShowScheduleTaskWindow(aNAKey); };
+    w.ShowScheduleAppt = [](int aNAKey) { return ShowScheduleApptWindow(aNAKey); };
+    w.ShowScheduleCallback = &ShowScheduleCallbackWindow;
+    w.ShowScheduleTaskForOpp = &ShowScheduleTaskWindow;
+    w.ShowScheduleApptForOpp = &ShowScheduleApptWindow;
+    w.OpenScheduledTask = &OpenScheduledTaskWindow;
+    w.OpenScheduledAppt = &OpenScheduledApptWindow;
+    w.OpenScheduledCallback = &OpenScheduledCallbackWindow;
+    w.ShowAssignTask = [](int aNAKey) { return ShowAssignTaskWindow(aNAKey); };
+    w.ShowAssignAppt = [](int aNAKey) { return ShowAssignApptWindow(aNAKey); };
+    w.ShowAssignCallback = &ShowAssignCallbackWindow;
+    w.ShowAssignTaskForOpp = &ShowAssignTaskWindow;
+    w.ShowAssignApptForOpp = &ShowAssignApptWindow;
+    w.ShowNoteReminder = &ShowNoteReminderWindow;
+    w.ShowNoteForTask = &ShowNoteForTaskWindow;
+    w.ShowReceivedTask = &ShowReceivedTaskWindow;
+    w.ShowReceivedAppt = &ShowReceivedApptWindow;
+    w.ShowReceivedCallback = &ShowReceivedCallbackWindow;
+    w.ShowWhileOut = &ShowWhileOutWindow;
+    w.ShowWhileOutMessage = &ShowWhileOutMessageWindow;
+    w.ShowWhileOutForHistory = &ShowWhileOutForHistoryWindow;
   }
   void TearDown() override
   {
@@ -104,7 +127,6 @@ protected:
     Collaboration.reset();
     TGW::Logout();
     QVSetPostOfficeAccess({});
-    QVCollaborationWindows() = TQVCollaborationWindows();
     Datamod.reset();
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
@@ -133,6 +155,7 @@ protected:
     QVRecords().MailUserName = QStringLiteral("Bob Example");
   }
 
+  TQVTestCollaborationHost Host;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
   TQVScriptedPrompter Prompts;
@@ -140,7 +163,7 @@ protected:
 
 TEST_P(EventWindows, AnAssignedTaskIsAcceptedByTheColleagueAndCompletedOnlyByItsSender)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  const TQVTestCollaborationHost::TScript &w = Host.On;
   ASSERT_TRUE(w.ShowAssignTask(5));
   QPointer<TfrmAssignTask> assign = shownWindow<TfrmAssignTask>();
   ASSERT_TRUE(assign);
@@ -208,7 +231,7 @@ TEST_P(EventWindows, AnAssignedTaskIsAcceptedByTheColleagueAndCompletedOnlyByIts
 
 TEST_P(EventWindows, ReceivedItemsOfUnknownContactsAndExistingItemsThatCannotLinkStayClosed)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  const TQVTestCollaborationHost::TScript &w = Host.On;
   struct TCase
   {
     const char *What;
@@ -241,7 +264,7 @@ TEST_P(EventWindows, ReceivedItemsOfUnknownContactsAndExistingItemsThatCannotLin
 
 TEST_P(EventWindows, ANoteNeedsASubjectAndAColleagueCannotSaveIt)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  const TQVTestCollaborationHost::TScript &w = Host.On;
   ASSERT_TRUE(w.ShowNoteReminder(5));
   QPointer<TfrmNoteReminder> note = shownWindow<TfrmNoteReminder>();
   ASSERT_TRUE(note);
@@ -281,7 +304,7 @@ TEST_P(EventWindows, ANoteNeedsASubjectAndAColleagueCannotSaveIt)
 
 TEST_P(EventWindows, AnOpportunityTaskIsPostedForTheOpportunity)
 {
-  ASSERT_TRUE(QVCollaborationWindows().ShowScheduleTaskForOpp(5, 7));
+  ASSERT_TRUE(Host.On.ShowScheduleTaskForOpp(5, 7));
   QPointer<TfrmScheduleTask> task = shownWindow<TfrmScheduleTask>();
   ASSERT_TRUE(task);
   const QList<QLabel *> labels = task->findChildren<QLabel *>();
@@ -318,7 +341,7 @@ TEST_P(EventWindows, PickingTheLinkedContactAgainKeepsItAndAnotherOneTakesItsPla
 {
   TListPicker picker;
   picker.Keys = {5, 6};
-  ASSERT_TRUE(QVCollaborationWindows().ShowScheduleCallback(5));
+  ASSERT_TRUE(Host.On.ShowScheduleCallback(5));
   QPointer<TfrmScheduleCallback> form = shownWindow<TfrmScheduleCallback>();
   ASSERT_TRUE(form);
   EXPECT_EQ(form->Values().Subject, QStringLiteral("Call: Ann Able at "));
@@ -354,7 +377,7 @@ TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
     return true;
   };
   TQVContactServices::SetInstance(&services);
-  ASSERT_TRUE(QVCollaborationWindows().ShowWhileOut(5));
+  ASSERT_TRUE(Host.On.ShowWhileOut(5));
   QPointer<TfrmWhileOut> form = shownWindow<TfrmWhileOut>();
   ASSERT_TRUE(form);
   auto *phone = form->findChild<QComboBox *>(QStringLiteral("pedPhone"));
@@ -376,7 +399,7 @@ TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
 
 TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBoxesAndItsSender)
 {
-  const TQVCollaborationWindows &w = QVCollaborationWindows();
+  const TQVTestCollaborationHost::TScript &w = Host.On;
   ASSERT_TRUE(w.ShowWhileOut(5));
   QPointer<TfrmWhileOut> form = shownWindow<TfrmWhileOut>();
   ASSERT_TRUE(form);
@@ -414,7 +437,7 @@ TEST_P(EventWindows, APhoneMessageNeedsARecipientAndTheColleagueSeesTheTickedBox
   const QString bobs = ItemOf(QStringLiteral("bob"), QLatin1String(kQVPhoneClass));
   ASSERT_FALSE(bobs.isEmpty());
   QStringList calls;
-  QVCollaborationWindows().PlaceCall = [&calls](int aNAKey, const QString &aPhone) {
+  Host.On.PlaceCall = [&calls](int aNAKey, const QString &aPhone) {
     calls << QString::number(aNAKey) + QLatin1Char(' ') + aPhone;
     return true;
   };

@@ -10,6 +10,7 @@
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 #include "Records.h"
+#include "QVTestCollaborationHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -76,7 +77,11 @@ protected:
       return;
     ASSERT_TRUE(MakeContacts(Con(), Datamod));
     Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Datamod->DataFiller());
-    QVInstallEmailImportWindows({});
+    // The program's import window and opportunity picker: this library's.
+    Host.On.ShowGWImport = &ShowGWImportWindow;
+    Host.On.OpenOLBatch = &OpenOLBatchWindow;
+    Host.On.ShowOLManualPage = &ShowOLManualPageWindow;
+    Host.On.PickOpportunity = &PickOpportunityWindow;
   }
   void TearDown() override
   {
@@ -85,7 +90,6 @@ protected:
         delete w;
     if (TQVEmailImport *batch = TQVEmailImport::OLBatch())
       QVCloseOLBatch(batch);
-    QVUninstallEmailImportWindows();
     Collaboration.reset();
     Datamod.reset();
     QVEngineTest::TearDown();
@@ -119,6 +123,7 @@ protected:
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY")) && q.next() ? q.value(0).toInt() : -1;
   }
 
+  TQVTestCollaborationHost Host;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
   TAnsweringPrompter Prompts;
@@ -202,14 +207,17 @@ protected:
     ASSERT_TRUE(MakeContacts(Con(), Datamod));
     LogIn(QStringLiteral("alice"));
     Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, Datamod->DataFiller());
-    QVInstallEmailImportWindows({});
+    // The program's import window and opportunity picker: this library's.
+    Host.On.ShowGWImport = &ShowGWImportWindow;
+    Host.On.OpenOLBatch = &OpenOLBatchWindow;
+    Host.On.ShowOLManualPage = &ShowOLManualPageWindow;
+    Host.On.PickOpportunity = &PickOpportunityWindow;
   }
   void TearDown() override
   {
     for (QWidget *w : QApplication::topLevelWidgets())
       if (qobject_cast<TfrmImportGWEmail *>(w))
         delete w;
-    QVUninstallEmailImportWindows();
     Collaboration.reset();
     TGW::Logout();
     QVSetPostOfficeAccess({});
@@ -232,6 +240,7 @@ protected:
     return QString();
   }
 
+  TQVTestCollaborationHost Host;
   std::unique_ptr<TQVDatamod> Datamod;
   std::unique_ptr<TQVCollaboration> Collaboration;
   TAnsweringPrompter Prompts;

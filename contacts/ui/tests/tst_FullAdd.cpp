@@ -8,6 +8,7 @@
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
 #include "Records.h"
+#include "QVTestDatabaseHost.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ namespace {
 class FullAddWindow : public QVDatamodEngineTest
 {
 protected:
+  // The contact utilities' windows, scripted per test.
+  TQVTestDatabaseHost DatabaseHost;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -31,8 +34,8 @@ protected:
     ASSERT_EQ(open(), QString());
     QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     QVRecords().MailUserName = QStringLiteral("ann.user");
-    TCU::SetListPicker([](const QString &, const QString &, const QStringList &, bool) { return 0; });
-    TCU::SetContactOpener([this](int aKey, const QString &, int) { Opened << aKey; });
+    DatabaseHost.ListPicker = [](const QString &, const QString &, const QStringList &, bool) { return 0; };
+    DatabaseHost.ContactOpener = [this](int aKey, const QString &, int) { Opened << aKey; };
     QVTestExec(NewCon(), {QVGridFixture::Name(980, "Ann", "Lee", "Ann Lee", "Female", 1, 1),
                           QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_RO, "
                                          "AD_CONTROL) VALUES (980, 980, 'Home', 'ann@example.com', 0, 'a980')"),
@@ -41,8 +44,6 @@ protected:
   void TearDown() override
   {
     fWindow.reset();
-    TCU::SetListPicker({});
-    TCU::SetContactOpener({});
     QVRecords().MailUserName.clear();
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();

@@ -25,12 +25,15 @@
 #include <QTest>
 
 #include "uScrollBox.h"
+#include "QVTestDatabaseHost.h"
 
 namespace {
 
 class QuickAddWindow : public QVDatamodEngineTest
 {
 protected:
+  // The contact utilities' windows, scripted per test.
+  TQVTestDatabaseHost DatabaseHost;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -41,15 +44,13 @@ protected:
     QVRecords().MailUserName = QStringLiteral("ann.user");
     TQVRegRdr reg;
     reg.SetQAOppYes(false);
-    TCU::SetListPicker([](const QString &, const QString &, const QStringList &, bool) { return 0; });
-    TCU::SetContactOpener([this](int aKey, const QString &aTab, int) { Opened << QStringLiteral("%1 %2").arg(aKey).arg(aTab); });
+    DatabaseHost.ListPicker = [](const QString &, const QString &, const QStringList &, bool) { return 0; };
+    DatabaseHost.ContactOpener = [this](int aKey, const QString &aTab, int) { Opened << QStringLiteral("%1 %2").arg(aKey).arg(aTab); };
     Prompts.DefaultAnswer = mrNo;
   }
   void TearDown() override
   {
     fWindow.reset();
-    TCU::SetListPicker({});
-    TCU::SetContactOpener({});
     QLocale::setDefault(QLocale::c());
     QVRecords().MailUserName.clear();
     QVRegistryHives::SetCurrentUser(nullptr);

@@ -25,6 +25,7 @@
 #include "QVTestEngines.h"
 #include "Records.h"
 #include "VZRegistry.h"
+#include "QVTestCollaborationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -625,7 +626,8 @@ TEST_F(QVMainCommandsTest, TheEventCommandsOpenTheMailSystemsWindowsForTheCurren
   TQVMainCommands *commands = window->Commands();
   QVMainState().Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, datamod.DataFiller());
   QStringList opened;
-  TQVCollaborationWindows &w = QVCollaborationWindows();
+  TQVTestCollaborationHost host;
+  TQVTestCollaborationHost::TScript &w = host.On;
   const auto record = [&opened](const char *aName) {
     return [&opened, aName](int aNAKey) {
       opened << QStringLiteral("%1 %2").arg(QLatin1String(aName)).arg(aNAKey);
@@ -657,7 +659,6 @@ TEST_F(QVMainCommandsTest, TheEventCommandsOpenTheMailSystemsWindowsForTheCurren
   commands->NoteReminderClick();
   EXPECT_EQ(fPrompter.Messages, QStringList{TQVCollaboration::NotAvailableText()});
   TQVMainCommands::SetCurrentContactKey({});
-  w = TQVCollaborationWindows();
   QVMainState().Collaboration.reset();
   window->close();
 }

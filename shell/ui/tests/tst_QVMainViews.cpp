@@ -23,6 +23,7 @@
 #include "QVContactServices.h"
 #include "QVDatamodWindows.h"
 #include "Records.h"
+#include "QVTestCollaborationHost.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,8 @@ TEST_F(QVMainViewsTest, TheEventCommandsOfTheContactViewReachTheCollaborationFor
   grid->gridMain->selectRow(0);
   QVMainState().Collaboration = std::make_unique<TQVCollaboration>(cmGW, nullptr, datamod.DataFiller());
   QList<int> scheduled;
-  QVCollaborationWindows().ShowScheduleTask = [&scheduled](int aKey) {
+  TQVTestCollaborationHost host;
+  host.On.ShowScheduleTask = [&scheduled](int aKey) {
     scheduled << aKey;
     return true;
   };
@@ -236,7 +238,6 @@ TEST_F(QVMainViewsTest, TheEventCommandsOfTheContactViewReachTheCollaborationFor
   commands->Command(QStringLiteral("bbNoteReminder"))->trigger();
   ASSERT_EQ(Messages.size(), 1);
   EXPECT_TRUE(Messages.first().contains(TQVCollaboration::NotAvailableText())) << Messages.first().toStdString();
-  QVCollaborationWindows() = TQVCollaborationWindows();
   QVMainState().Collaboration.reset();
   window.close();
 }

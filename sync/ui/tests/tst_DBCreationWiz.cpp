@@ -5,7 +5,9 @@
 #include "QVDatamodTestSupport.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
+#include "IQVSyncHost.h"
 #include "QVSyncServices.h"
+#include "QVTestSyncHost.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -236,17 +238,20 @@ TEST(DBCreationWizService, TheInstalledWizardIsTheOneShown)
 {
   TScriptedPrompter prompts;
   QString p, s, u, d, w;
-  SetDBCreationWizard({});
+  ASSERT_EQ(QVSyncHost(), nullptr);
   EXPECT_FALSE(ShowDBCreationWizard(p, s, u, d, w));
   EXPECT_EQ(prompts.Texts.size(), 1);
-  SetDBCreationWizard([](QString &aP, QString &, QString &, QString &, QString &) {
-    aP = QStringLiteral("SQLite");
-    return true;
-  });
-  EXPECT_TRUE(HasDBCreationWizard());
-  EXPECT_TRUE(ShowDBCreationWizard(p, s, u, d, w));
-  EXPECT_EQ(p, QStringLiteral("SQLite"));
-  SetDBCreationWizard({});
+  {
+    TQVTestSyncHost host;
+    host.CreationWizard = [](QString &aP, QString &, QString &, QString &, QString &) {
+      aP = QStringLiteral("SQLite");
+      return true;
+    };
+    EXPECT_EQ(QVSyncHost(), &host);
+    EXPECT_TRUE(ShowDBCreationWizard(p, s, u, d, w));
+    EXPECT_EQ(p, QStringLiteral("SQLite"));
+  }
+  EXPECT_EQ(QVSyncHost(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "QVSecurity.h"
 #include "QVSync.h"
 #include "QVSyncServices.h"
+#include "QVTestSyncHost.h"
 #include "Records.h"
 #include "RemoteSyncWizard.h"
 #include "ScanDetachedDB.h"
@@ -61,6 +62,8 @@ void screenshot(QWidget &aWindow, const char *aName)
 class SyncWindows : public ::testing::Test
 {
 protected:
+  // The wizards switch databases through the program, here the module.
+  TQVTestSyncHost fSyncHost;
   void SetUp() override
   {
     QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
@@ -96,7 +99,7 @@ protected:
     fMasterName = Module->GetDatabaseName(Module->DBConnection());
     TQVRegRdr().AddConnectedDb(fMasterName, QStringLiteral("SQLite"), fMasterPath, QString(), QString(), QString());
     QVRecords().CurrentDBName = fMasterName;
-    SetSyncOpenDatabase([this](const QString &aName) {
+    fSyncHost.OpenDatabase = [this](const QString &aName) {
       TQVRegRdr r;
       const QString error =
           Module->ConnectToDatabase(r.GetDBProvider(aName), r.GetDBServer(aName), r.GetDBUserName(aName),
@@ -104,11 +107,10 @@ protected:
       if (error.isEmpty())
         QVRecords().CurrentDBName = aName;
       return error.isEmpty();
-    });
+    };
   }
   void TearDown() override
   {
-    SetSyncOpenDatabase({});
     Module.reset();
     if (!fCopyPath.isEmpty())
       for (const QString &s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
