@@ -1,5 +1,11 @@
 #include "Services.h"
 
+// The contact lists, the contact windows, output and the main window
+#include "IQVContactsHost.h"
+#include "IQVListsHost.h"
+#include "IQVOutputHost.h"
+#include "IQVShellHost.h"
+
 #include "CU.h"
 #include "ContactHistoryRules.h"
 #include "DBCreationWiz.h"
@@ -98,13 +104,242 @@ public:
 private:
   TfrmOppGridEV *fFrame; // owned by its parent widget
 };
+
+// The contact lists, the contact windows, output and the main window: what
+// their libraries ask of qv, each answered by the window that does it.
+class TQVWindowsHost final : public IQVListsHost,
+                             public IQVContactsHost,
+                             public IQVOutputHost,
+                             public IQVShellHost
+{
+public:
+  // The telephony module, once the main window stands (nullptr before).
+  TQVTapi *Tapi = nullptr;
+
+  // Contacts, as the main window, the contact tabs and the opportunity grid
+  // open them.
+  void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
+  {
+    ::OpenContact(aNAKey, aTabName, aOOKey);
+  }
+
+  // The lists' windows.
+  void OpenGroupView(int aGRKey) override { ::OpenGroupView(aGRKey); }
+  bool FrontGroupView(int aGRKey) override { return ::FrontGroupView(aGRKey); }
+  void ShowFilterViewByKey(int aFIKey) override { ::ShowFilterViewByKey(aFIKey); }
+  bool FrontFilterView(int aFIKey) override { return ::FrontFilterView(aFIKey); }
+  void OpenCallListView(int aCLKey) override { ::OpenCallListView(aCLKey); }
+  bool FrontCallListView(int aCLKey) override { return ::FrontCallListView(aCLKey); }
+  void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                  TQVFilterOutput aOutput, TQVFilterType aType) override
+  {
+    ::ShowFilterViewForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aType);
+  }
+  void ShowFilterViewForFilter(int aFIKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                               TQVFilterType aType, const QString &aSQLEnglish) override
+  {
+    ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
+  }
+  TQVOppGridView *CreateOppGridView(QWidget *aParent) override { return new TfrmOppGridEV(aParent); }
+
+  // The contact windows and dialogs the lists and the main window open.
+  bool QuickAddContact(TQVContactType aType) override { return QVContactWindows::QuickAddContact(aType); }
+  bool ShowGroupSelection(int aNAKey) override { return QVContactWindows::ShowGroupSelection(aNAKey); }
+  bool ShowAddNewPhone(int aNAKey) override { return QVContactWindows::ShowAddNewPhone(aNAKey); }
+  bool DisplayAddNewEmail(int aNAKey) override { return QVContactWindows::DisplayAddNewEmail(aNAKey); }
+  TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  {
+    return QVContactWindows::SelectContactPhoneWithDesc(aNAKey, aPhoneText);
+  }
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCall(aNAKey, aType, aPhoneText);
+  }
+  bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override
+  {
+    return QVContactWindows::DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
+  }
+  bool DialContactChoosingPhone(int aNAKey) override { return QVContactWindows::DialContactChoosingPhone(aNAKey); }
+  bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override
+  {
+    return QVContactWindows::DialOpp(aNAKey, aOOKey, aOppDesc);
+  }
+  TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc) override
+  {
+    return QVContactWindows::SelectContactPhone(aNAKey, aPhoneText, aWithDesc);
+  }
+  TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override
+  {
+    return QVContactWindows::SelectMemberPhone(aNAKey, aMemberName, aMemberKey, aPhoneText);
+  }
+  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                  const QString &aOppDesc, const QString &aCalleeName,
+                                  const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCallForOpp(aType, aNAKey, aOOKey, aCalleeNAKey, aOppDesc, aCalleeName,
+                                                        aPhoneText);
+  }
+  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
+                                                int &aHIKey, QString &aSubject, const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCallForCallList(aNAKey, aCallListName, aDisplayName, aHIKey, aSubject,
+                                                             aPhoneText);
+  }
+  bool ShowContactSummary(int aNAKey) override { return QVContactWindows::ShowContactSummary(aNAKey); }
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override
+  {
+    return QVContactWindows::ShowContactMerge(aNAKeys, aFiller);
+  }
+  // Membership by the data layer's rules.
+  bool AddContactToGroup(int aNAKey, int aGRKey) override { return QVListsAddContactToGroup(aNAKey, aGRKey); }
+  bool AddContactToCallListNoSecurity(int aNAKey, int aCLKey) override
+  {
+    return QVListsAddContactToCallListNoSecurity(aNAKey, aCLKey);
+  }
+  TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey) override
+  {
+    return QVContactWindows::ShowQuickFilterSaveAsGroup(aGRKey);
+  }
+  TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                            bool &aVisibleToAll) override
+  {
+    return QVContactWindows::ShowQuickFilterSaveAsFilter(aTaken, aDescription, aVisibleToAll);
+  }
+  TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override { return QVContactWindows::PickOppTemplates(aOTKeys); }
+  bool ImportOpportunityData(int aNAKey) override { return QVContactWindows::ImportOpportunityData(aNAKey); }
+  bool CreateOppImportTemplate() override { return QVContactWindows::CreateOppImportTemplate(); }
+
+  // The contact tabs' and the opportunity grid's windows.
+  void ShowOppMassUpdate(const QList<QPair<int, int>> &aPairs) override { ::ShowOppMassUpdate(aPairs); }
+  // A stored call of the history tab opens in the call form.
+  bool ShowCallFormForHistory(TQVHistory &aEntry) override { return ShowPlaceReceiveCallForHistory(aEntry); }
+
+  // Output's windows.
+  bool ShowDocumentMergeForContact(int aNAKey) override { return QVOutputWindows::ShowDocumentMergeForContact(aNAKey); }
+  bool ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForKeyList(aNAKeys, aSourceCaption);
+  }
+  bool ShowDocumentMergeForGroup(int aGRKey) override { return QVOutputWindows::ShowDocumentMergeForGroup(aGRKey); }
+  bool ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForOpportunity(aOOKey, aNAKey);
+  }
+  bool ShowDocumentMergeForOpportunities(const TDblStrList &aPairs) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForOpportunities(aPairs);
+  }
+  bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode) override
+  {
+    return QVOutputWindows::ShowMassMailerForKeyList(aNAKeys, aFiller, aFaxMode);
+  }
+  bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode) override
+  {
+    return QVOutputWindows::ShowMassMailerForGroup(aGRKey, aFiller, aFaxMode);
+  }
+  bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller) override
+  {
+    return QVOutputWindows::ShowMassMailerForCallList(aCLKey, aFiller);
+  }
+  bool ShowExportWizardForContacts(const QStringList &aNAKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForContacts(aNAKeys);
+  }
+  bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForOpportunities(aOOKeys);
+  }
+  bool ShowExportWizardForHistories(const QStringList &aNAKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForHistories(aNAKeys);
+  }
+  bool ShowReportExplorer(TQVDBDataFiller *aFiller) override { return QVOutputWindows::ShowReportExplorer(aFiller); }
+  bool ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText, TKLMode aMode) override
+  {
+    return QVOutputWindows::ShowReportsForKeyList(aFiller, aKeysCommaText, aMode);
+  }
+  bool ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames, const QString &aCaption,
+                                  const QString &aMessage) override
+  {
+    return QVOutputWindows::ShowContactResultsForLists(aKeys, aNames, aCaption, aMessage);
+  }
+  bool ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF) override
+  {
+    return QVOutputWindows::ShowRichTextDialog(aCaption, aReadOnly, aRTF);
+  }
+  // The document merge's history note is the contact windows' note form;
+  // the merge saves one copy per merged record.
+  bool AskDMUHistoryNote(TQVHistory &aHistory, bool) override
+  {
+    THistoryNoteValues values;
+    if (!AskHistoryNoteValues(QString(), values))
+      return false;
+    aHistory.SetSubject(values.Subject);
+    aHistory.HistNote()->SetNote(values.Note);
+    aHistory.SetHistType(htNote);
+    TQVDatamod *datamod = QVDatamod();
+    aHistory.SetCreator(datamod && datamod->DataFiller()
+                            ? TContactHistoryRules::CreatorIdentity(*datamod->DataFiller())
+                            : QVCreatorName());
+    aHistory.SetDate(values.DateVisible ? values.Date : QVDateTime::Now());
+    aHistory.SetUseHistDate(values.DateVisible);
+    return true;
+  }
+  // The mass mailer's "Configure Settings": the options at their e-mail page.
+  bool ShowMassMailerOptions() override { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); }
+
+  // The main window's commands.
+  bool QuickAdd(int aConType) override { return ::QuickAddContact(aConType); }
+  bool FullAdd(int aConType) override { return ShowFullAdd(aConType); }
+  bool AddHistoryNote(int aNAKey) override { return ShowHistoryNote(aNAKey); }
+  // The filter result window's opportunities output is the opportunity grid
+  // frame, run on the filter's own FROM and WHERE texts.
+  std::unique_ptr<IQVOppFilterFrame> CreateOppFilterFrame(QWidget *aParent) override
+  {
+    return std::make_unique<TOppFilterFrame>(aParent);
+  }
+
+  // The options dialog: the group and filter pickers, the telephony's
+  // devices, and what the open database's mail system allows, also while
+  // that mail system cannot be reached.
+  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override { return SelectDefaultGroupFilter(aMode, aKey); }
+  QString DefaultGFName(TDefaultGFMode aMode, int aKey) override { return DefaultGroupFilterName(aMode, aKey); }
+  bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
+  {
+    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
+  }
+  QString GroupName(int aGroupKey) override { return GroupNameOfKey(aGroupKey); }
+  bool CanSelectTapiDevice() override { return Tapi != nullptr; }
+  bool SelectTapiDevice(QString &aDevice) override
+  {
+    if (!Tapi)
+      return false;
+    const QStringList devices = Tapi->DeviceNames();
+    const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select Device"),
+                                      QCoreApplication::translate("qv", "Please select the device to dial with."),
+                                      true, devices, true);
+    if (chosen < 0)
+      return false;
+    aDevice = devices.value(chosen);
+    return true;
+  }
+  bool GroupWiseMode() override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmGW;
+  }
+  bool OutlookMode() override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmOL;
+  }
+};
 } // namespace
 
 struct TQVProgramServices::TParts
 {
   TQVPrompterDlg Prompter;
-  TQVContactWindowServices ContactServices;
-  TQVOutputWindowServices OutputServices;
+  TQVWindowsHost WindowsHost;
   TQVCollaborationQueueTarget QueuedCommands;
   TQVQuickViewPicker ContactPicker;
   std::unique_ptr<TQVDatamodWindows> DatamodWindows;
@@ -161,10 +396,10 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
       return AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
     };
     windows.SelectContactPhoneWithDesc = [](int aNAKey, QString &aPhone) {
-      return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
+      return QVListsHostOrNone().SelectContactPhoneWithDesc(aNAKey, aPhone) == qprOK;
     };
     windows.PlaceCall = [](int aNAKey, const QString &aPhone) {
-      return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
+      return QVListsHostOrNone().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhone);
     };
     // The windows of the user's own tasks, appointments and call-backs.
     QVInstallScheduleWindows();
@@ -204,15 +439,12 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
       return true;
     };
   }
-  TQVContactServices::SetInstance(&f->ContactServices);
-  TQVOutputServices::SetInstance(&f->OutputServices);
+  // The contact lists, the contact windows, output and the main window.
+  QVSetListsHost(&f->WindowsHost);
+  QVSetContactsHost(&f->WindowsHost);
+  QVSetOutputHost(&f->WindowsHost);
+  QVSetShellHost(&f->WindowsHost);
   QVSetContactPicker(&f->ContactPicker);
-  TfrmQVMain::SetOpenContact(&OpenContact);
-  QVInstallGroupWindows();
-  QVInstallFilterWindows();
-  QVSetOppFilterFrameFactory([](QWidget *aParent) -> std::unique_ptr<IQVOppFilterFrame> {
-    return std::make_unique<TOppFilterFrame>(aParent);
-  });
   TCU::SetContactOpener(&OpenContact);
   TCU::SetListPicker([](const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel) {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
@@ -222,34 +454,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   TCU::SetGroupPicker([](const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   });
-  TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
-  TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
-  TfrmOppGridEV::SetOpenContact(&OpenContact);
-  TfrmOppGridEV::SetMassUpdate(&ShowOppMassUpdate);
-  TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
-  TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
-  // A stored call of the history tab opens in the call form.
-  TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
   SetDBCreationWizard(&ShowDBCreationWizardWindow);
-  // The document merge's history note is the contact windows' note form;
-  // the merge saves one copy per merged record.
-  SetDMUHistoryNoteForm([](TQVHistory &aHistory, bool) {
-    THistoryNoteValues values;
-    if (!AskHistoryNoteValues(QString(), values))
-      return false;
-    aHistory.SetSubject(values.Subject);
-    aHistory.HistNote()->SetNote(values.Note);
-    aHistory.SetHistType(htNote);
-    TQVDatamod *datamod = QVDatamod();
-    aHistory.SetCreator(datamod && datamod->DataFiller()
-                            ? TContactHistoryRules::CreatorIdentity(*datamod->DataFiller())
-                            : QVCreatorName());
-    aHistory.SetDate(values.DateVisible ? values.Date : QVDateTime::Now());
-    aHistory.SetUseHistDate(values.DateVisible);
-    return true;
-  });
-  // The mass mailer's "Configure Settings": the options at their e-mail page.
-  QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
   // Mail to outside addresses leaves through the SMTP server the options
   // name for mail, the mass mailer's.
   QVOutsideMail().Server = [] { return TQVMassMailSettings::Read().Smtp.Host; };
@@ -262,16 +467,6 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
         return false;
       }
     return true;
-  };
-  // The options dialog offers what the open database's mail system allows,
-  // also while that mail system cannot be reached.
-  QVOptionsHooks().GroupWiseMode = [] {
-    const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->WantedMode() == cmGW;
-  };
-  QVOptionsHooks().OutlookMode = [] {
-    const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->WantedMode() == cmOL;
   };
   // Remote copies and the list of databases.
   SetSyncWindows(QVSyncWindows());
@@ -302,13 +497,7 @@ TQVProgramServices::~TQVProgramServices()
   }
   if (TQVTapi::Instance() == f->Tapi.get())
     TQVTapi::SetInstance(nullptr);
-  QVOptionsHooks().SelectTapiDevice = nullptr;
-  QVOptionsHooks().GroupWiseMode = nullptr;
-  QVOptionsHooks().OutlookMode = nullptr;
-  TfrmContactHistoryDisplay::SetCallForm({});
   SetDBCreationWizard({});
-  SetDMUHistoryNoteForm({});
-  QVMassMailerOptionsOpener() = nullptr;
   QVOutsideMail() = TQVOutsideMail{};
   SetSyncWindows({});
   SetContactSyncWindows({});
@@ -324,14 +513,17 @@ TQVProgramServices::~TQVProgramServices()
   TOLApiApplication::SetDisplay(nullptr);
   TQVEmail::SetOpenTaskFinder(nullptr);
   QVCollaborationWindows() = TQVCollaborationWindows();
-  TQVOutputServices::SetInstance(nullptr);
-  TQVContactServices::SetInstance(nullptr);
+  if (QVListsHost() == &f->WindowsHost)
+    QVSetListsHost(nullptr);
+  if (QVContactsHost() == &f->WindowsHost)
+    QVSetContactsHost(nullptr);
+  if (QVOutputHost() == &f->WindowsHost)
+    QVSetOutputHost(nullptr);
+  if (QVShellHost() == &f->WindowsHost)
+    QVSetShellHost(nullptr);
+  f->WindowsHost.Tapi = nullptr;
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
-  TQVOppGridView::SetFactory({});
-  QVSetOppFilterFrameFactory({});
-  TfrmOppGridEV::SetOpenContact({});
-  TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
 }
@@ -358,17 +550,8 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
     });
     QVInstallTapiWindows(*f->Tapi);
     TQVTapi::SetInstance(f->Tapi.get());
-    TQVTapi *tapi = f->Tapi.get();
-    QVOptionsHooks().SelectTapiDevice = [tapi](QWidget *, QString &aDevice) {
-      const QStringList devices = tapi->DeviceNames();
-      const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select Device"),
-                                        QCoreApplication::translate("qv", "Please select the device to dial with."),
-                                        true, devices, true);
-      if (chosen < 0)
-        return false;
-      aDevice = devices.value(chosen);
-      return true;
-    };
+    // The options dialog chooses among its devices.
+    f->WindowsHost.Tapi = f->Tapi.get();
   }
   SetSyncOpenDatabase([&aWindow](const QString &aName) { return aWindow.SwitchToRegisteredDatabase(aName); });
   // Other programs reach the running instance through the session bus;

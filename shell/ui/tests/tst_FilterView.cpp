@@ -22,6 +22,24 @@ std::string s(const QString &aText)
   return aText.toStdString();
 }
 
+// The filter windows as the program's lists host opens them.
+class TFilterWindowsHost : public TQVListsHostNotAvailable
+{
+public:
+  void ShowFilterViewByKey(int aFIKey) override { ::ShowFilterViewByKey(aFIKey); }
+  bool FrontFilterView(int aFIKey) override { return ::FrontFilterView(aFIKey); }
+  void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                  TQVFilterOutput aOutput, TQVFilterType aType) override
+  {
+    ::ShowFilterViewForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aType);
+  }
+  void ShowFilterViewForFilter(int aFIKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                               TQVFilterType aType, const QString &aSQLEnglish) override
+  {
+    ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
+  }
+};
+
 // Filter windows opened as the program opens them. Besides the fixture's
 // rows: 302 "Shared", an advanced filter of admin's (last name begins
 // with "Al").
@@ -40,7 +58,7 @@ protected:
                               QStringLiteral(", 'admin', 0, 'f2', 0, '2026-01-20 12:00:00')")});
     Module->DataFiller()->Filters()->Refresh();
     QVOpenWindowLists().FilterList = new TGlbFilterList;
-    QVInstallFilterWindows();
+    QVSetListsHost(&fHost);
   }
   void TearDown() override
   {
@@ -50,9 +68,11 @@ protected:
       QVOpenWindowLists().FilterList = nullptr;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVListWindowHooks() = TQVListWindowHooks{};
+    QVSetListsHost(nullptr);
     QVGroupWindowTest::TearDown();
   }
+
+  TFilterWindowsHost fHost;
 
   TfrmFilterView *window(int aKey)
   {
