@@ -856,9 +856,5 @@ void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData
 bool FrontFilterView(int aFilterKey)
 {
   TGlbFilterList *list = QVOpenWindowLists().FilterList;
-  const int index = list ? list->FindFilter(aFilterKey) : -1;
-  if (index < 0 || !list->Window(index))
-    return false;
-  TQVWindowList::BringToFront(list->Window(index));
-  return true;
+  return list && list->BringToFrontAt(list->FindFilter(aFilterKey));
 }

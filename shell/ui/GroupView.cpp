@@ -605,11 +605,7 @@ TfrmGroupView *OpenGroupView(int aGRKey)
 bool FrontGroupView(int aGRKey)
 {
   TGlbGroupList *list = QVOpenWindowLists().GroupList;
-  const int index = list ? list->FindGroup(aGRKey) : -1;
-  if (index < 0 || !list->Window(index))
-    return false;
-  TQVWindowList::BringToFront(list->Window(index));
-  return true;
+  return list && list->BringToFrontAt(list->FindGroup(aGRKey));
 }
 
 void OpenCallListView(int aCLKey)
@@ -638,11 +634,7 @@ void OpenCallListView(int aCLKey)
 bool FrontCallListView(int aCLKey)
 {
   TGlbCallList *list = QVOpenWindowLists().CallList;
-  const int index = list ? list->FindCallList(aCLKey) : -1;
-  if (index < 0 || !list->Window(index))
-    return false;
-  TQVWindowList::BringToFront(list->Window(index));
-  return true;
+  return list && list->BringToFrontAt(list->FindCallList(aCLKey));
 }
 
 QString DefaultGroupFilterName(TDefaultGFMode aMode, int aKey)

@@ -59,6 +59,15 @@ void TQVWindowList::BringToFront(QWidget *aWindow)
   aWindow->activateWindow();
 }
 
+bool TQVWindowList::BringToFrontAt(int aIndex) const
+{
+  QWidget *window = Window(aIndex);
+  if (!window)
+    return false;
+  BringToFront(window);
+  return true;
+}
+
 int TQVWindowList::append(const QString &aKey, QWidget *aWindow)
 {
   fEntries.append({aKey, aWindow});

@@ -28,16 +28,6 @@ class TFilterWindowsHost : public TQVListsHostNotAvailable
 public:
   void ShowFilterViewByKey(int aFIKey) override { ::ShowFilterViewByKey(aFIKey); }
   bool FrontFilterView(int aFIKey) override { return ::FrontFilterView(aFIKey); }
-  void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
-                                  TQVFilterOutput aOutput, TQVFilterType aType) override
-  {
-    ::ShowFilterViewForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aType);
-  }
-  void ShowFilterViewForFilter(int aFIKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
-                               TQVFilterType aType, const QString &aSQLEnglish) override
-  {
-    ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
-  }
 };
 
 // Filter windows opened as the program opens them. Besides the fixture's
