@@ -213,6 +213,26 @@ public:
   void ShowOppMassUpdate(const QList<QPair<int, int>> &aPairs) override { ::ShowOppMassUpdate(aPairs); }
   // A stored call of the history tab opens in the call form.
   bool ShowCallFormForHistory(TQVHistory &aEntry) override { return ShowPlaceReceiveCallForHistory(aEntry); }
+  // Dialling's phone choices and call forms.
+  bool SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) override
+  {
+    return QVContactWindows::SelectContactPhoneParts(aNAKey, aCountryCode, aAreaCode, aPhone);
+  }
+  bool SelectMemberPhoneParts(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode,
+                              QString &aAreaCode, QString &aPhone) override
+  {
+    return QVContactWindows::SelectMemberPhoneParts(aNAKey, aMemberName, aMemberKey, aCountryCode, aAreaCode,
+                                                    aPhone);
+  }
+  void ShowPlaceCall(int aNAKey, const QString &aPhoneText) override
+  {
+    QVContactWindows::ShowPlaceCall(aNAKey, aPhoneText);
+  }
+  void ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                        const QString &aPhoneText) override
+  {
+    QVContactWindows::ShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName, aPhoneText);
+  }
 
   // Output's windows.
   bool ShowDocumentMergeForContact(int aNAKey) override { return QVOutputWindows::ShowDocumentMergeForContact(aNAKey); }
@@ -548,7 +568,6 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       TQVRegRdr regRdr;
       return TQVTapiSettings::FromRegRdr(regRdr);
     });
-    QVInstallTapiWindows(*f->Tapi);
     TQVTapi::SetInstance(f->Tapi.get());
     // The options dialog chooses among its devices.
     f->WindowsHost.Tapi = f->Tapi.get();

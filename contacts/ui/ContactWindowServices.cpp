@@ -184,36 +184,41 @@ bool QVContactWindows::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
   return true;
 }
 
-void QVInstallTapiWindows(TQVTapi &aTapi)
+bool QVContactWindows::SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode,
+                                               QString &aPhone)
 {
-  TQVTapiWindows w;
-  w.SelectContactPhoneParts = [](int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) {
-    TSelectedPhone chosen;
-    if (!SelectPhone(aNAKey, dataFiller(), true, false, chosen))
-      return false;
-    aCountryCode = chosen.CountryCode;
-    aAreaCode = chosen.AreaCode;
-    aPhone = chosen.PhoneNum;
-    return true;
-  };
-  w.SelectMemberPhoneParts = [](int aNAKey, QString &aName, int &aKey, QString &aCountryCode, QString &aAreaCode,
-                                QString &aPhone) {
-    TSelectedPhone chosen;
-    if (!SelectPhone(aNAKey, dataFiller(), false, false, chosen))
-      return false;
-    aName = chosen.MemberName;
-    aKey = chosen.MemberKey;
-    aCountryCode = chosen.CountryCode;
-    aAreaCode = chosen.AreaCode;
-    aPhone = chosen.PhoneNum;
-    return true;
-  };
-  w.ShowPlaceCall = [](int aNAKey, const QString &aPhoneText) { ::ShowPlaceReceiveCall(prctPlace, aNAKey, aPhoneText); };
-  w.ShowPlaceOppCall = [](int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aName,
-                          const QString &aPhoneText) {
-    ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
-  };
-  aTapi.SetWindows(std::move(w));
+  TSelectedPhone chosen;
+  if (!SelectPhone(aNAKey, dataFiller(), true, false, chosen))
+    return false;
+  aCountryCode = chosen.CountryCode;
+  aAreaCode = chosen.AreaCode;
+  aPhone = chosen.PhoneNum;
+  return true;
+}
+
+bool QVContactWindows::SelectMemberPhoneParts(int aNAKey, QString &aName, int &aKey, QString &aCountryCode,
+                                              QString &aAreaCode, QString &aPhone)
+{
+  TSelectedPhone chosen;
+  if (!SelectPhone(aNAKey, dataFiller(), false, false, chosen))
+    return false;
+  aName = chosen.MemberName;
+  aKey = chosen.MemberKey;
+  aCountryCode = chosen.CountryCode;
+  aAreaCode = chosen.AreaCode;
+  aPhone = chosen.PhoneNum;
+  return true;
+}
+
+void QVContactWindows::ShowPlaceCall(int aNAKey, const QString &aPhoneText)
+{
+  ::ShowPlaceReceiveCall(prctPlace, aNAKey, aPhoneText);
+}
+
+void QVContactWindows::ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aName,
+                                        const QString &aPhoneText)
+{
+  ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
 }
 
 namespace {

@@ -31,9 +31,13 @@ bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCo
 bool DialContactChoosingPhone(int aNAKey);
 bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
 bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
-} // namespace QVContactWindows
 
-class TQVTapi;
-// Gives the telephony data module its windows: the phone choices and the
-// call forms.
-void QVInstallTapiWindows(TQVTapi &aTapi);
+// Dialling's windows: the phone choices (true on OK, with the chosen
+// phone's parts) and the call forms.
+bool SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone);
+bool SelectMemberPhoneParts(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode,
+                            QString &aAreaCode, QString &aPhone);
+void ShowPlaceCall(int aNAKey, const QString &aPhoneText);
+void ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                      const QString &aPhoneText);
+} // namespace QVContactWindows

@@ -329,6 +329,10 @@ TEST_P(ContactHistoryTabs, AChangedCallIsWrittenOnlyForItsCreator)
   {
     void OpenContact(int, const QString &, int) override {}
     void ShowOppMassUpdate(const QList<QPair<int, int>> &) override {}
+    bool SelectContactPhoneParts(int, QString &, QString &, QString &) override { return false; }
+    bool SelectMemberPhoneParts(int, QString &, int &, QString &, QString &, QString &) override { return false; }
+    void ShowPlaceCall(int, const QString &) override {}
+    void ShowPlaceOppCall(int, int, const QString &, const QString &, const QString &) override {}
     bool ShowCallFormForHistory(TQVHistory &aEntry) override
     {
       aEntry.HistNote()->SetNote(QStringLiteral("Changed in the call form"));
