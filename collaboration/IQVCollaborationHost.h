@@ -68,7 +68,7 @@ public:
   // the do-not-ask box; false on Cancel.
   virtual bool AskMailDialog(bool &aUseMailSystem, bool &aDoNotAsk) = 0;
   // One of the contact's phones with its description; false on Cancel.
-  virtual bool SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) = 0;
+  virtual bool ChooseCallPhone(int aNAKey, QString &aPhoneText) = 0;
   // The place-a-call window for the contact and a phone text.
   virtual bool PlaceCall(int aNAKey, const QString &aPhoneText) = 0;
 

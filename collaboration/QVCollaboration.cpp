@@ -294,7 +294,7 @@ bool TQVCollaboration::olCallback(int aNAKey)
   if (!host)
     return false;
   QString phone;
-  if (!host->SelectContactPhoneWithDesc(aNAKey, phone))
+  if (!host->ChooseCallPhone(aNAKey, phone))
     return true;
   const TQVOptionManager *options = fDataFiller ? fDataFiller->OptionManager() : nullptr;
   const QString kind = options ? const_cast<TQVOptionManager *>(options)->OptionByCode(3005)->OptionValue() : QString();

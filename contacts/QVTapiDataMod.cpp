@@ -1,5 +1,7 @@
 #include "QVTapiDataMod.h"
 
+#include "IQVContactsHost.h"
+
 #include "CU.h"
 #include "QVDialler.h"
 #include "QVPrompts.h"
@@ -127,10 +129,11 @@ bool TQVTapi::Dial(const QString &aCountryCode, const QString &aAreaCode, const 
 
 bool TQVTapi::DialContact(int aNAKey)
 {
-  if (!IsTAPIEnabled() || !fWindows.SelectContactPhoneParts)
+  IQVContactsHost *host = QVContactsHost();
+  if (!IsTAPIEnabled() || !host)
     return false;
   QString countryCode, areaCode, phone;
-  if (!fWindows.SelectContactPhoneParts(aNAKey, countryCode, areaCode, phone))
+  if (!host->SelectContactPhoneParts(aNAKey, countryCode, areaCode, phone))
     return false;
   return DialContact(aNAKey, countryCode, areaCode, phone);
 }
@@ -139,18 +142,19 @@ bool TQVTapi::DialContact(int aNAKey, const QString &aCountryCode, const QString
 {
   if (!IsTAPIEnabled() || !Dial(aCountryCode, aAreaCode, aPhone))
     return false;
-  if (fWindows.ShowPlaceCall)
-    fWindows.ShowPlaceCall(aNAKey, TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
+  if (IQVContactsHost *host = QVContactsHost())
+    host->ShowPlaceCall(aNAKey, TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
   return true;
 }
 
 bool TQVTapi::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
 {
-  if (!IsTAPIEnabled() || !fWindows.SelectMemberPhoneParts)
+  IQVContactsHost *host = QVContactsHost();
+  if (!IsTAPIEnabled() || !host)
     return false;
   QString name, countryCode, areaCode, phone;
   int memberKey = -1;
-  if (!fWindows.SelectMemberPhoneParts(aNAKey, name, memberKey, countryCode, areaCode, phone))
+  if (!host->SelectMemberPhoneParts(aNAKey, name, memberKey, countryCode, areaCode, phone))
     return false;
   return DialOpp(aNAKey, aOOKey, countryCode, areaCode, phone, name, aOppDesc);
 }
@@ -160,8 +164,8 @@ bool TQVTapi::DialOpp(int aNAKey, int aOOKey, const QString &aCountryCode, const
 {
   if (!IsTAPIEnabled() || !Dial(aCountryCode, aAreaCode, aPhone))
     return false;
-  if (fWindows.ShowPlaceOppCall)
-    fWindows.ShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName,
-                              TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
+  if (IQVContactsHost *host = QVContactsHost())
+    host->ShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName,
+                           TCU::FormatPhoneNumber(aCountryCode, aAreaCode, aPhone));
   return true;
 }

@@ -22,21 +22,6 @@ struct TQVTapiSettings
   static TQVTapiSettings FromRegRdr(TQVRegRdr &aRegRdr);
 };
 
-// The windows dialling opens, installed by the program: the phone choices
-// (true on OK, with the chosen phone's parts) and the call forms, opened
-// once the number was handed to the device.
-struct TQVTapiWindows
-{
-  std::function<bool(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone)> SelectContactPhoneParts;
-  std::function<bool(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode, QString &aAreaCode,
-                     QString &aPhone)>
-      SelectMemberPhoneParts;
-  std::function<void(int aNAKey, const QString &aPhoneText)> ShowPlaceCall;
-  std::function<void(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
-                     const QString &aPhoneText)>
-      ShowPlaceOppCall;
-};
-
 // The dialling rules without a device: which string is dialled for a phone
 // and the address handed to the desktop's phone program.
 class TQVTapi
@@ -60,7 +45,6 @@ public:
   TQVTapiSettings Settings() const { return fSource ? fSource() : fSettings; }
   void SetDialler(IQVDialler *aDialler) { fDialler = aDialler; }
   IQVDialler *Dialler() const { return fDialler; }
-  void SetWindows(TQVTapiWindows aWindows) { fWindows = std::move(aWindows); }
 
   // The names of the devices to choose from in the options dialog.
   QStringList DeviceNames() const;
@@ -87,7 +71,8 @@ public:
   static QString NotConnectedText();
 
   // -- Dialling ----------------------------------------------------------------
-  // Each asks IsTAPIEnabled first. A dial string without a number dials
+  // The phone choices and the call forms are the contacts host's; without
+  // one nothing is chosen and no form opens. Each asks IsTAPIEnabled first. A dial string without a number dials
   // nothing and opens no form; a device error is shown and opens no form.
   // True when a number was dialled.
   // The phone choice over the contact's own phones, then the chosen phone.
@@ -109,5 +94,4 @@ private:
   TQVTapiSettings fSettings;
   std::function<TQVTapiSettings()> fSource;
   IQVDialler *fDialler = nullptr;
-  TQVTapiWindows fWindows;
 };

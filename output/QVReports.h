@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVReportLayout.h"
 #include "QVReportScript.h"
 #include "QVReportTemplate.h"

@@ -38,7 +38,7 @@ public:
     std::function<bool(const QString &aMsgId)> ShowReceivedEmail;
     std::function<void(int aNAKey, const QString &aTab, int aOOKey)> OpenContact;
     std::function<bool(bool &aUseMailSystem, bool &aDoNotAsk)> AskMailDialog;
-    std::function<bool(int aNAKey, QString &aPhoneText)> SelectContactPhoneWithDesc;
+    std::function<bool(int aNAKey, QString &aPhoneText)> ChooseCallPhone;
     std::function<bool(int aNAKey, const QString &aPhoneText)> PlaceCall;
     std::function<bool(const QString &aMsgId)> FindOpenItem;
     std::function<void(const QString &aMsgId, QObject *aWindow)> AddOpenItem;
@@ -162,9 +162,9 @@ public:
   {
     return !On.AskMailDialog || On.AskMailDialog(aUseMailSystem, aDoNotAsk);
   }
-  bool SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  bool ChooseCallPhone(int aNAKey, QString &aPhoneText) override
   {
-    return On.SelectContactPhoneWithDesc && On.SelectContactPhoneWithDesc(aNAKey, aPhoneText);
+    return On.ChooseCallPhone && On.ChooseCallPhone(aNAKey, aPhoneText);
   }
   bool PlaceCall(int aNAKey, const QString &aPhoneText) override
   {

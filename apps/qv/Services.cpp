@@ -1,5 +1,11 @@
 #include "Services.h"
 
+// The contact lists, the contact windows, output and the main window
+#include "IQVContactsHost.h"
+#include "IQVListsHost.h"
+#include "IQVOutputHost.h"
+#include "IQVShellHost.h"
+
 #include "CU.h"
 #include "ContactHistoryRules.h"
 #include "DBCreationWiz.h"
@@ -63,9 +69,9 @@
 #include "ImportEmailWindow.h"
 #include "ImportGWEmail.h"
 #include "ScheduleWindows.h"
-#include "WhileOutWindow.h"
 #include "ReceiveEmail.h"
 #include "SendEmail.h"
+#include "WhileOutWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,30 +114,267 @@ private:
   TfrmOppGridEV *fFrame; // owned by its parent widget
 };
 
-// ---- What the database layer, collaboration and sync ask of qv ----------
-// One object answers all three; the compiler names any member left out.
-class TQVDatabaseCollaborationSyncHost final : public IQVDatabaseHost, public IQVCollaborationHost, public IQVSyncHost
+// What the libraries below ask of qv, one interface each, all answered
+// here by the window or service that does it: the compiler names any member
+// left out. Members that two interfaces share (opening a contact, the
+// group picker, the Outlook contact sync) are answered once.
+class TQVProgramHost final : public IQVDatabaseHost,
+                             public IQVCollaborationHost,
+                             public IQVSyncHost,
+                             public IQVListsHost,
+                             public IQVContactsHost,
+                             public IQVOutputHost,
+                             public IQVShellHost
 {
 public:
+  // The telephony module, once the main window stands (nullptr before).
+  TQVTapi *Tapi = nullptr;
   // The main window, once it stands: the sync wizards switch its database.
   QPointer<TfrmQVMain> MainWindow;
 
-  // The database layer.
-  // The security group of new contacts: the group picker with its
-  // show-again box.
+  // Contacts, as the main window, the contact tabs, the opportunity grid,
+  // the contact utilities and collaboration's windows open them.
+  void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
+  {
+    ::OpenContact(aNAKey, aTabName, aOOKey);
+  }
+
+  // The lists' windows.
+  void OpenGroupView(int aGRKey) override { ::OpenGroupView(aGRKey); }
+  bool FrontGroupView(int aGRKey) override { return ::FrontGroupView(aGRKey); }
+  void ShowFilterViewByKey(int aFIKey) override { ::ShowFilterViewByKey(aFIKey); }
+  bool FrontFilterView(int aFIKey) override { return ::FrontFilterView(aFIKey); }
+  void OpenCallListView(int aCLKey) override { ::OpenCallListView(aCLKey); }
+  bool FrontCallListView(int aCLKey) override { return ::FrontCallListView(aCLKey); }
+  void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
+                                  TQVFilterOutput aOutput, TQVFilterType aType) override
+  {
+    ::ShowFilterViewForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aType);
+  }
+  void ShowFilterViewForFilter(int aFIKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
+                               TQVFilterType aType, const QString &aSQLEnglish) override
+  {
+    ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
+  }
+  TQVOppGridView *CreateOppGridView(QWidget *aParent) override { return new TfrmOppGridEV(aParent); }
+
+  // The contact windows and dialogs the lists and the main window open.
+  bool QuickAddContact(TQVContactType aType) override { return QVContactWindows::QuickAddContact(aType); }
+  bool ShowGroupSelection(int aNAKey) override { return QVContactWindows::ShowGroupSelection(aNAKey); }
+  bool ShowAddNewPhone(int aNAKey) override { return QVContactWindows::ShowAddNewPhone(aNAKey); }
+  bool DisplayAddNewEmail(int aNAKey) override { return QVContactWindows::DisplayAddNewEmail(aNAKey); }
+  TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  {
+    return QVContactWindows::SelectContactPhoneWithDesc(aNAKey, aPhoneText);
+  }
+  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCall(aNAKey, aType, aPhoneText);
+  }
+  bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override
+  {
+    return QVContactWindows::DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
+  }
+  bool DialContactChoosingPhone(int aNAKey) override { return QVContactWindows::DialContactChoosingPhone(aNAKey); }
+  bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override
+  {
+    return QVContactWindows::DialOpp(aNAKey, aOOKey, aOppDesc);
+  }
+  TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc) override
+  {
+    return QVContactWindows::SelectContactPhone(aNAKey, aPhoneText, aWithDesc);
+  }
+  TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override
+  {
+    return QVContactWindows::SelectMemberPhone(aNAKey, aMemberName, aMemberKey, aPhoneText);
+  }
+  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                  const QString &aOppDesc, const QString &aCalleeName,
+                                  const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCallForOpp(aType, aNAKey, aOOKey, aCalleeNAKey, aOppDesc, aCalleeName,
+                                                        aPhoneText);
+  }
+  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
+                                                int &aHIKey, QString &aSubject, const QString &aPhoneText) override
+  {
+    return QVContactWindows::ShowPlaceReceiveCallForCallList(aNAKey, aCallListName, aDisplayName, aHIKey, aSubject,
+                                                             aPhoneText);
+  }
+  bool ShowContactSummary(int aNAKey) override { return QVContactWindows::ShowContactSummary(aNAKey); }
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override
+  {
+    return QVContactWindows::ShowContactMerge(aNAKeys, aFiller);
+  }
+  // Membership by the data layer's rules.
+  bool AddContactToGroup(int aNAKey, int aGRKey) override { return QVListsAddContactToGroup(aNAKey, aGRKey); }
+  bool AddContactToCallListNoSecurity(int aNAKey, int aCLKey) override
+  {
+    return QVListsAddContactToCallListNoSecurity(aNAKey, aCLKey);
+  }
+  TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey) override
+  {
+    return QVContactWindows::ShowQuickFilterSaveAsGroup(aGRKey);
+  }
+  TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                            bool &aVisibleToAll) override
+  {
+    return QVContactWindows::ShowQuickFilterSaveAsFilter(aTaken, aDescription, aVisibleToAll);
+  }
+  TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override { return QVContactWindows::PickOppTemplates(aOTKeys); }
+  bool ImportOpportunityData(int aNAKey) override { return QVContactWindows::ImportOpportunityData(aNAKey); }
+  bool CreateOppImportTemplate() override { return QVContactWindows::CreateOppImportTemplate(); }
+
+  // The contact tabs' and the opportunity grid's windows.
+  void ShowOppMassUpdate(const QList<QPair<int, int>> &aPairs) override { ::ShowOppMassUpdate(aPairs); }
+  // A stored call of the history tab opens in the call form.
+  bool ShowCallFormForHistory(TQVHistory &aEntry) override { return ShowPlaceReceiveCallForHistory(aEntry); }
+  // Dialling's phone choices and call forms.
+  bool SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) override
+  {
+    return QVContactWindows::SelectContactPhoneParts(aNAKey, aCountryCode, aAreaCode, aPhone);
+  }
+  bool SelectMemberPhoneParts(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode,
+                              QString &aAreaCode, QString &aPhone) override
+  {
+    return QVContactWindows::SelectMemberPhoneParts(aNAKey, aMemberName, aMemberKey, aCountryCode, aAreaCode,
+                                                    aPhone);
+  }
+  void ShowPlaceCall(int aNAKey, const QString &aPhoneText) override
+  {
+    QVContactWindows::ShowPlaceCall(aNAKey, aPhoneText);
+  }
+  void ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                        const QString &aPhoneText) override
+  {
+    QVContactWindows::ShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName, aPhoneText);
+  }
+
+  // Output's windows.
+  bool ShowDocumentMergeForContact(int aNAKey) override { return QVOutputWindows::ShowDocumentMergeForContact(aNAKey); }
+  bool ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForKeyList(aNAKeys, aSourceCaption);
+  }
+  bool ShowDocumentMergeForGroup(int aGRKey) override { return QVOutputWindows::ShowDocumentMergeForGroup(aGRKey); }
+  bool ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForOpportunity(aOOKey, aNAKey);
+  }
+  bool ShowDocumentMergeForOpportunities(const TDblStrList &aPairs) override
+  {
+    return QVOutputWindows::ShowDocumentMergeForOpportunities(aPairs);
+  }
+  bool ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, bool aFaxMode) override
+  {
+    return QVOutputWindows::ShowMassMailerForKeyList(aNAKeys, aFiller, aFaxMode);
+  }
+  bool ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode) override
+  {
+    return QVOutputWindows::ShowMassMailerForGroup(aGRKey, aFiller, aFaxMode);
+  }
+  bool ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller) override
+  {
+    return QVOutputWindows::ShowMassMailerForCallList(aCLKey, aFiller);
+  }
+  bool ShowExportWizardForContacts(const QStringList &aNAKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForContacts(aNAKeys);
+  }
+  bool ShowExportWizardForOpportunities(const QStringList &aOOKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForOpportunities(aOOKeys);
+  }
+  bool ShowExportWizardForHistories(const QStringList &aNAKeys) override
+  {
+    return QVOutputWindows::ShowExportWizardForHistories(aNAKeys);
+  }
+  bool ShowReportExplorer(TQVDBDataFiller *aFiller) override { return QVOutputWindows::ShowReportExplorer(aFiller); }
+  bool ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText, TKLMode aMode) override
+  {
+    return QVOutputWindows::ShowReportsForKeyList(aFiller, aKeysCommaText, aMode);
+  }
+  bool ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames, const QString &aCaption,
+                                  const QString &aMessage) override
+  {
+    return QVOutputWindows::ShowContactResultsForLists(aKeys, aNames, aCaption, aMessage);
+  }
+  bool ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF) override
+  {
+    return QVOutputWindows::ShowRichTextDialog(aCaption, aReadOnly, aRTF);
+  }
+  // The document merge's history note is the contact windows' note form;
+  // the merge saves one copy per merged record.
+  bool AskDMUHistoryNote(TQVHistory &aHistory, bool) override
+  {
+    THistoryNoteValues values;
+    if (!AskHistoryNoteValues(QString(), values))
+      return false;
+    aHistory.SetSubject(values.Subject);
+    aHistory.HistNote()->SetNote(values.Note);
+    aHistory.SetHistType(htNote);
+    TQVDatamod *datamod = QVDatamod();
+    aHistory.SetCreator(datamod && datamod->DataFiller()
+                            ? TContactHistoryRules::CreatorIdentity(*datamod->DataFiller())
+                            : QVCreatorName());
+    aHistory.SetDate(values.DateVisible ? values.Date : QVDateTime::Now());
+    aHistory.SetUseHistDate(values.DateVisible);
+    return true;
+  }
+  // The mass mailer's "Configure Settings": the options at their e-mail page.
+  bool ShowMassMailerOptions() override { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); }
+
+  // The main window's commands.
+  bool QuickAdd(int aConType) override { return ::QuickAddContact(aConType); }
+  bool FullAdd(int aConType) override { return ShowFullAdd(aConType); }
+  bool AddHistoryNote(int aNAKey) override { return ShowHistoryNote(aNAKey); }
+  // The filter result window's opportunities output is the opportunity grid
+  // frame, run on the filter's own FROM and WHERE texts.
+  std::unique_ptr<IQVOppFilterFrame> CreateOppFilterFrame(QWidget *aParent) override
+  {
+    return std::make_unique<TOppFilterFrame>(aParent);
+  }
+
+  // The options dialog: the group and filter pickers, the telephony's
+  // devices, and what the open database's mail system allows, also while
+  // that mail system cannot be reached.
+  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override { return SelectDefaultGroupFilter(aMode, aKey); }
+  QString DefaultGFName(TDefaultGFMode aMode, int aKey) override { return DefaultGroupFilterName(aMode, aKey); }
   bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
   {
     return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
   }
+  QString GroupName(int aGroupKey) override { return GroupNameOfKey(aGroupKey); }
+  bool CanSelectTapiDevice() override { return Tapi != nullptr; }
+  bool SelectTapiDevice(QString &aDevice) override
+  {
+    if (!Tapi)
+      return false;
+    const QStringList devices = Tapi->DeviceNames();
+    const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select Device"),
+                                      QCoreApplication::translate("qv", "Please select the device to dial with."),
+                                      true, devices, true);
+    if (chosen < 0)
+      return false;
+    aDevice = devices.value(chosen);
+    return true;
+  }
+  bool GroupWiseMode() override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmGW;
+  }
+  bool OutlookMode() override
+  {
+    const TQVCollaboration *c = TQVCollaboration::Current();
+    return c && c->WantedMode() == cmOL;
+  }
+
+  // The database layer's list picker.
   int PickFromList(const QString &aCaption, const QString &aMessage, const QStringList &aItems,
                    bool aShowCancel) override
   {
     return SelectFromList(aCaption, aMessage, true, aItems, aShowCancel);
-  }
-  // Also collaboration's contact window.
-  void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) override
-  {
-    ::OpenContact(aNAKey, aTabName, aOOKey);
   }
 
   // Collaboration: the forms of GroupWise mode, the user's own tasks,
@@ -195,13 +438,13 @@ public:
     const TQVCollaboration *c = TQVCollaboration::Current();
     return ::AskMailDialog(aUseMailSystem, aDoNotAsk, c && c->Mode() == cmOL);
   }
-  bool SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
+  bool ChooseCallPhone(int aNAKey, QString &aPhoneText) override
   {
-    return TQVContactServices::Instance().SelectContactPhoneWithDesc(aNAKey, aPhoneText) == qprOK;
+    return QVContactWindows::SelectContactPhoneWithDesc(aNAKey, aPhoneText) == qprOK;
   }
   bool PlaceCall(int aNAKey, const QString &aPhoneText) override
   {
-    return TQVContactServices::Instance().ShowPlaceReceiveCall(aNAKey, prctPlace, aPhoneText);
+    return QVContactWindows::ShowPlaceReceiveCall(aNAKey, prctPlace, aPhoneText);
   }
 
   // Items opened from the mail system are kept in the main window's list
@@ -284,15 +527,12 @@ public:
   // Also the automation service's "Address Book Add / Update".
   bool ShowOutlookContactSync() override { return ShowOutlookContactSyncWindow(); }
 };
-// ---- end of the database, collaboration and sync host ----------------------
 } // namespace
 
 struct TQVProgramServices::TParts
 {
-  TQVDatabaseCollaborationSyncHost DatabaseCollaborationSyncHost;
+  TQVProgramHost Host;
   TQVPrompterDlg Prompter;
-  TQVContactWindowServices ContactServices;
-  TQVOutputWindowServices OutputServices;
   TQVCollaborationQueueTarget QueuedCommands;
   TQVQuickViewPicker ContactPicker;
   std::unique_ptr<TQVDatamodWindows> DatamodWindows;
@@ -315,8 +555,8 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
   QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
-  QVSetDatabaseHost(&f->DatabaseCollaborationSyncHost);
-  QVSetSyncHost(&f->DatabaseCollaborationSyncHost);
+  QVSetDatabaseHost(&f->Host);
+  QVSetSyncHost(&f->Host);
   // The team's post office, from the user's settings; a login the user
   // accepts is remembered (with the password only when asked to).
   {
@@ -336,53 +576,12 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
     TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
     TOLApiApplication::SetDisplay(f->PostOfficeWindows.get());
   }
-  QVSetCollaborationHost(&f->DatabaseCollaborationSyncHost);
-  TQVContactServices::SetInstance(&f->ContactServices);
-  TQVOutputServices::SetInstance(&f->OutputServices);
+  QVSetCollaborationHost(&f->Host);
+  QVSetListsHost(&f->Host);
+  QVSetContactsHost(&f->Host);
+  QVSetOutputHost(&f->Host);
+  QVSetShellHost(&f->Host);
   QVSetContactPicker(&f->ContactPicker);
-  TfrmQVMain::SetOpenContact(&OpenContact);
-  QVInstallGroupWindows();
-  QVInstallFilterWindows();
-  QVSetOppFilterFrameFactory([](QWidget *aParent) -> std::unique_ptr<IQVOppFilterFrame> {
-    return std::make_unique<TOppFilterFrame>(aParent);
-  });
-  TQVMainCommands::SetHistoryNote([](int aNAKey) { return ShowHistoryNote(aNAKey); });
-  TQVOppGridView::SetFactory([](QWidget *aParent) -> TQVOppGridView * { return new TfrmOppGridEV(aParent); });
-  TfrmOppGridEV::SetOpenContact(&OpenContact);
-  TfrmOppGridEV::SetMassUpdate(&ShowOppMassUpdate);
-  TQVMainCommands::SetQuickAdd([](int aConType) { return QuickAddContact(aConType); });
-  TQVMainCommands::SetFullAdd([](int aConType) { return ShowFullAdd(aConType); });
-  // A stored call of the history tab opens in the call form.
-  TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) { return ShowPlaceReceiveCallForHistory(aEntry); });
-  // The document merge's history note is the contact windows' note form;
-  // the merge saves one copy per merged record.
-  SetDMUHistoryNoteForm([](TQVHistory &aHistory, bool) {
-    THistoryNoteValues values;
-    if (!AskHistoryNoteValues(QString(), values))
-      return false;
-    aHistory.SetSubject(values.Subject);
-    aHistory.HistNote()->SetNote(values.Note);
-    aHistory.SetHistType(htNote);
-    TQVDatamod *datamod = QVDatamod();
-    aHistory.SetCreator(datamod && datamod->DataFiller()
-                            ? TContactHistoryRules::CreatorIdentity(*datamod->DataFiller())
-                            : QVCreatorName());
-    aHistory.SetDate(values.DateVisible ? values.Date : QVDateTime::Now());
-    aHistory.SetUseHistDate(values.DateVisible);
-    return true;
-  });
-  // The mass mailer's "Configure Settings": the options at their e-mail page.
-  QVMassMailerOptionsOpener() = [] { return ShowOptionsAtTab(QStringLiteral("Email"), QString()); };
-  // The options dialog offers what the open database's mail system allows,
-  // also while that mail system cannot be reached.
-  QVOptionsHooks().GroupWiseMode = [] {
-    const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->WantedMode() == cmGW;
-  };
-  QVOptionsHooks().OutlookMode = [] {
-    const TQVCollaboration *c = TQVCollaboration::Current();
-    return c && c->WantedMode() == cmOL;
-  };
 }
 
 TQVProgramServices::~TQVProgramServices()
@@ -394,34 +593,32 @@ TQVProgramServices::~TQVProgramServices()
   }
   if (TQVTapi::Instance() == f->Tapi.get())
     TQVTapi::SetInstance(nullptr);
-  QVOptionsHooks().SelectTapiDevice = nullptr;
-  QVOptionsHooks().GroupWiseMode = nullptr;
-  QVOptionsHooks().OutlookMode = nullptr;
-  TfrmContactHistoryDisplay::SetCallForm({});
-  SetDMUHistoryNoteForm({});
-  QVMassMailerOptionsOpener() = nullptr;
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
   TGW::Logout();
   QVSetPostOfficeAccess({});
   TGWApiCommander::SetTarget(nullptr);
   TOLApiApplication::SetDisplay(nullptr);
-  TQVOutputServices::SetInstance(nullptr);
-  TQVContactServices::SetInstance(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
-  TQVOppGridView::SetFactory({});
-  QVSetOppFilterFrameFactory({});
-  TfrmOppGridEV::SetOpenContact({});
-  TfrmOppGridEV::SetMassUpdate({});
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
-  if (QVDatabaseHost() == &f->DatabaseCollaborationSyncHost)
+  if (QVDatabaseHost() == &f->Host)
     QVSetDatabaseHost(nullptr);
-  if (QVSyncHost() == &f->DatabaseCollaborationSyncHost)
+  if (QVSyncHost() == &f->Host)
     QVSetSyncHost(nullptr);
-  if (QVCollaborationHost() == &f->DatabaseCollaborationSyncHost)
+  if (QVCollaborationHost() == &f->Host)
     QVSetCollaborationHost(nullptr);
+  if (QVListsHost() == &f->Host)
+    QVSetListsHost(nullptr);
+  if (QVContactsHost() == &f->Host)
+    QVSetContactsHost(nullptr);
+  if (QVOutputHost() == &f->Host)
+    QVSetOutputHost(nullptr);
+  if (QVShellHost() == &f->Host)
+    QVSetShellHost(nullptr);
+  f->Host.Tapi = nullptr;
+  f->Host.MainWindow = nullptr;
 }
 
 void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
@@ -444,21 +641,11 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       TQVRegRdr regRdr;
       return TQVTapiSettings::FromRegRdr(regRdr);
     });
-    QVInstallTapiWindows(*f->Tapi);
     TQVTapi::SetInstance(f->Tapi.get());
-    TQVTapi *tapi = f->Tapi.get();
-    QVOptionsHooks().SelectTapiDevice = [tapi](QWidget *, QString &aDevice) {
-      const QStringList devices = tapi->DeviceNames();
-      const int chosen = SelectFromList(QCoreApplication::translate("qv", "Select Device"),
-                                        QCoreApplication::translate("qv", "Please select the device to dial with."),
-                                        true, devices, true);
-      if (chosen < 0)
-        return false;
-      aDevice = devices.value(chosen);
-      return true;
-    };
+    // The options dialog chooses among its devices.
+    f->Host.Tapi = f->Tapi.get();
   }
-  f->DatabaseCollaborationSyncHost.MainWindow = &aWindow;
+  f->Host.MainWindow = &aWindow;
   // Other programs reach the running instance through the session bus;
   // without a bus the program runs on, only unreachable from outside.
   if (!f->Automation) {

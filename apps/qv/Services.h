@@ -8,10 +8,11 @@ class TZEB;
 
 // What the lower layers of qv declare and leave to the program to fill:
 // the data module's windows and its hook before a connection closes, the
-// message prompter, the rights of the data filler, the contact windows and
-// pickers the contact utilities and the main window open, the windows of
-// the contact lists and of output, the group windows, and the target of
-// the mail-system commands queued while no database was open. An interface
+// message prompter, the rights of the data filler, the contact pickers the
+// contact utilities open, the hosts of the contact lists, the contact
+// windows, output and the main window (one object implements all four, so
+// that a need left unanswered does not compile), and the target of the
+// mail-system commands queued while no database was open. An interface
 // whose subsystem is not part of this program keeps its built-in answer,
 // which tells the user so.
 //

@@ -594,7 +594,7 @@ TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOpti
   TScriptedItemWindow window;
   TOLApiApplication::SetDisplay(&window);
   TQVTestCollaborationHost host;
-  host.On.SelectContactPhoneWithDesc = [](int, QString &aPhone) {
+  host.On.ChooseCallPhone = [](int, QString &aPhone) {
     aPhone = QStringLiteral("Office 555-1234");
     return true;
   };

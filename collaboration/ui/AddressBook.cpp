@@ -8,10 +8,10 @@
 #include "HelpRouter.h"
 #include "MainGridEVFrame.h"
 #include "QVCollaboration.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDataModule.h"
 #include "QVGridModel.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVPrompts.h"
 #include "RecipList.h"
 #include "Records.h"
@@ -164,7 +164,7 @@ void TfrmQVAddressBook::createWidgets()
   connect(btnCC, &QPushButton::clicked, this, [this] { AddByFocus(qvrtCC); });
   connect(btnBCC, &QPushButton::clicked, this, [this] { AddByFocus(qvrtBCC); });
   connect(btnNew, &QPushButton::clicked, this,
-          [] { TQVContactServices::Instance().QuickAddContact(ctPerson); });
+          [] { QVListsHostOrNone().QuickAddContact(ctPerson); });
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnHelp, &QPushButton::clicked, this, [] {
     if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
@@ -186,7 +186,7 @@ void TfrmQVAddressBook::createMenus()
   pmGrid->addAction(tr("Add New Email Address"), this, [this] {
     const int key = popupContactKey();
     if (key >= 0)
-      TQVContactServices::Instance().DisplayAddNewEmail(key);
+      QVListsHostOrNone().DisplayAddNewEmail(key);
   });
   pmGrid->addSeparator();
   for (int i = 0; i < 3; ++i)
@@ -424,7 +424,7 @@ void TfrmQVAddressBook::AddKeyList(const QStringList &aNAKeys, TQVRecipType aTyp
     keys << row.value(0);
     names << row.value(2);
   }
-  if (!TQVOutputServices::Instance().ShowContactResultsForLists(keys, names, tr("Contact Results"),
+  if (!QVOutputHostOrNone().ShowContactResultsForLists(keys, names, tr("Contact Results"),
                                                                 TQVAddressBookCore::NoValidEmailsText()))
     QVMessageDlg(TQVAddressBookCore::NoValidEmailsText() + QStringLiteral("\n\n") + names.join(QLatin1Char('\n')),
                  TQVMsgDlgType::mtInformation, {mrOk});

@@ -7,7 +7,7 @@
 #include "QVCollaboration.h"
 #include "QVContact.h"
 #include "QVContactPicker.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
 #include "RichEditor.h"
@@ -152,7 +152,7 @@ void TfrmWhileOut::build()
 
 void TfrmWhileOut::AddPhone()
 {
-  if (!fCreateMode || fNAKey < 0 || !TQVContactServices::Instance().ShowAddNewPhone(fNAKey))
+  if (!fCreateMode || fNAKey < 0 || !QVListsHostOrNone().ShowAddNewPhone(fNAKey))
     return;
   // The caller is read again so the list holds the new phone, which is
   // then chosen (the last entry when it cannot be told apart).

@@ -3,6 +3,7 @@
 // contact and opportunity history on every engine.
 
 #include "ContactHistoryRules.h"
+#include "IQVContactsHost.h"
 #include "QVFakeFillerRights.h"
 #include "PlaceReceiveCallCore.h"
 #include "QVDialler.h"
@@ -27,6 +28,50 @@ namespace
 {
 
 constexpr double kSecond = 1.0 / 86400.0;
+
+// Dialling's windows as the contacts host opens them, installed while it
+// lives; a window a test leaves unset chooses nothing and opens no form.
+struct TTapiWindows : IQVContactsHost
+{
+  TTapiWindows() { QVSetContactsHost(this); }
+  ~TTapiWindows() override { QVSetContactsHost(nullptr); }
+
+  std::function<bool(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone)>
+      OnSelectContactPhoneParts;
+  std::function<bool(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode, QString &aAreaCode,
+                     QString &aPhone)>
+      OnSelectMemberPhoneParts;
+  std::function<void(int aNAKey, const QString &aPhoneText)> OnShowPlaceCall;
+  std::function<void(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                     const QString &aPhoneText)>
+      OnShowPlaceOppCall;
+
+private:
+  void OpenContact(int, const QString &, int) override {}
+  void ShowOppMassUpdate(const QList<QPair<int, int>> &) override {}
+  bool ShowCallFormForHistory(TQVHistory &) override { return false; }
+  bool SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) override
+  {
+    return OnSelectContactPhoneParts && OnSelectContactPhoneParts(aNAKey, aCountryCode, aAreaCode, aPhone);
+  }
+  bool SelectMemberPhoneParts(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode,
+                              QString &aAreaCode, QString &aPhone) override
+  {
+    return OnSelectMemberPhoneParts &&
+           OnSelectMemberPhoneParts(aNAKey, aMemberName, aMemberKey, aCountryCode, aAreaCode, aPhone);
+  }
+  void ShowPlaceCall(int aNAKey, const QString &aPhoneText) override
+  {
+    if (OnShowPlaceCall)
+      OnShowPlaceCall(aNAKey, aPhoneText);
+  }
+  void ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                        const QString &aPhoneText) override
+  {
+    if (OnShowPlaceOppCall)
+      OnShowPlaceOppCall(aNAKey, aOOKey, aOppDesc, aContactName, aPhoneText);
+  }
+};
 
 TEST(TQVTapi, DialStrings)
 {
@@ -174,11 +219,10 @@ TEST(TQVTapi, DiallingHandsTheStringToTheDeviceThenOpensTheForm)
     dialler.FailWith = QString::fromLatin1(c.FailWith);
     TQVTapi tapi(s, &dialler);
     QStringList forms;
-    TQVTapiWindows windows;
-    windows.ShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
+    TTapiWindows windows;
+    windows.OnShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
       forms << QStringLiteral("%1 %2").arg(aNAKey).arg(aPhone);
     };
-    tapi.SetWindows(windows);
     const bool dialled = tapi.DialContact(7, QString(), QStringLiteral("030"), QString::fromLatin1(c.Phone));
     const QString expected = QString::fromLatin1(c.Dialled);
     EXPECT_EQ(dialled, !expected.isEmpty());
@@ -208,14 +252,14 @@ TEST(TQVTapi, ThePhoneChoiceComesFirst)
   TQVTapi tapi(s, &dialler);
   bool choose = false;
   QStringList forms;
-  TQVTapiWindows windows;
-  windows.SelectContactPhoneParts = [&choose](int, QString &aCC, QString &aAC, QString &aPhone) {
+  TTapiWindows windows;
+  windows.OnSelectContactPhoneParts = [&choose](int, QString &aCC, QString &aAC, QString &aPhone) {
     aCC = QStringLiteral("49");
     aAC = QStringLiteral("89");
     aPhone = QStringLiteral("123 45");
     return choose;
   };
-  windows.SelectMemberPhoneParts = [&choose](int, QString &aName, int &aKey, QString &aCC, QString &aAC,
+  windows.OnSelectMemberPhoneParts = [&choose](int, QString &aName, int &aKey, QString &aCC, QString &aAC,
                                              QString &aPhone) {
     aName = QStringLiteral("Lena Voss");
     aKey = 12;
@@ -224,14 +268,13 @@ TEST(TQVTapi, ThePhoneChoiceComesFirst)
     aPhone = QStringLiteral("777");
     return choose;
   };
-  windows.ShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
+  windows.OnShowPlaceCall = [&forms](int aNAKey, const QString &aPhone) {
     forms << QStringLiteral("contact %1 %2").arg(aNAKey).arg(aPhone);
   };
-  windows.ShowPlaceOppCall = [&forms](int aNAKey, int aOOKey, const QString &aDesc, const QString &aName,
+  windows.OnShowPlaceOppCall = [&forms](int aNAKey, int aOOKey, const QString &aDesc, const QString &aName,
                                       const QString &aPhone) {
     forms << QStringLiteral("opp %1 %2 %3 %4 %5").arg(aNAKey).arg(aOOKey).arg(aDesc, aName, aPhone);
   };
-  tapi.SetWindows(windows);
 
   EXPECT_FALSE(tapi.DialContact(5));
   EXPECT_FALSE(tapi.DialOpp(5, 40, QStringLiteral("Renewal")));

@@ -10,11 +10,11 @@
 #include "HelpRouter.h"
 #include "MainGridEVFrame.h"
 #include "QVCollaboration.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDataModule.h"
 #include "QVMainState.h"
 #include "QVDateTime.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "Records.h"
@@ -184,7 +184,7 @@ void TfrmContactDisplay::createActions()
       if (!aAnyType && fConType == ctProject)
         return;
       if (!aCommand())
-        CustomMessageDlg(aNotAvailable.isEmpty() ? TQVContactServices::NotAvailableText(tr(aWhat)) : aNotAvailable,
+        CustomMessageDlg(aNotAvailable.isEmpty() ? ContactNotAvailableText(tr(aWhat)) : aNotAvailable,
                          mtInformation, mbOK);
     };
   };
@@ -192,25 +192,25 @@ void TfrmContactDisplay::createActions()
     TQVDatamod *datamod = QVDatamod();
     return datamod ? datamod->DataFiller() : nullptr;
   };
-  const QString output = TQVOutputServices::NotAvailableText();
+  const QString output = QVOutputNotAvailableText();
   const QString mail = TQVCollaboration::NotAvailableText();
   auto collaboration = [] { return QVMainState().Collaboration.get(); };
 
   QMenu *print = mnuMain->addMenu(tr("&Print"));
   print->setObjectName(QStringLiteral("bsiPrint"));
   print->addAction(tr("&Contact"), this, run(QT_TR_NOOP("&Contact"), false, [this, filler] {
-    return TQVOutputServices::Instance().ShowReportsForKeyList(filler(), QString::number(contactKey()), klContacts);
+    return QVOutputHostOrNone().ShowReportsForKeyList(filler(), QString::number(contactKey()), klContacts);
   }, output));
   QAction *merge = print->addAction(tr("&Document Merge Utility"), this,
                                     run(QT_TR_NOOP("&Document Merge Utility"), false, [this] {
-                                      return TQVOutputServices::Instance().ShowDocumentMergeForContact(contactKey());
+                                      return QVOutputHostOrNone().ShowDocumentMergeForContact(contactKey());
                                     }, output));
   merge->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
 
   QMenu *phone = mnuMain->addMenu(tr("Pho&ne"));
   phone->setObjectName(QStringLiteral("bsiPhone"));
   phone->addAction(tr("&Receive a Call from"), this, run(QT_TR_NOOP("&Receive a Call from"), false, [this] {
-    return TQVContactServices::Instance().ShowPlaceReceiveCall(contactKey(), prctReceive, QString());
+    return QVListsHostOrNone().ShowPlaceReceiveCall(contactKey(), prctReceive, QString());
   }));
   phone->addAction(tr("&Place a Call to"), this, run(QT_TR_NOOP("&Place a Call to"), true, [this] {
     return frmContDispTabs->PlaceCallClick();
@@ -238,11 +238,11 @@ void TfrmContactDisplay::createActions()
   QMenu *tools = mnuMain->addMenu(tr("&Tools"));
   tools->setObjectName(QStringLiteral("bsiTools"));
   tools->addAction(tr("&Import Opportunity Data"), this, run(QT_TR_NOOP("&Import Opportunity Data"), false, [this] {
-    return TQVContactServices::Instance().ImportOpportunityData(contactKey());
+    return QVListsHostOrNone().ImportOpportunityData(contactKey());
   }));
   tools->addAction(tr("Create &Opportunity Import Template"), this,
                    run(QT_TR_NOOP("Create &Opportunity Import Template"), true,
-                       [] { return TQVContactServices::Instance().CreateOppImportTemplate(); }));
+                       [] { return QVListsHostOrNone().CreateOppImportTemplate(); }));
 
   QMenu *help = mnuMain->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("bsiHelp"));

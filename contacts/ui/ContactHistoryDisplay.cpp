@@ -1,5 +1,7 @@
 #include "ContactHistoryDisplay.h"
 
+#include "IQVContactsHost.h"
+
 #include "QVDateTime.h"
 #include "CU.h"
 #include "ContactDisplay.h"
@@ -36,12 +38,6 @@
 namespace
 {
 
-TfrmContactHistoryDisplay::TCallForm &callForm()
-{
-  static TfrmContactHistoryDisplay::TCallForm form;
-  return form;
-}
-
 void tell(const QString &aText, TQVMsgDlgType aType = TQVMsgDlgType::mtInformation)
 {
   QVMessageDlg(aText, aType, {mrOk});
@@ -74,11 +70,6 @@ TfrmContactHistoryDisplay::TfrmContactHistoryDisplay(QWidget *aParent)
 TfrmContactHistoryDisplay::~TfrmContactHistoryDisplay()
 {
   StoreSettings();
-}
-
-void TfrmContactHistoryDisplay::SetCallForm(TCallForm aForm)
-{
-  callForm() = std::move(aForm);
 }
 
 void TfrmContactHistoryDisplay::createWidgets()
@@ -393,11 +384,12 @@ void TfrmContactHistoryDisplay::OpenHistoryClick()
     break;
   case htIncomingCall:
   case htOutgoingCall: {
-    if (!callForm()) {
+    IQVContactsHost *host = QVContactsHost();
+    if (!host) {
       tell(tr("The call form is not available in this version of Quorvane."));
       break;
     }
-    if (!callForm()(*entry))
+    if (!host->ShowCallFormForHistory(*entry))
       break;
     // The call form shows any entry; writing it back is for those who may
     // change it.

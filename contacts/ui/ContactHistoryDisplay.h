@@ -41,8 +41,6 @@ public:
   };
   // Opens a contact window (contact key, tab name, opportunity key).
   using TOpenContact = std::function<void(int, const QString &, int)>;
-  // The form of a call entry, shown modally on the entry; true on OK.
-  using TCallForm = std::function<bool(TQVHistory &)>;
 
   explicit TfrmContactHistoryDisplay(QWidget *aParent = nullptr);
   ~TfrmContactHistoryDisplay() override;
@@ -64,8 +62,6 @@ public:
 
   // Where the owner of an entry is opened; by default the contact window.
   void SetOpenContact(TOpenContact aOpenContact) { fOpenContact = std::move(aOpenContact); }
-  // The call form is not part of this window; the program installs it.
-  static void SetCallForm(TCallForm aForm);
 
   // The focused row's entry; nullptr when none.
   TQVHistory *FocusedHistory() const;

@@ -6,10 +6,10 @@
 #include "ContactDrop.h"
 #include "QVContactDragData.h"
 #include "QVContactPicker.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVPrompts.h"
 #include "Records.h"
 #include "VZ.h"
@@ -353,7 +353,7 @@ void TfrmContactMembersDisplay::reportNoRights(QStringList aNAKeys)
     datamod->GetContactDisplayNamesFromKeyList(aNAKeys, names);
   const QString message = tr("You do not have modify rights to these contacts and therefore ") +
                           tr("can not create an association to this ") + companyWord() + QLatin1Char('.');
-  if (TQVOutputServices::Instance().ShowContactResultsForLists(aNAKeys, names, tr("Contact Association"), message))
+  if (QVOutputHostOrNone().ShowContactResultsForLists(aNAKeys, names, tr("Contact Association"), message))
     return;
   // Without the results window the names go into the message itself, so
   // the user still learns which contacts were left out.
@@ -446,8 +446,8 @@ void TfrmContactMembersDisplay::MergeSelectedContacts(bool aSubOrgs)
     QVMessageDlg(tr("There are no contacts selected"), TQVMsgDlgType::mtInformation, {mrOk});
     return;
   }
-  if (!TQVContactServices::Instance().ShowContactMerge(keys, filler()))
-    QVMessageDlg(TQVContactServices::NotAvailableText(tr("Merge Selected Contacts")), TQVMsgDlgType::mtInformation,
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
+    QVMessageDlg(ContactNotAvailableText(tr("Merge Selected Contacts")), TQVMsgDlgType::mtInformation,
                  {mrOk});
 }
 

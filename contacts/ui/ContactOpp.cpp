@@ -11,10 +11,10 @@
 #include "ContactHistoryRules.h"
 #include "ContactOppRules.h"
 #include "HistoryNote.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVMainState.h"
@@ -263,7 +263,7 @@ void TfrmContactOpp::createWidgets()
   connect(actDocMerge, &QAction::triggered, this, [this] {
     TQVOpp *opp = FocusedOpp();
     if (opp && opp->DBKey() > 0 &&
-        !TQVOutputServices::Instance().ShowDocumentMergeForOpportunity(opp->DBKey(), opp->OwnerDBKey()))
+        !QVOutputHostOrNone().ShowDocumentMergeForOpportunity(opp->DBKey(), opp->OwnerDBKey()))
       tellNotAvailable(tr("Document Merge Utility"));
   });
   connect(tlOpp, &QWidget::customContextMenuRequested, this,
@@ -1050,7 +1050,7 @@ void TfrmContactOpp::openOriginalEmail(TQVCollaboration *aCollaboration)
 
 void TfrmContactOpp::tellNotAvailable(const QString &aWhat)
 {
-  QVMessageDlg(TQVContactServices::NotAvailableText(aWhat), TQVMsgDlgType::mtInformation, {mrOk});
+  QVMessageDlg(ContactNotAvailableText(aWhat), TQVMsgDlgType::mtInformation, {mrOk});
 }
 
 void TfrmContactOpp::PlaceCallClick()
@@ -1059,7 +1059,7 @@ void TfrmContactOpp::PlaceCallClick()
   const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
   if (!opp || owner < 0)
     return;
-  TQVContactServices &services = TQVContactServices::Instance();
+  IQVListsHost &services = QVListsHostOrNone();
   QString name, phone;
   int member = -1;
   const TQVPickResult picked = services.SelectMemberPhone(owner, name, member, phone);
@@ -1076,7 +1076,7 @@ void TfrmContactOpp::ReceiveCallClick()
   const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
   if (!opp || owner < 0)
     return;
-  if (!TQVContactServices::Instance().ShowPlaceReceiveCallForOpp(
+  if (!QVListsHostOrNone().ShowPlaceReceiveCallForOpp(
           prctReceive, owner, opp->DBKey(), -1, TQVUtils::GenerateOppDesc(fFiller, opp), QString(), QString()))
     tellNotAvailable(tr("Receive a Phone Call"));
 }

@@ -10,7 +10,7 @@
 #include "CountryCodes.h"
 #include "CustomMsg.h"
 #include "QVCollaboration.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVItem.h"
 #include "QVMainState.h"
 #include "QVPhoneAddress.h"
@@ -235,14 +235,14 @@ void TfrmContactPADisplay::DialClick()
     const QTableWidgetItem *item = tlPhone->item(row, aColumn);
     return item ? item->text() : QString();
   };
-  if (!TQVContactServices::Instance().DialContact(ownerKey(), cell(pcCountryCode), cell(pcAreaCode), cell(pcPhone)))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial")), mtInformation, mbOK);
+  if (!QVListsHostOrNone().DialContact(ownerKey(), cell(pcCountryCode), cell(pcAreaCode), cell(pcPhone)))
+    CustomMessageDlg(ContactNotAvailableText(tr("Dial")), mtInformation, mbOK);
 }
 
 void TfrmContactPADisplay::miReceiveCallClick()
 {
-  if (ownerKey() >= 0 && !TQVContactServices::Instance().ShowPlaceReceiveCall(ownerKey(), prctReceive, QString()))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Receive a Call")), mtInformation, mbOK);
+  if (ownerKey() >= 0 && !QVListsHostOrNone().ShowPlaceReceiveCall(ownerKey(), prctReceive, QString()))
+    CustomMessageDlg(ContactNotAvailableText(tr("Receive a Call")), mtInformation, mbOK);
 }
 
 bool TfrmContactPADisplay::miPlaceCallClick()
@@ -258,7 +258,7 @@ bool TfrmContactPADisplay::miPlaceCallClick()
     if (list && index >= 0 && index < list->Count())
       phone = TCU::FormatPhoneNumberWithDesc(list->GetPhone(index));
   }
-  return TQVContactServices::Instance().ShowPlaceReceiveCall(ownerKey(), prctPlace, phone);
+  return QVListsHostOrNone().ShowPlaceReceiveCall(ownerKey(), prctPlace, phone);
 }
 
 void TfrmContactPADisplay::SetReadOnlyMode()

@@ -20,25 +20,25 @@
 #include "SelectPhone.h"
 #include "SelectOppTemplate.h"
 
-bool TQVContactWindowServices::ShowAddNewPhone(int aNAKey)
+bool QVContactWindows::ShowAddNewPhone(int aNAKey)
 {
   ::ShowAddNewPhone(aNAKey);
   return true;
 }
 
-bool TQVContactWindowServices::DisplayAddNewEmail(int aNAKey)
+bool QVContactWindows::DisplayAddNewEmail(int aNAKey)
 {
   ::DisplayAddNewEmail(aNAKey);
   return true;
 }
 
-bool TQVContactWindowServices::QuickAddContact(TQVContactType aType)
+bool QVContactWindows::QuickAddContact(TQVContactType aType)
 {
   ::QuickAddContact(int(aType));
   return true;
 }
 
-bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
+bool QVContactWindows::ShowContactSummary(int aNAKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
@@ -46,7 +46,7 @@ bool TQVContactWindowServices::ShowContactSummary(int aNAKey)
   return true;
 }
 
-bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
+bool QVContactWindows::ShowGroupSelection(int aNAKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
@@ -56,7 +56,7 @@ bool TQVContactWindowServices::ShowGroupSelection(int aNAKey)
   return true;
 }
 
-TQVPickResult TQVContactWindowServices::PickOppTemplates(QList<int> &aOTKeys)
+TQVPickResult QVContactWindows::PickOppTemplates(QList<int> &aOTKeys)
 {
   TQVDatamod *datamod = QVDatamod();
   QStringList keys;
@@ -68,20 +68,20 @@ TQVPickResult TQVContactWindowServices::PickOppTemplates(QList<int> &aOTKeys)
   return qprOK;
 }
 
-TQVPickResult TQVContactWindowServices::ShowQuickFilterSaveAsGroup(int &aGRKey)
+TQVPickResult QVContactWindows::ShowQuickFilterSaveAsGroup(int &aGRKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   return ::ShowQuickFilterSaveAsGroup(filler ? filler->GroupManager() : nullptr, aGRKey) ? qprOK : qprCancel;
 }
 
-TQVPickResult TQVContactWindowServices::ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+TQVPickResult QVContactWindows::ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
                                                                     bool &aVisibleToAll)
 {
   return ::ShowQuickFilterSaveAsFilter(aTaken, aDescription, aVisibleToAll) ? qprOK : qprCancel;
 }
 
-bool TQVContactWindowServices::ImportOpportunityData(int aNAKey)
+bool QVContactWindows::ImportOpportunityData(int aNAKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
@@ -96,7 +96,7 @@ bool TQVContactWindowServices::ImportOpportunityData(int aNAKey)
   return true;
 }
 
-bool TQVContactWindowServices::CreateOppImportTemplate()
+bool QVContactWindows::CreateOppImportTemplate()
 {
   TQVDatamod *datamod = QVDatamod();
   if (TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr)
@@ -115,23 +115,23 @@ TQVDBDataFiller *dataFiller()
 
 } // namespace
 
-TQVPickResult TQVContactWindowServices::SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText)
+TQVPickResult QVContactWindows::SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText)
 {
   return ::SelectContactPhoneWithDesc(aNAKey, dataFiller(), aPhoneText) ? qprOK : qprCancel;
 }
 
-TQVPickResult TQVContactWindowServices::SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc)
+TQVPickResult QVContactWindows::SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc)
 {
   return ::SelectContactPhone(aNAKey, dataFiller(), aPhoneText, aWithDesc) ? qprOK : qprCancel;
 }
 
-TQVPickResult TQVContactWindowServices::SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey,
+TQVPickResult QVContactWindows::SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey,
                                                          QString &aPhoneText)
 {
   return ::SelectMemberPhone(aNAKey, dataFiller(), aMemberName, aMemberKey, aPhoneText) ? qprOK : qprCancel;
 }
 
-bool TQVContactWindowServices::ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType,
+bool QVContactWindows::ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType,
                                                     const QString &aPhoneText)
 {
   // A refusal has been shown by the routine itself.
@@ -139,7 +139,7 @@ bool TQVContactWindowServices::ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCal
   return true;
 }
 
-bool TQVContactWindowServices::ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey,
+bool QVContactWindows::ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey,
                                                           int aCalleeNAKey, const QString &aOppDesc,
                                                           const QString &aCalleeName, const QString &aPhoneText)
 {
@@ -147,7 +147,7 @@ bool TQVContactWindowServices::ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType 
   return true;
 }
 
-TQVPickResult TQVContactWindowServices::ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName,
+TQVPickResult QVContactWindows::ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName,
                                                                         const QString &aDisplayName, int &aHIKey,
                                                                         QString &aSubject, const QString &aPhoneText)
 {
@@ -156,7 +156,7 @@ TQVPickResult TQVContactWindowServices::ShowPlaceReceiveCallForCallList(int aNAK
              : qprCancel;
 }
 
-bool TQVContactWindowServices::DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode,
+bool QVContactWindows::DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode,
                                            const QString &aPhone)
 {
   TQVTapi *tapi = TQVTapi::Instance();
@@ -166,7 +166,7 @@ bool TQVContactWindowServices::DialContact(int aNAKey, const QString &aCountryCo
   return true;
 }
 
-bool TQVContactWindowServices::DialContactChoosingPhone(int aNAKey)
+bool QVContactWindows::DialContactChoosingPhone(int aNAKey)
 {
   TQVTapi *tapi = TQVTapi::Instance();
   if (!tapi)
@@ -175,7 +175,7 @@ bool TQVContactWindowServices::DialContactChoosingPhone(int aNAKey)
   return true;
 }
 
-bool TQVContactWindowServices::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
+bool QVContactWindows::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
 {
   TQVTapi *tapi = TQVTapi::Instance();
   if (!tapi)
@@ -184,36 +184,41 @@ bool TQVContactWindowServices::DialOpp(int aNAKey, int aOOKey, const QString &aO
   return true;
 }
 
-void QVInstallTapiWindows(TQVTapi &aTapi)
+bool QVContactWindows::SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode,
+                                               QString &aPhone)
 {
-  TQVTapiWindows w;
-  w.SelectContactPhoneParts = [](int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone) {
-    TSelectedPhone chosen;
-    if (!SelectPhone(aNAKey, dataFiller(), true, false, chosen))
-      return false;
-    aCountryCode = chosen.CountryCode;
-    aAreaCode = chosen.AreaCode;
-    aPhone = chosen.PhoneNum;
-    return true;
-  };
-  w.SelectMemberPhoneParts = [](int aNAKey, QString &aName, int &aKey, QString &aCountryCode, QString &aAreaCode,
-                                QString &aPhone) {
-    TSelectedPhone chosen;
-    if (!SelectPhone(aNAKey, dataFiller(), false, false, chosen))
-      return false;
-    aName = chosen.MemberName;
-    aKey = chosen.MemberKey;
-    aCountryCode = chosen.CountryCode;
-    aAreaCode = chosen.AreaCode;
-    aPhone = chosen.PhoneNum;
-    return true;
-  };
-  w.ShowPlaceCall = [](int aNAKey, const QString &aPhoneText) { ::ShowPlaceReceiveCall(prctPlace, aNAKey, aPhoneText); };
-  w.ShowPlaceOppCall = [](int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aName,
-                          const QString &aPhoneText) {
-    ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
-  };
-  aTapi.SetWindows(std::move(w));
+  TSelectedPhone chosen;
+  if (!SelectPhone(aNAKey, dataFiller(), true, false, chosen))
+    return false;
+  aCountryCode = chosen.CountryCode;
+  aAreaCode = chosen.AreaCode;
+  aPhone = chosen.PhoneNum;
+  return true;
+}
+
+bool QVContactWindows::SelectMemberPhoneParts(int aNAKey, QString &aName, int &aKey, QString &aCountryCode,
+                                              QString &aAreaCode, QString &aPhone)
+{
+  TSelectedPhone chosen;
+  if (!SelectPhone(aNAKey, dataFiller(), false, false, chosen))
+    return false;
+  aName = chosen.MemberName;
+  aKey = chosen.MemberKey;
+  aCountryCode = chosen.CountryCode;
+  aAreaCode = chosen.AreaCode;
+  aPhone = chosen.PhoneNum;
+  return true;
+}
+
+void QVContactWindows::ShowPlaceCall(int aNAKey, const QString &aPhoneText)
+{
+  ::ShowPlaceReceiveCall(prctPlace, aNAKey, aPhoneText);
+}
+
+void QVContactWindows::ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aName,
+                                        const QString &aPhoneText)
+{
+  ::ShowPlaceReceiveCallForOpp(prctPlace, aNAKey, aOOKey, -1, aOppDesc, aName, aPhoneText);
 }
 
 namespace {
@@ -241,7 +246,7 @@ private:
 
 } // namespace
 
-bool TQVContactWindowServices::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller)
+bool QVContactWindows::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller)
 {
   return ::ShowContactMerge(aFiller, aNAKeys, [](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
     return std::make_unique<TMergePropertyFrame>(aParent);

@@ -1,41 +1,43 @@
 #pragma once
 
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 
-// The contact services this program has windows for; the rest answer as
-// not available.
-class TQVContactWindowServices : public TQVContactServices
-{
-public:
-  bool QuickAddContact(TQVContactType aType) override;
-  bool ShowAddNewPhone(int aNAKey) override;
-  bool DisplayAddNewEmail(int aNAKey) override;
-  bool ShowContactSummary(int aNAKey) override;
-  bool ShowGroupSelection(int aNAKey) override;
-  TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override;
-  TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey) override;
-  TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
-                                            bool &aVisibleToAll) override;
-  bool ImportOpportunityData(int aNAKey) override;
-  bool CreateOppImportTemplate() override;
+// The contact windows and dialogs, as a program's host opens them for the
+// lists, the main window and the contact window itself.
+namespace QVContactWindows {
+bool QuickAddContact(TQVContactType aType);
+bool ShowAddNewPhone(int aNAKey);
+bool DisplayAddNewEmail(int aNAKey);
+bool ShowContactSummary(int aNAKey);
+bool ShowGroupSelection(int aNAKey);
+TQVPickResult PickOppTemplates(QList<int> &aOTKeys);
+TQVPickResult ShowQuickFilterSaveAsGroup(int &aGRKey);
+TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aDescription,
+                                          bool &aVisibleToAll);
+bool ImportOpportunityData(int aNAKey);
+bool CreateOppImportTemplate();
 
-  // Calls, dialling (through the program's TQVTapi) and the phone choices.
-  TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override;
-  TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc) override;
-  TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override;
-  bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override;
-  bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
-                                  const QString &aOppDesc, const QString &aCalleeName,
-                                  const QString &aPhoneText) override;
-  TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
-                                                int &aHIKey, QString &aSubject, const QString &aPhoneText) override;
-  bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override;
-  bool DialContactChoosingPhone(int aNAKey) override;
-  bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override;
-  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override;
-};
+// Calls, dialling (through the program's TQVTapi) and the phone choices.
+TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText);
+TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc);
+TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText);
+bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText);
+bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOOKey, int aCalleeNAKey,
+                                const QString &aOppDesc, const QString &aCalleeName,
+                                const QString &aPhoneText);
+TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
+                                              int &aHIKey, QString &aSubject, const QString &aPhoneText);
+bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
+bool DialContactChoosingPhone(int aNAKey);
+bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
+bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
 
-class TQVTapi;
-// Gives the telephony data module its windows: the phone choices and the
-// call forms.
-void QVInstallTapiWindows(TQVTapi &aTapi);
+// Dialling's windows: the phone choices (true on OK, with the chosen
+// phone's parts) and the call forms.
+bool SelectContactPhoneParts(int aNAKey, QString &aCountryCode, QString &aAreaCode, QString &aPhone);
+bool SelectMemberPhoneParts(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aCountryCode,
+                            QString &aAreaCode, QString &aPhone);
+void ShowPlaceCall(int aNAKey, const QString &aPhoneText);
+void ShowPlaceOppCall(int aNAKey, int aOOKey, const QString &aOppDesc, const QString &aContactName,
+                      const QString &aPhoneText);
+} // namespace QVContactWindows

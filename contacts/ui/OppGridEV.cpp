@@ -1,5 +1,7 @@
 #include "OppGridEV.h"
 
+#include "IQVContactsHost.h"
+
 #include "QVDateTime.h"
 #include "CustomMsg.h"
 #include "ContactHistoryRules.h"
@@ -8,7 +10,7 @@
 #include "QVBusyCursor.h"
 #include "QVCollaboration.h"
 #include "QVContactManager.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVExecuteEV.h"
@@ -18,7 +20,7 @@
 #include "QVMainState.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVRegRdr.h"
 #include "QVSettingsNames.h"
 #include "QVUtils.h"
@@ -52,17 +54,6 @@
 namespace
 {
 
-TfrmOppGridEV::TOpenContact &openContact()
-{
-  static TfrmOppGridEV::TOpenContact f;
-  return f;
-}
-
-TfrmOppGridEV::TMassUpdate &massUpdate()
-{
-  static TfrmOppGridEV::TMassUpdate f;
-  return f;
-}
 
 TQVDBDataFiller *filler()
 {
@@ -102,7 +93,7 @@ QColor toQColor(TColor aColor)
 void tellOutput(bool aRan)
 {
   if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
 }
 
 void tellMail(bool aRan)
@@ -165,16 +156,6 @@ public:
 private:
   TfrmOppGridEV *fFrame;
 };
-
-void TfrmOppGridEV::SetOpenContact(TOpenContact aOpen)
-{
-  openContact() = std::move(aOpen);
-}
-
-void TfrmOppGridEV::SetMassUpdate(TMassUpdate aMassUpdate)
-{
-  massUpdate() = std::move(aMassUpdate);
-}
 
 TfrmOppGridEV::TfrmOppGridEV(QWidget *aParent)
     : TQVOppGridView(aParent), fRegRdr(std::make_unique<TQVRegRdr>()),
@@ -738,8 +719,8 @@ void TfrmOppGridEV::OpenOpportunity()
   const int na = NAKey(), oo = OOKey();
   if (na < 0 || oo < 0)
     return;
-  if (openContact())
-    openContact()(na, QStringLiteral("Opportunity"), oo);
+  if (IQVContactsHost *host = QVContactsHost())
+    host->OpenContact(na, QStringLiteral("Opportunity"), oo);
 }
 
 void TfrmOppGridEV::ReceiveCall()
@@ -747,9 +728,9 @@ void TfrmOppGridEV::ReceiveCall()
   const int na = NAKey(), oo = OOKey();
   if (na < 0 || oo < 0 || !filler())
     return;
-  if (!TQVContactServices::Instance().ShowPlaceReceiveCallForOpp(
+  if (!QVListsHostOrNone().ShowPlaceReceiveCallForOpp(
           prctReceive, na, oo, -1, TQVUtils::GenerateOppDesc(filler(), oo), QString(), QString()))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Receive Call for Opportity")), mtInformation, mbOK);
+    CustomMessageDlg(ContactNotAvailableText(tr("Receive Call for Opportity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::PlaceCall()
@@ -758,14 +739,14 @@ void TfrmOppGridEV::PlaceCall()
   if (na < 0 || oo < 0 || !filler())
     return;
   // The callee is a member of the opportunity's contact (or the contact).
-  TQVContactServices &services = TQVContactServices::Instance();
+  IQVListsHost &services = QVListsHostOrNone();
   QString name, phone;
   int member = -1;
   const TQVPickResult picked = services.SelectMemberPhone(na, name, member, phone);
   if (picked == qprNotAvailable ||
       (picked == qprOK && !services.ShowPlaceReceiveCallForOpp(prctPlace, na, oo, member,
                                                                TQVUtils::GenerateOppDesc(filler(), oo), name, phone)))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Place Call for Opportunity")), mtInformation, mbOK);
+    CustomMessageDlg(ContactNotAvailableText(tr("Place Call for Opportunity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::DialOpportunity()
@@ -773,8 +754,8 @@ void TfrmOppGridEV::DialOpportunity()
   const int na = NAKey(), oo = OOKey();
   if (na < 0 || oo < 0 || !filler())
     return;
-  if (!TQVContactServices::Instance().DialOpp(na, oo, TQVUtils::GenerateOppDesc(filler(), oo)))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial Opportunity")), mtInformation, mbOK);
+  if (!QVListsHostOrNone().DialOpp(na, oo, TQVUtils::GenerateOppDesc(filler(), oo)))
+    CustomMessageDlg(ContactNotAvailableText(tr("Dial Opportunity")), mtInformation, mbOK);
 }
 
 void TfrmOppGridEV::EmailOpportunity()
@@ -838,7 +819,7 @@ void TfrmOppGridEV::AddSelectedOppsToGroup()
   if (progress)
     ShowProgressBarScreen(tr("Adding selected contacts to group"), 0, 0, 0, 0, false, true);
   for (int i = 0; i < rows.size(); ++i) {
-    TQVContactServices::Instance().AddContactToGroup(rows.at(i).NAKey, group);
+    QVListsHostOrNone().AddContactToGroup(rows.at(i).NAKey, group);
     if (progress)
       SetProgressBarPosition(int(qint64(i + 1) * 100 / rows.size()));
   }
@@ -859,7 +840,7 @@ void TfrmOppGridEV::AddSelectedOppsToCallList()
   if (progress)
     ShowProgressBarScreen(tr("Adding selected contacts to Call List"), 0, 0, 0, 0, false, true);
   for (int i = 0; i < rows.size(); ++i) {
-    TQVContactServices::Instance().AddContactToCallListNoSecurity(rows.at(i).NAKey, list);
+    QVListsHostOrNone().AddContactToCallListNoSecurity(rows.at(i).NAKey, list);
     if (progress)
       SetProgressBarPosition(int(qint64(i + 1) * 100 / rows.size()));
   }
@@ -879,7 +860,7 @@ void TfrmOppGridEV::ExportOpps()
       keys << QString::number(key);
   std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
   keys.removeDuplicates();
-  tellOutput(TQVOutputServices::Instance().ShowExportWizardForOpportunities(keys));
+  tellOutput(QVOutputHostOrNone().ShowExportWizardForOpportunities(keys));
 }
 
 void TfrmOppGridEV::DMUOpps()
@@ -888,13 +869,13 @@ void TfrmOppGridEV::DMUOpps()
   if (rows.isEmpty())
     return;
   if (rows.size() == 1) {
-    tellOutput(TQVOutputServices::Instance().ShowDocumentMergeForOpportunity(rows.first().OOKey, rows.first().NAKey));
+    tellOutput(QVOutputHostOrNone().ShowDocumentMergeForOpportunity(rows.first().OOKey, rows.first().NAKey));
     return;
   }
   TDblStrList pairs;
   for (const TOppGridRow &row : rows)
     pairs.Add(QString::number(row.NAKey), QString::number(row.OOKey));
-  tellOutput(TQVOutputServices::Instance().ShowDocumentMergeForOpportunities(pairs));
+  tellOutput(QVOutputHostOrNone().ShowDocumentMergeForOpportunities(pairs));
 }
 
 void TfrmOppGridEV::PrintSelectedOpportunities()
@@ -902,7 +883,7 @@ void TfrmOppGridEV::PrintSelectedOpportunities()
   const QStringList keys = selectedOOKeys();
   if (keys.isEmpty())
     return;
-  tellOutput(TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
+  tellOutput(QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
 }
 
 void TfrmOppGridEV::DeleteSelectedOpps()
@@ -966,10 +947,10 @@ void TfrmOppGridEV::RunAction()
   }
   if (pairs.isEmpty())
     return;
-  if (massUpdate())
-    massUpdate()(pairs);
+  if (IQVContactsHost *host = QVContactsHost())
+    host->ShowOppMassUpdate(pairs);
   else
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Mass Update")), mtInformation, mbOK);
+    CustomMessageDlg(ContactNotAvailableText(tr("Mass Update")), mtInformation, mbOK);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,15 +35,6 @@ class TfrmOppGridEV : public TQVOppGridView
   Q_OBJECT
 
 public:
-  // Opens a contact (key, tab name, opportunity key); the program's opener
-  // by default.
-  using TOpenContact = std::function<void(int aKey, const QString &aTabName, int aOppKey)>;
-  static void SetOpenContact(TOpenContact aOpen);
-  // Opens the mass update for pairs of opportunity and template key; the
-  // program installs the window.
-  using TMassUpdate = std::function<void(const QList<QPair<int, int>> &aPairs)>;
-  static void SetMassUpdate(TMassUpdate aMassUpdate);
-
   explicit TfrmOppGridEV(QWidget *aParent = nullptr);
   ~TfrmOppGridEV() override;
 

@@ -183,17 +183,11 @@ bool TfrmAdvFilter::Finish()
     CustomMessageDlg(error.isEmpty() ? tr("No database is open.") : error, mtError, mbOK);
     return false;
   }
-  const TQVListWindowHooks &hooks = QVListWindowHooks();
+  IQVListsHost &host = QVListsHostOrNone();
   if (fFIKey > 0)
-    QVListWindows::Run(hooks.ShowFilterViewForFilter ? std::function<void()>([&] {
-      hooks.ShowFilterViewForFilter(fFIKey, text, data, fFilterOutput, qvftAdvanced, english);
-    })
-                                                       : std::function<void()>());
+    host.ShowFilterViewForFilter(fFIKey, text, data, fFilterOutput, qvftAdvanced, english);
   else
-    QVListWindows::Run(hooks.ShowFilterViewForNewFilter ? std::function<void()>([&] {
-      hooks.ShowFilterViewForNewFilter(text, data, english, fFilterOutput, qvftAdvanced);
-    })
-                                                          : std::function<void()>());
+    host.ShowFilterViewForNewFilter(text, data, english, fFilterOutput, qvftAdvanced);
   return true;
 }
 

@@ -11,13 +11,13 @@
 #include "ProgressBarScreen.h"
 #include "QVCollaboration.h"
 #include "QVContactPicker.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
 #include "QVIcons.h"
 #include "QVMainState.h"
 #include "QVOppCreation.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVUtils.h"
 #include "Records.h"
 #include "RichTextRTF.h"
@@ -48,13 +48,13 @@ enum TColumn { colPicture = 0, colName = 1, colCompany = 2, colPhone = 3, colRes
 
 void tellNotAvailable(const QString &aCaption)
 {
-  CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+  CustomMessageDlg(ContactNotAvailableText(aCaption), mtInformation, mbOK);
 }
 
 void tellOutputNotAvailable(bool aRan)
 {
   if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
 }
 
 void tellMailNotAvailable(bool aRan)
@@ -162,7 +162,7 @@ void TfrmCallList::createActions()
   QAction *remove =
       add(file, "bbRemoveFromCallList", tr("&Remove From Call List"), {}, [this] { RemoveFromCallList(); });
   add(file, "bbExportContacts", tr("&Export Contacts"), {}, [this] {
-    tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(allKeys()));
+    tellOutputNotAvailable(QVOutputHostOrNone().ShowExportWizardForContacts(allKeys()));
   });
   add(file, "bbExportCSV", tr("&Export Call List to CSV"), {}, [this] { ExportCallListToCSV(); });
   bbPrivate = add(file, "bbPrivate", tr("Pri&vate"), {}, [this] { TogglePrivate(); });
@@ -176,15 +176,15 @@ void TfrmCallList::createActions()
   QMenu *reports = menuBar()->addMenu(tr("R&eports"));
   add(reports, "bbReportSelected", tr("&Selected Contact"), {}, [this] {
     if (FocusedKey() >= 0)
-      tellOutputNotAvailable(TQVOutputServices::Instance().ShowReportsForKeyList(
+      tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(
           fDataFiller, QString::number(FocusedKey()), klContacts));
   });
   add(reports, "bbReportCallList", tr("&Call List"), {}, [this] {
     tellOutputNotAvailable(
-        TQVOutputServices::Instance().ShowReportsForKeyList(fDataFiller, allKeys().join(QLatin1Char(',')), klContacts));
+        QVOutputHostOrNone().ShowReportsForKeyList(fDataFiller, allKeys().join(QLatin1Char(',')), klContacts));
   });
   add(reports, "bbDocumentMerge", tr("&Document Merge Utility"), QKeySequence(QStringLiteral("Ctrl+Alt+M")), [this] {
-    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(allKeys(), callListName()));
+    tellOutputNotAvailable(QVOutputHostOrNone().ShowDocumentMergeForKeyList(allKeys(), callListName()));
   });
 
   QMenu *email = menuBar()->addMenu(tr("&Email"));
@@ -199,7 +199,7 @@ void TfrmCallList::createActions()
   });
   add(email, "bbMassEmail", tr("&Mass Emailer"), QKeySequence(Qt::Key_F8), [this] {
     if (!fRows.isEmpty())
-      tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForCallList(fGRKey, fDataFiller));
+      tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForCallList(fGRKey, fDataFiller));
   });
 
   QMenu *tools = menuBar()->addMenu(tr("&Tools"));
@@ -240,11 +240,11 @@ void TfrmCallList::createActions()
     if (row < 0)
       return;
     const TCallListRow &r = fRows.at(row);
-    if (!TQVContactServices::Instance().DialContact(r.NAKey, r.CountryCode, r.AreaCode, r.Phone))
+    if (!QVListsHostOrNone().DialContact(r.NAKey, r.CountryCode, r.AreaCode, r.Phone))
       tellNotAvailable(tr("Dial Phone"));
   });
   add(popup, "pmiAddPhone", tr("Add Phone"), {}, [this] {
-    if (FocusedKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(FocusedKey()))
+    if (FocusedKey() >= 0 && !QVListsHostOrNone().ShowAddNewPhone(FocusedKey()))
       tellNotAvailable(tr("Add Phone"));
   });
   add(popup, "pmiSelectPhone", tr("Select Phone"), {}, [this] {
@@ -413,7 +413,7 @@ void TfrmCallList::promptForPhone(int aRow)
 {
   QString phone;
   // Without the phone choice in this program the row stays as it is.
-  if (TQVContactServices::Instance().SelectContactPhoneWithDesc(fRows.at(aRow).NAKey, phone) == qprOK)
+  if (QVListsHostOrNone().SelectContactPhoneWithDesc(fRows.at(aRow).NAKey, phone) == qprOK)
     if (QTreeWidgetItem *item = tlCL->topLevelItem(aRow))
       item->setText(colPhone, phone);
 }
@@ -448,7 +448,7 @@ void TfrmCallList::RecordResult(int aItem)
   if (aItem == 0 || aItem == 3) {
     int history = -1;
     QString subject = TCallListCore::ResultItems().at(aItem);
-    const TQVPickResult done = TQVContactServices::Instance().ShowPlaceReceiveCallForCallList(
+    const TQVPickResult done = QVListsHostOrNone().ShowPlaceReceiveCallForCallList(
         r.NAKey, name, r.DisplayName, history, subject, phone);
     if (done == qprNotAvailable)
       tellNotAvailable(TCallListCore::ResultItems().at(aItem));
@@ -626,7 +626,7 @@ void TfrmCallList::CreateOpportunity(bool aForOrganization)
     key = r.OrgKey;
   }
   QList<int> templates;
-  const TQVPickResult picked = TQVContactServices::Instance().PickOppTemplates(templates);
+  const TQVPickResult picked = QVListsHostOrNone().PickOppTemplates(templates);
   if (picked == qprNotAvailable)
     tellNotAvailable(tr("Create Opportunity for Contact"));
   if (picked != qprOK || templates.isEmpty())
@@ -644,7 +644,7 @@ void TfrmCallList::AddContactToGroup()
   int group = -1;
   if (key < 0 || !SelectGroup(group, tr("Please select a group")))
     return;
-  if (!TQVContactServices::Instance().AddContactToGroup(key, group))
+  if (!QVListsHostOrNone().AddContactToGroup(key, group))
     CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
                          tr("you did not have the rights to do so for those contacts."),
                      mtWarning, mbOK);

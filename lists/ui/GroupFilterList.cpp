@@ -1,5 +1,8 @@
 #include "GroupFilterList.h"
 
+#include "AdvFilter.h"
+#include "PhoneAddrFilter.h"
+
 #include "CU.h"
 #include "ContactDrop.h"
 #include "CustomMsg.h"
@@ -10,7 +13,7 @@
 #include "QVGroup.h"
 #include "QVGroupDrop.h"
 #include "QVGroupManager.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "internal/QVTreeRows_p.h"
 
 #include <QApplication>
@@ -85,9 +88,9 @@ void TfrmGroupFilterList::createMenu()
   add(pmGroupFilter, "miAddPrivateGroup", tr("Add Pr&ivate Group"), &TfrmGroupFilterList::AddPrivateGroup);
   pmGroupFilter->addSeparator();
   add(pmGroupFilter, "miCreatePhoneAddrFilter", tr("Create &Phone / Address Filter"),
-      [] { QVListWindows::Run(QVListWindowHooks().ShowPhoneAddrFilter); });
+      [] { ShowPhoneAddrFilter(); });
   add(pmGroupFilter, "miCreateAdvFilter", tr("Create &Advanced Filter"),
-      [] { QVListWindows::Run(QVListWindowHooks().ShowNewAdvFilter); });
+      [] { ShowNewAdvFilter(); });
   pmGroupFilter->addSeparator();
   add(pmGroupFilter, "miExportGroupFilter", tr("Export"), &TfrmGroupFilterList::ExportGroupFilter);
   pmGroupFilter->addSeparator();
@@ -293,7 +296,7 @@ void TfrmGroupFilterList::ExportGroupFilter()
 {
   QStringList keys;
   if (focusedKeys(keys))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowExportWizardForContacts(keys));
 }
 
 void TfrmGroupFilterList::PrintGroupFilter()
@@ -311,7 +314,7 @@ void TfrmGroupFilterList::PrintGroupFilter()
     return;
   }
   QVListWindows::TellIfNotRun(
-      TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
+      QVOutputHostOrNone().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmGroupFilterList::DMUGroupFilter()
@@ -320,11 +323,11 @@ void TfrmGroupFilterList::DMUGroupFilter()
   if (key < 0)
     return;
   if (IsSelectedNodeAGroup()) {
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForGroup(key));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForGroup(key));
   } else if (IsSelectedNodeAFilter()) {
     QStringList keys;
     if (focusedKeys(keys))
-      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(
+      QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForKeyList(
           keys, tlGroups->currentItem()->text(tlcGroupName)));
   }
 }
@@ -335,11 +338,11 @@ void TfrmGroupFilterList::massMail(bool aFaxMode)
   if (key < 0)
     return;
   if (IsSelectedNodeAGroup()) {
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(key, QVListWindows::DataFiller(), aFaxMode));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForGroup(key, QVListWindows::DataFiller(), aFaxMode));
   } else if (IsSelectedNodeAFilter()) {
     QStringList keys;
     if (focusedKeys(keys))
-      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), aFaxMode));
+      QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), aFaxMode));
   }
 }
 

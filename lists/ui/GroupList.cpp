@@ -8,7 +8,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroupManager.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVUtils.h"
 #include "Records.h"
 #include "internal/QVTreeRows_p.h"
@@ -243,7 +243,7 @@ void TfrmGroupList::PrintCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')),
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')),
                                                                          klContacts));
 }
 
@@ -252,7 +252,7 @@ void TfrmGroupList::DMUCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, GetSelectedGroupName()));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, GetSelectedGroupName()));
 }
 
 void TfrmGroupList::EmailCL()
@@ -268,7 +268,7 @@ void TfrmGroupList::MassMailCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), false));
 }
 
 void TfrmGroupList::MassFaxCL()
@@ -276,7 +276,7 @@ void TfrmGroupList::MassFaxCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), true));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, QVListWindows::DataFiller(), true));
 }
 
 void TfrmGroupList::ExportCL()
@@ -284,7 +284,7 @@ void TfrmGroupList::ExportCL()
   QStringList keys;
   int key = -1;
   if (focusedCallListKeys(keys, key))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowExportWizardForContacts(keys));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowExportWizardForContacts(keys));
 }
 
 void TfrmGroupList::EditCLName()

@@ -122,13 +122,10 @@ TfrmGroupSingleSelect::TfrmGroupSingleSelect(QWidget *aParent)
   bbOpenGroup = bmBar->addAction(tr("Open &Group"), this, [this] {
     const int key = frmGroupList->GetSelectedGroup();
     if (key >= 0)
-      QVListWindows::Run([key] {
-        if (QVListWindowHooks().OpenGroupView)
-          QVListWindowHooks().OpenGroupView(key);
-      });
+      QVListsHostOrNone().OpenGroupView(key);
   });
   bbOpenGroup->setObjectName(QStringLiteral("bbOpenGroup"));
-  if (!QVListWindowHooks().OpenGroupView)
+  if (!QVListsHost())
     bbOpenGroup->setEnabled(false);
   addOkCancel();
   enterPressesOK();

@@ -1,16 +1,8 @@
 #include "ListWindowHooks.h"
 
-#include "QVHookTable.h"
-
 #include "CustomMsg.h"
 #include "QVDataModule.h"
-#include "QVOutputServices.h"
-
-TQVListWindowHooks &QVListWindowHooks()
-{
-  static TQVListWindowHooks hooks;
-  return hooks;
-}
+#include "IQVOutputHost.h"
 
 namespace QVListWindows {
 
@@ -41,59 +33,28 @@ QString CurrentDN()
 void TellIfNotRun(bool aRan)
 {
   if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
 }
-
-void Run(const std::function<void()> &aHook)
-{
-  if (aHook)
-    aHook();
-  else
-    CustomMessageDlg(NotAvailableText(), mtInformation, mbOK);
-}
-
-namespace {
-
-void openOrFront(const std::function<bool(int)> &aFront, const std::function<void(int)> &aOpen, int aKey)
-{
-  if (aFront && aFront(aKey))
-    return;
-  if (aOpen)
-    aOpen(aKey);
-  else
-    CustomMessageDlg(NotAvailableText(), mtInformation, mbOK);
-}
-
-} // namespace
 
 void OpenOrFrontGroup(int aGRKey)
 {
-  openOrFront(QVListWindowHooks().FrontGroupView, QVListWindowHooks().OpenGroupView, aGRKey);
+  IQVListsHost &host = QVListsHostOrNone();
+  if (!host.FrontGroupView(aGRKey))
+    host.OpenGroupView(aGRKey);
 }
 
 void OpenOrFrontFilter(int aFIKey)
 {
-  openOrFront(QVListWindowHooks().FrontFilterView, QVListWindowHooks().ShowFilterViewByKey, aFIKey);
+  IQVListsHost &host = QVListsHostOrNone();
+  if (!host.FrontFilterView(aFIKey))
+    host.ShowFilterViewByKey(aFIKey);
 }
 
 void OpenOrFrontCallList(int aCLKey)
 {
-  openOrFront(QVListWindowHooks().FrontCallListView, QVListWindowHooks().OpenCallListView, aCLKey);
+  IQVListsHost &host = QVListsHostOrNone();
+  if (!host.FrontCallListView(aCLKey))
+    host.OpenCallListView(aCLKey);
 }
 
 } // namespace QVListWindows
-
-QStringList QVUnsetHooks(const TQVListWindowHooks &aHooks)
-{
-  return QVUnsetHookNames(aHooks,
-                          QV_HOOK(TQVListWindowHooks, OpenGroupView),
-                          QV_HOOK(TQVListWindowHooks, FrontGroupView),
-                          QV_HOOK(TQVListWindowHooks, ShowFilterViewByKey),
-                          QV_HOOK(TQVListWindowHooks, FrontFilterView),
-                          QV_HOOK(TQVListWindowHooks, OpenCallListView),
-                          QV_HOOK(TQVListWindowHooks, FrontCallListView),
-                          QV_HOOK(TQVListWindowHooks, ShowPhoneAddrFilter),
-                          QV_HOOK(TQVListWindowHooks, ShowNewAdvFilter),
-                          QV_HOOK(TQVListWindowHooks, ShowFilterViewForNewFilter),
-                          QV_HOOK(TQVListWindowHooks, ShowFilterViewForFilter));
-}

@@ -8,7 +8,7 @@
 #include "ProgressBarScreen.h"
 #include "QVCollaboration.h"
 #include "QVContact.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVFilter.h"
@@ -16,7 +16,7 @@
 #include "QVLDAPCon.h"
 #include "QVMainState.h"
 #include "QVOppCreation.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "QVUtils.h"
@@ -65,13 +65,13 @@ QString directoryName()
 
 void tellNotAvailable(const QString &aCaption)
 {
-  CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+  CustomMessageDlg(ContactNotAvailableText(aCaption), mtInformation, mbOK);
 }
 
 void tellOutputNotAvailable(bool aRan)
 {
   if (!aRan)
-    CustomMessageDlg(TQVOutputServices::NotAvailableText(), mtInformation, mbOK);
+    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
 }
 
 void tellMailNotAvailable(bool aRan)
@@ -176,7 +176,7 @@ void TfrmMainGridEV::createGridPopup()
   };
   auto service = [](const QString &aCaption, auto aCall) {
     return [aCaption, aCall] {
-      if (!aCall(TQVContactServices::Instance()))
+      if (!aCall(QVListsHostOrNone()))
         tellNotAvailable(aCaption);
     };
   };
@@ -187,13 +187,13 @@ void TfrmMainGridEV::createGridPopup()
     };
   };
   item(pmGrid, "pmiNewPerson", tr("New Person"),
-       service(tr("New Person"), [](TQVContactServices &s) { return s.QuickAddContact(ctPerson); }));
+       service(tr("New Person"), [](IQVListsHost &s) { return s.QuickAddContact(ctPerson); }));
   item(pmGrid, "pmiNewCompany", tr("New Company"),
-       service(tr("New Company"), [](TQVContactServices &s) { return s.QuickAddContact(ctCompany); }));
+       service(tr("New Company"), [](IQVListsHost &s) { return s.QuickAddContact(ctCompany); }));
   pmGrid->addSeparator();
   item(pmGrid, "pmiOpenContact", tr("&Open Contact"), [this] { openCurrent(); });
   item(pmGrid, "pmiOpenGroups", tr("Open &Groups"),
-       service(tr("Open &Groups"), [this](TQVContactServices &s) { return s.ShowGroupSelection(NAKey()); }));
+       service(tr("Open &Groups"), [this](IQVListsHost &s) { return s.ShowGroupSelection(NAKey()); }));
   item(pmGrid, "pmiEditComments", tr("E&dit Comments"), [this] { ViewCurrentContactComments(); });
   pmGrid->addSeparator();
   QMenu *print = pmGrid->addMenu(tr("&Print"));
@@ -203,18 +203,18 @@ void TfrmMainGridEV::createGridPopup()
   QMenu *add = pmGrid->addMenu(tr("&Add"));
   add->menuAction()->setObjectName(QStringLiteral("pmiAdd"));
   item(add, "pmiAddPhone", tr("New &Phone Number"),
-       service(tr("New &Phone Number"), [this](TQVContactServices &s) { return s.ShowAddNewPhone(NAKey()); }));
+       service(tr("New &Phone Number"), [this](IQVListsHost &s) { return s.ShowAddNewPhone(NAKey()); }));
   item(add, "pmiAddEmail", tr("New &Email Address"),
-       service(tr("New &Email Address"), [this](TQVContactServices &s) { return s.DisplayAddNewEmail(NAKey()); }));
+       service(tr("New &Email Address"), [this](IQVListsHost &s) { return s.DisplayAddNewEmail(NAKey()); }));
   item(pmGrid, "pmiCallContact", tr("&Call Contact"), [this] {
     QString phone;
-    TQVContactServices &s = TQVContactServices::Instance();
+    IQVListsHost &s = QVListsHostOrNone();
     const TQVPickResult picked = s.SelectContactPhoneWithDesc(NAKey(), phone);
     if (picked == qprNotAvailable || (picked == qprOK && !s.ShowPlaceReceiveCall(NAKey(), prctPlace, phone)))
       tellNotAvailable(tr("&Call Contact"));
   });
   item(pmGrid, "pmiDialContact", tr("Dial Contact"),
-       service(tr("Dial Contact"), [this](TQVContactServices &s) { return s.DialContactChoosingPhone(NAKey()); }));
+       service(tr("Dial Contact"), [this](IQVListsHost &s) { return s.DialContactChoosingPhone(NAKey()); }));
   QMenu *create = pmGrid->addMenu(tr("Cr&eate"));
   create->menuAction()->setObjectName(QStringLiteral("pmiCreate"));
   item(create, "pmiEmailContact", tr("&Email Contact"), [this] { EmailSelectedContacts(); });
@@ -287,7 +287,7 @@ void TfrmMainGridEV::RunAction(int aIndex)
     if (dataFiller)
       dataFiller->Filters()->Refresh();
     int group = -1;
-    const TQVPickResult picked = TQVContactServices::Instance().ShowQuickFilterSaveAsGroup(group);
+    const TQVPickResult picked = QVListsHostOrNone().ShowQuickFilterSaveAsGroup(group);
     if (picked == qprNotAvailable)
       tellNotAvailable(pedAction->itemText(0));
     else if (picked == qprOK)
@@ -305,7 +305,7 @@ void TfrmMainGridEV::RunAction(int aIndex)
     QString description;
     bool visibleToAll = false;
     const TQVPickResult picked =
-        TQVContactServices::Instance().ShowQuickFilterSaveAsFilter(filters->FilterDescList(), description, visibleToAll);
+        QVListsHostOrNone().ShowQuickFilterSaveAsFilter(filters->FilterDescList(), description, visibleToAll);
     if (picked == qprNotAvailable) {
       tellNotAvailable(pedAction->itemText(2));
       return;
@@ -370,7 +370,7 @@ void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
     return;
   }
   const bool refused = addWithProgress(tr("Copy to Group"), true, keys, [aGRKey](int aKey) {
-    return TQVContactServices::Instance().AddContactToGroup(aKey, aGRKey);
+    return QVListsHostOrNone().AddContactToGroup(aKey, aGRKey);
   });
   if (refused)
     CustomMessageDlg(tr("One or more contacts were not added to the group because ") +
@@ -393,7 +393,7 @@ void TfrmMainGridEV::CopyGroupToCallList()
     return;
   }
   addWithProgress(tr("Copy Filter to Group"), true, keys, [callList](int aKey) {
-    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+    return QVListsHostOrNone().AddContactToCallListNoSecurity(aKey, callList);
   });
 }
 
@@ -405,7 +405,7 @@ void TfrmMainGridEV::AddSelectedContactsToGroup()
   int group = -1;
   if (!SelectGroup(group, tr("Please select a group")))
     return;
-  auto add = [group](int aKey) { return TQVContactServices::Instance().AddContactToGroup(aKey, group); };
+  auto add = [group](int aKey) { return QVListsHostOrNone().AddContactToGroup(aKey, group); };
   const QStringList keys = SelectedKeys();
   bool refused = false;
   if (keys.size() <= 1)
@@ -426,7 +426,7 @@ void TfrmMainGridEV::AddSelectedContactsToCL()
   if (!ShowCallListPicker(filler(), callList, name, tr("Please select a Call List")))
     return;
   auto add = [callList](int aKey) {
-    return TQVContactServices::Instance().AddContactToCallListNoSecurity(aKey, callList);
+    return QVListsHostOrNone().AddContactToCallListNoSecurity(aKey, callList);
   };
   const QStringList keys = SelectedKeys();
   if (keys.size() <= 1)
@@ -440,7 +440,7 @@ void TfrmMainGridEV::PrintSelectedContacts()
   QStringList keys = SelectedKeys();
   if (keys.size() <= 1)
     keys = {QString::number(NAKey())};
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')),
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')),
                                                                              klContacts));
 }
 
@@ -448,20 +448,20 @@ void TfrmMainGridEV::DMUSelectedContacts()
 {
   const QStringList keys = SelectedKeys();
   if (keys.size() == 1)
-    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForContact(NAKey()));
+    tellOutputNotAvailable(QVOutputHostOrNone().ShowDocumentMergeForContact(NAKey()));
   else
-    tellOutputNotAvailable(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(
+    tellOutputNotAvailable(QVOutputHostOrNone().ShowDocumentMergeForKeyList(
         keys, tr("Contacts selected from main grid")));
 }
 
 void TfrmMainGridEV::MassEmailSelectedContacts()
 {
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(SelectedKeys(), filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), false));
 }
 
 void TfrmMainGridEV::MassFaxSelectedContacts()
 {
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(SelectedKeys(), filler(), true));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), true));
 }
 
 void TfrmMainGridEV::EmailSelectedContacts()
@@ -491,7 +491,7 @@ void TfrmMainGridEV::MergeSelectedContats()
   const QStringList keys = SelectedKeys();
   if (gridMain->selectionModel()->selectedRows().size() <= 1)
     return;
-  if (!TQVContactServices::Instance().ShowContactMerge(keys, filler()))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
     tellNotAvailable(tr("&Merge Selected Contacts"));
 }
 
@@ -525,7 +525,7 @@ void TfrmMainGridEV::MassEmailContacts()
 {
   QStringList keys;
   AllKeys(keys);
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), false));
 }
 
 void TfrmMainGridEV::CreateOpportunity()
@@ -533,7 +533,7 @@ void TfrmMainGridEV::CreateOpportunity()
   QStringList keys;
   AllKeys(keys);
   QList<int> templates;
-  const TQVPickResult picked = TQVContactServices::Instance().PickOppTemplates(templates);
+  const TQVPickResult picked = QVListsHostOrNone().PickOppTemplates(templates);
   if (picked == qprNotAvailable)
     tellNotAvailable(tr("Create Opportunity"));
   TQVDBDataFiller *dataFiller = filler();
@@ -552,7 +552,7 @@ void TfrmMainGridEV::MergeContacts()
 {
   QStringList keys;
   AllKeys(keys);
-  if (!TQVContactServices::Instance().ShowContactMerge(keys, filler()))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
     tellNotAvailable(tr("Merge Contacts"));
 }
 
@@ -572,12 +572,12 @@ QStringList exportKeys(TfrmMainGridEV &aFrame)
 
 void TfrmMainGridEV::ExportContacts()
 {
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForContacts(exportKeys(*this)));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowExportWizardForContacts(exportKeys(*this)));
 }
 
 void TfrmMainGridEV::ExportHistory()
 {
-  tellOutputNotAvailable(TQVOutputServices::Instance().ShowExportWizardForHistories(exportKeys(*this)));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowExportWizardForHistories(exportKeys(*this)));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "MainGridEVPanels.h"
 #include "OppGridView.h"
 #include "QVContactDragData.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVExecuteEV.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
@@ -219,7 +219,7 @@ void TfrmMainGridEV::connectSignals()
   connect(gridMain, &QTableView::clicked, this, [this](const QModelIndex &aIndex) {
     if (aIndex.isValid() && aIndex.column() == fModel->FieldIndex(QStringLiteral("NA_PICTURE")))
       if (const int key = fModel->KeyAt(aIndex.row()); key >= 0)
-        TQVContactServices::Instance().ShowContactSummary(key);
+        QVListsHostOrNone().ShowContactSummary(key);
   });
   // A move to another row changes the current row and the selection: the
   // selection is told first, with the current row already moved, and the

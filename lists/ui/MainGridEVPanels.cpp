@@ -2,7 +2,7 @@
 
 #include "CustomMsg.h"
 #include "ExtendedViewText.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDataModule.h"
 #include "QVDateTime.h"
 #include "QVExecuteEV.h"
@@ -165,9 +165,9 @@ void TMainGridEVPanels::copy(const QString &aText)
 void TMainGridEVPanels::dialFocused()
 {
   const QStringList parts = TEVCopyText::DialParts(*fPhoneModel, tlPhone->currentIndex());
-  if (!TQVContactServices::Instance().DialContact(contactEV->NAKey(), parts.value(0), parts.value(1),
+  if (!QVListsHostOrNone().DialContact(contactEV->NAKey(), parts.value(0), parts.value(1),
                                                   parts.value(2)))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Dial Phone")), mtInformation, mbOK);
+    CustomMessageDlg(ContactNotAvailableText(tr("Dial Phone")), mtInformation, mbOK);
 }
 
 QWidget *TMainGridEVPanels::panel(TEVPanel aPanel) const

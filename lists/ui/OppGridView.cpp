@@ -1,15 +1,11 @@
 #include "OppGridView.h"
 
+#include "IQVListsHost.h"
+
 #include <QList>
 
 namespace
 {
-
-TQVOppGridView::TFactory &factory()
-{
-  static TQVOppGridView::TFactory f;
-  return f;
-}
 
 QList<TQVOppGridView *> &liveViews()
 {
@@ -35,12 +31,8 @@ void TQVOppGridView::ReleaseAll()
     view->ReleaseConnection();
 }
 
-void TQVOppGridView::SetFactory(TFactory aFactory)
-{
-  factory() = std::move(aFactory);
-}
-
 TQVOppGridView *TQVOppGridView::Create(QWidget *aParent)
 {
-  return factory() ? factory()(aParent) : nullptr;
+  IQVListsHost *host = QVListsHost();
+  return host ? host->CreateOppGridView(aParent) : nullptr;
 }

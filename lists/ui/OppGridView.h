@@ -3,19 +3,16 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 
 // The opportunity grid as the windows of this library and above host it
 // (the main window's opportunity view, the filter result window). The
-// frame lives with the contact windows; the program installs its maker.
+// frame lives with the contact windows; the program's lists host makes it.
 class TQVOppGridView : public QWidget
 {
   Q_OBJECT
 
 public:
-  using TFactory = std::function<TQVOppGridView *(QWidget *aParent)>;
-  static void SetFactory(TFactory aFactory);
-  // A new frame, or nullptr while no maker is installed.
+  // A new frame, or nullptr in a program without the lists host.
   static TQVOppGridView *Create(QWidget *aParent);
 
   explicit TQVOppGridView(QWidget *aParent = nullptr);

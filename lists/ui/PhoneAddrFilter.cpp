@@ -221,19 +221,13 @@ void TfrmPhoneAddrFilter::btnSearchClick()
   const int sep = text.indexOf(QStringLiteral("\r\n"));
   fSQLFrom = text.left(sep);
   fSQLWhere = text.mid(sep + 2);
-  const TQVListWindowHooks &hooks = QVListWindowHooks();
+  IQVListsHost &host = QVListsHostOrNone();
   const QString data = fSQLData;
   const int key = fFIKey;
   if (key == -1)
-    QVListWindows::Run(hooks.ShowFilterViewForNewFilter ? std::function<void()>([&] {
-      hooks.ShowFilterViewForNewFilter(text, data, {}, qvfoContacts, qvftPhoneAddr);
-    })
-                                                          : std::function<void()>());
+    host.ShowFilterViewForNewFilter(text, data, {}, qvfoContacts, qvftPhoneAddr);
   else
-    QVListWindows::Run(hooks.ShowFilterViewForFilter ? std::function<void()>([&] {
-      hooks.ShowFilterViewForFilter(key, text, data, qvfoContacts, qvftPhoneAddr, {});
-    })
-                                                       : std::function<void()>());
+    host.ShowFilterViewForFilter(key, text, data, qvfoContacts, qvftPhoneAddr, {});
   close();
 }
 

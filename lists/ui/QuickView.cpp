@@ -5,7 +5,7 @@
 #include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVGridModel.h"
 #include "QVSecurity.h"
 #include "QVSettingsNames.h"
@@ -171,8 +171,8 @@ void TfrmQuickView::showEvent(QShowEvent *aEvent)
 
 void TfrmQuickView::newContact(int aConType)
 {
-  if (!TQVContactServices::Instance().QuickAddContact(aConType == 1 ? ctPerson : ctCompany)) {
-    CustomMessageDlg(TQVContactServices::NotAvailableText(aConType == 1 ? tr("New Person") : tr("New Company")),
+  if (!QVListsHostOrNone().QuickAddContact(aConType == 1 ? ctPerson : ctCompany)) {
+    CustomMessageDlg(ContactNotAvailableText(aConType == 1 ? tr("New Person") : tr("New Company")),
                      mtInformation, mbOK);
     return;
   }

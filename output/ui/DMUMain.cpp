@@ -1,5 +1,7 @@
 #include "DMUMain.h"
 
+#include "IQVOutputHost.h"
+
 #include "ContactResults.h"
 #include "DMUU.h"
 #include "DisplaySelectList.h"
@@ -43,11 +45,6 @@
 
 namespace {
 
-TDMUHistoryNoteForm &noteForm()
-{
-  static TDMUHistoryNoteForm form;
-  return form;
-}
 
 QString notInstalledText()
 {
@@ -66,16 +63,6 @@ QString documentsFolder()
 }
 
 } // namespace
-
-void SetDMUHistoryNoteForm(TDMUHistoryNoteForm aForm)
-{
-  noteForm() = std::move(aForm);
-}
-
-bool DMUHistoryNoteFormInstalled()
-{
-  return bool(noteForm());
-}
 
 // ---------------------------------------------------------------------------
 
@@ -487,11 +474,13 @@ int TfrmDMUMain::Ask(const QString &aText)
 
 bool TfrmDMUMain::AskHistoryNote(TQVHistory &aHistory)
 {
-  if (!noteForm()) {
+  // The form lives with the contact windows.
+  IQVOutputHost *host = QVOutputHost();
+  if (!host) {
     Tell(tr("No history note form is available in this program."), true);
     return false;
   }
-  return noteForm()(aHistory, fMergeType == mtOpp);
+  return host->AskDMUHistoryNote(aHistory, fMergeType == mtOpp);
 }
 
 void TfrmDMUMain::ShowResults(const TVarList &aRows, const QString &aCaption, const QString &aMessage)

@@ -17,13 +17,6 @@ class TQVDBDataFiller;
 class TQVHistory;
 class TVarList;
 
-// The history note form, which lives with the contact windows: fills the
-// subject, text, date and creator of aHistory (an opportunity history in
-// an opportunity merge); false when the user cancelled.
-using TDMUHistoryNoteForm = std::function<bool(TQVHistory &aHistory, bool aOpportunity)>;
-void SetDMUHistoryNoteForm(TDMUHistoryNoteForm aForm);
-bool DMUHistoryNoteFormInstalled();
-
 // The field list beside an open merge document: the catalogue of merge
 // codes; "&Add Field" puts the focused code on the clipboard for pasting
 // into the document, which the word processor shows.

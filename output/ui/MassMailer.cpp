@@ -1,5 +1,7 @@
 #include "MassMailer.h"
 
+#include "IQVOutputHost.h"
+
 #include "ComposeMail.h"
 #include "CU.h"
 #include "DMUU.h"
@@ -35,12 +37,6 @@
 #include <QTextCursor>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-std::function<bool()> &QVMassMailerOptionsOpener()
-{
-  static std::function<bool()> opener;
-  return opener;
-}
 
 namespace {
 
@@ -175,7 +171,7 @@ TfrmMMailerMain::TfrmMMailerMain(const QStringList &aNAKeys, TQVDBDataFiller *aF
 
   connect(tlFields, &QTreeView::doubleClicked, this, &TfrmMMailerMain::insertField);
   connect(btnConfigure, &QPushButton::clicked, this, [this] {
-    if (QVMassMailerOptionsOpener() && QVMassMailerOptionsOpener()())
+    if (QVOutputHost() && QVOutputHost()->ShowMassMailerOptions())
       ReadSettings();
   });
   connect(btnAddAttachment, &QPushButton::clicked, this, &TfrmMMailerMain::addAttachment);
@@ -198,7 +194,7 @@ void TfrmMMailerMain::ReadSettings()
   lblAuth->setVisible(!gw && fSettings.Smtp.RequireAuth);
   frmCompose->EnableHeaders(!gw);
   cbReceipt->setEnabled(!gw && !fFaxMode);
-  btnConfigure->setEnabled(bool(QVMassMailerOptionsOpener()));
+  btnConfigure->setEnabled(QVOutputHost() != nullptr);
 }
 
 bool TfrmMMailerMain::CheckSettings()
@@ -211,7 +207,7 @@ bool TfrmMMailerMain::CheckSettings()
     const int answer = QVMessageDlg(tr("The Mass Mailer configuration is not valid for the current "
                                        "collaboration mode.  Do you want to change your Mass Mailer settings?"),
                                     TQVMsgDlgType::mtConfirmation, {mrYes, mrNo, mrCancel});
-    if (answer == mrYes && QVMassMailerOptionsOpener() && QVMassMailerOptionsOpener()()) {
+    if (answer == mrYes && QVOutputHost() && QVOutputHost()->ShowMassMailerOptions()) {
       QVMessageDlg(tr("Mass Mailer options have been changed please reopen the Mass Mailer."),
                    TQVMsgDlgType::mtInformation, {mrOk});
       ReadSettings();

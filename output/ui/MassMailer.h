@@ -21,10 +21,6 @@ class TfrmComposeMail;
 class TQVDBDataFiller;
 class TQVEmailTemplate;
 
-// Opens the options dialog at its "Email" page; true when closed with OK.
-// The program installs it; without one "Configure Settings" is disabled.
-std::function<bool()> &QVMassMailerOptionsOpener();
-
 // "Mass Emailer" (or "Mass Fax"): one personalised message per contact of
 // a key list, sent over SMTP, with a test run to one address, progress
 // per contact and a stop between contacts.

@@ -9,7 +9,7 @@
 #include "RichEditor.h"
 #include "VZUtils.h"
 
-bool TQVOutputWindowServices::ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF)
+bool QVOutputWindows::ShowRichTextDialog(const QString &aCaption, bool aReadOnly, QString &aRTF)
 {
   return ::ShowRichTextDialog(aCaption, aReadOnly, aRTF);
 }
@@ -26,18 +26,18 @@ bool withOpenDatabase(F aShow)
 }
 } // namespace
 
-bool TQVOutputWindowServices::ShowExportWizardForContacts(const QStringList &aNAKeys)
+bool QVOutputWindows::ShowExportWizardForContacts(const QStringList &aNAKeys)
 {
   return withOpenDatabase([&](TQVDBDataFiller *f, const QString &db) { ::ShowExportWizardForContacts(aNAKeys, f, db); });
 }
 
-bool TQVOutputWindowServices::ShowExportWizardForOpportunities(const QStringList &aOOKeys)
+bool QVOutputWindows::ShowExportWizardForOpportunities(const QStringList &aOOKeys)
 {
   return withOpenDatabase(
       [&](TQVDBDataFiller *f, const QString &db) { ::ShowExportWizardForOpportunities(aOOKeys, f, db); });
 }
 
-bool TQVOutputWindowServices::ShowExportWizardForHistories(const QStringList &aNAKeys)
+bool QVOutputWindows::ShowExportWizardForHistories(const QStringList &aNAKeys)
 {
   return withOpenDatabase([&](TQVDBDataFiller *f, const QString &db) { ::ShowExportWizardForHistories(aNAKeys, f, db); });
 }
@@ -50,17 +50,17 @@ TQVDBDataFiller *openFiller()
 }
 } // namespace
 
-bool TQVOutputWindowServices::ShowDocumentMergeForContact(int aNAKey)
+bool QVOutputWindows::ShowDocumentMergeForContact(int aNAKey)
 {
   return ::ShowDocumentMergeForContact(openFiller(), aNAKey);
 }
 
-bool TQVOutputWindowServices::ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption)
+bool QVOutputWindows::ShowDocumentMergeForKeyList(const QStringList &aNAKeys, const QString &aSourceCaption)
 {
   return ::ShowDocumentMergeForKeyList(openFiller(), aNAKeys, aSourceCaption);
 }
 
-bool TQVOutputWindowServices::ShowDocumentMergeForGroup(int aGRKey)
+bool QVOutputWindows::ShowDocumentMergeForGroup(int aGRKey)
 {
   TQVDBDataFiller *filler = openFiller();
   if (!filler)
@@ -71,12 +71,12 @@ bool TQVOutputWindowServices::ShowDocumentMergeForGroup(int aGRKey)
   return ::ShowDocumentMergeForGroup(filler, aGRKey, keys);
 }
 
-bool TQVOutputWindowServices::ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey)
+bool QVOutputWindows::ShowDocumentMergeForOpportunity(int aOOKey, int aNAKey)
 {
   return ::ShowDocumentMergeForOpportunity(openFiller(), aOOKey, aNAKey);
 }
 
-bool TQVOutputWindowServices::ShowDocumentMergeForOpportunities(const TDblStrList &aPairs)
+bool QVOutputWindows::ShowDocumentMergeForOpportunities(const TDblStrList &aPairs)
 {
   QList<TQVMergeRecord> records;
   for (int i = 0; i < aPairs.Count(); ++i) {
@@ -89,35 +89,35 @@ bool TQVOutputWindowServices::ShowDocumentMergeForOpportunities(const TDblStrLis
   return ::ShowDocumentMergeForOpportunities(openFiller(), records);
 }
 
-bool TQVOutputWindowServices::ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames,
+bool QVOutputWindows::ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames,
                                                          const QString &aCaption, const QString &aMessage)
 {
   ::ShowContactResultsForLists(aKeys, aNames, aCaption, aMessage);
   return true;
 }
 
-bool TQVOutputWindowServices::ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller,
+bool QVOutputWindows::ShowMassMailerForKeyList(const QStringList &aNAKeys, TQVDBDataFiller *aFiller,
                                                        bool aFaxMode)
 {
   return ::ShowMassMailerForKeyList(aNAKeys, aFiller, aFaxMode);
 }
 
-bool TQVOutputWindowServices::ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode)
+bool QVOutputWindows::ShowMassMailerForGroup(int aGRKey, TQVDBDataFiller *aFiller, bool aFaxMode)
 {
   return ::ShowMassMailerForGroup(aGRKey, aFiller, aFaxMode);
 }
 
-bool TQVOutputWindowServices::ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller)
+bool QVOutputWindows::ShowMassMailerForCallList(int aCLKey, TQVDBDataFiller *aFiller)
 {
   return ::ShowMassMailerForCallList(aCLKey, aFiller);
 }
 
-bool TQVOutputWindowServices::ShowReportExplorer(TQVDBDataFiller *aFiller)
+bool QVOutputWindows::ShowReportExplorer(TQVDBDataFiller *aFiller)
 {
   return ::ShowReportExplorer(aFiller);
 }
 
-bool TQVOutputWindowServices::ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText,
+bool QVOutputWindows::ShowReportsForKeyList(TQVDBDataFiller *aFiller, const QString &aKeysCommaText,
                                                     TKLMode aMode)
 {
   return ::ShowReportsForKeyList(aFiller, aKeysCommaText, aMode);

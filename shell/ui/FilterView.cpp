@@ -15,7 +15,7 @@
 #include "QVGridModel.h"
 #include "QVMain.h"
 #include "QVMainState.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVSQL.h"
 #include "QVSettingsNames.h"
 #include "QVUtils.h"
@@ -46,12 +46,6 @@
 namespace {
 
 const QString kBarManager = QStringLiteral("bmFilterView");
-
-TQVOppFilterFrameFactory &oppFactory()
-{
-  static TQVOppFilterFrameFactory factory;
-  return factory;
-}
 
 struct TCommandDef
 {
@@ -103,16 +97,6 @@ TQVDBDataFiller *filler()
 
 } // namespace
 
-void QVSetOppFilterFrameFactory(TQVOppFilterFrameFactory aFactory)
-{
-  oppFactory() = std::move(aFactory);
-}
-
-bool QVOppFilterFrameInstalled()
-{
-  return bool(oppFactory());
-}
-
 TfrmFilterView::TfrmFilterView(QWidget *aParent)
     : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>())
 {
@@ -137,8 +121,8 @@ void TfrmFilterView::createWidgets()
   frmMainGridEV = new TfrmMainGridEV(fStack);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   fStack->addWidget(frmMainGridEV);
-  if (oppFactory())
-    fOppFrame = oppFactory()(fStack);
+  if (IQVShellHost *host = QVShellHost())
+    fOppFrame = host->CreateOppFilterFrame(fStack);
   // The note stands in the opportunity frame's place only: a page that is
   // none of the stack's would paint over the grid.
   lblOppNotAvailable = new QLabel(fStack);
@@ -726,14 +710,14 @@ void TfrmFilterView::ReportSelectedClick()
     if (fOppFrame && fOppFrame->RecordCount() > 0)
       fOppFrame->PrintSelectedOpportunities();
     else if (fOppFrame)
-      QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(
+      QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowReportsForKeyList(
           filler(), QString::number(fOppFrame->OOKey()), klOpps));
     return;
   }
   if (hasRows())
     frmMainGridEV->PrintSelectedContacts();
   else
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowReportsForKeyList(
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowReportsForKeyList(
         filler(), QString::number(frmMainGridEV->NAKey()), klContacts));
 }
 
@@ -745,12 +729,12 @@ void TfrmFilterView::ReportFilterClick()
       keys = fOppFrame->AllKeys();
     if (!keys.isEmpty())
       QVListWindows::TellIfNotRun(
-          TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
+          QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
     return;
   }
   if (frmMainGridEV->AllKeys(keys) && !keys.isEmpty())
     QVListWindows::TellIfNotRun(
-        TQVOutputServices::Instance().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klContacts));
+        QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmFilterView::DocumentMergeClick()
@@ -758,7 +742,7 @@ void TfrmFilterView::DocumentMergeClick()
   QStringList keys;
   if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
     QVListWindows::TellIfNotRun(
-        TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, bcFilters->currentText()));
+        QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, bcFilters->currentText()));
 }
 
 void TfrmFilterView::EmailSelectedClick()
@@ -777,14 +761,14 @@ void TfrmFilterView::MassEmailFilterClick()
 {
   QStringList keys;
   if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), false));
 }
 
 void TfrmFilterView::MassFaxFilterClick()
 {
   QStringList keys;
   if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler(), true));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), true));
 }
 
 void TfrmFilterView::MassEmailMembersClick()
@@ -792,7 +776,7 @@ void TfrmFilterView::MassEmailMembersClick()
   QStringList keys;
   TQVDBDataFiller *f = filler();
   if (f && !fSQLText.isEmpty() && TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(f, keys, fSQLText))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, f, false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, f, false));
 }
 
 void TfrmFilterView::MassEmailRoleClick()
@@ -807,7 +791,7 @@ void TfrmFilterView::MassEmailRoleClick()
     return;
   QStringList keys;
   if (TQVUtils::GenerateRoleNAKeyListFromFilter(f, keys, fSQLText, propKey))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, f, false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, f, false));
 }
 
 void TfrmFilterView::CopyGroupToGroupClick()
@@ -872,26 +856,5 @@ void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData
 bool FrontFilterView(int aFilterKey)
 {
   TGlbFilterList *list = QVOpenWindowLists().FilterList;
-  const int index = list ? list->FindFilter(aFilterKey) : -1;
-  if (index < 0 || !list->Window(index))
-    return false;
-  TQVWindowList::BringToFront(list->Window(index));
-  return true;
-}
-
-void QVInstallFilterWindows()
-{
-  TQVListWindowHooks &hooks = QVListWindowHooks();
-  hooks.ShowFilterViewByKey = [](int aKey) { ShowFilterViewByKey(aKey); };
-  hooks.FrontFilterView = [](int aKey) { return FrontFilterView(aKey); };
-  hooks.ShowPhoneAddrFilter = [] { ShowPhoneAddrFilter(); };
-  hooks.ShowNewAdvFilter = [] { ShowNewAdvFilter(); };
-  hooks.ShowFilterViewForNewFilter = [](const QString &aText, const QString &aData, const QString &aEnglish,
-                                        TQVFilterOutput aOutput, TQVFilterType aType) {
-    ShowFilterViewForNewFilter(aText, aData, aEnglish, aOutput, aType);
-  };
-  hooks.ShowFilterViewForFilter = [](int aKey, const QString &aText, const QString &aData, TQVFilterOutput aOutput,
-                                     TQVFilterType aType, const QString &aEnglish) {
-    ShowFilterViewForFilter(aKey, aText, aData, aOutput, aType, aEnglish);
-  };
+  return list && list->BringToFrontAt(list->FindFilter(aFilterKey));
 }

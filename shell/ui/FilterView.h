@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IQVShellHost.h"
 #include "QVFilter.h"
 
 #include <QCoreApplication>
@@ -17,31 +18,6 @@ class TFilterViewRegRdr;
 class TQVFilter;
 class TfrmMainGridEV;
 
-// What the result window needs of the opportunity grid frame. The frame
-// lives with the opportunity windows; the program installs a factory for
-// it, and until then the opportunities output says it is not available.
-class IQVOppFilterFrame
-{
-public:
-  virtual ~IQVOppFilterFrame() = default;
-  virtual QWidget *Widget() = 0;
-  // The filter's FROM text and its WHERE text (from "WHERE" on) with the
-  // relative dates already turned into conditions for today.
-  virtual void SetFilterSQL(const QString &aFrom, const QString &aWhere) = 0;
-  virtual void ActivateDBComps() = 0;
-  virtual int RecordCount() = 0;
-  // The current opportunity's key; -1 without one.
-  virtual int OOKey() = 0;
-  // Every opportunity key of the result, in order.
-  virtual QStringList AllKeys() = 0;
-  // The statement it last ran; empty when none.
-  virtual QString LastSQLText() = 0;
-  virtual void ExportOpps() = 0;
-  virtual void PrintSelectedOpportunities() = 0;
-};
-using TQVOppFilterFrameFactory = std::function<std::unique_ptr<IQVOppFilterFrame>(QWidget *aParent)>;
-void QVSetOppFilterFrameFactory(TQVOppFilterFrameFactory aFactory);
-bool QVOppFilterFrameInstalled();
 
 // Shows what a filter returns and is where filters are saved.
 class TfrmFilterView : public QMainWindow
@@ -141,5 +117,3 @@ void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData
 // Brings an open result window of the key to the front; false when none.
 bool FrontFilterView(int aFilterKey);
 
-// Installs the filter windows' entry points for the trees and the menus.
-void QVInstallFilterWindows();

@@ -20,8 +20,7 @@
 #include "QVGroupManager.h"
 #include "QVMain.h"
 #include "QVMainState.h"
-#include "QVOptions.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVFilter.h"
 #include "QVSettingsNames.h"
 #include "QVUtils.h"
@@ -500,14 +499,14 @@ void TfrmGroupView::ReportGroupClick()
   QStringList keys;
   if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
     QVListWindows::TellIfNotRun(
-        TQVOutputServices::Instance().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
+        QVOutputHostOrNone().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
 
 void TfrmGroupView::DocumentMergeClick()
 {
   QStringList keys;
   if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
 }
 
 void TfrmGroupView::EmailSelectedClick()
@@ -525,13 +524,13 @@ void TfrmGroupView::EmailGroupClick()
 void TfrmGroupView::MassEmailGroupClick()
 {
   if (hasRows())
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), false));
 }
 
 void TfrmGroupView::MassFaxGroupClick()
 {
   if (hasRows())
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), true));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), true));
 }
 
 void TfrmGroupView::MassEmailMembersClick()
@@ -539,7 +538,7 @@ void TfrmGroupView::MassEmailMembersClick()
   QStringList keys;
   TQVDBDataFiller *filler = QVListWindows::DataFiller();
   if (filler && TQVUtils::GenerateCompanyMembersNAKeyListFromGRKey(filler, keys, fGRKey))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler, false));
 }
 
 void TfrmGroupView::MassEmailRoleClick()
@@ -555,7 +554,7 @@ void TfrmGroupView::MassEmailRoleClick()
     return;
   QStringList keys;
   if (TQVUtils::GenerateRoleNAKeyListFromGRKey(filler, keys, fGRKey, propKey))
-    QVListWindows::TellIfNotRun(TQVOutputServices::Instance().ShowMassMailerForKeyList(keys, filler, false));
+    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler, false));
 }
 
 void TfrmGroupView::CopyGroupToGroupClick()
@@ -603,69 +602,58 @@ TfrmGroupView *OpenGroupView(int aGRKey)
   return window;
 }
 
-void QVInstallGroupWindows()
+bool FrontGroupView(int aGRKey)
 {
-  TQVListWindowHooks &hooks = QVListWindowHooks();
-  hooks.OpenGroupView = [](int aGRKey) { OpenGroupView(aGRKey); };
-  hooks.FrontGroupView = [](int aGRKey) {
-    TGlbGroupList *list = QVOpenWindowLists().GroupList;
-    const int index = list ? list->FindGroup(aGRKey) : -1;
-    if (index < 0 || !list->Window(index))
-      return false;
-    TQVWindowList::BringToFront(list->Window(index));
-    return true;
+  TGlbGroupList *list = QVOpenWindowLists().GroupList;
+  return list && list->BringToFrontAt(list->FindGroup(aGRKey));
+}
+
+void OpenCallListView(int aCLKey)
+{
+  TfrmCallList *window = ShowCallList(QVListWindows::DataFiller(), aCLKey);
+  // The window's own entry follows the list it shows.
+  auto enter = [window](int aKey) {
+    if (TGlbCallList *list = QVOpenWindowLists().CallList)
+      list->AddCallList(aKey, window);
   };
-  hooks.OpenCallListView = [](int aCLKey) {
-    TfrmCallList *window = ShowCallList(QVListWindows::DataFiller(), aCLKey);
-    // The window's own entry follows the list it shows.
-    auto enter = [window](int aKey) {
-      if (TGlbCallList *list = QVOpenWindowLists().CallList)
-        list->AddCallList(aKey, window);
-    };
-    auto leave = [window] {
-      if (TGlbCallList *list = QVOpenWindowLists().CallList) {
-        const int index = list->IndexOfWindow(window);
-        if (index >= 0)
-          list->RemoveCallListByIndex(index);
-      }
-    };
-    enter(window->GRKey());
-    QObject::connect(window, &TfrmCallList::CallListChanged, window, [enter, leave](int, int aNewKey) {
-      leave();
-      enter(aNewKey);
-    });
-    QObject::connect(window, &TfrmCallList::WindowClosing, leave);
-  };
-  hooks.FrontCallListView = [](int aCLKey) {
-    TGlbCallList *list = QVOpenWindowLists().CallList;
-    const int index = list ? list->FindCallList(aCLKey) : -1;
-    if (index < 0 || !list->Window(index))
-      return false;
-    TQVWindowList::BringToFront(list->Window(index));
-    return true;
-  };
-  TQVOptionsHooks &options = QVOptionsHooks();
-  options.PickDefaultGF = [](QWidget *, TDefaultGFMode &aMode, int &aKey) {
-    return SelectDefaultGroupFilter(aMode, aKey);
-  };
-  options.DefaultGFName = [](TDefaultGFMode aMode, int aKey) {
-    TQVDBDataFiller *filler = QVListWindows::DataFiller();
-    if (!filler)
-      return QString();
-    if (aMode == dgfmGroup) {
-      TQVGroupList *groups = groupList();
-      TQVGroup *g = groups ? groups->GroupByKey(aKey) : nullptr;
-      return g ? g->Description() : QString();
+  auto leave = [window] {
+    if (TGlbCallList *list = QVOpenWindowLists().CallList) {
+      const int index = list->IndexOfWindow(window);
+      if (index >= 0)
+        list->RemoveCallListByIndex(index);
     }
-    TQVFilter *filter = aMode == dgfmFilter ? filler->Filters()->FilterByKey(aKey) : nullptr;
-    return filter ? filter->Description() : QString();
   };
-  options.PickGroup = [](QWidget *, const QString &aPrompt, int &aGroupKey, bool &aShowAgain) {
-    return SelectGroupShowAgain(aGroupKey, aPrompt, aShowAgain);
-  };
-  options.GroupName = [](int aGroupKey) {
+  enter(window->GRKey());
+  QObject::connect(window, &TfrmCallList::CallListChanged, window, [enter, leave](int, int aNewKey) {
+    leave();
+    enter(aNewKey);
+  });
+  QObject::connect(window, &TfrmCallList::WindowClosing, leave);
+}
+
+bool FrontCallListView(int aCLKey)
+{
+  TGlbCallList *list = QVOpenWindowLists().CallList;
+  return list && list->BringToFrontAt(list->FindCallList(aCLKey));
+}
+
+QString DefaultGroupFilterName(TDefaultGFMode aMode, int aKey)
+{
+  TQVDBDataFiller *filler = QVListWindows::DataFiller();
+  if (!filler)
+    return QString();
+  if (aMode == dgfmGroup) {
     TQVGroupList *groups = groupList();
-    TQVGroup *g = groups ? groups->GroupByKey(aGroupKey) : nullptr;
+    TQVGroup *g = groups ? groups->GroupByKey(aKey) : nullptr;
     return g ? g->Description() : QString();
-  };
+  }
+  TQVFilter *filter = aMode == dgfmFilter ? filler->Filters()->FilterByKey(aKey) : nullptr;
+  return filter ? filter->Description() : QString();
+}
+
+QString GroupNameOfKey(int aGroupKey)
+{
+  TQVGroupList *groups = groupList();
+  TQVGroup *g = groups ? groups->GroupByKey(aGroupKey) : nullptr;
+  return g ? g->Description() : QString();
 }

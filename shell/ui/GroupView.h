@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVOptionsSettings.h"
+
 #include <QCoreApplication>
 #include <QMainWindow>
 
@@ -92,6 +94,13 @@ private:
 
 // Shows a new group window for the key (even when one is open for it).
 TfrmGroupView *OpenGroupView(int aGRKey);
-// Installs the group window as the window the group trees and pickers
-// open, and the group pickers as those of the options dialog.
-void QVInstallGroupWindows();
+// Brings an open group window of the key to the front; false when none.
+bool FrontGroupView(int aGRKey);
+// The call-list window of the key, entered in the list of open call lists.
+void OpenCallListView(int aCLKey);
+// Brings an open call-list window of the key to the front; false when none.
+bool FrontCallListView(int aCLKey);
+// The name of the main grid's default group (mode 1) or filter (mode 2),
+// and of a group; empty when unknown.
+QString DefaultGroupFilterName(TDefaultGFMode aMode, int aKey);
+QString GroupNameOfKey(int aGroupKey);

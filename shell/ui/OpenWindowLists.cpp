@@ -1,7 +1,7 @@
 #include "OpenWindowLists.h"
 
 #include "CustomMsg.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 
 #include <QAction>
 #include <QMenu>
@@ -57,6 +57,15 @@ void TQVWindowList::BringToFront(QWidget *aWindow)
     aWindow->show();
   aWindow->raise();
   aWindow->activateWindow();
+}
+
+bool TQVWindowList::BringToFrontAt(int aIndex) const
+{
+  QWidget *window = Window(aIndex);
+  if (!window)
+    return false;
+  BringToFront(window);
+  return true;
 }
 
 int TQVWindowList::append(const QString &aKey, QWidget *aWindow)
@@ -158,8 +167,8 @@ void TContactList::PlaceCallBarButtonClick(QObject *aSender)
       key = -1;
     phone = item->text().remove(QLatin1Char('&'));
   }
-  if (!TQVContactServices::Instance().ShowPlaceReceiveCall(key, prctPlace, phone))
-    CustomMessageDlg(TQVContactServices::NotAvailableText(QStringLiteral("Place a Call")), mtInformation, mbOK);
+  if (!QVListsHostOrNone().ShowPlaceReceiveCall(key, prctPlace, phone))
+    CustomMessageDlg(ContactNotAvailableText(QStringLiteral("Place a Call")), mtInformation, mbOK);
 }
 
 // -- TTaskList ---------------------------------------------------------------

@@ -49,6 +49,9 @@ public:
   // Shows a window and makes it the active one, restoring it when it is
   // minimized.
   static void BringToFront(QWidget *aWindow);
+  // Brings the window of an entry to the front; false when there is no
+  // such entry (an index of -1) or it has no window.
+  bool BringToFrontAt(int aIndex) const;
 
 protected:
   int append(const QString &aKey, QWidget *aWindow);

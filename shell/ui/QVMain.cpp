@@ -4,6 +4,7 @@
 #include "CustomMsg.h"
 #include "GetDBConnInfo.h"
 #include "HelpRouter.h"
+#include "IQVShellHost.h"
 #include "MainGridEVFrame.h"
 #include "OpenWindowLists.h"
 #include "QVDBAccess.h"
@@ -37,11 +38,6 @@
 
 namespace {
 
-TfrmQVMain::TOpenContact &openContactFunction()
-{
-  static TfrmQVMain::TOpenContact function;
-  return function;
-}
 
 // "&" marks an access key in a menu caption; a database name is shown as
 // it is.
@@ -70,15 +66,10 @@ TfrmQVMain::~TfrmQVMain()
     FormClose();
 }
 
-void TfrmQVMain::SetOpenContact(TOpenContact aOpenContact)
-{
-  openContactFunction() = std::move(aOpenContact);
-}
-
 void TfrmQVMain::OpenContact(int aKey, const QString &aTabName, int aOppKey)
 {
-  if (openContactFunction())
-    openContactFunction()(aKey, aTabName, aOppKey);
+  if (IQVShellHost *host = QVShellHost())
+    host->OpenContact(aKey, aTabName, aOppKey);
 }
 
 // -- Building the window -----------------------------------------------------
@@ -583,7 +574,7 @@ void TfrmQVMain::replayQueuedCommands()
 
 void TfrmQVMain::reopenContacts()
 {
-  if (!fQVRegRdr->ReopenOpenContacts() || !openContactFunction())
+  if (!fQVRegRdr->ReopenOpenContacts() || !QVShellHost())
     return;
   const QStringList keys = fQVRegRdr->ReOpenContacts();
   for (const QString &text : keys) {

@@ -32,14 +32,12 @@ class TfrmQVMain : public QMainWindow
   Q_OBJECT
 
 public:
-  // Opens a contact window (contact key, tab name, opportunity key); the
-  // contact window installs it.
-  using TOpenContact = std::function<void(int aKey, const QString &aTabName, int aOppKey)>;
 
   explicit TfrmQVMain(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmQVMain() override;
 
-  static void SetOpenContact(TOpenContact aOpenContact);
+  // Opens a contact window (contact key, tab name, opportunity key) through
+  // the program's shell host; nothing without one.
   static void OpenContact(int aKey, const QString &aTabName, int aOppKey);
   // The collaboration subsystem's handling of queued mail-system commands;
   // without one they are dropped when a database opens.

@@ -1,5 +1,9 @@
 #include "QVMainCommands.h"
 
+#include "AdvFilter.h"
+#include "PhoneAddrFilter.h"
+
+#include "IQVShellHost.h"
 #include "ListWindowHooks.h"
 #include "OppGridView.h"
 
@@ -13,14 +17,14 @@
 #include "MainGridEVFrame.h"
 #include "QVMainViews.h"
 #include "QVApp.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVHelpAbout.h"
 #include "QVOptions.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVMain.h"
 #include "QVMainState.h"
 #include "QVPrompts.h"
@@ -201,22 +205,22 @@ TQVMainCommands::TCurrentKey &currentKey()
   return function;
 }
 
-TQVMainCommands::TAddContact &quickAdd()
+// The contact windows' adds and history note, through the program's shell
+// host; empty without one, which the commands tell as not available.
+TQVMainCommands::TAddContact quickAdd()
 {
-  static TQVMainCommands::TAddContact function;
-  return function;
+  IQVShellHost *host = QVShellHost();
+  if (!host)
+    return {};
+  return [host](int aConType) { return host->QuickAdd(aConType); };
 }
 
-TQVMainCommands::TAddContact &fullAdd()
+TQVMainCommands::TAddContact fullAdd()
 {
-  static TQVMainCommands::TAddContact function;
-  return function;
-}
-
-TQVMainCommands::TContactCommand &historyNote()
-{
-  static TQVMainCommands::TContactCommand function;
-  return function;
+  IQVShellHost *host = QVShellHost();
+  if (!host)
+    return {};
+  return [host](int aConType) { return host->FullAdd(aConType); };
 }
 
 TQVMainCommands::TCountsProvider &countsProvider()
@@ -629,12 +633,12 @@ void TQVMainCommands::WhileYouWereOutClick()
 
 void TQVMainCommands::NewPhoneAddrFilterClick()
 {
-  QVListWindows::Run(QVListWindowHooks().ShowPhoneAddrFilter);
+  ShowPhoneAddrFilter();
 }
 
 void TQVMainCommands::NewAdvFilterClick()
 {
-  QVListWindows::Run(QVListWindowHooks().ShowNewAdvFilter);
+  ShowNewAdvFilter();
 }
 
 void TQVMainCommands::ReceiveCallClick()
@@ -650,7 +654,7 @@ void TQVMainCommands::ReceiveCallClick()
     return;
   }
   const int key = currentContactKey();
-  if (key >= 0 && !TQVContactServices::Instance().ShowPlaceReceiveCall(key, prctReceive, QString()))
+  if (key >= 0 && !QVListsHostOrNone().ShowPlaceReceiveCall(key, prctReceive, QString()))
     NotAvailable();
 }
 
@@ -669,21 +673,11 @@ void TQVMainCommands::PlaceCallClick()
   const int key = currentContactKey();
   if (key < 0)
     return;
-  TQVContactServices &services = TQVContactServices::Instance();
+  IQVListsHost &services = QVListsHostOrNone();
   QString phone;
   const TQVPickResult picked = services.SelectContactPhoneWithDesc(key, phone);
   if (picked == qprNotAvailable || (picked == qprOK && !services.ShowPlaceReceiveCall(key, prctPlace, phone)))
     NotAvailable();
-}
-
-void TQVMainCommands::SetQuickAdd(TAddContact aQuickAdd)
-{
-  quickAdd() = std::move(aQuickAdd);
-}
-
-void TQVMainCommands::SetFullAdd(TAddContact aFullAdd)
-{
-  fullAdd() = std::move(aFullAdd);
 }
 
 void TQVMainCommands::addContact(const TAddContact &aAdd, int aConType)
@@ -710,20 +704,16 @@ void TQVMainCommands::QuickAddCompanyClick()
   addContact(quickAdd(), 2);
 }
 
-void TQVMainCommands::SetHistoryNote(TContactCommand aHistoryNote)
-{
-  historyNote() = std::move(aHistoryNote);
-}
-
 void TQVMainCommands::AddNoteClick()
 {
-  if (!historyNote()) {
+  IQVShellHost *host = QVShellHost();
+  if (!host) {
     NotAvailable();
     return;
   }
   const int key = currentKey() ? currentKey()() : -1;
   if (key >= 0)
-    historyNote()(key);
+    host->AddHistoryNote(key);
 }
 
 void TQVMainCommands::FullAddPersonClick()
@@ -780,7 +770,7 @@ void TQVMainCommands::ManageReportsClick()
 
 void TQVMainCommands::ReportsClick()
 {
-  if (!TQVOutputServices::Instance().ShowReportExplorer(fDatamod->DataFiller()))
+  if (!QVOutputHostOrNone().ShowReportExplorer(fDatamod->DataFiller()))
     NotAvailable();
 }
 

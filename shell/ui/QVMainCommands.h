@@ -122,14 +122,8 @@ public:
   using TViewCommandHandler = std::function<bool(const QString &aName)>;
   void SetViewCommandHandler(TViewCommandHandler aHandler) { fViewCommandHandler = std::move(aHandler); }
   // Quick add and full add of a person (1) or company (2); true when a
-  // contact was added. Installed by the program.
+  // contact was added (the shell host's).
   using TAddContact = std::function<bool(int aConType)>;
-  static void SetQuickAdd(TAddContact aQuickAdd);
-  static void SetFullAdd(TAddContact aFullAdd);
-  // The history note of a contact; true when a note was saved. Installed
-  // by the program.
-  using TContactCommand = std::function<bool(int aNAKey)>;
-  static void SetHistoryNote(TContactCommand aHistoryNote);
   // Tests: a command triggered reports its name here instead of running.
   void SetTriggerHook(std::function<void(const QString &)> aHook) { fTriggerHook = std::move(aHook); }
 

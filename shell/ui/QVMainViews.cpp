@@ -8,7 +8,7 @@
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
 #include "OppGridView.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDataModule.h"
 #include "QVMainCommands.h"
 #include "QVDBDataFiller.h"
@@ -348,8 +348,8 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
     if (fDatamod && !keys.isEmpty())
       fDatamod->CopyPartsOfContactToClipBoard(keys);
   } else if (aName == QLatin1String("bbAddPhone")) {
-    if (grid->NAKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(grid->NAKey()))
-      CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Add a &New Phone Number")), mtInformation, mbOK);
+    if (grid->NAKey() >= 0 && !QVListsHostOrNone().ShowAddNewPhone(grid->NAKey()))
+      CustomMessageDlg(ContactNotAvailableText(tr("Add a &New Phone Number")), mtInformation, mbOK);
   }
   else if (aName == QLatin1String("bbDeleteContacts"))
     grid->DeleteSelectedContacts();
@@ -365,8 +365,8 @@ bool TQVMainViews::runContactGridCommand(const QString &aName)
     else
       grid->RefreshGrid();
   } else if (aName == QLatin1String("bbOpenContactGroups")) {
-    if (!TQVContactServices::Instance().ShowGroupSelection(grid->NAKey()))
-      CustomMessageDlg(TQVContactServices::NotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
+    if (!QVListsHostOrNone().ShowGroupSelection(grid->NAKey()))
+      CustomMessageDlg(ContactNotAvailableText(tr("Open Current Contact's &Groups")), mtInformation,
                        mbOK);
   } else if (aName == QLatin1String("bbEmail"))
     grid->EmailSelectedContacts();
@@ -480,7 +480,7 @@ bool TQVMainViews::runOppGridCommand(const QString &aName)
   if (!grid)
     return false;
   const auto notAvailable = [](const QString &aCaption) {
-    CustomMessageDlg(TQVContactServices::NotAvailableText(aCaption), mtInformation, mbOK);
+    CustomMessageDlg(ContactNotAvailableText(aCaption), mtInformation, mbOK);
   };
   if (aName == QLatin1String("bbRefresh"))
     grid->RefreshGrid();
@@ -507,7 +507,7 @@ bool TQVMainViews::runOppGridCommand(const QString &aName)
   else if (aName == QLatin1String("bbReceiveCall"))
     notAvailable(tr("&Receive a Call"));
   else if (aName == QLatin1String("bbAddPhone")) {
-    if (grid->NAKey() >= 0 && !TQVContactServices::Instance().ShowAddNewPhone(grid->NAKey()))
+    if (grid->NAKey() >= 0 && !QVListsHostOrNone().ShowAddNewPhone(grid->NAKey()))
       notAvailable(tr("Add a &New Phone Number"));
   } else
     return false;

@@ -1,6 +1,6 @@
 #include "QVOptions.h"
 
-#include "QVHookTable.h"
+#include "IQVShellHost.h"
 
 #include "FormUtilities.h"
 #include "HelpRouter.h"
@@ -82,18 +82,22 @@ const QString kEIPrompt = QStringLiteral(
     "that you have access to, you will not be able to see them after they are creted.  Please select a group for "
     "these newly created contacts.");
 
-bool hookSays(const std::function<bool()> &aHook)
+// The pickers and the mail system's mode come from the program's shell
+// host; without one their buttons stay disabled and no mail system is
+// assumed.
+bool groupWiseMode()
 {
-  return aHook && aHook();
+  IQVShellHost *host = QVShellHost();
+  return host && host->GroupWiseMode();
+}
+
+bool outlookMode()
+{
+  IQVShellHost *host = QVShellHost();
+  return host && host->OutlookMode();
 }
 
 } // namespace
-
-TQVOptionsHooks &QVOptionsHooks()
-{
-  static TQVOptionsHooks hooks;
-  return hooks;
-}
 
 TfrmQVOptions::TfrmQVOptions(QWidget *aParent) : QDialog(aParent), fFormRdr(std::make_unique<TQVOptionsRegRdr>())
 {
@@ -359,7 +363,7 @@ void TfrmQVOptions::buildPages()
     form->insertRow(row + 1, QString(), fSelectDevice);
     connect(fSelectDevice, &QPushButton::clicked, this, [this, device] {
       QString name = device->text();
-      if (QVOptionsHooks().SelectTapiDevice && QVOptionsHooks().SelectTapiDevice(this, name))
+      if (QVShellHost() && QVShellHost()->SelectTapiDevice(name))
         device->setText(name);
     });
   }
@@ -373,14 +377,14 @@ void TfrmQVOptions::buildPages()
     fDefaultGF->setReadOnly(true);
     auto *pick = new QPushButton(QStringLiteral("..."), p);
     pick->setObjectName(QStringLiteral("btnDefaultGF"));
-    pick->setEnabled(bool(QVOptionsHooks().PickDefaultGF));
+    pick->setEnabled(QVShellHost() != nullptr);
     row->addWidget(fDefaultGF, 1);
     row->addWidget(pick);
     formOf(p)->insertRow(0, QStringLiteral("Default Group / Filter"), row);
     connect(pick, &QPushButton::clicked, this, [this] {
       TDefaultGFMode mode = fSettings.DefaultGFMode;
       int k = fSettings.DefaultGF;
-      if (!QVOptionsHooks().PickDefaultGF(this, mode, k))
+      if (!QVShellHost() || !QVShellHost()->PickDefaultGF(mode, k))
         return;
       fSettings.DefaultGFMode = mode;
       fSettings.DefaultGF = k;
@@ -399,7 +403,7 @@ void TfrmQVOptions::buildPages()
     aEdit = new QLineEdit(p);
     aEdit->setReadOnly(true);
     auto *pick = new QPushButton(QStringLiteral("..."), p);
-    pick->setEnabled(bool(QVOptionsHooks().PickGroup));
+    pick->setEnabled(QVShellHost() != nullptr);
     row->addWidget(aEdit, 1);
     row->addWidget(pick);
     formOf(p)->addRow(QStringLiteral("Default Security Group"), row);
@@ -410,7 +414,7 @@ void TfrmQVOptions::buildPages()
     connect(pick, &QPushButton::clicked, this, [this, aGroup, aShow, aPrompt, show] {
       int k = fSettings.*aGroup;
       bool again = fSettings.*aShow;
-      if (!QVOptionsHooks().PickGroup(this, aPrompt, k, again))
+      if (!QVShellHost() || !QVShellHost()->PickGroup(aPrompt, k, again))
         return;
       fSettings.*aGroup = k;
       show->setChecked(again);
@@ -471,9 +475,9 @@ void TfrmQVOptions::buildPages()
           [this] { applyEnabling(); });
   auto *ol = fControls.value(QStringLiteral("ShowOLEmailImportDlgConfirm"));
   auto *mailDlg = fControls.value(QStringLiteral("DontShowMailDialogConfirm"));
-  if (hookSays(QVOptionsHooks().GroupWiseMode)) {
+  if (groupWiseMode()) {
     ol->parentWidget()->setVisible(false);
-  } else if (hookSays(QVOptionsHooks().OutlookMode)) {
+  } else if (outlookMode()) {
     mailDlg->parentWidget()->setVisible(false);
   }
   for (QWidget *p : fPageOf)
@@ -507,7 +511,7 @@ void TfrmQVOptions::applyEnabling()
     fControls.value(QLatin1String(p))->setEnabled(smtp);
   for (const char *p : {"MMSMTPUserName", "MMSMTPPassword"})
     fControls.value(QLatin1String(p))->setEnabled(smtp && auth);
-  fGW->setEnabled(!hookSays(QVOptionsHooks().OutlookMode));
+  fGW->setEnabled(!outlookMode());
   const bool autoFill =
       static_cast<QCheckBox *>(fControls.value(QStringLiteral("CAEAutoFillDisplayName")))->isChecked();
   for (const char *p : {"CAEAutoFillSalutation", "CAEAutoFillFName", "CAEAutoFillMName", "CAEAutoFillLName",
@@ -516,28 +520,28 @@ void TfrmQVOptions::applyEnabling()
   const bool tapi = static_cast<QCheckBox *>(fControls.value(QStringLiteral("TAPIEnable")))->isChecked();
   for (const char *p : {"TAPIDevice", "TAPIAreaCode", "TAPILocalOutsideAccess", "TAPILongOutsideAccess"})
     fControls.value(QLatin1String(p))->setEnabled(tapi);
-  fSelectDevice->setEnabled(tapi && bool(QVOptionsHooks().SelectTapiDevice));
+  fSelectDevice->setEnabled(tapi && QVShellHost() && QVShellHost()->CanSelectTapiDevice());
 }
 
 void TfrmQVOptions::showDefaultGF()
 {
-  const auto &hooks = QVOptionsHooks();
-  fDefaultGF->setText(fSettings.DefaultGFMode != dgfmNone && hooks.DefaultGFName
-                          ? hooks.DefaultGFName(fSettings.DefaultGFMode, fSettings.DefaultGF)
+  IQVShellHost *host = QVShellHost();
+  fDefaultGF->setText(fSettings.DefaultGFMode != dgfmNone && host
+                          ? host->DefaultGFName(fSettings.DefaultGFMode, fSettings.DefaultGF)
                           : QString());
 }
 
 void TfrmQVOptions::showSecurityGroups()
 {
-  const auto &hooks = QVOptionsHooks();
-  fSecrQAGroup->setText(hooks.GroupName ? hooks.GroupName(fSettings.SecrQAGroup) : QString());
-  fSecrEIGroup->setText(hooks.GroupName ? hooks.GroupName(fSettings.SecrEIGroup) : QString());
+  IQVShellHost *host = QVShellHost();
+  fSecrQAGroup->setText(host ? host->GroupName(fSettings.SecrQAGroup) : QString());
+  fSecrEIGroup->setText(host ? host->GroupName(fSettings.SecrEIGroup) : QString());
 }
 
 void TfrmQVOptions::LoadOptions()
 {
   TQVRegRdr rdr;
-  fSettings.Load(rdr, hookSays(QVOptionsHooks().GroupWiseMode));
+  fSettings.Load(rdr, groupWiseMode());
   for (const TQVOptionControl &c : TQVOptionsSettings::Controls()) {
     const QString prop = QLatin1String(c.Property);
     const QVariant v = fSettings.Value(prop);
@@ -734,16 +738,4 @@ bool ShowOptionsAtTab(const QString &aMainTab, const QString &aSubTab, QWidget *
   if (!aMainTab.isEmpty())
     dlg.OpenAt(aMainTab, aSubTab);
   return dlg.exec() == QDialog::Accepted;
-}
-
-QStringList QVUnsetHooks(const TQVOptionsHooks &aHooks)
-{
-  return QVUnsetHookNames(aHooks,
-                          QV_HOOK(TQVOptionsHooks, PickDefaultGF),
-                          QV_HOOK(TQVOptionsHooks, DefaultGFName),
-                          QV_HOOK(TQVOptionsHooks, PickGroup),
-                          QV_HOOK(TQVOptionsHooks, GroupName),
-                          QV_HOOK(TQVOptionsHooks, SelectTapiDevice),
-                          QV_HOOK(TQVOptionsHooks, GroupWiseMode),
-                          QV_HOOK(TQVOptionsHooks, OutlookMode));
 }

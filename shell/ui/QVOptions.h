@@ -22,30 +22,6 @@ class TQVOptionsRegRdr;
 class TQVPropertyManager;
 class TfrmPropVSFrame;
 
-// What the options dialog needs from windows above it (group and filter
-// pickers, the telephony device choice); the program supplies them. Without
-// a hook its button stays disabled.
-struct TQVOptionsHooks
-{
-  // Asks for the main grid's default group or filter; true on OK.
-  std::function<bool(QWidget *aParent, TDefaultGFMode &aMode, int &aKey)> PickDefaultGF;
-  // The name of a group (mode 1) or filter (mode 2); empty when unknown.
-  std::function<QString(TDefaultGFMode aMode, int aKey)> DefaultGFName;
-  // Asks for a security group with a show-again box; true on OK.
-  std::function<bool(QWidget *aParent, const QString &aPrompt, int &aGroupKey, bool &aShowAgain)> PickGroup;
-  // The name of a group; empty when unknown.
-  std::function<QString(int aGroupKey)> GroupName;
-  // Asks for a telephony device; true with its name when one was chosen.
-  std::function<bool(QWidget *aParent, QString &aDevice)> SelectTapiDevice;
-  // The open database works with GroupWise / with Outlook; asked each time
-  // the dialog opens, since the database can change between two openings.
-  std::function<bool()> GroupWiseMode;
-  std::function<bool()> OutlookMode;
-};
-TQVOptionsHooks &QVOptionsHooks();
-// The hooks of the table left empty, by name.
-QStringList QVUnsetHooks(const TQVOptionsHooks &aHooks);
-
 class TfrmQVOptions : public QDialog
 {
   Q_OBJECT

@@ -11,17 +11,18 @@
 #include "ContactDisplay.h"
 #include "ContactMerge.h"
 #include "ContactPropertyFrame.h"
-#include "ContactWindowServices.h"
+#include "IQVContactsHost.h"
+#include "IQVListsHost.h"
+#include "IQVOutputHost.h"
+#include "IQVShellHost.h"
 #include "DMUMain.h"
 #include "QuickView.h"
 #include "CustomMsg.h"
 #include "FilterView.h"
 #include "EmailCore.h"
-#include "ListWindowHooks.h"
 #include "MainGridEVFrame.h"
 #include "OppGridEV.h"
 #include "MassMailer.h"
-#include "OutputWindowServices.h"
 #include "QVCollaboration.h"
 #include "QVDBAccess.h"
 #include "QVDataModule.h"
@@ -54,6 +55,7 @@
 #include <QTimer>
 
 #include <QCoreApplication>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -89,21 +91,25 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
 
     EXPECT_NE(dynamic_cast<TQVDatamodWindows *>(datamod.UI()), nullptr);
     EXPECT_TRUE(QVTestPrompterIsTheDialog());
-    EXPECT_NE(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
-    EXPECT_NE(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
-    EXPECT_TRUE(DMUHistoryNoteFormInstalled());
+    // Every layer below reaches the program through its host.
     EXPECT_NE(QVDatabaseHost(), nullptr);
+    EXPECT_NE(QVListsHost(), nullptr);
+    EXPECT_NE(QVContactsHost(), nullptr);
+    EXPECT_NE(QVOutputHost(), nullptr);
+    EXPECT_NE(QVShellHost(), nullptr);
     EXPECT_NE(dynamic_cast<TQVQuickViewPicker *>(QVContactPicker()), nullptr);
     {
       std::unique_ptr<TQVOppGridView> opps(TQVOppGridView::Create(nullptr));
       EXPECT_NE(dynamic_cast<TfrmOppGridEV *>(opps.get()), nullptr);
     }
     EXPECT_NE(QVSyncHost(), nullptr);
-    EXPECT_TRUE(bool(QVMassMailerOptionsOpener()));
-    // Every hook of each table the program fills, so that one added to a
-    // table later and forgotten here is named.
-    EXPECT_EQ(QVUnsetHooks(QVListWindowHooks()), QStringList());
-    EXPECT_TRUE(QVOppFilterFrameInstalled());
+    // The filter result window's opportunities are the opportunity grid.
+    {
+      QWidget parent;
+      std::unique_ptr<IQVOppFilterFrame> frame = QVShellHost()->CreateOppFilterFrame(&parent);
+      ASSERT_NE(frame, nullptr);
+      EXPECT_NE(qobject_cast<TfrmOppGridEV *>(frame->Widget()), nullptr);
+    }
     // The post office: its windows take the commands and the items shown.
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TGWApiCommander::Target()), nullptr);
     EXPECT_NE(dynamic_cast<TQVPostOfficeWindows *>(TOLApiApplication::Display()), nullptr);
@@ -125,14 +131,24 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     // phone program, and the options dialog chooses among its devices.
     ASSERT_NE(TQVTapi::Instance(), nullptr);
     EXPECT_NE(dynamic_cast<TQVDesktopDialler *>(TQVTapi::Instance()->Dialler()), nullptr);
-    // The options dialog: every question it asks upwards has its answer,
-    // and the mail-system ones follow the database's mode.
-    const TQVOptionsHooks &options = QVOptionsHooks();
-    EXPECT_EQ(QVUnsetHooks(options), QStringList());
+    // The options dialog: its mail-system questions follow the open
+    // database's mode, and the dialog offers what that mail system allows
+    // (GroupWise mass mail only where the database is not an Outlook one).
+    IQVShellHost *shell = QVShellHost();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->CanSelectTapiDevice());
     for (TQVCollaborationMode mode : {cmNone, cmGW, cmOL}) {
       TQVCollaboration collaboration(mode, nullptr, datamod.DataFiller());
-      EXPECT_EQ(options.GroupWiseMode(), mode == cmGW) << int(mode);
-      EXPECT_EQ(options.OutlookMode(), mode == cmOL) << int(mode);
+      EXPECT_EQ(shell->GroupWiseMode(), mode == cmGW) << int(mode);
+      EXPECT_EQ(shell->OutlookMode(), mode == cmOL) << int(mode);
+      TfrmQVOptions dlg;
+      QRadioButton *gw = nullptr;
+      for (QRadioButton *r : dlg.findChildren<QRadioButton *>())
+        if (r->text() == QStringLiteral("GroupWise"))
+          gw = r;
+      ASSERT_NE(gw, nullptr);
+      EXPECT_EQ(gw->isEnabled(), mode != cmOL) << int(mode);
+      dlg.reject();
     }
     EXPECT_FALSE(TQVTapi::Instance()->Settings().Enabled);
     window.show();
@@ -155,12 +171,12 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
         dialog->close();
     });
     QList<int> templates{7};
-    EXPECT_EQ(TQVContactServices::Instance().PickOppTemplates(templates), qprCancel);
+    EXPECT_EQ(QVListsHost()->PickOppTemplates(templates), qprCancel);
     EXPECT_EQ(templates, QList<int>{7});
 
     // The grid's and the members tab's merge opens the wizard, with the
     // contact windows' property frame on its property page.
-    ASSERT_TRUE(TQVContactServices::Instance().ShowContactMerge({QStringLiteral("901")}, datamod.DataFiller()));
+    ASSERT_TRUE(QVListsHost()->ShowContactMerge({QStringLiteral("901")}, datamod.DataFiller()));
     TfrmContactMerge *merge = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets())
       if (auto *form = qobject_cast<TfrmContactMerge *>(widget); form && form->isVisible())
@@ -187,14 +203,13 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_EQ(QVDatabaseHost(), nullptr);
   EXPECT_EQ(QVSyncHost(), nullptr);
-  EXPECT_FALSE(DMUHistoryNoteFormInstalled());
-  EXPECT_FALSE(bool(QVMassMailerOptionsOpener()));
-  EXPECT_FALSE(QVOptionsHooks().GroupWiseMode || QVOptionsHooks().OutlookMode);
+  EXPECT_EQ(QVCollaborationHost(), nullptr);
+  EXPECT_EQ(QVListsHost(), nullptr);
+  EXPECT_EQ(QVContactsHost(), nullptr);
+  EXPECT_EQ(QVOutputHost(), nullptr);
+  EXPECT_EQ(QVShellHost(), nullptr);
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
-  EXPECT_EQ(QVCollaborationHost(), nullptr);
-  EXPECT_EQ(dynamic_cast<TQVContactWindowServices *>(&TQVContactServices::Instance()), nullptr);
-  EXPECT_EQ(dynamic_cast<TQVOutputWindowServices *>(&TQVOutputServices::Instance()), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);
 }
 

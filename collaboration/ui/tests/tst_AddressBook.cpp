@@ -12,7 +12,7 @@
 #include "QVGridModel.h"
 #include "QVHunspell.h"
 #include "QVLogs.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVRegistryHive.h"
 #include "RecipList.h"
 #include "Records.h"
@@ -66,11 +66,11 @@ QStringList treeRows(const QAbstractItemModel *aModel, const QModelIndex &aParen
 }
 
 // The contact results the address book hands over, recorded.
-class TRecordingOutput : public TQVOutputServices
+class TRecordingOutput : public TQVOutputHostNotAvailable
 {
 public:
-  TRecordingOutput() { SetInstance(this); }
-  ~TRecordingOutput() override { SetInstance(nullptr); }
+  TRecordingOutput() { QVSetOutputHost(this); }
+  ~TRecordingOutput() override { QVSetOutputHost(nullptr); }
   bool ShowContactResultsForLists(const QStringList &aKeys, const QStringList &aNames, const QString &aCaption,
                                   const QString &aMessage) override
   {

@@ -4,7 +4,7 @@
 #include "GWLoginFixture.h"
 #include "QVCollaboration.h"
 #include "QVContactPicker.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
 #include "QVPrompts.h"
@@ -362,7 +362,7 @@ TEST_P(EventWindows, PickingTheLinkedContactAgainKeepsItAndAnotherOneTakesItsPla
 // chooses the phone that came; a cancelled add leaves the list alone.
 TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
 {
-  struct TAddingServices : TQVContactServices
+  struct TAddingServices : TQVListsHostNotAvailable
   {
     std::function<bool(int)> Add;
     bool ShowAddNewPhone(int aNAKey) override { return Add(aNAKey); }
@@ -376,7 +376,7 @@ TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
                                       "PH_CONTROL) VALUES (9901, 5, 'Mobile', '555-0199', 0, 'p1')")});
     return true;
   };
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   ASSERT_TRUE(Host.On.ShowWhileOut(5));
   QPointer<TfrmWhileOut> form = shownWindow<TfrmWhileOut>();
   ASSERT_TRUE(form);
@@ -392,7 +392,7 @@ TEST_P(EventWindows, AddPhoneChoosesThePhoneTheCallerWasGiven)
   EXPECT_EQ(phone->count(), before + 1);
   EXPECT_TRUE(phone->currentText().contains(QStringLiteral("555-0199"))) << phone->currentText().toStdString();
   EXPECT_EQ(form->Values().Phone, phone->currentText());
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
   Prompts.Answers = {mrYes};
   form->close();
 }

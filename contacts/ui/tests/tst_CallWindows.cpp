@@ -5,7 +5,7 @@
 #include "ContactWindowFixture.h"
 #include "QVPrompts.h"
 #include "PlaceReceiveCall.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
 #include "QVRegRdr.h"
@@ -244,7 +244,7 @@ TEST_P(CallWindowsTest, AnotherUsersStoredCallOpensReadOnly)
 }
 
 // Answers the calls the phone pane makes of the contact services.
-class RecordingCalls : public TQVContactServices
+class RecordingCalls : public TQVListsHostNotAvailable
 {
 public:
   bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
@@ -263,7 +263,7 @@ public:
 TEST_P(CallWindowsTest, ThePhonePanesButtonsCallTheSelectedRow)
 {
   RecordingCalls services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   TfrmContactDisplay *w = openWindow(901);
   ASSERT_NE(w, nullptr);
   w->Tabs()->SetActivePage(w->Tabs()->GeTcxTabSheetFromTabDesc(QStringLiteral("Phone & Address")));
@@ -278,7 +278,7 @@ TEST_P(CallWindowsTest, ThePhonePanesButtonsCallTheSelectedRow)
   EXPECT_EQ(services.Calls, (QStringList{QStringLiteral("dial 901 '' '512' '555-0111'"),
                                          QStringLiteral("call 901 0 'Work 512 555-0111'"),
                                          QStringLiteral("call 901 1 ''")}));
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
   EXPECT_TRUE(closeWindow(w));
 }
 

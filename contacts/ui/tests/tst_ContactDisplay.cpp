@@ -5,7 +5,7 @@
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "QVStatementObserver.h"
@@ -236,7 +236,7 @@ TEST_P(ContactDisplayWindow, NameFieldsTypedForAProjectAreStored)
 }
 
 // Answers the calls the contact window makes of the contact services.
-class RecordingServices : public TQVContactServices
+class RecordingServices : public TQVListsHostNotAvailable
 {
 public:
   bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
@@ -290,7 +290,7 @@ TEST_P(ContactDisplayWindow, EveryMenuCommandRunsOrSaysItIsNotAvailable)
 
   // An installed service runs the command for the contact, without a message.
   RecordingServices services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   Messages.clear();
   menuItem(person, QStringLiteral("Pho&ne"), QStringLiteral("&Receive a Call from"))->trigger();
   EXPECT_EQ(services.Calls, QStringList{QStringLiteral("call 901 1 ''")});
@@ -308,7 +308,7 @@ TEST_P(ContactDisplayWindow, EveryMenuCommandRunsOrSaysItIsNotAvailable)
   EXPECT_TRUE(Messages.isEmpty());
   menuItem(project, QStringLiteral("Pho&ne"), QStringLiteral("&Schedule a Call Back"))->trigger();
   EXPECT_EQ(Messages.size(), 1);
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
 }
 
 TEST_P(ContactDisplayWindow, TheCaptionPrefixFollowsTheContactLabel)

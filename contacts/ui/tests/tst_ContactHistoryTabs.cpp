@@ -7,6 +7,7 @@
 #include "ContactEventsDisplay.h"
 #include "ContactHistoryDisplay.h"
 #include "HistoryNote.h"
+#include "IQVContactsHost.h"
 #include "QVCollaboration.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
@@ -145,7 +146,7 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RecordContactMessages(nullptr);
     EXPECT_TRUE(WindowMessages.isEmpty()) << WindowMessages.join(QLatin1Char('\n')).toStdString();
-    TfrmContactHistoryDisplay::SetCallForm({});
+    QVSetContactsHost(nullptr);
     QVSetHistoryNoteDialog(nullptr);
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
@@ -323,10 +324,22 @@ TEST_P(ContactHistoryTabs, AChangedCallIsWrittenOnlyForItsCreator)
 {
   TfrmContactHistoryDisplay *tab = historyTab();
   ASSERT_NE(tab, nullptr);
-  TfrmContactHistoryDisplay::SetCallForm([](TQVHistory &aEntry) {
-    aEntry.HistNote()->SetNote(QStringLiteral("Changed in the call form"));
-    return true;
-  });
+  // The call form writes into the entry and is saved.
+  struct TCallForm : IQVContactsHost
+  {
+    void OpenContact(int, const QString &, int) override {}
+    void ShowOppMassUpdate(const QList<QPair<int, int>> &) override {}
+    bool SelectContactPhoneParts(int, QString &, QString &, QString &) override { return false; }
+    bool SelectMemberPhoneParts(int, QString &, int &, QString &, QString &, QString &) override { return false; }
+    void ShowPlaceCall(int, const QString &) override {}
+    void ShowPlaceOppCall(int, int, const QString &, const QString &, const QString &) override {}
+    bool ShowCallFormForHistory(TQVHistory &aEntry) override
+    {
+      aEntry.HistNote()->SetNote(QStringLiteral("Changed in the call form"));
+      return true;
+    }
+  } callForm;
+  QVSetContactsHost(&callForm);
   // "Asked for prices" is bob's, "Called back" anna's (the user).
   focus(tab->tlHistory, TfrmContactHistoryDisplay::colSubject, QStringLiteral("Asked for prices"));
   tab->actOpenHistory->trigger();
@@ -340,6 +353,7 @@ TEST_P(ContactHistoryTabs, AChangedCallIsWrittenOnlyForItsCreator)
   EXPECT_EQ(Prompts.Texts.size(), 1);
   EXPECT_TRUE(noteOf(9005).startsWith(QStringLiteral("{\\rtf1"))) << noteOf(9005).toStdString();
   EXPECT_TRUE(noteOf(9005).contains(QStringLiteral("Changed in the call form")));
+  QVSetContactsHost(nullptr);
 }
 
 TEST_P(ContactHistoryTabs, MailSystemItemsSayThereIsNoMailSystem)

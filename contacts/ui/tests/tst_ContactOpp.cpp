@@ -12,7 +12,7 @@
 #include "QVOptionManager.h"
 #include "QVSecurity.h"
 #include "RichEditor.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -705,7 +705,7 @@ TEST_P(ContactOppTab, TheLayoutAndSettingsComeBackInTheNextWindow)
 
 // Answers the opportunity tab's calls: the member phone choice picks
 // member 905, the call forms are recorded.
-class RecordingOppCalls : public TQVContactServices
+class RecordingOppCalls : public TQVListsHostNotAvailable
 {
 public:
   TQVPickResult SelectMemberPhone(int aNAKey, QString &aName, int &aKey, QString &aPhone) override
@@ -734,14 +734,14 @@ public:
 TEST_P(ContactOppTab, TheCallButtonsCallAboutTheFocusedOpportunity)
 {
   RecordingOppCalls services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   TfrmContactOpp *tab = oppTab(901);
   ASSERT_NE(tab, nullptr);
   ASSERT_NE(tab->RowOfOpp(951), nullptr);
   tab->tlOpp->setCurrentItem(tab->RowOfOpp(951));
   tab->sbtnPlaceCall->click();
   tab->sBtnReceiveCall->click();
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
   EXPECT_EQ(services.Calls, (QStringList{QStringLiteral("choose 901"),
                                          QStringLiteral("call 0 901 951 905 'Lena Voss' '512 555-0500' desc"),
                                          QStringLiteral("call 1 901 951 -1 '' '' desc")}));

@@ -7,7 +7,7 @@
 #include "OppImportWindows.h"
 #include "OppMassUpdate.h"
 #include "PropertyRows.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVGridModel.h"
 #include "QVOppFixture.h"
 #include "QVOpportunity.h"
@@ -147,7 +147,7 @@ namespace
 {
 
 // The calls the grid hands on, answered as a user who picks a member's phone.
-class CallServices : public TQVContactServices
+class CallServices : public TQVListsHostNotAvailable
 {
 public:
   TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText) override
@@ -183,7 +183,7 @@ public:
 TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
 {
   CallServices services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   {
     TfrmOppGridEV grid;
     grid.Init();
@@ -202,7 +202,7 @@ TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
                            QStringLiteral("dial %1 953").arg(contact)}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
   }
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
 }
 
 // A rule's colours paint its rows, and a selected row of a rule shows the

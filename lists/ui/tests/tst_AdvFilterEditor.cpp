@@ -32,22 +32,11 @@ protected:
     QVGroupWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    QVListWindowHooks().ShowFilterViewForNewFilter = [this](const QString &aText, const QString &aData,
-                                                            const QString &, TQVFilterOutput aOutput, TQVFilterType) {
-      Shown << aData;
-      ShownText = aText;
-      ShownOutput = aOutput;
-    };
-    QVListWindowHooks().ShowFilterViewForFilter = [this](int aKey, const QString &aText, const QString &aData,
-                                                         TQVFilterOutput, TQVFilterType, const QString &) {
-      Shown << aData;
-      ShownText = aText;
-      ShownKey = aKey;
-    };
+    QVSetListsHost(&fResults);
   }
   void TearDown() override
   {
-    QVListWindowHooks() = TQVListWindowHooks{};
+    QVSetListsHost(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVGroupWindowTest::TearDown();
   }
@@ -69,6 +58,31 @@ protected:
   QString ShownText;
   TQVFilterOutput ShownOutput = qvfoContacts;
   int ShownKey = -1;
+
+  // The result window: keeps what the editors hand it.
+  class TResultRecorder : public TQVListsHostNotAvailable
+  {
+  public:
+    explicit TResultRecorder(AdvFilterEditor &aTest) : fTest(aTest) {}
+    void ShowFilterViewForNewFilter(const QString &aText, const QString &aData, const QString &,
+                                    TQVFilterOutput aOutput, TQVFilterType) override
+    {
+      fTest.Shown << aData;
+      fTest.ShownText = aText;
+      fTest.ShownOutput = aOutput;
+    }
+    void ShowFilterViewForFilter(int aKey, const QString &aText, const QString &aData, TQVFilterOutput,
+                                 TQVFilterType, const QString &) override
+    {
+      fTest.Shown << aData;
+      fTest.ShownText = aText;
+      fTest.ShownKey = aKey;
+    }
+
+  private:
+    AdvFilterEditor &fTest;
+  };
+  TResultRecorder fResults{*this};
 };
 
 TEST_P(AdvFilterEditor, RowsMakeLinesThatRestoreAndRunAlike)

@@ -4,7 +4,7 @@
 
 #include "CallListView.h"
 #include "QVContactDragData.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
@@ -24,7 +24,7 @@ int GridAnswerYes();
 namespace {
 
 // The call form, answered by the test.
-class CallServices : public TQVContactServices
+class CallServices : public TQVListsHostNotAvailable
 {
 public:
   TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &, const QString &, int &,
@@ -73,11 +73,11 @@ protected:
     ASSERT_EQ(open(), QString());
     QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
     RecordGridMessages(&Messages, GridAnswerYes());
-    TQVContactServices::SetInstance(&Services);
+    QVSetListsHost(&Services);
   }
   void TearDown() override
   {
-    TQVContactServices::SetInstance(nullptr);
+    QVSetListsHost(nullptr);
     RecordGridMessages(nullptr);
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();

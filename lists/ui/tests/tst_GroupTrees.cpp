@@ -12,7 +12,7 @@
 #include "QVGridModel.h"
 #include "QVGroupManager.h"
 #include "QVGroupWindowFixture.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVRegRdr.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +85,11 @@ bool dropOnRow(QTreeWidget *aTree, QTreeWidgetItem *aRow, const QMimeData *aData
 }
 
 // Records what the windows hand to reports.
-class RecordingOutput : public TQVOutputServices
+class RecordingOutput : public TQVOutputHostNotAvailable
 {
 public:
-  RecordingOutput() { SetInstance(this); }
-  ~RecordingOutput() override { SetInstance(nullptr); }
+  RecordingOutput() { QVSetOutputHost(this); }
+  ~RecordingOutput() override { QVSetOutputHost(nullptr); }
   bool ShowReportsForKeyList(TQVDBDataFiller *, const QString &aKeys, TKLMode) override
   {
     Reports << aKeys;
@@ -461,12 +461,18 @@ TEST_P(GroupPickers, EnterOnACallListOpensItsWindowOrBringsItForward)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
                                        "GR_CONTROL) VALUES (401, 'Monday Calls', 'tester', 2, 'c401')")});
-  QList<int> opened, fronted;
-  QVListWindowHooks().OpenCallListView = [&opened](int aKey) { opened << aKey; };
-  QVListWindowHooks().FrontCallListView = [&fronted, &opened](int aKey) {
-    fronted << aKey;
-    return opened.contains(aKey);
-  };
+  struct TCallListWindows : TQVListsHostNotAvailable
+  {
+    QList<int> opened, fronted;
+    void OpenCallListView(int aKey) override { opened << aKey; }
+    bool FrontCallListView(int aKey) override
+    {
+      fronted << aKey;
+      return opened.contains(aKey);
+    }
+  } windows;
+  QVSetListsHost(&windows);
+  const QList<int> &opened = windows.opened, &fronted = windows.fronted;
   TfrmGroupList frame;
   frame.InitFrame(Module->DataFiller()->CallListManager()->CallList());
   ASSERT_EQ(frame.GetSelectedGroup(), 401);
@@ -476,7 +482,7 @@ TEST_P(GroupPickers, EnterOnACallListOpensItsWindowOrBringsItForward)
   }
   EXPECT_EQ(opened, QList<int>{401});
   EXPECT_EQ(fronted, (QList<int>{401, 401}));
-  QVListWindowHooks() = TQVListWindowHooks{};
+  QVSetListsHost(nullptr);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupPickers);

@@ -1,11 +1,11 @@
 #include "MainGridEVFrame.h"
 #include "ProgressBarScreen.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDatamodTestSupport.h"
 #include "QVDBDataFiller.h"
 #include "QVFilter.h"
 #include "QVGridFixture.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVGridModel.h"
 #include "QVOppManager.h"
 #include "QVRegistryHive.h"
@@ -25,7 +25,7 @@ int GridAnswerYes();
 namespace {
 
 // Group membership and the quick-filter dialogs, answered by the test.
-class ScriptedServices : public TQVContactServices
+class ScriptedServices : public TQVListsHostNotAvailable
 {
 public:
   bool AddContactToGroup(int aNAKey, int aGRKey) override
@@ -79,11 +79,11 @@ protected:
                           QVGridFixture::Name(902, "Bob", "Baker", "Baker, Bob", "Male", 1, 1),
                           QVGridFixture::Name(903, "Carl", "Cole", "Cole, Carl", "Male", 1, 1)});
     RecordGridMessages(&Messages, GridAnswerYes());
-    TQVContactServices::SetInstance(&Services);
+    QVSetListsHost(&Services);
   }
   void TearDown() override
   {
-    TQVContactServices::SetInstance(nullptr);
+    QVSetListsHost(nullptr);
     TfrmMainGridEV::SetRightsSource({});
     RecordGridMessages(nullptr);
     QVRegistryHives::SetCurrentUser(nullptr);
@@ -169,10 +169,10 @@ TEST_P(GridActions, ThePopupFollowsHowManyRowsAreSelected)
 
 TEST_P(GridActions, ExportsTakeTheSelectedRowsOrElseTheWholeResult)
 {
-  struct TRecordingOutput : TQVOutputServices
+  struct TRecordingOutput : TQVOutputHostNotAvailable
   {
-    TRecordingOutput() { SetInstance(this); }
-    ~TRecordingOutput() override { SetInstance(nullptr); }
+    TRecordingOutput() { QVSetOutputHost(this); }
+    ~TRecordingOutput() override { QVSetOutputHost(nullptr); }
     bool ShowExportWizardForContacts(const QStringList &aKeys) override
     {
       Contacts << aKeys;

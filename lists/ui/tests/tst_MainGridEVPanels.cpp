@@ -1,6 +1,6 @@
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDatamodTestSupport.h"
 #include "QVExecuteEV.h"
 #include "QVGridFixture.h"
@@ -27,7 +27,7 @@ void RecordGridMessages(QStringList *aMessages, int aAnswer = -1);
 
 namespace {
 
-class DialRecorder : public TQVContactServices
+class DialRecorder : public TQVListsHostNotAvailable
 {
 public:
   bool DialContact(int aNAKey, const QString &aCC, const QString &aAC, const QString &aPhone) override
@@ -77,7 +77,7 @@ protected:
   void TearDown() override
   {
     RecordGridMessages(nullptr);
-    TQVContactServices::SetInstance(nullptr);
+    QVSetListsHost(nullptr);
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
   }
@@ -139,7 +139,7 @@ TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
   dial->trigger();
   EXPECT_EQ(Messages.size(), 1);
   DialRecorder dialler;
-  TQVContactServices::SetInstance(&dialler);
+  QVSetListsHost(&dialler);
   Q_EMIT ev->tlPhone->doubleClicked(ev->tlPhone->currentIndex());
   EXPECT_EQ(dialler.Dialled, QStringList{QStringLiteral("901 1 212 555-0101")});
   // A click on a row's picture shows its summary; other cells do not.

@@ -22,6 +22,14 @@ std::string s(const QString &aText)
   return aText.toStdString();
 }
 
+// The filter windows as the program's lists host opens them.
+class TFilterWindowsHost : public TQVListsHostNotAvailable
+{
+public:
+  void ShowFilterViewByKey(int aFIKey) override { ::ShowFilterViewByKey(aFIKey); }
+  bool FrontFilterView(int aFIKey) override { return ::FrontFilterView(aFIKey); }
+};
+
 // Filter windows opened as the program opens them. Besides the fixture's
 // rows: 302 "Shared", an advanced filter of admin's (last name begins
 // with "Al").
@@ -40,7 +48,7 @@ protected:
                               QStringLiteral(", 'admin', 0, 'f2', 0, '2026-01-20 12:00:00')")});
     Module->DataFiller()->Filters()->Refresh();
     QVOpenWindowLists().FilterList = new TGlbFilterList;
-    QVInstallFilterWindows();
+    QVSetListsHost(&fHost);
   }
   void TearDown() override
   {
@@ -50,9 +58,11 @@ protected:
       QVOpenWindowLists().FilterList = nullptr;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVListWindowHooks() = TQVListWindowHooks{};
+    QVSetListsHost(nullptr);
     QVGroupWindowTest::TearDown();
   }
+
+  TFilterWindowsHost fHost;
 
   TfrmFilterView *window(int aKey)
   {

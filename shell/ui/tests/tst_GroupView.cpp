@@ -26,6 +26,16 @@
 
 namespace {
 
+// The group and call-list windows as the program's lists host opens them.
+class TGroupWindowsHost : public TQVListsHostNotAvailable
+{
+public:
+  void OpenGroupView(int aGRKey) override { ::OpenGroupView(aGRKey); }
+  bool FrontGroupView(int aGRKey) override { return ::FrontGroupView(aGRKey); }
+  void OpenCallListView(int aCLKey) override { ::OpenCallListView(aCLKey); }
+  bool FrontCallListView(int aCLKey) override { return ::FrontCallListView(aCLKey); }
+};
+
 // The group window opened as the program opens it, with the program's
 // list of open group windows.
 class GroupView : public QVGroupWindowTest
@@ -37,7 +47,7 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     QVOpenWindowLists().GroupList = new TGlbGroupList;
-    QVInstallGroupWindows();
+    QVSetListsHost(&fHost);
   }
   void TearDown() override
   {
@@ -47,10 +57,11 @@ protected:
       QVOpenWindowLists().GroupList = nullptr;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVListWindowHooks() = TQVListWindowHooks{};
-    QVOptionsHooks() = TQVOptionsHooks{};
+    QVSetListsHost(nullptr);
     QVGroupWindowTest::TearDown();
   }
+
+  TGroupWindowsHost fHost;
 
   TfrmGroupView *open(int aGRKey)
   {
@@ -266,13 +277,11 @@ TEST_P(GroupView, ThePrivateButtonShowsWhatTheGroupIsAfterTheToggle)
 
 TEST_P(GroupView, TheOptionsDialogNamesGroupsAndFiltersThroughThePickers)
 {
-  const TQVOptionsHooks &hooks = QVOptionsHooks();
-  ASSERT_TRUE(hooks.PickDefaultGF && hooks.PickGroup);
-  EXPECT_EQ(hooks.GroupName(201), QStringLiteral("Sales"));
-  EXPECT_EQ(hooks.GroupName(999), QString());
-  EXPECT_EQ(hooks.DefaultGFName(dgfmGroup, 203), QStringLiteral("Mine"));
-  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 301), QStringLiteral("Leads"));
-  EXPECT_EQ(hooks.DefaultGFName(dgfmFilter, 201), QString());
+  EXPECT_EQ(GroupNameOfKey(201), QStringLiteral("Sales"));
+  EXPECT_EQ(GroupNameOfKey(999), QString());
+  EXPECT_EQ(DefaultGroupFilterName(dgfmGroup, 203), QStringLiteral("Mine"));
+  EXPECT_EQ(DefaultGroupFilterName(dgfmFilter, 301), QStringLiteral("Leads"));
+  EXPECT_EQ(DefaultGroupFilterName(dgfmFilter, 201), QString());
 }
 
 TEST_P(GroupView, F1OpensTheGroupWindowsOwnPage)

@@ -1,7 +1,7 @@
 #include "OpenWindowLists.h"
 
 #include "CustomMsg.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST(OpenWindowLists, WindowMenuItemBringsItsContactToTheFront)
 }
 
 // Records the calls asked for; the real window is the contacts subsystem's.
-class TCallRecorder : public TQVContactServices
+class TCallRecorder : public TQVListsHostNotAvailable
 {
 public:
   bool ShowPlaceReceiveCall(int aNAKey, TPlaceReceiveCallType aType, const QString &aPhoneText) override
@@ -110,7 +110,7 @@ public:
 TEST(OpenWindowLists, APhoneItemPlacesACallToItsContact)
 {
   TCallRecorder calls;
-  TQVContactServices::SetInstance(&calls);
+  QVSetListsHost(&calls);
   QAction item(QStringLiteral("1 509-555-0108"));
   item.setData(42);
   TContactList::PlaceCallBarButtonClick(&item);
@@ -118,7 +118,7 @@ TEST(OpenWindowLists, APhoneItemPlacesACallToItsContact)
   TContactList::PlaceCallBarButtonClick(&untagged);
   QObject neither;
   TContactList::PlaceCallBarButtonClick(&neither);
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
   EXPECT_EQ(calls.Calls, (QStringList{QStringLiteral("42 0 1 509-555-0108"), QStringLiteral("-1 0 555-0199"),
                                       QStringLiteral("-1 0 ")}));
 }

@@ -1,4 +1,5 @@
 #include "QVRecordingHelpViewer.h"
+#include "QVTestShellHost.h"
 #include "BookmarkUtilities.h"
 #include "Bookmarks.h"
 #include "HelpRouter.h"
@@ -7,7 +8,7 @@
 #include "QVBookmarks.h"
 #include "QVApp.h"
 #include "QVContactManager.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVDemoDatabase.h"
@@ -19,7 +20,7 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
-#include "QVOutputServices.h"
+#include "IQVOutputHost.h"
 #include "QVReportTemplates.h"
 #include "QVSettingsNames.h"
 #include "QVTestEngines.h"
@@ -207,21 +208,21 @@ TEST_F(QVMainCommandsTest, TheAddCommandsRunQuickAddAndFullAddForTheirContactTyp
   TQVDatamod datamod;
   auto window = openWindow(datamod);
   QStringList ran;
-  TQVMainCommands::SetQuickAdd([&ran](int aType) {
+  auto host = std::make_unique<QVTestShellHost>();
+  host->OnQuickAdd = [&ran](int aType) {
     ran << QStringLiteral("quick %1").arg(aType);
     return aType == 1;
-  });
-  TQVMainCommands::SetFullAdd([&ran](int aType) {
+  };
+  host->OnFullAdd = [&ran](int aType) {
     ran << QStringLiteral("full %1").arg(aType);
     return false;
-  });
+  };
   for (const char *name : {"bbQuickAddPerson", "bbQuickAddCompany", "bbNewPersonFullAdd", "bbNewCompanyFullAdd"})
     window->Commands()->Command(QString::fromLatin1(name))->trigger();
   EXPECT_EQ(ran, (QStringList{"quick 1", "quick 2", "full 1", "full 2"}));
   EXPECT_TRUE(fPrompter.Messages.isEmpty());
   // A program without the windows says so.
-  TQVMainCommands::SetQuickAdd({});
-  TQVMainCommands::SetFullAdd({});
+  host.reset();
   window->Commands()->Command(QStringLiteral("bbQuickAddPerson"))->trigger();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
   window->close();
@@ -601,10 +602,11 @@ TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
   EXPECT_EQ(def->Handler, &TQVMainCommands::AddNoteClick);
 
   QList<int> noted;
-  TQVMainCommands::SetHistoryNote([&noted](int aKey) {
+  auto host = std::make_unique<QVTestShellHost>();
+  host->OnAddHistoryNote = [&noted](int aKey) {
     noted << aKey;
     return true;
-  });
+  };
   TQVMainCommands::SetCurrentContactKey([] { return 17; });
   commands->AddNoteClick();
   TQVMainCommands::SetCurrentContactKey([] { return -1; });
@@ -612,7 +614,7 @@ TEST_F(QVMainCommandsTest, AddANoteOpensTheHistoryNoteOfTheCurrentContact)
   TQVMainCommands::SetCurrentContactKey({});
   EXPECT_EQ(noted, QList<int>{17});
 
-  TQVMainCommands::SetHistoryNote({});
+  host.reset();
   fPrompter.Messages.clear();
   commands->AddNoteClick();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
@@ -667,7 +669,7 @@ namespace
 {
 
 // Records the call commands the main window hands to the contact services.
-class RecordingCallServices : public TQVContactServices
+class RecordingCallServices : public TQVListsHostNotAvailable
 {
 public:
   TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText) override
@@ -693,7 +695,7 @@ TEST_F(QVMainCommandsTest, TheCallCommandsActOnTheCurrentContactOfTheContactView
   auto window = openWindow(datamod);
   TQVMainCommands *commands = window->Commands();
   RecordingCallServices services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   TQVMainCommands::SetCurrentContactKey([] { return 17; });
   window->pcMain->setCurrentIndex(vtContacts);
   commands->ReceiveCallClick();
@@ -705,7 +707,7 @@ TEST_F(QVMainCommandsTest, TheCallCommandsActOnTheCurrentContactOfTheContactView
   EXPECT_TRUE(fPrompter.Messages.isEmpty());
 
   // Without the call windows the user is told so.
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
   commands->ReceiveCallClick();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
   TQVMainCommands::SetCurrentContactKey({});
@@ -716,7 +718,7 @@ namespace
 {
 
 // Records the report requests the main window hands to the output services.
-class RecordingReportServices : public TQVOutputServices
+class RecordingReportServices : public TQVOutputHostNotAvailable
 {
 public:
   bool ShowReportExplorer(TQVDBDataFiller *aFiller) override
@@ -740,7 +742,7 @@ TEST_F(QVMainCommandsTest, TheReportsCommandOpensTheExplorerWithoutKeys)
   TQVDatamod datamod;
   auto window = openWindow(datamod);
   RecordingReportServices services;
-  TQVOutputServices::SetInstance(&services);
+  QVSetOutputHost(&services);
   window->Commands()->Command(QStringLiteral("bbReports"))->trigger();
   EXPECT_EQ(services.Calls, QStringList{QStringLiteral("explorer filler")});
   EXPECT_TRUE(fPrompter.Messages.isEmpty());
@@ -748,6 +750,6 @@ TEST_F(QVMainCommandsTest, TheReportsCommandOpensTheExplorerWithoutKeys)
   services.Answer = false;
   window->Commands()->ReportsClick();
   EXPECT_EQ(fPrompter.Messages.size(), 1);
-  TQVOutputServices::SetInstance(nullptr);
+  QVSetOutputHost(nullptr);
   window->close();
 }

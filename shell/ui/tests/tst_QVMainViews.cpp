@@ -1,4 +1,5 @@
 #include "CustomMsg.h"
+#include "QVTestShellHost.h"
 #include "GroupFilterList.h"
 #include "GroupList.h"
 #include "QVMainCommands.h"
@@ -20,7 +21,7 @@
 #include "QVBookmarks.h"
 #include "QVStatementObserver.h"
 #include "QVContactManager.h"
-#include "QVContactServices.h"
+#include "IQVListsHost.h"
 #include "QVDatamodWindows.h"
 #include "Records.h"
 #include "QVTestCollaborationHost.h"
@@ -184,7 +185,8 @@ TEST_F(QVMainViewsTest, TheExtendedViewKeepsItsWidthAndTheHeightsOfItsShownSecti
 TEST_F(QVMainViewsTest, TheWindowsCommandsActOnTheContactGrid)
 {
   QList<int> opened;
-  TfrmQVMain::SetOpenContact([&opened](int aKey, const QString &, int) { opened << aKey; });
+  QVTestShellHost host;
+  host.OnOpenContact = [&opened](int aKey, const QString &, int) { opened << aKey; };
   TQVDatamod datamod;
   TfrmQVMain window(&datamod);
   auto *views = new TQVMainViews(&window, &datamod);
@@ -207,7 +209,6 @@ TEST_F(QVMainViewsTest, TheWindowsCommandsActOnTheContactGrid)
   EXPECT_TRUE(grid->pnlExtended->isVisible());
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
   window.close();
-  TfrmQVMain::SetOpenContact({});
 }
 
 // Schedule, assign and note commands of the contact view go to the
@@ -455,7 +456,7 @@ TEST_F(QVMainViewsTest, ADatabaseOpeningOnAnotherViewEnablesTheCommandsOfThatVie
 }
 
 // Keeps what the main window's commands asked of the other subsystems.
-class TRecordingServices : public TQVContactServices
+class TRecordingServices : public TQVListsHostNotAvailable
 {
 public:
   bool ShowAddNewPhone(int aNAKey) override
@@ -469,7 +470,7 @@ public:
 TEST_F(QVMainViewsTest, CommentsPhoneCopyAndItemRightsRunOnTheGridAndTheTree)
 {
   TRecordingServices services;
-  TQVContactServices::SetInstance(&services);
+  QVSetListsHost(&services);
   TQVDatamod datamod;
   TQVDatamodWindows ui;
   datamod.SetUI(&ui);
@@ -526,7 +527,7 @@ TEST_F(QVMainViewsTest, CommentsPhoneCopyAndItemRightsRunOnTheGridAndTheTree)
   ASSERT_EQ(Messages.size(), 2);
   EXPECT_TRUE(Messages.last().startsWith(QStringLiteral("Current user's access QV Item is:"))) << Messages.last().toStdString();
   window.close();
-  TQVContactServices::SetInstance(nullptr);
+  QVSetListsHost(nullptr);
 }
 
 TEST_F(QVMainViewsTest, TypingSearchesTheWholeResultAndCtrlArrowsGoToTheNextAndPreviousMatch)
@@ -684,19 +685,20 @@ TEST_F(MainWindowPlacementTest, ReopenedContactWindowsComeUpInFrontOfTheMainWind
   QVRecords().CurrentDBName = dbName;
   TQVRegRdr().SetReOpenContacts({QString::number(key)});
   std::vector<std::unique_ptr<QWidget>> opened;
-  TfrmQVMain::SetOpenContact([&opened](int aKey, const QString &, int) {
+  auto host = std::make_unique<QVTestShellHost>();
+  host->OnOpenContact = [&opened](int aKey, const QString &, int) {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("contact %1").arg(aKey));
     QVOpenWindowLists().ContactList->AddContact(aKey, window.get());
     window->show();
     opened.push_back(std::move(window));
-  });
+  };
   {
     Run run;
     QCoreApplication::processEvents();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(QApplication::activeWindow(), opened.front().get());
-    TfrmQVMain::SetOpenContact({});
+    host.reset();
     run.Window.close();
   }
 }

@@ -1,4 +1,5 @@
 #include "QVRecordingHelpViewer.h"
+#include "QVTestShellHost.h"
 #include "QVOptions.h"
 
 #include "../../../foundation/tests/QVSettingsFixture.h"
@@ -25,13 +26,14 @@ protected:
   {
     QVSettingsFixture::SetUp();
     QVRecords().CurrentDBName = QStringLiteral("Sales");
-    QVOptionsHooks() = TQVOptionsHooks{};
+    fHost = std::make_unique<QVTestShellHost>();
   }
   void TearDown() override
   {
-    QVOptionsHooks() = TQVOptionsHooks{};
+    fHost.reset();
     QVSettingsFixture::TearDown();
   }
+  std::unique_ptr<QVTestShellHost> fHost;
   bool anyOptionStored()
   {
     for (const TQVOptionControl &c : TQVOptionsSettings::Controls()) {
@@ -122,11 +124,11 @@ TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
     rdr.SetShowOLEmailImportDlgConfirm(false);
     rdr.SetMMSendThroughGW(true);
   }
-  QVOptionsHooks().OutlookMode = [] { return true; };
-  QVOptionsHooks().DefaultGFName = [](TDefaultGFMode aMode, int aKey) {
+  fHost->Outlook = true;
+  fHost->OnDefaultGFName = [](TDefaultGFMode aMode, int aKey) {
     return aMode == dgfmGroup && aKey == 4 ? QStringLiteral("Customers") : QString();
   };
-  QVOptionsHooks().PickDefaultGF = [](QWidget *, TDefaultGFMode &aMode, int &aKey) {
+  fHost->OnPickDefaultGF = [](TDefaultGFMode &aMode, int &aKey) {
     aMode = dgfmGroup;
     aKey = 4;
     return true;
@@ -174,7 +176,7 @@ TEST_F(QVOptionsDialogTest, ControlsShowStoredValuesAndSaveWritesThem)
 
 TEST_F(QVOptionsDialogTest, ADefaultGroupChosenAndThenCancelledIsKept)
 {
-  QVOptionsHooks().PickDefaultGF = [](QWidget *, TDefaultGFMode &aMode, int &aKey) {
+  fHost->OnPickDefaultGF = [](TDefaultGFMode &aMode, int &aKey) {
     aMode = dgfmFilter;
     aKey = 7;
     return true;
@@ -234,8 +236,8 @@ TEST_F(QVOptionsDialogTest, TheSendChannelFollowsTheDatabasesMailSystemAcrossSav
   for (const auto &c : cases) {
     SCOPED_TRACE(c.GroupWise ? "GroupWise" : c.Outlook ? "Outlook" : "none");
     TQVRegRdr().SetMMSendThroughGW(true);
-    QVOptionsHooks().GroupWiseMode = [&] { return c.GroupWise; };
-    QVOptionsHooks().OutlookMode = [&] { return c.Outlook; };
+    fHost->GroupWise = c.GroupWise;
+    fHost->Outlook = c.Outlook;
     for (int save = 0; save < 2; ++save) {
       TfrmQVOptions dlg;
       QRadioButton *gw = radio(dlg, QStringLiteral("GroupWise"));
