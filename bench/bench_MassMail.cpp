@@ -16,8 +16,8 @@
 //            unsecured: the rights check reads nothing)
 // Prints: massmail engine=SQLite product_s= bare_s= ratio=
 
-#include "../output/tests/ExportEngineFixture.h"
-#include "../output/tests/SmtpSink.h"
+#include "../output/export/tests/ExportEngineFixture.h"
+#include "../output/mail/tests/SmtpSink.h"
 #include "QVMailMessage.h"
 #include "QVMassMailRun.h"
 

@@ -2,13 +2,24 @@
 # .cpp files of its folder (and internal/). Tests in <folder>/tests/tst_*.cpp
 # form one test program per folder, registered with ctest one case at a time.
 
+#
+# SUBDIRS names feature folders of one library (a window's tabs and
+# dialogs grouped by what they edit): their files join the library and each
+# folder is on its include path, so includes stay by file name.
 function(qv_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES;SUBDIRS" ${ARGN})
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_sub ${ARG_SUBDIRS})
+    list(APPEND _dirs ${CMAKE_CURRENT_SOURCE_DIR}/${_sub})
+  endforeach()
+  set(_globs)
+  foreach(_d ${_dirs})
+    list(APPEND _globs ${_d}/*.cpp ${_d}/*.h)
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_globs}
        ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.h)
   add_library(qv_${name} STATIC ${_srcs} ${ARG_SOURCES})
-  target_include_directories(qv_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(qv_${name} PUBLIC ${_dirs})
   target_link_libraries(qv_${name} PUBLIC ${ARG_LINKS})
   target_compile_definitions(qv_${name} PRIVATE QT_NO_KEYWORDS)
 endfunction()

@@ -1,11 +1,14 @@
 # cmake -DSOURCE_DIR=<tree> -DHELP_DIR=<help folder of qv> -P CheckTopics.cmake
 # Fails when a window names a help topic that has no page, or a page links
 # to a page that is not there.
-file(GLOB_RECURSE _sources ${SOURCE_DIR}/*/ui/*.cpp)
+# Windows of a subsystem (<folder>/ui) and of a subsystem's feature
+# (<folder>/<feature>/ui), with any folders below.
+file(GLOB_RECURSE _sources ${SOURCE_DIR}/*/ui/*.cpp ${SOURCE_DIR}/*/*/ui/*.cpp)
+list(REMOVE_DUPLICATES _sources)
 set(_missing "")
 set(_topics "")
 foreach(_src ${_sources})
-  if(_src MATCHES "/tests/")
+  if(_src MATCHES "/tests/" OR _src MATCHES "_autogen/")
     continue()
   endif()
   file(STRINGS "${_src}" _lines REGEX "\"[^\"]+\\.htm\"")

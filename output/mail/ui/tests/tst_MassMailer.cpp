@@ -1,4 +1,4 @@
-#include "../../tests/ExportEngineFixture.h"
+#include "ExportEngineFixture.h"
 #include "../../tests/SmtpSink.h"
 #include "../../tests/TestPostOffice.h"
 #include "ComposeMail.h"

@@ -1,5 +1,5 @@
 #include "../../tests/DocumentMergeTestHelpers.h"
-#include "../../tests/ExportEngineFixture.h"
+#include "ExportEngineFixture.h"
 #include "ContactResults.h"
 #include "DMUMain.h"
 #include "QVFillerRights.h"
