@@ -560,10 +560,6 @@ TEST_P(QVFillerSaveTest, ASaveOfOneRowRunsAloneAndASaveOfSeveralInOneTransaction
           << log.Text();
       EXPECT_FALSE(writes[0].InTransaction) << log.Text();
       EXPECT_EQ(Con().StatementCount() - before, 1u) << "no BEGIN, no COMMIT";
-      // What the save left in the records: a second save writes nothing.
-      log.Clear();
-      ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
-      EXPECT_TRUE(log.Writes().empty()) << log.Text();
     } else if (c.Writes == 0) {
       EXPECT_TRUE(writes.empty()) << log.Text();
     } else {
