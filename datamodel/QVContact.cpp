@@ -363,7 +363,8 @@ bool TQVContactData::SaveToDB(TQVQuery *aDS)
         PrepareSave();
         SnapshotParts(aSnapshot);
       },
-      [this, aDS] { return SaveParts(aDS); });
+      [this, aDS] { return SaveParts(aDS); }, {},
+      [this](const TQVSaveSnapshot &aSnapshot) { return SavesOnlyItsRecords() && aSnapshot.WritesAtMostOneStatement(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -502,6 +503,18 @@ void TQVContactAscCompData::SnapshotParts(TQVSaveSnapshot &aSnapshot)
   aSnapshot.Add(NameLink());
   if (fCompany)
     fCompany->SnapshotParts(aSnapshot);
+}
+
+bool TQVContactAscCompData::SavesOnlyItsRecords() const
+{
+  if (fBreakAssociation)
+    return false;
+  if (CompanyIsEmpty())
+    return true;
+  // As SaveParts below: the link is written unless it already names the
+  // company, unchanged.
+  return !fCompanyChanged && fNameLink && fNameLink->CompanyKey() == fCompany->DBKey() &&
+         fCompany->SavesOnlyItsRecords();
 }
 
 bool TQVContactAscCompData::SaveParts(TQVQuery *aDS)

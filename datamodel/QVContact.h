@@ -144,6 +144,9 @@ public:
   // the records keep their changes (so saving again writes them) and
   // ExecError says why.
   bool SaveToDB(TQVQuery *aDS) final;
+  // The name row alone: one UPDATE (the contact's other records count for
+  // themselves).
+  bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
   void DetermineRights() override;
 
   // The records a save of this contact writes, for putting them back when
@@ -156,6 +159,10 @@ protected:
   virtual void PrepareSave();
   // The save steps inside the transaction; false stops the save.
   virtual bool SaveParts(TQVQuery *aDS);
+  // Whether SaveParts, as the contact stands, writes nothing besides the
+  // records SnapshotParts hands over (which say for themselves whether
+  // they write). A class whose SaveParts writes more says when.
+  virtual bool SavesOnlyItsRecords() const { return true; }
   bool SaveList(TQVList *aList, TQVQuery *aDS);
   void AddCreationNote();
   // A new note of the contact's history, written with the contact.
@@ -235,6 +242,8 @@ public:
 protected:
   void PrepareSave() override;
   bool SaveParts(TQVQuery *aDS) override;
+  // Also the company's save, the removed or changed link to it.
+  bool SavesOnlyItsRecords() const override;
   void AddCompanyChangeNote(const TQVCompanyData &aNewCompany);
   // A company object that names no company (nothing was set in it).
   bool CompanyIsEmpty() const;

@@ -129,6 +129,10 @@ public:
   // to write.
   virtual QString MakeSQL(TQVQuery *aDS);
   virtual bool SaveToDB(TQVQuery *aDS);
+  // Whether saving the record as it stands changes its one existing row
+  // with a single statement and writes nothing else. A save made of one
+  // such statement is whole without a transaction of its own.
+  virtual bool SavesInOneStatement() const { return false; }
   // The text values the record writes, with their tables and columns.
   virtual void TextColumns(TQVTextColumns &aColumns);
 

@@ -37,6 +37,8 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
+  // Its row: one UPDATE.
+  bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
 
 protected:
   // The UPDATE's columns, owner key first.
@@ -89,6 +91,8 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
+  // Its row: one UPDATE.
+  bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
 
 protected:
   // The UPDATE's columns, owner key first.
@@ -123,6 +127,8 @@ public:
   QString MakeSQL(TQVQuery *aDS) override;
   void TextColumns(TQVTextColumns &aColumns) override;
   bool SaveToDB(TQVQuery *aDS) override;
+  // Its row: one UPDATE.
+  bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
 
 protected:
   // The UPDATE's columns, owner key first.

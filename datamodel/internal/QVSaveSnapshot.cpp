@@ -72,6 +72,8 @@ void TQVSaveSnapshot::AddList(TQVList *aList)
   // A removal is written by freeing its record; keep a copy to hand back.
   PendingRemovals removals{aList, {}};
   const TQVDeletedList &deleted = aList->DeletedItems();
+  if (deleted.Count() > 0)
+    fRemovalsPending = true;
   for (int i = 0; i < deleted.Count(); ++i) {
     const TQVItem *item = deleted.GetQVItem(i);
     if (!item || !aList->ItemClass())
@@ -129,6 +131,21 @@ std::vector<TQVItem *> TQVSaveSnapshot::Items() const
   return items;
 }
 
+bool TQVSaveSnapshot::WritesAtMostOneStatement() const
+{
+  if (fRemovalsPending)
+    return false;
+  const TQVItem *writer = nullptr;
+  for (const Entry &e : fEntries) {
+    if (!e.Item->Modified() && !e.Item->DeletionFlag())
+      continue;
+    if (writer && writer != e.Item)
+      return false;
+    writer = e.Item;
+  }
+  return !writer || writer->SavesInOneStatement();
+}
+
 std::vector<TQVItem *> QVItemsWithSaveConflict(TQVItem *aRoot)
 {
   TQVSaveSnapshot tree;
@@ -164,21 +181,40 @@ void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)
 
 bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,
                             const std::function<void(TQVSaveSnapshot &)> &aPrepare, const std::function<bool()> &aWork,
-                            const std::function<void()> &aPutBack)
+                            const std::function<void()> &aPutBack,
+                            const std::function<bool(const TQVSaveSnapshot &)> &aOneStatement)
 {
   TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
   if (!con)
     return false;
   TQVRetryPacer pacer(con);
   for (;;) {
+    // The records' state, which no statement changes: taken before the
+    // transaction begins.
+    TQVSaveSnapshot before;
+    aPrepare(before);
+    if (aOneStatement && !con->InTransaction() && aOneStatement(before)) {
+      // One statement is whole by itself. Without a transaction around it
+      // the row it changes is locked only while it runs and commits, not
+      // also for the round trip that would bring the COMMIT, and the save
+      // costs one round trip instead of two or three. A deadlock is run
+      // again by the record's own save.
+      aError.clear();
+      if (aWork())
+        return true;
+      before.Restore();
+      if (aPutBack)
+        aPutBack();
+      if (aError.isEmpty())
+        aError = aFallbackError;
+      return false;
+    }
     TQVSaveTransaction trans(aDS);
     if (!trans.Started()) {
       aError = TQVSaveTransaction::NotStartedError();
       return false;
     }
     const bool outermost = con->TransactionLevel() == 1;
-    TQVSaveSnapshot before;
-    aPrepare(before);
     aError.clear();
     const bool ok = aWork();
     const bool lostToAnotherWriter = con->TransactionConflict();

@@ -33,6 +33,11 @@ public:
   // Every record the snapshot holds.
   std::vector<TQVItem *> Items() const;
 
+  // Whether saving the records writes at most one statement: no removal
+  // is pending and at most one record would write, one that writes its
+  // row with a single statement.
+  bool WritesAtMostOneStatement() const;
+
   // After aCopy->Assign(*aOriginal): gives each record of the copy the
   // changed state of its original, so that copying records read from the
   // database (a person's company) is no change the copy's next save
@@ -62,14 +67,19 @@ private:
   // is put back to unwritten.
   std::vector<TQVEvent *> fEventsWithoutLink;
   std::vector<PendingRemovals> fRemovals;
+  bool fRemovalsPending = false;
 };
 
 // Runs a save that writes several rows in one transaction: all of them or
 // none. aPrepare runs before each attempt and adds to the snapshot the
-// records whose state is put back when the attempt rolls back; aPutBack
-// runs after that. A deadlock that undid a transaction of the save's own
-// is run again from the start. False when the save failed or its commit
-// did not go through; aError then holds why, or aFallbackError.
+// records whose state is put back when the attempt fails; aPutBack runs
+// after that. A deadlock that undid a transaction of the save's own is run
+// again from the start. When aOneStatement says of the snapshot that the
+// save writes at most one statement, and no transaction is open, the save
+// runs without one: that statement is whole by itself. False when the save
+// failed or its commit did not go through; aError then holds why, or
+// aFallbackError.
 bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,
                             const std::function<void(TQVSaveSnapshot &)> &aPrepare, const std::function<bool()> &aWork,
-                            const std::function<void()> &aPutBack = {});
+                            const std::function<void()> &aPutBack = {},
+                            const std::function<bool(const TQVSaveSnapshot &)> &aOneStatement = {});

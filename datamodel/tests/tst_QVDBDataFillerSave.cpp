@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -429,6 +430,245 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingTheSameFieldMeetAConflictAndTheUserChoo
     EXPECT_EQ(text(QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") + key), "Call after ten")
         << "the colleague's change of another field stays";
   }
+}
+
+// The writes of one save, each with whether it ran inside a transaction.
+class TWriteLog
+{
+public:
+  explicit TWriteLog(TQVADOConnection &aCon) : fCon(aCon)
+  {
+    aCon.SetKillHook([this](const QString &aStatement) {
+      const QString head = aStatement.simplified().section(QLatin1Char(' '), 0, 0).toUpper();
+      if (head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
+        fWrites.push_back({aStatement.simplified(), fCon.InTransaction()});
+      return false;
+    });
+  }
+  ~TWriteLog() { fCon.SetKillHook({}); }
+  struct TWrite
+  {
+    QString Statement;
+    bool InTransaction;
+  };
+  const std::vector<TWrite> &Writes() const { return fWrites; }
+  void Clear() { fWrites.clear(); }
+  std::string Text() const
+  {
+    std::string out;
+    for (const TWrite &w : fWrites)
+      out += (w.InTransaction ? "  in a transaction: " : "  alone: ") + w.Statement.left(120).toStdString() + "\n";
+    return out;
+  }
+
+private:
+  TQVADOConnection &fCon;
+  std::vector<TWrite> fWrites;
+};
+
+// A save that writes one row with one statement is whole by itself and runs
+// without a transaction of its own (no BEGIN, no COMMIT, so the row is not
+// held locked for a further round trip); a save that writes more than one
+// row, or a row and a link, stays one transaction.
+TEST_P(QVFillerSaveTest, ASaveOfOneRowRunsAloneAndASaveOfSeveralInOneTransaction)
+{
+  TQVCompanyData company;
+  company.SetDisplayName(QStringLiteral("Acme"));
+  company.SetActive(true);
+  company.Phones()->New()->SetPhoneNum(QStringLiteral("555-1000"));
+  company.Addresses()->New()->SetCity(QStringLiteral("Old Town"));
+  ASSERT_TRUE(fFiller->SaveItem(&company)) << company.ExecError().toStdString();
+  TQVCompanyData savedOther;
+  savedOther.SetDisplayName(QStringLiteral("Other Ltd"));
+  ASSERT_TRUE(fFiller->SaveItem(&savedOther)) << savedOther.ExecError().toStdString();
+  // As the company picker hands it over: read from its row.
+  std::unique_ptr<TQVCompanyData> picked = fFiller->FillCompanyDataByKey(savedOther.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(picked);
+  TQVCompanyData &otherCompany = *picked;
+
+  struct Case
+  {
+    const char *Name;
+    std::function<void(TQVPersonData &)> Change;
+    const char *Table; // the one row written alone, or nullptr
+    int Writes;        // otherwise: the writes made in one transaction (-1: some)
+    // Counts 1 when the change is stored (%1 the person's key, %2 the company's).
+    const char *Stored;
+  };
+  const Case cases[] = {
+      {"a phone's number", [](TQVPersonData &p) { p.Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0199")); },
+       "QV_PHONE", 1, "SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = %1 AND PH_PHONE = '555-0199'"},
+      {"an address's city", [](TQVPersonData &p) { p.Addresses()->GetAddress(0)->SetCity(QStringLiteral("Bonn")); },
+       "QV_ADDRESS", 1, "SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %1 AND AD_CITY = 'Bonn'"},
+      {"an e-mail address", [](TQVPersonData &p) { p.Emails()->GetAddress(0)->SetEmail(QStringLiteral("a@b.test")); },
+       "QV_EMAIL", 1, "SELECT COUNT(*) FROM QV_EMAIL WHERE EM_NA_KEY = %1 AND EM_EMAIL = 'a@b.test'"},
+      {"the person's first name", [](TQVPersonData &p) { p.SetFirstName(QStringLiteral("Patricia")); }, "QV_NAME", 1,
+       "SELECT COUNT(*) FROM QV_NAME WHERE NA_KEY = %1 AND NA_FNAME = 'Patricia'"},
+      {"the company's city, through the person",
+       [](TQVPersonData &p) { p.Company()->Addresses()->GetAddress(0)->SetCity(QStringLiteral("New Town")); },
+       "QV_ADDRESS", 1, "SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %2 AND AD_CITY = 'New Town'"},
+      {"nothing", [](TQVPersonData &) {}, nullptr, 0, nullptr},
+      {"a phone and an address",
+       [](TQVPersonData &p) {
+         p.Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0299"));
+         p.Addresses()->GetAddress(0)->SetCity(QStringLiteral("Köln"));
+       },
+       nullptr, 2,
+       "SELECT COUNT(*) FROM QV_PHONE, QV_ADDRESS WHERE PH_NA_KEY = %1 AND PH_PHONE = '555-0299' AND AD_NA_KEY = %1 "
+       "AND AD_CITY = 'Köln'"},
+      {"the first name and a phone",
+       [](TQVPersonData &p) {
+         p.SetFirstName(QStringLiteral("Patrick"));
+         p.Phones()->GetPhone(1)->SetPhoneNum(QStringLiteral("0171-0299"));
+       },
+       nullptr, 2,
+       "SELECT COUNT(*) FROM QV_NAME, QV_PHONE WHERE NA_KEY = %1 AND NA_FNAME = 'Patrick' AND PH_NA_KEY = %1 AND "
+       "PH_PHONE = '0171-0299'"},
+      {"the person's phone and the company's city",
+       [](TQVPersonData &p) {
+         p.Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0399"));
+         p.Company()->Addresses()->GetAddress(0)->SetCity(QStringLiteral("Third Town"));
+       },
+       nullptr, 2,
+       "SELECT COUNT(*) FROM QV_PHONE, QV_ADDRESS WHERE PH_NA_KEY = %1 AND PH_PHONE = '555-0399' AND AD_NA_KEY = %2 "
+       "AND AD_CITY = 'Third Town'"},
+      {"a phone removed", [](TQVPersonData &p) { p.Phones()->GetPhone(1)->Delete(); }, nullptr, -1,
+       "SELECT CASE WHEN COUNT(*) = 1 THEN 1 ELSE 0 END FROM QV_PHONE WHERE PH_NA_KEY = %1"},
+      {"another company", [&](TQVPersonData &p) { p.SetCompany(&otherCompany); }, nullptr, -1,
+       "SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = %1 AND NL_NA_KEY = %3"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TQVCompanyData> acme = fFiller->FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+    ASSERT_TRUE(acme);
+    TQVPersonData stored;
+    fillPerson(stored, QStringLiteral("Pat"));
+    stored.SetCompany(acme.get());
+    ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+    std::unique_ptr<TQVPersonData> person =
+        fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress | foCompany, 0, 0);
+    ASSERT_TRUE(person && person->Phones()->Count() == 2 && person->IsCompanyCreated());
+    c.Change(*person);
+    TWriteLog log(Con());
+    const quint64 before = Con().StatementCount();
+    ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+    const std::vector<TWriteLog::TWrite> &writes = log.Writes();
+    if (c.Table) {
+      ASSERT_EQ(writes.size(), 1u) << log.Text();
+      EXPECT_TRUE(writes[0].Statement.startsWith(QStringLiteral("UPDATE ") + QLatin1String(c.Table),
+                                                 Qt::CaseInsensitive))
+          << log.Text();
+      EXPECT_FALSE(writes[0].InTransaction) << log.Text();
+      EXPECT_EQ(Con().StatementCount() - before, 1u) << "no BEGIN, no COMMIT";
+    } else if (c.Writes == 0) {
+      EXPECT_TRUE(writes.empty()) << log.Text();
+    } else {
+      if (c.Writes > 0)
+        EXPECT_EQ(int(writes.size()), c.Writes) << log.Text();
+      EXPECT_FALSE(writes.empty());
+      for (const TWriteLog::TWrite &w : writes)
+        EXPECT_TRUE(w.InTransaction) << log.Text();
+    }
+    EXPECT_FALSE(Con().InTransaction());
+    if (c.Stored)
+      EXPECT_EQ(scalar(Con(), QString::fromUtf8(c.Stored)
+                                  .replace(QLatin1String("%1"), QString::number(stored.DBKey()))
+                                  .replace(QLatin1String("%2"), QString::number(company.DBKey()))
+                                  .replace(QLatin1String("%3"), QString::number(otherCompany.DBKey()))),
+                1);
+  }
+}
+
+// A one-row save that fails writes nothing and can be saved again; a save of
+// two rows whose second statement fails leaves the first row as it was.
+TEST_P(QVFillerSaveTest, AFailedSaveOfOneRowOrOfTwoLeavesTheRowsAsTheyWere)
+{
+  TQVPersonData taken;
+  fillPerson(taken, QStringLiteral("Taken"));
+  ASSERT_TRUE(fFiller->SaveItem(&taken)) << taken.ExecError().toStdString();
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Kai"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  const QString key = QString::number(stored.DBKey());
+  // The e-mail address is the last row a person's save writes.
+  QVTestExec(Con(), {QStringLiteral("CREATE UNIQUE INDEX IX_TEST_EMAIL ON QV_EMAIL (EM_EMAIL)")});
+  auto cityCount = [&](const char *aCity) {
+    return scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_NA_KEY = %1 AND AD_CITY = '%2'")
+                             .arg(key, QLatin1String(aCity)));
+  };
+  auto mailCount = [&](const char *aMail) {
+    return scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_EMAIL WHERE EM_NA_KEY = %1 AND EM_EMAIL = '%2'")
+                             .arg(key, QLatin1String(aMail)));
+  };
+
+  for (bool withAddress : {false, true}) {
+    SCOPED_TRACE(withAddress ? "an address and the e-mail address" : "the e-mail address alone");
+    std::unique_ptr<TQVPersonData> person = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
+    ASSERT_TRUE(person && person->Emails()->Count() == 1);
+    if (withAddress)
+      person->Addresses()->GetAddress(0)->SetCity(QStringLiteral("Bremen"));
+    person->Emails()->GetAddress(0)->SetEmail(QStringLiteral("Taken@example.org"));
+    EXPECT_FALSE(fFiller->SaveItem(person.get()));
+    EXPECT_FALSE(person->ExecError().isEmpty());
+    EXPECT_FALSE(Con().InTransaction());
+    EXPECT_EQ(cityCount("Bremen"), 0) << "nothing of the save stays";
+    EXPECT_EQ(mailCount("Kai@example.org"), 1);
+    EXPECT_TRUE(person->Modified() || person->Emails()->GetAddress(0)->Modified());
+
+    // The user mends the address and saves again: all of it is written.
+    person->Emails()->GetAddress(0)->SetEmail(withAddress ? QStringLiteral("kai2@example.org")
+                                                          : QStringLiteral("kai1@example.org"));
+    ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+    EXPECT_EQ(mailCount(withAddress ? "kai2@example.org" : "kai1@example.org"), 1);
+    EXPECT_EQ(cityCount("Bremen"), withAddress ? 1 : 0);
+    // Back to the start for the next case.
+    person->Emails()->GetAddress(0)->SetEmail(QStringLiteral("Kai@example.org"));
+    ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+  }
+}
+
+// A colleague changed the phone a one-row save changes: nothing is written,
+// the conflict names the phone, and the user's choice is then written.
+TEST_P(QVFillerSaveTest, AOneRowSaveMeetsAColleaguesChangeOfTheSameField)
+{
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Ada"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(mine && theirs && mine->Phones()->Count() == 2);
+  TQVPhone *myPhone = mine->Phones()->GetPhone(0);
+  TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
+  ASSERT_TRUE(theirPhone);
+  const QString phoneKey = QString::number(myPhone->DBKey());
+  auto stored_ = [&] {
+    auto action = Con().ExecuteSQL(QStringLiteral("SELECT PH_PHONE, PH_EXTENSION FROM QV_PHONE WHERE PH_KEY = ") +
+                                   phoneKey);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First()
+               ? ds->Field(0).AsString().toStdString() + "/" + ds->Field(1).AsString().toStdString()
+               : std::string("<no row>");
+  };
+  theirPhone->SetPhoneNum(QStringLiteral("555-0111"));
+  theirPhone->SetExt(QStringLiteral("7"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  myPhone->SetPhoneNum(QStringLiteral("555-0222"));
+  EXPECT_FALSE(fFiller->SaveItem(mine.get()));
+  const std::vector<TQVItem *> conflicts = QVItemsWithSaveConflict(mine.get());
+  ASSERT_EQ(conflicts.size(), 1u);
+  EXPECT_EQ(conflicts.front(), myPhone);
+  EXPECT_EQ(conflicts.front()->SaveConflict()->Theirs, QStringList{QStringLiteral("555-0111")});
+  EXPECT_EQ(stored_(), "555-0111/7") << "nothing of the save was written";
+  EXPECT_FALSE(Con().InTransaction());
+
+  ASSERT_TRUE(conflicts.front()->ResolveSaveConflict(TQVConflictChoice::WriteMine));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+  EXPECT_EQ(stored_(), "555-0222/7") << "the user's number over theirs, their extension kept";
 }
 
 // The synchronisations link a person to a stored company through a stand-in
