@@ -32,15 +32,6 @@ namespace {
 const char *const kKeyProperty = "qvPropDefKey";
 const char *const kViewProperty = "qvPropView";
 
-QString textOf(QWidget *aEditor)
-{
-  if (auto *edit = qobject_cast<QLineEdit *>(aEditor))
-    return edit->text();
-  if (auto *combo = qobject_cast<QComboBox *>(aEditor))
-    return combo->currentText();
-  return {};
-}
-
 void setTextOf(QWidget *aEditor, const QString &aText)
 {
   if (auto *edit = qobject_cast<QLineEdit *>(aEditor)) {
