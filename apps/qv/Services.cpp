@@ -1,10 +1,13 @@
 #include "Services.h"
 
-// The contact lists, the contact windows, output and the main window
+// The interfaces the layers below ask the program through
+#include "IQVCollaborationHost.h"
 #include "IQVContactsHost.h"
+#include "IQVDatabaseHost.h"
 #include "IQVListsHost.h"
 #include "IQVOutputHost.h"
 #include "IQVShellHost.h"
+#include "IQVSyncHost.h"
 
 #include "CU.h"
 #include "ContactHistoryRules.h"
@@ -47,9 +50,6 @@
 #include "QVDialler.h"
 #include "VZUtils.h"
 #include "QVQueuedCommands.h"
-#include "IQVCollaborationHost.h"
-#include "IQVDatabaseHost.h"
-#include "IQVSyncHost.h"
 #include "EditDbList.h"
 #include "GoRemoteWizard.h"
 #include "GwAddrBookSync.h"
