@@ -10,6 +10,7 @@
 #include "QVSaveTransaction_p.h"
 
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 
 TQVSaveSnapshot::TQVSaveSnapshot() = default;
@@ -193,32 +194,25 @@ bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFall
     // transaction begins.
     TQVSaveSnapshot before;
     aPrepare(before);
-    if (aOneStatement && !con->InTransaction() && aOneStatement(before)) {
-      // One statement is whole by itself. Without a transaction around it
-      // the row it changes is locked only while it runs and commits, not
-      // also for the round trip that would bring the COMMIT, and the save
-      // costs one round trip instead of two or three. A deadlock is run
-      // again by the record's own save.
-      aError.clear();
-      if (aWork())
-        return true;
-      before.Restore();
-      if (aPutBack)
-        aPutBack();
-      if (aError.isEmpty())
-        aError = aFallbackError;
-      return false;
+    // One statement is whole by itself. Without a transaction around it the
+    // row it changes is locked only while it runs and commits, not also for
+    // the round trip that would bring the COMMIT, and the save costs one
+    // round trip instead of two or three. A deadlock is then run again by
+    // the record's own save.
+    const bool alone = aOneStatement && !con->InTransaction() && aOneStatement(before);
+    std::optional<TQVSaveTransaction> trans;
+    if (!alone) {
+      trans.emplace(aDS);
+      if (!trans->Started()) {
+        aError = TQVSaveTransaction::NotStartedError();
+        return false;
+      }
     }
-    TQVSaveTransaction trans(aDS);
-    if (!trans.Started()) {
-      aError = TQVSaveTransaction::NotStartedError();
-      return false;
-    }
-    const bool outermost = con->TransactionLevel() == 1;
+    const bool outermost = !alone && con->TransactionLevel() == 1;
     aError.clear();
     const bool ok = aWork();
-    const bool lostToAnotherWriter = con->TransactionConflict();
-    if (trans.Finish(ok))
+    const bool lostToAnotherWriter = !alone && con->TransactionConflict();
+    if (alone ? ok : trans->Finish(ok))
       return true;
     before.Restore();
     if (aPutBack)
