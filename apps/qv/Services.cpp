@@ -417,14 +417,15 @@ public:
   }
   bool ShowSendEmailToGroup(int aGRKey) override { return ::ShowSendEmailToGroup(aGRKey); }
   bool ShowSendEmailToCallList(int aCLKey) override { return ::ShowSendEmailToCallList(aCLKey); }
+  // A received mail's window is one of the open items while it stands.
   bool ShowReceivedEmail(const QString &aMsgId) override
   {
-    TTaskList *tasks = QVOpenWindowLists().TaskList;
-    if (tasks && tasks->FindTask(aMsgId))
+    if (FindOpenItem(aMsgId))
       return true;
     TfrmReceiveEmail *window = ShowReceivedEmailWindow(aMsgId);
-    if (tasks && !aMsgId.isEmpty()) {
-      tasks->AddTask(aMsgId, window);
+    if (!aMsgId.isEmpty()) {
+      AddOpenItem(aMsgId, window);
+      // Not through this host: the window may outlive the program's services.
       QObject::connect(window, &QObject::destroyed, [aMsgId] {
         if (TTaskList *open = QVOpenWindowLists().TaskList)
           open->RemoveTaskByKey(aMsgId);
