@@ -49,6 +49,14 @@ QString TQVNote::BuildStatement(TQVQuery *aKeyQuery)
     return {};
   // The entry refers to its note by key, so the note takes it at once.
   fDBKey = fInsertKey;
+  // Where row values are bound the text goes with them; elsewhere it goes
+  // alone as a parameter, as it may be longer than a literal may be.
+  if (BindsRowValues(aKeyQuery))
+    return InsertText(aKeyQuery,
+                      QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
+                      QStringLiteral("Values"),
+                      {fDBKey, fNote, int(fNoteRO), TQVRowValue::SQL(length), fGuidKey,
+                       TQVRowValue::SQL(SaveMomentSQL(aKeyQuery))});
   return ValuesText(QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
                     QStringLiteral("Values"),
                     {KeyText(fDBKey), QStringLiteral(":NewNote"), QString::number(fNoteRO), length,
@@ -75,6 +83,8 @@ QString TQVNote::BuildWriteStatement(TQVQuery *aDS)
 
 TQVItem::TQVWriteOutcome TQVNote::ExecuteWrite(TQVQuery *aDS, const QString &aSQL, bool aSkipKeyConflict)
 {
+  if (HasWriteValues())
+    return TQVItem::ExecuteWrite(aDS, aSQL, aSkipKeyConflict);
   TQVADOConnection *con = aDS->Connection();
   const TADOProviderType provider = con->ProviderType();
   // The text goes as a parameter: it may be longer than a literal may be.
@@ -156,15 +166,16 @@ QString TQVHistory::MakeSQL(TQVQuery *aDS)
   const TADOProviderType p = ProviderOf(aDS);
   const QString now = SaveMomentSQL(aDS);
   const QString date = fUsedHistDate ? SQLDateTimeLiteral(p, fDate) : now;
-  const QStringList values{KeyText(fHistNote->DBKey()), QString::number(fStoredHistType), date,
-                           SQLQuotedStr(fSubject),       SQLQuotedStr(fCreator),            SQLQuotedStr(fMsgInfo),
-                           SQLQuotedStr(fGuidKey),       now};
-  if (fDBKey > 0)
+  if (fDBKey > 0) {
+    const QStringList values{KeyText(fHistNote->DBKey()), QString::number(fStoredHistType), date,
+                             SQLQuotedStr(fSubject),       SQLQuotedStr(fCreator),            SQLQuotedStr(fMsgInfo),
+                             SQLQuotedStr(fGuidKey),       now};
     return UpdateText(QStringLiteral("UPDATE QV_HISTORY Set HI_NA_KEY = ") + KeyText(OwnerDBKey()),
                       {QStringLiteral("HI_NO_KEY"), QStringLiteral("HI_TYPE"), QStringLiteral("HI_DATE"),
                        QStringLiteral("HI_SUBJECT"), QStringLiteral("HI_CREATOR"), QStringLiteral("HI_MSGINFO"),
                        QStringLiteral("HI_CONTROL"), QStringLiteral("HI_TIMESTAMP")},
                       values, QStringLiteral("HI_KEY"), fDBKey);
+  }
   fInsertKey = MakePrimKey(QStringLiteral("QV_HISTORY"), QStringLiteral("HI_KEY"), aDS);
   if (fInsertKey < 0)
     return {};

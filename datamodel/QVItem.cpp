@@ -384,9 +384,10 @@ TQVItem::TQVWriteOutcome TQVItem::ExecuteWrite(TQVQuery *aDS, const QString &aSQ
   const QString suffix = aSkipKeyConflict ? SkipKeyConflictClause(con->ProviderType()) : QString();
   if (!fWriteValues.empty()) {
     std::unique_ptr<TQVQuery> q = con->MakeQuery();
-    q->SetSQL(aSQL + suffix);
-    for (const QVariant &v : fWriteValues)
-      q->AddBindValue(v);
+    q->SetSQL(suffix.isEmpty() ? aSQL : aSQL + suffix);
+    // Built for this one statement: the next try builds them again.
+    q->SetBindValues(std::move(fWriteValues));
+    fWriteValues.clear();
     q->SetShaped(true);
     const bool ok = aSkipKeyConflict && suffix.isEmpty() ? con->ExecQueryRetryable(*q) : q->ExecSQL();
     return {ok, q->RowsAffected(), q->LastError(), q->LastErrorCode()};
@@ -732,6 +733,11 @@ bool boundLiteral(const QString &aSQL, QVariant &aValue)
 {
   const qsizetype n = aSQL.size();
   if (n >= 2 && aSQL.front() == u'\'' && aSQL.back() == u'\'') {
+    // A moment or a name without quotes inside: the text between them.
+    if (aSQL.indexOf(u'\'', 1) == n - 1) {
+      aValue = aSQL.mid(1, n - 2);
+      return true;
+    }
     QString text = QStringLiteral("");
     for (qsizetype i = 1; i < n - 1; ++i) {
       if (aSQL[i] == u'\'') {
@@ -758,13 +764,24 @@ bool boundLiteral(const QString &aSQL, QVariant &aValue)
 
 } // namespace
 
+bool TQVItem::BindsRowValues(TQVQuery *aDS)
+{
+  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
+  return con && con->ProviderType() == ptSQLite && con->ReusesPreparedStatements();
+}
+
 QString TQVItem::InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                             const std::vector<TQVRowValue> &aValues)
 {
   fWriteValues.clear();
-  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
-  const bool bind = con && con->ProviderType() == ptSQLite && con->ReusesPreparedStatements();
-  QString text = aHead + aValuesWord + QStringLiteral(" (");
+  const bool bind = BindsRowValues(aDS);
+  QString text;
+  text.reserve(aHead.size() + aValuesWord.size() + 4 + qsizetype(aValues.size()) * (bind ? 2 : 24));
+  text += aHead;
+  text += aValuesWord;
+  text += QStringLiteral(" (");
+  if (bind)
+    fWriteValues.reserve(aValues.size());
   for (size_t i = 0; i < aValues.size(); ++i) {
     const TQVRowValue &v = aValues[i];
     if (i > 0)
@@ -788,7 +805,8 @@ QString TQVItem::InsertText(TQVQuery *aDS, const QString &aHead, const QString &
     text += QLatin1Char('?');
     fWriteValues.push_back(std::move(value));
   }
-  return text + QStringLiteral(") ");
+  text += QStringLiteral(") ");
+  return text;
 }
 
 QString TQVItem::BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const

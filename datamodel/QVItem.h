@@ -237,6 +237,9 @@ protected:
   // elsewhere they are written in as literals, as ValuesText writes them.
   QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                      const std::vector<TQVRowValue> &aValues);
+  // Whether InsertText binds the values on aDS's connection.
+  static bool BindsRowValues(TQVQuery *aDS);
+  bool HasWriteValues() const { return !fWriteValues.empty(); }
   // The UPDATE of a row (aHead: "UPDATE <table> Set ") that writes only
   // the columns whose values differ from aStored, the values the row held
   // when the user began to change the record (every column when aStored

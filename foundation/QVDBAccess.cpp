@@ -441,7 +441,8 @@ bool TQVQuery::run(bool aWithRows)
   // (a closing quote among them) as its other half, so the statement would
   // not be the one written. It is refused, whatever text it came from.
   if (QVHasLoneSurrogate(fSQL) || std::any_of(fBindValues.begin(), fBindValues.end(), [](const auto &aValue) {
-        return aValue.typeId() == QMetaType::QString && QVHasLoneSurrogate(aValue.toString());
+        return aValue.typeId() == QMetaType::QString &&
+               QVHasLoneSurrogate(*static_cast<const QString *>(aValue.constData()));
       })) {
     fLastError = QStringLiteral("The text holds an incomplete character (half of a UTF-16 surrogate pair), which "
                                 "can be neither stored nor searched for. Remove it and try again.");
@@ -468,13 +469,16 @@ bool TQVQuery::run(bool aWithRows)
   // manager's.
   const bool sqlite = fConnection->ProviderType() == ptSQLite;
   if (reuse && !aWithRows && (isInsert(fSQL) || (!fBindValues.empty() && isUpdate(fSQL)))) {
-    const TQVStatementShape shape = fShaped               ? TQVStatementShape{fSQL, fBindValues}
-                                    : fBindValues.empty() ? QVInsertShape(fSQL)
-                                                          : QVInsertShape(fSQL, fBindValues);
-    if (sqlite ? TQVSQLiteStatements::Bindable(shape.Values) : TQVODBCStatements::Bindable(shape.Values)) {
+    // A shaped statement is run as it stands, without copying its values.
+    std::optional<TQVStatementShape> made;
+    if (!fShaped)
+      made = fBindValues.empty() ? QVInsertShape(fSQL) : QVInsertShape(fSQL, fBindValues);
+    const QString &text = made ? made->Text : fSQL;
+    const std::vector<QVariant> &values = made ? made->Values : fBindValues;
+    if (sqlite ? TQVSQLiteStatements::Bindable(values) : TQVODBCStatements::Bindable(values)) {
       const TQVSQLiteStatements::TOutcome out =
-          sqlite ? fConnection->fSQLiteStatements->Run(fConnection->Database(), shape.Text, shape.Values)
-                 : fConnection->fODBCStatements->Run(fConnection->Database(), shape.Text, shape.Values);
+          sqlite ? fConnection->fSQLiteStatements->Run(fConnection->Database(), text, values)
+                 : fConnection->fODBCStatements->Run(fConnection->Database(), text, values);
       if (out.Handled) {
         if (!out.Success) {
           fLastError = out.Error;

@@ -111,6 +111,7 @@ public:
   const QString &SQL() const { return fSQL; }
   void SetSQL(const QString &aSQL) { fSQL = aSQL; }
   void AddBindValue(const QVariant &aValue) { fBindValues.push_back(aValue); }
+  void SetBindValues(std::vector<QVariant> aValues) { fBindValues = std::move(aValues); }
   void ClearBindValues() { fBindValues.clear(); }
   // The text of a row INSERT holds a "?" for each value bound, and no
   // other value: it runs as it stands, without being taken apart for the

@@ -87,10 +87,11 @@ QString TQVImportRun::cell(int aColumn)
 
 QString TQVImportRun::take()
 {
-  const QString value = fMatched->GetItem(2, fCursor);
+  const QString &value = fMatched->GetItem(2, fCursor);
   fUsed.insert(fCursor);
   ++fCursor;
-  return cell(value.section(QVLinkSep(), 0, 0).toInt());
+  const qsizetype end = value.indexOf(QVLinkSep());
+  return cell(QStringView(value).first(end < 0 ? value.size() : end).toInt());
 }
 
 void TQVImportRun::applyPendingAddress(TQVContactWithAddresses *aContact)
@@ -125,18 +126,51 @@ void TQVImportRun::applyPendingPhone(TQVContactWithAddresses *aContact)
   }
 }
 
+namespace {
+
+// Whether aName is aParts joined by aSep, without joining them: asked for
+// every field of every row.
+bool isJoined(QStringView aName, std::initializer_list<QStringView> aParts, QStringView aSep)
+{
+  qsizetype at = 0;
+  bool first = true;
+  for (const QStringView part : aParts) {
+    if (!first) {
+      if (aName.sliced(at).startsWith(aSep) == false)
+        return false;
+      at += aSep.size();
+    }
+    first = false;
+    if (!aName.sliced(at).startsWith(part))
+      return false;
+    at += part.size();
+  }
+  return at == aName.size();
+}
+
+} // namespace
+
 bool TQVImportRun::nextKind(const QString &aBranch, const QStringList &aFields, QString &aKind,
                             QStringList &aValues)
 {
+  const QString sep = QVLinkSep();
   while (fCursor < fMatched->Count()) {
-    const QStringList parts = fMatched->GetItem(1, fCursor).split(QVLinkSep());
-    if (parts.first() != aBranch)
+    // The entry's first two parts, as splitting it would give them.
+    const QString &name = fMatched->GetItem(1, fCursor);
+    const qsizetype afterBranch = name.indexOf(sep);
+    if (QStringView(name).first(afterBranch < 0 ? name.size() : afterBranch) != aBranch)
       return false;
-    aKind = parts.value(1);
+    if (afterBranch < 0) {
+      aKind.clear();
+    } else {
+      const qsizetype from = afterBranch + sep.size();
+      const qsizetype afterKind = name.indexOf(sep, from);
+      aKind = name.mid(from, afterKind < 0 ? -1 : afterKind - from);
+    }
     const int start = fCursor;
     aValues = QStringList(aFields.size());
     for (int f = 0; f < aFields.size(); ++f)
-      if (at(aBranch + QVLinkSep() + aKind + QVLinkSep() + aFields.at(f)))
+      if (fCursor < fMatched->Count() && isJoined(fMatched->GetItem(1, fCursor), {aBranch, aKind, aFields.at(f)}, sep))
         aValues[f] = take();
     if (fCursor != start)
       return true;

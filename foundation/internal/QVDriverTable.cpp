@@ -170,6 +170,14 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // go back to files when the run ends.
     open.BulkWriteBegin << QStringLiteral("PRAGMA temp_store = MEMORY");
     open.BulkWriteEnd << QStringLiteral("PRAGMA temp_store = DEFAULT");
+    // A run commits a batch at a time. At the usual mark of 1,000 pages the
+    // log would be copied back into the database every other batch, and the
+    // index pages every batch touches written again each time: the run lets
+    // the log grow to about 40 MB first, and copies it back once at its end
+    // without waiting for readers.
+    open.BulkWriteBegin << QStringLiteral("PRAGMA wal_autocheckpoint = 10000");
+    open.BulkWriteEnd << QStringLiteral("PRAGMA wal_autocheckpoint = 1000")
+                      << QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
     open.FailedStatementAbortsTransaction = false;
     open.ReusesPreparedStatements = true;
     open.UnicodeUpper = true;
