@@ -44,7 +44,8 @@ const TQVRowTable *findTable(const QList<TQVRowTable> &aTables, const QString &a
 
 QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables,
                              const std::function<QString(const QString &)> &aContact,
-                             const std::function<QString(const QString &)> &aProps, const QString &aQualifier)
+                             const std::function<QString(const QString &)> &aProps, const QString &aQualifier,
+                             const QString &aRow)
 {
   auto both = [](const QString &a, const QString &b) {
     return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
@@ -56,28 +57,28 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
                              QStringLiteral("QV_OPPORTUNITIES WHERE ") + c + QLatin1Char(')');
   };
   if (aTable.Name == QLatin1String("QV_NAME"))
-    return aContact(QStringLiteral("NA_KEY"));
+    return aContact(aRow + QStringLiteral("NA_KEY"));
   if (aTable.Name == QLatin1String("QV_NOTE")) {
     const QString c = aContact(QStringLiteral("HI_NA_KEY"));
     if (c.isEmpty())
       return {};
-    QString out = QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM ") + aQualifier + QStringLiteral("QV_HISTORY WHERE ") +
+    QString out = aRow + QStringLiteral("NO_KEY IN (SELECT HI_NO_KEY FROM ") + aQualifier + QStringLiteral("QV_HISTORY WHERE ") +
                   c + QLatin1Char(')');
     const TQVRowTable *oh = findTable(aTables, QStringLiteral("QV_OPPORTUNITY_HISTORY"));
     if (oh && oh->Columns.contains(QStringLiteral("OH_NO_KEY")))
-      out += QStringLiteral(" OR NO_KEY IN (SELECT OH_NO_KEY FROM ") + aQualifier +
+      out += QStringLiteral(" OR ") + aRow + QStringLiteral("NO_KEY IN (SELECT OH_NO_KEY FROM ") + aQualifier +
              QStringLiteral("QV_OPPORTUNITY_HISTORY WHERE ") + opps(QStringLiteral("OH_OO_KEY")) + QLatin1Char(')');
     return out;
   }
   QString props;
   if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
-    props = aProps(QStringLiteral("PD_PI_KEY"));
+    props = aProps(aRow + QStringLiteral("PD_PI_KEY"));
   const QString contactColumn = firstColumn(aTable, contactKeyColumn());
   if (!contactColumn.isEmpty())
-    return both(aContact(contactColumn), props);
+    return both(aContact(aRow + contactColumn), props);
   const QString oppColumn = firstColumn(aTable, oppKeyColumn());
   if (!oppColumn.isEmpty())
-    return both(opps(oppColumn), props);
+    return both(opps(aRow + oppColumn), props);
   return props;
 }
 
@@ -196,7 +197,8 @@ const QString kChangePolicy = QStringLiteral("qv_report_change");
 // table, aSession the test that a row of it is the session's own (empty
 // where the server shows a session its own rows only).
 QString changeCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables, const QString &aKeys,
-                        const QString &aSession, const QString &aQualifier = QString())
+                        const QString &aSession, const QString &aQualifier = QString(),
+                        const QString &aRow = QString())
 {
   const auto listed = [&](const QString &aColumn, const char *aAll, const char *aOne) {
     return QStringLiteral("(EXISTS (SELECT 1 FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
@@ -206,7 +208,7 @@ QString changeCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTa
   };
   return QVReportRowCondition(
       aTable, aTables, [&](const QString &c) { return listed(c, "B", "M"); },
-      [&](const QString &c) { return listed(c, "S", "R"); }, aQualifier);
+      [&](const QString &c) { return listed(c, "S", "R"); }, aQualifier, aRow);
 }
 
 // The session may do aKind ('I', 'U', 'W') with the table.
@@ -385,6 +387,95 @@ bool accountExists(TQVADOConnection *aCon, const QString &aName)
                                 QStringLiteral(" AND Host = '%'")) > 0;
 }
 
+// What begins the names of the guards a command table of the database
+// itself carries: one for new rows, one for changed ones.
+const QString kAddGuard = QStringLiteral("QV_REPORT_ADD_");
+const QString kChangeGuard = QStringLiteral("QV_REPORT_CHANGE_");
+
+// A guard's name: its kind and the table's name, or the table's number
+// where the name would pass the server's 64 characters.
+QString guardName(const QString &aKind, const QString &aTable)
+{
+  return aKind.size() + aTable.size() <= 64 ? aKind + aTable
+                                            : aKind + QString::number(QVReportLogin::TableNumber(aTable));
+}
+
+struct TGuard
+{
+  QString Name, Table, Event, Body;
+};
+
+// A command's writes are checked by the database's own tables, not by the
+// command views: a view cannot show a row and refuse changing it, so an
+// UPDATE through one that hid the rows its user may read but not change
+// matched none of them and reported success. The views show what the user
+// may read; these guards refuse a row the report login's session writes
+// that its user may not add or change, by the rights its keys list. Any
+// other login pays one comparison per row, and meets none of the
+// condition's columns or tables (an inner IF is read only when it runs).
+QList<TGuard> guards(const TPGObject &aTable, const QList<TQVRowTable> &aAll, const QString &aLogin)
+{
+  const QString session = QStringLiteral("RK_CONN = CONNECTION_ID() AND ");
+  const QString change = changeCondition(aTable.Row, aAll, QVReportLogin::KeysTable, session, QString(),
+                                         QStringLiteral("NEW."));
+  const auto body = [&](char aKind, const QString &aRefusal) {
+    return QStringLiteral("BEGIN IF SUBSTRING_INDEX(USER(), '@', 1) = ") + SQLQuotedStr(aLogin) +
+           QStringLiteral(" THEN IF (") +
+           both(tableRight(aTable.Row.Name, QVReportLogin::KeysTable, session, aKind), change) +
+           QStringLiteral(") IS NOT TRUE THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+           SQLQuotedStr(aRefusal.arg(aTable.RealName)) + QStringLiteral("; END IF; END IF; END");
+  };
+  return {{guardName(kAddGuard, aTable.RealName), aTable.RealName, QStringLiteral("INSERT"),
+           body('I', QStringLiteral("The user may not add this row to %1."))},
+          {guardName(kChangeGuard, aTable.RealName), aTable.RealName, QStringLiteral("UPDATE"),
+           body('U', QStringLiteral("The user may not change this row of %1."))}};
+}
+
+bool isGuard(const QString &aName)
+{
+  return aName.startsWith(kAddGuard, Qt::CaseInsensitive) || aName.startsWith(kChangeGuard, Qt::CaseInsensitive);
+}
+
+bool commandTable(const TPGObject &aObject)
+{
+  return aObject.Row.IsTable && !QVReportProtectedTable(aObject.Row.Name) &&
+         QVReportLogin::CommandTable(aObject.Row.Name);
+}
+
+// The guards the database should carry, and those it carries (by name:
+// table, event, body).
+QList<TGuard> dueGuards(const QList<TPGObject> &aMain, const QString &aLogin)
+{
+  const QList<TQVRowTable> all = rows(aMain);
+  QList<TGuard> out;
+  for (const TPGObject &o : aMain)
+    if (commandTable(o))
+      out << guards(o, all, aLogin);
+  return out;
+}
+
+bool madeGuards(TQVADOConnection *aCon, const QString &aDB, QHash<QString, TGuard> &aOut)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
+                          "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+           SQLQuotedStr(aDB));
+  if (!q.Open())
+    return false;
+  for (q.First(); !q.Eof(); q.Next())
+    if (isGuard(q.Field(0).AsString()))
+      aOut.insert(q.Field(0).AsString(),
+                  {q.Field(0).AsString(), q.Field(1).AsString(),
+                   q.Field(3).AsString() == QLatin1String("BEFORE") ? q.Field(2).AsString() : QString(),
+                   q.Field(4).AsString()});
+  return true;
+}
+
+bool sameGuard(const TGuard &a, const TGuard &b)
+{
+  return a.Table == b.Table && a.Event == b.Event && a.Body.trimmed() == b.Body;
+}
+
 bool myDue(TQVADOConnection *aCon)
 {
   const QString name = QVReportLogin::Name(aCon);
@@ -416,7 +507,18 @@ bool myDue(TQVADOConnection *aCon)
     if (command ? commandColumns.value(o.RealName) != o.Row.Columns : commandColumns.contains(o.RealName))
       return true;
   }
-  return !keys;
+  if (!keys)
+    return true;
+  QHash<QString, TGuard> guarded;
+  if (!madeGuards(aCon, db, guarded))
+    return true;
+  const QList<TGuard> due = dueGuards(main, name);
+  if (guarded.size() != due.size())
+    return true;
+  for (const TGuard &g : due)
+    if (!guarded.contains(g.Name) || !sameGuard(g, guarded.value(g.Name)))
+      return true;
+  return false;
 }
 
 QString myMake(TQVADOConnection *aCon)
@@ -457,6 +559,25 @@ QString myMake(TQVADOConnection *aCon)
   QList<TPGObject> main, made, commands;
   if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made) || !myObjects(aCon, commandDB, commands))
     return QStringLiteral("The tables of the database could not be read.");
+  // The guards first: a command view that shows the rows its user may
+  // read is made only over a table that refuses what the user may not
+  // write. Those already right stay as they are.
+  {
+    QHash<QString, TGuard> guarded;
+    if (!madeGuards(aCon, db, guarded))
+      return QStringLiteral("The triggers of the database could not be read.");
+    for (const TGuard &g : dueGuards(main, name)) {
+      const auto it = guarded.constFind(g.Name);
+      if (it == guarded.constEnd() || !sameGuard(g, *it))
+        statements << QStringLiteral("CREATE OR REPLACE TRIGGER ") + backticked(g.Name) + QStringLiteral(" BEFORE ") +
+                          g.Event + QStringLiteral(" ON ") + backticked(g.Table) + QStringLiteral(" FOR EACH ROW ") +
+                          g.Body;
+      guarded.remove(g.Name);
+    }
+    // A table no longer written by commands keeps no guard.
+    for (const TGuard &g : std::as_const(guarded))
+      statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + backticked(g.Name);
+  }
   for (const TPGObject &o : made)
     statements << QStringLiteral("DROP VIEW IF EXISTS ") + backticked(companion) + QLatin1Char('.') +
                       backticked(o.RealName);
@@ -486,23 +607,17 @@ QString myMake(TQVADOConnection *aCon)
     if (!QVReportLogin::CommandTable(o.Row.Name))
       continue;
     // A script's command opens the second companion database: there a
-    // table's view shows a session only the rows it may change, of the
-    // tables it may write (as its keys list them), and takes only new rows
-    // of the same kind. The report sessions list none of it.
-    const QString keys = backticked(db) + QLatin1Char('.') + QVReportLogin::KeysTable;
-    const QString session = QStringLiteral("RK_CONN = CONNECTION_ID() AND ");
-    const QString write =
-        // One view takes a table's new rows and its changed ones alike: it
-        // asks for both rights, but of the contacts' own table only for
-        // the right to change them, as a new contact is one the user may
-        // change only where every contact is.
-        both(both(condition, tableRight(o.Row.Name, keys, session, o.Row.Name == QLatin1String("QV_NAME") ? 'U' : 'W')),
-             changeCondition(o.Row, all, keys, session, backticked(db) + QLatin1Char('.')));
+    // table's view shows a session the rows it may read, and takes only
+    // new rows it could read; the table's guards refuse those its user
+    // may not add or change (a row it may read but not change is refused,
+    // not skipped). The report sessions list no right to write.
     const QString commandTarget = backticked(commandDB) + QLatin1Char('.') + backticked(o.RealName);
     statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + commandTarget + QStringLiteral(" AS SELECT ") +
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + backticked(db) +
-                      QLatin1Char('.') + backticked(o.RealName) + QStringLiteral(" WHERE ") + write +
-                      QStringLiteral(" WITH CASCADED CHECK OPTION")
+                      QLatin1Char('.') + backticked(o.RealName) +
+                      (condition.isEmpty() ? QString()
+                                           : QStringLiteral(" WHERE ") + condition +
+                                                 QStringLiteral(" WITH CASCADED CHECK OPTION"))
                << QStringLiteral("GRANT SELECT, INSERT ON ") + commandTarget + QStringLiteral(" TO ") + acct;
     QStringList changeable;
     for (const QString &c : changeableColumns(o))

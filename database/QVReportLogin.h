@@ -19,11 +19,12 @@ struct TQVRowTable
 // opportunity rows that a report's user may read; empty for a table that
 // holds no such rows. aContact gives the condition on a contact key column
 // (empty for no limit), aProps the one on a property key column; aQualifier
-// goes before the tables the condition reads ("main." on SQLite).
+// goes before the tables the condition reads ("main." on SQLite), aRow
+// before the table's own columns ("NEW." in a trigger).
 QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables,
                              const std::function<QString(const QString &)> &aContact,
                              const std::function<QString(const QString &)> &aProps,
-                             const QString &aQualifier = QString());
+                             const QString &aQualifier = QString(), const QString &aRow = QString());
 
 // The tables no report reads, whoever runs it (upper-cased name).
 bool QVReportProtectedTable(const QString &aName);

@@ -855,6 +855,11 @@ QStringList Snapshot(TQVADOConnection *aCon)
     rows(QStringLiteral("select distinct table_name, index_name, non_unique from information_schema.statistics") +
              where,
          QStringLiteral("I"));
+  // The triggers that guard the tables (MariaDB's report login).
+  rows(QStringLiteral("select event_object_table, trigger_name, event_manipulation, action_timing from "
+                      "information_schema.triggers where trigger_schema = ") +
+           schema,
+       QStringLiteral("G"));
   QStringList tables;
   auto a = aCon->ExecuteSQL(QStringLiteral("select table_name from information_schema.tables") + where +
                             QStringLiteral(" and table_type = 'BASE TABLE'"));

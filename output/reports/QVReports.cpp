@@ -1417,9 +1417,10 @@ bool TfrmQVReports::runServerCommand(const QString &aSQL, QString &aError, bool 
     return false;
   }
   // The server's refusals: a right the login lacks (a table, a column, a
-  // row its user may not change), a statement it will not run here.
+  // row its user may not change), a statement it will not run here; 1644
+  // is a table's guard refusing a row its user may not add or change.
   static const QSet<QString> refusals = {
-      QStringLiteral("1044"),  QStringLiteral("1142"),  QStringLiteral("1143"),
+      QStringLiteral("1044"),  QStringLiteral("1142"),  QStringLiteral("1143"),  QStringLiteral("1644"),
       QStringLiteral("1227"),  QStringLiteral("1288"),  QStringLiteral("1369"),  QStringLiteral("1295"),
       QStringLiteral("1317"),  QStringLiteral("1969"),  QStringLiteral("1146")};
   const QString text = failure.databaseText().trimmed().isEmpty() ? failure.text() : failure.databaseText().trimmed();

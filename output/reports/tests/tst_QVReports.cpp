@@ -658,6 +658,7 @@ TEST_P(ReportEngineTest, ScriptCommandsOutsideWhatReportsMayChangeAreRefusedAndC
       "INSERT INTO {db}.QV_NAME (NA_KEY, NA_FNAME) VALUES (50, 'x')",
       "UPDATE {db}.QV_UTIL SET UT_NAME = 'x'",
       "UPDATE {db}.QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
+      "DROP TRIGGER {db}.QV_REPORT_CHANGE_QV_NAME",
   };
   for (const char *text : hostile) {
     const QString sql = QString::fromUtf8(text).replace(QStringLiteral("{db}"), Con().DatabaseName());
@@ -713,8 +714,8 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
       EXPECT_FALSE(Host().DBCon()->ExecuteSQL(
           QStringLiteral("SELECT qv_report_command('update qv_name set na_fname = ''y''')"), err));
     else
-      Host().DBCon()->ExecuteSQL(
-          QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con())), err);
+      EXPECT_FALSE(Host().DBCon()->ExecuteSQL(
+          QStringLiteral("UPDATE `%1`.QV_NAME SET NA_FNAME = 'y'").arg(QVReportLogin::CommandDatabase(&Con())), err));
     Host().DBCon()->ExecuteSQL(QStringLiteral("COMMIT"), err);
     EXPECT_EQ(db.Name(), QStringLiteral("First1"));
   }
@@ -1226,11 +1227,12 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
 
   // A user who may change no contact changes none through a command: on
   // SQLite it is refused; on the servers a row the user may not read is
-  // not there for the command, and one the user may not change is refused.
+  // not there for the command, and one the user may read but not change is
+  // refused.
   const TUntouched db{Con()};
   EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1")), Provider() != ptSQLite);
-  // MariaDB's views show a command only the rows it may change.
-  EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3")), my);
+  EXPECT_FALSE(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3")));
+  EXPECT_FALSE(host.LastCommandError().isEmpty());
   for (const char *sql : {"INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')",
                           "INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 3, 'x')"}) {
     SCOPED_TRACE(sql);
@@ -1279,48 +1281,51 @@ TEST_P(ReportEngineTest, OnTheServersScriptCommandsWriteOnlyTheRowsTheirUserMayC
   const QString before = state();
   ASSERT_EQ(before, QStringLiteral("Cleo/Iris/Work/Work/12/12/78"));
 
-  // Each changes nothing: a row of a contact the user may read but not
-  // change, one of a contact the user may not read, a new contact (no
-  // Write on contacts), a phone moved to another contact, a delete, and
-  // texts of several statements with a change the user may make in them.
-  // On MariaDB a row the user may not change is not there for a command:
-  // its UPDATE changes nothing and is not refused.
-  const bool my = Provider() == ptMySQL;
-  struct Case
+  // A row of a contact the user may read but not change is refused, not
+  // skipped, with the server's message naming its table; a statement over
+  // rows it may and may not change is refused as a whole.
+  struct Unchangeable
   {
     const char *SQL;
-    bool RunsOnMariaDB;
+    const char *Table;
   };
-  const Case refused[] = {
-      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3", true},
-      {"UPDATE QV_PHONE SET PH_DESCRIPTION = 'x' WHERE PH_NA_KEY = 3", true},
-      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY IN (3, 9)", true},
-      {"INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 3, 'x', 0, 'x')", false},
-      {"INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 1, 'x', 0, 'x')", false},
-      {"INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, "
-       "NA_ACTIVE) VALUES (50, 'x', 'x', 'x', 1, 'x', 0, 1)",
-       false},
-      {"UPDATE QV_PHONE SET PH_NA_KEY = 3 WHERE PH_NA_KEY = 9", false},
-      {"UPDATE QV_NAME SET NA_KEY = 70 WHERE NA_KEY = 9", false},
-      {"DELETE FROM QV_PHONE WHERE PH_NA_KEY = 9", false},
-      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; DELETE FROM QV_PHONE", false},
-      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; COMMIT; UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3",
-       false},
-      {"UPDATE QV_SECURITY SET SE_RIGHTS = 15", false},
-      {"INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (9, 5, -1, 'QV_NAME', 15)",
-       false},
+  const Unchangeable unchangeable[] = {
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3", "qv_name"},
+      {"UPDATE QV_PHONE SET PH_DESCRIPTION = 'x' WHERE PH_NA_KEY = 3", "qv_phone"},
+      {"UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY IN (9, 3)", "qv_name"},
+      {"UPDATE QV_PHONE SET PH_DESCRIPTION = 'x' WHERE PH_NA_KEY IN (9, 3)", "qv_phone"},
+      {"INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 3, 'x', 0, 'x')",
+       "qv_phone"},
   };
-  for (const Case &c : refused) {
+  for (const Unchangeable &c : unchangeable) {
     SCOPED_TRACE(c.SQL);
-    const bool ran = host.DoCmd(QString::fromUtf8(c.SQL));
-    EXPECT_EQ(ran, my && c.RunsOnMariaDB) << host.LastCommandError().toStdString();
-    EXPECT_EQ(ran, host.LastCommandError().isEmpty());
-    // A statement over rows the user may and may not change: on
-    // PostgreSQL refused as a whole, on MariaDB it changes those it may.
-    if (my && QByteArray(c.SQL).contains("IN (3, 9)")) {
-      EXPECT_EQ(state(), QStringLiteral("Cleo/x/Work/Work/12/12/78"));
-      QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Iris' WHERE NA_KEY = 9")});
-    }
+    EXPECT_FALSE(host.DoCmd(QString::fromUtf8(c.SQL)));
+    EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement")))
+        << host.LastCommandError().toStdString();
+    EXPECT_TRUE(host.LastCommandError().contains(QLatin1String(c.Table), Qt::CaseInsensitive))
+        << host.LastCommandError().toStdString();
+    EXPECT_EQ(state(), before);
+  }
+  // Nor does anything else change: a row of a contact the user may not
+  // read, a new contact (no Write on contacts), a phone moved to another
+  // contact, a delete, and texts of several statements with a change the
+  // user may make in them.
+  const char *const refused[] = {
+      "INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (98, 1, 'x', 0, 'x')",
+      "INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, "
+      "NA_ACTIVE) VALUES (50, 'x', 'x', 'x', 1, 'x', 0, 1)",
+      "UPDATE QV_PHONE SET PH_NA_KEY = 3 WHERE PH_NA_KEY = 9",
+      "UPDATE QV_NAME SET NA_KEY = 70 WHERE NA_KEY = 9",
+      "DELETE FROM QV_PHONE WHERE PH_NA_KEY = 9",
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; DELETE FROM QV_PHONE",
+      "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 9; COMMIT; UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3",
+      "UPDATE QV_SECURITY SET SE_RIGHTS = 15",
+      "INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (9, 5, -1, 'QV_NAME', 15)",
+  };
+  for (const char *sql : refused) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(host.DoCmd(QString::fromUtf8(sql)));
+    EXPECT_FALSE(host.LastCommandError().isEmpty());
     EXPECT_EQ(state(), before);
   }
   // A refusal of the server's rights is shown as one.
@@ -1335,6 +1340,25 @@ TEST_P(ReportEngineTest, OnTheServersScriptCommandsWriteOnlyTheRowsTheirUserMayC
                                         "VALUES (99, 9, 'Cell', 0, 'P99')")))
       << host.LastCommandError().toStdString();
   EXPECT_EQ(state(), QStringLiteral("Cleo/Ivy/Home/Work/13/12/87"));
+
+  // The database's own login still changes and adds every row, those the
+  // report's user may not change among them.
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Cora' WHERE NA_KEY = 3"),
+                     QStringLiteral("UPDATE QV_PHONE SET PH_DESCRIPTION = 'Desk' WHERE PH_NA_KEY IN (1, 3)"),
+                     QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) "
+                                    "VALUES (100, 3, 'Fax', 0, 'P100')")});
+  EXPECT_EQ(state(), QStringLiteral("Cora/Ivy/Home/Desk/14/12/90"));
+
+  // On MariaDB the refusals are the tables' own: one whose guard is gone
+  // makes the login due again, and making it puts the guard back.
+  if (Provider() == ptMySQL) {
+    QVTestExec(Con(), {QStringLiteral("DROP TRIGGER QV_REPORT_CHANGE_QV_PHONE")});
+    EXPECT_TRUE(QVReportLogin::Due(&Con()));
+    ASSERT_EQ(QVReportLogin::Make(&Con()).toStdString(), "");
+    EXPECT_FALSE(QVReportLogin::Due(&Con()));
+    EXPECT_FALSE(host.DoCmd(QStringLiteral("UPDATE QV_PHONE SET PH_DESCRIPTION = 'x' WHERE PH_NA_KEY = 3")));
+    EXPECT_EQ(db.Text("SELECT PH_DESCRIPTION FROM QV_PHONE WHERE PH_KEY = 3"), QStringLiteral("Desk"));
+  }
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ReportEngineTest);
