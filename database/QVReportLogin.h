@@ -37,7 +37,10 @@ bool QVReportProtectedTable(const QString &aName);
 // rights are on a companion database: there every table a report may read
 // is a view of the same name (reading the table with its maker's rights,
 // through the rows listed for the connection), and every view of the
-// database is made again over those. SQLite has no login: nothing is due.
+// database is made again over those; a script's command writes through
+// views of a second companion database, and the tables it may write
+// carry triggers that refuse the rows its user may not add or change.
+// SQLite has no login: nothing is due.
 namespace QVReportLogin {
 
 // The table of the rows a report session may see.
@@ -63,7 +66,8 @@ bool CommandTable(const QString &aName);
 // computer, by which the keys table names it.
 qint64 TableNumber(const QString &aName);
 // The database a command opens: on MariaDB a second companion database
-// whose views show only the rows the session may change; on PostgreSQL
+// whose views show the rows the session may read (the tables' own
+// triggers refuse what its user may not add or change); on PostgreSQL
 // the database itself.
 QString CommandDatabase(TQVADOConnection *aCon);
 // The tables and views of the connection's database with their columns.

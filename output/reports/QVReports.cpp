@@ -1345,8 +1345,8 @@ bool TfrmQVReports::makeServerCommandConnection(QString &aError)
     return false;
   }
   // The report login again, on a session of its own that lists what its
-  // user may change; on MariaDB it opens the companion database whose
-  // views show only those rows.
+  // user may change; on MariaDB it opens the companion database of
+  // command views, over tables that refuse the rows it may not change.
   auto con = std::make_unique<TQVADOConnection>();
   *con->DBConStr() = *fDBCon->DBConStr();
   if (fProviderType == ptMySQL)
