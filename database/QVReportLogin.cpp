@@ -132,6 +132,9 @@ struct TPGObject
   QString RealName;
   TQVRowTable Row;
   QStringList RealColumns;
+  // A key source (MariaDB's sequences): read like a table, never written
+  // by a command (a new row of one sets where its keys go on from).
+  bool Sequence = false;
 };
 
 // Rows of (object, kind, column) in the object's column order, one object
@@ -143,7 +146,8 @@ bool readObjects(TQVQuery &q, QLatin1String aViewKind, QList<TPGObject> &aObject
   for (q.First(); !q.Eof(); q.Next()) {
     const QString name = q.Field(0).AsString();
     if (aObjects.isEmpty() || aObjects.last().RealName != name)
-      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != aViewKind, {}}, {}};
+      aObjects << TPGObject{name, {name.toUpper(), q.Field(1).AsString() != aViewKind, {}}, {},
+                            q.Field(1).AsString() == QLatin1String("SEQUENCE")};
     aObjects.last().Row.Columns << q.Field(2).AsString().toUpper();
     aObjects.last().RealColumns << q.Field(2).AsString();
   }
@@ -438,7 +442,7 @@ bool isGuard(const QString &aName)
 
 bool commandTable(const TPGObject &aObject)
 {
-  return aObject.Row.IsTable && !QVReportProtectedTable(aObject.Row.Name) &&
+  return aObject.Row.IsTable && !aObject.Sequence && !QVReportProtectedTable(aObject.Row.Name) &&
          QVReportLogin::CommandTable(aObject.Row.Name);
 }
 
@@ -503,7 +507,7 @@ bool myDue(TQVADOConnection *aCon)
       return true;
     if (!readable && columns.contains(o.RealName))
       return true;
-    const bool command = readable && o.Row.IsTable && QVReportLogin::CommandTable(o.Row.Name);
+    const bool command = readable && commandTable(o);
     if (command ? commandColumns.value(o.RealName) != o.Row.Columns : commandColumns.contains(o.RealName))
       return true;
   }
@@ -604,7 +608,7 @@ QString myMake(TQVADOConnection *aCon)
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                       backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
                       (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
-    if (!QVReportLogin::CommandTable(o.Row.Name))
+    if (!commandTable(o))
       continue;
     // A script's command opens the second companion database: there a
     // table's view shows a session the rows it may read, and takes only

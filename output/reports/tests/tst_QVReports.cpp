@@ -619,6 +619,10 @@ TEST_P(ReportEngineTest, ScriptCommandsOutsideWhatReportsMayChangeAreRefusedAndC
 {
   ASSERT_TRUE(QVTestFillContacts(Con(), 3));
   addUtilRow(Con(), Provider());
+  // MariaDB's key sources are sequences, which take a new row as where
+  // their keys go on from.
+  if (Provider() == ptMySQL)
+    QVTestExec(Con(), {QStringLiteral("CREATE SEQUENCE IF NOT EXISTS QV_NAME_SEQ START WITH 40")});
   const TUntouched db{Con()};
   // Comments, quotes and several statements as each engine reads them:
   // whatever a text check would have made of them, none changes anything.
@@ -659,7 +663,10 @@ TEST_P(ReportEngineTest, ScriptCommandsOutsideWhatReportsMayChangeAreRefusedAndC
       "UPDATE {db}.QV_UTIL SET UT_NAME = 'x'",
       "UPDATE {db}.QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1",
       "DROP TRIGGER {db}.QV_REPORT_CHANGE_QV_NAME",
+      "INSERT INTO QV_NAME_SEQ VALUES (5000, 1, 2147483647, 1, 1, 1000, 0, 0)",
   };
+  const QString nextKey = QStringLiteral("SELECT next_not_cached_value FROM QV_NAME_SEQ");
+  const int keysFrom = Provider() == ptMySQL ? Con().ExecuteScalarSQL(nextKey) : 0;
   for (const char *text : hostile) {
     const QString sql = QString::fromUtf8(text).replace(QStringLiteral("{db}"), Con().DatabaseName());
     SCOPED_TRACE(sql.toStdString());
@@ -670,6 +677,10 @@ TEST_P(ReportEngineTest, ScriptCommandsOutsideWhatReportsMayChangeAreRefusedAndC
     EXPECT_EQ(db.Util(), QStringLiteral("db"));
   }
   EXPECT_LT(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_HOSTILE")), 1);
+  if (Provider() == ptMySQL) {
+    EXPECT_GT(keysFrom, 0);
+    EXPECT_EQ(Con().ExecuteScalarSQL(nextKey), keysFrom);
+  }
 
   // What the user may change runs, on every engine.
   EXPECT_TRUE(Host().DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'Changed' WHERE NA_KEY = 1")))
