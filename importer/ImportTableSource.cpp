@@ -4,6 +4,13 @@
 
 #include <QFileInfo>
 
+namespace
+{
+// A failed batch walks back to its first row: from the mark before it,
+// no more than this many records are stepped over.
+constexpr int kMarkEvery = 64;
+} // namespace
+
 TQVTableSource::TQVTableSource() = default;
 TQVTableSource::~TQVTableSource() = default;
 
@@ -14,17 +21,21 @@ TADOType TQVTableSource::ExcelKind(const QString &aPath)
 
 QString TQVTableSource::ReadFirstLine(const QString &aPath)
 {
-  QString text, error;
-  if (!TQVDelimitedText::ReadText(aPath, text, error))
+  TQVDelimitedCursor cursor;
+  QString error;
+  if (!cursor.OpenFile(aPath, error))
     return QStringLiteral(" ");
-  const QString line = TQVDelimitedText::FirstLine(text);
-  return line.isEmpty() ? QStringLiteral(" ") : line;
+  return cursor.FirstLine().isEmpty() ? QStringLiteral(" ") : cursor.FirstLine();
 }
 
 void TQVTableSource::Close()
 {
   fPath.clear();
-  fText.clear();
+  fCursor.reset();
+  fMarks.clear();
+  fTextRows = 0;
+  fLoaded = -1;
+  fRecord.clear();
   fFirstLine.clear();
   fFirstLineParts.clear();
   fTableNames.clear();
@@ -42,9 +53,12 @@ bool TQVTableSource::Open(TADOType aKind, const QString &aPath)
   fLastError.clear();
   switch (aKind) {
   case jtText: {
-    if (!TQVDelimitedText::ReadText(aPath, fText, fLastError))
+    fCursor = std::make_unique<TQVDelimitedCursor>();
+    if (!fCursor->OpenFile(aPath, fLastError)) {
+      fCursor.reset();
       return false;
-    const QString line = TQVDelimitedText::FirstLine(fText);
+    }
+    const QString &line = fCursor->FirstLine();
     fFirstLine = line.isEmpty() ? QStringLiteral(" ") : line;
     fTableNames = {QFileInfo(aPath).fileName()};
     return true;
@@ -88,34 +102,76 @@ bool TQVTableSource::ApplyTextSettings(const TQVDelimitedFormat &aFormat)
   fHasDataSet = false;
   fTable = TQVImportTable();
   fFirstLineParts.clear();
-  if (fKind != jtText || fPath.isEmpty()) {
+  fMarks.clear();
+  fTextRows = 0;
+  fLoaded = -1;
+  fRecord.clear();
+  if (fKind != jtText || fPath.isEmpty() || !fCursor) {
     fLastError = tr("No text file is open.");
     return false;
   }
-  int unclosed = 0;
-  QList<QStringList> records = TQVDelimitedText::Parse(fText, aFormat, &unclosed);
-  if (unclosed > 0) {
-    fLastError = tr("The file \"%1\" cannot be read: the quoted value that begins in row %2 is never closed.")
-                     .arg(fPath)
-                     .arg(unclosed);
+  fCursor->SetFormat(aFormat);
+  // A blank first line is no record of the parse: it names one column, a
+  // blank, and every record is a row.
+  QStringList header;
+  if (fCursor->FirstLine().isEmpty())
+    header = {QStringLiteral(" ")};
+  else
+    fCursor->Next(header);
+  // One pass counts the rows and marks where every so many begin; the
+  // fields are built only as the run reads them.
+  int rows = 0;
+  for (;;) {
+    const TQVDelimitedPlace place = fCursor->Place();
+    if (!fCursor->Skip())
+      break;
+    if (rows % kMarkEvery == 0)
+      fMarks << place;
+    ++rows;
+  }
+  if (!fCursor->ReadError().isEmpty() || fCursor->UnclosedRow() > 0) {
+    fLastError = !fCursor->ReadError().isEmpty()
+                     ? fCursor->ReadError()
+                     : tr("The file \"%1\" cannot be read: the quoted value that begins in row %2 is never closed.")
+                           .arg(fPath)
+                           .arg(fCursor->UnclosedRow());
+    fMarks.clear();
     return false;
   }
   fTable.Name = fTableNames.value(0);
-  // A blank first line is no record of the parse: it names one column, a
-  // blank, and every record is a row.
-  if (TQVDelimitedText::FirstLine(fText).isEmpty()) {
-    fFirstLineParts = {QStringLiteral(" ")};
-  } else if (!records.isEmpty()) {
-    fFirstLineParts = records.takeFirst();
-  }
-  fTable.Fields = fFirstLineParts;
-  for (QStringList &row : records) {
-    while (row.size() < fTable.Fields.size())
-      row << QString();
-    fTable.Rows << std::move(row);
-  }
+  fFirstLineParts = header;
+  fTable.Fields = header;
+  fTextRows = rows;
   fHasDataSet = true;
   fCurrent = 0;
+  return true;
+}
+
+bool TQVTableSource::loadTextRow(int aRow)
+{
+  if (aRow == fLoaded)
+    return true;
+  if (!fCursor || aRow < 0 || aRow >= fTextRows)
+    return false;
+  bool read = false;
+  if (fLoaded >= 0 && aRow == fLoaded + 1) {
+    read = fCursor->Next(fRecord);
+  } else {
+    fCursor->Seek(fMarks.at(aRow / kMarkEvery));
+    read = true;
+    for (int r = aRow / kMarkEvery * kMarkEvery; read && r < aRow; ++r)
+      read = fCursor->Skip();
+    read = read && fCursor->Next(fRecord);
+  }
+  // The file changed under the run: its rows end here.
+  if (!read) {
+    fLoaded = -1;
+    fRecord.clear();
+    return false;
+  }
+  while (fRecord.size() < fTable.Fields.size())
+    fRecord << QString();
+  fLoaded = aRow;
   return true;
 }
 
@@ -175,7 +231,9 @@ void TQVTableSource::GetColumns(QStringList &ColNames)
 
 int TQVTableSource::GetContactNumber()
 {
-  return fHasDataSet ? int(fTable.Rows.size()) : 0;
+  if (!fHasDataSet)
+    return 0;
+  return fKind == jtText ? fTextRows : int(fTable.Rows.size());
 }
 
 void TQVTableSource::StartFirst()
@@ -191,6 +249,12 @@ void TQVTableSource::MoveNext()
 bool TQVTableSource::GetByIndex(int aIndex, QString &aResult)
 {
   aResult.clear();
+  if (fHasDataSet && fKind == jtText) {
+    if (aIndex < 1 || !loadTextRow(fCurrent) || aIndex > fRecord.size())
+      return false;
+    aResult = fRecord.at(aIndex - 1);
+    return true;
+  }
   if (!fHasDataSet || fCurrent < 0 || fCurrent >= fTable.Rows.size() || aIndex < 1 ||
       aIndex > fTable.Rows.at(fCurrent).size())
     return false;

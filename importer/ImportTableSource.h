@@ -12,7 +12,9 @@ class TQVSheetFile;
 // A table source: a delimited text file, a folder of dBASE tables, an
 // Excel workbook (.xls or .xlsx) or an Access database. The chosen table is
 // read whole when it is opened, so a damaged file is refused, naming the
-// file and the row, before the run saves anything.
+// file and the row, before the run saves anything. A text file is read
+// through once then and walked again a record at a time as the run asks
+// for its rows, so its rows are never all held at once.
 class TQVTableSource : public TQVRowSource
 {
   Q_DECLARE_TR_FUNCTIONS(TQVTableSource)
@@ -42,7 +44,8 @@ public:
 
   // Splits the open text file with the chosen delimiter and qualifier: the
   // first line gives the column names and every later line a row, from the
-  // one parse; a value whose quote is never closed refuses the file.
+  // one parse; a value whose quote is never closed refuses the file. The
+  // rows are counted and every so many marked, not kept.
   bool ApplyTextSettings(const TQVDelimitedFormat &aFormat);
   // The parts of the text file's first line, for importing it as a row.
   const QStringList &FirstLineParts() const { return fFirstLineParts; }
@@ -51,6 +54,8 @@ public:
   bool OpenSourceTable(const QString &aTableName);
   // Whether a table has been read (text: the settings applied).
   bool HasDataSet() const { return fHasDataSet; }
+  // The table read (a text file: its name and columns; its rows come
+  // through the cursor).
   const TQVImportTable &Table() const { return fTable; }
 
   void GetColumns(QStringList &ColNames) override;
@@ -60,9 +65,18 @@ public:
   bool GetByIndex(int aIndex, QString &aResult) override;
 
 private:
+  // Brings text row aRow (from 0) into fRecord: the next record when it
+  // follows the one there, else from the nearest mark before it.
+  bool loadTextRow(int aRow);
+
   TADOType fKind = jtText;
   QString fPath;
-  QString fText;
+  std::unique_ptr<TQVDelimitedCursor> fCursor;
+  // Where every kMarkEvery-th row of the text begins.
+  QList<TQVDelimitedPlace> fMarks;
+  int fTextRows = 0;
+  int fLoaded = -1;
+  QStringList fRecord;
   QString fFirstLine;
   QStringList fFirstLineParts;
   QStringList fTableNames;

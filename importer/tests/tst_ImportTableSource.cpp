@@ -526,3 +526,105 @@ TEST(ImportTableSource, AHostileDBaseTableIsRefusedWithinAMemoryCap)
   ASSERT_EQ(table.Rows.size(), 300'000);
   EXPECT_EQ(table.Rows.last().value(1).trimmed(), QStringLiteral("Name 299999"));
 }
+
+// A text file is read through once when its settings are applied and then
+// walked a record at a time: read in order, or from any row the run goes
+// back to (a failed batch, a resumed run), the rows are the same; records
+// with line breaks cross the pieces the file is read in.
+TEST(ImportTableSource, ATextFileIsWalkedARecordAtATimeAndAnyRowReadsAgainAlike)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("walk.csv"));
+  constexpr int kRows = 3000;
+  QStringList expected;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Street,Note\r\n");
+    for (int i = 0; i < kRows; ++i) {
+      const QString name = QStringLiteral("P%1").arg(i);
+      const QString street = QString::fromUtf8("Straße %1\nFloor %2").arg(i).arg(i % 7);
+      const QString note = QString::fromUtf8("say \"%1\" ").arg(i).repeated(70 + i % 13);
+      QString quotedNote = note;
+      quotedNote.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+      file.write((name + QStringLiteral(",\"") + street + QStringLiteral("\",\"") + quotedNote +
+                  QStringLiteral("\"\r\n"))
+                     .toUtf8());
+      expected << name + QLatin1Char('|') + street + QLatin1Char('|') + note;
+    }
+    ASSERT_GT(file.size(), 2 << 20);
+  }
+  TQVTableSource source;
+  ASSERT_TRUE(source.Open(jtText, path)) << source.LastError().toStdString();
+  ASSERT_TRUE(source.ApplyTextSettings(TQVDelimitedFormat())) << source.LastError().toStdString();
+  ASSERT_EQ(source.GetContactNumber(), kRows);
+  const QStringList inOrder = SourceRows(source);
+  ASSERT_EQ(inOrder.size(), kRows);
+  for (int i = 0; i < kRows; ++i)
+    ASSERT_EQ(inOrder.at(i), expected.at(i)) << "row " << i;
+  // As the run moves: from the start, so many rows on, then the next.
+  const auto rowAt = [&](int aRow) {
+    source.StartFirst();
+    for (int r = 0; r < aRow; ++r)
+      source.MoveNext();
+    QStringList cells;
+    for (int c = 1; c <= 3; ++c) {
+      QString v;
+      EXPECT_TRUE(source.GetByIndex(c, v)) << "row " << aRow;
+      cells << v;
+    }
+    return cells.join(QLatin1Char('|'));
+  };
+  for (const int row : {kRows - 1, 0, 64, 63, 65, 1500, 1499, 2047, 2048, 127}) {
+    EXPECT_EQ(rowAt(row), expected.at(row)) << "row " << row;
+    source.MoveNext();
+    QString name;
+    if (row + 1 < kRows) {
+      EXPECT_TRUE(source.GetByIndex(1, name));
+      EXPECT_EQ(name, QStringLiteral("P%1").arg(row + 1));
+    } else {
+      EXPECT_FALSE(source.GetByIndex(1, name));
+    }
+  }
+}
+
+// A text file far larger than the pieces it is read in is opened, counted
+// and walked within a memory cap that reading it whole would break (its
+// bytes and their text alone need three times its size).
+TEST(ImportTableSource, ALargeTextFileIsImportedWithinAMemoryCapBelowItsSize)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("large.csv"));
+  constexpr int kRows = 1'000'000;
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("First;Last;City;Note\n");
+    QByteArray block;
+    for (int i = 0; i < kRows; ++i) {
+      block += "Ann" + QByteArray::number(i) + ";Lee;\"Oslo; Norway\";a note of some length to fill the row\n";
+      if (block.size() > (1 << 20)) {
+        file.write(block);
+        block.clear();
+      }
+    }
+    file.write(block);
+    ASSERT_GT(file.size(), 60 << 20);
+  }
+  const TQVCappedRun run = QVRunWithMemoryCap(120LL << 20, [&] {
+    TQVTableSource source;
+    TQVDelimitedFormat format{QStringLiteral(";"), QStringLiteral("\"")};
+    if (!source.Open(jtText, path) || !source.ApplyTextSettings(format))
+      return source.LastError().toStdString();
+    const int count = source.GetContactNumber();
+    source.StartFirst();
+    QString first, city;
+    int read = 0;
+    for (int r = 0; r < count; ++r, source.MoveNext())
+      read += source.GetByIndex(1, first) && source.GetByIndex(3, city) ? 1 : 0;
+    return std::to_string(count) + " " + std::to_string(read) + " " + first.toStdString() + " " + city.toStdString();
+  });
+  QFile::remove(path);
+  ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+  EXPECT_EQ(run.Output, "1000000 1000000 Ann999999 Oslo; Norway");
+}

@@ -35,6 +35,16 @@ QString TQVReaderLimit::RaiseText() const
       .arg(shown, QString::fromLatin1(Name));
 }
 
+QString QVFileTooLargeText(const QString &aFileName, const TQVReaderLimit &aLimit)
+{
+  const qint64 max = aLimit.Value();
+  const QString shown = qstrcmp(aLimit.Unit, "MB") == 0
+                            ? QCoreApplication::translate("TQVReaderLimit", "%1 MB").arg(max / (1024 * 1024))
+                            : QCoreApplication::translate("TQVReaderLimit", "%1 bytes").arg(max);
+  return QCoreApplication::translate("TQVReaderLimit", "The file \"%1\" was not read: it is larger than %2; %3.")
+      .arg(aFileName, shown, aLimit.RaiseText());
+}
+
 bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aBytes, QString &aError)
 {
   aBytes.clear();
@@ -42,11 +52,7 @@ bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aB
   const qint64 max = aLimit.Value();
   const auto tooLarge = [&] {
     aBytes = QByteArray();
-    const QString shown = qstrcmp(aLimit.Unit, "MB") == 0
-                              ? QCoreApplication::translate("TQVReaderLimit", "%1 MB").arg(max / (1024 * 1024))
-                              : QCoreApplication::translate("TQVReaderLimit", "%1 bytes").arg(max);
-    aError = QCoreApplication::translate("TQVReaderLimit", "The file \"%1\" was not read: it is larger than %2; %3.")
-                 .arg(name, shown, aLimit.RaiseText());
+    aError = QVFileTooLargeText(name, aLimit);
     return false;
   };
   // The size a regular file gives costs nothing to ask; a device or a

@@ -63,8 +63,8 @@ inline constexpr TQVReaderLimit RichTextPictures{"Largest Rich Text Pictures (MB
 // Profile files (export templates).
 inline constexpr TQVReaderLimit ProfileFile{"Largest Profile File (MB)", 16, "MB"};
 inline constexpr TQVReaderLimit ProfileEntries{"Most Profile Entries", 100000, ""};
-// Delimited text files (.csv, .txt) are read whole before their records
-// are split.
+// Delimited text files (.csv, .txt); they are read a piece at a time, so
+// this bounds the rows a file can bring rather than the memory a read holds.
 inline constexpr TQVReaderLimit TextFile{"Largest Text File (MB)", 512, "MB"};
 // Small files read whole: report files brought in, saved field maps,
 // lists of mail header lines.
@@ -76,6 +76,10 @@ inline constexpr TQVReaderLimit HeaderListLines{"Most Header List Lines", 10000,
 // A file attached to a mail is bounded by the largest message
 // (MailMessage): a larger one could not be read back.
 } // namespace QVReaderLimits
+
+// "The file "name" was not read: it is larger than 16 MB; the limit is ...",
+// for a reader that refuses a file by its size without reading it whole.
+QString QVFileTooLargeText(const QString &aFileName, const TQVReaderLimit &aLimit);
 
 // Reads the whole of an open file of at most aLimit bytes. A larger file
 // (or one that grows past the limit while it is read) is refused before

@@ -576,7 +576,7 @@ void TQVSheetFile::Close()
   fFirstLine.clear();
   fFields.clear();
   fRows.clear();
-  fCSVRows.clear();
+  fCSV.reset();
 }
 
 QString TQVSheetFile::DecodeText(const QByteArray &aBytes)
@@ -631,21 +631,20 @@ bool TQVSheetFile::Open(const QString &aPath, TQVSheetKind aKind)
   Close();
   fKind = aKind;
   fPath = aPath;
+  if (aKind == skCSV) {
+    auto csv = std::make_unique<TQVDelimitedCursor>();
+    if (!csv->OpenFile(aPath, fLastError, false))
+      return false;
+    fFirstLine = csv->FirstLine();
+    fCSV = std::move(csv);
+    fSheetNames = {QFileInfo(aPath).fileName()};
+    fOpen = true;
+    return true;
+  }
   QFile file(aPath);
   if (!file.open(QIODevice::ReadOnly)) {
     fLastError = tr("The file \"%1\" cannot be opened: %2").arg(aPath, file.errorString());
     return false;
-  }
-  if (aKind == skCSV) {
-    QByteArray bytes;
-    if (!QVReadFileWithin(file, QVReaderLimits::TextFile, bytes, fLastError))
-      return false;
-    const QString text = DecodeText(bytes);
-    fFirstLine = TQVDelimitedText::FirstLine(text);
-    fCSVRows = ParseCSV(text);
-    fSheetNames = {QFileInfo(aPath).fileName()};
-    fOpen = true;
-    return true;
   }
   // A workbook is told by its content: a zip (.xlsx) or a compound file.
   const QByteArray magic = file.read(8);
@@ -705,13 +704,18 @@ bool TQVSheetFile::ReadSheet(int aIndex)
   }
   if (fKind == skCSV) {
     QList<QVariantList> rows;
-    rows.reserve(fCSVRows.size());
-    for (const QStringList &record : std::as_const(fCSVRows)) {
+    QStringList record;
+    fCSV->Rewind();
+    while (fCSV->Next(record)) {
       QVariantList row;
       row.reserve(record.size());
-      for (const QString &f : record)
+      for (const QString &f : std::as_const(record))
         row << (f.isEmpty() ? QVariant() : QVariant(f));
       rows << row;
+    }
+    if (!fCSV->ReadError().isEmpty()) {
+      fLastError = fCSV->ReadError();
+      return false;
     }
     takeTable(std::move(rows));
     return true;

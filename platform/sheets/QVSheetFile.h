@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
+class TQVDelimitedCursor;
+
 // What a source file is read as: a comma-separated text file or a
 // workbook (.xls or .xlsx, told apart by the file's content).
 enum TQVSheetKind { skCSV = 0, skExcel = 1 };
@@ -28,7 +32,8 @@ public:
   static bool IsWorkbookPath(const QString &aPath);
 
   // Opens the file at that path (nothing else is looked up or run). A CSV
-  // file is read at once; a workbook gives its sheet names. False with the
+  // file is checked and its first line read (its records are read with the
+  // sheet, a record at a time); a workbook gives its sheet names. False with the
   // reason in LastError().
   bool Open(const QString &aPath, TQVSheetKind aKind);
   void Close();
@@ -79,6 +84,6 @@ private:
   QString fFirstLine;
   QStringList fFields;
   QList<QVariantList> fRows;
-  QList<QStringList> fCSVRows;
+  std::unique_ptr<TQVDelimitedCursor> fCSV;
   QString fLastError;
 };
