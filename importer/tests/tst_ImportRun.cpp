@@ -131,6 +131,46 @@ protected:
     return scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = '%1'").arg(aName));
   }
 
+  // The engine itself refuses a person of that display name, as a
+  // constraint would.
+  void refuseName(const QString &aName)
+  {
+    switch (GetParam()) {
+    case QVTestEngine::SQLite:
+      QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME WHEN NEW.NA_DISPLAYNAME "
+                                       "= '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(aName)});
+      break;
+    case QVTestEngine::PostgreSQL:
+      QVTestExec(db(), {QStringLiteral("CREATE FUNCTION qv_test_refuse() RETURNS trigger AS $$ BEGIN IF "
+                                       "NEW.NA_DISPLAYNAME = '%1' THEN RAISE EXCEPTION 'refused'; END IF; RETURN "
+                                       "NEW; END $$ LANGUAGE plpgsql")
+                            .arg(aName),
+                        QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW EXECUTE "
+                                       "FUNCTION qv_test_refuse()")});
+      break;
+    case QVTestEngine::MariaDB:
+      QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW BEGIN IF "
+                                       "NEW.NA_DISPLAYNAME = '%1' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT "
+                                       "= 'refused'; END IF; END")
+                            .arg(aName)});
+      break;
+    }
+  }
+
+  void dropRefusal()
+  {
+    switch (GetParam()) {
+    case QVTestEngine::PostgreSQL:
+      QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse ON QV_NAME"),
+                        QStringLiteral("DROP FUNCTION qv_test_refuse()")});
+      break;
+    default:
+      QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse")});
+      break;
+    }
+  }
+
   QTemporaryDir fDir;
   TQVImportDupState fState;
   QString fDatabase;
@@ -295,25 +335,7 @@ TEST_P(ImportRun, ARowTheDatabaseRefusesIsLeftOutAloneAndEveryProblemOfItsBatchI
                     QStringLiteral("INSERT INTO QV_PTAB_PID (PP_KEY, PP_PT_KEY, PP_PI_KEY, PP_CONTROL) VALUES (901, 905, "
                                    "907, 'pp1')")});
   filler()->PropertyManager()->Reload();
-  // The engine itself refuses one person, as a constraint would.
-  switch (GetParam()) {
-  case QVTestEngine::SQLite:
-    QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME WHEN NEW.NA_DISPLAYNAME = "
-                                     "'Cy Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END")});
-    break;
-  case QVTestEngine::PostgreSQL:
-    QVTestExec(db(), {QStringLiteral("CREATE FUNCTION qv_test_refuse() RETURNS trigger AS $$ BEGIN IF "
-                                     "NEW.NA_DISPLAYNAME = 'Cy Refused' THEN RAISE EXCEPTION 'refused'; END IF; RETURN "
-                                     "NEW; END $$ LANGUAGE plpgsql"),
-                      QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW EXECUTE "
-                                     "FUNCTION qv_test_refuse()")});
-    break;
-  case QVTestEngine::MariaDB:
-    QVTestExec(db(), {QStringLiteral("CREATE TRIGGER qv_test_refuse BEFORE INSERT ON QV_NAME FOR EACH ROW BEGIN IF "
-                                     "NEW.NA_DISPLAYNAME = 'Cy Refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT "
-                                     "= 'refused'; END IF; END")});
-    break;
-  }
+  refuseName(QStringLiteral("Cy Refused"));
   // Ann is stored already, so her row is a duplicate the report lists.
   QVTestExec(db(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
                                    "NA_CONTROL, NA_REVISION_NUMBER, NA_TIMESTAMP, NA_ACTIVE) VALUES (900, 'Ann Lee', "
@@ -359,15 +381,7 @@ TEST_P(ImportRun, ARowTheDatabaseRefusesIsLeftOutAloneAndEveryProblemOfItsBatchI
   ASSERT_EQ(fState.DupList().size(), 1);
   EXPECT_EQ(fState.DupList().first().DisplayName, QStringLiteral("Ann Lee"));
 
-  switch (GetParam()) {
-  case QVTestEngine::PostgreSQL:
-    QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse ON QV_NAME"),
-                      QStringLiteral("DROP FUNCTION qv_test_refuse()")});
-    break;
-  default:
-    QVTestExec(db(), {QStringLiteral("DROP TRIGGER qv_test_refuse")});
-    break;
-  }
+  dropRefusal();
 }
 
 TEST_P(ImportRun, AStopEndsTheRunAfterTheCurrentRowAndTheLogSaysWhere)
@@ -629,6 +643,51 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
       problems << tag + QStringLiteral(" (resumed after row %1): ").arg(resume) + now.join(QStringLiteral(", "));
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A batch with a row the engine refuses is taken back and written again
+// from its first row: the text file is walked back there (past rows it
+// holds in no memory) and read on, and every other row becomes its own
+// person with its own address, once.
+TEST_P(ImportRun, ABatchWrittenAgainReadsItsRowsFromTheFileAgainAlike)
+{
+  constexpr int kRows = 150;
+  constexpr int kRefused = 130;
+  const auto name = [](int aRow) { return QStringLiteral("Person %1").arg(aRow, 3, 10, QLatin1Char('0')); };
+  QStringList rows{QStringLiteral(R"(["First","Last","Street; No","City","Email","Note"])")};
+  QStringList names, streets;
+  for (int i = 1; i <= kRows; ++i) {
+    rows << QStringLiteral(R"(["Walk","%1","Main St; %2","Oslo","w%2@x.test","two\nlines \"%2\""])")
+                .arg(name(i))
+                .arg(i);
+    if (i != kRefused) {
+      names << QStringLiteral("Walk ") + name(i);
+      streets << QStringLiteral("Main St; %1").arg(i);
+    }
+  }
+  refuseName(QStringLiteral("Walk ") + name(kRefused));
+  TQVTableSource source;
+  open(source, writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']')));
+  ASSERT_EQ(source.GetContactNumber(), kRows);
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options = officePrimaries();
+  options.BatchRows = 50;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  dropRefusal();
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Rows, kRows);
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(result.Imported, kRows - 1);
+  EXPECT_EQ(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_FNAME = 'Walk' ORDER BY "
+                                  "NA_DISPLAYNAME")),
+            names);
+  EXPECT_EQ(column(QStringLiteral("SELECT a.AD_ADDR FROM QV_NAME n JOIN QV_ADDRESS a ON a.AD_NA_KEY = n.NA_KEY "
+                                  "WHERE n.NA_FNAME = 'Walk' ORDER BY n.NA_DISPLAYNAME")),
+            streets);
 }
 
 // The wizard keeps one run's checkpoint, for the same file, table and
