@@ -627,4 +627,27 @@ TEST(ImportTableSource, ALargeTextFileIsImportedWithinAMemoryCapBelowItsSize)
   QFile::remove(path);
   ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
   EXPECT_EQ(run.Output, "1000000 1000000 Ann999999 Oslo; Norway");
+
+  // Blank lines are no records, and a file of little else is no more held
+  // than one of rows.
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name\n");
+    const QByteArray blank = QByteArray("\r\n").repeated(1 << 19);
+    for (int i = 0; i < 64; ++i)
+      file.write(blank);
+    file.write("Ann\n\n");
+  }
+  const TQVCappedRun blanks = QVRunWithMemoryCap(120LL << 20, [&] {
+    TQVTableSource source;
+    if (!source.Open(jtText, path) || !source.ApplyTextSettings(TQVDelimitedFormat()))
+      return source.LastError().toStdString();
+    QString name;
+    source.StartFirst();
+    return std::to_string(source.GetContactNumber()) + " " + (source.GetByIndex(1, name) ? name.toStdString() : "");
+  });
+  QFile::remove(path);
+  ASSERT_FALSE(blanks.Crashed) << "status " << blanks.Status << " " << blanks.Output;
+  EXPECT_EQ(blanks.Output, "1 Ann");
 }

@@ -107,9 +107,16 @@ bool TQVDelimitedCursor::OpenFile(const QString &aPath, QString &aError, bool aC
   }
   // A pipe cannot be read twice: its text is kept in memory.
   if (file->isSequential()) {
-    file->close();
-    if (!TQVDelimitedText::ReadText(aPath, fText, aError))
-      return false;
+    if (aChecked) {
+      file->close();
+      if (!TQVDelimitedText::ReadText(aPath, fText, aError))
+        return false;
+    } else {
+      QByteArray bytes;
+      if (!QVReadFileWithin(*file, QVReaderLimits::TextFile, bytes, aError))
+        return false;
+      fText = TQVDelimitedText::Decode(bytes);
+    }
     fPieces = {{0, 0}};
     fFirstLine = TQVDelimitedText::FirstLine(fText);
     Rewind();
@@ -424,11 +431,14 @@ bool TQVDelimitedCursor::step(QStringList *aRecord)
       i += (c == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n')) ? 2 : 1;
       ++fRow;
       endField();
-      if (isRecord()) {
-        fPos = i;
+      fPos = i;
+      if (isRecord())
         return true;
-      }
+      // Nothing before a blank line is needed again: a file of blank
+      // lines is read in pieces too.
       restart();
+      dropRead();
+      i = fPos;
     } else {
       // A run of plain characters is taken at once: within a field a
       // qualifier is one of them.
