@@ -260,13 +260,19 @@ private:
     t.start();
     bool ok = true;
     try {
-      TGWApiMessagePtr draft = fSession->RootAccount()->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.TASK"));
-      draft->Change([&](TQVMailItem &m) {
-        m.Subject = QStringLiteral("Please call back");
-        m.PlainText = QStringLiteral("The customer asked for a call.");
-        m.Recipients = {TQVMailRecipient{to, QString(), mttTo, false}};
+      // The draft, its filling and its sending: one transaction, as the
+      // program sends.
+      TGWApiAccountPtr account = fSession->RootAccount();
+      TGWApiFolderPtr work = account->WorkFolder();
+      account->InOneTransaction([&] {
+        TGWApiMessagePtr draft = work->AddMessage(QStringLiteral("GW.MESSAGE.TASK"));
+        draft->Change([&](TQVMailItem &m) {
+          m.Subject = QStringLiteral("Please call back");
+          m.PlainText = QStringLiteral("The customer asked for a call.");
+          m.Recipients = {TQVMailRecipient{to, QString(), mttTo, false}};
+        });
+        draft->Send();
       });
-      draft->Send();
       // The mailbox window shows the inbox's first page.
       TQVMailPageMark mark;
       QList<TQVMailItemRow> rows;

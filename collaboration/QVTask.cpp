@@ -479,28 +479,31 @@ bool TQVTask::CreateTaskWithRecips(const TQVNameCompletion &aNCC)
 {
   if (!IsMessageLive())
     return false;
-  TGWApiMessagePtr clone;
+  const TQVMailItem before = GW_Message->Item();
   try {
     const bool assigned = fTaskType == 4 || fTaskType == 12 || fTaskType == 16;
-    const QString self = GW_Message->Account()->Owner().EmailAddress;
-    TGW::SetRecipientsNCC(aNCC, GW_Message);
-    if (assigned)
-      GW_Message->AddRecipient(self);
-    clone = GW_Message->Clone();
-    clone->ClearRecipients();
-    TGW::SetRecipientsNCC(aNCC, clone);
-    if (assigned)
-      clone->AddRecipient(self);
-    clone->Send();
+    TGWApiAccountPtr account = GW_Message->Account();
+    const QString self = account->Owner().EmailAddress;
+    // The item's recipients, the copy and its sending are one transaction
+    // of the post office: a send that fails leaves neither recipients on
+    // the item nor a stray draft of the copy.
+    account->InOneTransaction(
+        [&] {
+          TGW::SetRecipientsNCC(aNCC, GW_Message);
+          if (assigned)
+            GW_Message->AddRecipient(self);
+          TGWApiMessagePtr clone = GW_Message->Clone();
+          clone->ClearRecipients();
+          TGW::SetRecipientsNCC(aNCC, clone);
+          if (assigned)
+            clone->AddRecipient(self);
+          clone->Send();
+        },
+        [&] { GW_Message->SetItem(before); });
     return true;
   } catch (const TQVMailError &) {
-    // The copy that could not go would otherwise wait as a stray draft.
-    if (clone) {
-      try {
-        clone->Delete();
-      } catch (const TQVMailError &) {
-      }
-    }
+    // The item holds what the post office holds again.
+    GW_Message->SetItem(before);
     fDirty = true;
     return false;
   }

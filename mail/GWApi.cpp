@@ -203,6 +203,24 @@ void TGWApiAccount::AddFieldDefinition(const QString &aName, int aType)
     throw TQVMailError(error);
 }
 
+void TGWApiAccount::InOneTransaction(const std::function<void()> &aWork, const std::function<void()> &aPutBack)
+{
+  QString error;
+  const bool ok = fStore->PostOffice->InOneTransaction(
+      [&](QString &aError) {
+        try {
+          aWork();
+          return true;
+        } catch (const TQVMailError &e) {
+          aError = e.Text();
+          return false;
+        }
+      },
+      error, aPutBack);
+  if (!ok)
+    throw TQVMailError(error);
+}
+
 QStringList TGWApiAccount::AddressBookEntries()
 {
   return fStore->PostOffice->AddressBookVCards();

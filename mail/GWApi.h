@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -162,6 +163,13 @@ public:
 
   TGWApiStorePtr Store() const { return fStore; }
 
+  // Runs aWork, calls of this API on the account's post office, as one
+  // transaction of it: all that aWork writes is stored, or nothing of it
+  // when aWork raises or the commit fails; a TQVMailError then says why.
+  // aPutBack brings the caller's items back to the store as it is before
+  // aWork runs again after a lock or deadlock undid the transaction.
+  void InOneTransaction(const std::function<void()> &aWork, const std::function<void()> &aPutBack = {});
+
 private:
   TGWApiStorePtr fStore;
   TQVMailboxInfo fMailbox;
@@ -224,6 +232,10 @@ public:
   // The mailbox that sent the item, as the post office recorded it: its
   // display name and address (empty for items not received).
   TGWApiOwner Sender() const;
+
+  // Puts back what the item held before changes a transaction undid
+  // (TGWApiAccount::InOneTransaction): the post office holds that again.
+  void SetItem(const TQVMailItem &aItem) { fItem = aItem; }
 
   // Changes the item: the function edits the item, which is then saved.
   template <typename F> void Change(F aEdit)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include <cryptopp/osrng.h>
 #include <cryptopp/pwdbased.h>
@@ -1310,6 +1311,9 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
   keys.removeDuplicates();
   outside.removeDuplicates();
 
+  // Inside a caller's transaction a failure undoes the caller's work too:
+  // it is the caller's to run again, not this loop's.
+  const bool joined = con()->InTransaction();
   for (int attempt = 0;; ++attempt) {
     QString error;
     bool ok = con()->BeginTrans();
@@ -1366,15 +1370,74 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     }
     if (ok && con()->CommitTrans()) {
       aSentCopy = sent;
-      QVAnnounceMailSent(sent.Mailbox.isEmpty() ? aSender : sent.Mailbox, sent.MessageId, sent.ClassName);
+      const QString mailbox = sent.Mailbox.isEmpty() ? aSender : sent.Mailbox;
+      // Nobody hears of an item whose transaction may still be undone.
+      if (fInWork)
+        fSentNotices.append({mailbox, sent.MessageId, sent.ClassName});
+      else
+        QVAnnounceMailSent(mailbox, sent.MessageId, sent.ClassName);
       return true;
     }
-    if (con()->InTransaction())
+    if (!ok && con()->InTransaction())
       con()->RollbackTrans();
-    if (attempt >= 20 || !retryable(error)) {
-      aError = QStringLiteral("The item could not be sent: ") + error;
+    if (joined || attempt >= 20 || !retryable(error)) {
+      aError = QStringLiteral("The item could not be sent: ") +
+               (error.isEmpty() ? QStringLiteral("the post office did not store it.") : error);
       return false;
     }
+  }
+}
+
+bool TQVPostOffice::InOneTransaction(const std::function<bool(QString &)> &aWork, QString &aError,
+                                     const std::function<void()> &aPutBack)
+{
+  const bool outermost = !con()->InTransaction();
+  const bool wasInWork = fInWork;
+  for (int attempt = 0;; ++attempt) {
+    aError.clear();
+    if (!con()->BeginTrans()) {
+      aError = QStringLiteral("The post office did not accept a new transaction.");
+      return false;
+    }
+    const int level = con()->TransactionLevel();
+    if (outermost) {
+      fInWork = true;
+      fSentNotices.clear();
+    }
+    QString error;
+    bool ok = aWork(error);
+    // A step that ended more than its own level ended this transaction
+    // too: what came after it is not part of it.
+    if (con()->TransactionLevel() != level) {
+      ok = false;
+      if (error.isEmpty())
+        error = QStringLiteral("The post office's transaction ended before its work did.");
+      while (con()->TransactionLevel() >= level)
+        con()->RollbackTrans();
+    } else if (ok) {
+      ok = con()->CommitTrans();
+      if (!ok && error.isEmpty())
+        error = QStringLiteral("The post office did not store the change.");
+    } else {
+      con()->RollbackTrans();
+    }
+    if (!outermost) {
+      aError = error;
+      return ok;
+    }
+    fInWork = wasInWork;
+    const QList<TSentNotice> notices = std::exchange(fSentNotices, {});
+    if (ok) {
+      for (const TSentNotice &n : notices)
+        QVAnnounceMailSent(n.Mailbox, n.MessageId, n.ClassName);
+      return true;
+    }
+    if (attempt >= 20 || !retryable(error)) {
+      aError = error.isEmpty() ? QStringLiteral("The post office did not store the change.") : error;
+      return false;
+    }
+    if (aPutBack)
+      aPutBack();
   }
 }
 

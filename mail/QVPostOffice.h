@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class TQVADOConnection;
@@ -210,6 +211,16 @@ public:
   // names them.
   bool Send(const QString &aSender, const QString &aDraftId, const QString &aINetPrefix, TQVMailItem &aSentCopy,
             QStringList &aUnresolved, QString &aError);
+  // Runs aWork, calls of this store, as one transaction: what it writes
+  // is stored together, or nothing of it when aWork fails (false, with the
+  // reason in its argument) or the commit does not go through; aError
+  // then says why. Inside a transaction already open it joins that one.
+  // A lock another writer held or a deadlock undoes the whole transaction;
+  // when it is this call's own, aPutBack (where given) brings the caller's
+  // records back to the store as it is and aWork runs again.
+  bool InOneTransaction(const std::function<bool(QString &aError)> &aWork, QString &aError,
+                        const std::function<void()> &aPutBack = {});
+
   // aMailbox answers the copy aMessageId delivered to it: the sender's
   // copy that copy was sent from keeps the answer by this recipient (and is
   // accepted once a recipient accepts), and so does the item of the same
@@ -259,6 +270,15 @@ private:
   // Reads every mailbox and list into a directory of the Send code.
   bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
   QString mailboxKeyOf(const QString &aText);
+
+  // Sent items announced once the transaction of InOneTransaction that
+  // sent them is committed: mailbox, item, class.
+  struct TSentNotice
+  {
+    QString Mailbox, MessageId, ClassName;
+  };
+  QList<TSentNotice> fSentNotices;
+  bool fInWork = false;
 
   TQVPostOfficeLocation fLocation;
   std::unique_ptr<TQVADOConnection> fCon;

@@ -290,9 +290,17 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
     error.clear();
     shownViews = waiting;
   }
-  for (const Shown &t : shownTriggers)
+  // The guards of the report login name it, and its name is made from the
+  // database's (a long one is cut and hashed: that copy keeps the
+  // original's name, and the product makes its guards again when it finds
+  // them stale).
+  const auto reportLogin = [](const QString &aDB) { return QStringLiteral("'qvr_%1'").arg(aDB); };
+  for (Shown t : shownTriggers) {
+    if (aFrom.size() + 4 <= 32 && aTo.size() + 4 <= 32)
+      t.Create.replace(reportLogin(aFrom), reportLogin(aTo));
     if (!make(t))
       return error;
+  }
   return {};
 }
 

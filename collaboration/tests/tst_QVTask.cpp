@@ -138,6 +138,100 @@ TEST_P(CollaborationTwoUsers, AnAssignedTaskReachesTheColleagueWithTheRealSender
   EXPECT_EQ(answers, QStringList{QStringLiteral("Accepted: Send the offer / Bob Example")});
 }
 
+// Every row of the post office's items, their links to what they were made
+// from and their outside addresses, in one text each.
+QStringList postOfficeRows(TQVADOConnection &aCon)
+{
+  QStringList rows;
+  for (const char *sql : {"SELECT IT_ID, IT_MAILBOX, IT_BOX, IT_DELETED, IT_MODIFIED, IT_TEXT FROM PO_ITEM ORDER BY IT_ID",
+                          "SELECT OR_ITEM, OR_FROM FROM PO_ORIGIN ORDER BY OR_ITEM",
+                          "SELECT OB_ITEM, OB_ADDRESS FROM PO_OUTBOUND ORDER BY OB_ITEM, OB_ADDRESS"}) {
+    auto action = aCon.ExecuteSQL(QString::fromLatin1(sql));
+    EXPECT_TRUE(action->ExecSuccess) << action->ExecErrors.toStdString();
+    TQVQuery *ds = action->DataSet();
+    if (!action->ExecSuccess || !ds)
+      continue;
+    for (bool more = ds->First(); more && !ds->Eof(); more = ds->Next()) {
+      QStringList values;
+      for (int i = 0; i < ds->FieldCount(); ++i)
+        values << ds->Field(i).AsString();
+      rows << values.join(QLatin1Char('|'));
+    }
+  }
+  return rows;
+}
+
+// Makes the engine refuse every removal of an item: the removal of the
+// sent draft is the last statement of a send.
+QStringList refuseItemRemovals(QVTestEngine aEngine, bool aRefuse)
+{
+  switch (aEngine) {
+  case QVTestEngine::PostgreSQL:
+    if (!aRefuse)
+      return {QStringLiteral("DROP TRIGGER PO_TEST_REFUSE ON PO_ITEM"), QStringLiteral("DROP FUNCTION PO_TEST_REFUSE()")};
+    return {QStringLiteral("CREATE FUNCTION PO_TEST_REFUSE() RETURNS trigger LANGUAGE plpgsql AS "
+                           "'BEGIN RAISE EXCEPTION ''refused by the test''; END'"),
+            QStringLiteral("CREATE TRIGGER PO_TEST_REFUSE BEFORE DELETE ON PO_ITEM FOR EACH ROW EXECUTE FUNCTION "
+                           "PO_TEST_REFUSE()")};
+  case QVTestEngine::MariaDB:
+    if (!aRefuse)
+      return {QStringLiteral("DROP TRIGGER PO_TEST_REFUSE")};
+    return {QStringLiteral("CREATE TRIGGER PO_TEST_REFUSE BEFORE DELETE ON PO_ITEM FOR EACH ROW SIGNAL SQLSTATE "
+                           "'45000' SET MESSAGE_TEXT = 'refused by the test'")};
+  default:
+    if (!aRefuse)
+      return {QStringLiteral("DROP TRIGGER PO_TEST_REFUSE")};
+    return {QStringLiteral("CREATE TRIGGER PO_TEST_REFUSE BEFORE DELETE ON PO_ITEM BEGIN SELECT RAISE(ABORT, "
+                           "'refused by the test'); END")};
+  }
+}
+
+// Sending an assigned task is one transaction of the post office: a send
+// refused at its last statement leaves the post office as it was and the
+// task to be sent again; a send that goes through commits once.
+TEST_P(CollaborationTwoUsers, AnAssignedTaskGoesOutInOneTransactionOrLeavesNothing)
+{
+  auto task = TQVTask::Create();
+  task->SetTaskType(4);
+  task->SetSubject(QStringLiteral("Check the invoice"));
+  task->SetTaskKey(QStringLiteral("7"));
+  task->CreateGWMessage();
+  ASSERT_FALSE(task->GwMsgId.isEmpty());
+  ASSERT_FALSE(task->Dirty());
+  const TQVNameCompletion bob{{QStringLiteral("Bob Example"), QStringLiteral("bob@example.test"), QStringLiteral("NGW")}};
+  TQVADOConnection &po = *TGW::Session()->PostOffice()->Connection();
+  const QStringList before = postOfficeRows(po);
+  ASSERT_FALSE(before.isEmpty());
+
+  QVTestExec(po, refuseItemRemovals(GetParam(), true));
+  EXPECT_FALSE(task->CreateTaskWithRecips(bob));
+  EXPECT_TRUE(task->Dirty()) << "the task is still to be sent";
+  EXPECT_EQ(postOfficeRows(po), before) << "neither recipients on the item, nor a copy, nor a delivery stay";
+  EXPECT_TRUE(task->GW_Message->Item().Recipients.isEmpty()) << "the item holds what the post office holds";
+  EXPECT_FALSE(po.InTransaction());
+  QVTestExec(po, refuseItemRemovals(GetParam(), false));
+
+  const quint64 serial = po.TransactionSerial();
+  const quint64 statements = po.StatementCount();
+  ASSERT_TRUE(task->CreateTaskWithRecips(bob));
+  EXPECT_EQ(po.TransactionSerial() - serial, 1u) << "one transaction";
+  EXPECT_GT(po.StatementCount(), statements);
+  // The item with its recipients, the sender's copy, one delivered copy for
+  // bob and one for the sender (an assigned task goes to the sender too),
+  // and their links.
+  const QStringList after = postOfficeRows(po);
+  EXPECT_EQ(after.size(), before.size() + 6);
+  QString error;
+  int delivered = 0;
+  for (const char *login : {"bob", "alice"})
+    for (const TQVMailItemRow &r : PO->FolderItems(PO->RootFolderId(QString::fromLatin1(login))))
+      delivered += r.Item.BoxType == mboxIncoming && r.Item.Subject == QLatin1String("Check the invoice");
+  EXPECT_EQ(delivered, 2);
+  TQVMailItem own;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), task->GwMsgId, own, error)) << error.toStdString();
+  EXPECT_EQ(own.Recipients.size(), 2);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(CollaborationTwoUsers);
 
 // The rest needs one engine only.
