@@ -145,39 +145,42 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
   // The history goes to the caller's contact: only with leave to change it.
   if (!TQVScheduleEvent::MaySend(aDataFiller, aRecipients, aValues.NAKey, aError))
     return false;
-  TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVPhoneClass));
-  if (!draft) {
+  TGWApiAccountPtr account = TGW::Account();
+  if (!account) {
     aError = tr("The phone message could not be created in the mail system.");
     return false;
   }
   const QString subject = Subject(aValues);
   TGWApiMessagePtr sent;
   try {
-    TGWApiAccountPtr account = TGW::Account();
-    const QString sender = account ? account->Owner().DisplayName : QString();
-    TGW::CreateFillCustField(QLatin1String(kQVDataField), Payload(aValues, sender), draft);
-    draft->Change([&](TQVMailItem &aItem) {
-      aItem.Subject = subject;
-      aItem.CallerName = aValues.Caller;
-      aItem.CallerCompany = aValues.CallerCompany;
-      aItem.PhoneNumber = aValues.Phone;
-      aItem.Priority = aValues.PriorityIndex + 1;
-      aItem.PlainText = Body(aValues.Note);
-      aItem.Rtf = aValues.RtfNote;
-      aItem.FromText = sender;
+    const QString sender = account->Owner().DisplayName;
+    // The draft, its filling and its sending are one transaction of the
+    // post office: a message that cannot leave leaves no draft behind.
+    account->InOneTransaction([&] {
+      TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVPhoneClass));
+      if (!draft)
+        throw TQVMailError(tr("The phone message could not be created in the mail system."));
+      TGW::CreateFillCustField(QLatin1String(kQVDataField), Payload(aValues, sender), draft);
+      draft->Change([&](TQVMailItem &aItem) {
+        aItem.Subject = subject;
+        aItem.CallerName = aValues.Caller;
+        aItem.CallerCompany = aValues.CallerCompany;
+        aItem.PhoneNumber = aValues.Phone;
+        aItem.Priority = aValues.PriorityIndex + 1;
+        aItem.PlainText = Body(aValues.Note);
+        aItem.Rtf = aValues.RtfNote;
+        aItem.FromText = sender;
+      });
+      TGW::SetRecipientsNCC(aRecipients, draft);
+      sent = draft->Send();
     });
-    TGW::SetRecipientsNCC(aRecipients, draft);
-    sent = draft->Send();
   } catch (const TQVMailError &e) {
+    sent.reset();
     aError = tr("The phone message could not be sent: ") + e.Text();
   }
   if (!sent) {
     if (aError.isEmpty())
       aError = tr("The phone message could not be sent.");
-    try {
-      draft->Delete();
-    } catch (const TQVMailError &) {
-    }
     return false;
   }
   aMessageId = sent->MessageId();

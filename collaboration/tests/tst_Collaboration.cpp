@@ -1404,9 +1404,13 @@ TEST_P(CollaborationSchedule, APhoneMessageIsFiledOnlyOnceSentAndShowsWhereItCam
   EXPECT_EQ(Count(histories), 0);
   EXPECT_EQ(drafts(), 0);
 
+  TQVADOConnection &po = *TGW::Session()->PostOffice()->Connection();
+  const quint64 transactions = po.TransactionSerial();
   ASSERT_TRUE(
       TQVWhileOut::Send(Filler(), v, {{QStringLiteral("Bob Example"), QString(), QString()}}, created, id, error))
       << error.toStdString();
+  if (&po != Filler()->DBConnection())
+    EXPECT_EQ(po.TransactionSerial() - transactions, 1u) << "the draft, its filling and its sending: one transaction";
   ASSERT_EQ(Count(histories), 1);
   EXPECT_EQ(Value(QStringLiteral("SELECT HI_TYPE FROM QV_HISTORY")), QStringLiteral("17"));
   EXPECT_EQ(Value(QStringLiteral("SELECT HI_NA_KEY FROM QV_HISTORY")), QStringLiteral("5"));

@@ -412,21 +412,21 @@ TGWApiMessagePtr QVSendPlainMail(QWidget *aParent, const TGWApiAccountPtr &aAcco
     return nullptr;
   }
   try {
-    TGWApiMessagePtr draft = aAccount->WorkFolder()->AddMessage(aClassName);
-    draft->Change([&](TQVMailItem &i) {
-      i.Subject = aSubject;
-      i.PlainText = aBody;
-      i.FromText = aAccount->Owner().DisplayName;
-      for (const QString &t : to)
-        i.Recipients << TQVMailRecipient{t.trimmed(), QString(), mttTo, false};
+    // The draft, its filling and its sending are one transaction of the
+    // post office: a mail that cannot leave leaves no draft behind.
+    TGWApiMessagePtr sent;
+    aAccount->InOneTransaction([&] {
+      TGWApiMessagePtr draft = aAccount->WorkFolder()->AddMessage(aClassName);
+      draft->Change([&](TQVMailItem &i) {
+        i.Subject = aSubject;
+        i.PlainText = aBody;
+        i.FromText = aAccount->Owner().DisplayName;
+        for (const QString &t : to)
+          i.Recipients << TQVMailRecipient{t.trimmed(), QString(), mttTo, false};
+      });
+      sent = draft->Send();
     });
-    try {
-      return draft->Send();
-    } catch (const TQVMailError &) {
-      // A draft that could not leave would otherwise sit in the work folder.
-      draft->Delete();
-      throw;
-    }
+    return sent;
   } catch (const TQVMailError &e) {
     QMessageBox::warning(aParent, title, QObject::tr("The mail was not sent: %1").arg(e.Text()));
     return nullptr;

@@ -332,54 +332,51 @@ void TQVMassMailRun::writeHistory(const QStringList &aKeys)
 
 bool TQVMassMailRun::sendThroughGW(const TQVMailMessage &aMessage, QString &aOutcome)
 {
-  aOutcome = SendOKText();
-  TGWApiMessagePtr draft;
   try {
-    draft = GWAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
-    draft->Change([&](TQVMailItem &aItem) {
-      aItem.FromText = aMessage.FromAddress.isEmpty()
-                           ? aMessage.FromName
-                           : aMessage.FromName + QStringLiteral("<") + aMessage.FromAddress + QStringLiteral(">");
-      aItem.PlainText = aMessage.PlainBody;
-      aItem.Subject = aMessage.Subject;
-      aItem.Recipients << TQVMailRecipient{aMessage.To, QString(), mttTo, false};
-    });
-    // The HTML travels as the file the mail system shows as the body, kept
-    // apart from the attachments' copies so that one named alike stays
-    // intact. A problem with it still sends the plain text, and says so.
-    if (!aMessage.HTMLBody.isEmpty()) {
-      const QString folder = QDir(fTempFolder).filePath(QStringLiteral("html"));
-      const QString path = QDir(folder).filePath(QStringLiteral("text.htm"));
-      QFile html(path);
-      const bool written = QDir().mkpath(folder) && html.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                           html.write(aMessage.HTMLBody.toUtf8()) >= 0 && html.flush();
-      html.close();
-      if (!written) {
-        aOutcome = tr("Unable to send message: ") + html.errorString();
-      } else if (!QFileInfo::exists(path)) {
-        aOutcome = tr("There was a problem accessing the temporary html file");
-      } else {
-        try {
-          draft->AddAttachment(path);
-        } catch (const TQVMailError &e) {
-          aOutcome = tr("Unable to send message: ") + e.Text();
+    // The draft, its filling and its sending are one transaction of the
+    // post office: a mail that cannot leave leaves no draft behind.
+    GWAccount->InOneTransaction([&] {
+      aOutcome = SendOKText();
+      TGWApiMessagePtr draft = GWAccount->WorkFolder()->AddMessage(QStringLiteral("GW.MESSAGE.MAIL"));
+      draft->Change([&](TQVMailItem &aItem) {
+        aItem.FromText = aMessage.FromAddress.isEmpty()
+                             ? aMessage.FromName
+                             : aMessage.FromName + QStringLiteral("<") + aMessage.FromAddress + QStringLiteral(">");
+        aItem.PlainText = aMessage.PlainBody;
+        aItem.Subject = aMessage.Subject;
+        aItem.Recipients << TQVMailRecipient{aMessage.To, QString(), mttTo, false};
+      });
+      // The HTML travels as the file the mail system shows as the body, kept
+      // apart from the attachments' copies so that one named alike stays
+      // intact. A problem with it still sends the plain text, and says so.
+      if (!aMessage.HTMLBody.isEmpty()) {
+        const QString folder = QDir(fTempFolder).filePath(QStringLiteral("html"));
+        const QString path = QDir(folder).filePath(QStringLiteral("text.htm"));
+        QFile html(path);
+        const bool written = QDir().mkpath(folder) && html.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             html.write(aMessage.HTMLBody.toUtf8()) >= 0 && html.flush();
+        html.close();
+        if (!written) {
+          aOutcome = tr("Unable to send message: ") + html.errorString();
+        } else if (!QFileInfo::exists(path)) {
+          aOutcome = tr("There was a problem accessing the temporary html file");
+        } else {
+          try {
+            draft->AddAttachment(path);
+          } catch (const TQVMailError &e) {
+            aOutcome = tr("Unable to send message: ") + e.Text();
+          }
         }
       }
-    }
-    for (const QString &path : aMessage.Attachments)
-      if (QFileInfo::exists(path))
-        draft->AddAttachment(path);
-    draft->Refresh();
-    fLastMessageId = draft->Send()->MessageId();
+      for (const QString &path : aMessage.Attachments)
+        if (QFileInfo::exists(path))
+          draft->AddAttachment(path);
+      draft->Refresh();
+      fLastMessageId = draft->Send()->MessageId();
+    });
     return true;
   } catch (const TQVMailError &e) {
     aOutcome = e.Text();
-    // Nothing went out: the half-made draft would only clutter the mailbox.
-    if (draft)
-      try {
-        draft->Delete();
-      } catch (const TQVMailError &) {
-      }
     return false;
   }
 }

@@ -635,7 +635,12 @@ TEST_P(MassMailThroughPostOffice, EachContactsMailboxGetsItsOwnMergedMessage)
   auto run = RunGW({QString::number(bob), QString::number(nobody), QString::number(carol), QString::number(none)});
   run->Attachments = {att.fileName()};
   run->CreateHistory = true;
+  TQVADOConnection &po = *fSession->PostOffice()->Connection();
+  const quint64 transactions = po.TransactionSerial();
   ASSERT_TRUE(run->Run()) << run->Error().toStdString();
+  // Each mail (made, filled, attached, sent or refused) is one transaction
+  // of the post office: three contacts have an address.
+  EXPECT_EQ(po.TransactionSerial() - transactions, 3u);
 
   const struct
   {
