@@ -455,6 +455,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
           fDBKey = fInsertKey;
         if (newKey && !fKeyTable.isEmpty())
           con->SetKeyHint(fKeyTable, fInsertKey);
+        ++fWrites;
         fModified = false;
         fExecError.clear();
         result = true;
@@ -504,6 +505,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
           if (plain.Success && plain.RowsAffected != 0) {
             fDBKey = tried;
             con->SetKeyHint(fKeyTable, tried);
+            ++fWrites;
             fModified = false;
             fExecError.clear();
             result = true;

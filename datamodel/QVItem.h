@@ -163,6 +163,9 @@ public:
   // The UPDATE columns' values as the row held them when the user began
   // to change the record; a save that rolls back puts them back.
   const QStringList &StoredColumns() const { return fStoredColumns; }
+  // How many statements have written the record's row (a save that a
+  // rollback undid counts too).
+  quint64 WriteCount() const { return fWrites; }
   void SetStoredColumns(const QStringList &aValues) { fStoredColumns = aValues; }
 
 protected:
@@ -306,6 +309,7 @@ protected:
   // change the record; empty when they are not known (a new record, or a
   // record saved since), and every column is then written.
   QStringList fStoredColumns;
+  quint64 fWrites = 0;
   // The values InsertText bound for the statement being written.
   std::vector<QVariant> fWriteValues;
   int fOwnerDBKey = -1;

@@ -20,7 +20,7 @@ void TQVSaveSnapshot::Add(TQVItem *aItem)
 {
   if (aItem)
     fEntries.push_back({aItem, aItem->DBKey(), aItem->InsertKey(), aItem->StoredOwnerDBKey(), aItem->Modified(),
-                        aItem->StoredColumns()});
+                        aItem->StoredColumns(), aItem->WriteCount()});
 }
 
 void TQVSaveSnapshot::AddTree(TQVItem *aItem)
@@ -99,11 +99,12 @@ void TQVSaveSnapshot::Restore()
     e.Item->SetOwnerDBKey(e.OwnerDBKey);
     e.Item->SetWriteMode(mode);
     e.Item->SetModified(e.Modified);
-    // A record written by the undone transaction forgot the values it
-    // read; its next save must still write only what the user changed,
-    // on the row as it was read. A record that took the values stored
-    // since keeps those.
-    if (e.Item->StoredColumns().isEmpty())
+    // A record written by the undone transaction took what it wrote as
+    // the row's values, and its row holds what it was read with again: its
+    // next save must write what the user changed, on the row as it was
+    // read. A record not written that took the values stored since (a
+    // conflict resolved) keeps those.
+    if (e.Item->WriteCount() != e.Writes || e.Item->StoredColumns().isEmpty())
       e.Item->SetStoredColumns(e.StoredColumns);
   }
   for (TQVEvent *event : fEventsWithoutLink)

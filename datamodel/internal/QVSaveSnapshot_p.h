@@ -56,6 +56,7 @@ private:
     int OwnerDBKey;
     bool Modified;
     QStringList StoredColumns;
+    quint64 Writes;
   };
   struct PendingRemovals
   {
