@@ -152,14 +152,16 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
   }
   const QString subject = Subject(aValues);
   TGWApiMessagePtr sent;
+  bool created = true;
   try {
     const QString sender = account->Owner().DisplayName;
     // The draft, its filling and its sending are one transaction of the
     // post office: a message that cannot leave leaves no draft behind.
     account->InOneTransaction([&] {
       TGWApiMessagePtr draft = TGW::CreateDraftMail(QLatin1String(kQVPhoneClass));
-      if (!draft)
-        throw TQVMailError(tr("The phone message could not be created in the mail system."));
+      created = draft != nullptr;
+      if (!created)
+        throw TQVMailError(QString());
       TGW::CreateFillCustField(QLatin1String(kQVDataField), Payload(aValues, sender), draft);
       draft->Change([&](TQVMailItem &aItem) {
         aItem.Subject = subject;
@@ -176,7 +178,8 @@ bool TQVWhileOut::Send(TQVDBDataFiller *aDataFiller, const TQVWhileOutValues &aV
     });
   } catch (const TQVMailError &e) {
     sent.reset();
-    aError = tr("The phone message could not be sent: ") + e.Text();
+    aError = created ? tr("The phone message could not be sent: ") + e.Text()
+                     : tr("The phone message could not be created in the mail system.");
   }
   if (!sent) {
     if (aError.isEmpty())
