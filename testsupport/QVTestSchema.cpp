@@ -335,7 +335,11 @@ QStringList QVTestKnownTables()
   return names;
 }
 
-QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames)
+namespace {
+
+// The statements of QVTestCreateTableStatements; aTables (where given)
+// receives how many of the first ones make tables.
+QStringList createStatements(TADOProviderType aProvider, const QStringList &aTableNames, int *aTables)
 {
   bool known = false;
   const std::unique_ptr<TDB> model = requestedModel(aProvider, bareNames(aTableNames), known);
@@ -346,6 +350,8 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
   QStringList statements;
   for (int i = 0; i < model->Tables()->Count(); ++i)
     statements << model->Tables()->Items(i)->GenerateSQL();
+  if (aTables)
+    *aTables = int(statements.size());
   for (int i = 0; i < model->Constraints()->Count(); ++i) {
     const QString sql = model->Constraints()->Items(i)->GenerateSQL();
     if (!sql.isEmpty())
@@ -361,6 +367,13 @@ QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStrin
   return statements;
 }
 
+} // namespace
+
+QStringList QVTestCreateTableStatements(TADOProviderType aProvider, const QStringList &aTableNames)
+{
+  return createStatements(aProvider, aTableNames, nullptr);
+}
+
 bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
 {
   const DropRow *drops = dropsFor(aCon.ProviderType());
@@ -368,7 +381,8 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
     ADD_FAILURE() << "no test tables for provider " << int(aCon.ProviderType());
     return false;
   }
-  const QStringList statements = QVTestCreateTableStatements(aCon.ProviderType(), aTableNames);
+  int tables = 0;
+  const QStringList statements = createStatements(aCon.ProviderType(), aTableNames, &tables);
   if (statements.isEmpty())
     return false;
   const QStringList bare = bareNames(aTableNames);
@@ -381,7 +395,15 @@ bool QVTestCreateTables(TQVADOConnection &aCon, const QStringList &aTableNames)
   for (auto it = bare.crbegin(); it != bare.crend(); ++it)
     aCon.ExecuteSQL(QString::fromLatin1(drops->Drop).arg(tableName(*it, aCon.ProviderType())), err);
   bool ok = true;
-  for (const QString &sql : statements) {
+  for (int i = 0; i < statements.size(); ++i) {
+    const QString &sql = statements.at(i);
+    // Once every table stands, MariaDB's keys are added with the checks on,
+    // as the upgrade steps add them (the table copied): with the checks off
+    // the server adds a key in place, which has been seen to fail at
+    // random ("Incorrect options in FOREIGN KEY constraint") while other
+    // tests change their databases on the same server.
+    if (i == tables && aCon.ProviderType() == ptMySQL && *drops->AfterDrop)
+      aCon.ExecuteSQL(QString::fromLatin1(drops->AfterDrop), err);
     if (!aCon.ExecuteSQL(sql, err)) {
       ADD_FAILURE() << "create table failed: " << sql.toStdString() << "\n" << err.toStdString();
       ok = false;
