@@ -49,16 +49,14 @@ QString TQVNote::BuildStatement(TQVQuery *aKeyQuery)
     return {};
   // The entry refers to its note by key, so the note takes it at once.
   fDBKey = fInsertKey;
+  const QString head = QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) ");
   // Where row values are bound the text goes with them; elsewhere it goes
   // alone as a parameter, as it may be longer than a literal may be.
   if (BindsRowValues(aKeyQuery))
-    return InsertText(aKeyQuery,
-                      QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
-                      QStringLiteral("Values"),
+    return InsertText(aKeyQuery, head, QStringLiteral("Values"),
                       {fDBKey, fNote, int(fNoteRO), TQVRowValue::SQL(length), fGuidKey,
                        TQVRowValue::SQL(SaveMomentSQL(aKeyQuery))});
-  return ValuesText(QStringLiteral("INSERT into QV_NOTE (NO_KEY,NO_NOTE,NO_RO,NO_LENGTH,NO_CONTROL,NO_TIMESTAMP) "),
-                    QStringLiteral("Values"),
+  return ValuesText(head, QStringLiteral("Values"),
                     {KeyText(fDBKey), QStringLiteral(":NewNote"), QString::number(fNoteRO), length,
                      SQLQuotedStr(fGuidKey), SaveMomentSQL(aKeyQuery)});
 }
