@@ -71,6 +71,22 @@ qsizetype utf16Cut(const QByteArray &aBytes, bool aLittleEndian)
   return cut;
 }
 
+// Why a file that holds zero bytes and no byte-order mark is refused:
+// UTF-16 without a mark has a zero byte in nearly every character; a few
+// among other text are stray bytes in a file of another encoding.
+// aZeroLine is the line, from 1, of the first zero byte.
+QString zeroBytesRefusal(const QString &aPath, qint64 aZeros, qint64 aSize, qint64 aZeroLine)
+{
+  if (aZeros * 8 < aSize)
+    return TQVDelimitedText::tr("The file \"%1\" cannot be read: line %2 holds a zero byte (a NUL character), which "
+                                "no text holds. Remove it and import again.")
+        .arg(aPath)
+        .arg(aZeroLine);
+  return TQVDelimitedText::tr("The file \"%1\" cannot be read: it holds zero bytes, as UTF-16 text without a "
+                              "byte-order mark does. Save it as UTF-8, or as UTF-16 with a byte-order mark.")
+      .arg(aPath);
+}
+
 } // namespace
 
 TQVDelimitedCursor::TQVDelimitedCursor()
@@ -179,18 +195,7 @@ bool TQVDelimitedCursor::OpenFile(const QString &aPath, QString &aError, bool aC
         break;
     }
     if (zeros > 0 && aChecked) {
-      // UTF-16 without a mark has a zero byte in nearly every character; a
-      // few among other text are stray bytes in a file of another encoding.
-      if (zeros * 8 < size) {
-        aError = TQVDelimitedText::tr("The file \"%1\" cannot be read: line %2 holds a zero byte (a NUL character), "
-                                      "which no text holds. Remove it and import again.")
-                     .arg(aPath)
-                     .arg(linesBeforeZero + 1);
-      } else {
-        aError = TQVDelimitedText::tr("The file \"%1\" cannot be read: it holds zero bytes, as UTF-16 text without a "
-                                      "byte-order mark does. Save it as UTF-8, or as UTF-16 with a byte-order mark.")
-                     .arg(aPath);
-      }
+      aError = zeroBytesRefusal(aPath, zeros, size, linesBeforeZero + 1);
       return false;
     }
     fEncoding = utf8 ? eUtf8 : eAnsi;
@@ -492,47 +497,9 @@ bool TQVDelimitedText::ReadText(const QString &aPath, QString &aText, QString &a
   if (!QVReadFileWithin(file, QVReaderLimits::TextFile, bytes, aError))
     return false;
   if (!DecodeChecked(bytes, aText)) {
-    // UTF-16 without a mark has a zero byte in nearly every character; a
-    // few among other text are stray bytes in a file of another encoding.
-    const qsizetype zeros = bytes.count('\0');
-    if (zeros * 8 < bytes.size()) {
-      const qsizetype first = bytes.indexOf('\0');
-      aError = tr("The file \"%1\" cannot be read: line %2 holds a zero byte (a NUL character), which no text "
-                  "holds. Remove it and import again.")
-                   .arg(aPath)
-                   .arg(bytes.left(first).count('\n') + 1);
-    } else {
-      aError = tr("The file \"%1\" cannot be read: it holds zero bytes, as UTF-16 text without a byte-order mark "
-                  "does. Save it as UTF-8, or as UTF-16 with a byte-order mark.")
-                   .arg(aPath);
-    }
+    const qsizetype first = bytes.indexOf('\0');
+    aError = zeroBytesRefusal(aPath, bytes.count('\0'), bytes.size(), bytes.left(first).count('\n') + 1);
     return false;
   }
-  return true;
-}
-
-bool TQVDelimitedText::ReadFile(const QString &aPath, const TQVDelimitedFormat &aFormat,
-                                QList<QStringList> &aRecords, QString &aError)
-{
-  aRecords.clear();
-  TQVDelimitedCursor cursor;
-  if (!cursor.OpenFile(aPath, aError))
-    return false;
-  cursor.SetFormat(aFormat);
-  QList<QStringList> records;
-  QStringList record;
-  while (cursor.Next(record))
-    records << record;
-  if (!cursor.ReadError().isEmpty()) {
-    aError = cursor.ReadError();
-    return false;
-  }
-  if (cursor.UnclosedRow() > 0) {
-    aError = tr("The file \"%1\" cannot be read: the quoted value that begins in row %2 is never closed.")
-                 .arg(aPath)
-                 .arg(cursor.UnclosedRow());
-    return false;
-  }
-  aRecords = std::move(records);
   return true;
 }

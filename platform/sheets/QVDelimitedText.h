@@ -141,11 +141,6 @@ public:
   // The first line of the text as it stands, without its line break.
   static QString FirstLine(const QString &aText);
 
-  // Reads and parses a whole file, refusing it (false, aError naming the
-  // file and, where it lies in one, the row) when it cannot be read, is
-  // UTF-16 without a byte-order mark or leaves a qualified field open.
-  static bool ReadFile(const QString &aPath, const TQVDelimitedFormat &aFormat, QList<QStringList> &aRecords,
-                       QString &aError);
   // Reads a file's text for its first line (same refusals but the parse).
   static bool ReadText(const QString &aPath, QString &aText, QString &aError);
 };
