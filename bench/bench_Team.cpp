@@ -7,11 +7,14 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Team -V
 // Without QV_RUN_BENCH it skips itself. QV_BENCH_TEAM_USERS (default
 // "5,20,50") and QV_BENCH_TEAM_SECONDS (default 10) set the runs; each
-// engine also runs one user alone, the base of ratio_p99.
-// QV_BENCH_TEAM_PO_IDLE_MS (default 0) is how long a worker's post office
-// keeps its server connection unused: a worker acts many times a second,
-// where a person mails minutes apart, so by default every post-office
-// action connects anew, as a person's would after the program's idle time.
+// engine also runs one user alone, three times as long, the base of
+// ratio_p99.
+// A worker's post office keeps its server connection as the program does,
+// letting it go after the program's idle time, which a worker acting many
+// times a second never reaches. QV_BENCH_TEAM_PO_IDLE_MS sets another idle
+// time; 0 connects anew for every post-office action, as if every send
+// came after a pause of minutes: many more logins a second than any team
+// makes, which shows what the server's process starts cost.
 // Workers let their events run between actions, as a program waiting for
 // its user does.
 //
@@ -324,7 +327,8 @@ TEST(TeamWorker, WorksUntilTheTimeIsUp)
     session = std::make_unique<TGWApiSession>(location, nullptr);
     try {
       session->Login(login(index), QStringLiteral("pw"));
-      session->PostOffice()->SetIdleClose(env("QV_TEAM_PO_IDLE_MS").toInt());
+      if (!env("QV_TEAM_PO_IDLE_MS").isEmpty())
+        session->PostOffice()->SetIdleClose(env("QV_TEAM_PO_IDLE_MS").toInt());
     } catch (const std::exception &e) {
       out << "error post office login: " << e.what() << "\n";
       out << "failed login\n";
@@ -444,7 +448,8 @@ protected:
     environment.insert(QStringLiteral("QV_TEAM_PERSONS"), persons.join(QLatin1Char(',')));
     environment.insert(QStringLiteral("QV_TEAM_COMPANIES"), companies.join(QLatin1Char(',')));
     environment.insert(QStringLiteral("QV_TEAM_GROUPS"), groups.join(QLatin1Char(',')));
-    environment.insert(QStringLiteral("QV_TEAM_PO_IDLE_MS"), env("QV_BENCH_TEAM_PO_IDLE_MS").isEmpty() ? QStringLiteral("0") : env("QV_BENCH_TEAM_PO_IDLE_MS"));
+    if (!env("QV_BENCH_TEAM_PO_IDLE_MS").isEmpty())
+      environment.insert(QStringLiteral("QV_TEAM_PO_IDLE_MS"), env("QV_BENCH_TEAM_PO_IDLE_MS"));
     environment.insert(QStringLiteral("QV_TEAM_USERS"), QString::number(aUsers));
     environment.insert(QStringLiteral("QV_TEAM_SECONDS"), QString::number(aSeconds));
     // Every worker has connected before the clock starts.
@@ -572,7 +577,11 @@ TEST_P(TeamBench, UsersAtOnce)
       users << n.toInt();
   if (users.isEmpty())
     users = {5, 20, 50};
-  const TResult alone = Run(1, seconds);
+  // One user alone saves about forty times a second: over the runs' time
+  // its 99th percentile would be the fifth-slowest of some 400 saves, and
+  // one stray pause moved every ratio by half; three times as long puts a
+  // dozen saves at its tail.
+  const TResult alone = Run(1, 3 * seconds);
   for (int n : users) {
     const TResult r = Run(n, seconds);
     // Numbers without the desktop's decimal comma: the line is read by scripts.

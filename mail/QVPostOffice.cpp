@@ -1242,26 +1242,94 @@ bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, 
 
 } // namespace
 
-bool TQVPostOffice::readDirectory(TQVPostOfficeDirectory &dir, QString &aError)
+namespace {
+
+// Placeholders for a list of values, padded to the next of a few sizes so
+// that a store keeps few texts of the statement prepared.
+int paddedCount(int aCount)
 {
-  TStmt st(statements(), QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
-                                      "FROM PO_MAILBOX ORDER BY MB_KEY"));
-  if (!st.exec(&aError))
-    return false;
-  while (st.next()) {
-    const QString key = st.str(0);
-    dir.ByKey.insert(key, TQVPostOfficeDirectory::TEntry{st.str(1), st.str(2), st.num(5), st.str(6), {}});
-    // The first match wins, as in FindMailbox: login, then address, then name.
-    for (const QString &t : {key, st.str(4), st.str(3)})
-      if (!dir.KeyOf.contains(t))
-        dir.KeyOf.insert(t, key);
+  int n = 1;
+  while (n < aCount)
+    n *= 2;
+  return n;
+}
+
+QString placeholders(int aCount)
+{
+  QStringList marks;
+  for (int i = 0; i < aCount; ++i)
+    marks << QStringLiteral("?");
+  return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
+bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirectory &dir, QString &aError)
+{
+  // The mailboxes and lists the recipients name, not every one of the post
+  // office: a send reads as much as it addresses. The first match by key
+  // wins, as in FindMailbox: every row matching a text is among these.
+  constexpr int kMostTexts = 64;
+  QStringList texts;
+  for (const QString &t : aTexts)
+    if (!t.trimmed().isEmpty())
+      texts << t.trimmed().toUpper();
+  texts.removeDuplicates();
+  const auto addRow = [&](const TStmt &aRow, bool aMatched) {
+    const QString key = aRow.str(0);
+    dir.ByKey.insert(key, TQVPostOfficeDirectory::TEntry{aRow.str(1), aRow.str(2), aRow.num(5), aRow.str(6), {}});
+    if (aMatched)
+      for (const QString &t : {key, aRow.str(4), aRow.str(3)})
+        if (!dir.KeyOf.contains(t))
+          dir.KeyOf.insert(t, key);
+  };
+  const QString columns = QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
+                                         "FROM PO_MAILBOX");
+  if (texts.size() > kMostTexts) {
+    // A message to very many: the whole directory in one read.
+    TStmt st(statements(), columns + QStringLiteral(" ORDER BY MB_KEY"));
+    if (!st.exec(&aError))
+      return false;
+    while (st.next())
+      addRow(st, true);
+  } else if (!texts.isEmpty()) {
+    const QString marks = placeholders(paddedCount(int(texts.size())));
+    TStmt st(statements(), columns + QStringLiteral(" WHERE MB_KEY IN (%1) OR MB_ADDRESS_UP IN (%1) OR MB_NAME_UP IN "
+                                                    "(%1) ORDER BY MB_KEY")
+                                         .arg(marks));
+    for (int column = 0; column < 3; ++column)
+      for (int i = 0; i < paddedCount(int(texts.size())); ++i)
+        st << texts.at(std::min(i, int(texts.size()) - 1));
+    if (!st.exec(&aError))
+      return false;
+    while (st.next())
+      addRow(st, true);
   }
-  TStmt m(statements(), QStringLiteral("SELECT LM_LIST, LM_MEMBER FROM PO_MEMBER ORDER BY LM_LIST, LM_MEMBER"));
-  if (!m.exec(&aError))
-    return false;
-  while (m.next())
-    if (dir.ByKey.contains(m.str(0)))
-      dir.ByKey[m.str(0)].Members << m.str(1);
+  // The members of the lists named, with the folders their copies go to.
+  QStringList lists;
+  for (auto it = dir.ByKey.cbegin(); it != dir.ByKey.cend(); ++it)
+    if (it->Kind == mbkList)
+      lists << it.key();
+  for (qsizetype from = 0; from < lists.size(); from += kMostTexts) {
+    const QStringList part = lists.mid(from, kMostTexts);
+    const int count = paddedCount(int(part.size()));
+    TStmt m(statements(), QStringLiteral("SELECT LM_LIST, LM_MEMBER, MB_KEY, MB_LOGIN, MB_NAME, MB_KIND, MB_ROOT FROM "
+                                         "PO_MEMBER LEFT JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE LM_LIST IN (%1) "
+                                         "ORDER BY LM_LIST, LM_MEMBER")
+                                  .arg(placeholders(count)));
+    for (int i = 0; i < count; ++i)
+      m << part.at(std::min(i, int(part.size()) - 1));
+    if (!m.exec(&aError))
+      return false;
+    QList<std::pair<QString, QString>> members;
+    while (m.next()) {
+      members.append({m.str(0), m.str(1)});
+      if (!m.str(2).isEmpty() && !dir.ByKey.contains(m.str(2)))
+        dir.ByKey.insert(m.str(2), TQVPostOfficeDirectory::TEntry{m.str(3), m.str(4), m.num(5), m.str(6), {}});
+    }
+    for (const auto &[list, member] : members)
+      dir.ByKey[list].Members << member;
+  }
   return true;
 }
 
@@ -1281,8 +1349,11 @@ bool TQVPostOffice::Send(const QString &aSender, const QString &aDraftId, const 
     aError = QStringLiteral("Only a draft can be sent.");
     return false;
   }
+  QStringList named;
+  for (const TQVMailRecipient &r : draft.Recipients)
+    named << (r.Address.isEmpty() ? r.DisplayName : r.Address);
   TQVPostOfficeDirectory dir;
-  if (!readDirectory(dir, aError))
+  if (!readDirectory(named, dir, aError))
     return false;
   QStringList keys, outside;
   for (TQVMailRecipient &r : draft.Recipients) {

@@ -268,7 +268,7 @@ private:
   bool itemsPage(const char *aColumn, const QString &aValue, TQVMailPageMark &aMark, int aCount,
                  QList<TQVMailItemRow> &aRows, QString &aError);
   // Reads every mailbox and list into a directory of the Send code.
-  bool readDirectory(TQVPostOfficeDirectory &aDirectory, QString &aError);
+  bool readDirectory(const QStringList &aTexts, TQVPostOfficeDirectory &aDirectory, QString &aError);
   QString mailboxKeyOf(const QString &aText);
 
   // Sent items announced once the transaction of InOneTransaction that

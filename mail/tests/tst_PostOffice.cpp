@@ -107,6 +107,70 @@ TEST_P(PostOffice, SendKeepsTheSendersCopyAndDeliversOneCopyPerResolvedRecipient
   EXPECT_FALSE(inbox(*PO, QStringLiteral("carol")).first().Item.Accepted);
 }
 
+// A send finds each recipient however it is named (login, address or
+// display name, in any case, with blanks around it, or a list), whether it
+// names a few or more than it looks up one by one; nobody it does not name
+// receives a copy.
+TEST_P(PostOffice, ASendDeliversToEveryoneItNamesAndNobodyElse)
+{
+  QString error;
+  QStringList crew;
+  for (int i = 0; i < 70; ++i) {
+    const QString login = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(PO->AddMailbox(login, QStringLiteral("Member %1").arg(i), login + QStringLiteral("@crew.test"),
+                               QStringLiteral("pw"), error))
+        << error.toStdString();
+    if (i >= 60)
+      crew << login;
+  }
+  ASSERT_TRUE(PO->AddList(QStringLiteral("crew"), QStringLiteral("The Crew"), crew, error)) << error.toStdString();
+
+  struct Case
+  {
+    const char *Name;
+    QStringList Texts;
+    QStringList Receivers;
+  };
+  QStringList all, allLogins;
+  for (int i = 0; i < 66; ++i) {
+    const QString login = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+    all << (i % 3 == 0 ? login.toUpper() : i % 3 == 1 ? QStringLiteral(" Member %1 ").arg(i) : login + QStringLiteral("@CREW.test"));
+    allLogins << login;
+  }
+  const Case cases[] = {
+      {"one by its login", {QStringLiteral("m01")}, {QStringLiteral("m01")}},
+      {"by address and display name",
+       {QStringLiteral("m02@crew.test"), QStringLiteral("member 3"), QStringLiteral(" M04 ")},
+       {QStringLiteral("m02"), QStringLiteral("m03"), QStringLiteral("m04")}},
+      {"a list and one of its members again", {QStringLiteral("The Crew"), QStringLiteral("m61")}, crew},
+      {"more than are looked up one by one", all, allLogins},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QHash<QString, int> before;
+    for (int i = 0; i < 70; ++i) {
+      const QString login = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+      before.insert(login, inbox(*PO, login).size());
+    }
+    auto alice = Session(QStringLiteral("alice"));
+    QList<TQVMailRecipient> to;
+    for (const QString &t : c.Texts)
+      to << TQVMailRecipient{t, QString(), mttTo, false};
+    draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL"), to)->Send();
+    QStringList received;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      const int got = inbox(*PO, it.key()).size() - it.value();
+      EXPECT_LE(got, 1) << it.key().toStdString();
+      if (got > 0)
+        received << it.key();
+    }
+    received.sort();
+    QStringList expected = c.Receivers;
+    expected.sort();
+    EXPECT_EQ(received, expected);
+  }
+}
+
 TEST_P(PostOffice, EachRecipientsAnswerIsKeptOnTheSendersCopy)
 {
   auto alice = Session(QStringLiteral("alice"));
