@@ -53,7 +53,7 @@ bool exec(QSqlQuery &aQuery)
 }
 
 // Rows by prepared inserts in one transaction; keys counted in memory.
-bool fill(QVTestEngine aEngine, TQVADOConnection &aCon)
+bool fill(TQVADOConnection &aCon)
 {
   // The product's property set-up gives way to the benchmark's own.
   QVTestExec(aCon, {QStringLiteral("DELETE FROM QV_PTAB_PID"), QStringLiteral("DELETE FROM QV_PTAB"),
@@ -200,7 +200,7 @@ Figures measure(QVTestEngine aEngine)
 {
   Figures f;
   auto con = QVBench::ProductDatabase(aEngine);
-  if (!con || !fill(aEngine, *con))
+  if (!con || !fill(*con))
     return f;
   QStringList keys;
   for (int k = kCompanies + 1; k <= kCompanies + kPersons; ++k)
