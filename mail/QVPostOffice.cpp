@@ -1192,8 +1192,8 @@ bool TQVPostOffice::fillItemDates(QString &aError)
 
 // --- Sending -------------------------------------------------------------------
 
-// Every mailbox and list as Send resolves names against them: read in two
-// statements, however many recipients a message has.
+// The mailboxes and lists Send resolves a message's names against, with the
+// members of those lists.
 struct TQVPostOfficeDirectory
 {
   struct TEntry
@@ -1275,13 +1275,12 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
     if (!t.trimmed().isEmpty())
       texts << t.trimmed().toUpper();
   texts.removeDuplicates();
-  const auto addRow = [&](const TStmt &aRow, bool aMatched) {
+  const auto addRow = [&](const TStmt &aRow) {
     const QString key = aRow.str(0);
     dir.ByKey.insert(key, TQVPostOfficeDirectory::TEntry{aRow.str(1), aRow.str(2), aRow.num(5), aRow.str(6), {}});
-    if (aMatched)
-      for (const QString &t : {key, aRow.str(4), aRow.str(3)})
-        if (!dir.KeyOf.contains(t))
-          dir.KeyOf.insert(t, key);
+    for (const QString &t : {key, aRow.str(4), aRow.str(3)})
+      if (!dir.KeyOf.contains(t))
+        dir.KeyOf.insert(t, key);
   };
   const QString columns = QStringLiteral("SELECT MB_KEY, MB_LOGIN, MB_NAME, MB_NAME_UP, MB_ADDRESS_UP, MB_KIND, MB_ROOT "
                                          "FROM PO_MAILBOX");
@@ -1291,7 +1290,7 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
     if (!st.exec(&aError))
       return false;
     while (st.next())
-      addRow(st, true);
+      addRow(st);
   } else if (!texts.isEmpty()) {
     const QString marks = placeholders(paddedCount(int(texts.size())));
     TStmt st(statements(), columns + QStringLiteral(" WHERE MB_KEY IN (%1) OR MB_ADDRESS_UP IN (%1) OR MB_NAME_UP IN "
@@ -1303,7 +1302,7 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
     if (!st.exec(&aError))
       return false;
     while (st.next())
-      addRow(st, true);
+      addRow(st);
   }
   // The members of the lists named, with the folders their copies go to.
   QStringList lists;
@@ -1321,14 +1320,11 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
       m << part.at(std::min(i, int(part.size()) - 1));
     if (!m.exec(&aError))
       return false;
-    QList<std::pair<QString, QString>> members;
     while (m.next()) {
-      members.append({m.str(0), m.str(1)});
+      dir.ByKey[m.str(0)].Members << m.str(1);
       if (!m.str(2).isEmpty() && !dir.ByKey.contains(m.str(2)))
         dir.ByKey.insert(m.str(2), TQVPostOfficeDirectory::TEntry{m.str(3), m.str(4), m.num(5), m.str(6), {}});
     }
-    for (const auto &[list, member] : members)
-      dir.ByKey[list].Members << member;
   }
   return true;
 }
