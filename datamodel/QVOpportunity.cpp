@@ -7,6 +7,8 @@
 #include "internal/QVSaveSnapshot_p.h"
 #include "internal/QVSaveTransaction_p.h"
 
+#include <initializer_list>
+
 namespace {
 
 QString num(int aValue)
@@ -230,9 +232,20 @@ void TQVOpp::Assign(const TQVItem &aItem)
     OppStatus()->Assign(*other->fOppStatus);
 }
 
+bool TQVOpp::GetModified() const
+{
+  for (const TQVList *list : std::initializer_list<const TQVList *>{fProperties.get(), fHistoryList.get(),
+                                                                      fEventList.get()})
+    if (list && list->ModifiedItem())
+      return true;
+  return fModified;
+}
+
 QString TQVOpp::MakeSQL(TQVQuery *aDS)
 {
-  if (!Modified())
+  // The opportunity's own values only: its lists write theirs. A new one
+  // is written for its lists too, as their rows carry its key.
+  if (!fModified && (fDBKey > 0 || !Modified()))
     return {};
   const TADOProviderType p = ProviderOf(aDS);
   const QString now = SQLCurrentTimestamp(p);

@@ -136,6 +136,9 @@ public:
   bool HasEvents() const { return fEventList != nullptr; }
 
   bool RefreshAfterSave(TQVQuery *aDS) override;
+  // A changed, new or removed property value, history entry or event is a
+  // change of the opportunity.
+  bool GetModified() const override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
