@@ -568,9 +568,16 @@ QStringList TQVTab::ListOfPropNames()
   return names;
 }
 
+bool TQVTab::GetModified() const
+{
+  return fModified || (fPTabPIDLinkList && fPTabPIDLinkList->ModifiedItem());
+}
+
 QString TQVTab::MakeSQL(TQVQuery *aDS)
 {
-  if (!fModified)
+  // The tab's own values only: its links write theirs. A new tab is
+  // written for its links too, as their rows carry its key.
+  if (!fModified && (DBKey() > 0 || !Modified()))
     return {};
   const TADOProviderType p = ProviderOf(aDS);
   if (DBKey() > 0)

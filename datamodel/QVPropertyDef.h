@@ -150,6 +150,8 @@ public:
   QStringList ListOfPropNames();
 
   bool RefreshAfterSave(TQVQuery *aDS) override;
+  // A new, changed or removed link is a change of the tab.
+  bool GetModified() const override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   QString MakeSQL(TQVQuery *aDS) override;
   void TextColumns(TQVTextColumns &aColumns) override;
