@@ -349,8 +349,10 @@ bool TEvents::UpdateContactEvents(TQVCollaboration *aCollaboration, TQVEventList
                          tr("Creation Date") + QStringLiteral("\t") + tr("Creator") + QStringLiteral("\t\t\t") +
                          tr("Subject") + QStringLiteral("\r") + lines.join(QStringLiteral("\r"));
     if (QVMessageDlg(text, TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes)
+      // Moved to the list's removals: its save deletes their rows, and the
+      // list no longer shows them.
       for (TQVEvent *event : gone)
-        event->SetDeletionFlag(true);
+        event->Delete();
   }
   if (TQVDBDataFiller *filler = aCollaboration->DataFiller()) {
     if (!filler->SaveItem(aEvents))

@@ -663,6 +663,7 @@ TEST_P(CollaborationRefresh, OnlyItemsThePostOfficeSaysAreGoneAreOfferedForRemov
   EXPECT_FALSE(Prompts.Texts.first().contains(QStringLiteral("Bob's")));
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 3);
   EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT WHERE EV_SUBJECT = 'Task 1'")), 0);
+  EXPECT_EQ(contact->Events()->Count(), 3) << "the removed event leaves the contact's list";
 }
 
 TEST_P(CollaborationRefresh, DecliningAnAcceptedItemLeavesItAndAFormLoadsItsContactOnce)
