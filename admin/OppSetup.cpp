@@ -147,7 +147,10 @@ bool TQVOppSetup::SaveTemplate(TQVDBDataFiller *aFiller, TQVOppTemplate *aTempla
              QLatin1Char('\n') + aWhy;
     return false;
   };
-  if (!aFiller->SaveItem(aTemplate) || aTemplate->DBKey() < 0)
+  // A stored template whose own values are as stored (only its tabs
+  // changed) has no row to write.
+  const bool writeRow = aTemplate->Modified() || aTemplate->DBKey() < 0;
+  if ((writeRow && !aFiller->SaveItem(aTemplate)) || aTemplate->DBKey() < 0)
     return fail(aTemplate->ExecError());
   const QString key = QString::number(aTemplate->DBKey());
   QString err;

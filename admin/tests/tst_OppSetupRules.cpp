@@ -148,6 +148,12 @@ TEST_P(OppSetupLive, ATemplateAndItsTabsAreSavedTogetherOrNotAtAll)
   const QStringList saved = {QStringLiteral("%1 0").arg(second), QStringLiteral("%1 1").arg(first)};
   EXPECT_EQ(stored(links), saved);
   EXPECT_EQ(t->PropertyTabList()->Count(), 2);
+  // Saved again with only its tabs changed: the template row has nothing
+  // to write, the tabs are written all the same.
+  ASSERT_TRUE(TQVOppSetup::SaveTemplate(Filler, t, {first}, error)) << error.toStdString();
+  EXPECT_EQ(stored(links), QStringList{QStringLiteral("%1 0").arg(first)});
+  ASSERT_TRUE(TQVOppSetup::SaveTemplate(Filler, t, {second, first}, error)) << error.toStdString();
+  EXPECT_EQ(stored(links), saved);
 
   RefuseInserts(NewCon(), GetParam(), QStringLiteral("QV_OPPORTUNITY_TEMPLATE_PTAB"), QStringLiteral("PL_ORDER"),
                 QStringLiteral("1"));
