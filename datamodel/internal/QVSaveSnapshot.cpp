@@ -170,15 +170,34 @@ void TQVSaveSnapshot::TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal)
   bool linedUp = from.size() == to.size();
   for (size_t i = 0; linedUp && i < to.size(); ++i)
     linedUp = typeid(*to[i].Item) == typeid(*from[i].Item);
+  // The copy's setters noted the values the copy held before (another
+  // company's, or the company as the person was read with) as its rows';
+  // the copy's rows hold what the original's hold.
+  auto take = [](const Entry &aFrom, const Entry &aTo) {
+    aTo.Item->SetModified(aFrom.Modified);
+    aTo.Item->SetStoredColumns(aFrom.StoredColumns);
+  };
   if (linedUp) {
     for (size_t i = 0; i < to.size(); ++i)
-      to[i].Item->SetModified(from[i].Modified);
+      take(from[i], to[i]);
     return;
   }
-  if (std::any_of(from.begin(), from.end(), [](const Entry &e) { return e.Modified; }))
-    return;
-  for (Entry &e : to)
-    e.Item->SetModified(false);
+  const bool originalChanged = std::any_of(from.begin(), from.end(), [](const Entry &e) { return e.Modified; });
+  for (Entry &e : to) {
+    // Assign copies the GUID: a record's copy is found by it and its class
+    // (also one without a row yet, such as a primary link nobody chose).
+    const auto same = std::find_if(from.begin(), from.end(), [&](const Entry &f) {
+      return f.Item->GuidKey() == e.Item->GuidKey() && typeid(*f.Item) == typeid(*e.Item);
+    });
+    if (same != from.end()) {
+      take(*same, e);
+      continue;
+    }
+    // Not known: written whole if at all.
+    e.Item->SetStoredColumns({});
+    if (!originalChanged)
+      e.Item->SetModified(false);
+  }
 }
 
 bool QVSaveInOneTransaction(TQVQuery *aDS, QString &aError, const QString &aFallbackError,

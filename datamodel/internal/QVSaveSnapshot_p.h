@@ -39,10 +39,13 @@ public:
   bool WritesAtMostOneStatement() const;
 
   // After aCopy->Assign(*aOriginal): gives each record of the copy the
-  // changed state of its original, so that copying records read from the
-  // database (a person's company) is no change the copy's next save
-  // writes. Where the two trees do not line up record for record, the
-  // copy stays marked changed unless nothing of the original is.
+  // changed state and the row's values of its original, so that copying
+  // records read from the database or just saved (a person's company) is
+  // no change the copy's next save writes, and what the original changed
+  // is written against the row as the original read it. Where the two
+  // trees do not line up record for record, a record is matched by its
+  // class and GUID; one that matches nothing stays marked changed, with no
+  // row values, unless nothing of the original is changed.
   static void TakeChangedState(TQVItem &aCopy, TQVItem &aOriginal);
 
 private:
