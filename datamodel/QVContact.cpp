@@ -270,9 +270,6 @@ void TQVContactData::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 
 bool TQVContactData::RefreshAfterSave(TQVQuery *)
 {
-  // The row holds the record's values now; the next change notes them
-  // afresh.
-  fStoredColumns.clear();
   // The row holds what the statement wrote; an UPDATE leaves the creation
   // date as it was stored.
   if (fWrittenAsInsert)

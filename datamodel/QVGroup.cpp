@@ -11,7 +11,7 @@ QString num(int aValue)
   return QString::number(aValue);
 }
 
-// Takes the time stamp the server wrote through the change-marking setter.
+// Takes the time stamp the server wrote.
 std::function<void(const TQVQuery &)> stampReader(TQVItem &aItem, const char *aColumn)
 {
   const QString column = QString::fromLatin1(aColumn);

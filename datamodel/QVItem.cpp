@@ -424,6 +424,9 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
   TQVRetryPacer pacer(con);
   constexpr int kSourceRetries = 8;
   int sourceRetries = 0;
+  // Whether a statement changed the row; a save with nothing to write
+  // has nothing to read back.
+  bool written = false;
   for (;;) {
     // Only a new row may take another key; an UPDATE that fails on a unique
     // column must not write a second copy of the row under a new key.
@@ -458,7 +461,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
         ++fWrites;
         fModified = false;
         fExecError.clear();
-        result = true;
+        result = written = true;
       } else if (fConditionedUpdate && CheckStoredVersion(aDS) && ++rereads <= 3) {
         // Another user saved the row since it was read, changing nothing
         // this save changes: it is written on the row as it is now.
@@ -508,7 +511,7 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
             ++fWrites;
             fModified = false;
             fExecError.clear();
-            result = true;
+            result = written = true;
             break;
           }
           error = plain.Error.isEmpty()
@@ -531,8 +534,17 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
   }
   fCollidedKey = -1;
   aDS->Close();
-  if (result)
+  if (result && written) {
+    // What the save stamped or read back is what the row holds, no change
+    // of the user's; and what the row holds now is what the next change is
+    // written against (and what a colleague's change is told apart from).
+    const TQVWriteMode mode = fWriteMode;
+    fWriteMode = wmCreation;
     result = RefreshAfterSave(aDS);
+    fWriteMode = mode;
+    if (fDBKey > 0)
+      fStoredColumns = UpdateColumnValues();
+  }
   return result;
 }
 

@@ -119,6 +119,8 @@ public:
   void SetFiller(TQVDBDataFiller *aFiller) { fFiller = aFiller; }
 
   // Re-reads what the statement or the server set after a successful write.
+  // It runs as the record is filled from a row: what it sets marks no
+  // change.
   virtual bool RefreshAfterSave(TQVQuery *aDS);
   virtual bool GetModified() const;
   // Deletes the record's rows; run by SaveToDB when DeletionFlag is set.
@@ -160,8 +162,8 @@ public:
   // changed once more since). False when there is no conflict.
   bool ResolveSaveConflict(TQVConflictChoice aChoice);
 
-  // The UPDATE columns' values as the row held them when the user began
-  // to change the record; a save that rolls back puts them back.
+  // The UPDATE columns' values as the row holds them (fStoredColumns); a
+  // save that rolls back puts them back.
   const QStringList &StoredColumns() const { return fStoredColumns; }
   // How many statements have written the record's row (a save that a
   // rollback undid counts too).
@@ -258,7 +260,8 @@ protected:
 
   QString BuildRefreshSelect(const QString &aTable, const QString &aKeyField, const QStringList &aFields) const;
   // Runs the re-read select of the record's row and hands the row to aRead,
-  // which assigns the columns through the change-marking setters.
+  // which assigns the columns through the setters (after a save they mark
+  // no change: see RefreshAfterSave).
   bool RefreshColumns(TQVQuery *aDS, const QString &aTable, const QString &aKeyField, const QStringList &aFields,
                       const std::function<void(const TQVQuery &)> &aRead);
 
@@ -305,9 +308,10 @@ protected:
   std::unique_ptr<TQVSaveConflict> fConflict;
 
   int fDBKey = -1;
-  // The UPDATE columns' values as the row held them when the user began to
-  // change the record; empty when they are not known (a new record, or a
-  // record saved since), and every column is then written.
+  // The UPDATE columns' values as the row holds them: noted when the user
+  // begins to change a record read from its row, set to what a save wrote
+  // after it; empty when they are not known (a new record), and every
+  // column is then written.
   QStringList fStoredColumns;
   quint64 fWrites = 0;
   // The values InsertText bound for the statement being written.

@@ -135,8 +135,6 @@ void TQVPhone::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 
 bool TQVPhone::RefreshAfterSave(TQVQuery *)
 {
-  // The row holds the record's values now.
-  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -241,7 +239,6 @@ void TQVAddress::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 
 bool TQVAddress::RefreshAfterSave(TQVQuery *)
 {
-  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -321,7 +318,6 @@ void TQVEmailItem::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 
 bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
 {
-  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }
@@ -388,7 +384,6 @@ void TQVPrimary::TakeColumnValue(int aIndex, const TQVItem &aFrom)
 
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)
 {
-  fStoredColumns.clear();
   SetTimeStamp(fSaveMoment);
   return true;
 }

@@ -65,8 +65,10 @@ TEST_P(ContactRecordRevision, PhoneAndPropertyChangesLeaveTheRevisionAtLeastOne)
     EXPECT_EQ(stored(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_NA_KEY = %1").arg(c.Key)),
               QStringLiteral("555-9999"));
     EXPECT_EQ(revision(c.Key), QLatin1String(c.Revision)) << c.Key;
-    // Closing without a name change keeps it there.
-    EXPECT_EQ(phone.SaveOnClose(Module->DataFiller(), QStringLiteral("ann")), TQVContactDisplayRecord::srSaved);
+    // Closing without a name change keeps it there; the save left nothing
+    // to write.
+    EXPECT_EQ(phone.SaveOnClose(Module->DataFiller(), QStringLiteral("ann")),
+              TQVContactDisplayRecord::srNothingToSave);
     EXPECT_EQ(revision(c.Key), QLatin1String(c.Revision)) << c.Key;
   }
 

@@ -3,11 +3,14 @@
 // programs saving new contacts at the same moment all succeed.
 
 #include "QVContact.h"
+#include "QVContactManager.h"
+#include "QVDateTime.h"
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
 #include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
+#include "internal/QVSaveSnapshot_p.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QThread>
 #include <functional>
+#include <typeinfo>
 #include <memory>
 #include <vector>
 
@@ -262,6 +266,205 @@ TEST_P(QVFillerSaveTest, SavingAPersonKeepsAColleaguesChangeToItsCompany)
                               QString::number(stored.DBKey()) + QStringLiteral(" AND NL_NA_KEY = ") + companyKey),
             1)
       << "the person stays the company's";
+}
+
+// Gives every row of the tables a save writes a stamp from long ago, so
+// that the next save of each gives it a new one.
+void ageStamps(TQVADOConnection &aCon)
+{
+  const QString old = SQLDateTimeLiteral(aCon.ProviderType(),
+                                         QVDateTime::FromQDateTime(QDateTime(QDate(2020, 1, 6), QTime(8, 30))));
+  QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_PHONE SET PH_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_ADDRESS SET AD_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_EMAIL SET AD_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_PRIMARY SET PR_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_HISTORY SET HI_TIMESTAMP = ") + old,
+                    QStringLiteral("UPDATE QV_NOTE SET NO_TIMESTAMP = ") + old});
+}
+
+// The records of a contact's save (its lists' records, their primaries and
+// notes, its company's) that read as changed.
+std::string changedParts(TQVContactData &aContact)
+{
+  TQVSaveSnapshot tree;
+  tree.AddTree(&aContact);
+  QStringList changed;
+  for (TQVItem *item : tree.Items())
+    if (item->Modified())
+      changed << QString::fromLatin1(typeid(*item).name()) + QLatin1Char(' ') + QString::number(item->DBKey());
+  return changed.join(QStringLiteral(", ")).toStdString();
+}
+
+// A saved record holds what its rows hold: nothing of it reads as changed,
+// a second save writes nothing, and a change after it is written against
+// the values the save wrote.
+TEST_P(QVFillerSaveTest, ASavedContactHoldsWhatItWroteAndReadsAsUnchanged)
+{
+  TQVPersonData person;
+  fillPerson(person, QStringLiteral("Lee"));
+  person.Phones()->SetPrimPhone(person.Phones()->GetPhone(0));
+  person.Addresses()->SetPrimAddress(person.Addresses()->GetAddress(0));
+  ASSERT_TRUE(fFiller->SaveItem(&person)) << person.ExecError().toStdString();
+  ageStamps(Con());
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(person.DBKey(), foPhone | foAddress | foHistory, 0, 0);
+  ASSERT_TRUE(mine);
+  ASSERT_EQ(mine->Phones()->Count(), 2);
+  ASSERT_GT(mine->Phones()->PPNLink()->DBKey(), 0);
+
+  // One change in each kind of row, a new history note beside them.
+  mine->SetComment(QStringLiteral("Met at the fair"));
+  mine->Phones()->GetPhone(0)->SetExt(QStringLiteral("12"));
+  mine->Addresses()->GetAddress(0)->SetCity(QStringLiteral("Lübeck"));
+  mine->Emails()->GetAddress(0)->SetDescription(QStringLiteral("Work"));
+  mine->Phones()->SetPrimPhone(mine->Phones()->GetPhone(1));
+  TQVHistory *note = mine->Histories()->New();
+  note->SetHistType(htNote);
+  note->SetSubject(QStringLiteral("Call"));
+  note->HistNote()->SetNote(QStringLiteral("Called back"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "after the save that changed them" : "after a second change of each");
+    ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+    EXPECT_EQ(changedParts(*mine), "");
+    const quint64 before = Con().StatementCount();
+    ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+    EXPECT_EQ(Con().StatementCount(), before) << "nothing is written again";
+    ageStamps(Con());
+    mine->SetComment(QStringLiteral("Met at the fair twice"));
+    mine->Phones()->GetPhone(0)->SetExt(QStringLiteral("13"));
+    mine->Addresses()->GetAddress(0)->SetCity(QStringLiteral("Kiel"));
+    mine->Phones()->SetPrimPhone(mine->Phones()->GetPhone(0));
+    note->SetSubject(QStringLiteral("Call back"));
+  }
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+  const QString key = QString::number(person.DBKey());
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_COMMENTS = 'Met at the fair twice' "
+                                         "AND NA_KEY = ") + key), 1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_ADDRESS WHERE AD_CITY = 'Kiel' AND AD_NA_KEY = ") +
+                              key), 1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_SUBJECT = 'Call back' AND "
+                                         "HI_NA_KEY = ") + key), 1);
+}
+
+// A company saved in memory, not read again, and then given to a person:
+// the person's save succeeds, writes nothing of the company, and later
+// saves of the person keep a colleague's change to the company.
+TEST_P(QVFillerSaveTest, APersonGivenACompanyJustSavedInMemorySavesAndKeepsTheCompanyAsStored)
+{
+  TQVCompanyData company;
+  company.SetDisplayName(QStringLiteral("Acme"));
+  company.Phones()->New()->SetPhoneNum(QStringLiteral("555-1000"));
+  company.Phones()->SetPrimPhone(company.Phones()->GetPhone(0));
+  company.Addresses()->New()->SetCity(QStringLiteral("Old Town"));
+  ASSERT_TRUE(fFiller->SaveItem(&company)) << company.ExecError().toStdString();
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Pat"));
+  stored.SetCompany(&company);
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  ageStamps(Con());
+  const QString companyKey = QString::number(company.DBKey());
+
+  // The person's window, its company read with it.
+  std::unique_ptr<TQVPersonData> person =
+      fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress | foCompany, 0, 0);
+  ASSERT_TRUE(person && person->IsCompanyCreated());
+  // The company's window: the user renames it, changes its phone and its
+  // address and saves.
+  std::unique_ptr<TQVCompanyData> edited = fFiller->FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(edited && edited->Phones()->Count() == 1 && edited->Addresses()->Count() == 1);
+  edited->SetDisplayName(QStringLiteral("Acme Two"));
+  edited->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-1001"));
+  edited->Addresses()->GetAddress(0)->SetCity(QStringLiteral("Mid Town"));
+  ASSERT_TRUE(fFiller->SaveItem(edited.get())) << edited->ExecError().toStdString();
+  EXPECT_EQ(changedParts(*edited), "");
+
+  // The person's window is handed the company as saved; the user changes
+  // one of the person's phones.
+  person->SetCompany(edited.get());
+  person->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0177"));
+  ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+  EXPECT_EQ(changedParts(*person), "");
+
+  // A colleague changes the company's phone and address; the user changes
+  // the person once more.
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(theirs && theirs->Phones()->Count() == 1);
+  theirs->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-1002"));
+  theirs->Addresses()->GetAddress(0)->SetCity(QStringLiteral("New Town"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  person->SetComment(QStringLiteral("Moved desks"));
+  ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+
+  auto text = [&](const QString &aSQL) {
+    auto action = Con().ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
+  };
+  EXPECT_EQ(text(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY = ") + companyKey), "Acme Two");
+  EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_NA_KEY = ") + companyKey), "555-1002");
+  EXPECT_EQ(text(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS WHERE AD_NA_KEY = ") + companyKey), "New Town");
+  EXPECT_EQ(text(QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") + QString::number(stored.DBKey())),
+            "Moved desks");
+  EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_KEY = ") +
+                 QString::number(person->Phones()->GetPhone(0)->DBKey())),
+            "555-0177");
+}
+
+// A person moved to another company, handed the company with a change the
+// user has not saved yet: the person's save writes that change against the
+// company as the user read it, not as the person's former company was.
+TEST_P(QVFillerSaveTest, ACompanyCopyWritesTheOriginalsChangeAgainstTheRowAsTheOriginalWasRead)
+{
+  TQVCompanyData former;
+  former.SetDisplayName(QStringLiteral("Former Ltd"));
+  former.SetComment(QStringLiteral("Old account"));
+  former.Phones()->New()->SetPhoneNum(QStringLiteral("555-4000"));
+  ASSERT_TRUE(fFiller->SaveItem(&former)) << former.ExecError().toStdString();
+  TQVCompanyData next;
+  next.SetDisplayName(QStringLiteral("Next Ltd"));
+  next.Phones()->New()->SetPhoneNum(QStringLiteral("555-5000"));
+  ASSERT_TRUE(fFiller->SaveItem(&next)) << next.ExecError().toStdString();
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Jo"));
+  stored.SetCompany(&former);
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+
+  std::unique_ptr<TQVPersonData> person =
+      fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress | foCompany, 0, 0);
+  ASSERT_TRUE(person && person->IsCompanyCreated());
+  std::unique_ptr<TQVCompanyData> picked = fFiller->FillCompanyDataByKey(next.DBKey(), foPhone | foAddress, 0, 0);
+  ASSERT_TRUE(picked);
+  picked->SetDisplayName(QStringLiteral("Next Ltd (North)"));
+  // A colleague meanwhile writes another field of the company.
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(next.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(theirs);
+  theirs->SetComment(QStringLiteral("New account"));
+  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+
+  person->SetCompany(picked.get());
+  ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
+  EXPECT_TRUE(QVItemsWithSaveConflict(person.get()).empty());
+  EXPECT_EQ(changedParts(*person), "");
+
+  const QString key = QString::number(next.DBKey());
+  auto action = Con().ExecuteSQL(QStringLiteral("SELECT NA_DISPLAYNAME, NA_COMMENTS FROM QV_NAME WHERE NA_KEY = ") + key);
+  TQVQuery *ds = action->DataSet();
+  ASSERT_TRUE(action->ExecSuccess && ds && ds->First());
+  EXPECT_EQ(ds->Field(0).AsString().toStdString(), "Next Ltd (North)");
+  EXPECT_EQ(ds->Field(1).AsString().toStdString(), "New account") << "the colleague's change stays";
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_COMMENTS = 'Old account'")), 1)
+      << "the former company is left as it was";
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = ") +
+                              QString::number(stored.DBKey()) + QStringLiteral(" AND NL_NA_KEY = ") + key),
+            1);
 }
 
 // Two users change different fields of one person: both changes stay.

@@ -1,3 +1,4 @@
+#include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVOpportunity.h"
 #include "QVRowReader.h"
@@ -170,9 +171,22 @@ TEST_P(QVOppEngineTest, SavesItsHistoryAndEventsAndDeletesWithThem)
   EXPECT_EQ(Row(Con(), QStringLiteral("SELECT OE_OO_KEY, OE_TYPE, OE_SUBJECT, OE_TASKCOMPLETED FROM QV_OPPORTUNITY_EVENT")),
             QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Send quote"), QStringLiteral("1")}));
 
+  // Only the event changes: it is written, the opportunity's row is not
+  // written again, and a save with nothing changed writes nothing.
+  QVTestExec(Con(), {QStringLiteral("UPDATE QV_OPPORTUNITIES SET OO_MODIFIED_DATE = ") +
+                     SQLDateTimeLiteral(Con().ProviderType(), QVDateTime::Encode(2020, 1, 6, 8, 30, 0))});
+  EXPECT_FALSE(opp->Modified());
   event->SetTaskCompleted(false);
+  EXPECT_TRUE(opp->Modified());
   ASSERT_TRUE(fList.SaveToDB(Q())) << opp->ExecError().toStdString();
   EXPECT_EQ(Value(Con(), QStringLiteral("SELECT OE_TASKCOMPLETED FROM QV_OPPORTUNITY_EVENT")), QStringLiteral("0"));
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITIES WHERE OO_MODIFIED_DATE = ") +
+                             SQLDateTimeLiteral(Con().ProviderType(), QVDateTime::Encode(2020, 1, 6, 8, 30, 0))),
+            QStringLiteral("1"));
+  EXPECT_FALSE(opp->Modified());
+  const quint64 statements = Con().StatementCount();
+  ASSERT_TRUE(fList.SaveToDB(Q())) << opp->ExecError().toStdString();
+  EXPECT_EQ(Con().StatementCount(), statements);
 
   fList.Delete(0);
   ASSERT_TRUE(fList.SaveToDB(Q())) << fList.ExecError().toStdString();
