@@ -541,6 +541,60 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPhoneAndAnAddressKeep
   EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_NA_KEY = ") + key), 2);
 }
 
+// A colleague saves the person between two saves of this user's: after
+// the user's own save the next one still writes only what the user changed
+// since, on the rows as the save left them, so the colleague's change of
+// another field stays and a change of the same field is met as a conflict.
+TEST_P(QVFillerSaveTest, AColleaguesChangeBetweenTheUsersSavesStaysOrIsAConflict)
+{
+  TQVPersonData stored;
+  fillPerson(stored, QStringLiteral("Lou"));
+  ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
+  const QString key = QString::number(stored.DBKey());
+  std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  ASSERT_TRUE(mine && mine->Phones()->Count() == 2);
+  TQVPhone *myPhone = mine->Phones()->GetPhone(0);
+  myPhone->SetPhoneNum(QStringLiteral("555-0111"));
+  mine->SetFirstName(QStringLiteral("Louis"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+
+  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
+  ASSERT_TRUE(other && other->Connected());
+  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
+  colleague.SetDBConnection(other.get());
+  auto colleagueSaves = [&](const QString &aComment, const QString &aExt) {
+    std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+    ASSERT_TRUE(theirs);
+    TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
+    ASSERT_TRUE(theirPhone);
+    theirs->SetComment(aComment);
+    theirPhone->SetExt(aExt);
+    ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  };
+  colleagueSaves(QStringLiteral("Prefers e-mail"), QStringLiteral("42"));
+
+  mine->SetLastName(QStringLiteral("Tester-Smith"));
+  myPhone->SetAreaCode(QStringLiteral("030"));
+  ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_FNAME = 'Louis' AND NA_LNAME = "
+                                         "'Tester-Smith' AND NA_COMMENTS = 'Prefers e-mail' AND NA_KEY = ") +
+                              key),
+            1);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_PHONE = '555-0111' AND "
+                                         "PH_AREACODE = '030' AND PH_EXTENSION = '42' AND PH_KEY = ") +
+                              QString::number(myPhone->DBKey())),
+            1);
+
+  colleagueSaves(QStringLiteral("Call after five"), QStringLiteral("43"));
+  mine->SetComment(QStringLiteral("Call before noon"));
+  EXPECT_FALSE(fFiller->SaveItem(mine.get()));
+  EXPECT_EQ(QVItemsWithSaveConflict(mine.get()).size(), 1u);
+  EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_COMMENTS = 'Call after five' AND "
+                                         "NA_KEY = ") +
+                              key),
+            1);
+}
+
 // Two users change the same field of one row: the second save writes
 // nothing, says which fields the other user changed and to what, and
 // writes after the user's choice either its own values or none of them.
