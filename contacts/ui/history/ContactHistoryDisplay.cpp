@@ -406,7 +406,8 @@ void TfrmContactHistoryDisplay::OpenHistoryClick()
     }
     ShowFocusedNote();
     entry->HistNote()->SetNote(frmHistory->RTF());
-    if (!filler->SaveItem(entry))
+    // A call form closed with nothing changed leaves nothing to write.
+    if (entry->GetModified() && !filler->SaveItem(entry))
       tell(tr("The history item could not be saved.") + QLatin1Char('\n') + entry->ExecError(),
            TQVMsgDlgType::mtError);
     break;

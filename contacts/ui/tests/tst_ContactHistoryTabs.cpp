@@ -335,9 +335,11 @@ TEST_P(ContactHistoryTabs, AChangedCallIsWrittenOnlyForItsCreator)
     void ShowPlaceOppCall(int, int, const QString &, const QString &, const QString &) override {}
     bool ShowCallFormForHistory(TQVHistory &aEntry) override
     {
-      aEntry.HistNote()->SetNote(QStringLiteral("Changed in the call form"));
+      if (Changes)
+        aEntry.HistNote()->SetNote(QStringLiteral("Changed in the call form"));
       return true;
     }
+    bool Changes = true;
   } callForm;
   QVSetContactsHost(&callForm);
   // "Asked for prices" is bob's, "Called back" anna's (the user).
@@ -353,6 +355,13 @@ TEST_P(ContactHistoryTabs, AChangedCallIsWrittenOnlyForItsCreator)
   EXPECT_EQ(Prompts.Texts.size(), 1);
   EXPECT_TRUE(noteOf(9005).startsWith(QStringLiteral("{\\rtf1"))) << noteOf(9005).toStdString();
   EXPECT_TRUE(noteOf(9005).contains(QStringLiteral("Changed in the call form")));
+  // Opened again and closed with nothing changed: nothing to write, no
+  // failure to report.
+  callForm.Changes = false;
+  const QString stored = noteOf(9005);
+  tab->actOpenHistory->trigger();
+  EXPECT_EQ(Prompts.Texts.size(), 1) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(noteOf(9005), stored);
   QVSetContactsHost(nullptr);
 }
 
