@@ -929,9 +929,9 @@ void TfrmContactOpp::OpenHistoryEntry()
   case htIncomingCall:
   case htOutgoingCall: {
     // The form changes subject and note of a call the user may change;
-    // writing it back is done here.
+    // writing it back is done here, when there is something to write.
     const int owner = fOppList ? fOppList->OwnerDBKey() : -1;
-    if (ShowPlaceReceiveCallForOppHistory(*h, owner) && fFiller && !fFiller->SaveItem(h))
+    if (ShowPlaceReceiveCallForOppHistory(*h, owner) && fFiller && h->GetModified() && !fFiller->SaveItem(h))
       QVMessageDlg(tr("The history item could not be saved.") + QLatin1Char('\n') + h->ExecError(),
                    TQVMsgDlgType::mtError, {mrOk});
     break;
