@@ -583,6 +583,8 @@ void TQVContactWithAddresses::Assign(const TQVItem &aItem)
     Phones()->Assign(*other->fPhones);
   if (other->fAddresses)
     Addresses()->Assign(*other->fAddresses);
+  if (other->fEmails)
+    Emails()->Assign(*other->fEmails);
 }
 
 void TQVContactWithAddresses::SnapshotParts(TQVSaveSnapshot &aSnapshot)

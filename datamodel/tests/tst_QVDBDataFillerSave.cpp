@@ -423,10 +423,12 @@ TEST_P(QVFillerSaveTest, ACompanyCopyWritesTheOriginalsChangeAgainstTheRowAsTheO
   former.SetDisplayName(QStringLiteral("Former Ltd"));
   former.SetComment(QStringLiteral("Old account"));
   former.Phones()->New()->SetPhoneNum(QStringLiteral("555-4000"));
+  former.Emails()->New()->SetEmail(QStringLiteral("info@former.test"));
   ASSERT_TRUE(fFiller->SaveItem(&former)) << former.ExecError().toStdString();
   TQVCompanyData next;
   next.SetDisplayName(QStringLiteral("Next Ltd"));
   next.Phones()->New()->SetPhoneNum(QStringLiteral("555-5000"));
+  next.Emails()->New()->SetEmail(QStringLiteral("info@next.test"));
   ASSERT_TRUE(fFiller->SaveItem(&next)) << next.ExecError().toStdString();
   TQVPersonData stored;
   fillPerson(stored, QStringLiteral("Jo"));
@@ -450,6 +452,10 @@ TEST_P(QVFillerSaveTest, ACompanyCopyWritesTheOriginalsChangeAgainstTheRowAsTheO
   ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   person->SetCompany(picked.get());
+  // The person holds the company it was given, its e-mail addresses too.
+  ASSERT_EQ(picked->Emails()->Count(), 1);
+  ASSERT_EQ(person->Company()->Emails()->Count(), 1);
+  EXPECT_EQ(person->Company()->Emails()->GetAddress(0)->Email(), QStringLiteral("info@next.test"));
   ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
   EXPECT_TRUE(QVItemsWithSaveConflict(person.get()).empty());
   EXPECT_EQ(changedParts(*person), "");
