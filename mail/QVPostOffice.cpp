@@ -1240,26 +1240,21 @@ bool resolveRecipient(const TQVPostOfficeDirectory &aDir, const QString &aText, 
   return true;
 }
 
-} // namespace
-
-namespace {
-
-// Placeholders for a list of values, padded to the next of a few sizes so
-// that a store keeps few texts of the statement prepared.
-int paddedCount(int aCount)
+// The values of an IN list, the last repeated up to the next power of two,
+// so that a store keeps few texts of the statement prepared.
+QStringList padded(QStringList aValues)
 {
-  int n = 1;
-  while (n < aCount)
+  qsizetype n = 1;
+  while (n < aValues.size())
     n *= 2;
-  return n;
+  while (!aValues.isEmpty() && aValues.size() < n)
+    aValues << aValues.last();
+  return aValues;
 }
 
-QString placeholders(int aCount)
+QString placeholders(qsizetype aCount)
 {
-  QStringList marks;
-  for (int i = 0; i < aCount; ++i)
-    marks << QStringLiteral("?");
-  return marks.join(QLatin1Char(','));
+  return QStringList(aCount, QStringLiteral("?")).join(QLatin1Char(','));
 }
 
 } // namespace
@@ -1292,13 +1287,13 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
     while (st.next())
       addRow(st);
   } else if (!texts.isEmpty()) {
-    const QString marks = placeholders(paddedCount(int(texts.size())));
+    const QStringList values = padded(texts);
     TStmt st(statements(), columns + QStringLiteral(" WHERE MB_KEY IN (%1) OR MB_ADDRESS_UP IN (%1) OR MB_NAME_UP IN "
                                                     "(%1) ORDER BY MB_KEY")
-                                         .arg(marks));
+                                         .arg(placeholders(values.size())));
     for (int column = 0; column < 3; ++column)
-      for (int i = 0; i < paddedCount(int(texts.size())); ++i)
-        st << texts.at(std::min(i, int(texts.size()) - 1));
+      for (const QString &v : values)
+        st << v;
     if (!st.exec(&aError))
       return false;
     while (st.next())
@@ -1310,14 +1305,13 @@ bool TQVPostOffice::readDirectory(const QStringList &aTexts, TQVPostOfficeDirect
     if (it->Kind == mbkList)
       lists << it.key();
   for (qsizetype from = 0; from < lists.size(); from += kMostTexts) {
-    const QStringList part = lists.mid(from, kMostTexts);
-    const int count = paddedCount(int(part.size()));
+    const QStringList part = padded(lists.mid(from, kMostTexts));
     TStmt m(statements(), QStringLiteral("SELECT LM_LIST, LM_MEMBER, MB_KEY, MB_LOGIN, MB_NAME, MB_KIND, MB_ROOT FROM "
                                          "PO_MEMBER LEFT JOIN PO_MAILBOX ON MB_KEY = LM_MEMBER WHERE LM_LIST IN (%1) "
                                          "ORDER BY LM_LIST, LM_MEMBER")
-                                  .arg(placeholders(count)));
-    for (int i = 0; i < count; ++i)
-      m << part.at(std::min(i, int(part.size()) - 1));
+                                  .arg(placeholders(part.size())));
+    for (const QString &v : part)
+      m << v;
     if (!m.exec(&aError))
       return false;
     while (m.next()) {
