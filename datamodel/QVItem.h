@@ -123,6 +123,11 @@ public:
   // change.
   virtual bool RefreshAfterSave(TQVQuery *aDS);
   virtual bool GetModified() const;
+  // Whether the record's own row is to be written: for its own changes, or,
+  // for a record not stored yet, for its lists' changes too, as their rows
+  // carry its key. A parent whose GetModified counts its lists writes its
+  // row by this.
+  bool WritesOwnRow() const { return fModified || (fDBKey <= 0 && GetModified()); }
   // Deletes the record's rows; run by SaveToDB when DeletionFlag is set.
   virtual bool DeleteFromDB(TQVQuery *aDS);
   // Copies the values of another record (not its owner nor its list).

@@ -243,9 +243,8 @@ bool TQVOpp::GetModified() const
 
 QString TQVOpp::MakeSQL(TQVQuery *aDS)
 {
-  // The opportunity's own values only: its lists write theirs. A new one
-  // is written for its lists too, as their rows carry its key.
-  if (!fModified && (fDBKey > 0 || !Modified()))
+  // Its lists write their own rows.
+  if (!WritesOwnRow())
     return {};
   const TADOProviderType p = ProviderOf(aDS);
   const QString now = SQLCurrentTimestamp(p);

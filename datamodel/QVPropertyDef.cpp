@@ -575,9 +575,8 @@ bool TQVTab::GetModified() const
 
 QString TQVTab::MakeSQL(TQVQuery *aDS)
 {
-  // The tab's own values only: its links write theirs. A new tab is
-  // written for its links too, as their rows carry its key.
-  if (!fModified && (DBKey() > 0 || !Modified()))
+  // Its links write their own rows.
+  if (!WritesOwnRow())
     return {};
   const TADOProviderType p = ProviderOf(aDS);
   if (DBKey() > 0)
