@@ -109,11 +109,34 @@ protected:
   }
   void TearDown() override
   {
+    fColleague.reset();
+    fColleagueCon.reset();
     fFiller.reset();
     QVEngineTest::TearDown();
   }
 
+  // The first column of the first row a statement reads, as text.
+  std::string text(const QString &aSQL)
+  {
+    auto action = Con().ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
+  }
+  // A colleague's program: a data filler on a connection of its own to the
+  // same database, kept until the test ends; nullptr when it cannot connect.
+  TQVDBDataFiller *Colleague()
+  {
+    fColleagueCon = QVTestConnect(GetParam());
+    if (!fColleagueCon || !fColleagueCon->Connected())
+      return nullptr;
+    fColleague = std::make_unique<TQVDBDataFiller>(QStringLiteral("colleague"), false);
+    fColleague->SetDBConnection(fColleagueCon.get());
+    return fColleague.get();
+  }
+
   std::unique_ptr<TQVDBDataFiller> fFiller;
+  std::unique_ptr<TQVADOConnection> fColleagueCon;
+  std::unique_ptr<TQVDBDataFiller> fColleague;
 };
 
 TEST_P(QVFillerSaveTest, ANewContactCostsOneStatementPerRowAndHoldsWhatItsRowsHold)
@@ -232,26 +255,19 @@ TEST_P(QVFillerSaveTest, SavingAPersonKeepsAColleaguesChangeToItsCompany)
   EXPECT_FALSE(person->Modified()) << "reading a person is no change";
 
   // B, on a connection of its own, changes the company.
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
-  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
+  std::unique_ptr<TQVCompanyData> theirs = colleague->FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
   ASSERT_TRUE(theirs);
   theirs->SetDisplayName(QStringLiteral("Acme Renamed"));
   theirs->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-2000"));
   theirs->Addresses()->GetAddress(0)->SetCity(QStringLiteral("New Town"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   // A edits a phone of the person and saves.
   person->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0199"));
   ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
 
-  auto text = [&](const QString &aSQL) {
-    auto action = Con().ExecuteSQL(aSQL);
-    TQVQuery *ds = action->DataSet();
-    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
-  };
   EXPECT_EQ(text(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY = ") + companyKey),
             "Acme Renamed");
   EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_NA_KEY = ") + companyKey),
@@ -387,23 +403,16 @@ TEST_P(QVFillerSaveTest, APersonGivenACompanyJustSavedInMemorySavesAndKeepsTheCo
 
   // A colleague changes the company's phone and address; the user changes
   // the person once more.
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
-  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
+  std::unique_ptr<TQVCompanyData> theirs = colleague->FillCompanyDataByKey(company.DBKey(), foPhone | foAddress, 0, 0);
   ASSERT_TRUE(theirs && theirs->Phones()->Count() == 1);
   theirs->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-1002"));
   theirs->Addresses()->GetAddress(0)->SetCity(QStringLiteral("New Town"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
   person->SetComment(QStringLiteral("Moved desks"));
   ASSERT_TRUE(fFiller->SaveItem(person.get())) << person->ExecError().toStdString();
 
-  auto text = [&](const QString &aSQL) {
-    auto action = Con().ExecuteSQL(aSQL);
-    TQVQuery *ds = action->DataSet();
-    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
-  };
   EXPECT_EQ(text(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_KEY = ") + companyKey), "Acme Two");
   EXPECT_EQ(text(QStringLiteral("SELECT PH_PHONE FROM QV_PHONE WHERE PH_NA_KEY = ") + companyKey), "555-1002");
   EXPECT_EQ(text(QStringLiteral("SELECT AD_CITY FROM QV_ADDRESS WHERE AD_NA_KEY = ") + companyKey), "New Town");
@@ -442,14 +451,12 @@ TEST_P(QVFillerSaveTest, ACompanyCopyWritesTheOriginalsChangeAgainstTheRowAsTheO
   ASSERT_TRUE(picked);
   picked->SetDisplayName(QStringLiteral("Next Ltd (North)"));
   // A colleague meanwhile writes another field of the company.
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
-  std::unique_ptr<TQVCompanyData> theirs = colleague.FillCompanyDataByKey(next.DBKey(), foPhone, 0, 0);
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
+  std::unique_ptr<TQVCompanyData> theirs = colleague->FillCompanyDataByKey(next.DBKey(), foPhone, 0, 0);
   ASSERT_TRUE(theirs);
   theirs->SetComment(QStringLiteral("New account"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   person->SetCompany(picked.get());
   // The person holds the company it was given, its e-mail addresses too.
@@ -483,14 +490,12 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPersonKeepBoth)
   std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
   ASSERT_TRUE(mine);
 
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
-  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
+  std::unique_ptr<TQVPersonData> theirs = colleague->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
   ASSERT_TRUE(theirs);
   theirs->SetComment(QStringLiteral("Prefers e-mail"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   mine->SetFirstName(QStringLiteral("Samuel"));
   ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
@@ -519,17 +524,15 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingDifferentFieldsOfAPhoneAndAnAddressKeep
   std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
   ASSERT_TRUE(mine && mine->Phones()->Count() == 2 && mine->Addresses()->Count() == 1);
 
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
-  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
+  std::unique_ptr<TQVPersonData> theirs = colleague->FillPersonDataByKey(stored.DBKey(), foPhone | foAddress, 0, 0);
   ASSERT_TRUE(theirs && theirs->Phones()->Count() == 2 && theirs->Addresses()->Count() == 1);
   TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(mine->Phones()->GetPhone(0)->GuidKey());
   ASSERT_TRUE(theirPhone);
   theirPhone->SetExt(QStringLiteral("42"));
   theirs->Addresses()->GetAddress(0)->SetZip(QStringLiteral("10115"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   mine->Phones()->GetPhone(0)->SetPhoneNum(QStringLiteral("555-0199"));
   mine->Addresses()->GetAddress(0)->SetState(QStringLiteral("Berlin"));
@@ -564,18 +567,16 @@ TEST_P(QVFillerSaveTest, AColleaguesChangeBetweenTheUsersSavesStaysOrIsAConflict
   mine->SetFirstName(QStringLiteral("Louis"));
   ASSERT_TRUE(fFiller->SaveItem(mine.get())) << mine->ExecError().toStdString();
 
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
   auto colleagueSaves = [&](const QString &aComment, const QString &aExt) {
-    std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+    std::unique_ptr<TQVPersonData> theirs = colleague->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
     ASSERT_TRUE(theirs);
     TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
     ASSERT_TRUE(theirPhone);
     theirs->SetComment(aComment);
     theirPhone->SetExt(aExt);
-    ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+    ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
   };
   colleagueSaves(QStringLiteral("Prefers e-mail"), QStringLiteral("42"));
 
@@ -622,15 +623,8 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingTheSameFieldMeetAConflictAndTheUserChoo
       {"the same value on both sides is no conflict", true, "555-0222", "555-0222", false, {}},
       {"a change of case alone is a change", false, "TESTER", "Tester-Jones", true, TQVConflictChoice::WriteMine},
   };
-  auto text = [&](const QString &aSQL) {
-    auto action = Con().ExecuteSQL(aSQL);
-    TQVQuery *ds = action->DataSet();
-    return action->ExecSuccess && ds && ds->First() ? ds->Field(0).AsString().toStdString() : std::string("<no row>");
-  };
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
     TQVPersonData stored;
@@ -638,7 +632,7 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingTheSameFieldMeetAConflictAndTheUserChoo
     ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
     const QString key = QString::number(stored.DBKey());
     std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
-    std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+    std::unique_ptr<TQVPersonData> theirs = colleague->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
     ASSERT_TRUE(mine && theirs && mine->Phones()->Count() == 2);
     TQVPhone *myPhone = mine->Phones()->GetPhone(0);
     TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
@@ -655,7 +649,7 @@ TEST_P(QVFillerSaveTest, TwoUsersChangingTheSameFieldMeetAConflictAndTheUserChoo
     else
       theirs->SetLastName(QString::fromLatin1(c.Theirs));
     theirs->SetComment(QStringLiteral("Call after ten"));
-    ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+    ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
     // This user changes the same field and, alone, the first name.
     if (c.Phone)
@@ -897,12 +891,10 @@ TEST_P(QVFillerSaveTest, AOneRowSaveMeetsAColleaguesChangeOfTheSameField)
   TQVPersonData stored;
   fillPerson(stored, QStringLiteral("Ada"));
   ASSERT_TRUE(fFiller->SaveItem(&stored)) << stored.ExecError().toStdString();
-  std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-  ASSERT_TRUE(other && other->Connected());
-  TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-  colleague.SetDBConnection(other.get());
+  TQVDBDataFiller *colleague = Colleague();
+  ASSERT_TRUE(colleague);
   std::unique_ptr<TQVPersonData> mine = fFiller->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
-  std::unique_ptr<TQVPersonData> theirs = colleague.FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
+  std::unique_ptr<TQVPersonData> theirs = colleague->FillPersonDataByKey(stored.DBKey(), foPhone, 0, 0);
   ASSERT_TRUE(mine && theirs && mine->Phones()->Count() == 2);
   TQVPhone *myPhone = mine->Phones()->GetPhone(0);
   TQVPhone *theirPhone = theirs->Phones()->PhoneByGuid(myPhone->GuidKey());
@@ -918,7 +910,7 @@ TEST_P(QVFillerSaveTest, AOneRowSaveMeetsAColleaguesChangeOfTheSameField)
   };
   theirPhone->SetPhoneNum(QStringLiteral("555-0111"));
   theirPhone->SetExt(QStringLiteral("7"));
-  ASSERT_TRUE(colleague.SaveItem(theirs.get())) << theirs->ExecError().toStdString();
+  ASSERT_TRUE(colleague->SaveItem(theirs.get())) << theirs->ExecError().toStdString();
 
   myPhone->SetPhoneNum(QStringLiteral("555-0222"));
   EXPECT_FALSE(fFiller->SaveItem(mine.get()));
@@ -984,13 +976,11 @@ TEST_P(QVFillerSaveTest, AKeyTakenOutOfSightOfTheWritersSnapshotIsTakenAgainAbov
   EXPECT_EQ(scalar(Con(), QStringLiteral("SELECT COUNT(*) FROM QV_NAME")), 1);
   {
     // Another user saves a person, taking the next keys of every table.
-    std::unique_ptr<TQVADOConnection> other = QVTestConnect(GetParam());
-    ASSERT_TRUE(other && other->Connected());
-    TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
-    colleague.SetDBConnection(other.get());
+    TQVDBDataFiller *colleague = Colleague();
+    ASSERT_TRUE(colleague);
     TQVPersonData theirs;
     fillPerson(theirs, QStringLiteral("Theirs"));
-    ASSERT_TRUE(colleague.SaveItem(&theirs)) << theirs.ExecError().toStdString();
+    ASSERT_TRUE(colleague->SaveItem(&theirs)) << theirs.ExecError().toStdString();
   }
   TQVPersonData mine;
   fillPerson(mine, QStringLiteral("Mine"));
