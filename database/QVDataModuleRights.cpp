@@ -125,8 +125,10 @@ void TQVDatamod::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardIt
   if (!aADOCon)
     return;
   setBusy(true);
-  const QString sql =
-      QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_DN = ") + SQLQuotedStr(aDN);
+  // The DN's key as the rights are keyed, never the engine's comparison of
+  // the text.
+  const QString sql = QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_KEY = ") +
+                      QString::number(TQVSecurity::FindLDAPEntry(aADOCon, aDN));
   std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     logFailure(sql, *action);
@@ -223,8 +225,9 @@ void TQVDatamod::GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGe
   if (!aADOCon)
     return;
   setBusy(true);
-  const QString sql = QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_DN = ") +
-                      SQLQuotedStr(aDN) + QStringLiteral(" and SE_QV_TABLE = 'GENFEATURES'");
+  const QString sql = QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_KEY = ") +
+                      QString::number(TQVSecurity::FindLDAPEntry(aADOCon, aDN)) +
+                      QStringLiteral(" and SE_QV_TABLE = 'GENFEATURES'");
   std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     logFailure(sql, *action);

@@ -64,6 +64,29 @@ bool QVSameDN(const QString &aDN1, const QString &aDN2)
   return a == b;
 }
 
+QString QVRightsKeyDN(const QString &aDN)
+{
+  const QByteArray utf8 = aDN.trimmed().toUtf8();
+  LDAPDN dn = nullptr;
+  if (utf8.isEmpty() || ldap_str2dn(utf8.constData(), &dn, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS || !dn)
+    return aDN;
+  // Attribute types are descriptors or numeric OIDs, ASCII either way.
+  for (int i = 0; dn[i]; ++i)
+    for (int j = 0; dn[i][j]; ++j) {
+      berval &type = dn[i][j]->la_attr;
+      for (ber_len_t k = 0; k < type.bv_len; ++k)
+        if (type.bv_val[k] >= 'A' && type.bv_val[k] <= 'Z')
+          type.bv_val[k] = char(type.bv_val[k] - 'A' + 'a');
+    }
+  char *text = nullptr;
+  QString key = aDN;
+  if (ldap_dn2str(dn, &text, LDAP_DN_FORMAT_LDAPV3) == LDAP_SUCCESS && text)
+    key = QString::fromUtf8(text);
+  ldap_memfree(text);
+  ldap_dnfree(dn);
+  return key;
+}
+
 TQVLDAPCon::TQVLDAPCon(TQVDirectorySettings *aSettings, TQVDirectoryOptions *aOptions, TQVLDAPLoginUI *aUI)
     : TQVLDAPCon(std::make_unique<TQVLDAPSDirectoryClient>(), aSettings, aOptions, aUI)
 {

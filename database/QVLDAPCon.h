@@ -101,6 +101,13 @@ public:
 // spacing normalised. False when either is no valid DN.
 bool QVSameDN(const QString &aDN1, const QString &aDN2);
 
+// The form in which a DN is compared for its rights key: what the directory
+// itself treats as one spelling (attribute types without case, blanks around
+// separators, escapes) made one, and the values kept exactly, so that names
+// differing in case or accents never share rights. A text that is no DN is
+// kept as it stands.
+QString QVRightsKeyDN(const QString &aDN);
+
 // Proves the current user's identity in the directory when a secured
 // database is opened.
 class TQVLDAPCon

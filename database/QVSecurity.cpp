@@ -161,20 +161,49 @@ int TQVSecurity::MakePrimKeySecurity(TQVQuery *aQuery)
   return MakePrimKey(kTableSecurity, QStringLiteral("SE_KEY"), aQuery);
 }
 
-int TQVSecurity::FindLDAPEntry(TQVADOConnection *aADOCon, const QString &aDN)
+namespace {
+
+// Every directory key with its DN. The engines compare text by their own
+// collations (MariaDB's folds case and accents), so the DNs are matched
+// here, exactly, in their rights-key form; the table holds a row per user
+// and group with rights, few enough to read whole.
+bool readLDAPKeys(TQVADOConnection *aADOCon, QList<QPair<int, QString>> &aRows)
 {
-  if (!aADOCon)
-    return -1;
-  const QString sql = QStringLiteral("select LD_KEY from QV_LDAP where LD_DN = ") + SQLQuotedStr(aDN);
+  aRows.clear();
+  const QString sql = QStringLiteral("select LD_KEY, LD_DN from QV_LDAP order by LD_KEY");
   auto action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess) {
     TQVSQLLog::Log(sql, action->ExecErrors);
-    return -1;
+    return false;
   }
   TQVQuery *ds = action->DataSet();
-  if (!ds || !ds->First())
+  for (bool ok = ds && ds->First(); ok; ok = ds->Next())
+    aRows.append({ds->Field(0).AsInteger(), ds->Field(1).AsString()});
+  return true;
+}
+
+// The key of the DN among the rows: a row spelt exactly so first, else the
+// oldest row of the same rights-key form; -1 when none.
+int ldapKeyIn(const QList<QPair<int, QString>> &aRows, const QString &aDN)
+{
+  for (const auto &[key, dn] : aRows)
+    if (dn == aDN)
+      return key;
+  const QString wanted = QVRightsKeyDN(aDN);
+  for (const auto &[key, dn] : aRows)
+    if (QVRightsKeyDN(dn) == wanted)
+      return key;
+  return -1;
+}
+
+} // namespace
+
+int TQVSecurity::FindLDAPEntry(TQVADOConnection *aADOCon, const QString &aDN)
+{
+  QList<QPair<int, QString>> rows;
+  if (!aADOCon || !readLDAPKeys(aADOCon, rows))
     return -1;
-  return ds->FieldByName(QStringLiteral("LD_KEY")).AsInteger();
+  return ldapKeyIn(rows, aDN);
 }
 
 QString TQVSecurity::FindLDAPEntry(TQVADOConnection *aADOCon, int aLDKey)
@@ -346,10 +375,17 @@ void TQVSecurity::GetCurrentUserLDKeys(TQVADOConnection *aADOCon, TQVLDAPCon *aL
 void TQVSecurity::GetCurrentUserLDKeys(TQVADOConnection *aADOCon, const QString &aUserDN,
                                        const QString &aGroupsText, QString &acuLDKey, QStringList &acuGroupLDKeys)
 {
-  auto keyOf = [aADOCon](const QString &aDN) {
-    int key = FindLDAPEntry(aADOCon, aDN);
-    if (key == -1)
+  QList<QPair<int, QString>> rows;
+  const bool read = aADOCon && readLDAPKeys(aADOCon, rows);
+  auto keyOf = [&](const QString &aDN) {
+    if (!read)
+      return -1;
+    int key = ldapKeyIn(rows, aDN);
+    if (key == -1) {
       key = CreateLDAPEntry(aADOCon, aDN);
+      if (key != -1)
+        rows.append({key, aDN});
+    }
     return key;
   };
   if (!aUserDN.isEmpty()) {

@@ -47,9 +47,9 @@ void TGWApiSession::Login(const QString &aLogin, const QString &aPassword)
   TQVMailboxInfo box;
   // One answer for a wrong name and a wrong password, so the prompt does
   // not tell which logins exist.
-  if (!fStore->PostOffice->FindMailbox(aLogin, box) || box.Kind != mbkUser ||
-      !fStore->PostOffice->CheckPassword(box.Login, aPassword))
-    throw TQVMailError(QStringLiteral("The login or the password is wrong."));
+  QString message;
+  if (fStore->PostOffice->Login(aLogin, aPassword, box, message) != TQVPostOffice::TLoginAnswer::Accepted)
+    throw TQVMailError(message);
   fAccount = std::make_shared<TGWApiAccount>(fStore, box, box.Login);
 }
 

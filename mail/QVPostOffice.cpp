@@ -3,8 +3,10 @@
 #include "QVMailSentSignal.h"
 
 #include "QVDBAccess.h"
+#include "QVOwnerOnly.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -79,12 +81,16 @@ private:
 
 namespace {
 
-constexpr int kHashIterations = 20000;
+// PBKDF2-HMAC-SHA256 at the strength current advice gives it; a hash made
+// with fewer is made again at the mailbox's next good login.
+constexpr int kHashIterations = 600000;
+// Names a failed login is counted under are cut to the key column's size.
+constexpr int kLoginKeyLength = 100;
 // The level of the table and index script of createSchema, raised whenever
 // the script gains a table or an index. A post office that has run the
 // script at this level is not asked again at every login; PO_VERSION, which
 // tells readers what they can read, stays as it is.
-constexpr int kScriptLevel = 3;
+constexpr int kScriptLevel = 4;
 const char *const kTimeForm = "yyyy-MM-dd HH:mm:ss";
 
 QString timeText(const QDateTime &aTime)
@@ -202,6 +208,7 @@ public:
     return false;
   }
   bool next() { return fQuery->next(); }
+  int rowsAffected() const { return fQuery->numRowsAffected(); }
   QString str(int i) const { return fQuery->value(i).toString(); }
   int num(int i) const { return fQuery->value(i).toInt(); }
   QByteArray bytes(int i) const { return fQuery->value(i).toString().toUtf8(); }
@@ -314,6 +321,15 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
   if (aLocation.Provider != ptSQLite && aLocation.Provider != ptPostgreSQL && aLocation.Provider != ptMySQL) {
     aError = QStringLiteral("A post office lives in a SQLite file or on a PostgreSQL or MariaDB server.");
     return nullptr;
+  }
+  // A new store file holds password hashes and every mailbox's items: it
+  // is made for its owner alone (a shared one is opened up on purpose).
+  if (aLocation.Provider == ptSQLite && !QFileInfo::exists(aLocation.Server)) {
+    const QString folder = QFileInfo(aLocation.Server).absolutePath();
+    if (!QVMakeOwnerOnlyPath(folder) || !QVCreateOwnerOnlyFile(aLocation.Server)) {
+      aError = QStringLiteral("The post office file \"%1\" cannot be created.").arg(aLocation.Server);
+      return nullptr;
+    }
   }
   std::unique_ptr<TQVPostOffice> po(new TQVPostOffice);
   po->fLocation = aLocation;
@@ -483,6 +499,10 @@ bool TQVPostOffice::createSchema(QString &aError)
       QStringLiteral("CREATE TABLE IF NOT EXISTS PO_ORIGIN (OR_ITEM VARCHAR(64) NOT NULL PRIMARY KEY, OR_FROM "
                      "VARCHAR(64) NOT NULL)") +
           tail,
+      // Failed logins since the last good one, per mailbox key or typed name.
+      QStringLiteral("CREATE TABLE IF NOT EXISTS PO_LOGINFAIL (LF_NAME VARCHAR(100) NOT NULL PRIMARY KEY, LF_COUNT "
+                     "INTEGER NOT NULL, LF_LAST VARCHAR(19) NOT NULL)") +
+          tail,
   };
   for (const QString &s : ddl) {
     TStmt st(statements(), s);
@@ -642,6 +662,148 @@ bool TQVPostOffice::CheckPassword(const QString &aLogin, const QString &aPasswor
   if (salt.isEmpty() || stored.isEmpty() || iterations <= 0)
     return false;
   return sameBytes(hashPassword(aPassword, salt, iterations), stored);
+}
+
+namespace {
+
+QString utcText(const QDateTime &aTime)
+{
+  return aTime.toUTC().toString(QLatin1String(kTimeForm));
+}
+
+QDateTime utcFrom(const QString &aText)
+{
+  QDateTime t = timeFrom(aText);
+  if (t.isValid())
+    t = QDateTime(t.date(), t.time(), Qt::UTC);
+  return t;
+}
+
+} // namespace
+
+TQVPostOffice::TLoginAnswer TQVPostOffice::Login(const QString &aNameOrAddress, const QString &aPassword,
+                                                 TQVMailboxInfo &aBox, QString &aMessage)
+{
+  aMessage.clear();
+  const bool found = FindMailbox(aNameOrAddress, aBox) && aBox.Kind == mbkUser;
+  const QString name = (found ? aBox.Login : aNameOrAddress).trimmed().toUpper().left(kLoginKeyLength);
+  // Whole seconds, as the failures are kept.
+  const QDateTime now = utcFrom(utcText(fNow()));
+
+  int failures = 0;
+  QDateTime last;
+  {
+    TStmt st(statements(), QStringLiteral("SELECT LF_COUNT, LF_LAST FROM PO_LOGINFAIL WHERE LF_NAME = ?"));
+    st << name;
+    if (st.exec() && st.next()) {
+      failures = st.num(0);
+      last = utcFrom(st.str(1));
+    }
+  }
+  // A name being guessed at is answered without a look at the password:
+  // the same for a mailbox and for a name no mailbox has.
+  if (failures > 0 && last.isValid()) {
+    const TLoginLimits &lim = fLoginLimits;
+    if (lim.FailuresBeforeLock > 0 && failures >= lim.FailuresBeforeLock) {
+      const qint64 left = now.secsTo(last.addSecs(lim.LockSeconds));
+      if (left > 0) {
+        aMessage = QStringLiteral("The mailbox is locked after %1 failed logins. Try again in %2 minutes, or ask "
+                                  "the post office's administrator to unlock it.")
+                       .arg(failures)
+                       .arg((left + 59) / 60);
+        return TLoginAnswer::Locked;
+      }
+    } else if (lim.FailuresBeforeDelay > 0 && failures >= lim.FailuresBeforeDelay) {
+      const int doublings = std::min(failures - lim.FailuresBeforeDelay, 16);
+      const qint64 left = now.secsTo(last.addSecs(qint64(1) << doublings));
+      if (left > 0) {
+        aMessage = QStringLiteral("Too many failed logins: wait %1 seconds before the next try.").arg(left);
+        return TLoginAnswer::Delayed;
+      }
+    }
+  }
+
+  QByteArray salt, stored;
+  int iterations = 0;
+  if (found) {
+    TStmt st(statements(), QStringLiteral("SELECT MB_SALT, MB_HASH, MB_ITER FROM PO_MAILBOX WHERE MB_KEY = ? AND "
+                                        "MB_KIND = 0"));
+    st << aBox.Login.trimmed().toUpper();
+    if (st.exec() && st.next()) {
+      salt = QByteArray::fromHex(st.str(0).toLatin1());
+      stored = QByteArray::fromHex(st.str(1).toLatin1());
+      iterations = st.num(2);
+    }
+  }
+  bool good = false;
+  if (!salt.isEmpty() && !stored.isEmpty() && iterations > 0) {
+    good = sameBytes(hashPassword(aPassword, salt, iterations), stored);
+  } else {
+    // A name without a password costs what a wrong password costs, so that
+    // the time of the answer tells nothing either.
+    hashPassword(aPassword, QByteArray(16, '\0'), kHashIterations);
+  }
+
+  if (good) {
+    TStmt clear(statements(), QStringLiteral("DELETE FROM PO_LOGINFAIL WHERE LF_NAME = ?"));
+    clear << name;
+    clear.exec();
+    if (iterations < kHashIterations) {
+      QString ignored;
+      SetPassword(aBox.Login, aPassword, ignored);
+    }
+    return TLoginAnswer::Accepted;
+  }
+
+  // Counted in the store, so that every program and machine trying the
+  // name adds to one count; a row another program made meanwhile is
+  // counted on.
+  const QString when = utcText(now);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    {
+      TStmt up(statements(),
+               QStringLiteral("UPDATE PO_LOGINFAIL SET LF_COUNT = LF_COUNT + 1, LF_LAST = ? WHERE LF_NAME = ?"));
+      up << when << name;
+      if (up.exec() && up.rowsAffected() > 0)
+        break;
+    }
+    TStmt ins(statements(), QStringLiteral("INSERT INTO PO_LOGINFAIL (LF_NAME, LF_COUNT, LF_LAST) VALUES (?, 1, ?)"));
+    ins << name << when;
+    if (ins.exec())
+      break;
+  }
+  aMessage = QStringLiteral("The login or the password is wrong.");
+  return TLoginAnswer::Wrong;
+}
+
+QList<TQVPostOffice::TLoginFailures> TQVPostOffice::LoginFailures()
+{
+  QList<TLoginFailures> out;
+  TStmt st(statements(), QStringLiteral("SELECT LF_NAME, LF_COUNT, LF_LAST FROM PO_LOGINFAIL ORDER BY LF_NAME"));
+  if (!st.exec())
+    return out;
+  const QDateTime now = fNow();
+  while (st.next()) {
+    TLoginFailures f;
+    f.Name = st.str(0);
+    f.Count = st.num(1);
+    f.Last = utcFrom(st.str(2));
+    if (fLoginLimits.FailuresBeforeLock > 0 && f.Count >= fLoginLimits.FailuresBeforeLock && f.Last.isValid() &&
+        now < f.Last.addSecs(fLoginLimits.LockSeconds))
+      f.LockedUntil = f.Last.addSecs(fLoginLimits.LockSeconds);
+    out << f;
+  }
+  return out;
+}
+
+bool TQVPostOffice::ClearLoginFailures(const QString &aNameOrAddress, QString &aError)
+{
+  TQVMailboxInfo box;
+  const QString name =
+      (FindMailbox(aNameOrAddress, box) ? box.Login : aNameOrAddress).trimmed().toUpper().left(kLoginKeyLength);
+  TStmt st(statements(), QStringLiteral("DELETE FROM PO_LOGINFAIL WHERE LF_NAME = ?"));
+  st << name;
+  return st.exec(&aError);
 }
 
 bool TQVPostOffice::AddList(const QString &aLogin, const QString &aDisplayName, const QStringList &aMembers,

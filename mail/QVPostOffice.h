@@ -3,6 +3,7 @@
 #include "QVMailItem.h"
 #include "VZDB.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -132,6 +133,36 @@ public:
                   const QString &aPassword, QString &aError);
   bool SetPassword(const QString &aLogin, const QString &aPassword, QString &aError);
   bool CheckPassword(const QString &aLogin, const QString &aPassword);
+
+  // A person's login to a mailbox by its login, address or display name.
+  // Failed logins are counted per mailbox (per typed name where no mailbox
+  // has it, so that the answers never tell which exist): past
+  // FailuresBeforeDelay each further try must wait twice as long as the
+  // last, past FailuresBeforeLock the mailbox refuses every try for
+  // LockSeconds after the last failure. A good login clears the count and
+  // brings an older password hash up to the current strength.
+  struct TLoginLimits
+  {
+    int FailuresBeforeDelay = 5;
+    int FailuresBeforeLock = 10;
+    int LockSeconds = 15 * 60;
+  };
+  enum class TLoginAnswer { Accepted, Wrong, Delayed, Locked };
+  TLoginAnswer Login(const QString &aNameOrAddress, const QString &aPassword, TQVMailboxInfo &aBox,
+                     QString &aMessage);
+  void SetLoginLimits(const TLoginLimits &aLimits) { fLoginLimits = aLimits; }
+  // The clock failed logins are timed by (UTC).
+  void SetClock(std::function<QDateTime()> aNow) { fNow = std::move(aNow); }
+  // Names with failed logins since their last good one, for the administrator.
+  struct TLoginFailures
+  {
+    QString Name; // the mailbox's key, or the name typed
+    int Count = 0;
+    QDateTime Last; // UTC
+    QDateTime LockedUntil; // invalid unless refused now
+  };
+  QList<TLoginFailures> LoginFailures();
+  bool ClearLoginFailures(const QString &aNameOrAddress, QString &aError);
   // A distribution list (e-mail type "MAPIPDL" in the address book).
   bool AddList(const QString &aLogin, const QString &aDisplayName, const QStringList &aMembers, QString &aError);
   bool FindMailbox(const QString &aNameOrAddress, TQVMailboxInfo &aInfo);
@@ -287,4 +318,6 @@ private:
   int fIdleCloseMs = kDefaultIdleCloseMs;
   QElapsedTimer fLastUse;
   QTimer fIdleTimer;
+  TLoginLimits fLoginLimits;
+  std::function<QDateTime()> fNow = [] { return QDateTime::currentDateTimeUtc(); };
 };

@@ -1,6 +1,7 @@
 #include "QVDemoDatabase.h"
 
 #include "QVDemoContent.h"
+#include "QVOwnerOnly.h"
 
 #include "QVDBAccess.h"
 #include "QVDBManager.h"
@@ -213,7 +214,7 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
 
     int defaultGroup = -1;
     const QString folder = QFileInfo(aFile).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!QVMakeOwnerOnlyPath(folder)) {
       aError = tr("The folder \"%1\" for the demo database cannot be created.").arg(folder);
       return drFailed;
     }
@@ -269,6 +270,10 @@ TQVDemoDatabase::TResult TQVDemoDatabase::SetUp(QString &aError, const QString &
       TQVADOConnection con;
       TQVDBManager manager(&con, nullptr, nullptr, QStringLiteral("DBCreate.vzl"), QString());
       QString error = manager.CreateAccessDB(building, QString(), true);
+      // The user's own database, for the user alone; SQLite gives its
+      // journals the mode of their database.
+      if (error.isEmpty() && !QFile::setPermissions(building, QFile::ReadOwner | QFile::WriteOwner))
+        error = tr("its file \"%1\" cannot be made private.").arg(building);
       if (error.isEmpty())
         error = manager.CreateNewDB(true, DatabaseName(), QString(), false);
       con.Close();

@@ -65,7 +65,10 @@ const TQVProgramUsage kUsage{
         "  add-book <login> <name>              Add a personal address book to a mailbox.\n"
         "  grant <owner> <proxy>                Let <proxy> open <owner>'s mailbox.\n"
         "  revoke <owner> <proxy>               Take that back.\n"
-        "  list                                 List the mailboxes and lists.\n"),
+        "  list                                 List the mailboxes and lists.\n"
+        "  failed-logins                        List names with failed logins since their last\n"
+        "                                       good one: count, last failure (UTC), locked until.\n"
+        "  unlock <login>                       Clear a mailbox's failed logins.\n"),
     .KnownOption = [](const QString &aOption) { return aOption == QLatin1String("--location"); },
     .OptionsBeforeFirstWordOnly = true};
 
@@ -135,6 +138,12 @@ int main(int argc, char **argv)
       else
         out << m.Login << "\t" << m.DisplayName << "\t" << m.Address << "\n";
     }
+  } else if (command == QLatin1String("failed-logins") && args.isEmpty()) {
+    for (const TQVPostOffice::TLoginFailures &f : po->LoginFailures())
+      out << f.Name << "\t" << f.Count << "\t" << f.Last.toString(Qt::ISODate) << "\t"
+          << (f.LockedUntil.isValid() ? f.LockedUntil.toString(Qt::ISODate) : QStringLiteral("-")) << "\n";
+  } else if (command == QLatin1String("unlock") && args.size() == 1) {
+    ok = po->ClearLoginFailures(args.at(0), error);
   } else {
     return usage();
   }

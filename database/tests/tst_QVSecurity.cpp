@@ -197,6 +197,42 @@ TEST_P(QVSecurityEngine, UserKeysAreMadeOnceForUserAndGroups)
   EXPECT_EQ(TQVSecurity::FindLDAPEntry(nullptr, QStringLiteral("cn=Nobody")), -1);
 }
 
+TEST_P(QVSecurityEngine, DirectoryNamesShareAKeyOnlyWhenTheDirectorySpellsThemAlike)
+{
+  const QString juergen = QString::fromUtf8("cn=J\u00fcrgen M\u00fcller,ou=People,dc=q");
+  QString user;
+  QStringList groups;
+  TQVSecurity::GetCurrentUserLDKeys(&Con(), juergen, QString(), user, groups);
+  ASSERT_EQ(user, QStringLiteral("1"));
+  struct Case
+  {
+    const char *DN;
+    bool SameKey;
+  };
+  // Attribute types and the blanks around separators are the directory's
+  // spelling; the values are the person's name.
+  const Case cases[] = {
+      {"cn=J\u00fcrgen M\u00fcller,ou=People,dc=q", true},
+      {"CN=J\u00fcrgen M\u00fcller, OU=People , DC=q", true},
+      {"cn=J\\C3\\BCrgen M\u00fcller,ou=People,dc=q", true},
+      {"cn=Jurgen Muller,ou=People,dc=q", false},
+      {"cn=J\u00fcrgen m\u00fcller,ou=People,dc=q", false},
+      {"cn=J\u00dcRGEN M\u00dcLLER,ou=People,dc=q", false},
+      {"cn=J\u00fcrgen M\u00fcller,ou=people,dc=q", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.DN);
+    QString key;
+    QStringList none;
+    TQVSecurity::GetCurrentUserLDKeys(&Con(), QString::fromUtf8(c.DN), QString(), key, none);
+    EXPECT_EQ(key == user, c.SameKey) << key.toStdString();
+    EXPECT_EQ(TQVSecurity::FindLDAPEntry(&Con(), QString::fromUtf8(c.DN)), key.toInt());
+  }
+  // Every name that is another person's got a key of its own.
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_LDAP")), 5);
+  EXPECT_EQ(TQVSecurity::FindLDAPEntry(&Con(), 1), juergen);
+}
+
 TEST_P(QVSecurityEngine, UserInTwoGroupsGetsTheOrOfTheirAreaRows)
 {
   row(1, -1, -1, "QV_NAME", QVRightRead);                  // root: everybody reads
@@ -310,20 +346,28 @@ TEST_P(QVSecurityEngine, AFailingKeyQueryEndsTheSave)
   EXPECT_EQ(TQVSecurity::MakePrimKeySecurity(q.get()), -1);
   EXPECT_EQ(TQVSecurity::MakePrimKeyLDAP(q.get()), 2);
 
-  // Failed statements are written to the SQL log with the engine's message.
+  // Failed statements are written to the SQL log with the engine's
+  // message; the DN looked for is no part of the statement.
   QVTestDropTables(Con(), {QStringLiteral("QV_LDAP")});
   const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  EXPECT_EQ(TQVSecurity::FindLDAPEntry(&Con(), QStringLiteral("cn=") + tag), -1);
-  TQVSQLLog log;
-  TLogEntryList entries;
-  log.ReadLogEntries(QStringLiteral("SQL"), entries);
-  int hits = 0;
-  for (int i = 0; i < entries.Count(); ++i)
-    if (entries.Get(i)->GetData(1).contains(tag)) {
-      ++hits;
-      EXPECT_FALSE(entries.Get(i)->GetData(2).isEmpty());
+  auto keyReads = [&tag](bool aWithTag) {
+    TQVSQLLog log;
+    TLogEntryList entries;
+    log.ReadLogEntries(QStringLiteral("SQL"), entries);
+    int hits = 0;
+    for (int i = 0; i < entries.Count(); ++i) {
+      const QString statement = entries.Get(i)->GetData(1);
+      if (aWithTag ? statement.contains(tag) : statement.contains(QStringLiteral("from QV_LDAP order by LD_KEY"))) {
+        ++hits;
+        EXPECT_FALSE(entries.Get(i)->GetData(2).isEmpty());
+      }
     }
-  EXPECT_EQ(hits, 1);
+    return hits;
+  };
+  const int before = keyReads(false);
+  EXPECT_EQ(TQVSecurity::FindLDAPEntry(&Con(), QStringLiteral("cn=") + tag), -1);
+  EXPECT_EQ(keyReads(false), before + 1);
+  EXPECT_EQ(keyReads(true), 0);
 }
 
 TEST_P(QVSecurityEngine, RootRowsAreSavedAndReloaded)

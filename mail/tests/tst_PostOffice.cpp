@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QSqlError>
@@ -11,10 +12,14 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <limits>
+
 #include <gmime/gmime.h>
 #include <libical/ical.h>
 
 namespace {
+
+const char kOldCarolHash[] = "b1db4304b90cf211ae8aecbb3e065acdbc49768fcbe029fb6416393d0573b8bf";
 
 QList<TQVMailItemRow> inbox(TQVPostOffice &aPO, const QString &aLogin)
 {
@@ -307,6 +312,137 @@ TEST_P(PostOffice, LoginProxyAndPasswordsAreChecked)
     EXPECT_FALSE(PO->AddMailbox(QString::fromLatin1(login), QString(), QString(), QStringLiteral("pw-ed"), error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(says))) << error.toStdString();
   }
+}
+
+TEST_P(PostOffice, GuessedLoginsAreSlowedThenRefusedAndTellNoNames)
+{
+  // The test's clock runs ahead of the one another program reads, which
+  // then finds every failure recent.
+  QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+  PO->SetClock([&now] { return now; });
+  using A = TQVPostOffice::TLoginAnswer;
+  auto tryAs = [&](const char *aName, const char *aPassword, QString *aMessage = nullptr) {
+    TQVMailboxInfo box;
+    QString message;
+    const A a = PO->Login(QString::fromLatin1(aName), QString::fromLatin1(aPassword), box, message);
+    if (aMessage)
+      *aMessage = message;
+    return a;
+  };
+  // A mailbox, by its login and its address, and a name no mailbox has are
+  // answered alike at every step.
+  for (const char *name : {"alice@example.test", "nobody"}) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(tryAs(name, "guess"), A::Wrong);
+    QString message;
+    EXPECT_EQ(tryAs(name, "guess", &message), A::Delayed);
+    EXPECT_TRUE(message.contains(QStringLiteral("wait 1 seconds"))) << message.toStdString();
+    // Each further failure doubles the wait; the tenth locks the name.
+    for (int i = 5; i < 10; ++i) {
+      now = now.addSecs(qint64(1) << (i - 5));
+      EXPECT_EQ(tryAs(name, "guess"), A::Wrong) << i;
+    }
+    EXPECT_EQ(tryAs(name, "guess", &message), A::Locked);
+    EXPECT_TRUE(message.contains(QStringLiteral("locked after 10 failed logins"))) << message.toStdString();
+    now = now.addSecs(14 * 60);
+    EXPECT_EQ(tryAs(name, "pw-alice"), A::Locked);
+    now = now.addSecs(2 * 60);
+  }
+  // Another program meets the same count, and the administrator sees it.
+  {
+    QString message;
+    now = now.addSecs(-60);
+    EXPECT_EQ(tryAs("ALICE", "guess"), A::Wrong); // the eleventh locks again at once
+    EXPECT_EQ(tryAs("alice", "pw-alice", &message), A::Locked);
+    TGWApiSession other(Location, nullptr);
+    try {
+      other.Login(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+      ADD_FAILURE() << "a locked mailbox let another program in";
+    } catch (const TQVMailError &e) {
+      EXPECT_TRUE(e.Text().contains(QStringLiteral("locked"))) << e.Text().toStdString();
+    }
+    const auto failures = PO->LoginFailures();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0].Name, QStringLiteral("ALICE"));
+    EXPECT_EQ(failures[0].Count, 11);
+    EXPECT_TRUE(failures[0].LockedUntil.isValid());
+    QString error;
+    ASSERT_TRUE(PO->ClearLoginFailures(QStringLiteral("alice@example.test"), error)) << error.toStdString();
+  }
+  // Unlocked, the right password works and leaves no count behind.
+  EXPECT_EQ(tryAs("alice", "pw-alice"), A::Accepted);
+  const auto failures = PO->LoginFailures();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures[0].Name, QStringLiteral("NOBODY"));
+}
+
+TEST_P(PostOffice, ANewStoreFileIsItsOwnersAlone)
+{
+  if (Location.Provider != ptSQLite)
+    GTEST_SKIP() << "a server keeps its own files";
+  const QFileInfo file(Location.Server);
+  EXPECT_EQ(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+            QFile::ReadOwner | QFile::WriteOwner);
+  // In a folder the store makes, the folder is the owner's too.
+  TQVPostOfficeLocation nested = Location;
+  nested.Server = fDir.filePath(QStringLiteral("team/mail/postoffice.db"));
+  QString error;
+  ASSERT_TRUE(TQVPostOffice::Open(nested, error)) << error.toStdString();
+  for (const QString &folder : {fDir.filePath(QStringLiteral("team")), fDir.filePath(QStringLiteral("team/mail"))})
+    EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        << folder.toStdString();
+}
+
+TEST_P(PostOffice, AWrongNameCostsWhatAWrongPasswordCosts)
+{
+  TQVPostOffice::TLoginLimits unlimited;
+  unlimited.FailuresBeforeDelay = 0;
+  unlimited.FailuresBeforeLock = 0;
+  PO->SetLoginLimits(unlimited);
+  auto fastest = [&](const char *aName) {
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 3; ++i) {
+      TQVMailboxInfo box;
+      QString message;
+      QElapsedTimer t;
+      t.start();
+      EXPECT_EQ(PO->Login(QString::fromLatin1(aName), QStringLiteral("guess"), box, message),
+                TQVPostOffice::TLoginAnswer::Wrong);
+      best = std::min(best, t.nsecsElapsed());
+    }
+    return best;
+  };
+  const qint64 known = fastest("bob"), unknown = fastest("nobody-at-all");
+  // Both derive the key at full strength, which costs far more than the
+  // look-ups; a loaded machine stretches either.
+  EXPECT_GT(unknown * 3, known) << unknown << " ns against " << known << " ns";
+  EXPECT_GT(known * 3, unknown) << known << " ns against " << unknown << " ns";
+}
+
+TEST_P(PostOffice, AnOlderPasswordHashIsMadeStrongAtTheNextGoodLogin)
+{
+  QSqlQuery q(PO->Connection()->Database());
+  auto iterationsOf = [&] {
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT MB_ITER, MB_HASH FROM PO_MAILBOX WHERE MB_KEY = 'CAROL'")));
+    return q.next() ? std::pair{q.value(0).toInt(), q.value(1).toString()} : std::pair{0, QString()};
+  };
+  // A hash of an older program: PBKDF2-HMAC-SHA256 at 20,000 iterations
+  // of "pw-carol" under a salt of sixteen 0x01 bytes.
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PO_MAILBOX SET MB_SALT = '01010101010101010101010101010101', MB_HASH = "
+                                    "'%1', MB_ITER = 20000 WHERE MB_KEY = 'CAROL'")
+                         .arg(QString::fromLatin1(kOldCarolHash))));
+  TQVMailboxInfo box;
+  QString message;
+  EXPECT_EQ(PO->Login(QStringLiteral("carol"), QStringLiteral("pw-carol"), box, message),
+            TQVPostOffice::TLoginAnswer::Accepted)
+      << message.toStdString();
+  const auto [iterations, hash] = iterationsOf();
+  EXPECT_EQ(iterations, 600000);
+  EXPECT_NE(hash, QString::fromLatin1(kOldCarolHash));
+  EXPECT_EQ(PO->Login(QStringLiteral("carol"), QStringLiteral("pw-carol"), box, message),
+            TQVPostOffice::TLoginAnswer::Accepted);
 }
 
 TEST_P(PostOffice, StoredItemsReadBackThroughTheirOwnLibraries)

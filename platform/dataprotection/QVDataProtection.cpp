@@ -1,5 +1,6 @@
 #include "QVDataProtection.h"
 
+#include "QVOwnerOnly.h"
 #include "QVRegistryHive.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ bool TQVUserKeyProtection::key(bool aCreate, QByteArray &aKey, QString &aError)
     return false;
   }
   const QString folder = QFileInfo(fKeyFile).absolutePath();
-  QDir().mkpath(folder);
+  QVMakeOwnerOnlyPath(folder);
   QTemporaryFile tmp(folder + QStringLiteral("/.protect.XXXXXX")); // made with mode 0600
   if (!tmp.open()) {
     aError = QStringLiteral("The key file cannot be made in %1: %2").arg(folder, tmp.errorString());

@@ -1,5 +1,7 @@
 #include "QVRegistryHive.h"
 
+#include "QVOwnerOnly.h"
+
 #include "QVOdbcHive.h"
 
 #include <QDir>
@@ -207,7 +209,7 @@ bool TQVFileHive::Change(const std::function<bool(TQVRegKey &)> &aWork)
 {
   QMutexLocker lock(&fMutex);
   const QString folder = QFileInfo(fFileName).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!QVMakeOwnerOnlyPath(folder)) {
     fError = QStringLiteral("The settings folder %1 cannot be created.").arg(folder);
     return false;
   }
