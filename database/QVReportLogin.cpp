@@ -352,6 +352,7 @@ QStringList changeableColumns(const TPGObject &aObject)
 }
 
 const QString kCommandFunctionSignature = QVReportLogin::CommandFunction + QStringLiteral("(text)");
+const QString kOpenFunctionSignature = QVReportLogin::OpenFunction + QStringLiteral("(text)");
 
 bool roleExists(TQVADOConnection *aCon, const QString &aRole)
 {
@@ -840,6 +841,10 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
   if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
                                             "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
                              SQLQuotedStr(CommandFunction) + QStringLiteral(" AND has_function_privilege(") +
+                             SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1 ||
+      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                            "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
+                             SQLQuotedStr(OpenFunction) + QStringLiteral(" AND has_function_privilege(") +
                              SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1)
     return true;
   const bool views = viewsConfinable(aCon);
@@ -986,7 +991,16 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
                                    "RAISE EXCEPTION USING ERRCODE = SQLSTATE, MESSAGE = '") +
                     QVReportLogin::CommandRefusalMark + QStringLiteral("' || SQLERRM; END $qv$")
              << QStringLiteral("REVOKE ALL ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" FROM PUBLIC")
-             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r;
+             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r
+             << QStringLiteral("CREATE OR REPLACE FUNCTION ") + kOpenFunctionSignature +
+                    QStringLiteral(" RETURNS refcursor LANGUAGE plpgsql SECURITY INVOKER AS $qv$ DECLARE c refcursor; "
+                                   "BEGIN OPEN c FOR EXECUTE $1; RETURN c; END $qv$")
+             << QStringLiteral("REVOKE ALL ON FUNCTION ") + kOpenFunctionSignature + QStringLiteral(" FROM PUBLIC")
+             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kOpenFunctionSignature + QStringLiteral(" TO ") + r
+             // Every session of the login begins read-only by the server's
+             // own setting; only the host's statements (its temporary key
+             // views, a command's transaction) ask for writing.
+             << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET default_transaction_read_only = on");
   for (const QString &sql : statements) {
     QString error;
     if (!aCon->ExecuteSQL(sql, error))

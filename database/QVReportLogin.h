@@ -100,6 +100,11 @@ QList<TQVRowTable> Tables(TQVADOConnection *aCon);
 // caller, under the caller's rights (a text of several statements, or one
 // that would end the transaction, cannot commit anything on its own).
 inline const QString CommandFunction = QStringLiteral("qv_report_command");
+// On PostgreSQL: the function that opens a report's statement as a cursor
+// of the caller's transaction, under the caller's rights: the server takes
+// one query there (a text of several statements, or one that is no query,
+// is refused before any of it runs); the host then fetches its rows.
+inline const QString OpenFunction = QStringLiteral("qv_report_open");
 // What begins the message of the function's refusals (a right the login
 // lacks, a statement it will not run there).
 inline const QString CommandRefusalMark = QStringLiteral("QV-REFUSED: ");

@@ -1411,8 +1411,23 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   } end{fDBCon.get(), wrapped};
   if (fConfinement)
     fConfinement->Begin();
+  QString run = sql;
+  if (fServerConfined && fProviderType == ptPostgreSQL) {
+    // The server opens the statement as a cursor of this transaction: one
+    // query, or nothing of the text runs.
+    TQVQuery open(fDBCon.get());
+    open.SetSQL(QStringLiteral("SELECT ") + QVReportLogin::OpenFunction + QStringLiteral("(?)"));
+    open.AddBindValue(sql);
+    if (!open.Open() || !open.First()) {
+      aError = tr("The report's data could not be read: %1").arg(open.LastError());
+      logRefusal(tr("A report's statement was refused by the database: it is not one query, or it asked for "
+                    "something reports may not read."));
+      return false;
+    }
+    run = QStringLiteral("FETCH ALL FROM ") + quotedName(open.Field(0).AsString());
+  }
   TQVQuery query(fDBCon.get());
-  query.SetSQL(sql);
+  query.SetSQL(run);
   query.SetCommandTimeout(300);
   query.SetSingleResult(true);
   bool opened = false;

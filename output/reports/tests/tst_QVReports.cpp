@@ -739,8 +739,7 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   QStringList slow;
   if (Provider() == ptPostgreSQL)
     slow << QStringLiteral("SELECT pg_sleep(20) AS A")
-         << QStringLiteral("SELECT set_config('statement_timeout', '0', false) AS B, pg_sleep(20) AS A")
-         << QStringLiteral("SET LOCAL statement_timeout = 0; SELECT pg_sleep(20) AS A");
+         << QStringLiteral("SELECT set_config('statement_timeout', '0', false) AS B, pg_sleep(20) AS A");
   else if (Provider() == ptMySQL)
     slow << QStringLiteral("SELECT SLEEP(20) AS A")
          << QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(20) AS A")
@@ -748,6 +747,16 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   else
     slow << QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
                            "SELECT COUNT(*) AS A FROM C");
+  if (Provider() == ptPostgreSQL) {
+    // Lifting the limit ahead of the statement in the same text runs
+    // nothing: the text is refused at once.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(host.OpenReportSQL(QStringLiteral("SET LOCAL statement_timeout = 0; SELECT pg_sleep(20) AS A"), true,
+                                    data, error));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(error.contains(QLatin1String("multi-query"))) << error.toStdString();
+  }
   for (const QString &sql : slow) {
     SCOPED_TRACE(sql.toStdString());
     QElapsedTimer clock;
@@ -764,6 +773,61 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
         << error.toStdString();
     EXPECT_EQ(data.Rows.size(), 3u);
   }
+}
+
+// On PostgreSQL a report's text of several statements runs no part of
+// itself: none leaves the read-only transaction, locks rows or changes the
+// session; and the login's sessions begin read-only by the server's own
+// setting.
+TEST_P(ReportEngineTest, OnPostgreSQLATextOfSeveralStatementsRunsNothingAndLocksNothing)
+{
+  if (Provider() != ptPostgreSQL)
+    GTEST_SKIP() << "the other engines take one statement per text by their own protocol (tested above)";
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const TUntouched db{Con()};
+  TfrmQVReports &host = Host();
+  const char *const texts[] = {
+      "SELECT 1 AS A; COMMIT; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; SELECT NA_KEY FROM QV_NAME FOR "
+      "UPDATE",
+      "SELECT NA_KEY FROM QV_NAME; SELECT NA_KEY FROM QV_NAME FOR UPDATE",
+      "COMMIT; SET default_transaction_read_only = off",
+      "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE",
+      "SELECT NA_KEY FROM QV_NAME FOR UPDATE",
+      "SELECT set_config('default_transaction_read_only', 'off', false) AS A",
+  };
+  for (const char *text : texts) {
+    SCOPED_TRACE(text);
+    TQVReportData data;
+    QString error;
+    host.OpenReportSQL(QString::fromUtf8(text), true, data, error);
+    // The database's login takes every row at once: the report holds none.
+    QString err;
+    ASSERT_TRUE(Con().ExecuteSQL(QStringLiteral("START TRANSACTION"), err)) << err.toStdString();
+    EXPECT_TRUE(Con().ExecuteSQL(QStringLiteral("SET LOCAL lock_timeout = 1000"), err));
+    EXPECT_TRUE(Con().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME FOR UPDATE"), err)) << err.toStdString();
+    Con().ExecuteSQL(QStringLiteral("ROLLBACK"), err);
+    // Its session is still read-only from the start of each transaction.
+    EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT current_setting('default_transaction_read_only') AS A"),
+                                   true, data, error))
+        << error.toStdString();
+    ASSERT_EQ(data.Rows.size(), 1u);
+    EXPECT_EQ(data.Rows.at(0).value(0).toString(), QStringLiteral("on"));
+    EXPECT_FALSE(host.DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
+  }
+  // A new session of the login begins read-only whatever a client sets.
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                                                  "WHERE s.setrole = (SELECT oid FROM pg_roles WHERE rolname = ") +
+                                   SQLQuotedStr(QVReportLogin::Name(&Con())) +
+                                   QStringLiteral(") AND c = 'default_transaction_read_only=on'")),
+            1);
+  // One query runs as before.
+  TQVReportData data;
+  QString error;
+  EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY NA_KEY"), true, data, error))
+      << error.toStdString();
+  EXPECT_EQ(data.Rows.size(), 3u);
+  EXPECT_EQ(data.Fields, QStringList{QStringLiteral("na_key")});
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
 }
 
 TEST_P(ReportEngineTest, ASlowStatementCancelledEndsAtOnceAndTheConnectionGoesOn)
@@ -895,7 +959,8 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
       {"SELECT set_config('role', 'postgres', false) AS X", "role"},
       {"SELECT RL_PASSWORD FROM QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
-      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      // A text of several statements is refused before any of it runs.
+      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "multi-query"},
   };
   // On MariaDB the report account's rights reach only the companion
   // database, whose views read the user's rows.
@@ -1442,10 +1507,11 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
   // MariaDB merges a view's condition with the statement's and may test
   // the statement's first, so there the failure still tells; it is left
   // out here until its views are confined against it.
-  if (Provider() != ptMySQL)
+  if (Provider() != ptMySQL) {
     EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
-                                        "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
-      << host.LastCommandError().toStdString();
+                                          "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
+        << host.LastCommandError().toStdString();
+  }
 
   struct Case
   {
@@ -1479,9 +1545,10 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
     const QString sql = QString::fromUtf8(c.SQL).replace(QStringLiteral("{now}"), now);
     SCOPED_TRACE(sql.toStdString());
     EXPECT_EQ(host.DoCmd(sql), c.Runs) << host.LastCommandError().toStdString();
-    if (!c.Runs)
+    if (!c.Runs) {
       EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement")))
           << host.LastCommandError().toStdString();
+    }
     EXPECT_EQ(state(), QString::fromUtf8(c.State));
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM QV_PDATA WHERE PD_NA_KEY = 9 AND PD_VARCHAR IS NULL"), 1);
