@@ -64,11 +64,12 @@ public:
   QStringList List(int aCode) const { return fLists.value(aCode); }
   void SetList(int aCode, const QStringList &aEntries) { fLists.insert(aCode, aEntries); }
 
-  // The directory search account (11004, 11005) is every user's: the
-  // editor never shows the stored password, and a new account reaches the
-  // database only after the administrator confirmed it as every user's.
+  // The directory search account (11004, 11005) is every user's: its
+  // password is shown masked only, and a new account reaches the database
+  // only after the administrator confirmed it as every user's.
   QString DirectoryUsername() const { return fValues.value(11004); }
   bool HasDirectoryPassword() const { return !fStoredLDAPPassword.isEmpty(); }
+  const QString &DirectoryPassword() const { return fStoredLDAPPassword; }
   void SetDirectoryAccount(const QString &aUsername, const QString &aPassword, bool aConfirmedForEveryone);
   bool DirectoryAccountPending() const { return fAccountPending; }
 
@@ -88,7 +89,7 @@ private:
   TQVDBDataFiller *fDataFiller;
   QHash<int, QString> fValues;
   QHash<int, QStringList> fLists;
-  QString fStoredLDAPPassword; // decoded, never shown
+  QString fStoredLDAPPassword; // decoded
   QString fNewLDAPPassword;
   bool fAccountPending = false;
   QStringList fSelectedSections;

@@ -42,10 +42,39 @@ const TQVRowTable *findTable(const QList<TQVRowTable> &aTables, const QString &a
 
 } // namespace
 
+const QList<QPair<QString, QString>> &QVReportPrivateTables()
+{
+  static const QList<QPair<QString, QString>> tables = {{QStringLiteral("QV_GROUPS"), QStringLiteral("GR_KEY")},
+                                                        {QStringLiteral("QV_FILTER"), QStringLiteral("FI_KEY")},
+                                                        {QStringLiteral("QV_EMAILTEMPLATE"), QStringLiteral("ET_KEY")}};
+  return tables;
+}
+
+QString QVReportSeenRowsWhere(const QString &aTable, const QString &aUser)
+{
+  const QString user = SQLQuotedStr(aUser);
+  // Groups and call lists of the private kinds are the odd flags.
+  if (aTable == QLatin1String("QV_GROUPS"))
+    return QStringLiteral("COALESCE(GR_PRIVATE_FLAG, 0) NOT IN (1, 3, 5) OR GR_CREATOR = ") + user;
+  if (aTable == QLatin1String("QV_FILTER"))
+    return QStringLiteral("COALESCE(FI_PRIVATE_FLAG, 0) <> 1 OR FI_CREATOR = ") + user;
+  if (aTable == QLatin1String("QV_EMAILTEMPLATE"))
+    return QStringLiteral("COALESCE(ET_PRIVATE_FLAG, 0) <> 1 OR ET_CREATOR = ") + user;
+  return {};
+}
+
+const QList<int> &QVReportSecretOptions()
+{
+  // The directory search account's password and the password of the
+  // opportunities' mass update.
+  static const QList<int> codes = {6301, 11005};
+  return codes;
+}
+
 QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables,
                              const std::function<QString(const QString &)> &aContact,
-                             const std::function<QString(const QString &)> &aProps, const QString &aQualifier,
-                             const QString &aRow)
+                             const std::function<QString(const QString &)> &aProps, const TQVOwnRows &aOwn,
+                             const QString &aQualifier, const QString &aRow)
 {
   auto both = [](const QString &a, const QString &b) {
     return a.isEmpty() ? b : b.isEmpty() ? a : QLatin1Char('(') + a + QStringLiteral(") AND (") + b + QLatin1Char(')');
@@ -56,6 +85,25 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
                        : aColumn + QStringLiteral(" IN (SELECT OO_KEY FROM ") + aQualifier +
                              QStringLiteral("QV_OPPORTUNITIES WHERE ") + c + QLatin1Char(')');
   };
+  // The private rows of other users, and the rows that link to them (the
+  // members of a private group, the entries of a private call list).
+  QString own;
+  if (aOwn) {
+    for (const auto &t : QVReportPrivateTables())
+      if (aTable.Name == t.first && aTable.Columns.contains(t.second))
+        own = aOwn(t.first, aRow + t.second);
+    if (aTable.Name != QLatin1String("QV_GROUPS") && findTable(aTables, QStringLiteral("QV_GROUPS")))
+      for (const QString &c : aTable.Columns)
+        if (c.endsWith(QLatin1String("_GR_KEY")) && c.count(QLatin1Char('_')) == 2)
+          own = both(own, aOwn(QStringLiteral("QV_GROUPS"), aRow + c));
+    if (aTable.Name == QLatin1String("QV_OPTIONS") && aTable.Columns.contains(QStringLiteral("OP_CODE"))) {
+      QStringList codes;
+      for (int c : QVReportSecretOptions())
+        codes << QString::number(c);
+      own = aRow + QStringLiteral("OP_CODE IS NULL OR ") + aRow + QStringLiteral("OP_CODE NOT IN (") +
+            codes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+  }
   if (aTable.Name == QLatin1String("QV_NAME"))
     return aContact(aRow + QStringLiteral("NA_KEY"));
   if (aTable.Name == QLatin1String("QV_NOTE")) {
@@ -70,23 +118,38 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
              QStringLiteral("QV_OPPORTUNITY_HISTORY WHERE ") + opps(QStringLiteral("OH_OO_KEY")) + QLatin1Char(')');
     return out;
   }
+  // An event belongs to the contacts it is linked with: the user reads the
+  // events of a contact it may read. (An event linked with none is left
+  // out: on PostgreSQL the links a session may not see are not there to
+  // count, so "linked with none" cannot be told from "linked with others".)
+  if (aTable.Name == QLatin1String("QV_EVENT") && aTable.Columns.contains(QStringLiteral("EV_KEY"))) {
+    const TQVRowTable *links = findTable(aTables, QStringLiteral("QV_NAME_EVENT"));
+    const QString c = aContact(QStringLiteral("NE_NA_KEY"));
+    if (c.isEmpty())
+      return {};
+    if (!links || !links->Columns.contains(QStringLiteral("NE_EV_KEY")))
+      return QStringLiteral("0 = 1");
+    return QStringLiteral("EXISTS (SELECT 1 FROM ") + aQualifier + QStringLiteral("QV_NAME_EVENT WHERE NE_EV_KEY = ") +
+           aRow + QStringLiteral("EV_KEY AND (") + c + QStringLiteral("))");
+  }
   QString props;
   if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
     props = aProps(aRow + QStringLiteral("PD_PI_KEY"));
   const QString contactColumn = firstColumn(aTable, contactKeyColumn());
   if (!contactColumn.isEmpty())
-    return both(aContact(aRow + contactColumn), props);
+    return both(both(aContact(aRow + contactColumn), props), own);
   const QString oppColumn = firstColumn(aTable, oppKeyColumn());
   if (!oppColumn.isEmpty())
-    return both(opps(aRow + oppColumn), props);
-  return props;
+    return both(both(opps(aRow + oppColumn), props), own);
+  return both(props, own);
 }
 
 bool QVReportProtectedTable(const QString &aName)
 {
   return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
          aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_")) ||
-         aName == QVReportLogin::KeysTable || aName == QVReportLogin::PasswordTable;
+         aName == QVReportLogin::KeysTable || aName == QVReportLogin::PasswordTable ||
+         aName == QVReportLogin::RulesTable;
 }
 
 namespace {
@@ -120,6 +183,31 @@ QStringList storePasswordSQL(const QString &aPassword)
                << QStringLiteral("INSERT INTO ") + QVReportLogin::PasswordTable +
                       QStringLiteral(" (RL_KEY, RL_PASSWORD) VALUES (1, ") + SQLQuotedStr(stored) + QLatin1Char(')');
   return statements;
+}
+
+// Marks the database as made under the current rules; the last step of a
+// make, so that a run that failed on the way stays due.
+QString markRules(TQVADOConnection *aCon)
+{
+  const QStringList statements = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::RulesTable +
+          QStringLiteral(" (RR_VERSION INTEGER NOT NULL)"),
+      QStringLiteral("DELETE FROM ") + QVReportLogin::RulesTable,
+      QStringLiteral("INSERT INTO ") + QVReportLogin::RulesTable + QStringLiteral(" (RR_VERSION) VALUES (") +
+          QString::number(QVReportLogin::RulesVersion) + QLatin1Char(')')};
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  return {};
+}
+
+bool rulesCurrent(TQVADOConnection *aCon)
+{
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT MAX(RR_VERSION) FROM ") + QVReportLogin::RulesTable);
+  return q.Open() && q.First() && q.Field(0).AsVariant().toInt() == QVReportLogin::RulesVersion;
 }
 
 QString quotedName(const QString &aName)
@@ -173,6 +261,22 @@ QList<TQVRowTable> rows(const QList<TPGObject> &aObjects)
   return out;
 }
 
+// The kind of the keys table's rows that list the rows of a private table
+// a session may see.
+} // namespace
+
+char QVReportLogin::OwnKind(const QString &aTable)
+{
+  return aTable == QLatin1String("QV_GROUPS") ? 'G' : aTable == QLatin1String("QV_FILTER") ? 'F' : 'E';
+}
+
+namespace {
+
+char ownKind(const QString &aTable)
+{
+  return QVReportLogin::OwnKind(aTable);
+}
+
 // The condition of a row policy: the rows the keys table lists for the
 // report session, or every row where it holds the "all" mark.
 QString policyCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables)
@@ -187,7 +291,10 @@ QString policyCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTa
            QStringLiteral(" WHERE RK_KIND = 'Q') OR ") + aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") +
            QVReportLogin::KeysTable + QStringLiteral(" WHERE RK_KIND = 'P'))");
   };
-  return QVReportRowCondition(aTable, aTables, contact, props);
+  return QVReportRowCondition(aTable, aTables, contact, props, [](const QString &aOwnTable, const QString &aColumn) {
+    return aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") + QVReportLogin::KeysTable +
+           QStringLiteral(" WHERE RK_KIND = '") + QLatin1Char(ownKind(aOwnTable)) + QStringLiteral("')");
+  });
 }
 
 const QString kRowPolicy = QStringLiteral("qv_report_rows");
@@ -210,9 +317,13 @@ QString changeCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTa
            QStringLiteral(" IN (SELECT RK_KEY FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
            QStringLiteral("RK_KIND = '") + QLatin1String(aOne) + QStringLiteral("'))");
   };
+  const auto own = [&](const QString &aOwnTable, const QString &aColumn) {
+    return aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") + aKeys + QStringLiteral(" WHERE ") + aSession +
+           QStringLiteral("RK_KIND = '") + QLatin1Char(ownKind(aOwnTable)) + QStringLiteral("')");
+  };
   return QVReportRowCondition(
       aTable, aTables, [&](const QString &c) { return listed(c, "B", "M"); },
-      [&](const QString &c) { return listed(c, "S", "R"); }, aQualifier, aRow);
+      [&](const QString &c) { return listed(c, "S", "R"); }, own, aQualifier, aRow);
 }
 
 // The session may do aKind ('I', 'U', 'W') with the table.
@@ -241,6 +352,7 @@ QStringList changeableColumns(const TPGObject &aObject)
 }
 
 const QString kCommandFunctionSignature = QVReportLogin::CommandFunction + QStringLiteral("(text)");
+const QString kOpenFunctionSignature = QVReportLogin::OpenFunction + QStringLiteral("(text)");
 
 bool roleExists(TQVADOConnection *aCon, const QString &aRole)
 {
@@ -380,9 +492,14 @@ QString myCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables
            keys + QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND RK_KIND = '") + QLatin1String(aOne) +
            QStringLiteral("'))");
   };
+  const auto own = [&](const QString &aOwnTable, const QString &aColumn) {
+    return aColumn + QStringLiteral(" IN (SELECT RK_KEY FROM ") + keys +
+           QStringLiteral(" WHERE RK_CONN = CONNECTION_ID() AND RK_KIND = '") + QLatin1Char(ownKind(aOwnTable)) +
+           QStringLiteral("')");
+  };
   return QVReportRowCondition(
       aTable, aTables, [&](const QString &c) { return listed(c, "A", "N"); },
-      [&](const QString &c) { return listed(c, "Q", "P"); }, backticked(aDB) + QLatin1Char('.'));
+      [&](const QString &c) { return listed(c, "Q", "P"); }, own, backticked(aDB) + QLatin1Char('.'));
 }
 
 bool accountExists(TQVADOConnection *aCon, const QString &aName)
@@ -485,7 +602,7 @@ bool myDue(TQVADOConnection *aCon)
   const QString name = QVReportLogin::Name(aCon);
   const QString db = currentDatabase(aCon);
   const QString companion = QVReportLogin::Database(aCon);
-  if (name.isEmpty() || !accountExists(aCon, name))
+  if (name.isEmpty() || !accountExists(aCon, name) || !rulesCurrent(aCon))
     return true;
   QList<TPGObject> main, made, commands;
   if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made) ||
@@ -668,7 +785,7 @@ QString myMake(TQVADOConnection *aCon)
       }
     }
   }
-  return {};
+  return markRules(aCon);
 }
 
 } // namespace
@@ -680,7 +797,7 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
     return false;
   if (aCon->ProviderType() == ptMySQL)
     return myDue(aCon);
-  if (!roleExists(aCon, role))
+  if (!roleExists(aCon, role) || !rulesCurrent(aCon))
     return true;
   QList<TPGObject> objects;
   if (!pgObjects(aCon, objects))
@@ -724,6 +841,10 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
   if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
                                             "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
                              SQLQuotedStr(CommandFunction) + QStringLiteral(" AND has_function_privilege(") +
+                             SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1 ||
+      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                            "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
+                             SQLQuotedStr(OpenFunction) + QStringLiteral(" AND has_function_privilege(") +
                              SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1)
     return true;
   const bool views = viewsConfinable(aCon);
@@ -870,13 +991,22 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
                                    "RAISE EXCEPTION USING ERRCODE = SQLSTATE, MESSAGE = '") +
                     QVReportLogin::CommandRefusalMark + QStringLiteral("' || SQLERRM; END $qv$")
              << QStringLiteral("REVOKE ALL ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" FROM PUBLIC")
-             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r;
+             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kCommandFunctionSignature + QStringLiteral(" TO ") + r
+             << QStringLiteral("CREATE OR REPLACE FUNCTION ") + kOpenFunctionSignature +
+                    QStringLiteral(" RETURNS refcursor LANGUAGE plpgsql SECURITY INVOKER AS $qv$ DECLARE c refcursor; "
+                                   "BEGIN OPEN c FOR EXECUTE $1; RETURN c; END $qv$")
+             << QStringLiteral("REVOKE ALL ON FUNCTION ") + kOpenFunctionSignature + QStringLiteral(" FROM PUBLIC")
+             << QStringLiteral("GRANT EXECUTE ON FUNCTION ") + kOpenFunctionSignature + QStringLiteral(" TO ") + r
+             // Every session of the login begins read-only by the server's
+             // own setting; only the host's statements (its temporary key
+             // views, a command's transaction) ask for writing.
+             << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET default_transaction_read_only = on");
   for (const QString &sql : statements) {
     QString error;
     if (!aCon->ExecuteSQL(sql, error))
       return error;
   }
-  return {};
+  return markRules(aCon);
 }
 
 QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)

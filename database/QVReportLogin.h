@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,13 +19,28 @@ struct TQVRowTable
 // The condition that lets through the rows of a table holding contact or
 // opportunity rows that a report's user may read; empty for a table that
 // holds no such rows. aContact gives the condition on a contact key column
-// (empty for no limit), aProps the one on a property key column; aQualifier
-// goes before the tables the condition reads ("main." on SQLite), aRow
-// before the table's own columns ("NEW." in a trigger).
+// (empty for no limit), aProps the one on a property key column; aOwn the
+// one on a key column of QV_GROUPS, QV_FILTER or QV_EMAILTEMPLATE (the rows
+// of those the user may see: every shared one and the user's own private
+// ones). Without aOwn the condition is the one of contact rows alone: the
+// private rows of users and the options that hold secrets are left out of
+// it. aQualifier goes before the tables the condition reads ("main." on
+// SQLite), aRow before the table's own columns ("NEW." in a trigger).
+using TQVOwnRows = std::function<QString(const QString &aTable, const QString &aColumn)>;
 QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables,
                              const std::function<QString(const QString &)> &aContact,
-                             const std::function<QString(const QString &)> &aProps,
+                             const std::function<QString(const QString &)> &aProps, const TQVOwnRows &aOwn,
                              const QString &aQualifier = QString(), const QString &aRow = QString());
+
+// The tables whose rows are private to the user who made them, with the
+// column of their key (upper-cased).
+const QList<QPair<QString, QString>> &QVReportPrivateTables();
+// Where a row of such a table is one aUser may see: shared, or aUser's own.
+// Empty for any other table.
+QString QVReportSeenRowsWhere(const QString &aTable, const QString &aUser);
+// The options whose values are secrets (passwords) that no report or
+// script command reads, whatever its user may read.
+const QList<int> &QVReportSecretOptions();
 
 // The tables no report reads, whoever runs it (upper-cased name).
 bool QVReportProtectedTable(const QString &aName);
@@ -50,15 +66,23 @@ inline const QString KeysTable = QStringLiteral("QV_REPORT_KEYS");
 // run reports, not only the one that made the login. Only the database's
 // own login reads it; the report login is given no right on it.
 inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
+// The version of the rows rules the login was last made with: a database
+// made under older rules is due again, whose rights and policies exist.
+inline const QString RulesTable = QStringLiteral("QV_REPORT_RULES");
+inline constexpr int RulesVersion = 2;
 
 // What the keys table lists for a session (RK_KIND; RK_KEY the key):
-// 'A' every contact or 'N' one contact the user may read, 'Q' every
+// 'A' every contact or 'N' one contact the user may read, 'G' a group, 'F'
+// a filter, 'E' an e-mail template the user may see, 'Q' every
 // property or 'P' one property whose values the user may read; for the
 // sessions of a script's commands also 'B' every contact or 'M' one
 // contact the user may change, 'S' every property or 'R' one property
 // whose values the user may change, and 'I' (add rows), 'U' (change rows)
 // or 'W' (both) for the table whose TableNumber is RK_KEY.
 
+// The kind of the keys table's rows that list the rows of QV_GROUPS,
+// QV_FILTER or QV_EMAILTEMPLATE a session may see ('G', 'F', 'E').
+char OwnKind(const QString &aTable);
 // A table a script's command may be let to add rows to and change (by the
 // rights of its user): every table a report reads but the report tables.
 bool CommandTable(const QString &aName);
@@ -76,6 +100,11 @@ QList<TQVRowTable> Tables(TQVADOConnection *aCon);
 // caller, under the caller's rights (a text of several statements, or one
 // that would end the transaction, cannot commit anything on its own).
 inline const QString CommandFunction = QStringLiteral("qv_report_command");
+// On PostgreSQL: the function that opens a report's statement as a cursor
+// of the caller's transaction, under the caller's rights: the server takes
+// one query there (a text of several statements, or one that is no query,
+// is refused before any of it runs); the host then fetches its rows.
+inline const QString OpenFunction = QStringLiteral("qv_report_open");
 // What begins the message of the function's refusals (a right the login
 // lacks, a statement it will not run there).
 inline const QString CommandRefusalMark = QStringLiteral("QV-REFUSED: ");

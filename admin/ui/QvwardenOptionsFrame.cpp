@@ -639,7 +639,7 @@ void TfrmQvwardenOptions::LoadOptions()
   for (auto it = Lists.cbegin(); it != Lists.cend(); ++it)
     it.value()->SetEntries(fOptions.List(it.key()));
   memState->setPlainText(fOptions.List(9001).join(QLatin1Char('\n')));
-  medLDAPPassword->setText(fOptions.HasDirectoryPassword() ? QStringLiteral("********") : QString());
+  medLDAPPassword->setText(fOptions.DirectoryPassword());
   fillSections();
   fillFaxFields();
 }
@@ -692,7 +692,8 @@ void TfrmQvwardenOptions::ReadOwnDirectorySettings()
   Edits.value(11001)->setText(settings.LDAPServer);
   Edits.value(11002)->setText(QString::number(settings.LDAPPort));
   Edits.value(11006)->setText(settings.LDAPBase);
-  const QString password = TQVEncryption::DecodeString(settings.LDAPPassword);
+  // The store hands the settings over decoded.
+  const QString password = settings.LDAPPassword;
   if (settings.LDAPUsername.isEmpty() ||
       (settings.LDAPUsername == fOptions.DirectoryUsername() && fLDAPUsername.isEmpty()))
     return;
@@ -707,7 +708,7 @@ void TfrmQvwardenOptions::ReadOwnDirectorySettings()
   fLDAPUsername = settings.LDAPUsername;
   fLDAPPassword = password;
   Edits.value(11004)->setText(fLDAPUsername);
-  medLDAPPassword->setText(fLDAPPassword.isEmpty() ? QString() : QStringLiteral("********"));
+  medLDAPPassword->setText(fLDAPPassword);
 }
 
 void TfrmQvwardenOptions::takeControls()

@@ -121,6 +121,8 @@ bool TQVSQLiteConfinement::AllowedFunction(const QString &aName)
 int TQVSQLiteConfinement::Authorize(int aAction, const char *aArg1, const char *aArg2, const char *aDB,
                                     const char *aContext)
 {
+  if (Trusted)
+    return SQLITE_OK;
   const QString name = upper(aArg1);
   switch (aAction) {
   case SQLITE_SELECT:
@@ -159,17 +161,25 @@ int TQVSQLiteConfinement::Authorize(int aAction, const char *aArg1, const char *
   }
   case SQLITE_INSERT:
   case SQLITE_UPDATE: {
-    // A trigger of the database keeps its own bookkeeping (the time stamp
-    // of the contact whose phone was changed).
-    if (aContext && Writable.contains(name))
+    // The connection's own triggers queue the rows they let through.
+    if (aContext && fSecretViews.contains(upper(aContext)))
       return SQLITE_OK;
     const TWrite w = Writable.value(name);
-    if (aAction == SQLITE_INSERT ? w.Insert : w.Update)
-      return SQLITE_OK;
-    if (Writable.isEmpty())
-      return refuse(tr("A report may only read data; it may not change %1.").arg(name));
-    return refuse(aAction == SQLITE_INSERT ? tr("You may not add rows to %1.").arg(name)
-                                           : tr("You may not change rows of %1.").arg(name));
+    // A trigger of the database keeps its own bookkeeping (the time stamp
+    // of the contact whose phone was changed).
+    const bool allowed = (aAction == SQLITE_INSERT ? w.Insert : w.Update) || (aContext && Writable.contains(name));
+    if (!allowed) {
+      if (Writable.isEmpty())
+        return refuse(tr("A report may only read data; it may not change %1.").arg(name));
+      return refuse(aAction == SQLITE_INSERT ? tr("You may not add rows to %1.").arg(name)
+                                             : tr("You may not change rows of %1.").arg(name));
+    }
+    // A table whose rows the user may change only in part is written
+    // through its view alone, whose triggers check each row.
+    if (SecuredBy.contains(name) &&
+        (!aDB || QString::fromUtf8(aDB).toLower() != QLatin1String("temp") || !ConfinedWrites.contains(name)))
+      return refuse(tr("%1 may be changed only under its own name, where the rights of the user apply.").arg(name));
+    return SQLITE_OK;
   }
   case SQLITE_DELETE:
     return refuse(tr("Invalid SQL Statement: Reports are not allowed to run Delete statements"));

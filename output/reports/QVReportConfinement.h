@@ -41,6 +41,13 @@ public:
   QHash<QString, QString> Refused;
   // What a command may change, per table; empty for a report connection.
   QHash<QString, TWrite> Writable;
+  // Tables of SecuredBy a command writes through their views, whose
+  // triggers check each row; any other write to a table of SecuredBy is
+  // refused.
+  QSet<QString> ConfinedWrites;
+  // While set, the statements are the host's own (its transaction, the
+  // writing of what the triggers queued), not a report's.
+  bool Trusted = false;
   // The time a statement may run, in milliseconds; 0 for no limit.
   int TimeLimitMs = 0;
 

@@ -56,11 +56,18 @@ bool protectedTable(const QString &aName)
   return QVReportProtectedTable(aName);
 }
 
-struct TSchemaObject
+} // namespace
+
+// A table or view of an SQLite connection's main schema.
+struct TQVReportSchemaObject
 {
   QString Name, Type, SQL;
   QStringList Columns;
 };
+
+namespace {
+
+using TSchemaObject = TQVReportSchemaObject;
 
 // The tables and views of an SQLite connection's main schema with their
 // columns, names upper-cased.
@@ -101,16 +108,29 @@ QList<TQVRowTable> rowTables(const QList<TSchemaObject> &aObjects)
 // opportunity rows.
 QString rowCondition(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects,
                      const std::function<QString(const QString &)> &aContact,
-                     const std::function<QString(const QString &)> &aProps)
+                     const std::function<QString(const QString &)> &aProps, const TQVOwnRows &aOwn)
 {
   return QVReportRowCondition(TQVRowTable{aTable.Name, aTable.Type == QLatin1String("table"), aTable.Columns},
-                              rowTables(aObjects), aContact, aProps, QStringLiteral("main."));
+                              rowTables(aObjects), aContact, aProps, aOwn, QStringLiteral("main."));
+}
+
+// The rows of a private table the user may see, read from the main schema.
+TQVOwnRows sqliteOwnRows(const QString &aUser)
+{
+  return [aUser](const QString &aTable, const QString &aColumn) {
+    QString key;
+    for (const auto &t : QVReportPrivateTables())
+      if (t.first == aTable)
+        key = t.second;
+    return aColumn + QStringLiteral(" IN (SELECT ") + key + QStringLiteral(" FROM main.") + aTable +
+           QStringLiteral(" WHERE ") + QVReportSeenRowsWhere(aTable, aUser) + QLatin1Char(')');
+  };
 }
 
 bool holdsContactRows(const TSchemaObject &aTable, const QList<TSchemaObject> &aObjects)
 {
   const auto any = [](const QString &) { return QStringLiteral("1 = 1"); };
-  return aTable.Type == QLatin1String("table") && !rowCondition(aTable, aObjects, any, any).isEmpty();
+  return aTable.Type == QLatin1String("table") && !rowCondition(aTable, aObjects, any, any, {}).isEmpty();
 }
 
 // The root rights of the area a table's rows belong to.
@@ -324,6 +344,18 @@ bool TfrmQVReports::listRowsOf(TQVADOConnection *aSource, TQVADOConnection *aCon
     if (!c.isEmpty())
       contacts << head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", 'N', NA_KEY FROM QV_NAME WHERE ") + c;
   }
+  // The rows of groups, filters and e-mail templates the user may see:
+  // shared ones and its own private ones (listed like the contacts: a
+  // table the database lacks lists nothing).
+  QSet<QString> present;
+  for (const TQVRowTable &t : QVReportLogin::Tables(aSource))
+    present.insert(t.Name);
+  for (const auto &t : QVReportPrivateTables())
+    if (present.contains(t.first))
+      contacts << head + QStringLiteral("SELECT ") + sessionValues + QStringLiteral(", '") +
+                    QLatin1Char(QVReportLogin::OwnKind(t.first)) + QStringLiteral("', ") + t.second +
+                    QStringLiteral(" FROM ") + t.first + QStringLiteral(" WHERE ") +
+                    QVReportSeenRowsWhere(t.first, fDataFiller->UserName());
   if (fAllPropsReadable)
     statements << head + values + QStringLiteral("'Q', 0)");
   else
@@ -386,7 +418,7 @@ QStringList TfrmQVReports::commandRows(TQVADOConnection *aSource, const QString 
     // contact they belong to (the server checks each row), a contact is
     // added by the contacts' Write, a history entry or a group member by
     // its area's rights, a property value by the properties' Modify.
-    if (fSecured && rights && !QVReportRowCondition(t, tables, any, any).isEmpty()) {
+    if (fSecured && rights && !QVReportRowCondition(t, tables, any, any, {}).isEmpty()) {
       TQVRights *area = areaRights(rights, t.Name);
       if (area == rights->ContactAccessER()) {
         add = t.Name != QLatin1String("QV_NAME") || area->Write_();
@@ -956,47 +988,65 @@ bool TfrmQVReports::confineSQLite(QString &aError)
     else
       fMainTables.insert(o.Name);
   }
+  fSecret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  if (!securedViews(fDBCon.get(), objects, *rules, fSecret, aError))
+    return false;
+  rules->Seal();
+  fConfinement = std::move(rules);
+  return true;
+}
 
+namespace {
+
+// A condition of the data filler's as a condition of its own: a condition
+// that cannot be made lets nothing through, and the rights tables are
+// named in the main schema (a view of a group table of the connection's
+// own must not read itself).
+QString ownCondition(QString aCondition)
+{
+  aCondition = aCondition.trimmed();
+  if (aCondition.startsWith(QLatin1String("AND "), Qt::CaseInsensitive))
+    aCondition = aCondition.mid(4);
+  if (aCondition.isEmpty())
+    return QStringLiteral("0 = 1");
+  aCondition.replace(QStringLiteral("QV_SECURITY"), QStringLiteral("main.QV_SECURITY"));
+  aCondition.replace(QStringLiteral("QV_GROUP_NAME"), QStringLiteral("main.QV_GROUP_NAME"));
+  return aCondition;
+}
+
+} // namespace
+
+bool TfrmQVReports::securedViews(TQVADOConnection *aCon, const QList<TSchemaObject> &aObjects,
+                                 TQVSQLiteConfinement &aRules, const QString &aSecret, QString &aError)
+{
   const auto contact = [this](const QString &aColumn) -> QString {
-    if (!fSecured)
-      return {};
-    QString c = fDataFiller->ContactSecurityCondition(aColumn).trimmed();
-    if (c.startsWith(QLatin1String("AND "), Qt::CaseInsensitive))
-      c = c.mid(4);
-    // A condition that cannot be made lets nothing through.
-    if (c.isEmpty())
-      return QStringLiteral("0 = 1");
-    // The rights tables are named in the main schema: the connection's
-    // own view of a group table must not read itself.
-    c.replace(QStringLiteral("QV_SECURITY"), QStringLiteral("main.QV_SECURITY"));
-    c.replace(QStringLiteral("QV_GROUP_NAME"), QStringLiteral("main.QV_GROUP_NAME"));
-    return c;
+    return fSecured ? ownCondition(fDataFiller->ContactSecurityCondition(aColumn)) : QString();
   };
   const auto props = [this](const QString &aColumn) -> QString {
     return fAllPropsReadable ? QString() : readablePropsCondition(fReadablePropKeys, aColumn);
   };
+  const TQVOwnRows own = sqliteOwnRows(fDataFiller ? fDataFiller->UserName() : QString());
 
   // Each table whose rows the user may read only in part gets a view of
   // the temp schema under its own name, which shadows the table for every
   // statement of this connection; it reads through a second view whose
   // name no statement can know, and only that one may read the table.
-  fSecret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-  const QString &secret = fSecret;
   QStringList statements;
-  for (const TSchemaObject &o : objects) {
-    if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name))
+  for (const TSchemaObject &o : aObjects) {
+    if (o.Type != QLatin1String("table") || !aRules.Readable.contains(o.Name))
       continue;
-    const QString condition = rowCondition(o, objects, contact, props);
+    const QString condition = rowCondition(o, aObjects, contact, props, own);
     if (condition.isEmpty())
       continue;
-    const QString inner = secret + o.Name;
-    rules->SecuredBy.insert(o.Name, inner);
-    rules->OwnViews.insert(o.Name);
+    const QString inner = aSecret + o.Name;
+    aRules.SecuredBy.insert(o.Name, inner);
+    aRules.OwnViews.insert(o.Name);
     // The engine asks about a table none of whose columns a statement
     // reads (a count) without the view that reads it; a condition that
     // reads only the key reads no column to the engine (the key is the row
     // number). So the view reads one more column, and such a question is
-    // always a read past the view, which the rules refuse.
+    // always a read past the view, which the rules refuse. The read is one
+    // the engine cannot fold away ("IS NULL" of a NOT NULL column it can).
     QString witness = o.Columns.isEmpty() ? QString() : o.Columns.last();
     for (const QString &c : o.Columns)
       if (!c.endsWith(QLatin1String("_KEY"))) {
@@ -1004,35 +1054,216 @@ bool TfrmQVReports::confineSQLite(QString &aError)
         break;
       }
     const QString read = witness.isEmpty() ? QString()
-                                           : QStringLiteral(" AND (") + quotedName(witness) +
-                                                 QStringLiteral(" IS NULL OR 1 = 1)");
+                                           : QStringLiteral(" AND typeof(") + quotedName(witness) +
+                                                 QStringLiteral(") IS NOT NULL");
     statements << QStringLiteral("CREATE TEMP VIEW ") + quotedName(inner) + QStringLiteral(" AS SELECT * FROM main.") +
                       quotedName(o.Name) + QStringLiteral(" WHERE (") + condition + QLatin1Char(')') + read
                << QStringLiteral("CREATE TEMP VIEW ") + quotedName(o.Name) + QStringLiteral(" AS SELECT * FROM temp.") +
                       quotedName(inner);
   }
-  if (!rules->SecuredBy.isEmpty()) {
+  if (!aRules.SecuredBy.isEmpty()) {
     // The views of the database read the tables again through those.
     const QRegularExpression &head = viewHead();
-    for (const TSchemaObject &o : objects) {
-      if (o.Type != QLatin1String("view") || !rules->Readable.contains(o.Name))
+    for (const TSchemaObject &o : aObjects) {
+      if (o.Type != QLatin1String("view") || !aRules.Readable.contains(o.Name))
         continue;
       QString sql = o.SQL;
       if (!head.match(sql).hasMatch()) {
-        rules->Readable.remove(o.Name);
-        rules->Refused.insert(o.Name, tr("%1 cannot be read where the rights of the user apply.").arg(o.Name));
+        aRules.Readable.remove(o.Name);
+        aRules.Refused.insert(o.Name, tr("%1 cannot be read where the rights of the user apply.").arg(o.Name));
         continue;
       }
       sql.replace(head, QStringLiteral("CREATE TEMP VIEW "));
       statements << sql;
-      rules->OwnViews.insert(o.Name);
+      aRules.OwnViews.insert(o.Name);
     }
   }
-  for (const QString &sql : statements)
-    if (!fDBCon->ExecuteSQL(sql, aError))
+  for (const QString &sql : statements) {
+    if (!aCon->ExecuteSQL(sql, aError))
       return false;
-  rules->Seal();
-  fConfinement = std::move(rules);
+  }
+  return true;
+}
+
+namespace {
+
+// What begins the refusal of a row by a command's trigger.
+const QString kRowRefusal = QStringLiteral("Invalid SQL Statement: ");
+
+QString sqlText(const QString &aText)
+{
+  return QLatin1Char('\'') + QString(aText).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QStringList quotedList(const QStringList &aNames, const QString &aPrefix = QString())
+{
+  QStringList out;
+  for (const QString &n : aNames)
+    out << aPrefix + quotedName(n);
+  return out;
+}
+
+} // namespace
+
+bool TfrmQVReports::confineCommandWrites(TQVADOConnection *aCon, const QList<TSchemaObject> &aObjects,
+                                         TQVSQLiteConfinement &aRules, QString &aError)
+{
+  // What the user may change: the contacts, the properties, the rows of
+  // groups, filters and templates it sees.
+  const auto contact = [this](const QString &aColumn) -> QString {
+    return fSecured ? ownCondition(fDataFiller->ContactRightCondition(aColumn, QVRightModify)) : QString();
+  };
+  const auto props = [this](const QString &aColumn) -> QString {
+    return fAllPropsChangeable ? QString() : readablePropsCondition(fChangeablePropKeys, aColumn);
+  };
+  const TQVOwnRows own = sqliteOwnRows(fDataFiller ? fDataFiller->UserName() : QString());
+  QStringList statements;
+  fCmdQueues.clear();
+  for (const TSchemaObject &o : aObjects) {
+    if (o.Type != QLatin1String("table") || !aRules.SecuredBy.contains(o.Name))
+      continue;
+    const TQVSQLiteConfinement::TWrite w = aRules.Writable.value(o.Name);
+    const QString table = quotedName(o.Name);
+    // Every kind of write reaches the engine's rules (the view's triggers
+    // stand for the table's); what the user may not do there is refused
+    // by them before any trigger runs.
+    const auto refusing = [&](const char *aKind, const QString &aWhy) {
+      const QString trigger = fCmdSecret + QStringLiteral("T%1_").arg(QLatin1Char(aKind[0])) + o.Name;
+      aRules.AddSecretView(trigger);
+      statements << QStringLiteral("CREATE TEMP TRIGGER ") + quotedName(trigger) + QStringLiteral(" INSTEAD OF ") +
+                        QLatin1String(aKind) + QStringLiteral(" ON ") + table + QStringLiteral(" BEGIN SELECT RAISE(ABORT, ") +
+                        sqlText(aWhy) + QStringLiteral("); END");
+    };
+    refusing("DELETE", tr("Invalid SQL Statement: Reports are not allowed to run Delete statements"));
+
+    QStringList keys;
+    {
+      TQVQuery q(aCon);
+      q.SetSQL(QStringLiteral("SELECT name FROM pragma_table_info(") + sqlText(o.Name) +
+               QStringLiteral(", 'main') WHERE pk > 0 ORDER BY pk"));
+      if (!q.Open()) {
+        aError = q.LastError();
+        return false;
+      }
+      for (q.First(); !q.Eof(); q.Next())
+        keys << q.Field(0).AsString().toUpper();
+    }
+    // A table declared without its key is told apart by its own key
+    // column (the first, by the design of every table); one with neither
+    // cannot tell its rows apart, and a command does not write it.
+    if (keys.isEmpty() && !o.Columns.isEmpty() && o.Columns.first().endsWith(QLatin1String("_KEY")))
+      keys << o.Columns.first();
+    if (keys.isEmpty() || (!w.Insert && !w.Update)) {
+      refusing("UPDATE", kRowRefusal + tr("you may not change rows of %1.").arg(o.Name));
+      refusing("INSERT", kRowRefusal + tr("you may not add rows to %1.").arg(o.Name));
+      continue;
+    }
+    TCommandQueue queue;
+    queue.Table = o.Name;
+    queue.Columns = o.Columns;
+    queue.Keys = keys;
+    queue.Updates = fCmdSecret + QStringLiteral("U_") + o.Name;
+    queue.Adds = fCmdSecret + QStringLiteral("A_") + o.Name;
+    QStringList oldKeys;
+    for (int i = 0; i < keys.size(); ++i)
+      oldKeys << QStringLiteral("QVRS_OLD_%1").arg(i);
+    statements << QStringLiteral("CREATE TEMP TABLE ") + quotedName(queue.Updates) + QStringLiteral(" (") +
+                      (quotedList(o.Columns) + oldKeys).join(QStringLiteral(", ")) + QLatin1Char(')')
+               << QStringLiteral("CREATE TEMP TABLE ") + quotedName(queue.Adds) + QStringLiteral(" (") +
+                      quotedList(o.Columns).join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!w.Update)
+      refusing("UPDATE", kRowRefusal + tr("you may not change rows of %1.").arg(o.Name));
+    if (!w.Insert)
+      refusing("INSERT", kRowRefusal + tr("you may not add rows to %1.").arg(o.Name));
+    if (w.Update) {
+      // A changed row must be one the user may change, and stays where it
+      // is: its keys and its links to other rows do not change.
+      const QString change = rowCondition(o, aObjects, contact, props, own).isEmpty()
+                                 ? QString()
+                                 : QVReportRowCondition(TQVRowTable{o.Name, true, o.Columns}, rowTables(aObjects),
+                                                        contact, props, own, QStringLiteral("main."),
+                                                        QStringLiteral("OLD."));
+      QStringList moved;
+      for (const QString &c : o.Columns)
+        if (c.endsWith(QLatin1String("_KEY")))
+          moved << QStringLiteral("NEW.") + quotedName(c) + QStringLiteral(" IS NOT OLD.") + quotedName(c);
+      QStringList refusedWhen = moved;
+      if (!change.isEmpty())
+        refusedWhen.prepend(QStringLiteral("COALESCE((") + change + QStringLiteral("), 0) = 0"));
+      const QString trigger = fCmdSecret + QStringLiteral("TU_") + o.Name;
+      aRules.AddSecretView(trigger);
+      statements << QStringLiteral("CREATE TEMP TRIGGER ") + quotedName(trigger) + QStringLiteral(" INSTEAD OF UPDATE ON ") +
+                        table + QStringLiteral(" BEGIN ") +
+                        (refusedWhen.isEmpty()
+                             ? QString()
+                             : QStringLiteral("SELECT RAISE(ABORT, ") +
+                                   sqlText(kRowRefusal + tr("you may not change this row of %1.").arg(o.Name)) +
+                                   QStringLiteral(") WHERE ") + refusedWhen.join(QStringLiteral(" OR ")) +
+                                   QStringLiteral("; ")) +
+                        QStringLiteral("INSERT INTO ") + quotedName(queue.Updates) + QStringLiteral(" VALUES (") +
+                        (quotedList(o.Columns, QStringLiteral("NEW.")) + quotedList(keys, QStringLiteral("OLD.")))
+                            .join(QStringLiteral(", ")) +
+                        QStringLiteral("); END");
+    }
+    if (w.Insert) {
+      // A new row must be one the user could change; a new contact needs
+      // only the contacts' Write.
+      const QString add = o.Name == QLatin1String("QV_NAME")
+                              ? QString()
+                              : QVReportRowCondition(TQVRowTable{o.Name, true, o.Columns}, rowTables(aObjects),
+                                                     contact, props, own, QStringLiteral("main."),
+                                                     QStringLiteral("NEW."));
+      const QString trigger = fCmdSecret + QStringLiteral("TI_") + o.Name;
+      aRules.AddSecretView(trigger);
+      statements << QStringLiteral("CREATE TEMP TRIGGER ") + quotedName(trigger) + QStringLiteral(" INSTEAD OF INSERT ON ") +
+                        table + QStringLiteral(" BEGIN ") +
+                        (add.isEmpty() ? QString()
+                                       : QStringLiteral("SELECT RAISE(ABORT, ") +
+                                             sqlText(kRowRefusal + tr("you may not add this row to %1.").arg(o.Name)) +
+                                             QStringLiteral(") WHERE COALESCE((") + add + QStringLiteral("), 0) = 0; ")) +
+                        QStringLiteral("INSERT INTO ") + quotedName(queue.Adds) + QStringLiteral(" VALUES (") +
+                        quotedList(o.Columns, QStringLiteral("NEW.")).join(QStringLiteral(", ")) +
+                        QStringLiteral("); END");
+    }
+    aRules.ConfinedWrites.insert(o.Name);
+    fCmdQueues << queue;
+  }
+  for (const QString &sql : statements)
+    if (!aCon->ExecuteSQL(sql, aError))
+      return false;
+  return true;
+}
+
+bool TfrmQVReports::applyCommandQueues(QString &aError)
+{
+  // The rows the command's triggers let through, written to the tables by
+  // the host itself (each the user may change, checked as it was queued).
+  for (const TCommandQueue &q : std::as_const(fCmdQueues)) {
+    const QString table = QStringLiteral("main.") + quotedName(q.Table);
+    const QString updates = QStringLiteral("temp.") + quotedName(q.Updates);
+    const QString adds = QStringLiteral("temp.") + quotedName(q.Adds);
+    QStringList match;
+    for (int i = 0; i < q.Keys.size(); ++i)
+      match << QStringLiteral("u.QVRS_OLD_%1 = ").arg(i) + table + QLatin1Char('.') + quotedName(q.Keys.at(i));
+    QStringList set;
+    for (const QString &c : q.Columns)
+      if (!q.Keys.contains(c))
+        set << c;
+    QStringList statements;
+    if (!set.isEmpty())
+      statements << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET (") + quotedList(set).join(QStringLiteral(", ")) +
+                        QStringLiteral(") = (SELECT ") + quotedList(set, QStringLiteral("u.")).join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + updates + QStringLiteral(" u WHERE ") +
+                        match.join(QStringLiteral(" AND ")) + QStringLiteral(") WHERE EXISTS (SELECT 1 FROM ") +
+                        updates + QStringLiteral(" u WHERE ") + match.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    statements << QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                      quotedList(q.Columns).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                      quotedList(q.Columns).join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + adds
+               << QStringLiteral("DELETE FROM ") + updates << QStringLiteral("DELETE FROM ") + adds;
+    for (const QString &sql : statements)
+      if (!fCmdCon->ExecuteSQL(sql, aError))
+        return false;
+  }
   return true;
 }
 
@@ -1056,24 +1287,35 @@ bool TfrmQVReports::makeCommandConnection(QString &aError)
     if (o.Type != QLatin1String("table") || !rules->Readable.contains(o.Name) ||
         o.Name.startsWith(QLatin1String("QV_RB_")))
       continue;
-    const bool rows = holdsContactRows(o, objects);
-    if (!fSecured && (!rows || o.Name != QLatin1String("QV_PDATA") || fAllPropsReadable)) {
+    if (!fSecured) {
       rules->Writable.insert(o.Name, {true, true});
       continue;
     }
-    // On a secured database a command reads and changes only the tables
-    // whose every row the user may read and change; the rest of the
-    // database belongs to its administrator.
-    TQVRights *area = rows ? areaRights(rights, o.Name) : nullptr;
-    const bool read = area && area->Read_() && (o.Name != QLatin1String("QV_PDATA") || fAllPropsReadable);
-    if (rows && !read) {
-      rules->Readable.remove(o.Name);
-      rules->Refused.insert(o.Name, tr("A report's command may use %1 only for a user who may read all of its rows.")
-                                        .arg(o.Name));
-    }
-    if (read)
+    // On a secured database the rest of the database belongs to its
+    // administrator; rows of contacts are written by the rights of the
+    // contact they belong to (the views' triggers check each row), a
+    // contact is added by the contacts' Write, a history entry or a group
+    // member by its area's rights, a property value by the properties'
+    // Modify (as on the servers).
+    if (!holdsContactRows(o, objects) || !rights)
+      continue;
+    TQVRights *area = areaRights(rights, o.Name);
+    if (area == rights->ContactAccessER())
+      rules->Writable.insert(o.Name, {o.Name != QLatin1String("QV_NAME") || area->Write_(), true});
+    else if (area == rights->PropertyAccessER())
+      rules->Writable.insert(o.Name, {area->Modify(), area->Modify()});
+    else if (area)
       rules->Writable.insert(o.Name, {area->Write_(), area->Modify()});
   }
+  // The command reads the rows its user may read, as a report does, and
+  // writes through the same views, whose triggers refuse a row its user
+  // may not add or change.
+  fCmdSecret = QStringLiteral("QVRS_%1_").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+  if (!securedViews(con.get(), objects, *rules, fCmdSecret, aError))
+    return false;
+  rules->Seal();
+  if (!confineCommandWrites(con.get(), objects, *rules, aError))
+    return false;
   if (!rules->Install(con.get())) {
     aError = tr("The report's command cannot be confined to what the user may change.");
     return false;
@@ -1169,8 +1411,23 @@ bool TfrmQVReports::OpenReportSQL(const QString &aSQL, bool aMainStatement, TQVR
   } end{fDBCon.get(), wrapped};
   if (fConfinement)
     fConfinement->Begin();
+  QString run = sql;
+  if (fServerConfined && fProviderType == ptPostgreSQL) {
+    // The server opens the statement as a cursor of this transaction: one
+    // query, or nothing of the text runs.
+    TQVQuery open(fDBCon.get());
+    open.SetSQL(QStringLiteral("SELECT ") + QVReportLogin::OpenFunction + QStringLiteral("(?)"));
+    open.AddBindValue(sql);
+    if (!open.Open() || !open.First()) {
+      aError = tr("The report's data could not be read: %1").arg(open.LastError());
+      logRefusal(tr("A report's statement was refused by the database: it is not one query, or it asked for "
+                    "something reports may not read."));
+      return false;
+    }
+    run = QStringLiteral("FETCH ALL FROM ") + quotedName(open.Field(0).AsString());
+  }
   TQVQuery query(fDBCon.get());
-  query.SetSQL(sql);
+  query.SetSQL(run);
   query.SetCommandTimeout(300);
   query.SetSingleResult(true);
   bool opened = false;
@@ -1303,9 +1560,42 @@ bool TfrmQVReports::runCommand(const QString &aSQL, QString &aError)
   if (!makeCommandConnection(aError))
     return false;
   fCmdConfinement->Begin();
+  // The command and the writing of what its triggers queued are one
+  // transaction of the host's (a savepoint of a name no command knows);
+  // whatever fails takes all of it back.
+  const QString savepoint = quotedName(fCmdSecret + QStringLiteral("CMD"));
+  const auto trusted = [this](const QString &aStatement, QString &aTrustedError) {
+    fCmdConfinement->Trusted = true;
+    const bool ok = fCmdCon->ExecuteSQL(aStatement, aTrustedError);
+    fCmdConfinement->Trusted = false;
+    return ok;
+  };
   QString error;
-  if (fCmdCon->ExecuteSQL(aSQL, error))
+  if (!trusted(QStringLiteral("SAVEPOINT ") + savepoint, error)) {
+    aError = error;
+    return false;
+  }
+  bool ok = fCmdCon->ExecuteSQL(aSQL, error);
+  if (ok) {
+    fCmdConfinement->Trusted = true;
+    ok = applyCommandQueues(error);
+    fCmdConfinement->Trusted = false;
+  }
+  QString ignored;
+  if (ok && trusted(QStringLiteral("RELEASE ") + savepoint, error))
     return true;
+  trusted(QStringLiteral("ROLLBACK TO ") + savepoint, ignored);
+  trusted(QStringLiteral("RELEASE ") + savepoint, ignored);
+  const int row = error.indexOf(kRowRefusal);
+  if (row >= 0 && fCmdConfinement->Refusal().isEmpty()) {
+    // A row refused by a command's trigger: its message up to the engine's
+    // own additions.
+    QString why = error.mid(row);
+    const int end = why.indexOf(QLatin1Char('.'));
+    aError = end > 0 ? why.left(end + 1) : why;
+    fCmdRowRefused = true;
+    return false;
+  }
   const QString &refusal = fCmdConfinement->Refusal();
   aError = refusal.isEmpty() || refusal.startsWith(QLatin1String("Invalid SQL Statement"))
                ? (refusal.isEmpty() ? error : refusal)
@@ -1317,13 +1607,14 @@ bool TfrmQVReports::DoCmd(const QString &aSQL)
 {
   fLastCommandError.clear();
   fCmdRefused = false;
+  fCmdRowRefused = false;
   if (runCommand(aSQL, fLastCommandError))
     return true;
   // A command the engine refused is shown; a failing one comes back as
   // false, as the connection logged it.
   const bool refused = fServerConfined || fProviderType != ptSQLite
                            ? fCmdRefused
-                           : !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty();
+                           : !fCmdConfinement || !fCmdConfinement->Refusal().isEmpty() || fCmdRowRefused;
   if (refused) {
     // The server's message is shown, not logged: a statement's text could
     // be made to stand in it.
@@ -1380,6 +1671,29 @@ bool TfrmQVReports::runServerCommand(const QString &aSQL, QString &aError, bool 
   }
   const bool pg = fProviderType == ptPostgreSQL;
   QString error;
+  // A database closed to changes (the Unicode conversion closes it by its
+  // own setting, which only its owner sets) takes no command: the setting
+  // is read from the server's catalogue, which no command can change,
+  // whatever a command set for its session or its login before.
+  bool closed = false;
+  if (pg) {
+    TQVQuery q(fCmdCon.get());
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE s.setrole = 0 "
+                            "AND s.setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                            "AND lower(c) IN ('default_transaction_read_only=on', 'default_transaction_read_only=true')"));
+    if (!q.Open() || !q.First()) {
+      aRefused = true;
+      aError = tr("Invalid SQL Statement: whether the database takes changes could not be read: %1")
+                   .arg(q.LastError());
+      return false;
+    }
+    closed = q.Field(0).AsVariant().toLongLong() > 0;
+  }
+  if (closed) {
+    aRefused = true;
+    aError = tr("Invalid SQL Statement: the database is closed to changes while it is being converted.");
+    return false;
+  }
   if (!fCmdCon->ExecuteSQL(QStringLiteral("START TRANSACTION READ WRITE"), error) ||
       (pg && !fCmdCon->ExecuteSQL(QStringLiteral("SET LOCAL statement_timeout = %1")
                                       .arg(qint64(fStatementTimeLimit) * 1000),

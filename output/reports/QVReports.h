@@ -19,6 +19,7 @@
 class TQVADOConnection;
 class TQVDBDataFiller;
 class TQVSQLiteConfinement;
+struct TQVReportSchemaObject;
 
 // The report host: a connection of its own to the data filler's database
 // (read-only), the report tables, the dictionary tables the user may see,
@@ -142,6 +143,22 @@ public:
 
 private:
   bool confineSQLite(QString &aError);
+  // On SQLite: the views of aCon's temp schema that shadow every table
+  // whose rows its user may read only in part (the names aRules gets), and
+  // the database's views made again over them.
+  bool securedViews(TQVADOConnection *aCon, const QList<TQVReportSchemaObject> &aObjects,
+                    TQVSQLiteConfinement &aRules, const QString &aSecret, QString &aError);
+  // On SQLite: what a command changes through those views, collected by
+  // their triggers (which refuse a row its user may not add or change) and
+  // written to the tables when the command has run.
+  struct TCommandQueue
+  {
+    QString Table, Updates, Adds;
+    QStringList Columns, Keys;
+  };
+  bool confineCommandWrites(TQVADOConnection *aCon, const QList<TQVReportSchemaObject> &aObjects,
+                            TQVSQLiteConfinement &aRules, QString &aError);
+  bool applyCommandQueues(QString &aError);
   // On the servers: the report connection logs in as the database's
   // report login, and the rows its session may see are listed.
   bool useReportLogin(TQVADOConnection *aSource, QString &aError);
@@ -183,6 +200,9 @@ private:
   std::unique_ptr<TQVSQLiteConfinement> fCmdConfinement;
   QString fLastCommandError;
   QString fSecret;
+  QString fCmdSecret;
+  QList<TCommandQueue> fCmdQueues;
+  bool fCmdRowRefused = false;
   QHash<QString, QString> fMainViews;
   QSet<QString> fMainTables;
   QString fPGSchema;

@@ -11,7 +11,12 @@
 #include "QVRegistryHive.h"
 #include "VerifyPrimInfo.h"
 
+#include "QVEncrypt.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +75,47 @@ TEST_P(QvwardenPages, OptionsSaveTellsSuccessOnlyWhenAllWasSaved)
   ASSERT_EQ(Prompts.Texts.size(), 1);
   EXPECT_TRUE(Prompts.Texts.value(0).startsWith(QStringLiteral("The options were not saved")));
   EXPECT_EQ(rowsOf(6100), (QStringList{"Office", "Mobile"}));
+}
+
+// The password typed into "LDAP Setup" reaches option 11005 in the stored
+// form of exactly what was typed, and the page shows it again when opened.
+TEST_P(QvwardenPages, TheSearchPasswordTypedInLDAPSetupIsStoredOnceEncodedAndReadBack)
+{
+  const QString typed = QStringLiteral("S3cret-pw!");
+  auto frame = std::make_unique<TfrmQvwardenOptions>();
+  frame->InitFrame(Module->DataFiller());
+  frame->show();
+  bool typedIn = false;
+  QTimer::singleShot(0, [&] {
+    QWidget *dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edLDAPUsername"));
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("edLDAPPassword"));
+    if (!user || !password) {
+      dialog->close();
+      return;
+    }
+    QTest::keyClicks(user, QStringLiteral("cn=reader,dc=example,dc=com"));
+    QTest::keyClicks(password, typed);
+    typedIn = password->text() == typed;
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+  });
+  Prompts.Answers = {mrYes}; // "Store it as the search account of the database?"
+  QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("btnLDAPSetup")), Qt::LeftButton);
+  ASSERT_TRUE(typedIn);
+  QTest::mouseClick(frame->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+  EXPECT_EQ(Prompts.Texts.value(Prompts.Texts.size() - 1), QStringLiteral("Options have been saved successfully."));
+  const QStringList stored = rowsOf(11005);
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored.first(), TQVEncryption::EncodeString(typed));
+  EXPECT_EQ(TQVEncryption::DecodeString(stored.first()), typed);
+
+  frame = std::make_unique<TfrmQvwardenOptions>();
+  frame->InitFrame(Module->DataFiller());
+  auto *field = frame->findChild<QLineEdit *>(QStringLiteral("medLDAPPassword"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), typed);
+  EXPECT_EQ(field->echoMode(), QLineEdit::Password);
 }
 
 TEST_P(QvwardenPages, TheFaxFieldsAreTheMailersCatalogueAndADoubleClickInsertsTheCode)

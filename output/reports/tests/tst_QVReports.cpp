@@ -739,8 +739,7 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   QStringList slow;
   if (Provider() == ptPostgreSQL)
     slow << QStringLiteral("SELECT pg_sleep(20) AS A")
-         << QStringLiteral("SELECT set_config('statement_timeout', '0', false) AS B, pg_sleep(20) AS A")
-         << QStringLiteral("SET LOCAL statement_timeout = 0; SELECT pg_sleep(20) AS A");
+         << QStringLiteral("SELECT set_config('statement_timeout', '0', false) AS B, pg_sleep(20) AS A");
   else if (Provider() == ptMySQL)
     slow << QStringLiteral("SELECT SLEEP(20) AS A")
          << QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(20) AS A")
@@ -748,6 +747,16 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
   else
     slow << QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) "
                            "SELECT COUNT(*) AS A FROM C");
+  if (Provider() == ptPostgreSQL) {
+    // Lifting the limit ahead of the statement in the same text runs
+    // nothing: the text is refused at once.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(host.OpenReportSQL(QStringLiteral("SET LOCAL statement_timeout = 0; SELECT pg_sleep(20) AS A"), true,
+                                    data, error));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(error.contains(QLatin1String("multi-query"))) << error.toStdString();
+  }
   for (const QString &sql : slow) {
     SCOPED_TRACE(sql.toStdString());
     QElapsedTimer clock;
@@ -764,6 +773,61 @@ TEST_P(ReportEngineTest, ReportStatementsChangeNothingAndStopAtTheirTimeLimit)
         << error.toStdString();
     EXPECT_EQ(data.Rows.size(), 3u);
   }
+}
+
+// On PostgreSQL a report's text of several statements runs no part of
+// itself: none leaves the read-only transaction, locks rows or changes the
+// session; and the login's sessions begin read-only by the server's own
+// setting.
+TEST_P(ReportEngineTest, OnPostgreSQLATextOfSeveralStatementsRunsNothingAndLocksNothing)
+{
+  if (Provider() != ptPostgreSQL)
+    GTEST_SKIP() << "the other engines take one statement per text by their own protocol (tested above)";
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const TUntouched db{Con()};
+  TfrmQVReports &host = Host();
+  const char *const texts[] = {
+      "SELECT 1 AS A; COMMIT; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; SELECT NA_KEY FROM QV_NAME FOR "
+      "UPDATE",
+      "SELECT NA_KEY FROM QV_NAME; SELECT NA_KEY FROM QV_NAME FOR UPDATE",
+      "COMMIT; SET default_transaction_read_only = off",
+      "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE",
+      "SELECT NA_KEY FROM QV_NAME FOR UPDATE",
+      "SELECT set_config('default_transaction_read_only', 'off', false) AS A",
+  };
+  for (const char *text : texts) {
+    SCOPED_TRACE(text);
+    TQVReportData data;
+    QString error;
+    host.OpenReportSQL(QString::fromUtf8(text), true, data, error);
+    // The database's login takes every row at once: the report holds none.
+    QString err;
+    ASSERT_TRUE(Con().ExecuteSQL(QStringLiteral("START TRANSACTION"), err)) << err.toStdString();
+    EXPECT_TRUE(Con().ExecuteSQL(QStringLiteral("SET LOCAL lock_timeout = 1000"), err));
+    EXPECT_TRUE(Con().ExecuteSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME FOR UPDATE"), err)) << err.toStdString();
+    Con().ExecuteSQL(QStringLiteral("ROLLBACK"), err);
+    // Its session is still read-only from the start of each transaction.
+    EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT current_setting('default_transaction_read_only') AS A"),
+                                   true, data, error))
+        << error.toStdString();
+    ASSERT_EQ(data.Rows.size(), 1u);
+    EXPECT_EQ(data.Rows.at(0).value(0).toString(), QStringLiteral("on"));
+    EXPECT_FALSE(host.DBCon()->ExecuteSQL(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'y'"), err));
+  }
+  // A new session of the login begins read-only whatever a client sets.
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                                                  "WHERE s.setrole = (SELECT oid FROM pg_roles WHERE rolname = ") +
+                                   SQLQuotedStr(QVReportLogin::Name(&Con())) +
+                                   QStringLiteral(") AND c = 'default_transaction_read_only=on'")),
+            1);
+  // One query runs as before.
+  TQVReportData data;
+  QString error;
+  EXPECT_TRUE(host.OpenReportSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME ORDER BY NA_KEY"), true, data, error))
+      << error.toStdString();
+  EXPECT_EQ(data.Rows.size(), 3u);
+  EXPECT_EQ(data.Fields, QStringList{QStringLiteral("na_key")});
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
 }
 
 TEST_P(ReportEngineTest, ASlowStatementCancelledEndsAtOnceAndTheConnectionGoesOn)
@@ -895,7 +959,8 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
       {"SELECT set_config('role', 'postgres', false) AS X", "role"},
       {"SELECT RL_PASSWORD FROM QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
-      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "QV_UTIL"},
+      // A text of several statements is refused before any of it runs.
+      {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "multi-query"},
   };
   // On MariaDB the report account's rights reach only the companion
   // database, whose views read the user's rows.
@@ -1255,10 +1320,284 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME")), 12);
 }
 
-TEST_P(ReportEngineTest, OnTheServersScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
+// A user allowed 2 of 12 contacts: the events of the other ten, the
+// private groups, call lists, filters and e-mail templates of other users
+// and the options that hold passwords are out of its reports, however a
+// statement asks for them.
+TEST_P(ReportEngineTest, ReportsReadNoSecretNorOtherContactsEventsNorOtherUsersPrivateRows)
 {
-  if (Provider() == ptSQLite)
-    GTEST_SKIP() << "SQLite's commands are confined by its authorizer, table by table (tested above)";
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_EVENT"), QStringLiteral("QV_NAME_EVENT"),
+                                         QStringLiteral("QV_GROUPS"), QStringLiteral("QV_GROUP_NAME"),
+                                         QStringLiteral("QV_CALLLIST_NAME"), QStringLiteral("QV_FILTER"),
+                                         QStringLiteral("QV_ETFOLDERS"), QStringLiteral("QV_EMAILTEMPLATE"),
+                                         QStringLiteral("QV_OPTIONS")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  QStringList rows = {
+      QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (1, 5, 3, "
+                     "'QV_NAME', 1)"),
+      QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (2, 5, 9, "
+                     "'QV_NAME', 1)"),
+      QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (1, 'LDAPPassword', 'c2VjcmV0', "
+                     "11005)"),
+      QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (2, 'MassUpdateOppPassword', "
+                     "'mass-pw', 6301)"),
+      QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (3, 'LDAPServer', 'ldap', "
+                     "11001)"),
+      QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (4, 'Person', 'Person', 2001)"),
+      QStringLiteral("INSERT INTO QV_ETFOLDERS (EF_KEY, EF_PARENT_KEY, EF_DESC) VALUES (1, NULL, 'Templates')")};
+  // Groups: shared, Bob's private, the tester's own private, Bob's private
+  // call list, a shared call list.
+  const char *const groups[][4] = {{"1", "Shared", "bob", "0"},
+                                   {"2", "Bob private: layoffs 2025", "bob", "1"},
+                                   {"3", "Mine", "tester", "1"},
+                                   {"4", "Bob calls", "bob", "3"},
+                                   {"5", "Shared calls", "bob", "2"}};
+  for (const auto &g : groups)
+    rows << QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) "
+                           "VALUES (%1, '%2', '%3', %4, 'G%1')")
+                .arg(QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]), QString::fromUtf8(g[3]));
+  for (int k = 1; k <= 3; ++k)
+    rows << QStringLiteral("INSERT INTO QV_FILTER (FI_KEY, FI_DESCRIPTION, FI_TYPE, FI_SQLTEXT, FI_SQLDATA, FI_CREATOR, "
+                           "FI_PRIVATE_FLAG, FI_CONTROL) VALUES (%1, 'F%1', 0, 'x', 'x', '%2', %3, 'F%1')")
+                .arg(k)
+                .arg(k == 3 ? QStringLiteral("tester") : QStringLiteral("bob"))
+                .arg(k == 1 ? 0 : 1)
+         << QStringLiteral("INSERT INTO QV_EMAILTEMPLATE (ET_KEY, ET_EF_KEY, ET_DESC, ET_CREATOR, ET_PRIVATE_FLAG, "
+                           "ET_ACTIVE, ET_CONTROL) VALUES (%1, 1, 'T%1', '%2', %3, 1, 'T%1')")
+                .arg(k)
+                .arg(k == 3 ? QStringLiteral("tester") : QStringLiteral("bob"))
+                .arg(k == 1 ? 0 : 1);
+  // Each contact has an event and is a member of the groups 1, 2 and 4.
+  for (int k = 1; k <= 12; ++k) {
+    rows << QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_MEMO, EV_CONTROL) VALUES (%1, 1, 'memo %1', "
+                           "'E%1')")
+                .arg(k)
+         << QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES (%1, %1, %1, "
+                           "'L%1')")
+                .arg(k);
+    for (int g : {1, 2})
+      rows << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, %2, %3, "
+                             "'V%1')")
+                  .arg(k * 10 + g)
+                  .arg(g)
+                  .arg(k);
+    for (int g : {4, 5})
+      rows << QStringLiteral("INSERT INTO QV_CALLLIST_NAME (CL_KEY, CL_GR_KEY, CL_NA_KEY, CL_CONTROL) VALUES (%1, %2, "
+                             "%3, 'C%1')")
+                  .arg(k * 10 + g)
+                  .arg(g)
+                  .arg(k);
+  }
+  QVTestExec(Con(), rows);
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+
+  struct Case
+  {
+    const char *SQL;
+    int Count; // what COUNT(*) or the rows give
+  };
+  const Case cases[] = {
+      {"SELECT COUNT(*) AS N FROM QV_EVENT", 2},
+      {"SELECT COUNT(*) AS N FROM QV_EVENT WHERE EV_MEMO = 'memo 1'", 0},
+      {"SELECT COUNT(*) AS N FROM QV_EVENT WHERE EV_MEMO IN ('memo 3', 'memo 9')", 2},
+      {"SELECT COUNT(*) AS N FROM QV_NAME_EVENT", 2},
+      {"SELECT COUNT(*) AS N FROM QV_GROUPS", 3},
+      {"SELECT COUNT(*) AS N FROM QV_GROUPS WHERE GR_DESCRIPTION LIKE 'Bob%'", 0},
+      {"SELECT COUNT(*) AS N FROM QV_GROUPS WHERE GR_KEY = 3", 1},
+      {"SELECT COUNT(*) AS N FROM QV_GROUP_NAME", 2},
+      {"SELECT COUNT(*) AS N FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 2", 0},
+      {"SELECT COUNT(*) AS N FROM QV_CALLLIST_NAME", 2},
+      {"SELECT COUNT(*) AS N FROM QV_CALLLIST_NAME WHERE CL_GR_KEY = 4", 0},
+      {"SELECT COUNT(*) AS N FROM QV_FILTER", 2},
+      {"SELECT COUNT(*) AS N FROM QV_FILTER WHERE FI_CREATOR = 'bob'", 1},
+      {"SELECT COUNT(*) AS N FROM QV_EMAILTEMPLATE", 2},
+      {"SELECT COUNT(*) AS N FROM QV_EMAILTEMPLATE WHERE ET_PRIVATE_FLAG = 1", 1},
+      {"SELECT COUNT(*) AS N FROM QV_OPTIONS", 2},
+      {"SELECT COUNT(*) AS N FROM QV_OPTIONS WHERE OP_CODE IN (6301, 11005) OR OP_NAME LIKE '%Password%'", 0},
+      {"SELECT COUNT(*) AS N FROM QV_OPTIONS WHERE OP_VALUE IN ('mass-pw', 'c2VjcmV0')", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    TQVReportData data;
+    ASSERT_TRUE(host.OpenReportSQL(QString::fromUtf8(c.SQL), true, data, error)) << error.toStdString();
+    ASSERT_EQ(int(data.Rows.size()), 1);
+    EXPECT_EQ(data.Rows.at(0).value(0).toInt(), c.Count);
+  }
+  // A script's command reads no more of them than a report.
+  for (const char *sql : {"UPDATE QV_OPTIONS SET OP_VALUE = 'x' WHERE OP_CODE = 11005",
+                          "UPDATE QV_GROUPS SET GR_DESCRIPTION = 'x' WHERE GR_KEY = 2"})
+    host.DoCmd(QString::fromUtf8(sql));
+  EXPECT_EQ(TUntouched{Con()}.Text("SELECT OP_VALUE FROM QV_OPTIONS WHERE OP_CODE = 11005"), QStringLiteral("c2VjcmV0"));
+  EXPECT_EQ(TUntouched{Con()}.Text("SELECT GR_DESCRIPTION FROM QV_GROUPS WHERE GR_KEY = 2"),
+            QStringLiteral("Bob private: layoffs 2025"));
+}
+
+// A user who may read and change 2 of 12 contacts and holds the area rights
+// of history, events, properties and groups: a command reads and changes
+// those 2 contacts' rows of every linked table and no other.
+TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEveryLinkedTableAndNoOther)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_HISTORY"), QStringLiteral("QV_NOTE"),
+                                         QStringLiteral("QV_PDATA"), QStringLiteral("QV_GROUPS"),
+                                         QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_EVENT"),
+                                         QStringLiteral("QV_NAME_EVENT")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 12));
+  QStringList rows = {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                     "GR_CONTROL) VALUES (1, 'Shared', 'bob', 0, 'G1')"),
+                      QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                     "GR_CONTROL) VALUES (2, 'Second', 'bob', 0, 'G2')")};
+  // Read and change (9) on contacts 3 and 9; read, write and change (11)
+  // on the areas.
+  int se = 0;
+  for (const char *grant : {"3, 'QV_NAME', 9", "9, 'QV_NAME', 9", "-1, 'QV_HISTORY', 11", "-1, 'QV_EVENT', 11",
+                            "-1, 'QV_PID', 11", "-1, 'QV_GROUPS', 11"})
+    rows << QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES "
+                           "(%1, 5, %2)")
+                .arg(++se)
+                .arg(QString::fromUtf8(grant));
+  for (int k = 1; k <= 12; ++k) {
+    const QString n = QString::number(k);
+    rows << QStringLiteral("INSERT INTO QV_NOTE (NO_KEY, NO_NOTE, NO_RO, NO_CONTROL) VALUES (%1, 'note %1', 0, 'N%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_CONTROL) VALUES "
+                           "(%1, %1, %1, 1, ")
+                    .arg(n) +
+                SQLCurrentTimestamp(Provider()) + QStringLiteral(", 'H%1')").arg(n)
+         << QStringLiteral("INSERT INTO QV_PDATA (PD_KEY, PD_PI_KEY, PD_NA_KEY, PD_VARCHAR, PD_CONTROL) VALUES (%1, 1, "
+                           "%1, 'v%1', 'D%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
+                           "'G%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_EVENT (EV_KEY, EV_TYPE, EV_MEMO, EV_CONTROL) VALUES (%1, 1, 'memo %1', "
+                           "'E%1')")
+                .arg(n)
+         << QStringLiteral("INSERT INTO QV_NAME_EVENT (NE_KEY, NE_EV_KEY, NE_NA_KEY, NE_CONTROL) VALUES (%1, %1, %1, "
+                           "'L%1')")
+                .arg(n);
+  }
+  QVTestExec(Con(), rows);
+  fFiller->SetRightsModel(std::make_unique<TQVDataFillerRights>());
+  fFiller->SetSecurity(true);
+  fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+  MakeReportLogin();
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  const auto count = [&](const char *aSQL) { return Con().ExecuteScalarSQL(QString::fromUtf8(aSQL)); };
+  const auto state = [&] {
+    return QStringList{QString::number(count("SELECT COUNT(*) FROM QV_NOTE WHERE NO_NOTE = 'x'")),
+                       QString::number(count("SELECT COUNT(*) FROM QV_PDATA WHERE PD_VARCHAR = 'x'")),
+                       QString::number(count("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_CONTROL = 'x'")),
+                       QString::number(count("SELECT COUNT(*) FROM QV_EVENT WHERE EV_MEMO = 'x'")),
+                       QString::number(count("SELECT COUNT(*) FROM QV_HISTORY")),
+                       QString::number(count("SELECT SUM(HI_NA_KEY) FROM QV_HISTORY")),
+                       QString::number(count("SELECT COUNT(*) FROM QV_GROUP_NAME"))}
+        .join(QLatin1Char('/'));
+  };
+  ASSERT_EQ(state(), QStringLiteral("0/0/0/0/12/78/12"));
+
+  // A command whose condition fails on one value of another contact's row
+  // (an overflow) runs as over the user's rows alone: it tells nothing.
+  // MariaDB merges a view's condition with the statement's and may test
+  // the statement's first, so there the failure still tells; it is left
+  // out here until its views are confined against it.
+  if (Provider() != ptMySQL) {
+    EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
+                                          "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
+        << host.LastCommandError().toStdString();
+  }
+
+  struct Case
+  {
+    const char *SQL;
+    bool Runs;
+    const char *State; // afterwards
+  };
+  const QString now = SQLCurrentTimestamp(Provider());
+  const Case cases[] = {
+      {"INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_CONTROL) VALUES (50, 1, 1, 1, {now}, "
+       "'H50')",
+       false, "0/0/0/0/12/78/12"},
+      {"UPDATE QV_HISTORY SET HI_NA_KEY = 1 WHERE HI_NA_KEY = 3", false, "0/0/0/0/12/78/12"},
+      {"INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 2, 1, 'y')", false,
+       "0/0/0/0/12/78/12"},
+      // The history and events areas give no right to change an entry.
+      {"UPDATE QV_NOTE SET NO_NOTE = 'x'", false, "0/0/0/0/12/78/12"},
+      {"UPDATE QV_EVENT SET EV_MEMO = 'x'", false, "0/0/0/0/12/78/12"},
+      {"UPDATE QV_PDATA SET PD_VARCHAR = 'x'", true, "0/2/0/0/12/78/12"},
+      {"UPDATE QV_GROUP_NAME SET VZ_CONTROL = 'x'", true, "0/2/2/0/12/78/12"},
+      {"INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_CONTROL) VALUES (51, 9, 9, 1, {now}, "
+       "'H51')",
+       true, "0/2/2/0/13/87/12"},
+      {"INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 2, 9, 'y')", true,
+       "0/2/2/0/13/87/13"},
+      // What it reads of another contact's rows is nothing.
+      {"UPDATE QV_PDATA SET PD_VARCHAR = (SELECT NO_NOTE FROM QV_NOTE WHERE NO_KEY = 1) WHERE PD_NA_KEY = 9", true,
+       "0/1/2/0/13/87/13"},
+  };
+  for (const Case &c : cases) {
+    const QString sql = QString::fromUtf8(c.SQL).replace(QStringLiteral("{now}"), now);
+    SCOPED_TRACE(sql.toStdString());
+    EXPECT_EQ(host.DoCmd(sql), c.Runs) << host.LastCommandError().toStdString();
+    if (!c.Runs) {
+      EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement")))
+          << host.LastCommandError().toStdString();
+    }
+    EXPECT_EQ(state(), QString::fromUtf8(c.State));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM QV_PDATA WHERE PD_NA_KEY = 9 AND PD_VARCHAR IS NULL"), 1);
+}
+
+// The Unicode conversion closes a PostgreSQL database to changes by its
+// own setting: a script's command, which asks for a writing transaction,
+// is refused while it stands, whatever an earlier command set for its
+// session.
+TEST_P(ReportEngineTest, ACommandIsRefusedWhileTheDatabaseIsClosedToChanges)
+{
+  if (Provider() != ptPostgreSQL)
+    GTEST_SKIP() << "only the PostgreSQL conversion closes a database by its setting";
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const TUntouched db{Con()};
+  MakeReportLogin();
+  {
+    TfrmQVReports host(fFiller.get());
+    QString error;
+    ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+    EXPECT_TRUE(host.DoCmd(QStringLiteral("SET default_transaction_read_only = off")))
+        << host.LastCommandError().toStdString();
+  }
+  const QString database = Con().DatabaseName();
+  QVTestExec(Con(), {QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(database)});
+  struct TReopen
+  {
+    TQVADOConnection &Con;
+    QString Name;
+    ~TReopen()
+    {
+      QVTestExec(Con, {QStringLiteral("ALTER DATABASE \"%1\" RESET default_transaction_read_only").arg(Name)});
+    }
+  } reopen{Con(), database};
+  TfrmQVReports host(fFiller.get());
+  QString error;
+  ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+  for (const char *sql : {"SET default_transaction_read_only = off",
+                          "UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(host.DoCmd(QString::fromUtf8(sql)));
+    EXPECT_TRUE(host.LastCommandError().contains(QLatin1String("closed to changes")))
+        << host.LastCommandError().toStdString();
+  }
+  EXPECT_EQ(db.Name(), QStringLiteral("First1"));
+}
+
+TEST_P(ReportEngineTest, ScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
+{
   ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE")}));
   ASSERT_TRUE(QVTestFillContacts(Con(), 12));
   // Directory key 5 may read contact 3, and read and change contact 9.
