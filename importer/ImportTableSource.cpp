@@ -202,14 +202,10 @@ bool TQVTableSource::OpenSourceTable(const QString &aTableName)
       fLastError = tr("The workbook \"%1\" cannot be read: %2").arg(fPath, fSheets->LastError());
       return false;
     }
+    // The sheet's cells stay where the reader keeps them, by place: a
+    // sheet with a far cell holds that cell, not every empty one before it.
     fTable.Name = aTableName;
     fTable.Fields = fSheets->Fields();
-    for (int r = 0; r < fSheets->RowCount(); ++r) {
-      QStringList row;
-      for (const QVariant &cell : fSheets->Row(r))
-        row << QVImportCells::CellText(cell);
-      fTable.Rows << row;
-    }
     break;
   }
   case jtAccess:
@@ -233,7 +229,14 @@ int TQVTableSource::GetContactNumber()
 {
   if (!fHasDataSet)
     return 0;
-  return fKind == jtText ? fTextRows : int(fTable.Rows.size());
+  if (fKind == jtText)
+    return fTextRows;
+  return isSheet() ? fSheets->RowCount() : int(fTable.Rows.size());
+}
+
+bool TQVTableSource::isSheet() const
+{
+  return (fKind == jtExcel || fKind == jtExcel2007) && fSheets;
 }
 
 void TQVTableSource::StartFirst()
@@ -253,6 +256,13 @@ bool TQVTableSource::GetByIndex(int aIndex, QString &aResult)
     if (aIndex < 1 || !loadTextRow(fCurrent) || aIndex > fRecord.size())
       return false;
     aResult = fRecord.at(aIndex - 1);
+    return true;
+  }
+  if (fHasDataSet && isSheet()) {
+    if (aIndex < 1 || fCurrent < 0 || fCurrent >= fSheets->RowCount() ||
+        aIndex > fSheets->Width(fCurrent))
+      return false;
+    aResult = QVImportCells::CellText(fSheets->Cell(fCurrent, aIndex - 1));
     return true;
   }
   if (!fHasDataSet || fCurrent < 0 || fCurrent >= fTable.Rows.size() || aIndex < 1 ||

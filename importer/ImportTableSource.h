@@ -54,8 +54,8 @@ public:
   bool OpenSourceTable(const QString &aTableName);
   // Whether a table has been read (text: the settings applied).
   bool HasDataSet() const { return fHasDataSet; }
-  // The table read (a text file: its name and columns; its rows come
-  // through the cursor).
+  // The table read (a text file or a sheet: its name and columns; its rows
+  // come through the cursor or the sheet).
   const TQVImportTable &Table() const { return fTable; }
 
   void GetColumns(QStringList &ColNames) override;
@@ -68,6 +68,8 @@ private:
   // Brings text row aRow (from 0) into fRecord: the next record when it
   // follows the one there, else from the nearest mark before it.
   bool loadTextRow(int aRow);
+  // A workbook's sheet, whose cells the reader keeps by place.
+  bool isSheet() const;
 
   TADOType fKind = jtText;
   QString fPath;

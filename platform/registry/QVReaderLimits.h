@@ -36,7 +36,8 @@ inline constexpr TQVReaderLimit SheetColumns{"Most Sheet Columns", 16384, ""};
 inline constexpr TQVReaderLimit SharedStrings{"Most Shared Texts", 10000000, ""};
 inline constexpr TQVReaderLimit CellLength{"Longest Cell (characters)", 1048576, ""};
 // Old workbooks (.xls): the reader sizes each sheet by the rows and columns
-// it declares, so these bound what a few bytes can make it hold.
+// it declares, so these bound what a few bytes can make it hold. The cells
+// of a .xlsx sheet that hold a value count against the same limit.
 inline constexpr TQVReaderLimit Sheets{"Most Sheets", 10000, ""};
 inline constexpr TQVReaderLimit WorkbookCells{"Most Workbook Cells", 50000000, ""};
 // Tables of dBASE and Access files.
@@ -66,6 +67,18 @@ inline constexpr TQVReaderLimit ProfileEntries{"Most Profile Entries", 100000, "
 // Delimited text files (.csv, .txt); they are read a piece at a time, so
 // this bounds the rows a file can bring rather than the memory a read holds.
 inline constexpr TQVReaderLimit TextFile{"Largest Text File (MB)", 512, "MB"};
+// One record of such a file (its cells bounded by CellLength): a record is
+// held whole while it is split, so this bounds what one line can cost.
+inline constexpr TQVReaderLimit TextRecord{"Longest Text Record (characters)", 16777216, ""};
+inline constexpr TQVReaderLimit TextFields{"Most Text Record Fields", 16384, ""};
+// Letter templates: what one element of a part may carry, and the
+// elements of one part.
+inline constexpr TQVReaderLimit XmlAttributes{"Most XML Attributes", 10000, ""};
+inline constexpr TQVReaderLimit XmlElements{"Most XML Elements", 10000000, ""};
+// What one job (an import's reading of its source, a merge) may hold in
+// memory, as its readers reckon it: past it the job is refused by name
+// rather than the program running out of memory.
+inline constexpr TQVReaderLimit JobMemory{"Largest Job Memory (MB)", 1024, "MB"};
 // Small files read whole: report files brought in, saved field maps,
 // lists of mail header lines.
 inline constexpr TQVReaderLimit ReportFile{"Largest Report File (MB)", 64, "MB"};
