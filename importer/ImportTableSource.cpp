@@ -1,5 +1,6 @@
 #include "ImportTableSource.h"
 
+#include "QVReaderLimits.h"
 #include "QVSheetFile.h"
 
 #include <QFileInfo>
@@ -9,6 +10,20 @@ namespace
 // A failed batch walks back to its first row: from the mark before it,
 // no more than this many records are stepped over.
 constexpr int kMarkEvery = 64;
+} // namespace
+
+namespace
+{
+// A table that takes more memory than the program can get is refused by
+// its name, as a limit refuses it, rather than ending the program.
+QString outOfMemoryText(const QString &aPath)
+{
+  return QCoreApplication::translate("TQVTableSource",
+                                     "The file \"%1\" is refused: reading it takes more memory than the program could "
+                                     "get, and nothing was imported. Lower the setting \"Options\\Limits\\%2\" so "
+                                     "that such a file is refused by its name.")
+      .arg(aPath, QString::fromLatin1(QVReaderLimits::JobMemory.Name));
+}
 } // namespace
 
 TQVTableSource::TQVTableSource() = default;
@@ -99,6 +114,18 @@ bool TQVTableSource::Open(TADOType aKind, const QString &aPath)
 
 bool TQVTableSource::ApplyTextSettings(const TQVDelimitedFormat &aFormat)
 {
+  try {
+    return applyTextSettings(aFormat);
+  } catch (const std::bad_alloc &) {
+    fMarks.clear();
+    fHasDataSet = false;
+    fLastError = outOfMemoryText(fPath);
+    return false;
+  }
+}
+
+bool TQVTableSource::applyTextSettings(const TQVDelimitedFormat &aFormat)
+{
   fHasDataSet = false;
   fTable = TQVImportTable();
   fFirstLineParts.clear();
@@ -175,7 +202,20 @@ bool TQVTableSource::loadTextRow(int aRow)
   return true;
 }
 
+
 bool TQVTableSource::OpenSourceTable(const QString &aTableName)
+{
+  try {
+    return openSourceTable(aTableName);
+  } catch (const std::bad_alloc &) {
+    fTable = TQVImportTable();
+    fHasDataSet = false;
+    fLastError = outOfMemoryText(fPath);
+    return false;
+  }
+}
+
+bool TQVTableSource::openSourceTable(const QString &aTableName)
 {
   fHasDataSet = false;
   fTable = TQVImportTable();

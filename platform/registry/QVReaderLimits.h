@@ -71,10 +71,12 @@ inline constexpr TQVReaderLimit TextFile{"Largest Text File (MB)", 512, "MB"};
 // held whole while it is split, so this bounds what one line can cost.
 inline constexpr TQVReaderLimit TextRecord{"Longest Text Record (characters)", 16777216, ""};
 inline constexpr TQVReaderLimit TextFields{"Most Text Record Fields", 16384, ""};
-// Letter templates: what one element of a part may carry, and the
-// elements of one part.
-inline constexpr TQVReaderLimit XmlAttributes{"Most XML Attributes", 10000, ""};
-inline constexpr TQVReaderLimit XmlElements{"Most XML Elements", 10000000, ""};
+// XML parts from outside (letter templates, workbooks, history exports):
+// the attributes of one element (the XML reader's time grows with the
+// square of their count on one element; real files carry a few dozen at
+// most) and the elements a letter template's part holds at once.
+inline constexpr TQVReaderLimit XmlAttributes{"Most XML Attributes", 256, ""};
+inline constexpr TQVReaderLimit XmlElements{"Most XML Elements", 4000000, ""};
 // What one job (an import's reading of its source, a merge) may hold in
 // memory, as its readers reckon it: past it the job is refused by name
 // rather than the program running out of memory.
@@ -100,3 +102,47 @@ QString QVFileTooLargeText(const QString &aFileName, const TQVReaderLimit &aLimi
 // "name" was not read: it is larger than 16 MB; the limit is ...". A read
 // error is told the same way.
 bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aBytes, QString &aError);
+
+#include <QIODevice>
+
+// Hands an XML part's bytes on to the XML reader as they come and stops
+// the part where it passes a limit, before the reader has to hold (or
+// compare) what passes it: more attributes on one element than
+// XmlAttributes (the reader checks each attribute against all earlier
+// ones, so their count costs its square in time), more elements than
+// XmlElements, or, when aMaxRun is given, a run of more than aMaxRun bytes
+// without markup (the reader holds a whole text or tag in memory). After
+// a stop the reader sees the part end early; Refusal() says why.
+class TQVXmlGuardDevice : public QIODevice
+{
+public:
+  // aCountElements false: a file bounded otherwise (a workbook by its
+  // cells, a history export by its size and the job's memory) is not
+  // refused by its count of elements.
+  TQVXmlGuardDevice(QIODevice &aSource, qint64 aMaxRun = 0, bool aCountElements = true);
+  bool isSequential() const override { return true; }
+  bool atEnd() const override;
+  qint64 bytesAvailable() const override;
+  // A run without markup went past aMaxRun.
+  bool TooLong() const { return fTooLong; }
+  // Why the part was stopped, with the limit's setting ("it holds more
+  // than 10000 attributes on one element; the limit is ..."); empty while
+  // it reads.
+  const QString &Refusal() const { return fRefusal; }
+  bool Stopped() const { return fTooLong || !fRefusal.isEmpty(); }
+
+protected:
+  qint64 readData(char *aData, qint64 aMax) override;
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  enum TState { sText, sOpen, sBang, sStartTag, sQuoted, sSkipTag, sComment, sCData, sPI, sDoctype };
+  QIODevice &fSource;
+  qint64 fMaxRun, fMaxAttributes, fMaxElements;
+  qint64 fRun = 0, fAttributes = 0, fElements = 0;
+  TState fState = sText;
+  char fQuote = 0, fPrev = 0;
+  int fDashes = 0, fDepth = 0;
+  bool fTooLong = false;
+  QString fRefusal;
+};

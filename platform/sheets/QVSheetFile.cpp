@@ -70,52 +70,14 @@ bool isDateFormat(int aId, const QString &aCode)
 // match their checksum is damaged, even where its XML still parses.
 enum TZipRead { zrRead, zrMissing, zrDamaged };
 
-// Hands a part's bytes on as they unpack and stops at a run of more than
-// aMaxRun bytes without markup: the XML reader holds a whole text or tag
-// in memory, so this bounds what one token can cost.
-class TBoundedDevice : public QIODevice
-{
-public:
-  TBoundedDevice(QIODevice &aSource, qint64 aMaxRun) : fSource(aSource), fMaxRun(aMaxRun)
-  {
-    open(QIODevice::ReadOnly);
-  }
-  bool isSequential() const override { return true; }
-  bool atEnd() const override { return fTooLong || (QIODevice::bytesAvailable() == 0 && fSource.atEnd()); }
-  qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + fSource.bytesAvailable(); }
-  bool TooLong() const { return fTooLong; }
-
-protected:
-  qint64 readData(char *aData, qint64 aMax) override
-  {
-    if (fTooLong)
-      return -1;
-    const qint64 n = fSource.read(aData, aMax);
-    for (qint64 i = 0; i < n; ++i) {
-      if (aData[i] == '<' || aData[i] == '>')
-        fRun = 0;
-      else if (++fRun > fMaxRun) {
-        fTooLong = true;
-        return i;
-      }
-    }
-    return n;
-  }
-  qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-  QIODevice &fSource;
-  qint64 fMaxRun;
-  qint64 fRun = 0;
-  bool fTooLong = false;
-};
-
-// One part of a workbook read through the XML reader as it unpacks.
+// One part of a workbook read through the XML reader as it unpacks. A run
+// of more text than a cell may hold without markup stops it (the reader
+// holds a whole text or tag in memory), and so do the XML limits.
 class TPartStream
 {
 public:
   TPartStream(QuaZip &aZip, const QString &aName, qint64 aMaxCell)
-      : fFile(&aZip), fBounded(fFile, aMaxCell * 4 + 65536)
+      : fFile(&aZip), fBounded(fFile, aMaxCell * 4 + 65536, false)
   {
     if (aName.isEmpty() || !aZip.setCurrentFile(aName, QuaZip::csInsensitive)) {
       fState = zrMissing;
@@ -130,10 +92,14 @@ public:
   TZipRead State() const { return fState; }
   QXmlStreamReader &Reader() { return fReader; }
   bool TokenTooLong() const { return fBounded.TooLong(); }
+  // Why the XML limits stopped the part; empty when they did not.
+  const QString &Refusal() const { return fBounded.Refusal(); }
   // After the reading: why the part is not sound (its XML, or bytes that do
   // not match their checksum), empty when it is.
   QString Finish()
   {
+    if (!fBounded.Refusal().isEmpty())
+      return fBounded.Refusal();
     if (fReader.hasError())
       return fReader.errorString();
     const bool complete = fFile.atEnd();
@@ -146,7 +112,7 @@ public:
 private:
   TZipRead fState = zrRead;
   QuaZipFile fFile;
-  TBoundedDevice fBounded;
+  TQVXmlGuardDevice fBounded;
   QXmlStreamReader fReader;
 };
 
@@ -1129,6 +1095,8 @@ bool TQVSheetFile::readXlsx(int aIndex)
       }
       if (limitError.isEmpty() && part.TokenTooLong())
         overLimit(tr("a text is longer than %1 characters").arg(maxCell), QVReaderLimits::CellLength);
+      if (limitError.isEmpty() && !part.Refusal().isEmpty())
+        limitError = tr("The workbook \"%1\" is refused: its part \"%2\": %3.").arg(fPath, name, part.Refusal());
       if (!limitError.isEmpty()) {
         fLastError = limitError;
         return false;
@@ -1284,6 +1252,11 @@ bool TQVSheetFile::readXlsx(int aIndex)
   if (limitError.isEmpty() && part.TokenTooLong())
     overLimit(tr("its sheet \"%1\" holds a text longer than %2 characters").arg(sheetName).arg(maxCell),
               QVReaderLimits::CellLength);
+  if (limitError.isEmpty() && !part.Refusal().isEmpty())
+    limitError = tr("The workbook \"%1\" is refused: its sheet \"%2\" (by row %3): %4.")
+                     .arg(fPath, sheetName)
+                     .arg(rowIndex + 1)
+                     .arg(part.Refusal());
   if (!limitError.isEmpty()) {
     fLastError = limitError;
     return false;

@@ -3,9 +3,9 @@
 // damaged workbook is refused rather than read with wrong cells.
 
 #include "QVDelimitedText.h"
-#include "QVRegistry.h"
 #include "QVSheetFile.h"
 #include "QVTestMemoryCap.h"
+#include "QVTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -314,36 +314,6 @@ TEST(QVSheetFile, AHostileWorkbookIsRefusedWithinAMemoryCap)
   }
 }
 
-namespace
-{
-
-// A limit of the current user's settings, set for one case and taken away
-// after it.
-class TLimitSetting
-{
-public:
-  TLimitSetting(const char *aName, int aValue) : fName(QString::fromLatin1(aName))
-  {
-    if (!aName)
-      return;
-    TQVRegistry reg;
-    if (reg.OpenKey(key(), true))
-      reg.WriteInteger(fName, aValue);
-  }
-  ~TLimitSetting()
-  {
-    TQVRegistry reg;
-    if (!fName.isEmpty() && reg.OpenKey(key(), false))
-      reg.DeleteValue(fName);
-  }
-
-private:
-  static QString key() { return QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\Limits"); }
-  QString fName;
-};
-
-} // namespace
-
 // A sheet is kept by its cells, not by the rectangle up to its farthest
 // one: a few bytes naming the last cell of the format read at once within
 // a small memory cap, and a sheet past the cell limit or the job's memory
@@ -401,7 +371,7 @@ TEST(QVSheetFile, ASparseSheetIsReadByItsCellsWithinAMemoryCap)
     }
     writeHostileWorkbook(path, sheet, {strings});
     ASSERT_LT(QFileInfo(path).size(), 64 << 10);
-    const TLimitSetting setting(c.Setting, c.Value);
+    const TQVTestLimit setting(c.Setting, c.Value);
     const TQVCappedRun run = QVRunWithMemoryCap(100LL << 20, [&] {
       TQVSheetFile file;
       if (!file.Open(path, skExcel))
