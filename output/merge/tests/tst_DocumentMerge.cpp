@@ -746,8 +746,10 @@ TEST_P(DocumentMerge, AHostileTemplateIsRefusedWithinAMemoryCap)
 // Templates flooded with elements or attributes, each part within its
 // size limit: a body of millions of empty paragraphs is merged within a
 // memory cap of a few times its part, since its paragraphs are held as
-// their text; a part with more elements than the limit, or an element with
-// more attributes, is refused at once by its name and the setting.
+// their text, and so is a template of thirty large parts no merge reads,
+// since they are copied packed; a part with more elements than the limit,
+// or an element with more attributes, is refused at once by its name and
+// the setting.
 TEST_P(DocumentMerge, AnElementOrAttributeFloodIsMergedOrRefusedWithinAMemoryCap)
 {
   const int ann = Person(QStringLiteral("Ann"), QString(), QString());
@@ -757,12 +759,14 @@ TEST_P(DocumentMerge, AnElementOrAttributeFloodIsMergedOrRefusedWithinAMemoryCap
     const char *Name;
     const char *Body; // python: what goes before the section properties
     const char *Says; // "written", or a piece of the refusal
+    int Parts = 0;    // parts of 30 MB beside the main text, which no merge reads
   } cases[] = {
       {"flat.docx", "'<w:p/>'*5200000", "written"},
       {"flatlines.docx", "'<w:p/>\\n  '*3000000", "written"},
       {"runs.docx", "'<w:p>'+'<w:r/>'*4500000+'</w:p>'", "Options\\Limits\\Most XML Elements"},
       {"attributes.docx", "'<w:p '+' '.join('a%d=\"\"'%i for i in range(200000))+'/>'",
        "Options\\Limits\\Most XML Attributes"},
+      {"parts.docx", "''", "written", 30},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -773,8 +777,11 @@ TEST_P(DocumentMerge, AnElementOrAttributeFloodIsMergedOrRefusedWithinAMemoryCap
                               QString::fromLatin1(c.Body) +
                               QStringLiteral("+'<w:sectPr>')\nz2=zipfile.ZipFile(p+'.2','w',zipfile.ZIP_DEFLATED)\n"
                                              "[z2.writestr(i,d if i.filename=='word/document.xml' else z.read(i)) "
-                                             "for i in z.infolist()]\nz2.close();z.close();os.replace(p+'.2',p)\n"),
-                          {path}),
+                                             "for i in z.infolist()]\n"
+                                             "big='<r>'+'<w:p/>'*5000000+'</r>'\n"
+                                             "[z2.writestr('customXml/item%d.xml'%k,big) for k in range(int(sys.argv[2]))]\n"
+                                             "z2.close();z.close();os.replace(p+'.2',p)\n"),
+                          {path, QString::number(c.Parts)}),
               QString());
     ASSERT_LT(QFileInfo(path).size(), 4 << 20);
     const QString out = Path(QStringLiteral("flood-out.docx"));
@@ -791,10 +798,13 @@ TEST_P(DocumentMerge, AnElementOrAttributeFloodIsMergedOrRefusedWithinAMemoryCap
       // Every paragraph is there, the code merged.
       EXPECT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\nd=zipfile.ZipFile(sys.argv[1]).read("
                                            "'word/document.xml').decode()\n"
-                                           "print(d.count('<w:p/>'), d.count('{*'))\n"),
+                                           "print(d.count('<w:p/>'), d.count('{*'), len([n for n in "
+                                           "zipfile.ZipFile(sys.argv[1]).namelist() if n.startswith('customXml/')]))\n"),
                             {out})
                     .trimmed(),
-                QString::fromLatin1(std::string(c.Name) == "flat.docx" ? "5200000 0" : "3000000 0"));
+                QString::fromLatin1(std::string(c.Name) == "flat.docx"  ? "5200000 0 0"
+                                    : std::string(c.Name) == "parts.docx" ? "0 0 30"
+                                                                          : "3000000 0 0"));
     } else {
       EXPECT_NE(run.Output.find(c.Name), std::string::npos) << run.Output;
       EXPECT_FALSE(QFile::exists(out));
