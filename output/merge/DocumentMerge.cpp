@@ -1019,7 +1019,8 @@ struct TEntry
 };
 
 // The part's bytes, unpacked from the template when first asked for (the
-// template's limits were checked on them as it was opened).
+// template's limits were checked on them as it was opened; a file changed
+// since gives no more than the limit of a part).
 QByteArray &load(TEntry &aEntry)
 {
   if (aEntry.Loaded)
@@ -1028,8 +1029,11 @@ QByteArray &load(TEntry &aEntry)
   QuaZip zip(aEntry.Source);
   if (zip.open(QuaZip::mdUnzip) && zip.setCurrentFile(aEntry.Name, QuaZip::csSensitive)) {
     QuaZipFile file(&zip);
+    const qint64 max = QVReaderLimits::DocumentPart.Value();
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
     if (file.open(QIODevice::ReadOnly))
-      aEntry.Data = file.readAll();
+      for (qint64 n; aEntry.Data.size() < max && (n = file.read(chunk.data(), chunk.size())) > 0;)
+        aEntry.Data.append(chunk.constData(), n);
   }
   return aEntry.Data;
 }
