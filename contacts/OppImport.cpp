@@ -219,9 +219,9 @@ namespace
 {
 
 // Which cell of a record a map reads.
-QVariant cellOf(const QVariantList &aRow, const TImportMap &aMap)
+QVariant cellOf(const TQVSheetFile &aSource, int aRow, const TImportMap &aMap)
 {
-  return aRow.value(aMap.SourceIndex());
+  return aSource.Cell(aRow, aMap.SourceIndex());
 }
 
 bool isEmptyCell(const QVariant &aCell)
@@ -264,7 +264,6 @@ TOppImport::TResult TOppImport::Run(TQVDBDataFiller &aFiller, int aNAKey, const 
     bulk.emplace(con);
   const int count = aSource.RowCount();
   for (int r = 0; r < count; ++r) {
-    const QVariantList &row = aSource.Row(r);
     // Row numbers as the sheet shows them: the header is row 1.
     const int sheetRow = r + 2;
     const auto badCell = [&](const TImportMap &aMap, const QVariant &aCell, const QString &aWhat) {
@@ -280,7 +279,7 @@ TOppImport::TResult TOppImport::Run(TQVDBDataFiller &aFiller, int aNAKey, const 
     bool templateSet = false;
     for (int m = 0; m < aMaps.Count(); ++m) {
       const TImportMap &map = *aMaps.Items(m);
-      const QVariant cell = cellOf(row, map);
+      const QVariant cell = cellOf(aSource, r, map);
       const QString dest = map.DestName();
       if (dest == TemplateField()) {
         TQVOppTemplate *t = templates ? templates->OppTemplateByDescription(TQVSheetFile::CellText(cell)) : nullptr;

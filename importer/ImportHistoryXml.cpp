@@ -44,7 +44,13 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
     return false;
   }
   const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
-  QXmlStreamReader xml(&file);
+  // An element with thousands of attributes is stopped before the reader
+  // spends its time on them; the histories read are held within the job's
+  // memory.
+  TQVXmlGuardDevice guard(file, 0, false);
+  const qint64 budget = QVReaderLimits::JobMemory.Value();
+  qint64 held = 0;
+  QXmlStreamReader xml(&guard);
   int depth = 0;
   bool rootChecked = false;
   TQVXmlHistory *current = nullptr;
@@ -96,6 +102,9 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
         h.RO = v("RO");
         h.Control = v("Control");
         h.Line = int(xml.lineNumber());
+        held += qint64(sizeof(TQVXmlHistory)) + 64 * 10 +
+                2 * (h.OwnerDBKey.size() + h.GuidKey.size() + h.TimeStamp.size() + h.Creator.size() + h.Date.size() +
+                     h.MsgInfo.size() + h.Type.size() + h.Subject.size() + h.RO.size() + h.Control.size());
         aContacts.last().append(h);
         current = &aContacts.last().last();
       }
@@ -106,7 +115,26 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
     } else if (token == QXmlStreamReader::Characters && current && depth == 4) {
       // The note may come as several CDATA sections.
       current->Note += xml.text();
+      held += 2 * xml.text().size();
     }
+    if (held > budget) {
+      aError = tr("The file \"%1\" is refused: its histories take more than %2 MB of memory by line %3; %4; nothing "
+                  "was imported.")
+                   .arg(aPath)
+                   .arg(budget >> 20)
+                   .arg(xml.lineNumber())
+                   .arg(QVReaderLimits::JobMemory.RaiseText());
+      aContacts.clear();
+      return false;
+    }
+  }
+  if (!guard.Refusal().isEmpty()) {
+    aError = tr("The file \"%1\" is refused at line %2: %3; nothing was imported.")
+                 .arg(aPath)
+                 .arg(xml.lineNumber())
+                 .arg(guard.Refusal());
+    aContacts.clear();
+    return false;
   }
   if (xml.hasError() || !rootChecked) {
     aError = tr("The file \"%1\" is damaged at line %2: %3; nothing was imported.")

@@ -14,6 +14,7 @@
 #include "QVPropertyDef.h"
 #include "QVPropertyManager.h"
 #include "QVPropertyValue.h"
+#include "QVReaderLimits.h"
 #include "QVSecurity.h"
 
 #include <QLocale>
@@ -514,6 +515,7 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     aProgress->Start(count > 0 ? count : 100);
 
   // One row; false when it failed (its writes are then undone).
+  bool outOfMemory = false;
   const auto buildRow = [&](int aRow, bool aFirstLine) {
     fDup.SetRow(aRow);
     const int failuresBefore = fDup.FailureCount();
@@ -541,6 +543,10 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
         fBatchNewControl = saved.PersonControl;
       }
       return true;
+    } catch (const std::bad_alloc &) {
+      // Not the row's fault: the run ends here, its batch taken back.
+      outOfMemory = true;
+      return false;
     } catch (const std::exception &e) {
       // The row is lost, the run goes on; the log says which row and why.
       ++result.Failed;
@@ -601,6 +607,8 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
       }
       const bool part = pieces && con->BeginPart();
       const bool ok = buildRow(row, row == 0);
+      if (outOfMemory)
+        break;
       if (part && con->EndPart(ok) == TQVADOConnection::TPartEnd::Lost)
         lost = true;
       if (!part && !con->InTransaction())
@@ -618,6 +626,23 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
       if (row > 0)
         aSource.MoveNext();
       ++row;
+    }
+    if (outOfMemory) {
+      // Nothing of the batch stays; the batches before it do, and the run
+      // can go on after them.
+      if (con->InTransaction())
+        con->RollbackTrans();
+      result = before;
+      fDup.BackToBatchMark(mark);
+      result.Stopped = true;
+      result.Message = tr("The import ran out of memory at row %1 and was stopped; the rows up to row %2 were "
+                          "imported and nothing after them.  Lower the setting \"Options\\Limits\\%3\" so that "
+                          "such a source is refused by its name, or import it in parts.")
+                           .arg(row)
+                           .arg(committed)
+                           .arg(QString::fromLatin1(QVReaderLimits::JobMemory.Name));
+      LogImportError(tr("Row %1").arg(row), result.Message);
+      break;
     }
     if (failedOnTrust) {
       con->RollbackTrans();
@@ -686,7 +711,7 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
                          .arg(con->Killed() ? tr("the connection was lost") : tr("the transaction was ended by the "
                                                                                   "database"));
     LogImportError(tr("Row %1").arg(committed + 1), result.Message);
-  } else if (result.Stopped) {
+  } else if (result.Stopped && !outOfMemory) {
     LogImportError(tr("Row %1").arg(committed),
                    tr("The import was stopped after row %1 of %2; the rows up to it were imported.")
                        .arg(committed)

@@ -1,5 +1,6 @@
 #include "ImportTableSource.h"
 
+#include "QVReaderLimits.h"
 #include "QVSheetFile.h"
 
 #include <QFileInfo>
@@ -9,6 +10,20 @@ namespace
 // A failed batch walks back to its first row: from the mark before it,
 // no more than this many records are stepped over.
 constexpr int kMarkEvery = 64;
+} // namespace
+
+namespace
+{
+// A table that takes more memory than the program can get is refused by
+// its name, as a limit refuses it, rather than ending the program.
+QString outOfMemoryText(const QString &aPath)
+{
+  return QCoreApplication::translate("TQVTableSource",
+                                     "The file \"%1\" is refused: reading it takes more memory than the program could "
+                                     "get, and nothing was imported. Lower the setting \"Options\\Limits\\%2\" so "
+                                     "that such a file is refused by its name.")
+      .arg(aPath, QString::fromLatin1(QVReaderLimits::JobMemory.Name));
+}
 } // namespace
 
 TQVTableSource::TQVTableSource() = default;
@@ -99,6 +114,18 @@ bool TQVTableSource::Open(TADOType aKind, const QString &aPath)
 
 bool TQVTableSource::ApplyTextSettings(const TQVDelimitedFormat &aFormat)
 {
+  try {
+    return applyTextSettings(aFormat);
+  } catch (const std::bad_alloc &) {
+    fMarks.clear();
+    fHasDataSet = false;
+    fLastError = outOfMemoryText(fPath);
+    return false;
+  }
+}
+
+bool TQVTableSource::applyTextSettings(const TQVDelimitedFormat &aFormat)
+{
   fHasDataSet = false;
   fTable = TQVImportTable();
   fFirstLineParts.clear();
@@ -175,7 +202,20 @@ bool TQVTableSource::loadTextRow(int aRow)
   return true;
 }
 
+
 bool TQVTableSource::OpenSourceTable(const QString &aTableName)
+{
+  try {
+    return openSourceTable(aTableName);
+  } catch (const std::bad_alloc &) {
+    fTable = TQVImportTable();
+    fHasDataSet = false;
+    fLastError = outOfMemoryText(fPath);
+    return false;
+  }
+}
+
+bool TQVTableSource::openSourceTable(const QString &aTableName)
 {
   fHasDataSet = false;
   fTable = TQVImportTable();
@@ -202,14 +242,10 @@ bool TQVTableSource::OpenSourceTable(const QString &aTableName)
       fLastError = tr("The workbook \"%1\" cannot be read: %2").arg(fPath, fSheets->LastError());
       return false;
     }
+    // The sheet's cells stay where the reader keeps them, by place: a
+    // sheet with a far cell holds that cell, not every empty one before it.
     fTable.Name = aTableName;
     fTable.Fields = fSheets->Fields();
-    for (int r = 0; r < fSheets->RowCount(); ++r) {
-      QStringList row;
-      for (const QVariant &cell : fSheets->Row(r))
-        row << QVImportCells::CellText(cell);
-      fTable.Rows << row;
-    }
     break;
   }
   case jtAccess:
@@ -233,7 +269,14 @@ int TQVTableSource::GetContactNumber()
 {
   if (!fHasDataSet)
     return 0;
-  return fKind == jtText ? fTextRows : int(fTable.Rows.size());
+  if (fKind == jtText)
+    return fTextRows;
+  return isSheet() ? fSheets->RowCount() : int(fTable.Rows.size());
+}
+
+bool TQVTableSource::isSheet() const
+{
+  return (fKind == jtExcel || fKind == jtExcel2007) && fSheets;
 }
 
 void TQVTableSource::StartFirst()
@@ -253,6 +296,13 @@ bool TQVTableSource::GetByIndex(int aIndex, QString &aResult)
     if (aIndex < 1 || !loadTextRow(fCurrent) || aIndex > fRecord.size())
       return false;
     aResult = fRecord.at(aIndex - 1);
+    return true;
+  }
+  if (fHasDataSet && isSheet()) {
+    if (aIndex < 1 || fCurrent < 0 || fCurrent >= fSheets->RowCount() ||
+        aIndex > fSheets->Width(fCurrent))
+      return false;
+    aResult = QVImportCells::CellText(fSheets->Cell(fCurrent, aIndex - 1));
     return true;
   }
   if (!fHasDataSet || fCurrent < 0 || fCurrent >= fTable.Rows.size() || aIndex < 1 ||

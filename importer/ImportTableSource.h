@@ -50,12 +50,14 @@ public:
   // The parts of the text file's first line, for importing it as a row.
   const QStringList &FirstLineParts() const { return fFirstLineParts; }
 
-  // Reads one table of a dBASE folder, workbook or Access file whole.
+  // Reads one table of a dBASE folder, workbook or Access file whole. A
+  // table (or, above, a text file) that takes more memory than there is
+  // is refused by the file's name and the setting to lower.
   bool OpenSourceTable(const QString &aTableName);
   // Whether a table has been read (text: the settings applied).
   bool HasDataSet() const { return fHasDataSet; }
-  // The table read (a text file: its name and columns; its rows come
-  // through the cursor).
+  // The table read (a text file or a sheet: its name and columns; its rows
+  // come through the cursor or the sheet).
   const TQVImportTable &Table() const { return fTable; }
 
   void GetColumns(QStringList &ColNames) override;
@@ -68,6 +70,10 @@ private:
   // Brings text row aRow (from 0) into fRecord: the next record when it
   // follows the one there, else from the nearest mark before it.
   bool loadTextRow(int aRow);
+  bool applyTextSettings(const TQVDelimitedFormat &aFormat);
+  bool openSourceTable(const QString &aTableName);
+  // A workbook's sheet, whose cells the reader keeps by place.
+  bool isSheet() const;
 
   TADOType fKind = jtText;
   QString fPath;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVRegistry.h"
 #include "QVRegistryHive.h"
 
 #include <QTemporaryDir>
@@ -35,4 +36,29 @@ public:
 private:
   QTemporaryDir fDir;
   bool fInUse = false;
+};
+
+// One limit of the readers ("Options\Limits") set to a value for as long
+// as the object lives, then taken away again; a null name sets nothing.
+class TQVTestLimit
+{
+public:
+  TQVTestLimit(const char *aName, int aValue) : fName(aName ? QString::fromLatin1(aName) : QString())
+  {
+    TQVRegistry reg;
+    if (!fName.isEmpty() && reg.OpenKey(key(), true))
+      reg.WriteInteger(fName, aValue);
+  }
+  ~TQVTestLimit()
+  {
+    TQVRegistry reg;
+    if (!fName.isEmpty() && reg.OpenKey(key(), false))
+      reg.DeleteValue(fName);
+  }
+  TQVTestLimit(const TQVTestLimit &) = delete;
+  TQVTestLimit &operator=(const TQVTestLimit &) = delete;
+
+private:
+  static QString key() { return QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\Limits"); }
+  QString fName;
 };

@@ -247,6 +247,13 @@ TEST(ImportHistoryXmlFile, AHostileHistoryFileIsRefusedWithinAMemoryCap)
        laughs + kHistoryRoot + "<NODE-0>" + historyEntry(1, 0, "&j;") + "</NODE-0></Data></Quorvane>", 0,
        "hostile.xml"},
       {"a file of 2.1 GB", {}, 2100LL << 20, "Largest History File (MB)"},
+      {"200,000 attributes on one history", [] {
+         QByteArray attributes;
+         for (int i = 0; i < 200'000; ++i)
+           attributes += " a" + QByteArray::number(i) + "=\"\"";
+         return kHistoryRoot + "<NODE-0><History" + attributes + "/></NODE-0></Data></Quorvane>";
+       }(),
+       0, "Options\\Limits\\Most XML Attributes"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);

@@ -412,6 +412,70 @@ TEST_P(ImportRun, AStopEndsTheRunAfterTheCurrentRowAndTheLogSaysWhere)
   EXPECT_TRUE(log.first().contains(QStringLiteral("after row 3 of 5")));
 }
 
+// A source whose reading runs out of memory at a given row (from 1).
+class TOutOfMemoryAt : public TQVTableSource
+{
+public:
+  explicit TOutOfMemoryAt(int aRow) : fRow(aRow) {}
+  void StartFirst() override
+  {
+    fAt = 1;
+    TQVTableSource::StartFirst();
+  }
+  void MoveNext() override
+  {
+    ++fAt;
+    TQVTableSource::MoveNext();
+  }
+  bool GetByIndex(int aIndex, QString &aResult) override
+  {
+    if (fAt == fRow)
+      throw std::bad_alloc();
+    return TQVTableSource::GetByIndex(aIndex, aResult);
+  }
+
+private:
+  int fRow;
+  int fAt = 1;
+};
+
+// Running out of memory is no fault of a row: the run stops at the batch
+// it is in, takes that batch back whole and keeps the ones before it, and
+// says where it stopped and which setting to lower, where a row's own
+// failure would only leave that row out.
+TEST_P(ImportRun, RunningOutOfMemoryStopsTheRunAtItsBatchAndSaysWhichSettingToLower)
+{
+  TOutOfMemoryAt source(6);
+  open(source, writeCsv(QStringLiteral(R"([["First","Last"],["A","One"],["B","Two"],["C","Three"],["D","Four"],)"
+                                       R"(["E","Five"],["F","Six"],["G","Seven"]])")));
+  TQVLinkTree tree;
+  tree.BuildFromDatabase(filler());
+  tree.Init({QStringLiteral("First"), QStringLiteral("Last")});
+  QString message;
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("First Name")}), QStringLiteral("First"), message));
+  ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("Last Name")}), QStringLiteral("Last"), message));
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options;
+  options.BatchRows = 4;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  EXPECT_TRUE(result.Stopped);
+  EXPECT_EQ(result.Rows, 4);
+  EXPECT_EQ(result.LastCommittedRow, 4);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_DISPLAYNAME IN "
+                                        "('A One','B Two','C Three','D Four','E Five','F Six','G Seven') "
+                                        "ORDER BY NA_KEY"))),
+            "A One\nB Two\nC Three\nD Four");
+  EXPECT_TRUE(result.Message.contains(QStringLiteral("out of memory at row 6"))) << result.Message.toStdString();
+  EXPECT_TRUE(result.Message.contains(QStringLiteral("up to row 4"))) << result.Message.toStdString();
+  EXPECT_TRUE(result.Message.contains(QStringLiteral("Options\\Limits\\Largest Job Memory (MB)")))
+      << result.Message.toStdString();
+  const QStringList log = logEntries();
+  ASSERT_EQ(log.size(), 1) << Lines(log);
+  EXPECT_TRUE(log.first().startsWith(QStringLiteral("Row 6|"))) << log.first().toStdString();
+}
+
 TEST_P(ImportRun, AUserWithoutTheRightToCreateContactsIsRefusedByNameAndNothingIsRead)
 {
   auto rights = std::make_unique<TFakeFillerRights>();

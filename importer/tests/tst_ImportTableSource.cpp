@@ -651,3 +651,81 @@ TEST(ImportTableSource, ALargeTextFileIsImportedWithinAMemoryCapBelowItsSize)
   ASSERT_FALSE(blanks.Crashed) << "status " << blanks.Status << " " << blanks.Output;
   EXPECT_EQ(blanks.Output, "1 Ann");
 }
+
+// A source made to cost far more than its size reaches the run by its
+// cells or is refused by name, within a memory cap: a sheet with the
+// format's last cell gives its rows without holding the empty ones, and a
+// text record past its limit is refused before it is read whole.
+TEST(ImportTableSource, ASparseSheetOrAWideRecordIsReadOrRefusedWithinAMemoryCap)
+{
+  QTemporaryDir dir;
+  const QString sparse = dir.filePath(QStringLiteral("sparse.xlsx"));
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral(
+                    "import sys,zipfile\n"
+                    "ns='xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"'\n"
+                    "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                    "z.writestr('xl/workbook.xml','<workbook '+ns+' xmlns:r=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                    "</sheets></workbook>')\n"
+                    "z.writestr('xl/_rels/workbook.xml.rels','<Relationships xmlns=\"http://schemas.openxmlformats."
+                    "org/package/2006/relationships\"><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                    "</Relationships>')\n"
+                    "z.writestr('xl/worksheets/sheet1.xml','<worksheet '+ns+'><sheetData><row r=\"1\"><c r=\"A1\" "
+                    "t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"XFD1\" t=\"inlineStr\"><is><t>Far</t></is></c>"
+                    "</row><row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>Last</t></is></c></row>"
+                    "</sheetData></worksheet>')\n"
+                    "z.close()\n"),
+                sparse});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  ASSERT_LT(QFileInfo(sparse).size(), 2000);
+  const QString wide = dir.filePath(QStringLiteral("wide.csv"));
+  {
+    QFile file(wide);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Note\nAnn,");
+    const QByteArray block(1 << 20, 'n');
+    for (int i = 0; i < 30; ++i)
+      file.write(block);
+    file.write("\n");
+  }
+  struct TCase
+  {
+    const char *Name;
+    TADOType Kind;
+    QString Path;
+    std::string Says; // the rows and the last row's last cell, or a piece of the refusal
+  };
+  const TCase cases[] = {
+      {"A1, XFD1 and XFD1048576", jtExcel2007, sparse, "16384 1048575 Far Last"},
+      {"a value of 30 MB", jtText, wide,
+       "The file \"wide.csv\" is refused: a value of the record is longer than 1048576 characters (row 2)"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TQVCappedRun run = QVRunWithMemoryCap(100LL << 20, [&] {
+      TQVTableSource source;
+      if (!source.Open(c.Kind, c.Path))
+        return source.LastError().toStdString();
+      const bool read = c.Kind == jtText ? source.ApplyTextSettings(TQVDelimitedFormat())
+                                         : source.OpenSourceTable(source.TableNames().value(0));
+      if (!read)
+        return source.LastError().toStdString();
+      QStringList columns;
+      source.GetColumns(columns);
+      const int rows = source.GetContactNumber();
+      source.StartFirst();
+      for (int r = 1; r < rows; ++r)
+        source.MoveNext();
+      QString last;
+      source.GetByIndex(int(columns.size()), last);
+      return std::to_string(columns.size()) + " " + std::to_string(rows) + " " + columns.constLast().toStdString() +
+             " " + last.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+  }
+}

@@ -115,20 +115,42 @@ struct XDocument
   bool Standalone = false;
 };
 
+// The elements of a subtree, the node's own among them.
+qint64 elementCount(const XNode &aNode)
+{
+  qint64 n = aNode.NodeKind == XNode::kElement ? 1 : 0;
+  for (const XNode &c : aNode.Children)
+    n += elementCount(c);
+  return n;
+}
+
 // Called as an element ends, with the path of open elements from the
 // document's root to it (the element last); it may replace the element.
 using TElementEnd = std::function<void(const std::vector<XNode *> &aPath)>;
+// Called with text that comes between elements, with the path of open
+// elements; true when it took the text (it then makes no node).
+using TTextSeen = std::function<bool(const std::vector<XNode *> &aPath, QStringView aText)>;
 
 // The tree is copied, merged and written by recursion, so its depth is
 // bounded where it is read.
-bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const TElementEnd &aEnded = {})
+// aHeld, when given, counts the elements the tree holds (a callback that
+// folds elements away takes them off); the tree may hold no more than the
+// element limit.
+bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const TElementEnd &aEnded = {},
+              const TTextSeen &aText = {}, qint64 *aHeld = nullptr)
 {
   // Read through a device, the reader decodes the text a piece at a time
   // (given the bytes whole, it would hold all of them once more as text).
   QBuffer input;
   input.setData(aData);
   input.open(QIODevice::ReadOnly);
-  QXmlStreamReader reader(&input);
+  // An element with thousands of attributes is stopped before the reader
+  // spends its time on it.
+  TQVXmlGuardDevice guard(input, 0, false);
+  const qint64 maxElements = QVReaderLimits::XmlElements.Value();
+  qint64 ownCount = 0;
+  qint64 &held = aHeld ? *aHeld : ownCount;
+  QXmlStreamReader reader(&guard);
   reader.setNamespaceProcessing(false);
   std::vector<XNode *> stack{&aDoc.Root};
   const qint64 maxDepth = QVReaderLimits::XmlDepth.Value();
@@ -151,6 +173,12 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const T
         reader.raiseError(TQVDocumentMerge::tr("it nests elements more than %1 deep; %2")
                               .arg(maxDepth)
                               .arg(QVReaderLimits::XmlDepth.RaiseText()));
+        break;
+      }
+      if (++held > maxElements) {
+        reader.raiseError(TQVDocumentMerge::tr("it holds more than %1 elements; %2")
+                              .arg(maxElements)
+                              .arg(QVReaderLimits::XmlElements.RaiseText()));
         break;
       }
       XNode n;
@@ -177,6 +205,9 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const T
       XNode *top = stack.back();
       if (top == &aDoc.Root)
         break;
+      if (aText && (top->Children.empty() || top->Children.back().NodeKind != XNode::kText) &&
+          aText(stack, reader.text()))
+        break;
       if (!top->Children.empty() && top->Children.back().NodeKind == XNode::kText)
         top->Children.back().Text += reader.text();
       else
@@ -186,6 +217,10 @@ bool parseXml(const QByteArray &aData, XDocument &aDoc, QString &aError, const T
     default:
       break;
     }
+  }
+  if (!guard.Refusal().isEmpty()) {
+    aError = guard.Refusal();
+    return false;
   }
   if (reader.hasError()) {
     aError = reader.errorString();
@@ -276,6 +311,14 @@ public:
     fBytes.append(aText.data(), aText.size());
     fEnds.push_back(fBytes.size());
   }
+  // More text at the end of the last part.
+  void append(QByteArrayView aText)
+  {
+    fBytes.append(aText.data(), aText.size());
+    fEnds.back() = fBytes.size();
+  }
+  // The last two parts become one.
+  void joinLast() { fEnds.erase(fEnds.end() - 2); }
   void clear()
   {
     fBytes = QByteArray();
@@ -962,13 +1005,104 @@ struct TEntry
   TEntry(QString aName, QByteArray aData) : Name(std::move(aName)), Data(std::move(aData)) {}
 
   QString Name;
+  // The part unpacked, once something reads it (Loaded). A part of the
+  // template nothing reads is never held: it is copied into the result as
+  // it lies packed in the template (Source).
   QByteArray Data;
+  bool Loaded = true;
+  QString Source;
   // Written after Data, then More: the merged main text goes out in its
   // pieces (the copies from the file they were spooled to), never put
   // together in memory.
   QIODevice *Spool = nullptr;
   std::vector<QByteArray> More;
 };
+
+// The part's bytes, unpacked from the template when first asked for (the
+// template's limits were checked on them as it was opened; a file changed
+// since gives no more than the limit of a part).
+QByteArray &load(TEntry &aEntry)
+{
+  if (aEntry.Loaded)
+    return aEntry.Data;
+  aEntry.Loaded = true;
+  QuaZip zip(aEntry.Source);
+  if (zip.open(QuaZip::mdUnzip) && zip.setCurrentFile(aEntry.Name, QuaZip::csSensitive)) {
+    QuaZipFile file(&zip);
+    const qint64 max = QVReaderLimits::DocumentPart.Value();
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    if (file.open(QIODevice::ReadOnly))
+      for (qint64 n; aEntry.Data.size() < max && (n = file.read(chunk.data(), chunk.size())) > 0;)
+        aEntry.Data.append(chunk.constData(), n);
+  }
+  return aEntry.Data;
+}
+
+// A part read and left as it was goes back to being copied packed.
+void unload(TEntry &aEntry)
+{
+  if (aEntry.Source.isEmpty())
+    return;
+  aEntry.Data = QByteArray();
+  aEntry.Loaded = false;
+}
+
+// The text allText gives for a part, read as a stream: a header or a note
+// part is searched for codes without a tree of its elements.
+QString partText(const QByteArray &aData, bool aOdf)
+{
+  QBuffer input;
+  input.setData(aData);
+  input.open(QIODevice::ReadOnly);
+  TQVXmlGuardDevice guard(input, 0, false);
+  QXmlStreamReader reader(&guard);
+  reader.setNamespaceProcessing(false);
+  struct TParagraph
+  {
+    QString Text, Nested;
+    int Depth;
+  };
+  std::vector<TParagraph> paragraphs;
+  QString out;
+  int depth = 0, tDepth = -1;
+  bool tHasChild = false;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+    case QXmlStreamReader::StartElement: {
+      ++depth;
+      const QStringView name = reader.qualifiedName();
+      if (aOdf ? name == QLatin1String("text:p") || name == QLatin1String("text:h") : name == QLatin1String("w:p")) {
+        paragraphs.push_back({QString(), QString(), depth});
+        tDepth = -1;
+      } else if (!aOdf && tDepth < 0 && !paragraphs.empty() && name == QLatin1String("w:t")) {
+        tDepth = depth;
+        tHasChild = false;
+      } else if (tDepth >= 0) {
+        tHasChild = true;
+      }
+      break;
+    }
+    case QXmlStreamReader::EndElement:
+      if (depth == tDepth)
+        tDepth = -1;
+      if (!paragraphs.empty() && paragraphs.back().Depth == depth) {
+        const QString all = paragraphs.back().Text + QLatin1Char('\n') + paragraphs.back().Nested;
+        paragraphs.pop_back();
+        (paragraphs.empty() ? out : paragraphs.back().Nested) += all;
+      }
+      --depth;
+      break;
+    case QXmlStreamReader::Characters:
+      if (!paragraphs.empty() && (aOdf || (tDepth == depth && !tHasChild)))
+        paragraphs.back().Text += reader.text();
+      break;
+    default:
+      break;
+    }
+  }
+  // A part that does not read as XML gives no text, as it gives no tree.
+  return reader.hasError() ? QString() : out;
+}
 
 // Word headers and footers that hold codes: every copy becomes a section
 // of its own, whose headers and footers are merged copies of the
@@ -1006,10 +1140,10 @@ public:
     QString error;
     TEntry *relsEntry = find(aEntries, QStringLiteral("word/_rels/document.xml.rels"));
     TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml"));
-    if (fSect.Name.isEmpty() || !relsEntry || !types || !parseXml(relsEntry->Data, rels, error))
+    if (fSect.Name.isEmpty() || !relsEntry || !types || !parseXml(load(*relsEntry), rels, error))
       return;
     XDocument typeDoc;
-    parseXml(types->Data, typeDoc, error);
+    parseXml(load(*types), typeDoc, error);
     QSet<QString> seen; // sections may share a header
     for (const XNode *sect : sects)
       for (const XNode &ref : sect->Children) {
@@ -1028,18 +1162,20 @@ public:
           }
         if (part.IdAttr.isEmpty() || part.Target.isEmpty() || part.Target.contains(QLatin1Char('/')))
           continue;
-        const TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
-        XDocument doc;
-        QString text;
-        if (!e || !parseXml(e->Data, doc, error))
+        TEntry *e = find(aEntries, QStringLiteral("word/") + part.Target);
+        if (!e)
           continue;
-        allText(doc.Root, aDialect, text);
-        if (!text.contains(QLatin1String("{*")))
+        const bool wasLoaded = e->Loaded;
+        const QString text = partText(load(*e), aDialect.Odf);
+        if (!text.contains(QLatin1String("{*"))) {
+          if (!wasLoaded)
+            unload(*e);
           continue;
+        }
         fText += text;
         part.Data = e->Data;
-        if (const TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
-          part.Rels = own->Data;
+        if (TEntry *own = find(aEntries, QStringLiteral("word/_rels/") + part.Target + QStringLiteral(".rels")))
+          part.Rels = load(*own);
         for (const XNode &t :
              typeDoc.Root.Children.empty() ? std::vector<XNode>() : typeDoc.Root.Children.front().Children)
           if (t.NodeKind == XNode::kElement &&
@@ -1116,10 +1252,10 @@ public:
   // The new parts, their relationships and content types into the package.
   void Finish(std::vector<TEntry> &aEntries)
   {
-    if (TEntry *rels = find(aEntries, QStringLiteral("word/_rels/document.xml.rels")))
-      rels->Data.replace("</Relationships>", fRelationships.toUtf8() + "</Relationships>");
-    if (TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml")))
-      types->Data.replace("</Types>", fOverrides.toUtf8() + "</Types>");
+    if (TEntry *rels = find(aEntries, QStringLiteral("word/_rels/document.xml.rels")); rels && !fRelationships.isEmpty())
+      load(*rels).replace("</Relationships>", fRelationships.toUtf8() + "</Relationships>");
+    if (TEntry *types = find(aEntries, QStringLiteral("[Content_Types].xml")); types && !fOverrides.isEmpty())
+      load(*types).replace("</Types>", fOverrides.toUtf8() + "</Types>");
     for (TEntry &e : fAdded)
       aEntries.push_back(std::move(e));
     fAdded.clear();
@@ -1213,7 +1349,16 @@ public:
       for (TEntry &x : aEntries)
         if (x.Name == part.Name)
           e = &x;
-      if (!e || !parseXml(e->Data, part.Doc, error) || part.Doc.Root.Children.empty())
+      if (!e)
+        continue;
+      // Only a part whose text holds a code is held as a tree.
+      const bool wasLoaded = e->Loaded;
+      if (!partText(load(*e), aDialect.Odf).contains(QLatin1String("{*"))) {
+        if (!wasLoaded)
+          unload(*e);
+        continue;
+      }
+      if (!parseXml(e->Data, part.Doc, error) || part.Doc.Root.Children.empty())
         continue;
       for (const XNode &n : part.Doc.Root.Children.front().Children) {
         if (n.NodeKind != XNode::kElement || n.Name != part.Note)
@@ -1320,7 +1465,7 @@ public:
       return;
     QString error;
     for (TEntry &e : aEntries)
-      if (e.Name == QLatin1String("styles.xml") && parseXml(e.Data, fDoc, error))
+      if (e.Name == QLatin1String("styles.xml") && parseXml(load(e), fDoc, error))
         fEntry = e.Name;
     XNode *root = fDoc.Root.Children.empty() ? nullptr : &fDoc.Root.Children.front();
     for (XNode &c : fDoc.Root.Children)
@@ -1428,13 +1573,14 @@ bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QStringList &a
                      name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
     const TQVReaderLimit &limit = xml ? QVReaderLimits::DocumentXmlPart : QVReaderLimits::DocumentPart;
     const qint64 max = xml ? maxXml : maxPart;
-    // Sized once by what the part says it unpacks to (within the limit), so
-    // the growth of a large part never holds two copies of it.
-    QByteArray data;
-    data.reserve(qsizetype(std::clamp<qint64>(file.usize(), 0, max)));
+    // Every part is unpacked once here to hold it to the limits, but kept
+    // only as a name: what a merge reads is unpacked again when it reads
+    // it, the rest is copied packed. A template of many large parts holds
+    // one of them at a time, never all.
+    qint64 size = 0;
     for (qint64 n; (n = file.read(chunk.data(), chunk.size())) > 0;) {
       total += n;
-      if (data.size() + n > max || total > maxTotal) {
+      if (size + n > max || total > maxTotal) {
         const bool whole = total > maxTotal;
         aError = TQVDocumentMerge::tr("\"%1\" is refused: %2; %3.")
                      .arg(QDir::toNativeSeparators(aPath),
@@ -1445,9 +1591,12 @@ bool readZip(const QString &aPath, std::vector<TEntry> &aEntries, QStringList &a
                           (whole ? QVReaderLimits::Document : limit).RaiseText());
         return false;
       }
-      data.append(chunk.constData(), n);
+      size += n;
     }
-    aEntries.push_back({name, std::move(data)});
+    TEntry entry(name, QByteArray());
+    entry.Loaded = false;
+    entry.Source = aPath;
+    aEntries.push_back(std::move(entry));
   }
   return true;
 }
@@ -1462,8 +1611,32 @@ bool writeZip(const QString &aPath, const std::vector<TEntry> &aEntries, QString
   {
     QuaZip zip(part);
     ok = zip.open(QuaZip::mdCreate);
+    std::unique_ptr<QuaZip> source;
     for (size_t i = 0; ok && i < aEntries.size(); ++i) {
       QuaZipFile file(&zip);
+      if (!aEntries[i].Loaded) {
+        // As it lies packed in the template, with its checksum and size.
+        if (!source) {
+          source = std::make_unique<QuaZip>(aEntries[i].Source);
+          ok = source->open(QuaZip::mdUnzip);
+        }
+        QuaZipFileInfo64 info;
+        ok = ok && source->setCurrentFile(aEntries[i].Name, QuaZip::csSensitive) && source->getCurrentFileInfo(&info);
+        QuaZipFile packed(source.get());
+        int method = 0, level = 0;
+        ok = ok && packed.open(QIODevice::ReadOnly, &method, &level, true);
+        QuaZipNewInfo newInfo(aEntries[i].Name);
+        newInfo.uncompressedSize = ulong(info.uncompressedSize);
+        newInfo.dateTime = info.dateTime;
+        ok = ok && file.open(QIODevice::WriteOnly, newInfo, nullptr, info.crc, method, level, true);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 n; ok && (n = packed.read(chunk.data(), chunk.size())) != 0;)
+          ok = n > 0 && file.write(chunk.constData(), n) == n;
+        packed.close();
+        file.close();
+        ok = ok && file.getZipError() == 0;
+        continue;
+      }
       const bool stored = aEntries[i].Name == QLatin1String("mimetype");
       ok = file.open(QIODevice::WriteOnly, QuaZipNewInfo(aEntries[i].Name), nullptr, 0, stored ? 0 : 8,
                      stored ? 0 : 6) &&
@@ -1640,6 +1813,28 @@ bool TQVDocumentMerge::WriteEmptyDocument(const QString &aPath, QString &aError)
 TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<TQVMergeRecord> &aRecords,
                                      TMergeType aMergeType, const QString &aOutputPath, IQVExportProgress *aProgress)
 {
+  try {
+    return runMerge(aTemplatePath, aRecords, aMergeType, aOutputPath, aProgress);
+  } catch (const std::bad_alloc &) {
+    // What was made so far went with the stack; the result is written
+    // beside its place and renamed only when whole, so only that is left.
+    QFile::remove(aOutputPath + QStringLiteral(".part"));
+    if (aProgress)
+      aProgress->Finish();
+    TQVMergeResult result;
+    result.Error = tr("\"%1\" could not be merged: it takes more memory than the program could get, and nothing "
+                      "was written. Lower the settings \"Options\\Limits\\%2\" and \"Options\\Limits\\%3\" so "
+                      "that such a document is refused by its name.")
+                       .arg(QDir::toNativeSeparators(aTemplatePath), QString::fromLatin1(QVReaderLimits::XmlElements.Name),
+                            QString::fromLatin1(QVReaderLimits::DocumentXmlPart.Name));
+    return result;
+  }
+}
+
+TQVMergeResult TQVDocumentMerge::runMerge(const QString &aTemplatePath, const QList<TQVMergeRecord> &aRecords,
+                                          TMergeType aMergeType, const QString &aOutputPath,
+                                          IQVExportProgress *aProgress)
+{
   TQVMergeResult result;
   const TDMUMode mode = DMUModeOfFile(aTemplatePath);
   if (mode == dmuWordPerfect) {
@@ -1688,6 +1883,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     result.Error = tr("\"%1\" has no main text (\"%2\" is missing).").arg(QDir::toNativeSeparators(aTemplatePath), mainName);
     return result;
   }
+  load(*main);
   // The parts of the main text no merge changes are merged and written
   // once, as they are read; every copy then takes their text. The tree
   // holds only what a copy changes, never the whole part.
@@ -1719,6 +1915,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
       fixedForms.erase(aIndex);
   };
   bool mainSeen = false;
+  qint64 mainHeld = 0;
   const auto bodyPartEnded = [&](const std::vector<XNode *> &aPath) {
     const size_t depth = dialect.Odf ? 5 : 4;
     if (aPath.size() != depth)
@@ -1741,16 +1938,51 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
     mainSeen = true;
     forgetForm(lastForm);
     lastForm = -1;
-    if (!isFixedPart(n) || !standIn(n))
+    // Two fixed parts before this one, neither of which is the first,
+    // become one: a body of a million empty paragraphs holds a few
+    // nodes and their text, not a node for each.
+    std::vector<XNode> &siblings = aPath[aPath.size() - 2]->Children;
+    const size_t k = siblings.size();
+    XNode *at = &n;
+    if (k >= 3 && siblings[k - 3].NodeKind == XNode::kFixed && siblings[k - 2].NodeKind == XNode::kFixed &&
+        siblings[k - 3].Fixed != firstForm && siblings[k - 3].Fixed + 1 == siblings[k - 2].Fixed &&
+        size_t(siblings[k - 2].Fixed) + 1 == fixedTexts.size()) {
+      fixedTexts.joinLast();
+      siblings.erase(siblings.end() - 2);
+      --mainHeld;
+      at = &siblings.back(); // the parser forgets its own pointer to it next
+    }
+    const qint64 elements = isFixedPart(*at) ? elementCount(*at) : 0;
+    if (elements == 0 || !standIn(*at))
       return;
+    // The part stands as one node now.
+    mainHeld -= elements - 1;
     if (first)
-      firstForm = n.Fixed;
-    lastForm = n.Fixed;
+      firstForm = at->Fixed;
+    lastForm = at->Fixed;
+  };
+  // Blank text between the body's parts follows the fixed part before it
+  // into its text (it means nothing there), so that it keeps fixed parts
+  // side by side.
+  const auto bodyTextSeen = [&](const std::vector<XNode *> &aPath, QStringView aText) {
+    const size_t depth = dialect.Odf ? 4 : 3;
+    if (aPath.size() != depth || !mainSeen ||
+        (dialect.Odf ? aPath[3]->Name != QLatin1String("office:text") || aPath[2]->Name != QLatin1String("office:body")
+                     : aPath[2]->Name != QLatin1String("w:body")))
+      return false;
+    const std::vector<XNode> &siblings = aPath.back()->Children;
+    if (siblings.empty() || siblings.back().NodeKind != XNode::kFixed ||
+        size_t(siblings.back().Fixed) + 1 != fixedTexts.size() || !aText.trimmed().isEmpty())
+      return false;
+    QByteArray blank;
+    appendUtf8(blank, aText);
+    fixedTexts.append(blank);
+    return true;
   };
   XDocument doc;
   QString xmlError;
   TBody body;
-  if (!parseXml(main->Data, doc, xmlError, bodyPartEnded) || !splitBody(doc, dialect, body)) {
+  if (!parseXml(main->Data, doc, xmlError, bodyPartEnded, bodyTextSeen, &mainHeld) || !splitBody(doc, dialect, body)) {
     result.Error = tr("The main text of \"%1\" cannot be read: %2")
                        .arg(QDir::toNativeSeparators(aTemplatePath),
                             xmlError.isEmpty() ? tr("it has no document body") : xmlError);
@@ -1785,13 +2017,15 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   for (TEntry &e : entries) {
     if (!sidePart(e.Name, dialect.Odf) || sections.Merges(e.Name) || notes.Merges(e.Name))
       continue;
-    XDocument side;
-    QString sideError;
     QString sideText;
-    if (masters.Active() && e.Name == QLatin1String("styles.xml"))
+    if (masters.Active() && e.Name == QLatin1String("styles.xml")) {
       sideText = masters.OtherText();
-    else if (parseXml(e.Data, side, sideError))
-      allText(side.Root, dialect, sideText);
+    } else {
+      const bool wasLoaded = e.Loaded;
+      sideText = partText(load(e), dialect.Odf);
+      if (!wasLoaded)
+        unload(e);
+    }
     for (const QString &c : unknownCodes(sideText, {}))
       if (!result.UnmergedCodes.contains(c))
         result.UnmergedCodes << c;
@@ -2065,7 +2299,7 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
   sections.Finish(entries); // main is not to be used after this
   for (TEntry &e : entries)
     if (e.Name == QLatin1String("[Content_Types].xml"))
-      e.Data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
+      load(e).replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
   if (!writeZip(aOutputPath, entries, result.Error)) {
     result.MergedKeys.clear();
     return result;

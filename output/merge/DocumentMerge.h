@@ -78,7 +78,9 @@ public:
 
   // Merges the records into aOutputPath (its extension is the caller's
   // choice; .docx for Word, .odt for OpenDocument). Nothing is left at
-  // aOutputPath when the result is not Written.
+  // aOutputPath when the result is not Written; a merge that runs out of
+  // memory ends so too, its Error naming the document and the limits to
+  // lower.
   TQVMergeResult Run(const QString &aTemplatePath, const QList<TQVMergeRecord> &aRecords, TMergeType aMergeType,
                      const QString &aOutputPath, IQVExportProgress *aProgress);
 
@@ -106,6 +108,9 @@ public:
   static QString HistoryNotesText(int aSaved, int aRefused);
 
 private:
+  TQVMergeResult runMerge(const QString &aTemplatePath, const QList<TQVMergeRecord> &aRecords, TMergeType aMergeType,
+                          const QString &aOutputPath, IQVExportProgress *aProgress);
+
   TQVDBDataFiller &fFiller;
   QStringList fFullFieldList;
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 const QString limitsKey = QStringLiteral("\\Software\\Vezmund\\Quorvane2007\\Options\\Limits");
 }
@@ -85,4 +87,123 @@ bool QVReadFileWithin(QFile &aFile, const TQVReaderLimit &aLimit, QByteArray &aB
   if (aFile.isSequential())
     aBytes.squeeze();
   return true;
+}
+
+TQVXmlGuardDevice::TQVXmlGuardDevice(QIODevice &aSource, qint64 aMaxRun, bool aCountElements)
+    : fSource(aSource), fMaxRun(aMaxRun), fMaxAttributes(QVReaderLimits::XmlAttributes.Value()),
+      fMaxElements(aCountElements ? QVReaderLimits::XmlElements.Value() : std::numeric_limits<qint64>::max())
+{
+  open(QIODevice::ReadOnly);
+}
+
+bool TQVXmlGuardDevice::atEnd() const
+{
+  return Stopped() || (QIODevice::bytesAvailable() == 0 && fSource.atEnd());
+}
+
+qint64 TQVXmlGuardDevice::bytesAvailable() const
+{
+  return QIODevice::bytesAvailable() + fSource.bytesAvailable();
+}
+
+qint64 TQVXmlGuardDevice::readData(char *aData, qint64 aMax)
+{
+  if (Stopped())
+    return -1;
+  const qint64 n = fSource.read(aData, aMax);
+  for (qint64 i = 0; i < n; ++i) {
+    const char c = aData[i];
+    if (fMaxRun > 0) {
+      if (c == '<' || c == '>')
+        fRun = 0;
+      else if (++fRun > fMaxRun) {
+        fTooLong = true;
+        return i;
+      }
+    }
+    // Only what ends a start tag or begins an attribute's value matters;
+    // comments, character data, instructions and the document type are
+    // stepped over to their ends.
+    switch (fState) {
+    case sText:
+      if (c == '<')
+        fState = sOpen;
+      break;
+    case sOpen:
+      if (c == '!') {
+        fState = sBang;
+      } else if (c == '?') {
+        fState = sPI;
+      } else if (c == '/') {
+        fState = sSkipTag;
+      } else {
+        fState = c == '>' ? sText : sStartTag;
+        fAttributes = 0;
+        if (++fElements > fMaxElements) {
+          fRefusal = QCoreApplication::translate("TQVReaderLimit", "it holds more than %1 elements; %2")
+                         .arg(fMaxElements)
+                         .arg(QVReaderLimits::XmlElements.RaiseText());
+          return i;
+        }
+      }
+      break;
+    case sBang:
+      fState = c == '-' ? sComment : c == '[' ? sCData : sDoctype;
+      fDashes = 0;
+      fDepth = 0;
+      fQuote = 0;
+      break;
+    case sStartTag:
+      if (c == '>') {
+        fState = sText;
+      } else if (c == '"' || c == '\'') {
+        fQuote = c;
+        fState = sQuoted;
+      } else if (c == '=' && ++fAttributes > fMaxAttributes) {
+        fRefusal = QCoreApplication::translate("TQVReaderLimit", "an element in it has more than %1 attributes; %2")
+                       .arg(fMaxAttributes)
+                       .arg(QVReaderLimits::XmlAttributes.RaiseText());
+        return i;
+      }
+      break;
+    case sQuoted:
+      if (c == fQuote)
+        fState = sStartTag;
+      break;
+    case sSkipTag:
+      if (c == '>')
+        fState = sText;
+      break;
+    case sComment:
+      if (c == '>' && fDashes >= 2)
+        fState = sText;
+      fDashes = c == '-' ? fDashes + 1 : 0;
+      break;
+    case sCData:
+      if (c == '>' && fDashes >= 2)
+        fState = sText;
+      fDashes = c == ']' ? fDashes + 1 : 0;
+      break;
+    case sPI:
+      if (c == '>' && fPrev == '?')
+        fState = sText;
+      break;
+    case sDoctype:
+      if (fQuote) {
+        if (c == fQuote)
+          fQuote = 0;
+      } else if (c == '"' || c == '\'') {
+        fQuote = c;
+      } else if (c == '[') {
+        ++fDepth;
+      } else if (c == ']') {
+        --fDepth;
+      } else if (c == '>' && fDepth <= 0) {
+        fState = sText;
+      }
+      break;
+    }
+    fPrev = c;
+  }
+  return n;
 }

@@ -116,6 +116,11 @@ bool TQVDelimitedCursor::OpenFile(const QString &aPath, QString &aError, bool aC
   fFirstLine.clear();
   fReadError.clear();
   fEncoding = eText;
+  fLimited = true;
+  fName = QFileInfo(aPath).fileName();
+  fMaxCell = QVReaderLimits::CellLength.Value();
+  fMaxRecord = QVReaderLimits::TextRecord.Value();
+  fMaxFields = QVReaderLimits::TextFields.Value();
   auto file = std::make_unique<QFile>(aPath);
   if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     aError = tr("The file \"%1\" cannot be opened: %2").arg(aPath, file->errorString());
@@ -202,11 +207,16 @@ bool TQVDelimitedCursor::OpenFile(const QString &aPath, QString &aError, bool aC
   }
   fFile = std::move(file);
   Rewind();
-  // The first line as it stands: pieces until a line break or the end.
+  // The first line as it stands: pieces until a line break or the end,
+  // no further than a record may run.
   for (qsizetype from = 0;;) {
     const qsizetype cr = fText.indexOf(QLatin1Char('\r'), from), lf = fText.indexOf(QLatin1Char('\n'), from);
     if (cr >= 0 || lf >= 0 || fEnd) {
       fFirstLine = fText.left(cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf));
+      break;
+    }
+    if (fText.size() > fMaxRecord) {
+      refuse(tr("its line 1 is longer than %1 characters"), fMaxRecord, QVReaderLimits::TextRecord, 1);
       break;
     }
     from = fText.size();
@@ -279,6 +289,18 @@ bool TQVDelimitedCursor::readPiece()
   fNextByte += cut;
   fEnd = last;
   return true;
+}
+
+bool TQVDelimitedCursor::refuse(const QString &aWhat, qint64 aLimit, const TQVReaderLimit &aSetting, int aRow)
+{
+  fReadError = tr("The file \"%1\" is refused: %2 (row %3); %4.")
+                   .arg(fName, aWhat.arg(aLimit), QString::number(aRow), aSetting.RaiseText());
+  // What the record held so far goes at once.
+  fText = QString();
+  fPieces.clear();
+  fPos = 0;
+  fEnd = true;
+  return false;
 }
 
 void TQVDelimitedCursor::dropRead()
@@ -361,6 +383,9 @@ bool TQVDelimitedCursor::step(QStringList *aRecord)
   bool quoted = false, fieldStarted = false;
   int quoteRow = 0;
   qsizetype i = fPos;
+  // Where the record and the field began, to bound both as they grow.
+  qsizetype recordFrom = i, fieldFrom = i;
+  int recordRow = fRow;
   const auto at = [&](qsizetype aAt, const QString &aWhat) {
     return !aWhat.isEmpty() && QStringView(fText).mid(aAt, aWhat.size()) == aWhat;
   };
@@ -382,6 +407,26 @@ bool TQVDelimitedCursor::step(QStringList *aRecord)
       aRecord->clear();
   };
   for (;;) {
+    if (fLimited) {
+      if (i - fieldFrom > fMaxCell) {
+        if (build)
+          aRecord->clear();
+        return refuse(tr("a value of the record is longer than %1 characters"), fMaxCell,
+                      QVReaderLimits::CellLength, recordRow);
+      }
+      if (i - recordFrom > fMaxRecord) {
+        if (build)
+          aRecord->clear();
+        return refuse(tr("its record is longer than %1 characters"), fMaxRecord, QVReaderLimits::TextRecord,
+                      recordRow);
+      }
+      if (fields > fMaxFields) {
+        if (build)
+          aRecord->clear();
+        return refuse(tr("its record has more than %1 fields"), fMaxFields, QVReaderLimits::TextFields,
+                      recordRow);
+      }
+    }
     if (i + ahead > fText.size() && !fEnd) {
       readPiece();
       continue;
@@ -432,6 +477,7 @@ bool TQVDelimitedCursor::step(QStringList *aRecord)
     } else if (at(i, delimiter)) {
       endField();
       i += dn;
+      fieldFrom = i;
     } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
       i += (c == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n')) ? 2 : 1;
       ++fRow;
@@ -443,7 +489,8 @@ bool TQVDelimitedCursor::step(QStringList *aRecord)
       // lines is read in pieces too.
       restart();
       dropRead();
-      i = fPos;
+      i = recordFrom = fieldFrom = fPos;
+      recordRow = fRow;
     } else {
       // A run of plain characters is taken at once: within a field a
       // qualifier is one of them.

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QFile;
+struct TQVReaderLimit;
 
 // How the fields of a delimited text file are told apart: the delimiter
 // between fields and the qualifier around a field that holds delimiters,
@@ -80,12 +81,17 @@ public:
   // of the text); otherwise 0.
   int UnclosedRow() const { return fUnclosedRow; }
   // Why reading the file failed after it was opened (it went away or
-  // could no longer be read), naming the file; empty while it reads.
+  // could no longer be read, or a record went past a limit: a cell longer
+  // than the longest cell, a record longer than the longest record or with
+  // more fields than a record may have), naming the file, the row, the
+  // limit and its setting; empty while it reads. A record past a limit is
+  // refused where it passes it, never read whole.
   const QString &ReadError() const { return fReadError; }
 
 private:
   enum TEncoding { eText, eUtf8, eUtf16LE, eUtf16BE, eAnsi };
   bool step(QStringList *aRecord);
+  bool refuse(const QString &aWhat, qint64 aLimit, const TQVReaderLimit &aSetting, int aRow);
   bool readPiece();
   void dropRead();
 
@@ -107,6 +113,10 @@ private:
   qint64 fNextByte = 0;
   qint64 fPieceBytes = 1 << 20;
   QString fReadError;
+  // The limits of a file's records (none for a text in memory).
+  bool fLimited = false;
+  QString fName;
+  qint64 fMaxCell = 0, fMaxRecord = 0, fMaxFields = 0;
 };
 
 // The one reader of delimited text files: every importer reads its CSV

@@ -70,52 +70,14 @@ bool isDateFormat(int aId, const QString &aCode)
 // match their checksum is damaged, even where its XML still parses.
 enum TZipRead { zrRead, zrMissing, zrDamaged };
 
-// Hands a part's bytes on as they unpack and stops at a run of more than
-// aMaxRun bytes without markup: the XML reader holds a whole text or tag
-// in memory, so this bounds what one token can cost.
-class TBoundedDevice : public QIODevice
-{
-public:
-  TBoundedDevice(QIODevice &aSource, qint64 aMaxRun) : fSource(aSource), fMaxRun(aMaxRun)
-  {
-    open(QIODevice::ReadOnly);
-  }
-  bool isSequential() const override { return true; }
-  bool atEnd() const override { return fTooLong || (QIODevice::bytesAvailable() == 0 && fSource.atEnd()); }
-  qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + fSource.bytesAvailable(); }
-  bool TooLong() const { return fTooLong; }
-
-protected:
-  qint64 readData(char *aData, qint64 aMax) override
-  {
-    if (fTooLong)
-      return -1;
-    const qint64 n = fSource.read(aData, aMax);
-    for (qint64 i = 0; i < n; ++i) {
-      if (aData[i] == '<' || aData[i] == '>')
-        fRun = 0;
-      else if (++fRun > fMaxRun) {
-        fTooLong = true;
-        return i;
-      }
-    }
-    return n;
-  }
-  qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-  QIODevice &fSource;
-  qint64 fMaxRun;
-  qint64 fRun = 0;
-  bool fTooLong = false;
-};
-
-// One part of a workbook read through the XML reader as it unpacks.
+// One part of a workbook read through the XML reader as it unpacks. A run
+// of more text than a cell may hold without markup stops it (the reader
+// holds a whole text or tag in memory), and so do the XML limits.
 class TPartStream
 {
 public:
   TPartStream(QuaZip &aZip, const QString &aName, qint64 aMaxCell)
-      : fFile(&aZip), fBounded(fFile, aMaxCell * 4 + 65536)
+      : fFile(&aZip), fBounded(fFile, aMaxCell * 4 + 65536, false)
   {
     if (aName.isEmpty() || !aZip.setCurrentFile(aName, QuaZip::csInsensitive)) {
       fState = zrMissing;
@@ -130,10 +92,14 @@ public:
   TZipRead State() const { return fState; }
   QXmlStreamReader &Reader() { return fReader; }
   bool TokenTooLong() const { return fBounded.TooLong(); }
+  // Why the XML limits stopped the part; empty when they did not.
+  const QString &Refusal() const { return fBounded.Refusal(); }
   // After the reading: why the part is not sound (its XML, or bytes that do
   // not match their checksum), empty when it is.
   QString Finish()
   {
+    if (!fBounded.Refusal().isEmpty())
+      return fBounded.Refusal();
     if (fReader.hasError())
       return fReader.errorString();
     const bool complete = fFile.atEnd();
@@ -146,7 +112,7 @@ public:
 private:
   TZipRead fState = zrRead;
   QuaZipFile fFile;
-  TBoundedDevice fBounded;
+  TQVXmlGuardDevice fBounded;
   QXmlStreamReader fReader;
 };
 
@@ -424,6 +390,139 @@ private:
   mutable bool fCutShort = false;
 };
 
+// Gathers the cells of one sheet as they are read, by their place: rows
+// that hold no value cost nothing, and every cell is counted against the
+// cell limit and the job's memory before it is kept, so a sheet is
+// refused at the row where it goes past either.
+class TSheetBuilder
+{
+public:
+  // aSubject: "The workbook "name"" or "The file "name"", to begin a refusal.
+  TSheetBuilder(const QString &aSubject, const QString &aSheet)
+      : fSubject(aSubject), fSheet(aSheet), fMaxCells(QVReaderLimits::WorkbookCells.Value()),
+        fBudget(QVReaderLimits::JobMemory.Value())
+  {
+  }
+
+  // Keeps a cell (row and column from 0; the header is row 0); a null cell
+  // only widens the header. False with the refusal in Error().
+  bool Add(qint64 aRow, qint64 aColumn, QVariant &&aValue, bool aSharedText = false)
+  {
+    if (aRow == 0)
+      fHeaderWidth = std::max(fHeaderWidth, aColumn + 1);
+    if (aValue.isNull())
+      return true;
+    if (++fCells > fMaxCells)
+      return refuse(TQVSheetFile::tr("its sheet \"%1\" holds more than %2 cells with a value (row %3)")
+                        .arg(fSheet)
+                        .arg(fMaxCells)
+                        .arg(aRow + 1),
+                    QVReaderLimits::WorkbookCells);
+    qint64 cost = qint64(sizeof(TQVSheetFile::TCell));
+    if (!aSharedText && aValue.typeId() == QMetaType::QString)
+      cost += 2 * aValue.toString().size() + 32;
+    if (fRows.empty() || fRows.back().Row != aRow) {
+      fUnsortedRows = fUnsortedRows || (!fRows.empty() && fRows.back().Row > aRow);
+      fRows.push_back({int(aRow), {}});
+      cost += qint64(sizeof(TQVSheetFile::TRow)) + 32;
+    }
+    if (!Charge(cost, aRow))
+      return false;
+    std::vector<TQVSheetFile::TCell> &cells = fRows.back().Cells;
+    fUnsortedCells = fUnsortedCells || (!cells.empty() && cells.back().Column >= aColumn);
+    cells.push_back({int(aColumn), std::move(aValue)});
+    return true;
+  }
+  // Counts memory the reading holds beside the cells (the shared texts).
+  bool Charge(qint64 aBytes, qint64 aRow)
+  {
+    fBytes += aBytes;
+    if (fBytes <= fBudget)
+      return true;
+    return refuse(TQVSheetFile::tr("reading its sheet \"%1\" takes more than %2 MB of memory (by row %3)")
+                      .arg(fSheet)
+                      .arg(fBudget >> 20)
+                      .arg(aRow + 1),
+                  QVReaderLimits::JobMemory);
+  }
+  const QString &Error() const { return fError; }
+
+  // The header's texts become the field names, every later row a record.
+  void Finish(QStringList &aFields, std::vector<TQVSheetFile::TRow> &aRows, int &aRowCount)
+  {
+    using TCell = TQVSheetFile::TCell;
+    if (fUnsortedRows) {
+      std::stable_sort(fRows.begin(), fRows.end(),
+                       [](const TQVSheetFile::TRow &a, const TQVSheetFile::TRow &b) { return a.Row < b.Row; });
+      std::vector<TQVSheetFile::TRow> joined;
+      for (TQVSheetFile::TRow &r : fRows) {
+        if (!joined.empty() && joined.back().Row == r.Row) {
+          for (TCell &c : r.Cells)
+            joined.back().Cells.push_back(std::move(c));
+          fUnsortedCells = true;
+        } else {
+          joined.push_back(std::move(r));
+        }
+      }
+      fRows = std::move(joined);
+    }
+    if (fUnsortedCells)
+      for (TQVSheetFile::TRow &r : fRows) {
+        // A cell named twice keeps its last value.
+        std::stable_sort(r.Cells.begin(), r.Cells.end(),
+                         [](const TCell &a, const TCell &b) { return a.Column < b.Column; });
+        std::vector<TCell> kept;
+        for (TCell &c : r.Cells) {
+          if (!kept.empty() && kept.back().Column == c.Column)
+            kept.back() = std::move(c);
+          else
+            kept.push_back(std::move(c));
+        }
+        r.Cells = std::move(kept);
+      }
+    aFields.clear();
+    aRows.clear();
+    aRowCount = 0;
+    if (fRows.empty())
+      return;
+    size_t first = 0;
+    if (fRows.front().Row == 0) {
+      const std::vector<TCell> &header = fRows.front().Cells;
+      const qint64 width = std::max<qint64>(fHeaderWidth, header.back().Column + 1);
+      for (qint64 c = 0, k = 0; c < width; ++c) {
+        if (k < qint64(header.size()) && header[size_t(k)].Column == c)
+          aFields << TQVSheetFile::CellText(header[size_t(k++)].Value).trimmed();
+        else
+          aFields << QString();
+      }
+      first = 1;
+    } else {
+      for (qint64 c = 0; c < fHeaderWidth; ++c)
+        aFields << QString();
+    }
+    for (size_t i = first; i < fRows.size(); ++i) {
+      fRows[i].Row -= 1;
+      aRows.push_back(std::move(fRows[i]));
+    }
+    aRowCount = aRows.empty() ? 0 : aRows.back().Row + 1;
+    fRows.clear();
+  }
+
+private:
+  bool refuse(const QString &aWhat, const TQVReaderLimit &aLimit)
+  {
+    fError = TQVSheetFile::tr("%1 is refused: %2; %3.").arg(fSubject, aWhat, aLimit.RaiseText());
+    return false;
+  }
+
+  QString fSubject, fSheet;
+  qint64 fMaxCells, fBudget;
+  qint64 fCells = 0, fBytes = 0, fHeaderWidth = 0;
+  std::vector<TQVSheetFile::TRow> fRows;
+  bool fUnsortedRows = false, fUnsortedCells = false;
+  QString fError;
+};
+
 } // namespace
 
 // FreeXL sizes every sheet by the rows and columns it declares (or by its
@@ -458,6 +557,7 @@ bool TQVSheetFile::checkXlsSizes()
   const qint64 maxRows = QVReaderLimits::SheetRows.Value(), maxColumns = QVReaderLimits::SheetColumns.Value();
   const qint64 maxSheets = QVReaderLimits::Sheets.Value(), maxCells = QVReaderLimits::WorkbookCells.Value();
   const qint64 maxStrings = QVReaderLimits::SharedStrings.Value();
+  const qint64 budget = QVReaderLimits::JobMemory.Value();
   const auto refuse = [&](const QString &aWhat, const TQVReaderLimit &aLimit) {
     fLastError = tr("The workbook \"%1\" is refused: %2; %3.").arg(fPath, aWhat, aLimit.RaiseText());
     return false;
@@ -498,6 +598,12 @@ bool TQVSheetFile::checkXlsSizes()
       cells += rows * columns;
       if (cells > maxCells)
         return refuse(tr("its sheets have more than %1 cells together").arg(maxCells), QVReaderLimits::WorkbookCells);
+      // The library keeps a value of at least 16 bytes for each of them.
+      if (cells * 16 > budget)
+        return refuse(tr("its sheets declare %1 cells together, which take more than %2 MB of memory to open")
+                          .arg(cells)
+                          .arg(budget >> 20),
+                      QVReaderLimits::JobMemory);
       rows = columns = 0;
       return true;
     };
@@ -576,6 +682,7 @@ void TQVSheetFile::Close()
   fFirstLine.clear();
   fFields.clear();
   fRows.clear();
+  fRowCount = 0;
   fCSV.reset();
 }
 
@@ -694,6 +801,7 @@ bool TQVSheetFile::ReadSheet(int aIndex)
 {
   fFields.clear();
   fRows.clear();
+  fRowCount = 0;
   if (!fOpen) {
     fLastError = tr("No source file is open.");
     return false;
@@ -702,45 +810,72 @@ bool TQVSheetFile::ReadSheet(int aIndex)
     fLastError = tr("The sheet to import was not chosen.");
     return false;
   }
-  if (fKind == skCSV) {
-    QList<QVariantList> rows;
-    QStringList record;
-    fCSV->Rewind();
-    while (fCSV->Next(record)) {
-      QVariantList row;
-      row.reserve(record.size());
-      for (const QString &f : std::as_const(record))
-        row << (f.isEmpty() ? QVariant() : QVariant(f));
-      rows << row;
+  try {
+    if (fKind == skCSV) {
+      TSheetBuilder sheet(tr("The file \"%1\"").arg(fPath), fSheetNames.value(0));
+      QStringList record;
+      fCSV->Rewind();
+      for (qint64 r = 0; fCSV->Next(record); ++r) {
+        for (qsizetype c = 0; c < record.size(); ++c)
+          if (!sheet.Add(r, c, record.at(c).isEmpty() ? QVariant() : QVariant(record.at(c)))) {
+            fLastError = sheet.Error();
+            return false;
+          }
+        // An empty header field still names a column.
+        if (r == 0 && !record.isEmpty())
+          sheet.Add(0, record.size() - 1, QVariant());
+      }
+      if (!fCSV->ReadError().isEmpty()) {
+        fLastError = fCSV->ReadError();
+        return false;
+      }
+      sheet.Finish(fFields, fRows, fRowCount);
+      return true;
     }
-    if (!fCSV->ReadError().isEmpty()) {
-      fLastError = fCSV->ReadError();
-      return false;
-    }
-    takeTable(std::move(rows));
-    return true;
+    return fXlsx ? readXlsx(aIndex) : readXls(aIndex);
+  } catch (const std::bad_alloc &) {
+    fFields.clear();
+    fRows.clear();
+    fRowCount = 0;
+    fLastError = tr("The file \"%1\" is refused: reading its sheet \"%2\" takes more memory than there is; %3.")
+                     .arg(fPath, fSheetNames.value(aIndex), tr("lower the setting \"Options\\Limits\\%1\"")
+                                                               .arg(QString::fromLatin1(QVReaderLimits::JobMemory.Name)));
+    return false;
   }
-  return fXlsx ? readXlsx(aIndex) : readXls(aIndex);
 }
 
-void TQVSheetFile::takeTable(QList<QVariantList> &&aRows)
+const TQVSheetFile::TRow *TQVSheetFile::findRow(int aIndex) const
 {
-  // Rows without any value at the end are no records.
-  while (!aRows.isEmpty() &&
-         std::all_of(aRows.last().begin(), aRows.last().end(), [](const QVariant &v) { return v.isNull(); }))
-    aRows.removeLast();
-  if (aRows.isEmpty())
-    return;
-  for (const QVariant &cell : aRows.first())
-    fFields << CellText(cell).trimmed();
-  const int width = int(fFields.size());
-  fRows.reserve(aRows.size() - 1);
-  for (int i = 1; i < aRows.size(); ++i) {
-    QVariantList &row = aRows[i];
-    while (row.size() < width)
-      row << QVariant();
-    fRows << std::move(row);
-  }
+  const auto row = std::lower_bound(fRows.cbegin(), fRows.cend(), aIndex,
+                                    [](const TRow &r, int aWanted) { return r.Row < aWanted; });
+  return row != fRows.cend() && row->Row == aIndex ? &*row : nullptr;
+}
+
+QVariant TQVSheetFile::Cell(int aRow, int aColumn) const
+{
+  const TRow *row = findRow(aRow);
+  if (!row)
+    return {};
+  const auto cell = std::lower_bound(row->Cells.cbegin(), row->Cells.cend(), aColumn,
+                                     [](const TCell &c, int aWanted) { return c.Column < aWanted; });
+  return cell != row->Cells.cend() && cell->Column == aColumn ? cell->Value : QVariant();
+}
+
+int TQVSheetFile::Width(int aIndex) const
+{
+  const TRow *row = findRow(aIndex);
+  return std::max<int>(int(fFields.size()), row ? row->Cells.back().Column + 1 : 0);
+}
+
+QVariantList TQVSheetFile::Row(int aIndex) const
+{
+  QVariantList out;
+  const TRow *row = findRow(aIndex);
+  out.resize(Width(aIndex));
+  if (row)
+    for (const TCell &c : row->Cells)
+      out[c.Column] = c.Value;
+  return out;
 }
 
 bool TQVSheetFile::readXls(int aIndex)
@@ -762,21 +897,19 @@ bool TQVSheetFile::readXls(int aIndex)
   unsigned short columnCount = 0;
   freexl_worksheet_dimensions(handle, &rowCount, &columnCount);
   const qint64 maxCell = QVReaderLimits::CellLength.Value();
-  QList<QVariantList> rows;
+  TSheetBuilder sheet(tr("The workbook \"%1\"").arg(fPath), fSheetNames.value(aIndex));
   for (unsigned int r = 0; r < rowCount; ++r) {
-    QVariantList row;
     for (unsigned short c = 0; c < columnCount; ++c) {
       FreeXL_CellValue v;
-      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-        row << QVariant();
+      if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
         continue;
-      }
+      QVariant cell;
       switch (v.type) {
       case FREEXL_CELL_INT:
-        row << QVariant(double(v.value.int_value));
+        cell = QVariant(double(v.value.int_value));
         break;
       case FREEXL_CELL_DOUBLE:
-        row << QVariant(v.value.double_value);
+        cell = QVariant(v.value.double_value);
         break;
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT: {
@@ -789,33 +922,35 @@ bool TQVSheetFile::readXls(int aIndex)
                            .arg(QVReaderLimits::CellLength.RaiseText());
           return false;
         }
-        row << (text.isEmpty() ? QVariant() : QVariant(text));
+        if (!text.isEmpty())
+          cell = QVariant(text);
         break;
       }
       case FREEXL_CELL_DATE:
-        row << QVariant(QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate),
+        cell = QVariant(QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate),
                                   QTime(0, 0)));
         break;
       case FREEXL_CELL_DATETIME:
-        row << QVariant(QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+        cell = QVariant(QDateTime::fromString(QString::fromLatin1(v.value.text_value),
                                               QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         break;
       case FREEXL_CELL_TIME:
-        row << QVariant(QDateTime(QDate(1899, 12, 30),
+        cell = QVariant(QDateTime(QDate(1899, 12, 30),
                                   QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("hh:mm:ss"))));
         break;
       default:
-        row << QVariant();
         break;
       }
+      // A sheet declared wider than its cells costs no empty cells.
+      if (!cell.isNull() && !sheet.Add(r, c, std::move(cell))) {
+        freexl_close(handle);
+        fLastError = sheet.Error();
+        return false;
+      }
     }
-    // A sheet declared wider than its cells costs no empty cells.
-    while (!row.isEmpty() && row.last().isNull())
-      row.removeLast();
-    rows << row;
   }
   freexl_close(handle);
-  takeTable(std::move(rows));
+  sheet.Finish(fFields, fRows, fRowCount);
   return true;
 }
 
@@ -898,6 +1033,7 @@ bool TQVSheetFile::readXlsx(int aIndex)
     return false;
   };
 
+  TSheetBuilder sheet(tr("The workbook \"%1\"").arg(fPath), sheetName);
   bool date1904 = false;
   {
     TPartStream part(zip, QStringLiteral("xl/workbook.xml"), maxCell);
@@ -947,6 +1083,8 @@ bool TQVSheetFile::readXlsx(int aIndex)
           if (s.name() == QLatin1String("si")) {
             if (shared.size() >= maxStrings)
               overLimit(tr("it holds more than %1 texts").arg(maxStrings), QVReaderLimits::SharedStrings);
+            else if (!sheet.Charge(2 * current.size() + 40, 0))
+              limitError = sheet.Error();
             else
               shared << current;
             inItem = false;
@@ -957,6 +1095,8 @@ bool TQVSheetFile::readXlsx(int aIndex)
       }
       if (limitError.isEmpty() && part.TokenTooLong())
         overLimit(tr("a text is longer than %1 characters").arg(maxCell), QVReaderLimits::CellLength);
+      if (limitError.isEmpty() && !part.Refusal().isEmpty())
+        limitError = tr("The workbook \"%1\" is refused: its part \"%2\": %3.").arg(fPath, name, part.Refusal());
       if (!limitError.isEmpty()) {
         fLastError = limitError;
         return false;
@@ -1007,9 +1147,10 @@ bool TQVSheetFile::readXlsx(int aIndex)
     fLastError = tr("The sheet \"%1\" cannot be read.").arg(sheetName);
     return false;
   }
-  QList<QVariantList> rows;
   QXmlStreamReader &x = part.Reader();
   qint64 rowIndex = -1;
+  // Where a cell that names no place goes: after the last one of its row.
+  qint64 nextColumn = 0;
   while (!x.atEnd() && limitError.isEmpty()) {
     x.readNext();
     refuseOutsideEntities(x);
@@ -1030,8 +1171,7 @@ bool TQVSheetFile::readXlsx(int aIndex)
         break;
       }
       rowIndex = named - 1;
-      while (rows.size() <= rowIndex)
-        rows << QVariantList();
+      nextColumn = 0;
       continue;
     }
     if (x.name() != QLatin1String("c") || rowIndex < 0)
@@ -1040,8 +1180,7 @@ bool TQVSheetFile::readXlsx(int aIndex)
     const QString ref = attribute(attrs, QLatin1String("r"));
     const QString type = attribute(attrs, QLatin1String("t"));
     const int style = attribute(attrs, QLatin1String("s")).toInt();
-    QVariantList &row = rows[rowIndex];
-    const qint64 column = ref.isEmpty() ? row.size() : columnOf(ref, maxColumns);
+    const qint64 column = ref.isEmpty() ? nextColumn : columnOf(ref, maxColumns);
     if (column >= maxColumns) {
       overLimit(tr("its sheet \"%1\" names cell %2, beyond %3 columns").arg(sheetName, ref).arg(maxColumns),
                 QVReaderLimits::SheetColumns);
@@ -1072,6 +1211,7 @@ bool TQVSheetFile::readXlsx(int aIndex)
     if (!cellRead)
       break;
     QVariant cell;
+    bool sharedText = false;
     if (type == QLatin1String("s")) {
       bool ok = false;
       const int index = value.toInt(&ok);
@@ -1082,6 +1222,7 @@ bool TQVSheetFile::readXlsx(int aIndex)
       }
       if (ok && !shared.value(index).isEmpty())
         cell = shared.at(index);
+      sharedText = true;
     } else if (type == QLatin1String("inlineStr") || hasInline) {
       if (!inlineText.isEmpty())
         cell = inlineText;
@@ -1102,13 +1243,20 @@ bool TQVSheetFile::readXlsx(int aIndex)
     }
     if (column < 0)
       continue;
-    while (row.size() <= column)
-      row << QVariant();
-    row[column] = cell;
+    nextColumn = column + 1;
+    if (!sheet.Add(rowIndex, column, std::move(cell), sharedText)) {
+      limitError = sheet.Error();
+      break;
+    }
   }
   if (limitError.isEmpty() && part.TokenTooLong())
     overLimit(tr("its sheet \"%1\" holds a text longer than %2 characters").arg(sheetName).arg(maxCell),
               QVReaderLimits::CellLength);
+  if (limitError.isEmpty() && !part.Refusal().isEmpty())
+    limitError = tr("The workbook \"%1\" is refused: its sheet \"%2\" (by row %3): %4.")
+                     .arg(fPath, sheetName)
+                     .arg(rowIndex + 1)
+                     .arg(part.Refusal());
   if (!limitError.isEmpty()) {
     fLastError = limitError;
     return false;
@@ -1117,6 +1265,6 @@ bool TQVSheetFile::readXlsx(int aIndex)
     fLastError = tr("The sheet \"%1\" of \"%2\" cannot be read: %3").arg(sheetName, fPath, cause);
     return false;
   }
-  takeTable(std::move(rows));
+  sheet.Finish(fFields, fRows, fRowCount);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class TQVDelimitedCursor;
 
@@ -17,7 +18,9 @@ enum TQVSheetKind { skCSV = 0, skExcel = 1 };
 // One table of a spreadsheet or CSV file, read whole: the first row names
 // the columns, every later row is a record. A cell is a QString (text),
 // a double (number), a QDateTime (a date or time, by the workbook's cell
-// format) or null (empty). CSV cells are always text.
+// format) or null (empty). CSV cells are always text. Only the cells that
+// hold a value are kept, by their place: a sheet with a cell far down and
+// far right costs those cells, not the rectangle up to them.
 class TQVSheetFile
 {
   Q_DECLARE_TR_FUNCTIONS(TQVSheetFile)
@@ -49,8 +52,13 @@ public:
 
   // The column names of the sheet read, and its records.
   const QStringList &Fields() const { return fFields; }
-  int RowCount() const { return int(fRows.size()); }
-  const QVariantList &Row(int aIndex) const { return fRows.at(aIndex); }
+  int RowCount() const { return fRowCount; }
+  // One cell of a record (row and column from 0); null when it is empty.
+  QVariant Cell(int aRow, int aColumn) const;
+  // A record's cells, as wide as the field list (or its last cell).
+  QVariantList Row(int aIndex) const;
+  // How many cells Row gives.
+  int Width(int aIndex) const;
   // A cell as text: numbers without group marks in the C form, dates as
   // "yyyy-MM-dd" (with " hh:mm:ss" when they have a time).
   static QString CellText(const QVariant &aCell);
@@ -73,7 +81,23 @@ private:
   bool checkXlsSizes();
   bool readXlsx(int aIndex);
   bool openXlsx();
-  void takeTable(QList<QVariantList> &&aRows);
+
+public:
+  // A cell of a record that holds a value, and the record's cells in the
+  // order of their columns.
+  struct TCell
+  {
+    int Column = 0;
+    QVariant Value;
+  };
+  struct TRow
+  {
+    int Row = 0; // the record, from 0
+    std::vector<TCell> Cells;
+  };
+
+private:
+  const TRow *findRow(int aIndex) const;
 
   bool fOpen = false;
   TQVSheetKind fKind = skCSV;
@@ -83,7 +107,9 @@ private:
   QStringList fXlsxSheetPaths;
   QString fFirstLine;
   QStringList fFields;
-  QList<QVariantList> fRows;
+  // The records that hold a value, in order.
+  std::vector<TRow> fRows;
+  int fRowCount = 0;
   std::unique_ptr<TQVDelimitedCursor> fCSV;
   QString fLastError;
 };

@@ -743,6 +743,77 @@ TEST_P(DocumentMerge, AHostileTemplateIsRefusedWithinAMemoryCap)
   }
 }
 
+// Templates flooded with elements or attributes, each part within its
+// size limit: a body of millions of empty paragraphs is merged within a
+// memory cap of a few times its part, since its paragraphs are held as
+// their text, and so is a template of thirty large parts no merge reads,
+// since they are copied packed; a part with more elements than the limit,
+// or an element with more attributes, is refused at once by its name and
+// the setting.
+TEST_P(DocumentMerge, AnElementOrAttributeFloodIsMergedOrRefusedWithinAMemoryCap)
+{
+  const int ann = Person(QStringLiteral("Ann"), QString(), QString());
+  const QString good = QStringLiteral("<w:p><w:r><w:t>{*Display Name*}</w:t></w:r></w:p>");
+  const struct
+  {
+    const char *Name;
+    const char *Body; // python: what goes before the section properties
+    const char *Says; // "written", or a piece of the refusal
+    int Parts = 0;    // parts of 30 MB beside the main text, which no merge reads
+  } cases[] = {
+      {"flat.docx", "'<w:p/>'*5200000", "written"},
+      {"flatlines.docx", "'<w:p/>\\n  '*3000000", "written"},
+      {"runs.docx", "'<w:p>'+'<w:r/>'*4500000+'</w:p>'", "Options\\Limits\\Most XML Elements"},
+      {"attributes.docx", "'<w:p '+' '.join('a%d=\"\"'%i for i in range(200000))+'/>'",
+       "Options\\Limits\\Most XML Attributes"},
+      {"parts.docx", "''", "written", 30},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = Path(QString::fromLatin1(c.Name));
+    ASSERT_EQ(QVWriteDocx(path, good), QString());
+    ASSERT_EQ(QVRunPython(QStringLiteral("import sys,os,zipfile\np=sys.argv[1]\nz=zipfile.ZipFile(p)\n"
+                                         "d=z.read('word/document.xml').decode().replace('<w:sectPr>',") +
+                              QString::fromLatin1(c.Body) +
+                              QStringLiteral("+'<w:sectPr>')\nz2=zipfile.ZipFile(p+'.2','w',zipfile.ZIP_DEFLATED)\n"
+                                             "[z2.writestr(i,d if i.filename=='word/document.xml' else z.read(i)) "
+                                             "for i in z.infolist()]\n"
+                                             "big='<r>'+'<w:p/>'*5000000+'</r>'\n"
+                                             "[z2.writestr('customXml/item%d.xml'%k,big) for k in range(int(sys.argv[2]))]\n"
+                                             "z2.close();z.close();os.replace(p+'.2',p)\n"),
+                          {path, QString::number(c.Parts)}),
+              QString());
+    ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+    const QString out = Path(QStringLiteral("flood-out.docx"));
+    // Beside the program: the part and its text once more, and room to
+    // write them.
+    const TQVCappedRun run = QVRunWithMemoryCap(400LL << 20, [&] {
+      TQVDocumentMerge merge(*fFiller);
+      const TQVMergeResult r = merge.Run(path, {{ann, -1}}, mtContact, out, nullptr);
+      return r.Written ? std::string("written") : r.Error.toStdString();
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+    if (std::string(c.Says) == "written") {
+      // Every paragraph is there, the code merged.
+      EXPECT_EQ(QVRunPython(QStringLiteral("import sys,zipfile\nd=zipfile.ZipFile(sys.argv[1]).read("
+                                           "'word/document.xml').decode()\n"
+                                           "print(d.count('<w:p/>'), d.count('{*'), len([n for n in "
+                                           "zipfile.ZipFile(sys.argv[1]).namelist() if n.startswith('customXml/')]))\n"),
+                            {out})
+                    .trimmed(),
+                QString::fromLatin1(std::string(c.Name) == "flat.docx"  ? "5200000 0 0"
+                                    : std::string(c.Name) == "parts.docx" ? "0 0 30"
+                                                                          : "3000000 0 0"));
+    } else {
+      EXPECT_NE(run.Output.find(c.Name), std::string::npos) << run.Output;
+      EXPECT_FALSE(QFile::exists(out));
+    }
+    QFile::remove(path);
+    QFile::remove(out);
+  }
+}
+
 // A long letter (a main text of 19.4 MB: paragraphs with formatting, one
 // in ten with a code) merged for two contacts: the merge's memory grows by
 // a small multiple of the main text it writes, never by many times the

@@ -4,6 +4,8 @@
 // encoding, and a place taken before a record leads back to it.
 
 #include "QVDelimitedText.h"
+#include "QVTestMemoryCap.h"
+#include "QVTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +243,84 @@ TEST(QVDelimitedCursor, AFileIsRefusedAsWhenItIsReadWhole)
   TQVDelimitedCursor cursor;
   EXPECT_FALSE(cursor.OpenFile(dir.filePath(QStringLiteral("missing.csv")), error));
   EXPECT_TRUE(error.contains(QStringLiteral("missing.csv\" cannot be opened"))) << error.toStdString();
+}
+
+namespace
+{
+
+// A file of a head, one unit repeated, and a tail, written a block at a
+// time so that a file of hundreds of megabytes never stands in memory.
+void writeRepeated(const QString &aPath, const QByteArray &aHead, const QByteArray &aUnit, qint64 aRepeat,
+                   const QByteArray &aTail)
+{
+  QFile file(aPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(aHead);
+  const qint64 perBlock = std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, aUnit.size()));
+  const QByteArray block = aUnit.repeated(qsizetype(std::min(perBlock, std::max<qint64>(aRepeat, 1))));
+  for (qint64 done = 0; done < aRepeat; done += perBlock)
+    file.write(done + perBlock <= aRepeat ? block : block.left(aUnit.size() * (aRepeat - done)));
+  file.write(aTail);
+}
+
+} // namespace
+
+// A record or a value past its limit is refused where it passes it, never
+// read whole: the refusal names the file, the row, the limit and the
+// setting, within a memory cap far below what the record would take; a
+// record at the limits is still read.
+TEST(QVDelimitedCursor, AWideRecordIsRefusedWhereItPassesItsLimit)
+{
+  struct TCase
+  {
+    const char *Name;
+    QByteArray Head, Unit;
+    qint64 Repeat;
+    QByteArray Tail;
+    std::string Says; // a piece of the refusal, or "read" and the fields of the last record
+    int Record = 0;   // the longest record, when not the default
+  };
+  const TCase cases[] = {
+      {"one record of 40 MB", "", "abcdefgh", 5'000'000, "\n",
+       "its line 1 is longer than 4000000 characters (row 1); the limit is 4000000 (the setting "
+       "\"Options\\Limits\\Longest Text Record (characters)\" raises it)",
+       4'000'000},
+      {"a value of 20 MB", "Name,Note\nAnn,", "x", 20'000'000, "\nBob,short\n",
+       "a value of the record is longer than 1048576 characters (row 2); the limit is 1048576 (the setting "
+       "\"Options\\Limits\\Longest Cell (characters)\""},
+      {"a quoted value of 20 MB across lines", "Name,Note\nAnn,\"", "line\r\n", 4'000'000, "\"\n",
+       "a value of the record is longer than 1048576 characters (row 2)"},
+      {"a record of 5 values of 1 MB", "Name\n", QByteArray(1'000'000, 'y') + ",", 5, "\n",
+       "its record is longer than 4000000 characters (row 2)", 4'000'000},
+      {"a record of 20,000 fields", "Name\n", ",", 20'000, "\n",
+       "its record has more than 16384 fields (row 2); the limit is 16384 (the setting "
+       "\"Options\\Limits\\Most Text Record Fields\""},
+      {"a record at the limits", "Name\n", "z,", 16'383, QByteArray(1'048'576, 'w') + "\n",
+       "read 16384 1048576"},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("wide.csv"));
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    writeRepeated(path, c.Head, c.Unit, c.Repeat, c.Tail);
+    const TQVTestLimit record(c.Record > 0 ? "Longest Text Record (characters)" : nullptr, c.Record);
+    const TQVCappedRun run = QVRunWithMemoryCap(100LL << 20, [&] {
+      TQVDelimitedCursor cursor;
+      cursor.SetPieceBytes(1 << 20);
+      QString error;
+      if (!cursor.OpenFile(path, error))
+        return error.toStdString();
+      QStringList record, last;
+      while (cursor.Next(record))
+        last = record;
+      if (!cursor.ReadError().isEmpty())
+        return cursor.ReadError().toStdString();
+      return "read " + std::to_string(last.size()) + " " + std::to_string(last.isEmpty() ? 0 : last.constLast().size());
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output.substr(0, 300);
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output.substr(0, 300);
+    if (c.Says.rfind("read", 0) != 0)
+      EXPECT_EQ(run.Output.rfind("The file \"wide.csv\" is refused: ", 0), 0u) << run.Output.substr(0, 300);
+  }
+  QFile::remove(path);
 }

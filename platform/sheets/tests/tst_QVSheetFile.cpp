@@ -5,6 +5,7 @@
 #include "QVDelimitedText.h"
 #include "QVSheetFile.h"
 #include "QVTestMemoryCap.h"
+#include "QVTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,86 @@ TEST(QVSheetFile, AHostileWorkbookIsRefusedWithinAMemoryCap)
     ASSERT_FALSE(run.Crashed) << "status " << run.Status;
     EXPECT_NE(run.Output.find(c.Error), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("hostile.xlsx"), std::string::npos) << run.Output;
+  }
+}
+
+// A sheet is kept by its cells, not by the rectangle up to its farthest
+// one: a few bytes naming the last cell of the format read at once within
+// a small memory cap, and a sheet past the cell limit or the job's memory
+// is refused at the row where it passes, naming the setting.
+TEST(QVSheetFile, ASparseSheetIsReadByItsCellsWithinAMemoryCap)
+{
+  const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  const QByteArray strings = sst + "<si><t>Name</t></si><si><t>Far</t></si></sst>";
+  QByteArray farRight;
+  for (int r = 2; r <= 3001; ++r)
+    farRight += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) +
+                "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+  struct TCase
+  {
+    const char *Name;
+    TPiecePart Sheet;
+    const char *Setting; // set to Value for the case; null: the defaults
+    int Value;
+    // "read" and what the sheet gives, or a piece of the refusal
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {"A1, XFD1 and XFD1048576",
+       {{}, {}, 0,
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"XFD1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"1048576\"><c r=\"XFD1048576\"><v>42</v></c></row>"},
+       nullptr, 0, "read 16384 1048575 Name Far 42 16384"},
+      {"3,000 cells at the far right",
+       {{}, {}, 0, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + farRight}, nullptr, 0,
+       "read 1 3000 Name Name 3001 16384"},
+      {"rows out of order and a cell named twice",
+       {{}, {}, 0,
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"5\"><c r=\"B5\"><v>7</v></c></row><row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
+        "<row r=\"5\"><c r=\"B5\"><v>9</v></c></row>"},
+       nullptr, 0, "read 2 4 Name Far 9 2"},
+      {"more cells than the limit",
+       {{}, "<row><c><v>1</v></c></row>", 200'000, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"},
+       "Most Workbook Cells", 100'000, "(row 100001); the limit is 100000 (the setting \"Options\\Limits\\Most Workbook Cells\""},
+      {"more memory than the job may take",
+       {{}, "<row><c><v>1</v></c></row>", 200'000, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"},
+       "Largest Job Memory (MB)", 1, "the limit is 1 MB (the setting \"Options\\Limits\\Largest Job Memory (MB)\""},
+  };
+  QTemporaryDir dir;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
+    QFile::remove(path);
+    TPiecePart sheet = c.Sheet;
+    if (sheet.Repeat > 0) {
+      // Rows repeated after the head's rows.
+      sheet.Head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                   sheet.Tail;
+      sheet.Tail.clear();
+    }
+    writeHostileWorkbook(path, sheet, {strings});
+    ASSERT_LT(QFileInfo(path).size(), 64 << 10);
+    const TQVTestLimit setting(c.Setting, c.Value);
+    const TQVCappedRun run = QVRunWithMemoryCap(100LL << 20, [&] {
+      TQVSheetFile file;
+      if (!file.Open(path, skExcel))
+        return "open: " + file.LastError().toStdString();
+      if (!file.ReadSheet(0))
+        return file.LastError().toStdString();
+      // The fields, the records, the first and last field names, the last
+      // record's last cell and how wide that record is.
+      const int last = file.RowCount() - 1;
+      const QVariantList lastRow = file.Row(last);
+      return "read " + std::to_string(file.Fields().size()) + " " + std::to_string(file.RowCount()) + " " +
+             file.Fields().value(0).toStdString() + " " + file.Fields().constLast().toStdString() + " " +
+             TQVSheetFile::CellText(file.Cell(last, int(lastRow.size()) - 1)).toStdString() + " " +
+             std::to_string(lastRow.size());
+    });
+    ASSERT_FALSE(run.Crashed) << "status " << run.Status << " " << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+    if (c.Setting)
+      EXPECT_NE(run.Output.find("sparse.xlsx"), std::string::npos) << run.Output;
   }
 }
 
