@@ -160,8 +160,10 @@ QString QVMail::HeaderSafe(const QString &aValue)
 
 QString QVMail::SingleAddress(const QString &aText)
 {
+  // A line break anywhere, at the ends too, makes the text no address:
+  // trimmed away it would send to an address the contact does not hold.
   const QString text = aText.trimmed();
-  if (text.isEmpty() || text != HeaderSafe(text))
+  if (text.isEmpty() || aText != HeaderSafe(aText))
     return {};
   // A separator outside a quoted name makes a list, however it parses.
   static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));
