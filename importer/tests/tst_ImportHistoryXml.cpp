@@ -217,6 +217,46 @@ TEST_P(ImportHistoryXml, ANoteComesBackFromTheExportCharacterForCharacter)
   }
 }
 
+// XML 1.0 holds no control character but tab and the breaks: a word
+// processor's manual break (a vertical tab) travels as a line break, and a
+// history whose form feed is left out is named in the export's result.
+TEST_P(ImportHistoryXml, AManualBreakTravelsAsABreakAndWhatTheFileCannotHoldIsNamed)
+{
+  TGermanDesktop desktop;
+  const int ann = person(QStringLiteral("Ann"));
+  const struct
+  {
+    const char *Subject;
+    QString Note, Back;
+  } cases[] = {
+      {"VT", QStringLiteral("line\u000Bbreak"), QStringLiteral("line\r\nbreak")},
+      {"FF", QStringLiteral("page\u000Cnext"), QStringLiteral("pagenext")},
+  };
+  for (const auto &c : cases) {
+    TQVHistory h;
+    h.SetHistType(htNote);
+    h.SetSubject(QLatin1String(c.Subject));
+    h.HistNote()->SetNote(c.Note);
+    ASSERT_EQ(TCU::CreateHistoryEvent(filler(), {QString::number(ann)}, &h), 1);
+  }
+  const QString path = fDir.filePath(QStringLiteral("controls.xml"));
+  TQVHistoryXmlWriter writer(*filler());
+  const TQVExportResult written = writer.Run({QString::number(ann)}, QVDateTime::Encode(2000, 1, 1),
+                                             QVDateTime::Encode(2100, 1, 1), path, nullptr);
+  ASSERT_TRUE(written.Written) << written.Error.toStdString();
+  ASSERT_EQ(written.Problems.size(), 1) << written.Problems.join('\n').toStdString();
+  EXPECT_TRUE(written.Problems.first().contains(QStringLiteral("\"FF\""))) << written.Problems.first().toStdString();
+  EXPECT_FALSE(written.Problems.first().contains(QStringLiteral("\"VT\"")));
+  QList<QList<TQVXmlHistory>> contacts;
+  QString error;
+  ASSERT_TRUE(TQVHistoryXmlImport::ReadFile(path, contacts, error)) << error.toStdString();
+  ASSERT_EQ(contacts.size(), 1);
+  for (const auto &c : cases)
+    for (const TQVXmlHistory &h : contacts.first())
+      if (h.Subject == QLatin1String(c.Subject))
+        EXPECT_EQ(h.Note, c.Back) << c.Subject;
+}
+
 // The file carries histories to a database on another desktop: a German
 // export read on an American desktop and the other way round gives the
 // same moments, days before and after the 12th alike.
