@@ -1095,8 +1095,11 @@ QString TRTFWriter::Escape(const QString &aText) const
       out += c;
     } else if (u == '\t') {
       out += QLatin1String("\\tab ");
-    } else if (u == QChar::LineSeparator || u == '\n') {
+    } else if (u == QChar::LineSeparator || u == '\n' || u == 0x0B) {
+      // A vertical tab is a word processor's manual line break.
       out += QLatin1String("\\line ");
+    } else if (u == 0x0C) {
+      out += QLatin1String("\\page ");
     } else if (u == 0x00A0) {
       out += QLatin1String("\\~");
     } else if (u >= 0x20 && u < 0x80) {

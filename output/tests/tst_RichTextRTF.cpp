@@ -344,6 +344,16 @@ TEST(TQVRTF, APictureFromLibreOfficeIsKeptThroughAnEditAndASave)
   EXPECT_TRUE(again.toPlainText().endsWith(QStringLiteral("After it Edited.")));
 }
 
+// A manual line break (vertical tab) and a form feed typed or pasted as
+// plain text are written as the format's own line and page breaks.
+TEST(TQVRTF, AManualBreakAndAFormFeedAreWrittenAsBreaks)
+{
+  QTextDocument doc;
+  QTextCursor(&doc).insertText(QStringLiteral("one\u000Btwo\u000Cthree"));
+  const QString written = TQVRTF::WriteRTF(doc);
+  EXPECT_TRUE(written.contains(QStringLiteral("one\\line two\\page three"))) << written.toStdString();
+}
+
 TEST(TQVRTF, IsRTFTextLooksAtTheVeryStart)
 {
   EXPECT_TRUE(TQVRTF::IsRTFText(QStringLiteral("{\\rtf1\\ansi x}")));
