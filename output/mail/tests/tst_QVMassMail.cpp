@@ -279,6 +279,7 @@ TEST_P(MassMail, EveryCharacterAndLineBreakOfAValueArrivesInBothParts)
       {"a   b\tc", "a   b\tc", "<span style=\"white-space:pre-wrap\">a   b\tc</span>"},
       {"François \"Frank\" O'Brien", "François \"Frank\" O'Brien", "François &quot;Frank&quot; O'Brien"},
       {"<R&D> Straße", "<R&D> Straße", "&lt;R&amp;D&gt; Straße"},
+      {"Line\vbreak", "Line\r\nbreak", "Line<br>break"},
       {"😀 東京都\n港区", "😀 東京都\r\n港区", "😀 東京都<br>港区"},
   };
   QStringList keys;
