@@ -15,9 +15,10 @@ const QString kNAControl = QStringLiteral("NACONTROL");
 const QString kMembershipTable = QStringLiteral("QV_GROUP_NAME");
 } // namespace
 
-TAddinContactSyncRegRdr::TAddinContactSyncRegRdr() : TOLContactSyncRegRdr(QString())
+TAddinContactSyncRegRdr::TAddinContactSyncRegRdr() : TOLContactSyncRegRdr(QString(), DefaultHeight, DefaultWidth)
 {
   SetDatabaseKey(QVAddinKey::ContactSyncForm);
+  SetLastSyncShortTime(true);
 }
 
 // ---------------------------------------------------------------------------

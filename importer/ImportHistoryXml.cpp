@@ -21,7 +21,11 @@ QString TQVHistoryImportCounts::Summary() const
       .arg(Present)
       .arg(Missing)
       .arg(Refused)
-      .arg(Failed);
+      .arg(Failed) +
+         // A long list is named in the import log in full.
+         (FailedEntries.isEmpty() ? QString()
+                                  : QStringLiteral("\n\n") + FailedEntries.mid(0, 10).join(QLatin1Char('\n')) +
+                                        (FailedEntries.size() > 10 ? QStringLiteral("\n…") : QString()));
 }
 
 bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHistory>> &aContacts, QString &aError)
@@ -101,6 +105,8 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
         h.Subject = v("Subject");
         h.RO = v("RO");
         h.Control = v("Control");
+        h.DateISO = v("DateISO");
+        h.TimeStampISO = v("TimeStampISO");
         h.Line = int(xml.lineNumber());
         held += qint64(sizeof(TQVXmlHistory)) + 64 * 10 +
                 2 * (h.OwnerDBKey.size() + h.GuidKey.size() + h.TimeStamp.size() + h.Creator.size() + h.Date.size() +
@@ -145,6 +151,71 @@ bool TQVHistoryXmlImport::ReadFile(const QString &aPath, QList<QList<TQVXmlHisto
     return false;
   }
   return true;
+}
+
+bool TQVHistoryXmlImport::ReadMoment(const QString &aPlain, const QString &aDesktop, TDateTime &aValue, QString &aWhy)
+{
+  if (!aPlain.isEmpty()) {
+    if (QVDateTime::ParseSQLText(aPlain, aValue))
+      return true;
+    aWhy = tr("The date \"%1\" does not read as a date and time.").arg(aPlain);
+    return false;
+  }
+  // The file does not say which desktop wrote it: "04.03.2026" is 4 March
+  // on one and 3 April on another, and only a text every order reads alike
+  // (or only one order reads at all) is no guess.
+  static const QLocale orders[] = {QLocale(QLocale::German, QLocale::Germany),
+                                   QLocale(QLocale::English, QLocale::UnitedStates),
+                                   QLocale(QLocale::Swedish, QLocale::Sweden)};
+  const QLocale locales[] = {QLocale(), orders[0], orders[1], orders[2]};
+  QList<QDate> dates;
+  QList<QTime> times;
+  const auto readDate = [&](const QString &aText) {
+    for (const QLocale &l : locales)
+      if (const QDate d = QVDateTime::ReadShortDate(aText, l); d.isValid() && !dates.contains(d))
+        dates << d;
+  };
+  const auto readTime = [&](const QString &aText) {
+    QList<QTime> found;
+    for (const QLocale &l : locales)
+      found << l.toTime(aText, QVDateTime::LongTimeFormat(l));
+    found << QTime::fromString(aText, QStringLiteral("HH:mm:ss"))
+          << QTime::fromString(aText, QStringLiteral("HH:mm:ss.zzz"));
+    for (const QTime &t : found)
+      if (t.isValid() && !times.contains(t))
+        times << t;
+  };
+  const QString text = aDesktop.trimmed();
+  // A date alone is midnight; a date may hold blanks itself ("4 Mar 2026"),
+  // so every blank is tried as the border.
+  readDate(text);
+  if (!dates.isEmpty())
+    times << QTime(0, 0);
+  for (qsizetype blank = text.indexOf(QLatin1Char(' ')); dates.isEmpty() && blank > 0;
+       blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+    readDate(text.left(blank));
+    if (dates.isEmpty())
+      continue;
+    readTime(text.mid(blank + 1).trimmed());
+    if (times.isEmpty())
+      dates.clear();
+  }
+  if (dates.size() == 1 && times.size() == 1) {
+    aValue = QVDateTime::FromQDateTime(QDateTime(dates.first(), times.first()));
+    return true;
+  }
+  if (dates.isEmpty()) {
+    aWhy = tr("The date \"%1\" does not read as a date and time.").arg(aDesktop);
+    return false;
+  }
+  QStringList meanings;
+  for (const QDate &d : dates)
+    meanings << QLocale().toString(d, QLocale::LongFormat);
+  for (qsizetype i = 1; i < times.size(); ++i)
+    meanings << times.at(i).toString(QStringLiteral("HH:mm:ss"));
+  aWhy = tr("The date \"%1\" reads as %2; the file does not say which, so the history is not imported.")
+             .arg(aDesktop, meanings.join(tr(" or ")));
+  return false;
 }
 
 TQVHistoryImportCounts TQVHistoryXmlImport::ImportHistoryFromXML(TQVDBDataFiller *aFiller, const QString &aPath,
@@ -199,11 +270,13 @@ TQVHistoryImportCounts TQVHistoryXmlImport::ImportHistoryFromXML(TQVDBDataFiller
         continue;
       }
       TDateTime date = 0, stamp = 0;
-      if (!QVDateTime::ReadDateTimeText(h.Date, date) ||
-          (!h.TimeStamp.isEmpty() && !QVDateTime::ReadDateTimeText(h.TimeStamp, stamp))) {
+      QString why;
+      if (!ReadMoment(h.DateISO, h.Date, date, why) ||
+          ((!h.TimeStamp.isEmpty() || !h.TimeStampISO.isEmpty()) && !ReadMoment(h.TimeStampISO, h.TimeStamp, stamp, why))) {
         ++counts.Failed;
-        TQVImportLog().WriteLogEntry(QVRecords().CurrentDBName, tr("Line %1").arg(h.Line),
-                                     tr("The date \"%1\" does not read as a date and time.").arg(h.Date));
+        const QString entry = tr("Line %1, \"%2\"").arg(h.Line).arg(h.Subject);
+        counts.FailedEntries << entry + QStringLiteral(": ") + why;
+        TQVImportLog().WriteLogEntry(QVRecords().CurrentDBName, entry, why);
         continue;
       }
       const QString from = SQLDateTimeLiteral(provider, QVDateTime::WholeSeconds(date));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ImportSource.h"
+#include "QVDateTime.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TQVDBDataFiller;
 
@@ -12,6 +14,9 @@ class TQVDBDataFiller;
 struct TQVXmlHistory
 {
   QString OwnerDBKey, GuidKey, TimeStamp, Creator, Date, MsgInfo, Type, Subject, RO, Control, Note;
+  // The same moments in the desktop-free form; empty in files of writers
+  // that leave it out.
+  QString DateISO, TimeStampISO;
   int Line = 0;
 };
 
@@ -25,6 +30,7 @@ struct TQVHistoryImportCounts
   int Missing = 0;    // no such contact here
   int Refused = 0;    // not the user's to change, or a key that is no number
   int Failed = 0;     // a date that does not read, or a failed save
+  QStringList FailedEntries; // each entry refused for its date, with the reason
   QString Summary() const;
 };
 
@@ -38,6 +44,12 @@ class TQVHistoryXmlImport
 public:
   // The histories grouped by the contact element they stand in.
   static bool ReadFile(const QString &aPath, QList<QList<TQVXmlHistory>> &aContacts, QString &aError);
+
+  // A moment of the file: the plain form when the entry has one, else the
+  // desktop form, read in the day-month, month-day and year-first orders
+  // (and the importing desktop's own): it is taken only when every reading
+  // gives the same moment. False with the reason in aWhy.
+  static bool ReadMoment(const QString &aPlain, const QString &aDesktop, TDateTime &aValue, QString &aWhy);
 
   static TQVHistoryImportCounts ImportHistoryFromXML(TQVDBDataFiller *aFiller, const QString &aPath,
                                                      TQVImportProgress *aProgress = nullptr);

@@ -9,6 +9,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDateTime.h"
 #include "QVFillerRights.h"
+#include "QVLineBreaks.h"
 #include "QVLogs.h"
 #include "QVPhoneAddress.h"
 #include "QVPropertyDef.h"
@@ -83,7 +84,15 @@ QString TQVImportRun::cell(int aColumn)
     return fTable ? fTable->FirstLineParts().value(aColumn - 1) : QString();
   QString value;
   fSource->GetByIndex(aColumn, value);
-  return value.trimmed();
+  // The program's own exports mark a text that a spreadsheet would run as
+  // a formula ("=1+2") with a leading "'"; the mark is no part of it.
+  static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+  if (fTable && fTable->Kind() == jtText && value.size() > 1 && value.front() == QLatin1Char('\'') &&
+      formulaStarts.contains(value.at(1)))
+    value.remove(0, 1);
+  // A break of a cell (LF from a spreadsheet, CR LF from a text file) is
+  // stored as the program stores every break.
+  return QVWithLineBreaks(value.trimmed(), u"\r\n");
 }
 
 QString TQVImportRun::take()

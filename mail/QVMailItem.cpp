@@ -153,6 +153,47 @@ void readProperties(const QString &aText, TQVMailItem &aItem)
 
 // --- MIME -------------------------------------------------------------------
 
+// The body with each break (CR LF, CR, LF, or a word processor's vertical
+// tab) written as aBreak: the message's line end, or CR LF as the program
+// stores text.
+QString mimeBody(const QString &aText, QStringView aBreak)
+{
+  QString text = aText;
+  text.replace(QChar(0x0B), QLatin1Char('\n'));
+  return QVWithLineBreaks(text, aBreak);
+}
+
+// The subject as typed: blanks or tabs at its ends would be dropped by
+// every reader of a plain header, so such a subject travels as encoded
+// words, whose text readers keep whole.
+void setSubject(GMimeMessage *aMessage, const QString &aSubject)
+{
+  if (aSubject.trimmed() == aSubject) {
+    g_mime_message_set_subject(aMessage, aSubject.toUtf8().constData(), "utf-8");
+    return;
+  }
+  QStringList words;
+  QByteArray chunk;
+  const auto flush = [&] {
+    if (!chunk.isEmpty())
+      words << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?=");
+    chunk.clear();
+  };
+  // Whole characters per word, each word within the 75 characters a line
+  // of them may take.
+  for (qsizetype i = 0; i < aSubject.size(); ++i) {
+    const qsizetype n = aSubject.at(i).isHighSurrogate() && i + 1 < aSubject.size() ? 2 : 1;
+    const QByteArray bytes = aSubject.mid(i, n).toUtf8();
+    if (chunk.size() + bytes.size() > 45)
+      flush();
+    chunk += bytes;
+    i += n - 1;
+  }
+  flush();
+  g_mime_object_set_header(GMIME_OBJECT(aMessage), "Subject", words.join(QLatin1Char(' ')).toLatin1().constData(),
+                           nullptr);
+}
+
 QByteArray mimeText(const TQVMailItem &aItem, bool aWithBlindCopies)
 {
   initGMime();
@@ -179,7 +220,11 @@ QByteArray mimeText(const TQVMailItem &aItem, bool aWithBlindCopies)
       internet_address_list_append(g_mime_message_get_addresses(message, types[t]), byType[t]);
     g_object_unref(byType[t]);
   }
-  g_mime_message_set_subject(message, aItem.Subject.toUtf8().constData(), "utf-8");
+  setSubject(message, aItem.Subject);
+  // Every message names itself; an item not stored yet gets an id no other
+  // item has.
+  const QString id = aItem.MessageId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : aItem.MessageId;
+  g_mime_message_set_message_id(message, (id + QStringLiteral("@quorvane.invalid")).toUtf8().constData());
   g_mime_object_set_header(obj, kRecipientsHeader, recipientsText(aItem, aWithBlindCopies).constData(), nullptr);
   g_mime_object_set_header(obj, kFromHeader,
                            (b64(aItem.FromText) + ' ' + b64(aItem.FromAddress)).constData(), nullptr);
@@ -196,7 +241,12 @@ QByteArray mimeText(const TQVMailItem &aItem, bool aWithBlindCopies)
   GMimeTextPart *text = g_mime_text_part_new_with_subtype("plain");
   // The body goes in as UTF-8 bytes under that name: letting the library
   // pick the "best" charset would relabel it.
-  const QByteArray bodyBytes = aItem.PlainText.toUtf8();
+  // Every break of the text, whichever program typed it, is one CR LF, the
+  // line end of MIME text. In base64 the text arrives as it went: quoted-
+  // printable sends a lone CR as "=0D", and its readers give the body a
+  // line end it never had.
+  const QString body = mimeBody(aItem.PlainText, u"\r\n");
+  const QByteArray bodyBytes = body.toUtf8();
   GMimeStream *bodyStream = g_mime_stream_mem_new_with_buffer(bodyBytes.constData(), size_t(bodyBytes.size()));
   GMimeDataWrapper *bodyContent = g_mime_data_wrapper_new_with_stream(bodyStream, GMIME_CONTENT_ENCODING_DEFAULT);
   g_mime_part_set_content(GMIME_PART(text), bodyContent);
@@ -204,8 +254,8 @@ QByteArray mimeText(const TQVMailItem &aItem, bool aWithBlindCopies)
   g_object_unref(bodyStream);
   g_mime_text_part_set_charset(text, "utf-8");
   // Transfer encodings may end the body with a line break of their own.
-  g_mime_object_set_header(obj, "X-QV-Text-Length", QByteArray::number(aItem.PlainText.size()).constData(), nullptr);
-  g_mime_part_set_content_encoding(GMIME_PART(text), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+  g_mime_object_set_header(obj, "X-QV-Text-Length", QByteArray::number(body.size()).constData(), nullptr);
+  g_mime_part_set_content_encoding(GMIME_PART(text), GMIME_CONTENT_ENCODING_BASE64);
   if (aItem.Attachments.isEmpty()) {
     g_mime_message_set_mime_part(message, GMIME_OBJECT(text));
   } else {
@@ -408,6 +458,7 @@ bool readMime(const QByteArray &aText, TQVMailItem &aItem, QString &aError)
       const int length = QByteArray(g_mime_object_get_header(obj, "X-QV-Text-Length")).trimmed().toInt(&ok);
       if (ok && length >= 0 && length < aItem.PlainText.size() && aItem.PlainText.mid(length).trimmed().isEmpty())
         aItem.PlainText.truncate(length);
+      aItem.PlainText = mimeBody(aItem.PlainText, u"\r\n");
       haveText = true;
     } else if (GMIME_IS_PART(p)) {
       TQVMailAttachment a;
@@ -465,14 +516,25 @@ const std::pair<const char *, QString TQVMailItem::*> kExactTexts[] = {
 
 // What the format keeps of a text: one kind of line break (a lone CR it
 // drops), and no blanks or tabs at either end.
+// A TEXT value holds no control character but the tab and the (escaped)
+// line feed: a vertical tab is a line break, the others are left out (the
+// exact copy keeps them).
+QString calendarChars(const QString &aText)
+{
+  QString text = QVWithLineBreaks(aText, u"\n");
+  text.replace(QChar(0x0B), QLatin1Char('\n'));
+  text.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F; });
+  return text;
+}
+
 QString calendarShape(const QString &aText)
 {
-  return QVWithLineBreaks(aText, u"\n").trimmed();
+  return calendarChars(aText).trimmed();
 }
 
 QByteArray calendarText(const QString &aText)
 {
-  return QVWithLineBreaks(aText, u"\n").toUtf8();
+  return calendarChars(aText).toUtf8();
 }
 
 QByteArray icalText(const TQVMailItem &aItem, bool aWithBlindCopies)

@@ -125,6 +125,8 @@ struct TState
   int PicHGoal = 0;
   int PicW = 0;
   int PicH = 0;
+  int PicScaleX = 100;
+  int PicScaleY = 100;
   bool PicSupported = false;
 };
 
@@ -217,6 +219,10 @@ private:
   QMap<int, int> fOpenVMerges;
   QByteArray fPicHex;
   int fImageNo = 0;
+  // The \shppict group being read, and whether the last one showed a
+  // picture (its \nonshppict twin is then left out).
+  int fShapePictureDepth = -1;
+  bool fShapePictureShown = false;
   int fGroupDepth = 0;
   // Where each open group began in the text, and the embedded object
   // being read: its group's depth and start, and where its picture went.
@@ -341,6 +347,8 @@ void TRTFReader::PopGroup()
 {
   if (!fGroupStarts.isEmpty())
     fGroupStarts.pop_back();
+  if (fGroupDepth == fShapePictureDepth)
+    fShapePictureDepth = -1;
   if (fObjectDepth >= 0 && fGroupDepth == fObjectDepth) {
     // The object's group ends here: its picture keeps the group's text.
     if (fObjectPicture >= 0) {
@@ -385,8 +393,8 @@ void TRTFReader::PopGroup()
       fDoc.addResource(QTextDocument::ImageResource, QUrl(name), image);
       QTextImageFormat fmt;
       fmt.setName(name);
-      double w = pic.PicWGoal > 0 ? pic.PicWGoal / cTwipsPerPixel : image.width();
-      double h = pic.PicHGoal > 0 ? pic.PicHGoal / cTwipsPerPixel : image.height();
+      double w = (pic.PicWGoal > 0 ? pic.PicWGoal / cTwipsPerPixel : image.width()) * pic.PicScaleX / 100.0;
+      double h = (pic.PicHGoal > 0 ? pic.PicHGoal / cTwipsPerPixel : image.height()) * pic.PicScaleY / 100.0;
       fmt.setWidth(std::round(w));
       fmt.setHeight(std::round(h));
       // The picture belongs to the text of the enclosing group.
@@ -396,6 +404,8 @@ void TRTFReader::PopGroup()
           fObjectPicture = fCursor.position();
         fCursor.insertImage(fmt);
         fAnyText = true;
+        if (fShapePictureDepth >= 0)
+          fShapePictureShown = true;
       }
     }
   }
@@ -723,7 +733,9 @@ void TRTFReader::ParseControl()
     case '*':
       // Unknown destinations marked as ignorable are skipped; known ones
       // change the destination when their word follows.
-      if (fState.Dest == TDest::Text || fState.Dest == TDest::ListPrefix)
+      // Inside a picture they are its properties and ids (\*\picprop,
+      // \*\blipuid), whose letters and digits are no part of its bytes.
+      if (fState.Dest == TDest::Text || fState.Dest == TDest::ListPrefix || fState.Dest == TDest::Picture)
         fState.Dest = TDest::Skip;
       break;
     case '\r': case '\n':
@@ -793,7 +805,25 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
   if (w == "pict") {
     fState.Dest = TDest::Picture;
     fState.PicSupported = false;
+    fState.PicScaleX = fState.PicScaleY = 100;
+    fState.PicWGoal = fState.PicHGoal = 0;
     fPicHex.clear();
+    return;
+  }
+  // Word and Writer give a picture twice: the PNG or JPEG in \*\shppict,
+  // then an older form (a metafile, mostly) in \nonshppict for readers
+  // without the first. The older form shows only when the first showed
+  // nothing.
+  if (w == "shppict" || w == "nonshppict") {
+    const bool inText = !fStack.isEmpty() && fStack.back().Dest == TDest::Text;
+    if (w == "shppict") {
+      fState.Dest = inText ? TDest::Text : TDest::Skip;
+      fShapePictureDepth = fGroupDepth;
+      fShapePictureShown = false;
+    } else {
+      fState.Dest = inText && !fShapePictureShown ? TDest::Text : TDest::Skip;
+      fShapePictureShown = false;
+    }
     return;
   }
   if (w == "result") { // an object's shown form
@@ -805,7 +835,7 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
                                         "object", "objdata", "listtable", "listoverridetable", "revtbl",
                                         "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
                                         "latentstyles", "datastore", "fldtype", "bkmkstart", "bkmkend",
-                                        "pgdsctbl", "nonshppict", "shpinst", "mmathPr", "template",
+                                        "pgdsctbl", "shpinst", "mmathPr", "template",
                                         "filetbl", "operator", "author", "title", "subject", "comment",
                                         "keywords", "doccomm", "company", "userprops", "wgrffmtfilter",
                                         "pnseclvl", "panose", "falt"};
@@ -859,6 +889,8 @@ void TRTFReader::HandleControl(const QString &aWord, bool aHasParam, int aParam)
     if (w == "pngblip" || w == "jpegblip") fState.PicSupported = true;
     else if (w == "picwgoal") fState.PicWGoal = aParam;
     else if (w == "pichgoal") fState.PicHGoal = aParam;
+    else if (w == "picscalex" && aParam > 0) fState.PicScaleX = aParam;
+    else if (w == "picscaley" && aParam > 0) fState.PicScaleY = aParam;
     else if (w == "picw") fState.PicW = aParam;
     else if (w == "pich") fState.PicH = aParam;
     else if (w == "bin" && aHasParam) {
@@ -1063,8 +1095,11 @@ QString TRTFWriter::Escape(const QString &aText) const
       out += c;
     } else if (u == '\t') {
       out += QLatin1String("\\tab ");
-    } else if (u == QChar::LineSeparator || u == '\n') {
+    } else if (u == QChar::LineSeparator || u == '\n' || u == 0x0B) {
+      // A vertical tab is a word processor's manual line break.
       out += QLatin1String("\\line ");
+    } else if (u == 0x0C) {
+      out += QLatin1String("\\page ");
     } else if (u == 0x00A0) {
       out += QLatin1String("\\~");
     } else if (u >= 0x20 && u < 0x80) {

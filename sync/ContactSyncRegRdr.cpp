@@ -1,7 +1,8 @@
 #include "ContactSyncRegRdr.h"
 
-TContactSyncRegRdr::TContactSyncRegRdr(const QString &aFormKey, const QString &aDatabaseName)
-    : TVZFormRegRdr(aFormKey, 0, 0)
+TContactSyncRegRdr::TContactSyncRegRdr(const QString &aFormKey, const QString &aDatabaseName, int aDefaultHeight,
+                                       int aDefaultWidth)
+    : TVZFormRegRdr(aFormKey, aDefaultHeight, aDefaultWidth)
 {
   fKey = FormRegPath() + QLatin1Char('\\') + aDatabaseName;
 }

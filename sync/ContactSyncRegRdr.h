@@ -24,7 +24,8 @@ public:
   void SetEmail(bool aValue);
 
 protected:
-  TContactSyncRegRdr(const QString &aFormKey, const QString &aDatabaseName);
+  TContactSyncRegRdr(const QString &aFormKey, const QString &aDatabaseName, int aDefaultHeight = 0,
+                     int aDefaultWidth = 0);
 
   int dbInt(const char *aName, int aDefault);
   void setDbInt(const char *aName, int aValue);

@@ -42,10 +42,20 @@ TMailing mailingOf(const TOLApiItem &aItem)
           aItem.Property(QStringLiteral("MailingAddressCountry"))};
 }
 
+// The user's short date, a blank and the user's long (or short) time. The
+// formats are the locale's own patterns, which only the locale reads.
+QString dateAndTimeText(TDateTime aValue, bool aShortTime = false)
+{
+  const QDateTime at = QVDateTime::ToQDateTime(aValue);
+  const QLocale locale;
+  return QVDateTime::ShortDateText(at.date(), locale) + QLatin1Char(' ') +
+         (aShortTime ? locale.toString(at.time(), QLocale::ShortFormat)
+                     : locale.toString(at.time(), QVDateTime::LongTimeFormat(locale)));
+}
+
 QString nowText()
 {
-  return QVDateTime::Format(QVDateTime::ShortDateFormat() + QLatin1Char(' ') + QVDateTime::LongTimeFormat(),
-                            QVDateTime::Now());
+  return dateAndTimeText(QVDateTime::Now());
 }
 
 } // namespace
@@ -53,8 +63,8 @@ QString nowText()
 // ---------------------------------------------------------------------------
 // Settings
 
-TOLContactSyncRegRdr::TOLContactSyncRegRdr(const QString &aDatabaseName)
-    : TContactSyncRegRdr(QStringLiteral("frmOLContactSync"), aDatabaseName)
+TOLContactSyncRegRdr::TOLContactSyncRegRdr(const QString &aDatabaseName, int aDefaultHeight, int aDefaultWidth)
+    : TContactSyncRegRdr(QStringLiteral("frmOLContactSync"), aDatabaseName, aDefaultHeight, aDefaultWidth)
 {
 }
 
@@ -80,7 +90,7 @@ QString TOLContactSyncRegRdr::LastSyncDateAsString()
   const TDateTime last = LastSyncDate();
   if (!(last > 0))
     return QCoreApplication::translate("TOLContactSyncRegRdr", "Never");
-  return QVDateTime::Format(QVDateTime::ShortDateFormat() + QLatin1Char(' ') + QVDateTime::LongTimeFormat(), last);
+  return dateAndTimeText(last, fLastSyncShortTime);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,7 @@ class TQVDBDataFiller;
 class TOLContactSyncRegRdr : public TContactSyncRegRdr
 {
 public:
-  explicit TOLContactSyncRegRdr(const QString &aDatabaseName);
+  explicit TOLContactSyncRegRdr(const QString &aDatabaseName, int aDefaultHeight = 0, int aDefaultWidth = 0);
 
   int GRKey();
   void SetGRKey(int aValue);
@@ -33,6 +33,13 @@ public:
   void SetLastSyncDate(TDateTime aValue);
   // "Never", or the date and time of the last run.
   QString LastSyncDateAsString();
+
+protected:
+  // The add-in's window gives the time of the last run in the short form.
+  void SetLastSyncShortTime(bool aShort) { fLastSyncShortTime = aShort; }
+
+private:
+  bool fLastSyncShortTime = false;
 };
 
 // One person of the group as the run compares it with the folder.

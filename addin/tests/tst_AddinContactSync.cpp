@@ -5,6 +5,7 @@
 #include "QVDBDataFiller.h"
 #include "QVFakeFillerRights.h"
 #include "QVOLContactFolderTest.h"
+#include "QVRegistryHive.h"
 #include "QVUtils.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,38 @@ public:
 private:
   QByteArray fOld;
 };
+
+// The sync windows' settings: the add-in's window opens 500 by 689 until
+// it was sized, and both windows name the last run in the user's date and
+// time (the add-in's in the short time).
+TEST(AddinSyncSettings, TheDefaultSizeAndTheLastRunTextAreTheUsers)
+{
+  QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+  const QLocale old;
+  TAddinContactSyncRegRdr addin;
+  EXPECT_EQ(addin.FormHeight(), 689);
+  EXPECT_EQ(addin.FormWidth(), 500);
+  TOLContactSyncRegRdr main(QStringLiteral("Sales"));
+  EXPECT_EQ(main.LastSyncDateAsString(), QStringLiteral("Never"));
+  addin.SetLastSyncDate(QVDateTime::Encode(2024, 3, 5, 14, 7, 9));
+  main.SetLastSyncDate(QVDateTime::Encode(2024, 3, 5, 14, 7, 9));
+  const struct
+  {
+    QLocale Locale;
+    const char *Main, *Addin;
+  } cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), "05.03.2024 14:07:09", "05.03.2024 14:07"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2024 14:07:09", "05/03/2024 14:07"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Locale.name().toStdString());
+    QLocale::setDefault(c.Locale);
+    EXPECT_EQ(main.LastSyncDateAsString(), QString::fromLatin1(c.Main));
+    EXPECT_EQ(addin.LastSyncDateAsString(), QString::fromLatin1(c.Addin));
+  }
+  QLocale::setDefault(old);
+  QVRegistryHives::SetCurrentUser(nullptr);
+}
 
 TEST_P(AddinContactSync, SameNamedItemsBecomeTwoPersonsOfTheGroupStampedInLocalTime)
 {

@@ -72,7 +72,25 @@ protected:
     return scalar(QStringLiteral("SELECT COUNT(*) FROM QV_HISTORY WHERE HI_NA_KEY = %1 AND HI_CONTROL LIKE 'g-%'").arg(aOwner));
   }
 
+  TDateTime storedDate(const QString &aSubject)
+  {
+    auto a = db().ExecuteSQL(QStringLiteral("SELECT HI_DATE FROM QV_HISTORY WHERE HI_SUBJECT = '%1'").arg(aSubject));
+    if (!a->ExecSuccess || !a->DataSet() || !a->DataSet()->First() || a->DataSet()->Eof())
+      return -1;
+    return a->DataSet()->Field(0).AsDateTime();
+  }
+
   QTemporaryDir fDir;
+};
+
+class TDesktopLocale
+{
+public:
+  explicit TDesktopLocale(const QLocale &aLocale) : fOld(QLocale()) { QLocale::setDefault(aLocale); }
+  ~TDesktopLocale() { QLocale::setDefault(fOld); }
+
+private:
+  QLocale fOld;
 };
 
 } // namespace
@@ -197,6 +215,136 @@ TEST_P(ImportHistoryXml, ANoteComesBackFromTheExportCharacterForCharacter)
                        .arg(i)),
               cases[i]);
   }
+}
+
+// XML 1.0 holds no control character but tab and the breaks: a word
+// processor's manual break (a vertical tab) travels as a line break, and a
+// history whose form feed is left out is named in the export's result.
+TEST_P(ImportHistoryXml, AManualBreakTravelsAsABreakAndWhatTheFileCannotHoldIsNamed)
+{
+  TGermanDesktop desktop;
+  const int ann = person(QStringLiteral("Ann"));
+  const struct
+  {
+    const char *Subject;
+    QString Note, Back;
+  } cases[] = {
+      {"VT", QStringLiteral("line\u000Bbreak"), QStringLiteral("line\r\nbreak")},
+      {"FF", QStringLiteral("page\u000Cnext"), QStringLiteral("pagenext")},
+  };
+  for (const auto &c : cases) {
+    TQVHistory h;
+    h.SetHistType(htNote);
+    h.SetSubject(QLatin1String(c.Subject));
+    h.HistNote()->SetNote(c.Note);
+    ASSERT_EQ(TCU::CreateHistoryEvent(filler(), {QString::number(ann)}, &h), 1);
+  }
+  const QString path = fDir.filePath(QStringLiteral("controls.xml"));
+  TQVHistoryXmlWriter writer(*filler());
+  const TQVExportResult written = writer.Run({QString::number(ann)}, QVDateTime::Encode(2000, 1, 1),
+                                             QVDateTime::Encode(2100, 1, 1), path, nullptr);
+  ASSERT_TRUE(written.Written) << written.Error.toStdString();
+  ASSERT_EQ(written.Problems.size(), 1) << written.Problems.join('\n').toStdString();
+  EXPECT_TRUE(written.Problems.first().contains(QStringLiteral("\"FF\""))) << written.Problems.first().toStdString();
+  EXPECT_FALSE(written.Problems.first().contains(QStringLiteral("\"VT\"")));
+  QList<QList<TQVXmlHistory>> contacts;
+  QString error;
+  ASSERT_TRUE(TQVHistoryXmlImport::ReadFile(path, contacts, error)) << error.toStdString();
+  ASSERT_EQ(contacts.size(), 1);
+  for (const auto &c : cases)
+    for (const TQVXmlHistory &h : contacts.first())
+      if (h.Subject == QLatin1String(c.Subject))
+        EXPECT_EQ(h.Note, c.Back) << c.Subject;
+}
+
+// The file carries histories to a database on another desktop: a German
+// export read on an American desktop and the other way round gives the
+// same moments, days before and after the 12th alike.
+TEST_P(ImportHistoryXml, HistoryDatesComeBackTheSameOnADesktopOfTheOtherDateOrder)
+{
+  const QLocale german(QLocale::German, QLocale::Germany), american(QLocale::English, QLocale::UnitedStates);
+  const int ann = person(QStringLiteral("Ann"));
+  const TDateTime moments[] = {
+      QVDateTime::Encode(2026, 3, 4, 9, 5, 6),     QVDateTime::Encode(2026, 1, 5),
+      QVDateTime::Encode(2026, 3, 14, 17, 45, 1),  QVDateTime::Encode(2026, 12, 25, 23, 59, 59),
+      QVDateTime::Encode(2026, 11, 12, 0, 0, 1),   QVDateTime::Encode(2026, 2, 13, 12, 0, 0),
+  };
+  const struct
+  {
+    QLocale From, To;
+  } ways[] = {{german, american}, {american, german}};
+  for (const auto &way : ways) {
+    SCOPED_TRACE(way.From.name().toStdString() + " to " + way.To.name().toStdString());
+    const QString path = fDir.filePath(way.From.name() + QStringLiteral(".xml"));
+    {
+      TDesktopLocale desktop(way.From);
+      for (size_t i = 0; i < std::size(moments); ++i) {
+        TQVHistory h;
+        h.SetHistType(htNote);
+        h.SetSubject(QStringLiteral("DT%1").arg(i));
+        h.SetDate(moments[i]);
+        h.SetUseHistDate(true);
+        ASSERT_EQ(TCU::CreateHistoryEvent(filler(), {QString::number(ann)}, &h), 1);
+        ASSERT_NEAR(storedDate(h.Subject()), moments[i], 0.5 / 86400e3);
+      }
+      TQVHistoryXmlWriter writer(*filler());
+      const TQVExportResult written = writer.Run({QString::number(ann)}, QVDateTime::Encode(2000, 1, 1),
+                                                 QVDateTime::Encode(2100, 1, 1), path, nullptr);
+      ASSERT_TRUE(written.Written) << written.Error.toStdString();
+    }
+    QVTestExec(db(), {QStringLiteral("DELETE FROM QV_HISTORY WHERE HI_SUBJECT LIKE 'DT%'")});
+    TDesktopLocale desktop(way.To);
+    const TQVHistoryImportCounts counts = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+    ASSERT_TRUE(counts.Read) << counts.Error.toStdString();
+    EXPECT_EQ(counts.Added, int(std::size(moments))) << counts.Summary().toStdString();
+    EXPECT_EQ(counts.Failed, 0);
+    for (size_t i = 0; i < std::size(moments); ++i)
+      EXPECT_NEAR(storedDate(QStringLiteral("DT%1").arg(i)), moments[i], 0.5 / 86400e3) << i;
+    QVTestExec(db(), {QStringLiteral("DELETE FROM QV_HISTORY WHERE HI_SUBJECT LIKE 'DT%'")});
+  }
+}
+
+// A file that gives its dates only in a desktop's form: a date that two
+// date orders read differently is refused by name and counted as failed,
+// never stored as a guess; one that reads one way only is taken.
+TEST_P(ImportHistoryXml, ADesktopDateThatReadsTwoWaysIsRefusedByName)
+{
+  TDesktopLocale desktop(QLocale(QLocale::English, QLocale::UnitedStates));
+  const int ann = person(QStringLiteral("Ann"));
+  const struct
+  {
+    const char *Text, *Subject;
+    TDateTime Stored; // < 0: refused
+  } cases[] = {
+      {"04.03.2026 09:05:06", "four three", -1},
+      {"05.01.2026", "five one", -1},
+      {"3/4/2026 9:05:06 AM", "three four", -1},
+      {"14.03.2026 09:05:06", "day fourteen", QVDateTime::Encode(2026, 3, 14, 9, 5, 6)},
+      {"3/14/2026 9:05:06 PM", "month three", QVDateTime::Encode(2026, 3, 14, 21, 5, 6)},
+      {"2026-03-04 09:05:06", "year first", QVDateTime::Encode(2026, 3, 4, 9, 5, 6)},
+      {"12.12.2026", "same both ways", QVDateTime::Encode(2026, 12, 12)},
+  };
+  QStringList entries;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    entries << QStringLiteral(R"([%1,"g-%2","%3","%4"])").arg(ann).arg(i).arg(QLatin1String(cases[i].Text),
+                                                                               QLatin1String(cases[i].Subject));
+  const QString path = writeFile(QStringLiteral("desktop.xml"), QStringLiteral("[[%1]]").arg(entries.join(',')));
+  const TQVHistoryImportCounts counts = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  ASSERT_TRUE(counts.Read) << counts.Error.toStdString();
+  EXPECT_EQ(counts.Added, 4) << counts.Summary().toStdString();
+  EXPECT_EQ(counts.Failed, 3);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Text);
+    if (c.Stored < 0) {
+      EXPECT_EQ(storedDate(QLatin1String(c.Subject)), -1);
+      EXPECT_TRUE(counts.Summary().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.Subject))))
+          << counts.Summary().toStdString();
+    } else {
+      EXPECT_NEAR(storedDate(QLatin1String(c.Subject)), c.Stored, 0.5 / 86400e3);
+    }
+  }
+  EXPECT_TRUE(counts.Summary().contains(QStringLiteral("March 4, 2026"))) << counts.Summary().toStdString();
+  EXPECT_TRUE(counts.Summary().contains(QStringLiteral("April 3, 2026"))) << counts.Summary().toStdString();
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportHistoryXml);

@@ -216,6 +216,41 @@ TEST_P(ImportRun, ACsvFileBecomesPersonsWithTheirOfficeAddressAsBothPrimaries)
         << type;
 }
 
+// A text the export marked so that a spreadsheet never runs it as a
+// formula comes back without the mark; a number or a text that merely
+// starts with "'" stays as it is; a cell's LF breaks are stored as CR LF.
+TEST_P(ImportRun, TheExportsFormulaMarkIsTakenOffAndACellsBreaksAreStoredAsCrLf)
+{
+  TQVTableSource source;
+  static const char rows[] = R"j([["First","Last","Street; No","City","Email"],)j"
+                             R"j(["'=1+2","Formula","'+49 30 1234","'-5","a@x.test"],)j"
+                             R"j(["'@SUM(A1)","At","Line one\nLine two","'Quoted","b@x.test"],)j"
+                             R"j(["-5","Minus","Line one\r\nLine two","'","c@x.test"]])j";
+  open(source, writeCsv(QString::fromUtf8(rows)));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TStopAfter progress(0);
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), officePrimaries(), &progress);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  ASSERT_EQ(result.Failed, 0);
+  const auto field = [this](const char *aColumn, const char *aLast) {
+    return text(QStringLiteral("SELECT %1 FROM QV_NAME JOIN QV_ADDRESS ON AD_NA_KEY = NA_KEY WHERE NA_LNAME = '%2'")
+                    .arg(QLatin1String(aColumn), QLatin1String(aLast)));
+  };
+  EXPECT_EQ(field("NA_FNAME", "Formula"), QStringLiteral("=1+2"));
+  EXPECT_EQ(field("AD_ADDR", "Formula"), QStringLiteral("+49 30 1234"));
+  EXPECT_EQ(field("AD_CITY", "Formula"), QStringLiteral("-5"));
+  EXPECT_EQ(field("NA_FNAME", "At"), QStringLiteral("@SUM(A1)"));
+  EXPECT_EQ(field("AD_ADDR", "At"), QStringLiteral("Line one\r\nLine two"));
+  EXPECT_EQ(field("AD_CITY", "At"), QStringLiteral("'Quoted"));
+  EXPECT_EQ(field("NA_FNAME", "Minus"), QStringLiteral("-5"));
+  EXPECT_EQ(field("AD_ADDR", "Minus"), QStringLiteral("Line one\r\nLine two"));
+  EXPECT_EQ(field("AD_CITY", "Minus"), QStringLiteral("'"));
+}
+
 TEST_P(ImportRun, AnEmptyChosenKindHandsItsPrimaryToTheFirstAddressAndASecondLineJoinsTheStreet)
 {
   TQVTableSource source;

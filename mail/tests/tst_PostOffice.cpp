@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
 #include <QSqlError>
@@ -92,7 +94,8 @@ TEST_P(PostOffice, SendKeepsTheSendersCopyAndDeliversOneCopyPerResolvedRecipient
     const TQVMailItem &got = rows.first().Item;
     EXPECT_EQ(got.BoxType, mboxIncoming);
     EXPECT_EQ(got.Subject, QStringLiteral("Quarterly figures"));
-    EXPECT_EQ(got.PlainText, QStringLiteral("Line one\nLine two, with ümlauts"));
+    // The draft's LF break arrives as the program stores every break.
+    EXPECT_EQ(got.PlainText, QStringLiteral("Line one\r\nLine two, with ümlauts"));
     EXPECT_EQ(got.FromText, QStringLiteral("Bob Example"));
     EXPECT_EQ(got.Sender.toLower(), QStringLiteral("alice"));
     auto receiver = Session(QString::fromLatin1(login));
@@ -471,7 +474,8 @@ TEST_P(PostOffice, StoredItemsReadBackThroughTheirOwnLibraries)
   GMimeMultipart *mp = GMIME_MULTIPART(g_mime_message_get_mime_part(message));
   ASSERT_EQ(g_mime_multipart_get_count(mp), 2);
   char *body = g_mime_text_part_get_text(GMIME_TEXT_PART(g_mime_multipart_get_part(mp, 0)));
-  EXPECT_EQ(QString::fromUtf8(body), QStringLiteral("Line one\nLine two, with ümlauts"));
+  // MIME text breaks its lines with CR LF.
+  EXPECT_EQ(QString::fromUtf8(body), QStringLiteral("Line one\r\nLine two, with ümlauts"));
   g_free(body);
   GMimePart *part = GMIME_PART(g_mime_multipart_get_part(mp, 1));
   EXPECT_STREQ(g_mime_part_get_filename(part), "figures.bin");
@@ -557,6 +561,96 @@ TEST_P(PostOffice, TasksAppointmentsAndNotesKeepEveryCharacterOfTheirTexts)
       icalcomponent_free(cal);
     }
   }
+}
+
+// A calendar TEXT value carries no control character: a manual break (VT)
+// is a line break there and a form feed is left out, while the item keeps
+// both for the program.
+TEST_P(PostOffice, ACalendarEntryCarriesNoControlCharacterAndTheItemKeepsThem)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  const QString text = QStringLiteral("line\u000Bbreak\u000Cpage\u0001");
+  TGWApiMessagePtr item = alice->RootAccount()->RootFolder()->AddMessage(QStringLiteral("GW.MESSAGE.APPOINTMENT.ZEB"),
+                                                                         mboxPersonal);
+  item->Change([&](TQVMailItem &i) {
+    i.Subject = text;
+    i.PlainText = text;
+    i.Place = text;
+    i.StartDate = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+  });
+  const QByteArray raw = rawText(*PO, item->MessageId());
+  for (const char c : raw)
+    EXPECT_TRUE(uchar(c) >= 0x20 || c == '\r' || c == '\n' || c == '\t') << int(c) << "\n" << raw.constData();
+  icalcomponent *cal = icalparser_parse_string(raw.constData());
+  ASSERT_TRUE(cal);
+  icalcomponent *c = icalcomponent_get_first_real_component(cal);
+  ASSERT_TRUE(c);
+  EXPECT_STREQ(icalcomponent_get_summary(c), "line\nbreakpage");
+  EXPECT_STREQ(icalcomponent_get_description(c), "line\nbreakpage");
+  icalcomponent_free(cal);
+  TQVMailItem back;
+  QString error;
+  ASSERT_TRUE(PO->LoadItem(QStringLiteral("alice"), item->MessageId(), back, error)) << error.toStdString();
+  EXPECT_EQ(back.Subject, text);
+  EXPECT_EQ(back.PlainText, text);
+  EXPECT_EQ(back.Place, text);
+}
+
+// A mail's breaks of every kind are one break each, as the program stores
+// them, for the colleague and for a mail reader; its subject stays as
+// typed; every stored copy names itself with an id of its own.
+TEST_P(PostOffice, AMailsBreaksAndSubjectComeBackAsTypedForTheColleagueAndAMailReader)
+{
+  auto alice = Session(QStringLiteral("alice"));
+  const struct
+  {
+    QString Subject, Text, Stored;
+  } cases[] = {
+      {QStringLiteral("  Blank-edged subject  "), QStringLiteral("one\rtwo\nthree\r\nfour"),
+       QStringLiteral("one\r\ntwo\r\nthree\r\nfour")},
+      {QStringLiteral("\tTabbed Grüße "), QStringLiteral("\r\n\r\nblank lines first\r\n"),
+       QStringLiteral("\r\n\r\nblank lines first\r\n")},
+      {QStringLiteral("Manual break"), QStringLiteral("line\u000Bbreak\r"), QStringLiteral("line\r\nbreak\r\n")},
+  };
+  QStringList ids;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Subject.toStdString());
+    TGWApiMessagePtr mail = draftTo(*alice, QStringLiteral("GW.MESSAGE.MAIL"), {{QStringLiteral("bob"), QString(), mttTo, false}});
+    mail->Change([&](TQVMailItem &i) {
+      i.Subject = c.Subject;
+      i.PlainText = c.Text;
+    });
+    TGWApiMessagePtr sent = mail->Send();
+    ASSERT_TRUE(sent);
+    for (const TQVMailItemRow &row : inbox(*PO, QStringLiteral("bob"))) {
+      const TQVMailItem &got = row.Item;
+      if (got.Subject != c.Subject)
+        continue;
+      TQVMailItem back;
+      QString error;
+      ASSERT_TRUE(PO->LoadItem(QStringLiteral("bob"), got.MessageId, back, error)) << error.toStdString();
+      EXPECT_EQ(back.PlainText, c.Stored);
+      EXPECT_EQ(back.Subject, c.Subject);
+      QProcess python;
+      python.start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys,email,json\nfrom email import policy\n"
+                                   "m=email.message_from_bytes(sys.stdin.buffer.read(),policy=policy.default)\n"
+                                   "print(json.dumps([str(m['subject']),m.get_body(('plain',)).get_content(),"
+                                   "str(m['message-id'])]))")});
+      python.write(rawText(*PO, got.MessageId));
+      python.closeWriteChannel();
+      ASSERT_TRUE(python.waitForFinished(30000));
+      const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+      ASSERT_EQ(read.size(), 3) << python.readAllStandardError().toStdString();
+      EXPECT_EQ(read.at(0).toString(), c.Subject);
+      EXPECT_EQ(read.at(1).toString(), c.Stored);
+      EXPECT_TRUE(read.at(2).toString().startsWith(u'<')) << read.at(2).toString().toStdString();
+      EXPECT_FALSE(ids.contains(read.at(2).toString()));
+      ids << read.at(2).toString();
+    }
+  }
+  EXPECT_EQ(ids.size(), qsizetype(std::size(cases)));
 }
 
 TEST(PostOfficeItemText, AnItemNotStoredYetIsStillAWholeCalendarEntry)

@@ -90,6 +90,34 @@ QString MinimalLine(const QStringList &aFields)
   return out.join(QLatin1Char(','));
 }
 
+QString FormulaSafe(const QString &aField)
+{
+  static const QString starts = QStringLiteral("=+-@\t\r");
+  if (aField.isEmpty() || !starts.contains(aField.front()))
+    return aField;
+  // A number ("-12,5") is no formula, and a spreadsheet reads it as the
+  // number it is.
+  bool number = false;
+  QLocale().toDouble(aField, &number);
+  if (!number)
+    QLocale::c().toDouble(aField, &number);
+  return number ? aField : QLatin1Char('\'') + aField;
+}
+
+QString FormulaText(const QString &aField)
+{
+  static const QString starts = QStringLiteral("=+-@\t\r");
+  return aField.size() > 1 && aField.front() == QLatin1Char('\'') && starts.contains(aField.at(1)) ? aField.mid(1)
+                                                                                                 : aField;
+}
+
+QString NumberText(double aValue)
+{
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale.toString(aValue, 'f', QLocale::FloatingPointShortest);
+}
+
 QString QuoteAllLine(const QStringList &aFields)
 {
   QStringList out;
@@ -438,6 +466,9 @@ QStringList TQVContactCsvExport::fields(const TValueRow &aRow, TQVExportResult &
     v << (person ? aRow.Props.value(i) : QString());
   for (int i = 0; i < fCompCols.size(); ++i)
     v << (person ? QString() : aRow.Props.value(i));
+  // A contact's columns are texts (phones such as "+49 30 1234" too).
+  for (QString &f : v)
+    f = QVCsv::FormulaSafe(f);
   return v;
 }
 
@@ -752,9 +783,12 @@ QString fieldText(const TQVField &aField, const char *aColumn)
   const QByteArray col(aColumn);
   if (col.endsWith("_DATE"))
     return QVDateTime::DateTimeText(aField.AsDateTime());
+  // A number the column holds goes out as it is, a minus sign and all.
   if (col.startsWith("OO_DOLLAR_"))
-    return QLocale().toString(aField.AsFloat(), 'g', 15);
-  return aField.AsString();
+    return QVCsv::NumberText(aField.AsFloat());
+  if (col == "CO_KEY")
+    return aField.AsString();
+  return QVCsv::FormulaSafe(aField.AsString());
 }
 } // namespace
 
@@ -851,9 +885,9 @@ TQVExportResult TQVOppCsvExport::Run(const QStringList &aOOKeys, const QString &
       for (const QString &col : flagged)
         v << fieldText(ds->FieldByName(col), col.toLatin1().constData());
       for (int i = 0; i < fOppProps.Count(); ++i)
-        v << ds->FieldByName(oppAlias(QString::number(fOppProps.GetItem(2, i).toInt()), i) +
-                             QStringLiteral("_OPV_DATA"))
-                 .AsString();
+        v << QVCsv::FormulaSafe(ds->FieldByName(oppAlias(QString::number(fOppProps.GetItem(2, i).toInt()), i) +
+                                                QStringLiteral("_OPV_DATA"))
+                                     .AsString());
       text += QVCsv::MinimalLine(v) + kCrLf;
       ++result.Lines;
       steps.Step(++row, rows);

@@ -52,6 +52,14 @@ namespace QVCsv {
 QString MinimalLine(const QStringList &aFields);
 // Every field quoted, inner quotes doubled.
 QString QuoteAllLine(const QStringList &aFields);
+// A text value that begins with "=", "+", "-", "@", a tab or a CR gets a
+// leading "'", so that a spreadsheet shows it as text and never runs it as
+// a formula; the importer takes the mark off again (FormulaText).
+QString FormulaSafe(const QString &aField);
+QString FormulaText(const QString &aField);
+// A number as the window shows it without grouping: in the user's locale,
+// in full and never with an exponent (1e15 is "1000000000000000").
+QString NumberText(double aValue);
 // The street lines of an address spread over aMaxLines columns: the last
 // column takes the remaining lines joined by ", ".
 QStringList StreetColumns(const QString &aAddr, int aMaxLines);

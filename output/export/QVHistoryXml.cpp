@@ -37,36 +37,53 @@ int TQVHistoryXmlWriter::ExportedType(int aStoredType)
   }
 }
 
-QString TQVHistoryXmlWriter::XmlSafe(const QString &aText)
+QString TQVHistoryXmlWriter::XmlSafe(const QString &aText, int *aDropped)
 {
   QString out;
   out.reserve(aText.size());
+  const auto drop = [aDropped] {
+    if (aDropped)
+      ++*aDropped;
+  };
   for (qsizetype i = 0; i < aText.size(); ++i) {
     const QChar c = aText.at(i);
     const char16_t u = c.unicode();
+    // A vertical tab is the manual line break of word processors; the
+    // program's own break is CR LF.
+    if (u == 0x0B) {
+      out += QStringLiteral("\r\n");
+      continue;
+    }
     if (c.isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate()) {
       out += c;
       out += aText.at(++i);
       continue;
     }
-    if (c.isSurrogate())
+    if (c.isSurrogate() || (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF) {
+      drop();
       continue;
-    if (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D)
-      continue;
-    if (u == 0xFFFE || u == 0xFFFF)
-      continue;
+    }
     out += c;
   }
   return out;
 }
 
-void TQVHistoryXmlWriter::WriteHistory(QXmlStreamWriter &aXml, const TQVHistory &aHistory, int aPosition)
+QString TQVHistoryXmlWriter::PlainDateTimeText(TDateTime aValue)
+{
+  const QDateTime dt = QVDateTime::ToQDateTime(aValue);
+  if (!dt.isValid())
+    return QString();
+  return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+int TQVHistoryXmlWriter::WriteHistory(QXmlStreamWriter &aXml, const TQVHistory &aHistory, int aPosition)
 {
   const TQVHistory &h = aHistory;
   const TQVNote *note = h.HistNote();
+  int dropped = 0;
   aXml.writeStartElement(QStringLiteral("HList-") + QString::number(aPosition));
-  auto attr = [&aXml](const char *aName, const QString &aValue) {
-    aXml.writeAttribute(QString::fromLatin1(aName), XmlSafe(aValue));
+  auto attr = [&aXml, &dropped](const char *aName, const QString &aValue) {
+    aXml.writeAttribute(QString::fromLatin1(aName), XmlSafe(aValue, &dropped));
   };
   attr("DBKey", QString::number(h.DBKey()));
   attr("OwnerDBKey", QString::number(h.OwnerDBKey()));
@@ -89,11 +106,16 @@ void TQVHistoryXmlWriter::WriteHistory(QXmlStreamWriter &aXml, const TQVHistory 
   attr("AltOwnerNaKey", QString::number(h.AltOwnerNAKey()));
   attr("RO", QString::number(note ? note->NoteRO() : 0));
   attr("Control", note ? note->GuidKey() : QString());
+  // The two moments once more in a form no desktop setting changes: the
+  // user's short date says "04.03.2026" on one desktop and "3/4/2026" on
+  // another, and the importer takes these first.
+  attr("DateISO", PlainDateTimeText(h.Date()));
+  attr("TimeStampISO", PlainDateTimeText(h.TimeStamp()));
   // A "]]>" in the note is split over two CDATA sections by the writer;
   // the reader joins the element's text again. Every XML reader turns a CR
   // inside CDATA into a line feed, so each CR travels as a character
   // reference between sections and a CR LF comes back as CR LF.
-  const QStringList pieces = XmlSafe(note ? note->Note() : QString()).split(QLatin1Char('\r'));
+  const QStringList pieces = XmlSafe(note ? note->Note() : QString(), &dropped).split(QLatin1Char('\r'));
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     if (i > 0)
       aXml.writeEntityReference(QStringLiteral("#13"));
@@ -101,6 +123,7 @@ void TQVHistoryXmlWriter::WriteHistory(QXmlStreamWriter &aXml, const TQVHistory 
       aXml.writeCDATA(pieces.at(i));
   }
   aXml.writeEndElement();
+  return dropped;
 }
 
 TQVExportResult TQVHistoryXmlWriter::Run(const QStringList &aNAKeys, TDateTime aFrom, TDateTime aTo,
@@ -124,7 +147,7 @@ TQVExportResult TQVHistoryXmlWriter::Run(const QStringList &aNAKeys, TDateTime a
   if (aProgress)
     aProgress->Start(tr("Exporting Histories"));
   int last = 0;
-  QStringList failed;
+  QStringList failed, lossy;
   for (int i = 0; i < aNAKeys.size(); ++i) {
     if (aProgress && aProgress->StopRequested()) {
       result.Stopped = true;
@@ -140,8 +163,8 @@ TQVExportResult TQVHistoryXmlWriter::Run(const QStringList &aNAKeys, TDateTime a
       TQVHistoryList *list = contact->Histories();
       for (int j = 0; j < list->Count(); ++j) {
         const auto *h = static_cast<const TQVHistory *>(list->GetiItem(j));
-        if (h && h->OwnerDBKey() == key)
-          WriteHistory(xml, *h, j);
+        if (h && h->OwnerDBKey() == key && WriteHistory(xml, *h, j) > 0)
+          lossy << QStringLiteral("\"%1\"").arg(h->Subject());
       }
     }
     xml.writeEndElement();
@@ -159,6 +182,10 @@ TQVExportResult TQVHistoryXmlWriter::Run(const QStringList &aNAKeys, TDateTime a
   if (!failed.isEmpty())
     result.AddProblem(tr("These contacts could not be read; their elements are empty. NAKey is %1")
                           .arg(failed.join(QStringLiteral(", "))));
+  if (!lossy.isEmpty())
+    result.AddProblem(tr("These histories held control characters (such as a form feed) that an XML file cannot "
+                         "carry; they were left out: %1")
+                          .arg(lossy.join(QStringLiteral(", "))));
   result.Written = QVCsv::SaveFile(aPath, bytes, result.Error);
   return result;
 }

@@ -29,9 +29,14 @@ public:
 
   // The history types the importer keeps; others travel as notes (3).
   static int ExportedType(int aStoredType);
-  // Text without the characters XML 1.0 cannot hold.
-  static QString XmlSafe(const QString &aText);
-  static void WriteHistory(QXmlStreamWriter &aXml, const TQVHistory &aHistory, int aPosition);
+  // Text without the characters XML 1.0 cannot hold, a vertical tab read
+  // as a line break; aDropped counts what was left out.
+  static QString XmlSafe(const QString &aText, int *aDropped = nullptr);
+  // A moment as "yyyy-MM-ddTHH:mm:ss" (and ".zzz" when it has them),
+  // the same on every desktop.
+  static QString PlainDateTimeText(TDateTime aValue);
+  // The number of characters left out of the entry.
+  static int WriteHistory(QXmlStreamWriter &aXml, const TQVHistory &aHistory, int aPosition);
 
 private:
   TQVDBDataFiller &fFiller;

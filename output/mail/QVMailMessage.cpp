@@ -41,7 +41,8 @@ GMimeObject *textPart(const char *aSubtype, const QString &aText)
   GMimeTextPart *part = g_mime_text_part_new_with_subtype(aSubtype);
   // Every break as LF, which the DOS newline format writes as CR LF: a
   // lone CR would reach the reader as a stray "=0D".
-  const QByteArray text = QVWithLineBreaks(aText, u"\n").toUtf8();
+  // A vertical tab is a word processor's manual line break.
+  const QByteArray text = QVWithLineBreaks(QString(aText).replace(QChar(0x0B), QLatin1Char('\n')), u"\n").toUtf8();
   // The text goes in as UTF-8 bytes as they are: setting it as text would
   // let the library pick ISO-8859-1 for any body that fits there.
   TGRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size())));
@@ -160,8 +161,10 @@ QString QVMail::HeaderSafe(const QString &aValue)
 
 QString QVMail::SingleAddress(const QString &aText)
 {
+  // A line break anywhere, at the ends too, makes the text no address:
+  // trimmed away it would send to an address the contact does not hold.
   const QString text = aText.trimmed();
-  if (text.isEmpty() || text != HeaderSafe(text))
+  if (text.isEmpty() || aText != HeaderSafe(aText))
     return {};
   // A separator outside a quoted name makes a list, however it parses.
   static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));

@@ -87,6 +87,20 @@ bool TQVMassMailRun::stopRequested()
 
 namespace {
 
+// A value as the HTML part shows it: its markup characters as text, a
+// break as an element, and runs of blanks, tabs and blanks at its ends kept
+// visible (HTML would fold them into one blank or none).
+QString htmlValue(const QString &aValue)
+{
+  QString text = aValue.toHtmlEscaped();
+  text.replace(QChar(0x0B), QLatin1Char('\n'));
+  text = QVWithLineBreaks(text, u"<br>");
+  if (aValue.contains(QLatin1String("  ")) || aValue.contains(QLatin1Char('\t')) ||
+      aValue.startsWith(QLatin1Char(' ')) || aValue.endsWith(QLatin1Char(' ')))
+    text = QStringLiteral("<span style=\"white-space:pre-wrap\">") + text + QStringLiteral("</span>");
+  return text;
+}
+
 // Every occurrence of each code, in any letter case, by its value.
 QString merged(QString aText, const QList<QPair<QString, QString>> &aValues)
 {
@@ -236,7 +250,7 @@ bool TQVMassMailRun::Run()
         plain.append({code, value});
         // A break in a value (a street of two lines) is a break in the
         // message too, which HTML only shows as an element.
-        html.append({code, QVWithLineBreaks(value.toHtmlEscaped(), u"<br>")});
+        html.append({code, htmlValue(value)});
         header.append({code, QVMail::HeaderSafe(value)});
         // A fax number inside an address: the gateway reads the digits, and
         // blanks or brackets would end the address.

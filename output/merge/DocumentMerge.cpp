@@ -565,6 +565,8 @@ QString cleanValue(const QString &aValue)
   QString v = aValue;
   v.replace(QLatin1String("\r\n"), QLatin1String("\r"));
   v.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  // A vertical tab is a word processor's manual line break.
+  v.replace(QChar(0x0B), QLatin1Char('\r'));
   QString out;
   out.reserve(v.size());
   for (int i = 0; i < v.size(); ++i) {
@@ -743,8 +745,15 @@ void writeLineBreaks(XNode &aNode, const TDialect &aDialect)
   }
 }
 
-// OpenDocument collapses runs of white space in text; a value's tabs and
-// repeated blanks are written as the format's own elements so they stay.
+// OpenDocument collapses runs of white space in text and drops it at a
+// paragraph's ends; a value's tabs, repeated blanks and blanks at the ends
+// of a run of text are written as the format's own elements so they stay.
+bool needsOdfSpaces(const QString &aValue)
+{
+  return aValue.contains(QLatin1String("  ")) || aValue.contains(QLatin1Char('\t')) ||
+         aValue.startsWith(QLatin1Char(' ')) || aValue.endsWith(QLatin1Char(' '));
+}
+
 void writeOdfSpaces(XNode &aNode)
 {
   for (size_t i = 0; i < aNode.Children.size(); ++i) {
@@ -753,7 +762,7 @@ void writeOdfSpaces(XNode &aNode)
       writeOdfSpaces(c);
       continue;
     }
-    if (!c.Text.contains(QLatin1String("  ")) && !c.Text.contains(QLatin1Char('\t')))
+    if (c.NodeKind != XNode::kText || !needsOdfSpaces(c.Text))
       continue;
     std::vector<XNode> repl;
     QString run;
@@ -765,16 +774,23 @@ void writeOdfSpaces(XNode &aNode)
           repl.push_back(XNode::TextNode(run));
         run.clear();
         repl.push_back(XNode::Elem(QStringLiteral("text:tab")));
-      } else if (ch == QLatin1Char(' ') && k + 1 < text.size() && text.at(k + 1) == QLatin1Char(' ')) {
+      } else if (ch == QLatin1Char(' ') && (k == 0 || k + 1 == text.size() || text.at(k + 1) == QLatin1Char(' '))) {
         int n = 0;
         while (k + 1 < text.size() && text.at(k + 1) == QLatin1Char(' ')) {
           ++n;
           ++k;
         }
-        run += QLatin1Char(' ');
-        repl.push_back(XNode::TextNode(run));
+        // Inside the text one blank stays a blank before the element; at
+        // either end every blank goes into it.
+        const bool edge = k - n == 0 || k + 1 == text.size();
+        if (!edge)
+          run += QLatin1Char(' ');
+        if (!run.isEmpty())
+          repl.push_back(XNode::TextNode(run));
         run.clear();
-        repl.push_back(XNode::Elem(QStringLiteral("text:s"), {{QStringLiteral("text:c"), QString::number(n)}}));
+        const int count = edge ? n + 1 : n;
+        repl.push_back(count == 1 ? XNode::Elem(QStringLiteral("text:s"))
+                                  : XNode::Elem(QStringLiteral("text:s"), {{QStringLiteral("text:c"), QString::number(count)}}));
       } else {
         run += ch;
       }
@@ -2182,17 +2198,20 @@ TQVMergeResult TQVDocumentMerge::runMerge(const QString &aTemplatePath, const QL
         lineBreaks = lineBreaks || v.second.contains(QLatin1Char('\r'));
       if (lineBreaks)
         writeLineBreaks(copy, dialect);
+      bool odfSpaces = false;
       if (dialect.Odf)
         for (const auto &v : values.Codes)
-          if (v.second.contains(QLatin1String("  ")) || v.second.contains(QLatin1Char('\t'))) {
-            writeOdfSpaces(copy);
-            break;
-          }
-      // Notes, headers and footers of the copy take its values too.
+          odfSpaces = odfSpaces || needsOdfSpaces(v.second);
+      if (odfSpaces)
+        writeOdfSpaces(copy);
+      // Notes, headers and footers of the copy take its values too, with
+      // the same blanks and breaks.
       const auto mergePart = [&](XNode &aPart) {
         mergeTree(aPart, dialect, values);
         if (lineBreaks)
           writeLineBreaks(aPart, dialect);
+        if (odfSpaces)
+          writeOdfSpaces(aPart);
       };
       // The page break or page style goes into the copy's first paragraph:
       // a fixed one is taken as its own merged form there.

@@ -256,6 +256,104 @@ TEST(TQVRTF, AnEmbeddedObjectShowsItsPictureAndIsWrittenBackWhole)
   EXPECT_TRUE(TQVRTF::WriteRTF(again).contains(object));
 }
 
+// Word and Writer write each picture twice, the PNG in \*\shppict and an
+// older form in \nonshppict: the first shows, the second only when there
+// is no first one the reader can show.
+TEST(TQVRTF, APictureGivenTwiceShowsOnceAndTheOlderFormOnlyWithoutTheFirst)
+{
+  const auto pngHex = [](QColor aColor) {
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(aColor);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return QString::fromLatin1(png.toHex());
+  };
+  const QString red = QStringLiteral("{\\pict{\\*\\picprop{\\sp{\\sn wzDescription}{\\sv abc}}}\\pngblip ") +
+                      pngHex(Qt::red) + u'}';
+  const QString blue = QStringLiteral("{\\pict\\pngblip ") + pngHex(Qt::blue) + u'}';
+  const QString metafile = QStringLiteral("{\\pict\\wmetafile8\\picw4\\pich2 0100090000}");
+  const struct
+  {
+    const char *Name;
+    QString Body;
+    QList<QRgb> Shown;
+  } cases[] = {
+      {"both forms", QStringLiteral("{\\*\\shppict%1}{\\nonshppict%2}").arg(red, blue), {QColor(Qt::red).rgb()}},
+      {"the first in a form not shown", QStringLiteral("{\\*\\shppict%1}{\\nonshppict%2}").arg(metafile, blue),
+       {QColor(Qt::blue).rgb()}},
+      {"the older form alone", QStringLiteral("{\\nonshppict%1}").arg(blue), {QColor(Qt::blue).rgb()}},
+      {"two pictures of both forms",
+       QStringLiteral("{\\*\\shppict%1}{\\nonshppict%3} and {\\*\\shppict%2}{\\nonshppict%3}").arg(red, blue, metafile),
+       {QColor(Qt::red).rgb(), QColor(Qt::blue).rgb()}},
+      {"in a header", QStringLiteral("{\\header {\\*\\shppict%1}{\\nonshppict%2}}").arg(red, blue), {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTextDocument doc;
+    TQVRTF::ReadRTF(doc, QStringLiteral("{\\rtf1\\ansi Text ") + c.Body + QStringLiteral("\\par}"));
+    QList<QRgb> shown;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+          const QString name = it.fragment().charFormat().toImageFormat().name();
+          shown << doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().pixel(0, 0);
+        }
+    EXPECT_EQ(shown, c.Shown);
+  }
+}
+
+// A picture in a text Writer itself wrote from a .docx stays through an
+// edit and a save, with its size and pixels.
+TEST(TQVRTF, APictureFromLibreOfficeIsKeptThroughAnEditAndASave)
+{
+  QTextDocument doc;
+  QString refusal;
+  ASSERT_TRUE(TQVRTF::ReadRTF(doc, ReadFile(QStringLiteral("libreoffice-picture.rtf")), refusal)) << refusal.toStdString();
+  const auto picture = [](const QTextDocument &aDoc, QTextImageFormat &aFormat) {
+    for (QTextBlock b = aDoc.begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+          aFormat = it.fragment().charFormat().toImageFormat();
+          return aDoc.resource(QTextDocument::ImageResource, QUrl(aFormat.name())).value<QImage>();
+        }
+    return QImage();
+  };
+  QTextImageFormat format;
+  const QImage read = picture(doc, format);
+  ASSERT_FALSE(read.isNull()) << Describe(doc).toStdString();
+  EXPECT_EQ(read.size(), QSize(8, 6));
+  EXPECT_EQ(QColor(read.pixel(0, 0)), QColor(200, 30, 30));
+  EXPECT_EQ(QColor(read.pixel(7, 5)), QColor(30, 30, 200));
+  EXPECT_EQ(format.width(), 32);
+  EXPECT_EQ(format.height(), 24);
+  EXPECT_EQ(doc.toPlainText().count(QChar::ObjectReplacementCharacter), 1) << doc.toPlainText().toStdString();
+  QTextCursor edit(&doc);
+  edit.movePosition(QTextCursor::End);
+  edit.insertText(QStringLiteral(" Edited."));
+  QTextDocument again;
+  ASSERT_TRUE(TQVRTF::ReadRTF(again, TQVRTF::WriteRTF(doc), refusal)) << refusal.toStdString();
+  QTextImageFormat againFormat;
+  const QImage back = picture(again, againFormat);
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), read.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(againFormat.width(), 32);
+  EXPECT_EQ(againFormat.height(), 24);
+  EXPECT_TRUE(again.toPlainText().startsWith(QStringLiteral("Before the picture\n"))) << again.toPlainText().toStdString();
+  EXPECT_TRUE(again.toPlainText().endsWith(QStringLiteral("After it Edited.")));
+}
+
+// A manual line break (vertical tab) and a form feed typed or pasted as
+// plain text are written as the format's own line and page breaks.
+TEST(TQVRTF, AManualBreakAndAFormFeedAreWrittenAsBreaks)
+{
+  QTextDocument doc;
+  QTextCursor(&doc).insertText(QStringLiteral("one\u000Btwo\u000Cthree"));
+  const QString written = TQVRTF::WriteRTF(doc);
+  EXPECT_TRUE(written.contains(QStringLiteral("one\\line two\\page three"))) << written.toStdString();
+}
+
 TEST(TQVRTF, IsRTFTextLooksAtTheVeryStart)
 {
   EXPECT_TRUE(TQVRTF::IsRTFText(QStringLiteral("{\\rtf1\\ansi x}")));

@@ -141,6 +141,7 @@ void TfrmOppMassUpdate::buildPages()
     set.Rows = std::make_unique<TQVPropertyRows>(pcProps, this);
     set.Rows->SetValues(set.Values.get());
     set.Rows->SetDeferSave(true);
+    set.Rows->SetMassUpdate(true);
     set.FirstPage = pcProps->count();
     // A tab name an earlier template already has, in any case, gets no
     // second page.

@@ -267,7 +267,10 @@ void TQVPropertyRows::showValue(int aPropDefKey)
   if (QVPropView::IsLinked(def->View())) {
     const int linked = prop ? prop->IntegerValue() : -1;
     TQVDatamod *datamod = QVDatamod();
-    setTextOf(editor, linked > 0 && datamod ? datamod->GetContactDisplayNameFromKey(linked) : QString());
+    if (fMassUpdate && prop && prop->Modified() && linked <= 0)
+      setTextOf(editor, tr("(cleared)"));
+    else
+      setTextOf(editor, linked > 0 && datamod ? datamod->GetContactDisplayNameFromKey(linked) : QString());
     return;
   }
   const QSignalBlocker block(editor);
@@ -376,14 +379,20 @@ void TQVPropertyRows::RemoveLink(int aPropDefKey)
 {
   if (fReadOnly)
     return;
-  if (CustomMessageDlg(tr("Quorvane is about to remove the Kinlet from the current contact.  Are you sure you "
-                          "want to continue?"),
-                       mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
+  const QString question =
+      fMassUpdate ? tr("All Kinlets will be removed for selected opportunites for this property. Are you sure you want "
+                       "to continue? ")
+                  : tr("Quorvane is about to remove the Kinlet from the current contact.  Are you sure you "
+                       "want to continue?");
+  if (CustomMessageDlg(question, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
     return;
-  TQVProperty *prop = valueOf(aPropDefKey, false);
+  // A mass update starts without values: the cleared link is one to write.
+  TQVProperty *prop = valueOf(aPropDefKey, fMassUpdate);
   if (!prop)
     return;
   prop->SetIntegerValue(-1);
+  if (fMassUpdate)
+    prop->SetModified(true);
   saveValue(prop);
   showValue(aPropDefKey);
 }

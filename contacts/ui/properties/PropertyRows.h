@@ -36,6 +36,9 @@ public:
   bool ReadOnly() const { return fReadOnly; }
   // Values stay in the list until their owner is saved (a new record).
   void SetDeferSave(bool aDefer) { fDeferSave = aDefer; }
+  // The values go to many records at once (a mass update): removing a
+  // link records the cleared link for all of them and shows "(cleared)".
+  void SetMassUpdate(bool aMassUpdate) { fMassUpdate = aMassUpdate; }
   // Called after a value was written.
   void SetValueSaved(std::function<void()> aValueSaved) { fValueSaved = std::move(aValueSaved); }
 
@@ -85,6 +88,7 @@ private:
   std::function<void()> fValueSaved;
   QList<TQVPropDef *> fDefs;
   bool fReadOnly = false;
+  bool fMassUpdate = false;
   bool fDeferSave = false;
   bool fFilling = false;
 };

@@ -121,6 +121,37 @@ TEST_P(OppGridWindows, TheMassUpdateWindowWritesAPageValueToEveryOpportunityOfIt
   }
 }
 
+// Removing a link on the mass update asks once for all the opportunities,
+// shows "(cleared)", and Update clears the link on each of them.
+TEST_P(OppGridWindows, TheMassUpdateClearsALinkOnEveryOpportunityOfItsTemplate)
+{
+  QVTestExec(*Module->DBConnection(),
+             {QStringLiteral("INSERT INTO QV_OPPORTUNITY_PDATA (RD_KEY, RD_OO_KEY, RD_PI_KEY, RD_INT, RD_CONTROL) "
+                             "VALUES (9831, 951, 83, 904, 'r9831')"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITY_PDATA (RD_KEY, RD_OO_KEY, RD_PI_KEY, RD_INT, RD_CONTROL) "
+                             "VALUES (9832, 952, 83, 904, 'r9832')")});
+  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  auto *rows = window.findChild<TQVPropertyRows *>();
+  ASSERT_NE(rows, nullptr);
+  auto *link = qobject_cast<QLineEdit *>(rows->EditorOf(83));
+  ASSERT_NE(link, nullptr);
+  Answers = {mrYes};
+  rows->RemoveLink(83);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Messages.value(0), QStringLiteral("All Kinlets will be removed for selected opportunites for this property. "
+                                              "Are you sure you want to continue? "));
+  EXPECT_EQ(link->text(), QStringLiteral("(cleared)"));
+  window.Update();
+  EXPECT_EQ(Messages.value(1), QStringLiteral("Properties were updated")) << Messages.join('\n').toStdString();
+  // A cleared link is stored as every cleared value is: no linked contact.
+  for (int key : {951, 952})
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM QV_OPPORTUNITY_PDATA WHERE RD_PI_KEY = 83 AND RD_OO_KEY = %1 "
+                                    "AND RD_INT > 0")
+                         .arg(key)),
+              QStringLiteral("0"))
+        << key;
+}
+
 TEST_P(OppGridWindows, TheWizardReadsAnUpperCaseWorkbookNameAsAWorkbookAndImportsItsRows)
 {
   TfrmOppImportWizard wizard(*Module->DataFiller(), 904);

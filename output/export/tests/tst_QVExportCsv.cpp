@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -34,6 +36,39 @@ TEST(ExportCsvLines, MinimalQuotingQuotesOnlyWhatASpreadsheetWouldSplit)
     EXPECT_EQ(QVCsv::MinimalLine(c.Fields), c.Line);
   }
   EXPECT_EQ(QVCsv::QuoteAllLine({QStringLiteral("a\r\nb"), QString()}), QStringLiteral("\"a\r\nb\",\"\""));
+}
+
+// A text a spreadsheet would run as a formula gets the mark that makes it
+// text, and the importer's reading takes it off; a number keeps its sign.
+TEST(ExportCsvLines, ATextThatWouldRunAsAFormulaIsMarkedAndANumberIsNot)
+{
+  const QLocale old;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const struct
+  {
+    const char *Value, *Written;
+  } cases[] = {
+      {"=1+2", "'=1+2"},           {"+49 30 1234", "'+49 30 1234"}, {"-1+2", "'-1+2"},
+      {"@SUM(A1)", "'@SUM(A1)"},   {"\tTab", "'\tTab"},             {"\rCR", "'\rCR"},
+      {"-5", "-5"},                {"-12,5", "-12,5"},              {"+3.5", "+3.5"},
+      {"'=1+2", "'=1+2"},          {"Ann", "Ann"},                  {"a=b", "a=b"},
+      {"", ""},                    {"-", "'-"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Value);
+    const QString written = QVCsv::FormulaSafe(QString::fromUtf8(c.Value));
+    EXPECT_EQ(written, QString::fromUtf8(c.Written));
+    if (written != QString::fromUtf8(c.Value)) {
+      EXPECT_EQ(QVCsv::FormulaText(written), QString::fromUtf8(c.Value));
+    }
+  }
+  // Numbers in full, as the window shows them without grouping.
+  EXPECT_EQ(QVCsv::NumberText(1e15), QStringLiteral("1000000000000000"));
+  EXPECT_EQ(QVCsv::NumberText(500000000000000.0), QStringLiteral("500000000000000"));
+  EXPECT_EQ(QVCsv::NumberText(1234.5), QStringLiteral("1234,5"));
+  EXPECT_EQ(QVCsv::NumberText(-0.25), QStringLiteral("-0,25"));
+  EXPECT_EQ(QVCsv::NumberText(1e-7), QStringLiteral("0,0000001"));
+  QLocale::setDefault(old);
 }
 
 TEST(ExportCsvLines, StreetLinesSpreadOverTheColumnsAndTheLastTakesTheRest)
@@ -144,7 +179,7 @@ TEST_P(ExportCsv, ColumnsFollowTheTemplateAndValuesReadBackAsStored)
                                      "PhoneDesc 2|Country Code 2|Area Code 2|Phone 2|Ext 2|Addr 1: AddressDesc|"
                                      "Addr 1: Address Line 1|Addr 1: Address Line 2|Addr 1: City"));
   EXPECT_EQ(lines[1].toStdString(), "Ann|Lee, Ann|Office||030|555 12|||||||Home|A|B, C|Zoë");
-  EXPECT_EQ(lines[2].toStdString(), "|=HYPERLINK(\"x\")||||||||||||||");
+  EXPECT_EQ(lines[2].toStdString(), "|'=HYPERLINK(\"x\")||||||||||||||");
   QFile f(Path(QStringLiteral("out.csv")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
@@ -205,8 +240,11 @@ TEST_P(ExportCsv, EveryValueReadsBackAsStoredInBothLineForms)
     for (size_t i = 0; i < std::size(values); ++i) {
       SCOPED_TRACE(i);
       const QJsonArray row = rows.at(qsizetype(i) + 1).toArray();
-      EXPECT_EQ(row.at(0).toString(), values[i]);
-      EXPECT_EQ(row.at(1).toString(), values[i]);
+      // A value led by a tab carries the mark that keeps a spreadsheet
+      // from reading it as a formula.
+      const QString expected = values[i].startsWith(u'\t') ? u'\'' + values[i] : values[i];
+      EXPECT_EQ(row.at(0).toString(), expected);
+      EXPECT_EQ(row.at(1).toString(), expected);
     }
   }
 }
@@ -250,7 +288,7 @@ TEST_P(ExportCsv, PropertiesOfPersonsAndOrganisationsFillTheirOwnColumns)
   ASSERT_TRUE(result.Written) << result.Error.toStdString();
   EXPECT_EQ(QVReadCsvWithPython(Path(QStringLiteral("p.csv"))),
             QStringLiteral("Display Name|PersonTab:Extra:Link|OrganizationTab:Firm:Score\n"
-                           "Ann|=HYPERLINK(\"x\")|\nFirm||-12.5\n"));
+                           "Ann|'=HYPERLINK(\"x\")|\nFirm||-12.5\n"));
 }
 
 TEST_P(ExportCsv, AStopKeepsTheLinesSoFarAndAnUnwritableTargetLeavesNoFile)
@@ -338,6 +376,62 @@ TEST_P(ExportCsv, OpportunitiesWithTwoPropertiesAndOnlyWholeNumberKeys)
   EXPECT_FALSE(result.Written);
   EXPECT_FALSE(result.Error.isEmpty());
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("bad.csv"))));
+}
+
+// Calc opens the export as it is: a name that reads as a formula stays the
+// text typed, a phone its digits, and an amount of 1e15 the full number.
+TEST_P(ExportCsv, CalcShowsATextThatLooksLikeAFormulaAsTextAndAnAmountInFull)
+{
+  const int formula = Person(QStringLiteral("=1+2"));
+  const int phone = Person(QStringLiteral("+49 30 1234"));
+  QVTestExec(Con(),
+             {QStringLiteral("INSERT INTO QV_OPPORTUNITY_TYPE (OY_KEY, OY_NAME) VALUES (1, '@SUM(A1)')"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITY_TEMPLATE (OT_KEY, OT_OY_KEY, OT_OPP_CODE) VALUES (1, 1, 'LIC')"),
+              QStringLiteral("INSERT INTO QV_OPPORTUNITIES (OO_KEY, OO_NA_KEY, OO_OT_KEY, OO_SUBMITTED_BY, OO_STATUS, "
+                             "OO_CONTROL, OO_DOLLAR_DISCUSSED, OO_DOLLAR_CLOSED) VALUES (1, %1, 1, 'me', 'Open', 'o1', "
+                             "1000000000000000, -2.5)")
+                  .arg(formula)});
+  auto t = Template();
+  TQVContactCsvExport contacts(*fFiller, *t, fNone, fNone);
+  ASSERT_TRUE(contacts.Run({QString::number(formula), QString::number(phone)}, Path(QStringLiteral("c.csv")), nullptr)
+                  .Written);
+  TDblStrList none;
+  TQVExportTemplateRdr ot(Path(QStringLiteral("TempIni.ini")), &none, &none, &none);
+  ot.SetOppAmtDiscussed(true);
+  ot.SetOppAmtClosed(true);
+  ot.SetOppEstCompletionDate(false);
+  TQVOppCsvExport opps(*fFiller, ot, none);
+  ASSERT_TRUE(opps.Run({QStringLiteral("1")}, Path(QStringLiteral("o.csv")), nullptr).Written);
+  // Calc reads each file as a user opening it would (comma, UTF-8) and
+  // writes the cells it made, a formula's result in place of a formula.
+  const auto calc = [this](const QString &aFile) {
+    QProcess convert;
+    convert.start(QStringLiteral("soffice"),
+                  {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                   QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),
+                   QStringLiteral("html"), QStringLiteral("--outdir"), Path(QStringLiteral("calc")), Path(aFile)});
+    EXPECT_TRUE(convert.waitForFinished(180000));
+    return QVRunPython(QStringLiteral("import sys,html.parser\n"
+                                      "class P(html.parser.HTMLParser):\n"
+                                      "  cells=[];inside=False\n"
+                                      "  def handle_starttag(s,t,a):\n"
+                                      "    if t=='td': s.inside=True;s.cells.append('')\n"
+                                      "  def handle_endtag(s,t):\n"
+                                      "    if t=='td': s.inside=False\n"
+                                      "  def handle_data(s,d):\n"
+                                      "    if s.inside: s.cells[-1]+=d\n"
+                                      "p=P();p.feed(open(sys.argv[1],encoding='utf-8',errors='replace').read())\n"
+                                      "print('|'.join(c.strip() for c in p.cells))\n"),
+                       {Path(QStringLiteral("calc/") + QFileInfo(aFile).completeBaseName() + QStringLiteral(".html"))});
+  };
+  const QString shownContacts = calc(QStringLiteral("c.csv"));
+  EXPECT_TRUE(shownContacts.contains(QStringLiteral("|'=1+2|"))) << shownContacts.toStdString();
+  EXPECT_TRUE(shownContacts.contains(QStringLiteral("|'+49 30 1234"))) << shownContacts.toStdString();
+  EXPECT_FALSE(shownContacts.contains(QStringLiteral("|3|"))) << shownContacts.toStdString();
+  const QString shownOpps = calc(QStringLiteral("o.csv"));
+  EXPECT_TRUE(shownOpps.contains(QStringLiteral("|'@SUM(A1)|"))) << shownOpps.toStdString();
+  const QString rows = QVReadCsvWithPython(Path(QStringLiteral("o.csv")));
+  EXPECT_TRUE(rows.contains(QStringLiteral("|1000000000000000|-2,5"))) << rows.toStdString();
 }
 
 TEST_P(ExportCsv, AFailingOpportunityStatementShowsItsErrorAndWritesNoFile)

@@ -30,6 +30,9 @@ TEST(MailAddress, OnlyOneMailboxAndNothingElseIsAnAddress)
       {"a@b.c, d@e.f", ""},
       {"a@b.c; d@e.f", ""},
       {"ann@example.org\r\nBcc: x@example.org", ""},
+      {"lf@example.org\n", ""},
+      {"\nlf@example.org", ""},
+      {"lf@example.org\r", ""},
       {"Team: a@b.c, d@e.f;", ""},
       {"ann", ""},
       {"ann@localhost", ""},
@@ -272,8 +275,11 @@ TEST_P(MassMail, EveryCharacterAndLineBreakOfAValueArrivesInBothParts)
       {"12. sal tv.\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
       {"12. sal tv.\r\n2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
       {"12. sal tv.\r2. emelet", "12. sal tv.\r\n2. emelet", "12. sal tv.<br>2. emelet"},
-      {"Tab\there  ", "Tab\there  ", "Tab\there  "},
+      {"Tab\there  ", "Tab\there  ", "<span style=\"white-space:pre-wrap\">Tab\there  </span>"},
+      {"a   b\tc", "a   b\tc", "<span style=\"white-space:pre-wrap\">a   b\tc</span>"},
+      {"François \"Frank\" O'Brien", "François \"Frank\" O'Brien", "François &quot;Frank&quot; O'Brien"},
       {"<R&D> Straße", "<R&D> Straße", "&lt;R&amp;D&gt; Straße"},
+      {"Line\vbreak", "Line\r\nbreak", "Line<br>break"},
       {"😀 東京都\n港区", "😀 東京都\r\n港区", "😀 東京都<br>港区"},
   };
   QStringList keys;

@@ -592,6 +592,82 @@ TEST_P(DocumentMerge, EachCopyGetsAMasterPageWithItsOwnHeaderInOpenDocument)
   EXPECT_TRUE(QVReadOdt(out).startsWith(QStringLiteral("Dear Lee, Ann,\nYours\n"))) << QVReadOdt(out).toStdString();
 }
 
+// Blanks and tabs of a value stay in every text part of an OpenDocument
+// letter as LibreOffice reads it: the body, a note, the page's header and
+// footer alike, at a paragraph's ends too.
+TEST_P(DocumentMerge, BlanksAndTabsOfAValueStayInTheHeaderFooterAndNotesOfOpenDocument)
+{
+  const QString value = QStringLiteral("  a  b\tc  ");
+  const QList<TQVMergeRecord> one = {{Person(QStringLiteral("Ann"), QString(), value), -1}};
+  const QString tmpl = Path(QStringLiteral("Blanks.odt"));
+  ASSERT_EQ(QVWriteOdt(tmpl, QStringLiteral("<text:p>{*Address*}</text:p><text:p>Body [{*Address*}]<text:note "
+                                            "text:id=\"n1\" text:note-class=\"footnote\"><text:note-citation>1"
+                                            "</text:note-citation><text:note-body><text:p>{*Address*}</text:p>"
+                                            "</text:note-body></text:note></text:p>")),
+            QString());
+  // The page's header and footer in styles.xml, which the manifest lists
+  // (LibreOffice refuses a package with a part its manifest leaves out).
+  ASSERT_EQ(QVRunPython(QStringLiteral(
+                            "import sys,zipfile\n"
+                            "src=zipfile.ZipFile(sys.argv[1])\n"
+                            "parts={i.filename:src.read(i) for i in src.infolist()}\n"
+                            "src.close()\n"
+                            "parts['META-INF/manifest.xml']=parts['META-INF/manifest.xml'].replace(b'</manifest:manifest>',"
+                            "b'<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+                            "</manifest:manifest>')\n"
+                            "parts['styles.xml']='<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles "
+                            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\">"
+                            "<office:master-styles><style:master-page style:name=\"Standard\"><style:header><text:p>"
+                            "{*Address*}</text:p></style:header><style:footer><text:p>Foot [{*Address*}]"
+                            "</text:p></style:footer></style:master-page></office:master-styles>"
+                            "</office:document-styles>'.encode()\n"
+                            "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                            "for name,data in parts.items():\n"
+                            "  z.writestr(zipfile.ZipInfo(name) if name=='mimetype' else name,data,"
+                            "zipfile.ZIP_STORED if name=='mimetype' else zipfile.ZIP_DEFLATED)\n"
+                            "z.close()\n"),
+                        {tmpl}),
+            QString());
+  TQVDocumentMerge merge(*fFiller);
+  const QString out = Path(QStringLiteral("blanks-out.odt"));
+  const TQVMergeResult r = merge.Run(tmpl, one, mtContact, out, nullptr);
+  ASSERT_TRUE(r.Written) << r.Error.toStdString();
+  // LibreOffice reads the letter and writes it as .docx, whose texts keep
+  // every blank as it stands.
+  QProcess convert;
+  convert.start(TQVDocumentMerge::OfficeProgram(),
+                {QStringLiteral("-env:UserInstallation=file://") + Path(QStringLiteral("lo-profile")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                 QStringLiteral("--outdir"), Path(QStringLiteral("lo")), out});
+  ASSERT_TRUE(convert.waitForFinished(180000));
+  ASSERT_TRUE(QFile::exists(Path(QStringLiteral("lo/blanks-out.docx"))))
+      << convert.readAllStandardOutput().toStdString() << convert.readAllStandardError().toStdString();
+  const QString read = QVRunPython(
+      QStringLiteral("import sys,zipfile,re\nimport xml.etree.ElementTree as ET\n"
+                     "W='{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+                     "z=zipfile.ZipFile(sys.argv[1])\n"
+                     "def paras(name):\n"
+                     "  out=[]\n"
+                     "  for p in ET.fromstring(z.read(name)).iter(W+'p'):\n"
+                     "    s=''\n"
+                     "    for e in p.iter():\n"
+                     "      if e.tag==W+'t': s+=e.text or ''\n"
+                     "      elif e.tag==W+'tab' and e.get(W+'val') is None: s+='\\t'\n"
+                     "    if s: out.append(s)\n"
+                     "  return out\n"
+                     "names=sorted(n for n in z.namelist() if re.match(r'word/(document|header\\d*|footer\\d*|footnotes)\\.xml$',n))\n"
+                     "for n in names:\n"
+                     "  for s in paras(n): print(n.split('/')[1]+':'+repr(s))\n"),
+      {Path(QStringLiteral("lo/blanks-out.docx"))});
+  for (const char *line : {"document.xml:'  a  b\\tc  '", "document.xml:'Body [  a  b\\tc  ]'",
+                           // Writer sets a tab after the note's number.
+                           "footnotes.xml:'\\t  a  b\\tc  '", "header1.xml:'  a  b\\tc  '",
+                           "footer1.xml:'Foot [  a  b\\tc  ]'"})
+    EXPECT_TRUE(read.contains(QString::fromLatin1(line) + u'\n')) << line << "\n" << read.toStdString();
+}
+
 TEST_P(DocumentMerge, AStopKeepsTheCopiesSoFarAndOnlyTheirKeys)
 {
   const QString tmpl = Path(QStringLiteral("Letter.docx"));

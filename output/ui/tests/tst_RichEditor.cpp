@@ -69,6 +69,34 @@ TEST(TfrmRichEditor, SettingReplacesAndAddingAppends)
   EXPECT_EQ(other.RTF(), rtf);
 }
 
+// A note pasted from Writer with a picture keeps it when the user types
+// into it and the note is saved and opened again.
+TEST(TfrmRichEditor, APictureFromLibreOfficeStaysThroughTypingAndASave)
+{
+  QFile file(QStringLiteral(QV_OUTPUT_TEST_DATA "/libreoffice-picture.rtf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto pictureOf = [](QTextDocument *aDoc) {
+    for (QTextBlock b = aDoc->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+          return aDoc->resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+              .value<QImage>();
+    return QImage();
+  };
+  TfrmRichEditor frame;
+  frame.SetRTF(QString::fromLatin1(file.readAll()));
+  const QImage shown = pictureOf(frame.rveMessage->document());
+  ASSERT_FALSE(shown.isNull()) << frame.Text().toStdString();
+  frame.rveMessage->moveCursor(QTextCursor::End);
+  QTest::keyClicks(frame.rveMessage, QStringLiteral(" typed"));
+  TfrmRichEditor other;
+  other.SetRTF(frame.RTF());
+  EXPECT_TRUE(other.Text().endsWith(QStringLiteral("After it typed"))) << other.Text().toStdString();
+  const QImage back = pictureOf(other.rveMessage->document());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(TfrmRichEditor, ReadOnlyHidesTheToolBarAndLocksTheText)
 {
   TfrmRichEditor frame;
