@@ -1936,6 +1936,8 @@ TQVMergeResult TQVDocumentMerge::Run(const QString &aTemplatePath, const QList<T
                                          aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
                                                              : contact->DisplayName};
         }
+        if (value.isEmpty() && !result.Blanks.last().Fields.contains(c))
+          result.Blanks.last().Fields << c;
       }
       XNode copy;
       copy.Children = model;
