@@ -192,6 +192,13 @@ public:
       if (!fCommitting)
         commit();
       return false;
+    case QEvent::ShortcutOverride:
+      // A shortcut (Alt+S on a Save button) acts without the field losing
+      // the focus: what was typed is taken first. The event stays
+      // unaccepted, so the shortcut goes on.
+      if (fTyping && (static_cast<QKeyEvent *>(aEvent)->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        commit();
+      return false;
     case QEvent::KeyPress:
       return keyPress(static_cast<QKeyEvent *>(aEvent));
     default:

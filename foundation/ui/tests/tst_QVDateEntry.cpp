@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -141,6 +142,25 @@ TEST(QVDateEntry, EscapeAndAnUntouchedFieldKeepTheValue)
   form.Next->setFocus();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.Date->date(), QDate(2025, 3, 4));
+  EXPECT_TRUE(messages.Messages.isEmpty());
+}
+
+// A shortcut pressed right after typing (Ctrl+S of a Save command) acts
+// without the field losing the focus: it finds the typed date in the field.
+TEST(QVDateEntry, AShortcutAfterTypingFindsTheTypedDate)
+{
+  QVMessageRecorder messages;
+  TDateForm form("de_DE");
+  QDate seen;
+  auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &form.Window);
+  QObject::connect(save, &QShortcut::activated, [&] { seen = form.Date->date(); });
+  form.Date->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClicks(form.Date, QStringLiteral("24.12.2026"));
+  // As a keyboard sends it: to the field with the focus.
+  QTest::keyClick(form.Date, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(seen, QDate(2026, 12, 24));
+  EXPECT_TRUE(form.Date->hasFocus());
   EXPECT_TRUE(messages.Messages.isEmpty());
 }
 
