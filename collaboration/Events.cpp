@@ -11,6 +11,7 @@
 #include "Records.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -112,6 +113,20 @@ void TEvents::DueDateChange(TDateTime &aStart, TDateTime &aDue)
 void TEvents::StartTimeChange(TQVEventTimes &t)
 {
   t.InProgress = true;
+  // The end moves with the start, keeping the length the duration box
+  // shows; an end that would pass midnight stops at the day's last minute.
+  int seconds = -1;
+  if (t.DurationIndex >= 0 && t.DurationIndex < int(std::size(kDurationMinutes))) {
+    seconds = kDurationMinutes[t.DurationIndex] * 60;
+  } else if (t.DurationIndex == kOtherIndex && t.DurationIndex < t.DurationItems.size()) {
+    static const QRegularExpression other(QStringLiteral("^(\\d+):(\\d{2}):(\\d{2})"));
+    if (const QRegularExpressionMatch m = other.match(t.DurationItems.at(kOtherIndex)); m.hasMatch())
+      seconds = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt();
+  }
+  if (seconds >= 0 && t.Start.isValid()) {
+    const int start = t.Start.msecsSinceStartOfDay() / 1000;
+    t.End = start + seconds < 86400 ? t.Start.addSecs(seconds) : QTime(23, 59);
+  }
   if (t.End < t.Start)
     t.End = t.Start;
   chooseDuration(t);

@@ -41,6 +41,15 @@ bool TQVMailSystems::OutlookCurrentUser(QString &aName, QString &aAddress, QStri
 IQVCollaborationHost::~IQVCollaborationHost() = default;
 
 namespace {
+
+// A save that failed says why; a data layer that gave no words still gets a
+// reason, so no message ends in an empty "could not be saved: ".
+QString saveFailureReason(const TQVItem &aItem)
+{
+  return aItem.ExecError().isEmpty()
+             ? QStringLiteral("the database gave no reason; the program's log holds the statement.")
+             : aItem.ExecError();
+}
 IQVCollaborationHost *gHost = nullptr;
 } // namespace
 
@@ -231,7 +240,7 @@ void recordOutlookEvent(TQVDBDataFiller *aFiller, TOLApiItem &aItem, int aNAKey,
   event.SetCreator(QVCreatorName());
   event.SetNameKey(aNAKey);
   if (!aFiller->SaveItem(&event)) {
-    QVMessageDlg(TQVCollaboration::tr("The event could not be saved: ") + event.ExecError(), TQVMsgDlgType::mtError,
+    QVMessageDlg(TQVCollaboration::tr("The event could not be saved: ") + saveFailureReason(event), TQVMsgDlgType::mtError,
                  {mrOk});
     return;
   }
@@ -346,7 +355,7 @@ bool TQVCollaboration::olNote(int aNAKey)
       event.SetCreator(QVCreatorName());
       event.SetNameKey(aNAKey);
       if (!fDataFiller->SaveItem(&event))
-        QVMessageDlg(tr("The event could not be saved: ") + event.ExecError(), TQVMsgDlgType::mtError, {mrOk});
+        QVMessageDlg(tr("The event could not be saved: ") + saveFailureReason(event), TQVMsgDlgType::mtError, {mrOk});
     }
   } catch (const TQVMailError &e) {
     QVMessageDlg(e.Text(), TQVMsgDlgType::mtError, {mrOk});

@@ -17,6 +17,15 @@
 
 namespace {
 
+// A save that failed says why; a data layer that gave no words still gets a
+// reason, so no message ends in an empty "could not be saved: ".
+QString saveFailureReason(const TQVItem &aItem)
+{
+  return aItem.ExecError().isEmpty()
+             ? QStringLiteral("the database gave no reason; the program's log holds the statement.")
+             : aItem.ExecError();
+}
+
 int keyOf(const QString &aText)
 {
   bool ok = false;
@@ -230,7 +239,7 @@ bool TQVScheduleEvent::store(TQVDBDataFiller *aDataFiller, const TQVEventFormVal
   else if (isNew)
     event->SetNameKey(naKey);
   if (!aDataFiller->SaveItem(event.get())) {
-    aError = tr("The event could not be saved: ") + event->ExecError();
+    aError = tr("The event could not be saved: ") + saveFailureReason(*event);
     if (isNew) {
       aTask->DeleteGwTask();
       aTask.reset();
@@ -367,7 +376,7 @@ bool TQVScheduleEvent::Assign(TQVDBDataFiller *aDataFiller, const TQVEventFormVa
   else
     event->SetNameKey(aValues.NAKey);
   if (!aDataFiller->SaveItem(event.get())) {
-    aError = tr("The event could not be saved: ") + event->ExecError();
+    aError = tr("The event could not be saved: ") + saveFailureReason(*event);
     task->DeleteGwTask();
     return false;
   }

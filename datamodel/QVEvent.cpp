@@ -170,8 +170,11 @@ bool TQVEvent::SaveToDB(TQVQuery *aDS)
   if (fDeletionFlag)
     return TQVItemSecurity::SaveToDB(aDS);
   if (fNameEvent) {
-    if (!fModified && !fNameEvent->Modified())
-      return false;
+    // Nothing to write is no failure: a window closed unchanged says nothing.
+    if (!fModified && !fNameEvent->Modified()) {
+      fExecError.clear();
+      return true;
+    }
     // The link is rewritten with its event, which renews its time stamp.
     if (fModified && !fNameEvent->Modified())
       fNameEvent->SetModified(true);

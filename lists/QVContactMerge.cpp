@@ -482,3 +482,137 @@ bool TQVContactMerge::RunMerge(TQVDBDataFiller *aDataFiller, const TQVContactMer
   progress(QStringLiteral("Contact merge process is complete."), 100, 100);
   return true;
 }
+
+namespace {
+
+QString digitsOf(const QString &aText)
+{
+  QString digits;
+  for (QChar c : aText)
+    if (c.isDigit())
+      digits += c;
+  return digits;
+}
+
+// A number the same wherever its blanks, dashes and brackets stand.
+QString phoneValue(const TQVPhone &aPhone)
+{
+  return digitsOf(aPhone.AreaCode() + aPhone.PhoneNum()) + QLatin1Char('x') + digitsOf(aPhone.Ext());
+}
+
+QString phoneText(const TQVPhone &aPhone)
+{
+  QStringList parts;
+  for (const QString &part : {aPhone.CountryCode(), aPhone.AreaCode(), aPhone.PhoneNum()})
+    if (!part.trimmed().isEmpty())
+      parts << part.trimmed();
+  QString text = parts.join(QLatin1Char(' '));
+  if (!aPhone.Ext().trimmed().isEmpty())
+    text += QStringLiteral(" x") + aPhone.Ext().trimmed();
+  return text;
+}
+
+QString folded(const QString &aText)
+{
+  return aText.simplified().toCaseFolded();
+}
+
+QString postalValue(const TQVAddress &aAddress)
+{
+  return folded(aAddress.Addr()) + QLatin1Char('|') + folded(aAddress.City()) + QLatin1Char('|') +
+         folded(aAddress.Zip());
+}
+
+bool hasPostal(const TQVAddress &aAddress)
+{
+  return !aAddress.Addr().trimmed().isEmpty() || !aAddress.City().trimmed().isEmpty() ||
+         !aAddress.Zip().trimmed().isEmpty();
+}
+
+QString postalText(const TQVAddress &aAddress)
+{
+  QStringList parts;
+  for (const QString &part : {aAddress.Addr(), aAddress.City(), aAddress.Zip()})
+    if (!part.simplified().isEmpty())
+      parts << part.simplified();
+  return parts.join(QStringLiteral(", "));
+}
+
+QString quoted(const QString &aText)
+{
+  return QLatin1Char('"') + aText + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList TQVContactMerge::UncopiedItems(TQVContactWithAddresses &aBase,
+                                           const QList<TQVContactWithAddresses *> &aMerges)
+{
+  QSet<QString> phones, postals, emails;
+  if (TQVPhoneList *list = aBase.Phones())
+    for (int i = 0; i < list->Count(); ++i)
+      if (!list->GetPhone(i)->DeletionFlag())
+        phones << phoneValue(*list->GetPhone(i));
+  if (TQVAddressList *list = aBase.Addresses())
+    for (int i = 0; i < list->Count(); ++i) {
+      const TQVAddress &address = *list->GetAddress(i);
+      if (address.DeletionFlag())
+        continue;
+      if (hasPostal(address))
+        postals << postalValue(address);
+      if (!address.Email().trimmed().isEmpty())
+        emails << folded(address.Email());
+    }
+  if (TQVEmailList *list = aBase.Emails())
+    for (int i = 0; i < list->Count(); ++i)
+      if (!list->GetAddress(i)->DeletionFlag())
+        emails << folded(list->GetAddress(i)->Email());
+
+  QStringList lines;
+  for (TQVContactWithAddresses *merge : aMerges) {
+    if (!merge)
+      continue;
+    const QString who = merge->DisplayName() + QStringLiteral(": ");
+    if (TQVPhoneList *list = merge->Phones())
+      for (int i = 0; i < list->Count(); ++i) {
+        const TQVPhone &phone = *list->GetPhone(i);
+        if (!phone.DeletionFlag() && !phoneText(phone).isEmpty() && !phones.contains(phoneValue(phone)))
+          lines << who + QStringLiteral("phone ") + quoted(phone.Description()) + QLatin1Char(' ') + phoneText(phone);
+      }
+    if (TQVAddressList *list = merge->Addresses())
+      for (int i = 0; i < list->Count(); ++i) {
+        const TQVAddress &address = *list->GetAddress(i);
+        if (address.DeletionFlag())
+          continue;
+        if (hasPostal(address) && !postals.contains(postalValue(address)))
+          lines << who + QStringLiteral("address ") + quoted(address.Description()) + QLatin1Char(' ') +
+                       postalText(address);
+        if (!address.Email().trimmed().isEmpty() && !emails.contains(folded(address.Email())))
+          lines << who + QStringLiteral("e-mail ") + quoted(address.Description()) + QLatin1Char(' ') +
+                       address.Email().trimmed();
+      }
+    if (TQVEmailList *list = merge->Emails())
+      for (int i = 0; i < list->Count(); ++i) {
+        const TQVEmailItem &mail = *list->GetAddress(i);
+        if (!mail.DeletionFlag() && !mail.Email().trimmed().isEmpty() && !emails.contains(folded(mail.Email())))
+          lines << who + QStringLiteral("e-mail ") + quoted(mail.Description()) + QLatin1Char(' ') +
+                       mail.Email().trimmed();
+      }
+    TQVPropertyList *values = merge->Properties();
+    TQVPropertyList *baseValues = aBase.Properties();
+    for (int i = 0; values && i < values->Count(); ++i) {
+      TQVProperty *value = values->GetProperty(i);
+      if (value->DeletionFlag())
+        continue;
+      const QString text = value->BaseValue();
+      if (text.trimmed().isEmpty())
+        continue;
+      TQVProperty *kept = baseValues ? baseValues->PropertyByPropDefKey(value->PropDefKey()) : nullptr;
+      if (kept && !kept->DeletionFlag() && kept->BaseValue() == text)
+        continue;
+      const QString name = value->PropDef() ? value->PropDef()->Name() : value->Name();
+      lines << who + QStringLiteral("property ") + quoted(name) + QLatin1Char(' ') + text;
+    }
+  }
+  return lines;
+}

@@ -10,6 +10,7 @@ class TQVAddress;
 class TQVAddressList;
 class TQVDBDataFiller;
 class TQVContactData;
+class TQVContactWithAddresses;
 class TQVPhone;
 class TQVPhoneList;
 class TQVPropDef;
@@ -91,6 +92,14 @@ public:
   // Whether a definition of that view can be copied.
   static bool CopiesText(int aView);
   static bool CopiesLink(int aView);
+
+  // What the merge contacts hold that the base holds no copy of, one line
+  // per item ("<contact>: phone "Cell" 555 0101"): phones, addresses,
+  // e-mail addresses and property values. These go with the merge
+  // contacts, so the wizard names them before the run. A phone or address
+  // counts as kept when the base has the same number or address under any
+  // description.
+  static QStringList UncopiedItems(TQVContactWithAddresses &aBase, const QList<TQVContactWithAddresses *> &aMerges);
 
   // Folds the merge contacts into the base in one transaction: the base is
   // saved, the memberships written, histories, events, opportunities,

@@ -1,4 +1,5 @@
 #include "OppFrame.h"
+#include "QVDateEntry.h"
 
 #include "CU.h"
 #include "FilterTemplateFrame.h"
@@ -77,6 +78,7 @@ TfrmOppInfo::TfrmOppInfo(TQVDBDataFiller *aDataFiller, TQVOppTemplate *aTemplate
     auto *edit = new QDateEdit(this);
     edit->setDisplayFormat(QVDateTime::ShortDateFormat());
     edit->setCalendarPopup(true);
+    QVTypedDateEntry(edit);
     // A date not set (not after 31 December 1899) shows today.
     edit->setDate(aValue > 1 ? QVDateTime::ToQDateTime(aValue).date() : QDate::currentDate());
     return edit;

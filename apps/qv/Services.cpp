@@ -202,9 +202,9 @@ public:
                                                              aPhoneText);
   }
   bool ShowContactSummary(int aNAKey) override { return QVContactWindows::ShowContactSummary(aNAKey); }
-  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) override
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource) override
   {
-    return QVContactWindows::ShowContactMerge(aNAKeys, aFiller);
+    return QVContactWindows::ShowContactMerge(aNAKeys, aFiller, aSource);
   }
   // Membership by the data layer's rules.
   bool AddContactToGroup(int aNAKey, int aGRKey) override { return QVListsAddContactToGroup(aNAKey, aGRKey); }

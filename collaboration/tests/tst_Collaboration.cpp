@@ -135,10 +135,23 @@ TEST(TEvents, DurationsMatchWithinHalfAMinuteAndOthersShowAsHours)
   TEvents::DurationChange(t);
   EXPECT_EQ(t.DurationItems.size(), 6);
   EXPECT_EQ(t.End, QTime(9, 45));
-  // A start moved past the end takes the end along.
+  // A moved start takes the end along, keeping the 45 minutes; so does the
+  // other duration of the seventh item; near midnight the end stops at the
+  // day's last minute.
   t.Start = QTime(11, 0);
   TEvents::StartTimeChange(t);
-  EXPECT_EQ(t.End, QTime(11, 0));
+  EXPECT_EQ(t.End, QTime(11, 45));
+  EXPECT_EQ(t.DurationIndex, 4);
+  t.End = QTime(11, 29);
+  TEvents::EndTimeChange(t);
+  ASSERT_EQ(t.DurationIndex, 6);
+  t.Start = QTime(14, 0);
+  TEvents::StartTimeChange(t);
+  EXPECT_EQ(t.End, QTime(14, 29));
+  t.DurationIndex = 5;
+  t.Start = QTime(23, 30);
+  TEvents::StartTimeChange(t);
+  EXPECT_EQ(t.End, QTime(23, 59));
 
   TDateTime start = 45000.25, due = 45000;
   TEvents::DueDateChange(start, due);

@@ -1,4 +1,5 @@
 #include "ScheduleWindows.h"
+#include "QVDateEntry.h"
 
 #include "IQVCollaborationHost.h"
 
@@ -205,6 +206,9 @@ void TfrmScheduleEvent::build(const QString &aTitle)
     connect(dtStart, &QDateEdit::dateChanged, this, [this] { TEventsUI::StartDateChange(dtStart, dtDue); });
     connect(dtDue, &QDateEdit::dateChanged, this, [this] { TEventsUI::DueDateChange(dtStart, dtDue); });
   }
+  for (QDateTimeEdit *edit : {static_cast<QDateTimeEdit *>(dtStart), static_cast<QDateTimeEdit *>(tmStart),
+                              static_cast<QDateTimeEdit *>(tmEnd), static_cast<QDateTimeEdit *>(dtDue)})
+    QVTypedDateEntry(edit);
   TEventsUI::FillEventSubjectList(fDataFiller, pedSubject);
   pedSubject->setEditText(QString());
 

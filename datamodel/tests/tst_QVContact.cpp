@@ -199,6 +199,25 @@ TEST_P(QVContactEngineTest, APersonWithAllItsListsIsSavedInOneCall)
   EXPECT_EQ(Value(Con(), QStringLiteral("SELECT NA_COMMENTS FROM QV_NAME")), QStringLiteral("Prefers e-mail"));
 }
 
+// An event saved again with nothing changed (a task window closed as it
+// came) writes nothing and is no failure, so no "could not be saved" with
+// an empty reason reaches the user.
+TEST_P(QVContactEngineTest, AnEventWithNothingToWriteSavesWithoutError)
+{
+  TQVPersonData person;
+  FillPerson(person);
+  ASSERT_TRUE(person.SaveToDB(Q())) << person.ExecError().toStdString();
+  TQVEvent *event = person.Events()->GetEvent(0);
+  ASSERT_NE(event, nullptr);
+  ASSERT_FALSE(event->GetModified());
+  EXPECT_TRUE(event->SaveToDB(Q()));
+  EXPECT_TRUE(event->ExecError().isEmpty()) << event->ExecError().toStdString();
+  // A change still reaches the row.
+  event->SetSubject(QStringLiteral("Call back on Monday"));
+  ASSERT_TRUE(event->SaveToDB(Q())) << event->ExecError().toStdString();
+  EXPECT_EQ(Value(Con(), QStringLiteral("SELECT EV_SUBJECT FROM QV_EVENT")), QStringLiteral("Call back on Monday"));
+}
+
 TEST_P(QVContactEngineTest, ACompanyChangeIsNotedUnderTheContactsKey)
 {
   TQVCompanyData acme;

@@ -18,4 +18,9 @@ public:
   // must not become the default when they get the focus.
   static QPushButton *DialogButton(QWidget *aParent, const QString &aCaption, const QString &aName,
                                    bool aDefault = false);
+  // When another top-level window of the program closes (a wizard, a
+  // dialog) and leaves no window active, aMain becomes the active window
+  // again with the focus where it was, so that typing reaches it without a
+  // click first. Installed once, for the program's main window.
+  static void ReturnFocusToMainWindow(QWidget *aMain);
 };

@@ -4,7 +4,18 @@
 
 #include <exception>
 
-TQVApplication::TQVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TQVApplication::TQVApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+  setStyleSheet(QVFocusFrameStyleSheet());
+}
+
+QString QVFocusFrameStyleSheet()
+{
+  // One width in both states: a width that changed with the focus would
+  // need the view laid out again.
+  return QStringLiteral("QAbstractItemView { border: 2px solid palette(midlight); } "
+                        "QAbstractItemView:focus { border: 2px solid palette(highlight); }");
+}
 
 bool TQVApplication::notify(QObject *aReceiver, QEvent *aEvent)
 {

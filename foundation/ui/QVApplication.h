@@ -15,6 +15,11 @@ public:
   bool notify(QObject *aReceiver, QEvent *aEvent) override;
 };
 
+// The program-wide style rule that frames the grid or list holding the
+// keyboard focus: with whole rows selected, the row colour alone does not
+// tell which of several lists the keys go to.
+QString QVFocusFrameStyleSheet();
+
 // Runs one delivery; an exception it lets out is reported and the delivery
 // counts as not handled.
 bool QVDeliverReportingErrors(const std::function<bool()> &aDeliver);

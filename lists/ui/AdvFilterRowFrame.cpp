@@ -1,5 +1,6 @@
 #include "AdvFilterRowFrame.h"
 
+#include "QVDateEntry.h"
 #include "QVDateTime.h"
 #include "AdvFilterRowList.h"
 #include "CustomMsg.h"
@@ -16,6 +17,7 @@
 #include "QVSavedFilterSQL.h"
 #include "Records.h"
 
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +50,7 @@ QDateEdit *dateBox(QWidget *aParent)
   // Serial 0 is the empty box.
   box->setSpecialValueText(QStringLiteral(" "));
   box->setDate(kSerialZero);
+  QVTypedDateEntry(box, QCoreApplication::translate("TfrmAdvFilterRow", "Date"));
   return box;
 }
 

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -123,13 +124,14 @@ const TEditField kPhoneFields[] = {
 } // namespace
 
 bool ShowContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
-                      const TQVMergePropertyFrameMaker &aPropertyFrameMaker)
+                      const TQVMergePropertyFrameMaker &aPropertyFrameMaker, const QString &aSource)
 {
   if (aNAKeyList.size() > TQVContactMerge::MaxContacts) {
     CustomMessageDlg(TQVContactMerge::TooManyContactsText(int(aNAKeyList.size())), mtInformation, mbOK);
     return true;
   }
   auto *form = new TfrmContactMerge(aDataFiller, aNAKeyList, aPropertyFrameMaker);
+  form->SetSourceText(aSource);
   form->show();
   return true;
 }
@@ -224,6 +226,11 @@ QWidget *TfrmContactMerge::createBasePage()
   mmInstructions->setMaximumHeight(110);
   mmInstructions->setTabChangesFocus(true);
   layout->addWidget(mmInstructions);
+  lblSource = new QLabel(page);
+  lblSource->setObjectName(QStringLiteral("lblSource"));
+  lblSource->setWordWrap(true);
+  lblSource->hide();
+  layout->addWidget(lblSource);
 
   tlContacts = makeTree(page, QStringLiteral("tlContacts"),
                         {tr("Contact ID"), tr("Display Name"), orgCaption(), tr("Addr"), tr("Phn"), tr("Hist"),
@@ -238,6 +245,20 @@ QWidget *TfrmContactMerge::createBasePage()
   actRemoveContact = new QAction(tr("&Remove Contact"), tlContacts);
   tlContacts->addActions({actOpenContact, actAddContact, actRemoveContact});
   layout->addWidget(tlContacts, 1);
+  // The list's commands stand as buttons too: a contact that does not
+  // belong in the merge is taken out here, not noticed after Finish.
+  auto *commands = new QHBoxLayout;
+  btnOpenContact = new QPushButton(actOpenContact->text(), page);
+  btnOpenContact->setObjectName(QStringLiteral("btnOpenContact"));
+  btnAddContact = new QPushButton(actAddContact->text(), page);
+  btnAddContact->setObjectName(QStringLiteral("btnAddContact"));
+  btnRemoveContact = new QPushButton(actRemoveContact->text(), page);
+  btnRemoveContact->setObjectName(QStringLiteral("btnRemoveContact"));
+  commands->addWidget(btnOpenContact);
+  commands->addWidget(btnAddContact);
+  commands->addWidget(btnRemoveContact);
+  commands->addStretch(1);
+  layout->addLayout(commands);
 
   auto *row = new QHBoxLayout;
   auto *label = new QLabel(tr("Base Contact:"), page);
@@ -303,6 +324,18 @@ QWidget *TfrmContactMerge::createAddressPage()
     edMergeAddr << mergeEdit;
     fAddrCopyButtons << copy;
   }
+  btnCopyAddress = new QPushButton(tr("Copy to Base as New &Address"), page);
+  btnCopyAddress->setObjectName(QStringLiteral("btnCopyAddress"));
+  auto *hint = new QLabel(tr("Double-click an address or e-mail address of a merge contact, or select it and click "
+                             "Copy to Base as New Address: one whose description the base contact lacks is added "
+                             "to it. The arrow buttons copy one field into the base contact's address of the same "
+                             "description."),
+                          page);
+  hint->setWordWrap(true);
+  auto *copyRow = new QHBoxLayout;
+  copyRow->addWidget(hint, 1);
+  copyRow->addWidget(btnCopyAddress, 0, Qt::AlignTop);
+  layout->addLayout(copyRow, 2, 0, 1, 2);
   layout->addLayout(baseFields, 1, 0);
   layout->addLayout(mergeFields, 1, 1);
   return page;
@@ -339,6 +372,17 @@ QWidget *TfrmContactMerge::createPhonePage()
     edMergePhone << mergeEdit;
     fPhoneCopyButtons << copy;
   }
+  btnCopyPhone = new QPushButton(tr("Copy to Base as New &Phone"), page);
+  btnCopyPhone->setObjectName(QStringLiteral("btnCopyPhone"));
+  auto *hint = new QLabel(tr("Double-click a phone of a merge contact, or select it and click Copy to Base as New "
+                             "Phone: one whose description the base contact lacks is added to it. The arrow buttons "
+                             "copy one field into the base contact's phone of the same description."),
+                          page);
+  hint->setWordWrap(true);
+  auto *copyRow = new QHBoxLayout;
+  copyRow->addWidget(hint, 1);
+  copyRow->addWidget(btnCopyPhone, 0, Qt::AlignTop);
+  layout->addLayout(copyRow, 2, 0, 1, 2);
   layout->addLayout(baseFields, 1, 0);
   layout->addLayout(mergeFields, 1, 1);
   return page;
@@ -405,7 +449,18 @@ QWidget *TfrmContactMerge::createFinishPage()
   memo->setReadOnly(true);
   memo->setTabChangesFocus(true);
   memo->setPlainText(tr(kFinishInstructions));
-  layout->addWidget(memo, 1);
+  memo->setMaximumHeight(80);
+  layout->addWidget(memo);
+  lblUncopied = new QLabel(page);
+  lblUncopied->setObjectName(QStringLiteral("lblUncopied"));
+  lblUncopied->setWordWrap(true);
+  // Room for the sentence wrapped on a narrow window: the stacked pages
+  // do not ask a wrapped label for its height.
+  lblUncopied->setMinimumHeight(lblUncopied->fontMetrics().lineSpacing() * 3 + 4);
+  layout->addWidget(lblUncopied);
+  lbUncopied = new QListWidget(page);
+  lbUncopied->setObjectName(QStringLiteral("lbUncopied"));
+  layout->addWidget(lbUncopied, 1);
   auto *grid = new QGridLayout;
   auto *taskCaption = new QLabel(tr("Current Task:"), page);
   lblTask = new QLabel(tr("none"), page);
@@ -440,6 +495,11 @@ void TfrmContactMerge::connectSignals()
   connect(actOpenContact, &QAction::triggered, this, &TfrmContactMerge::OpenContact);
   connect(actAddContact, &QAction::triggered, this, &TfrmContactMerge::AddContact);
   connect(actRemoveContact, &QAction::triggered, this, &TfrmContactMerge::RemoveContact);
+  connect(btnOpenContact, &QPushButton::clicked, this, &TfrmContactMerge::OpenContact);
+  connect(btnAddContact, &QPushButton::clicked, this, &TfrmContactMerge::AddContact);
+  connect(btnRemoveContact, &QPushButton::clicked, this, &TfrmContactMerge::RemoveContact);
+  connect(btnCopyAddress, &QPushButton::clicked, this, &TfrmContactMerge::CopyMergeAddress);
+  connect(btnCopyPhone, &QPushButton::clicked, this, &TfrmContactMerge::CopyMergePhone);
 
   for (int i = 0; i < int(edNames.size()); ++i)
     connect(edNames.at(i), &QLineEdit::editingFinished, this, [this, i] {
@@ -523,6 +583,29 @@ void TfrmContactMerge::goTo(TPage aPage)
 {
   pcMerge->setCurrentIndex(aPage);
   btnNext->setText(aPage == pgNonVisual ? tr("&Finish") : tr("&Next >"));
+  if (aPage == pgNonVisual && !fDone)
+    fillUncopied();
+}
+
+void TfrmContactMerge::fillUncopied()
+{
+  lbUncopied->clear();
+  const QStringList lines = base() ? TQVContactMerge::UncopiedItems(*base(), merges()) : QStringList();
+  lbUncopied->addItems(lines);
+  lbUncopied->setVisible(!lines.isEmpty());
+  lblUncopied->setText(
+      lines.isEmpty()
+          ? tr("The base contact holds a copy of every phone, address, e-mail address and property value of the "
+               "merge contacts.")
+          : tr("These phones, addresses, e-mail addresses and property values of the merge contacts are not on the "
+               "base contact and will be deleted with the merge contacts. To keep one, go < Back and copy it to "
+               "the base contact."));
+}
+
+void TfrmContactMerge::SetSourceText(const QString &aText)
+{
+  lblSource->setText(aText);
+  lblSource->setVisible(!aText.isEmpty());
 }
 
 void TfrmContactMerge::next()

@@ -13,6 +13,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -44,8 +45,10 @@ using TQVMergePropertyFrameMaker = std::function<std::unique_ptr<TQVMergePropert
 
 // Opens the merge wizard for the contacts of aNAKeyList, modeless; more
 // than ten keys are refused with a message and open nothing. Always true.
+// aSource tells the user where the contacts came from (the selection, or
+// the whole result with its count) and stands on the first page.
 bool ShowContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
-                      const TQVMergePropertyFrameMaker &aPropertyFrameMaker = {});
+                      const TQVMergePropertyFrameMaker &aPropertyFrameMaker = {}, const QString &aSource = {});
 
 // The wizard that folds two to ten duplicate contacts into the one chosen
 // as base: its pages copy name fields, addresses, phones, property values,
@@ -68,6 +71,8 @@ public:
   const QStringList &MergeKeyList() const { return fMergeKeyList; }
   TQVContactData *BaseRecord() const;
   bool Running() const { return fRunning; }
+  // The first page's line on where the contacts came from.
+  void SetSourceText(const QString &aText);
 
   // Base page.
   // Makes the contact of aKey the base after the Modify check.
@@ -91,6 +96,10 @@ public:
   QPlainTextEdit *mmInstructions = nullptr;
   QTreeWidget *tlContacts = nullptr;
   QLineEdit *edBaseContact = nullptr;
+  QLabel *lblSource = nullptr;
+  QPushButton *btnOpenContact = nullptr;
+  QPushButton *btnAddContact = nullptr;
+  QPushButton *btnRemoveContact = nullptr;
   QAction *actOpenContact = nullptr;
   QAction *actAddContact = nullptr;
   QAction *actRemoveContact = nullptr;
@@ -103,10 +112,12 @@ public:
   QTreeWidget *tlMergeAddrDesc = nullptr;
   QList<QLineEdit *> edBaseAddr;  // in TQVContactMerge::TAddressField order
   QList<QLineEdit *> edMergeAddr;
+  QPushButton *btnCopyAddress = nullptr;
   QTreeWidget *tlBasePhoneDesc = nullptr;
   QTreeWidget *tlMergePhoneDesc = nullptr;
   QList<QLineEdit *> edBasePhone; // in TQVContactMerge::TPhoneField order
   QList<QLineEdit *> edMergePhone;
+  QPushButton *btnCopyPhone = nullptr;
 
   QTreeWidget *tlMergePropertyDesc = nullptr;
   QTreeWidget *tlBaseGroupDesc = nullptr;
@@ -115,6 +126,9 @@ public:
   QTreeWidget *tlBaseMemberDesc = nullptr;
   QTreeWidget *tlMergeMemberDesc = nullptr;
 
+  // The finish page's list of what goes with the merge contacts uncopied.
+  QLabel *lblUncopied = nullptr;
+  QListWidget *lbUncopied = nullptr;
   QLabel *lblTask = nullptr;
   QProgressBar *pbTask = nullptr;
   QProgressBar *pbOverall = nullptr;
@@ -168,6 +182,7 @@ private:
   void fillMemberPage();
   void copyMergeMember(QTreeWidgetItem *aItem);
 
+  void fillUncopied();
   void runMerge();
   bool mayModify(int aKey);
   bool mayDelete(int aKey);

@@ -303,7 +303,9 @@ void TfrmContactMerge::CopyMergeAddressField(int aField)
   TQVAddressList *list = base() ? base()->Addresses() : nullptr;
   TQVAddress *target = TQVContactMerge::CopyAddressField(list, *merge, TQVContactMerge::TAddressField(aField));
   if (!target) {
-    CustomMessageDlg(TQVContactMerge::NoCorrespondingText(merge->Description(), false), mtInformation, mbOK);
+    CustomMessageDlg(TQVContactMerge::NoCorrespondingText(merge->Description(), false) + QStringLiteral("  ") +
+                         tr("To add it to the base contact as a new address, click Copy to Base as New Address."),
+                     mtInformation, mbOK);
     return;
   }
   focusRowWithItem(tlBaseAddrDesc, list->IndexOf(target));
@@ -423,7 +425,9 @@ void TfrmContactMerge::CopyMergePhoneField(int aField)
   TQVPhoneList *list = base() ? base()->Phones() : nullptr;
   TQVPhone *target = TQVContactMerge::CopyPhoneField(list, *merge, TQVContactMerge::TPhoneField(aField));
   if (!target) {
-    CustomMessageDlg(TQVContactMerge::NoCorrespondingText(merge->Description(), true), mtInformation, mbOK);
+    CustomMessageDlg(TQVContactMerge::NoCorrespondingText(merge->Description(), true) + QStringLiteral("  ") +
+                         tr("To add it to the base contact as a new phone, click Copy to Base as New Phone."),
+                     mtInformation, mbOK);
     return;
   }
   focusRowWithItem(tlBasePhoneDesc, list->IndexOf(target));

@@ -140,7 +140,7 @@ bool TQVListsHostNotAvailable::ShowContactSummary(int)
   return false;
 }
 
-bool TQVListsHostNotAvailable::ShowContactMerge(const QStringList &, TQVDBDataFiller *)
+bool TQVListsHostNotAvailable::ShowContactMerge(const QStringList &, TQVDBDataFiller *, const QString &)
 {
   return false;
 }

@@ -80,7 +80,8 @@ public:
                                                         const QString &aDisplayName, int &aHIKey, QString &aSubject,
                                                         const QString &aPhoneText) = 0;
   virtual bool ShowContactSummary(int aNAKey) = 0;
-  virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller) = 0;
+  // aSource says on the wizard's first page where the contacts came from.
+  virtual bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource) = 0;
 
   // Group and call-list membership: adds a contact to a group when the user
   // may (a private group always); false when refused. Members already in
@@ -137,7 +138,7 @@ public:
   TQVPickResult ShowPlaceReceiveCallForCallList(int, const QString &, const QString &, int &aHIKey, QString &,
                                                 const QString &) override;
   bool ShowContactSummary(int) override;
-  bool ShowContactMerge(const QStringList &, TQVDBDataFiller *) override;
+  bool ShowContactMerge(const QStringList &, TQVDBDataFiller *, const QString &) override;
   bool AddContactToGroup(int aNAKey, int aGRKey) override;
   bool AddContactToCallListNoSecurity(int aNAKey, int aCLKey) override;
   TQVPickResult ShowQuickFilterSaveAsGroup(int &) override;

@@ -491,7 +491,8 @@ void TfrmMainGridEV::MergeSelectedContats()
   const QStringList keys = SelectedKeys();
   if (gridMain->selectionModel()->selectedRows().size() <= 1)
     return;
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
+  const QString source = tr("These are the %1 contacts selected in the list (Merge Selected Contacts).").arg(keys.size());
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
     tellNotAvailable(tr("&Merge Selected Contacts"));
 }
 
@@ -552,7 +553,14 @@ void TfrmMainGridEV::MergeContacts()
 {
   QStringList keys;
   AllKeys(keys);
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
+  // The action box works on the whole result, whatever is selected: the
+  // first page says so, with the count, before anything is merged.
+  const QString source =
+      tr("These are all %1 contacts of the list's current result (Merge Contacts takes the whole result of the "
+         "quick filter, not the selection). To merge only some of them, remove the others with Remove Contact, or "
+         "select them in the list and use Merge Selected Contacts.")
+          .arg(keys.size());
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
     tellNotAvailable(tr("Merge Contacts"));
 }
 

@@ -17,6 +17,8 @@
 #include "QVRegRdr.h"
 #include "Records.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
@@ -401,8 +403,14 @@ void TfrmMainGridEV::ActivateDbComps()
 
 void TfrmMainGridEV::RefreshGrid()
 {
+  // The rows are read again; the current row stays on the contact the user
+  // was on (a row number would now name another contact), where the new
+  // rows still hold it.
+  const int key = fModel && fModel->rowCount() > 0 ? NAKey() : -1;
   FreeDBActions();
   ActivateDbComps();
+  if (key >= 0)
+    SelectContact(key);
 }
 
 void TfrmMainGridEV::FreeDBActions()
@@ -452,7 +460,11 @@ bool TfrmMainGridEV::SelectContact(int aNAKey)
     return false;
   for (int r = 0; r < fModel->rowCount(); ++r)
     if (fModel->KeyAt(r) == aNAKey) {
-      gridMain->selectRow(r);
+      // The current index as well as the selection: the commands on "the
+      // current contact" read the current row.
+      const int column = std::max(0, gridMain->currentIndex().column());
+      gridMain->selectionModel()->setCurrentIndex(gridMain->model()->index(r, column),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       gridMain->scrollTo(gridMain->model()->index(r, 0), QAbstractItemView::PositionAtTop);
       return true;
     }

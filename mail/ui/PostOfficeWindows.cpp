@@ -1,4 +1,6 @@
 #include "PostOfficeWindows.h"
+#include "QVDateTime.h"
+#include "QVDateEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -274,6 +276,7 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
     edit->setObjectName(QLatin1String(aName));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    QVTypedDateEntry(edit);
     return edit;
   };
   const QDateTime start = aItem.Start().isValid() ? aItem.Start() : now;
@@ -281,6 +284,15 @@ TfrmPOItemEditor::TfrmPOItemEditor(TOLApiItem &aItem, QWidget *aParent) : QDialo
   const QDateTime end = fAppointment ? (aItem.End().isValid() ? aItem.End() : start.addSecs(3600))
                                      : (aItem.DueDate().isValid() ? aItem.DueDate() : start);
   dtEnd = dateEdit("dtEnd", end);
+  // An appointment's end moves with its start, keeping its length.
+  if (fAppointment)
+    connect(dtStart, &QDateTimeEdit::dateTimeChanged, this,
+            [this, previous = start](const QDateTime &aStart) mutable {
+              const qint64 moved = previous.secsTo(aStart);
+              previous = aStart;
+              if (moved != 0)
+                dtEnd->setDateTime(dtEnd->dateTime().addSecs(moved));
+            });
   edLocation = new QLineEdit(aItem.Location(), this);
   edLocation->setObjectName(QStringLiteral("edLocation"));
   if (!fNote) {
@@ -732,7 +744,7 @@ void TfrmPOCalendar::GotoDay(const QDate &aDay)
     // A task has days, not hours.
     const bool task = item.ClassName.contains(QLatin1String("TASK"), Qt::CaseInsensitive);
     const auto when = [task](const QDateTime &aTime) {
-      return task && aTime.isValid() ? QLocale().toString(aTime.date(), QLocale::ShortFormat) : timeText(aTime);
+      return task && aTime.isValid() ? QVDateTime::ShortDateText(aTime.date()) : timeText(aTime);
     };
     setRow(fItems, row, {when(item.StartDate), when(item.EndDate.isValid() ? item.EndDate : item.DueDate),
                          item.Subject, item.Place, senderName(fAccount, item)});

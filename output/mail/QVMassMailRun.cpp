@@ -153,7 +153,7 @@ bool TQVMassMailRun::Run()
     copies << copy;
   }
 
-  line(tr("Generating list of recipiants"));
+  line(tr("Generating list of recipients"));
   if (CreateHistory && !testRun)
     line(tr("Generating History Note"));
   line(tr("Collecting used fields"));

@@ -2186,6 +2186,8 @@ TQVMergeResult TQVDocumentMerge::runMerge(const QString &aTemplatePath, const QL
                                          aMergeType == mtOpp ? TQVUtils::GenerateOppDesc(&fFiller, opp)
                                                              : contact->DisplayName};
         }
+        if (value.isEmpty() && !result.Blanks.last().Fields.contains(c))
+          result.Blanks.last().Fields << c;
       }
       XNode copy;
       copy.Children = model;

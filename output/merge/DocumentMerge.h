@@ -29,6 +29,8 @@ struct TQVMergeBlank
   int NAKey = -1;
   int MergeNum = 0;
   QString DisplayText;
+  // The codes that merged blank for this contact, in the order they stand.
+  QStringList Fields;
 };
 
 struct TQVMergeResult

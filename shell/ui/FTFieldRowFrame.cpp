@@ -1,4 +1,5 @@
 #include "FTFieldRowFrame.h"
+#include "QVDateEntry.h"
 
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
@@ -33,6 +34,7 @@ QDateEdit *makeDateEdit(QWidget *aParent, const char *aName)
   edit->setMinimumDate(kNoDate);
   edit->setSpecialValueText(QStringLiteral(" "));
   edit->setDate(kNoDate);
+  QVTypedDateEntry(edit);
   return edit;
 }
 

@@ -1,4 +1,5 @@
 #include "QVMain.h"
+#include "FormUtilities.h"
 #include "QVSync.h"
 
 #include "CustomMsg.h"
@@ -58,6 +59,7 @@ TfrmQVMain::TfrmQVMain(TQVDatamod *aDatamod, QWidget *aParent) : QMainWindow(aPa
   createWidgets();
   createActions();
   FormCreate();
+  TFormUtilities::ReturnFocusToMainWindow(this);
 }
 
 TfrmQVMain::~TfrmQVMain()
@@ -425,13 +427,14 @@ void TfrmQVMain::step(const QString &aWhat, const std::function<void()> &aStep)
   }
 }
 
-bool TfrmQVMain::UpdateForOpenedDb()
+// The mail mode and the database-wide options, read from the database as it
+// is now: another program (the administrator's) may have changed them.
+bool TfrmQVMain::readDatabaseOptions()
 {
   TQVMainState &state = QVMainState();
   TQVRecords &records = QVRecords();
   TQVDBDataFiller *filler = fDatamod->DataFiller();
   TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
-  fStepErrors.clear();
   bool outlookFailed = false;
 
   step(tr("Setting up collaboration"), [&] {
@@ -481,6 +484,39 @@ bool TfrmQVMain::UpdateForOpenedDb()
     state.ViewTabs = QVLoadViewTabOptions(*options);
     applyViewTabOptions();
   });
+  return !outlookFailed;
+}
+
+void TfrmQVMain::ReloadDatabaseOptions()
+{
+  if (!fDatabaseOpen)
+    return;
+  fStepErrors.clear();
+  QVRecords().MailUserName.clear();
+  if (!readDatabaseOptions())
+    return;
+  step(tr("Loading the database options"), [&] {
+    if (TQVOptionManager *options = fDatamod->DataFiller() ? fDatamod->DataFiller()->OptionManager() : nullptr)
+      QVMainState().NonCreatorModifyHistory = options->OptionByCode(8001)->BooleanValue();
+  });
+  ApplyFieldLabels();
+  step(tr("Building the menus of the database"), [&] { fCommands->DatabaseOpened(); });
+  UpdateStatusBar();
+  if (!fStepErrors.isEmpty())
+    CustomMessageDlg(tr("The options of the database \"%1\" could not be read again in every step:\n\n%2")
+                         .arg(QVRecords().CurrentDBName, fStepErrors.join(QLatin1Char('\n'))),
+                     mtError, mbOK);
+}
+
+bool TfrmQVMain::UpdateForOpenedDb()
+{
+  fStepErrors.clear();
+  if (!readDatabaseOptions())
+    return false;
+  TQVMainState &state = QVMainState();
+  TQVRecords &records = QVRecords();
+  TQVDBDataFiller *filler = fDatamod->DataFiller();
+  TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
   // Every switch closes the windows before it connects; one still open here
   // belongs to the previous database, and saving it would write into this
   // one.
@@ -842,6 +878,10 @@ void TfrmQVMain::EditDbListClick()
 void TfrmQVMain::ReopenDatabaseClick(const QString &aName)
 {
   if (fDatabaseOpen && aName == QVRecords().CurrentDBName) {
+    // The open database stays open with its windows; what the
+    // administrator may have changed meanwhile (the mail mode, the
+    // database-wide options) is read again.
+    ReloadDatabaseOptions();
     RefreshReopenCheckMarks();
     return;
   }

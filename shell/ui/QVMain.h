@@ -60,6 +60,9 @@ public:
   // False only when the Outlook set-up fails; the caller then enters the
   // no-database state.
   bool UpdateForOpenedDb();
+  // Reopen Database on the database already open: the mail mode and the
+  // database-wide options are read again, the windows stay open.
+  void ReloadDatabaseOptions();
   // Leaves the open database (its windows asked to close) and opens the
   // registered one in its place; true when it is open.
   bool SwitchToRegisteredDatabase(const QString &aName);
@@ -161,6 +164,9 @@ private:
   // Runs one preparation step; a failure is kept for the report at the
   // end of UpdateForOpenedDb and the remaining steps still run.
   void step(const QString &aWhat, const std::function<void()> &aStep);
+  // The collaboration mode and the options UpdateForOpenedDb reads first;
+  // false when the program cannot go on with the database (no Outlook).
+  bool readDatabaseOptions();
   void enableDatabaseCommands(bool aEnable);
   // Runs a command that opens a database, reporting what it throws.
   void runOpenCommand(const QString &aRoutine, const std::function<void()> &aCommand);

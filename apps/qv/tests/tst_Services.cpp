@@ -176,7 +176,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
 
     // The grid's and the members tab's merge opens the wizard, with the
     // contact windows' property frame on its property page.
-    ASSERT_TRUE(QVListsHost()->ShowContactMerge({QStringLiteral("901")}, datamod.DataFiller()));
+    ASSERT_TRUE(QVListsHost()->ShowContactMerge({QStringLiteral("901")}, datamod.DataFiller(), QString()));
     TfrmContactMerge *merge = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets())
       if (auto *form = qobject_cast<TfrmContactMerge *>(widget); form && form->isVisible())

@@ -220,6 +220,46 @@ TEST(ScheduleWindows, TheFormsValuesComeFromTheKeyboardAndAnEmptySubjectKeepsThe
   EXPECT_FALSE(form);
 }
 
+// The user's keystrokes in the event window, in both locales: a date typed
+// over the filled start date is that date, Tab goes on to the start time,
+// and a new start time takes the end along with the hour the form had.
+TEST(ScheduleWindows, ADateAndTimeTypedOverTheFieldsAreWhatIsStored)
+{
+  struct Case
+  {
+    const char *Locale, *Date, *Time;
+  };
+  const Case cases[] = {{"en_US", "12/31/2026", "2:00 PM"}, {"de_DE", "31.12.2026", "14:00"}};
+  const QLocale previous;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Locale);
+    QLocale::setDefault(QLocale(QLatin1String(c.Locale)));
+    TNotedPrompter prompts;
+    QPointer<TfrmScheduleAppt> form = new TfrmScheduleAppt(nullptr);
+    form->show();
+    QApplication::setActiveWindow(form);
+    auto *date = form->findChild<QDateEdit *>();
+    auto *start = form->findChild<QTimeEdit *>();
+    ASSERT_TRUE(date && start);
+    start->setTime(QTime(9, 0));
+    ASSERT_EQ(form->Values().EndTime, QTime(10, 0));
+    QTest::keyClick(form, Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    QTest::keyClicks(date, QLatin1String(c.Date));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    QTest::keyClicks(start, QLatin1String(c.Time));
+    QTest::keyClick(start, Qt::Key_Tab);
+    const TQVEventFormValues v = form->Values();
+    EXPECT_EQ(v.StartDate, QDate(2026, 12, 31));
+    EXPECT_EQ(v.StartTime, QTime(14, 0));
+    EXPECT_EQ(v.EndTime, QTime(15, 0));
+    EXPECT_TRUE(prompts.Texts.isEmpty()) << prompts.Texts.join(QLatin1Char('\n')).toStdString();
+    delete form.data();
+  }
+  QLocale::setDefault(previous);
+}
+
 TEST(ScheduleWindows, ACallBackOffersNoPlaceButAPhoneAndATaskNoTimes)
 {
   auto task = std::make_unique<TfrmScheduleTask>(nullptr);

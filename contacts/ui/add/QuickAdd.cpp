@@ -186,11 +186,15 @@ void TfrmQuickAdd::createWidgets()
   auto *prims = new QWidget(page);
   auto *primGrid = new QGridLayout(prims);
   primGrid->setContentsMargins(9, 4, 9, 4);
+  lblPrimNote = new QLabel(prims);
+  lblPrimNote->setObjectName(QStringLiteral("lblPrimNote"));
+  lblPrimNote->setWordWrap(true);
+  primGrid->addWidget(lblPrimNote, 0, 0, 1, 2);
   for (int k = 0; k < qaPrimCount; ++k) {
     rgPrim[k] = new QGroupBox(tr(kPrimTitles[k]), prims);
     rgPrim[k]->setObjectName(QString::fromLatin1(kPrimNames[k]));
     new QVBoxLayout(rgPrim[k]);
-    primGrid->addWidget(rgPrim[k], k / 2, k % 2);
+    primGrid->addWidget(rgPrim[k], 1 + k / 2, k % 2);
   }
   sbxMain->AddRow(prims);
 
@@ -378,11 +382,27 @@ void TfrmQuickAdd::setPrimGroup(TQAPrimKind aKind, const TQAPrimGroup &aGroup)
   QGroupBox *box = rgPrim[aKind];
   for (QRadioButton *b : box->findChildren<QRadioButton *>())
     delete b;
+  static const char *const kCompanyEntries[qaPrimCount] = {
+      QT_TRANSLATE_NOOP("TfrmQuickAdd", "the company's primary phone"),
+      QT_TRANSLATE_NOOP("TfrmQuickAdd", "the company's primary fax"),
+      QT_TRANSLATE_NOOP("TfrmQuickAdd", "the company's primary mailing address"),
+      QT_TRANSLATE_NOOP("TfrmQuickAdd", "the company's primary e-mail address")};
   for (int i = 0; i < aGroup.Items.size(); ++i) {
-    auto *b = new QRadioButton(aGroup.Items.at(i), box);
+    const QString item = aGroup.Items.at(i);
+    // The company's entry says what it stands for; the item itself is what
+    // the save reads.
+    const bool company = item == TQuickAddContact::CompanyItem(aKind);
+    auto *b = new QRadioButton(company ? item + QStringLiteral(" (") + tr(kCompanyEntries[aKind]) + QLatin1Char(')')
+                                       : item,
+                               box);
+    b->setProperty("qvPrimItem", item);
     b->setChecked(i == aGroup.ItemIndex);
     box->layout()->addWidget(b);
   }
+  lblPrimNote->setText(fConType == ctPerson
+                           ? tr("The checked entries become the primaries of the new contact. The company's primaries "
+                                "are checked until you check one of the person's own phones or addresses here.")
+                           : tr("The checked entries become the primaries of the new contact."));
 }
 
 TQAPrimGroup TfrmQuickAdd::PrimGroup(TQAPrimKind aKind) const
@@ -390,7 +410,8 @@ TQAPrimGroup TfrmQuickAdd::PrimGroup(TQAPrimKind aKind) const
   TQAPrimGroup group;
   const QList<QRadioButton *> buttons = rgPrim[aKind]->findChildren<QRadioButton *>();
   for (int i = 0; i < buttons.size(); ++i) {
-    group.Items << buttons.at(i)->text();
+    const QVariant item = buttons.at(i)->property("qvPrimItem");
+    group.Items << (item.isValid() ? item.toString() : buttons.at(i)->text());
     if (buttons.at(i)->isChecked())
       group.ItemIndex = i;
   }

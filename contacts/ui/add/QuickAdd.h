@@ -81,6 +81,8 @@ public:
   QWidget *pnlPropsLeft = nullptr;
   QWidget *pnlPropsRight = nullptr;
   QGroupBox *rgPrim[qaPrimCount] = {};
+  // Says above the primary groups which entries become the primaries.
+  QLabel *lblPrimNote = nullptr;
   QCheckBox *cedOpenOpportunity = nullptr;
   QPushButton *btnSave = nullptr;
   QPushButton *btnSaveClose = nullptr;

@@ -446,7 +446,10 @@ void TfrmContactMembersDisplay::MergeSelectedContacts(bool aSubOrgs)
     QVMessageDlg(tr("There are no contacts selected"), TQVMsgDlgType::mtInformation, {mrOk});
     return;
   }
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler()))
+  const QString source = tr("These are the %1 contacts selected in the %2 list.")
+                             .arg(keys.size())
+                             .arg(aSubOrgs ? tr("sub-organizations") : tr("members"));
+  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
     QVMessageDlg(ContactNotAvailableText(tr("Merge Selected Contacts")), TQVMsgDlgType::mtInformation,
                  {mrOk});
 }

@@ -1,4 +1,5 @@
 #include "HistoryNote.h"
+#include "QVDateEntry.h"
 
 #include "QVDateTime.h"
 #include "CustomMsg.h"
@@ -73,6 +74,7 @@ void TfrmHistoryNote::createWidgets(const QStringList &aSubjects)
   dedHistDate->setDisplayFormat(QVDateTime::ShortDateFormat() + QLatin1Char(' ') + QLocale().timeFormat(QLocale::ShortFormat));
   dedHistDate->setObjectName(QStringLiteral("dedHistDate"));
   dedHistDate->setCalendarPopup(true);
+  QVTypedDateEntry(dedHistDate, tr("History Date"));
   dedHistDate->setDateTime(fSetup.ViewMode ? QVDateTime::ToQDateTime(fSetup.Date) : QDateTime::currentDateTime());
   lblHistDate = new QLabel(tr("History Date"), this);
   lblHistDate->setBuddy(dedHistDate);

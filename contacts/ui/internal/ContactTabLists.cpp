@@ -1,4 +1,5 @@
 #include "internal/ContactTabLists.h"
+#include "QVDateEntry.h"
 
 #include "QVDateTime.h"
 #include "QVDataModule.h"
@@ -116,6 +117,7 @@ QDateEdit *QVTabDateEdit(QWidget *aParent, const char *aName, const QString &aHi
   d->setCalendarPopup(true);
   d->setDisplayFormat(QVDateTime::ShortDateFormat());
   d->setToolTip(aHint);
+  QVTypedDateEntry(d);
   return d;
 }
 

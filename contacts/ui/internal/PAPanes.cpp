@@ -84,3 +84,15 @@ void TPACellDelegate::setModelData(QWidget *aEditor, QAbstractItemModel *aModel,
   else
     QStyledItemDelegate::setModelData(aEditor, aModel, aIndex);
 }
+
+void QVTellApartSameDescriptions(QComboBox *aField)
+{
+  QHash<QString, int> seen;
+  for (int i = 0; i < aField->count(); ++i)
+    ++seen[aField->itemText(i)];
+  for (int i = 0; i < aField->count(); ++i) {
+    const QString value = aField->itemData(i, QVPAValueRole).toString().simplified();
+    if (seen.value(aField->itemText(i)) > 1 && !value.isEmpty())
+      aField->setItemText(i, aField->itemText(i) + QStringLiteral(" \u2013 ") + value);
+  }
+}

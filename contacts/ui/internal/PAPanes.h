@@ -14,6 +14,14 @@ class QWidget;
 // contact's own (not the company's), and the entry's GUID.
 inline constexpr int QVPAOwnRole = Qt::UserRole + 1;
 inline constexpr int QVPAGuidRole = Qt::UserRole + 2;
+// A primary field's entry: its value (number, address, e-mail address).
+inline constexpr int QVPAValueRole = Qt::UserRole + 3;
+
+class QComboBox;
+// Entries of one description in a primary field (the person's "Office"
+// and the company's "Office") read the same but for their icons: each of
+// them gets its value beside the description.
+void QVTellApartSameDescriptions(QComboBox *aField);
 
 // A command button of a pane's header.
 QToolButton *QVPaneButton(QWidget *aParent, const char *aName, const QString &aText, const QString &aHint);

@@ -1,4 +1,5 @@
 #include "ContactOpp.h"
+#include "QVDateEntry.h"
 #include "QVDateTime.h"
 #include "PlaceReceiveCall.h"
 #include "QVBusyCursor.h"
@@ -98,6 +99,7 @@ void TfrmContactOpp::createWidgets()
   dedFrom->setObjectName(QStringLiteral("dedFrom"));
   dedFrom->setCalendarPopup(true);
   dedFrom->setToolTip(tr("Display histories after this date"));
+  QVTypedDateEntry(dedFrom, tr("From"));
   bar->addWidget(dedFrom);
   bar->addWidget(new QLabel(tr("To"), this));
   dedTo = new QDateEdit(this);
@@ -105,6 +107,7 @@ void TfrmContactOpp::createWidgets()
   dedTo->setObjectName(QStringLiteral("dedTo"));
   dedTo->setCalendarPopup(true);
   dedTo->setToolTip(tr("Display histories before this date"));
+  QVTypedDateEntry(dedTo, tr("To"));
   bar->addWidget(dedTo);
   cedShowCompleted = new QCheckBox(tr("Show Completed Opportunities"), this);
   cedShowCompleted->setObjectName(QStringLiteral("cedShowCompleted"));

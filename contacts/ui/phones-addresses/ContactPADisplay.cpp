@@ -497,6 +497,7 @@ void TfrmContactPADisplay::FillPrimaryPhoneLists()
       for (QComboBox *c : {cbPrimPhone, cbPrimFax}) {
         c->addItem(aOwn ? ownIcon() : QVCompanyIcon(), phone->Description(), phone->GuidKey());
         c->setItemData(c->count() - 1, aOwn, QVPAOwnRole);
+        c->setItemData(c->count() - 1, TCU::FormatPhoneNumber(phone), QVPAValueRole);
       }
       if (phone == primPhone)
         phoneRow = cbPrimPhone->count() - 1;
@@ -507,6 +508,8 @@ void TfrmContactPADisplay::FillPrimaryPhoneLists()
   add(fPhoneList, true);
   if (fConType == ctPerson && fCompPhoneList)
     add(fCompPhoneList, false);
+  for (QComboBox *c : {cbPrimPhone, cbPrimFax})
+    QVTellApartSameDescriptions(c);
   const bool noRows = tlPhone->rowCount() == 0;
   cbPrimPhone->setCurrentIndex(noRows ? -1 : phoneRow);
   cbPrimFax->setCurrentIndex(noRows ? -1 : faxRow);
@@ -646,26 +649,29 @@ void TfrmContactPADisplay::ChoosePrimary(QComboBox *aField, int aRow)
   if (!aField || aRow < 0 || aRow >= aField->count() || fReadOnly || !fPhoneList || !fAddressList)
     return;
   const bool phoneField = aField == cbPrimPhone || aField == cbPrimFax;
-  // What the field showed before the choice.
-  QString shown;
-  if (aField == cbPrimPhone)
-    shown = fPhoneList->PrimPhone() ? fPhoneList->PrimPhone()->Description() : QString();
-  else if (aField == cbPrimFax)
-    shown = fPhoneList->PrimFax() ? fPhoneList->PrimFax()->Description() : QString();
-  else if (aField == cbPrimAddress)
-    shown = fAddressList->PrimAddress() ? fAddressList->PrimAddress()->Description() : QString();
-  else
-    shown = fAddressList->PrimEmail() ? fAddressList->PrimEmail()->Description() : QString();
-  const QString chosen = aField->itemText(aRow);
   const QString guid = aField->itemData(aRow).toString();
   const bool own = aField->itemData(aRow, QVPAOwnRole).toBool();
+  // The entry chosen and the one the field showed: entries, not their
+  // descriptions, since the person's "Office" and the company's "Office"
+  // are two.
+  const TQVItem *chosen = nullptr;
+  const TQVItem *shown = nullptr;
+  if (phoneField) {
+    const TQVPhoneList *source = own ? fPhoneList : fCompPhoneList;
+    chosen = source ? source->PhoneByGuid(guid) : nullptr;
+    shown = aField == cbPrimPhone ? fPhoneList->PrimPhone() : fPhoneList->PrimFax();
+  } else {
+    const TQVAddressList *source = own ? fAddressList : fCompAddressList;
+    chosen = source ? source->AddressByGuid(guid) : nullptr;
+    shown = aField == cbPrimAddress ? fAddressList->PrimAddress() : fAddressList->PrimEmail();
+  }
   auto restore = [this, phoneField] {
     if (phoneField)
       FillPrimaryPhoneLists();
     else
       FillPrimaryAddrLists();
   };
-  if (chosen == shown) {
+  if (!chosen || chosen == shown) {
     restore();
     return;
   }

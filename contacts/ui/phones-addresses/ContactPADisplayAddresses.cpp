@@ -244,6 +244,12 @@ void TfrmContactPADisplay::FillPrimaryAddrLists()
       auto put = [&](QComboBox *aField) {
         aField->addItem(icon, entry->Description(), entry->GuidKey());
         aField->setItemData(aField->count() - 1, aOwn, QVPAOwnRole);
+        const QString value = aField == cbPrimEmail
+                                  ? entry->Email()
+                                  : QStringList({entry->Addr().section(QLatin1Char('\n'), 0, 0).trimmed(),
+                                                 entry->City()})
+                                        .join(QStringLiteral(", "));
+        aField->setItemData(aField->count() - 1, value, QVPAValueRole);
       };
       if (!entry->IsEmail()) {
         put(cbPrimAddress);
@@ -260,6 +266,8 @@ void TfrmContactPADisplay::FillPrimaryAddrLists()
   add(fAddressList, true);
   if (fConType == ctPerson && fCompAddressList)
     add(fCompAddressList, false);
+  QVTellApartSameDescriptions(cbPrimAddress);
+  QVTellApartSameDescriptions(cbPrimEmail);
   cbPrimAddress->setCurrentIndex(addressRow);
   cbPrimEmail->setCurrentIndex(emailRow);
   --fFilling;

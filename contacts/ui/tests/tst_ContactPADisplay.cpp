@@ -373,6 +373,45 @@ TEST_P(ContactPATab, APersonUsesButCannotChangeTheCompanysEntries)
   EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_PHONE WHERE PH_KEY = 21")).toInt(), 1);
 }
 
+// Bob's own e-mail and his company's are both "Office": the field tells
+// them apart by their addresses, and the one he chooses stays chosen, by
+// keyboard and by click.
+TEST_P(ContactPATab, APrimaryChosenAmongEntriesOfOneDescriptionSticks)
+{
+  // His primary e-mail is the company's.
+  QVTestExec(NewCon(), {address(33, 903, "Office", "", "", "bob@own.example"), primary(34, 903, 22, 101)});
+  TfrmContactDisplay *w = openWindow(903, QStringLiteral("Phone & Address"));
+  ASSERT_NE(w, nullptr);
+  QComboBox *field = tab(w)->cbPrimEmail;
+  ASSERT_EQ(field->count(), 2);
+  EXPECT_EQ(field->itemText(0), QStringLiteral("Office \u2013 bob@own.example"));
+  EXPECT_EQ(field->itemText(1), QStringLiteral("Office \u2013 info@acme.example"));
+  EXPECT_EQ(field->currentIndex(), 1);
+  // A description of its own stays as it is.
+  EXPECT_EQ(tab(w)->cbPrimPhone->currentText(), QStringLiteral("Main"));
+
+  field->setFocus();
+  Answers = {mrYes};
+  QTest::keyClick(field, Qt::Key_Up);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("You are about to change the Primary Email Address")));
+  EXPECT_EQ(field->currentText(), QStringLiteral("Office \u2013 bob@own.example"));
+  EXPECT_EQ(w->lblPrimEmail->text(), QStringLiteral("bob@own.example"));
+  EXPECT_EQ(primaryOf(903, 101), QStringLiteral("33"));
+  if (qEnvironmentVariableIsSet("QV_SHOT_DIR"))
+    w->grab().save(qEnvironmentVariable("QV_SHOT_DIR") + QStringLiteral("/contact-primary-email.png"));
+
+  // Back to the company's, as a click chooses it.
+  Messages.clear();
+  Answers = {mrYes};
+  Q_EMIT field->activated(1);
+  EXPECT_EQ(field->currentIndex(), 1);
+  EXPECT_EQ(w->lblPrimEmail->text(), QStringLiteral("info@acme.example"));
+  EXPECT_EQ(primaryOf(903, 101), QStringLiteral("22"));
+  EXPECT_TRUE(closeWindow(w));
+}
+
 TEST_P(ContactPATab, ChoosingAnotherPrimaryAsksUntilTheUserSaysNoMore)
 {
   TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));

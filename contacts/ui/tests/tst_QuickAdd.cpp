@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QTest>
 
 #include "uScrollBox.h"
@@ -92,6 +94,16 @@ TEST_P(QuickAddWindow, AnnLeeIsSavedWithHerPhoneAndEmailAndThePageEmptiesForTheN
   typeAnnLee(w);
   // The display name follows the typed names.
   EXPECT_EQ(w->edDisplayName->text(), QStringLiteral("Ann Lee"));
+  // The preselected primary says that it is the company's, and the note
+  // above the groups says what the checks do.
+  QRadioButton *checked = nullptr;
+  for (QRadioButton *b : w->rgPrim[qaPrimEmail]->findChildren<QRadioButton *>())
+    if (b->isChecked())
+      checked = b;
+  ASSERT_NE(checked, nullptr);
+  EXPECT_EQ(checked->text(), QStringLiteral("Company P.E.A. (the company's primary e-mail address)"));
+  EXPECT_EQ(w->PrimGroup(qaPrimEmail).Items.last(), QStringLiteral("Company P.E.A."));
+  EXPECT_TRUE(w->lblPrimNote->text().contains(QStringLiteral("company's primaries are checked")));
   w->grab().save(QStringLiteral("/tmp/qv_quick_add.png"));
   QTest::mouseClick(w->btnSave, Qt::LeftButton);
   EXPECT_TRUE(Prompts.Texts.isEmpty()) << Prompts.Texts.join(QLatin1Char('\n')).toStdString();

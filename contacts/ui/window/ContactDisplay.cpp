@@ -374,8 +374,10 @@ void TfrmContactDisplay::LoadContact(int aKey, TQVContactType aType, int aOppKey
   openWindows().insert(fNaKey, this);
   TQVContactData *c = frmContDispTabs->Record().Contact();
   if (c)
-    sbContact->showMessage(tr("Created ") + QLocale().toString(QVDateTime::ToQDateTime(c->CreationDate()).date(),
-                                                                QLocale::LongFormat));
+    // The date in figures: a month or day name of the user's language would
+    // stand beside the program's English words.
+    sbContact->showMessage(tr("Created ") +
+                           QVDateTime::ShortDateText(QVDateTime::ToQDateTime(c->CreationDate()).date()));
   if (aType == ctProject)
     lblCompanyName->hide(), lblCompanyCaption->hide();
   arrangeTabs(aTabName);

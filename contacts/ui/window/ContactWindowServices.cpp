@@ -246,9 +246,12 @@ private:
 
 } // namespace
 
-bool QVContactWindows::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller)
+bool QVContactWindows::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource)
 {
-  return ::ShowContactMerge(aFiller, aNAKeys, [](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
-    return std::make_unique<TMergePropertyFrame>(aParent);
-  });
+  return ::ShowContactMerge(
+      aFiller, aNAKeys,
+      [](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
+        return std::make_unique<TMergePropertyFrame>(aParent);
+      },
+      aSource);
 }

@@ -30,7 +30,7 @@ TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallLi
 bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
 bool DialContactChoosingPhone(int aNAKey);
 bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
-bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller);
+bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource = {});
 
 // Dialling's windows: the phone choices (true on OK, with the chosen
 // phone's parts) and the call forms.

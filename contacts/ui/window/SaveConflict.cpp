@@ -88,7 +88,7 @@ void TfrmSaveConflict::createWidgets(const std::vector<TQVItem *> &aConflicts)
   const QString message =
       when > 0 ? tr("Another user saved this contact on %1, after you opened it, and changed fields you have "
                     "changed too. Nothing of your save has been written yet.")
-                     .arg(QLocale().toString(QVDateTime::ToQDateTime(when), QLocale::ShortFormat))
+                     .arg(QVDateTime::ShortDateTimeText(QVDateTime::ToQDateTime(when)))
                : tr("Another user saved this contact after you opened it and changed fields you have changed "
                     "too. Nothing of your save has been written yet.");
   lblMessage = new QLabel(message + QStringLiteral("\n\n") +

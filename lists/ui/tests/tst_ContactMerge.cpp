@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,6 +325,83 @@ TEST_P(ContactMergeWizard, TheWalkCopiesIntoTheBaseAndTheRunCannotBeClosed)
   press(form, Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_FALSE(wizardOpen());
+}
+
+// The first page says where its contacts came from and takes one out by a
+// button; the finish page names what would go with the duplicate uncopied,
+// and a phone the base lacks is kept by copying it as a new one.
+TEST_P(ContactMergeWizard, TheFinishPageNamesWhatWouldBeDeletedUncopied)
+{
+  QVTestExec(NewCon(),
+             {phone(9100, 901, "Cell"),
+              QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_RO, AD_CONTROL) "
+                             "VALUES (810, 901, 'Office', 'ann@lee.test', 0, 'ctl-a810')")});
+  Form = new TfrmContactMerge(filler(), {QStringLiteral("901"), QStringLiteral("902"), QStringLiteral("903")});
+  TfrmContactMerge *form = Form;
+  form->SetSourceText(QStringLiteral("These are all 3 contacts of the list's current result."));
+  form->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->lblSource->isVisible());
+  QDir().mkpath(QStringLiteral("/tmp/shots"));
+  form->grab().save(QStringLiteral("/tmp/shots/qv_merge_base.png"));
+  EXPECT_EQ(form->lblSource->text(), QStringLiteral("These are all 3 contacts of the list's current result."));
+
+  // 903 is not a duplicate: out with the button in plain sight.
+  ASSERT_TRUE(form->btnRemoveContact->isVisible());
+  EXPECT_EQ(form->btnRemoveContact->text(), QStringLiteral("&Remove Contact"));
+  form->tlContacts->setCurrentItem(form->tlContacts->findItems(QStringLiteral("903"), Qt::MatchExactly).first());
+  RecordGridMessages(&Messages, GridAnswerYes());
+  form->btnRemoveContact->click();
+  EXPECT_EQ(rowKeys(form->tlContacts), (QStringList{"901", "902"}));
+  Messages.clear();
+  ASSERT_EQ(form->BaseKey(), 902);
+
+  for (int page = 0; page < 6; ++page)
+    form->btnNext->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgNonVisual);
+  auto uncopied = [form] {
+    QStringList lines;
+    for (int i = 0; i < form->lbUncopied->count(); ++i)
+      lines << form->lbUncopied->item(i)->text();
+    return lines;
+  };
+  const QString cell = QStringLiteral("Lee, Ann: phone \"Cell\" 555-9100");
+  const QString mail = QStringLiteral("Lee, Ann: e-mail \"Office\" ann@lee.test");
+  EXPECT_TRUE(uncopied().contains(cell)) << uncopied().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(uncopied().contains(mail)) << uncopied().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(form->lblUncopied->text().contains(QStringLiteral("will be deleted")));
+  EXPECT_TRUE(form->lbUncopied->isVisible());
+  QDir().mkpath(QStringLiteral("/tmp/shots"));
+  form->grab().save(QStringLiteral("/tmp/shots/qv_merge_finish.png"));
+
+  // Back to the phones: the field copy onto a description the base lacks is
+  // refused and names the way; the whole phone goes in as a new one.
+  form->btnBack->click();
+  form->btnBack->click();
+  form->btnBack->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgPhone);
+  form->tlMergePhoneDesc->setCurrentItem(
+      form->tlMergePhoneDesc->findItems(QStringLiteral("Cell"), Qt::MatchExactly | Qt::MatchRecursive).first());
+  form->CopyMergePhoneField(TQVContactMerge::pfPhone);
+  ASSERT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("Base contact does not have a corresponding \"Cell\" phone.")));
+  EXPECT_TRUE(Messages.first().contains(QStringLiteral("Copy to Base as New Phone")));
+  ASSERT_TRUE(form->btnCopyPhone->isVisible());
+  form->grab().save(QStringLiteral("/tmp/shots/qv_merge_phones.png"));
+  form->btnCopyPhone->click();
+  EXPECT_TRUE(rowKeys(form->tlBasePhoneDesc).contains(QStringLiteral("Cell")));
+  for (int page = 0; page < 3; ++page)
+    form->btnNext->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgNonVisual);
+  EXPECT_FALSE(uncopied().contains(cell));
+  EXPECT_TRUE(uncopied().contains(mail));
+
+  form->btnNext->click();
+  EXPECT_EQ(form->lblTask->text(), QStringLiteral("Contact merge process is complete."));
+  EXPECT_EQ(count(QStringLiteral("QV_PHONE WHERE PH_NA_KEY = 902 AND PH_DESCRIPTION = 'Cell' AND "
+                                 "PH_PHONE = '555-9100'")),
+            1);
+  EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY = 901")), 0);
 }
 
 TEST_P(ContactMergeWizard, AFailedRunShowsTheErrorAndNoCompletion)

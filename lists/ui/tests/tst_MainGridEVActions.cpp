@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -49,9 +51,10 @@ public:
     aVisibleToAll = true;
     return qprOK;
   }
-  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *) override
+  bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *, const QString &aSource) override
   {
     Merged << aNAKeys;
+    MergeSources << aSource;
     return true;
   }
   TQVPickResult PickOppTemplates(QList<int> &aOTKeys) override
@@ -63,6 +66,7 @@ public:
   int StopAfter = -1;
   QStringList Taken;
   QList<QStringList> Merged;
+  QStringList MergeSources;
 };
 
 class GridActions : public QVDatamodEngineTest
@@ -165,6 +169,56 @@ TEST_P(GridActions, ThePopupFollowsHowManyRowsAreSelected)
   frame.grab().save(QStringLiteral("/tmp/shots/qv_grid_actions.png"));
   frame.pmGrid->grab().save(QStringLiteral("/tmp/shots/qv_grid_popup.png"));
   frame.pmGrid->close();
+}
+
+// The action box merges the whole result, the popup the selection; the
+// wizard's first page is told which, with the count, so a user with two
+// rows selected is not surprised by a third contact.
+TEST_P(GridActions, MergeTakesTheSelectionOrTheWholeResultAndSaysWhich)
+{
+  TfrmMainGridEV frame;
+  show(frame);
+  select(frame, {901, 903});
+  frame.MergeSelectedContats();
+  frame.MergeContacts();
+  ASSERT_EQ(Services.Merged.size(), 2);
+  QStringList selected = Services.Merged.at(0);
+  selected.sort();
+  EXPECT_EQ(selected, QStringList({QStringLiteral("901"), QStringLiteral("903")}));
+  QStringList all;
+  ASSERT_TRUE(frame.AllKeys(all));
+  ASSERT_GT(all.size(), 2);
+  EXPECT_EQ(Services.Merged.at(1).size(), all.size());
+  ASSERT_EQ(Services.MergeSources.size(), 2);
+  EXPECT_TRUE(Services.MergeSources.at(0).contains(QStringLiteral("2 contacts selected")))
+      << Services.MergeSources.at(0).toStdString();
+  EXPECT_TRUE(Services.MergeSources.at(1).contains(QStringLiteral("all %1 contacts").arg(all.size())))
+      << Services.MergeSources.at(1).toStdString();
+  EXPECT_TRUE(Services.MergeSources.at(1).contains(QStringLiteral("Remove Contact")));
+}
+
+// Rows read again (a window closed, a refresh) may put another contact at
+// the row the user was on: the current row follows the contact, so the
+// next command goes to it and not to whatever took its place.
+TEST_P(GridActions, TheCurrentRowStaysOnItsContactWhenTheRowsAreReadAgain)
+{
+  TfrmMainGridEV frame;
+  show(frame);
+  select(frame, {902});
+  ASSERT_EQ(frame.NAKey(), 902);
+  // Two contacts that sort before it arrive.
+  QVTestExec(NewCon(), {QVGridFixture::Name(904, "Aaron", "Aa", "Aa, Aaron", "Male", 1, 1),
+                        QVGridFixture::Name(905, "Abe", "Ab", "Ab, Abe", "Male", 1, 1)});
+  frame.RefreshGrid();
+  EXPECT_EQ(frame.NAKey(), 902);
+  EXPECT_EQ(frame.SelectedKeys(), QStringList{QStringLiteral("902")});
+  // The keyboard goes on from there.
+  const int row = frame.gridMain->currentIndex().row();
+  ASSERT_LT(row + 1, frame.Model()->rowCount());
+  frame.gridMain->setFocus();
+  QTest::keyClick(frame.gridMain, Qt::Key_Down);
+  EXPECT_EQ(frame.gridMain->currentIndex().row(), row + 1);
+  EXPECT_EQ(frame.NAKey(), frame.Model()->KeyAt(row + 1));
 }
 
 TEST_P(GridActions, ExportsTakeTheSelectedRowsOrElseTheWholeResult)

@@ -1,3 +1,4 @@
+#include "QVDateTime.h"
 #include "PostOfficeFixture.h"
 #include "PostOfficeWindows.h"
 
@@ -256,8 +257,9 @@ TEST_P(PostOfficeWindows, AnItemSentToOthersAndToOneselfIsOneEntryOfTheDay)
   TfrmPOCalendar calendar(account, [](const TGWApiMessagePtr &) { return true; });
   calendar.GotoDay(today);
   ASSERT_EQ(calendar.Items()->rowCount(), 1);
-  // A task is due on a day, not at midnight.
-  EXPECT_EQ(calendar.Items()->item(0, 0)->text(), QLocale().toString(today, QLocale::ShortFormat));
+  // A task is due on a day, not at midnight; its year has four digits.
+  EXPECT_EQ(calendar.Items()->item(0, 0)->text(), QVDateTime::ShortDateText(today));
+  EXPECT_TRUE(calendar.Items()->item(0, 0)->text().endsWith(QString::number(today.year())));
   EXPECT_EQ(calendar.Items()->item(0, 2)->text(), QStringLiteral("Quote for ACME"));
   Shot(&calendar, "calendar-once");
 }

@@ -1,4 +1,5 @@
 #include "ExportFieldFrames.h"
+#include "QVDateEntry.h"
 
 #include "QVExportRun.h"
 #include "QVExportTemplateRdr.h"
@@ -524,6 +525,8 @@ TfrmEFHistoryFrame::TfrmEFHistoryFrame(QWidget *aParent) : QWidget(aParent)
     e->setCalendarPopup(true);
     e->setDisplayFormat(QVDateTime::ShortDateFormat());
   }
+  QVTypedDateEntry(histFrom, tr("Export history from"));
+  QVTypedDateEntry(histTo, tr("Export history to"));
   lay->addRow(tr("Export history from:"), histFrom);
   lay->addRow(tr("to:"), histTo);
   connect(histTo, &QDateEdit::dateChanged, this, [this](const QDate &aTo) {

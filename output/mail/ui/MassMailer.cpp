@@ -236,7 +236,28 @@ QString TfrmMMailerMain::ProgressText() const
   return memProgress->toPlainText();
 }
 
-bool TfrmMMailerMain::runMail(const QString &aTestAddress)
+bool TfrmMMailerMain::CheckAddresses()
+{
+  QLineEdit *wrong = nullptr;
+  QString problem;
+  const QString reply = edReply->text();
+  if (QVMail::SingleAddress(reply).isEmpty() && !(fSettings.SendThroughGW && reply.trimmed().isEmpty())) {
+    wrong = edReply;
+    problem = tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(reply);
+  } else if (!fFaxMode && !edCC->text().trimmed().isEmpty() && QVMail::SingleAddress(edCC->text()).isEmpty()) {
+    wrong = edCC;
+    problem = tr("\"%1\" is not one e-mail address.").arg(edCC->text());
+  }
+  if (!wrong)
+    return true;
+  QVMessageDlg(problem + QStringLiteral("  ") + tr("Nothing was sent; correct the address and send again."),
+               TQVMsgDlgType::mtWarning, {mrOk});
+  wrong->setFocus();
+  wrong->selectAll();
+  return false;
+}
+
+bool TfrmMMailerMain::runMail(const QString &aTestAddress, bool &aNothingSent)
 {
   TQVSmtpSettings smtp = fSettings.Smtp;
   smtp.CAFile = fCAFile;
@@ -277,6 +298,7 @@ bool TfrmMMailerMain::runMail(const QString &aTestAddress)
   const bool ok = run.Run();
   fRunning = false;
   fDone = true;
+  aNothingSent = run.SentKeys().isEmpty();
   if (!ok) {
     memProgress->appendPlainText(run.Error());
     QVMessageDlg(run.Error(), TQVMsgDlgType::mtError, {mrOk});
@@ -286,16 +308,24 @@ bool TfrmMMailerMain::runMail(const QString &aTestAddress)
 
 void TfrmMMailerMain::SendEmail()
 {
-  if (fRunning || !CheckSettings())
+  if (fRunning || !CheckSettings() || !CheckAddresses())
     return;
-  runMail(QString());
+  const bool testEnabled = btnTest->isEnabled();
+  bool nothingSent = false;
+  if (!runMail(QString(), nothingSent) && nothingSent) {
+    // Nothing went out: the message is there to mend and send again.
+    fPages->setCurrentIndex(0);
+    btnSend->setEnabled(true);
+    btnTest->setEnabled(testEnabled);
+    return;
+  }
   btnCancel->setText(tr("&Close"));
   askToSaveTemplate();
 }
 
 void TfrmMMailerMain::TestEmail()
 {
-  if (fRunning || fFaxMode || !CheckSettings())
+  if (fRunning || fFaxMode || !CheckSettings() || !CheckAddresses())
     return;
   if (QVMessageDlg(tr("The mass emailer test funtion will perform the email merge for the first "
                       "3 contacts and force the emails to be sent to an address you specify.  "
@@ -310,7 +340,8 @@ void TfrmMMailerMain::TestEmail()
     QVMessageDlg(tr("\"%1\" is an invalid test email address.").arg(address), TQVMsgDlgType::mtWarning, {mrOk});
     return;
   }
-  const bool ok = runMail(address);
+  bool nothingSent = false;
+  const bool ok = runMail(address, nothingSent);
   fPages->setCurrentIndex(0);
   btnSend->setEnabled(true);
   btnTest->setEnabled(true);

@@ -36,6 +36,10 @@ public:
   void ReadSettings();
   // False, with the message shown, when the settings cannot send.
   bool CheckSettings();
+  // False, with the message shown and the field focused, when the reply
+  // (sender's) address or the copy address is not one e-mail address:
+  // checked before the window leaves its compose page.
+  bool CheckAddresses();
   void SendEmail();
   void TestEmail();
   // The progress text so far.
@@ -49,7 +53,9 @@ protected:
   void reject() override;
 
 private:
-  bool runMail(const QString &aTestAddress);
+  // aNothingSent tells a failure that sent no message, after which the
+  // compose page comes back as it was.
+  bool runMail(const QString &aTestAddress, bool &aNothingSent);
   void askToSaveTemplate();
   void addAttachment();
   void removeAttachment();

@@ -133,6 +133,10 @@ TEST_P(DocumentMerge, AGroupOfThreeGivesThreeCopiesWithTwoPageBreaksInWord)
   EXPECT_EQ(r.Blanks[0].NAKey, group[1].NAKey);
   EXPECT_EQ(r.Blanks[0].MergeNum, 2);
   EXPECT_EQ(r.Blanks[0].DisplayText, QStringLiteral("Bob"));
+  // The entry names every field that was blank, each once.
+  QStringList blankFields = r.Blanks[0].Fields;
+  blankFields.sort();
+  EXPECT_EQ(blankFields, QStringList({QStringLiteral("{*Address*}"), QStringLiteral("{*Primary Phone*}")}));
   EXPECT_EQ(QVReadDocx(out).toStdString(), "[b]Dear Lee, Ann,\n"
                                            "555 12\n"
                                            "Call 555 12 today\n"

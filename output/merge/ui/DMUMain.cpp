@@ -364,15 +364,31 @@ void TfrmDMUMain::Launch()
          true);
   if (!OpenDocument(result.OutputPath))
     Tell(notInstalledText() + QStringLiteral("\n\n") +
-             tr("The merged document is saved as \"%1\".").arg(QDir::toNativeSeparators(result.OutputPath)),
+             tr("No program on this computer is set up to open %1 documents, so the merged document was not "
+                "shown. It is saved as \"%2\" in the folder \"%3\". Open it from there with a word processor "
+                "that reads %1 files, or set one up as the program for them.")
+                 .arg(QFileInfo(result.OutputPath).suffix().isEmpty()
+                          ? tr("such")
+                          : QStringLiteral(".") + QFileInfo(result.OutputPath).suffix(),
+                      QFileInfo(result.OutputPath).fileName(),
+                      QDir::toNativeSeparators(QFileInfo(result.OutputPath).absolutePath())),
          true);
   if (HistoryNoteChecked() && !g_MergeList.isEmpty())
     writeHistoryNote(path);
   if (!result.Blanks.isEmpty() || !result.Skipped.isEmpty() || !result.Unknown.isEmpty() ||
       !result.UnmergedCodes.isEmpty()) {
     TVarList rows(3);
-    for (const TQVMergeBlank &b : result.Blanks)
-      rows.Add({QString::number(b.NAKey), QString::number(b.MergeNum), b.DisplayText});
+    for (const TQVMergeBlank &b : result.Blanks) {
+      QStringList fields;
+      for (QString field : b.Fields) {
+        if (field.startsWith(QLatin1String("{*")) && field.endsWith(QLatin1String("*}")))
+          field = field.mid(2, field.size() - 4);
+        fields << field;
+      }
+      rows.Add({QString::number(b.NAKey), QString::number(b.MergeNum),
+                fields.isEmpty() ? b.DisplayText
+                                 : tr("%1 (blank: %2)").arg(b.DisplayText, fields.join(QStringLiteral(", ")))});
+    }
     const QString unknown = result.UnknownCodes.join(QStringLiteral(", "));
     for (const TQVMergeBlank &u : result.Unknown)
       rows.Add({QString::number(u.NAKey), QString::number(u.MergeNum),

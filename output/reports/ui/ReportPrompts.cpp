@@ -1,4 +1,5 @@
 #include "ReportPrompts.h"
+#include "QVDateEntry.h"
 
 #include "QVDateTime.h"
 
@@ -62,6 +63,7 @@ TfrmGetDateDlg::TfrmGetDateDlg(const QString &aCaption, const QString &aMessage,
   dedDate->setCalendarPopup(true);
   dedDate->setDisplayFormat(QVDateTime::ShortDateFormat());
   dedDate->setDate(aValue.isValid() ? aValue : QDate::currentDate());
+  QVTypedDateEntry(dedDate, aCaption);
   dedDate->installEventFilter(this);
 }
 

@@ -322,6 +322,58 @@ TEST_F(QVMainWindow, AGoRemoteCycleAsksForThePostOfficePasswordOnceAndEndsWithAS
   QVMainState().CurrentUserEmail.clear();
 }
 
+// The administrator's program turns the database's mail mode off while
+// this one runs: Reopen Database on the open database reads it again,
+// and the windows stay open.
+TEST_F(QVMainWindow, ReopenDatabaseFollowsAModeChangedByAnotherProgram)
+{
+  ASSERT_TRUE(makeDatabase());
+  QTemporaryDir dir;
+  TQVPostOfficeLocation location;
+  ASSERT_TRUE(makeAdaPostOffice(dir.filePath(QStringLiteral("po.db")), location));
+  TQVPostOfficeAccess access;
+  access.Location = location;
+  access.Login = QStringLiteral("ada");
+  access.Password = QStringLiteral("pw-ada");
+  QVSetPostOfficeAccess(access);
+  {
+    TQVDatamod datamod;
+    TfrmQVMain window(&datamod);
+    window.show();
+    ASSERT_TRUE(window.DatabaseOpen());
+    ASSERT_EQ(QVMainState().Collaboration->Mode(), cmGW);
+    ASSERT_EQ(window.sbPanelUser->text(), QStringLiteral("GroupWise Mode : Ada Lovelace"));
+    QWidget group;
+    group.show();
+    QVOpenWindowLists().GroupList->AddGroup(4, &group);
+
+    // The administrator writes the option row (the database may hold none
+    // and go by the built-in GroupWise).
+    QVTestExec(*datamod.DBConnection(),
+               {QStringLiteral("DELETE FROM QV_OPTIONS WHERE OP_CODE = 3004"),
+                QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (93004, "
+                               "'Collaboration', 'None', 3004)")});
+    window.bsiReopenDatabase->actions()[0]->trigger();
+    ASSERT_NE(QVMainState().Collaboration, nullptr);
+    EXPECT_EQ(QVMainState().Collaboration->Mode(), cmNone);
+    EXPECT_FALSE(window.sbPanelUser->text().contains(QStringLiteral("GroupWise"))) << window.sbPanelUser->text().toStdString();
+    EXPECT_TRUE(group.isVisible());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+
+    // And back: the mode set again is followed the same way.
+    QVTestExec(*datamod.DBConnection(),
+               {QStringLiteral("UPDATE QV_OPTIONS SET OP_VALUE = 'GroupWise' WHERE OP_CODE = 3004")});
+    window.bsiReopenDatabase->actions()[0]->trigger();
+    EXPECT_EQ(QVMainState().Collaboration->Mode(), cmGW);
+    EXPECT_EQ(window.sbPanelUser->text(), QStringLiteral("GroupWise Mode : Ada Lovelace"));
+    QVOpenWindowLists().GroupList->RemoveGroupByKey(4);
+    window.close();
+  }
+  QVSetPostOfficeAccess({});
+  QVRecords().MailUserName.clear();
+  QVMainState().CurrentUserEmail.clear();
+}
+
 TEST_F(QVMainWindow, ReopeningTheOpenDatabaseClosesNothing)
 {
   ASSERT_TRUE(makeDatabase());

@@ -1,3 +1,4 @@
+#include "ContactMerge.h"
 #include "FTFieldRowFrame.h"
 #include "FTFieldRowList.h"
 #include "MainGridEVFrame.h"
@@ -17,7 +18,9 @@
 #include "QVSearchPanels.h"
 #include "Records.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +382,41 @@ TEST_F(SearchPanelWindow, ThePanelStandsBesideTheGridAndEnterSearches)
   // The panel follows the grid to the other contact view.
   window.pcMain->setCurrentIndex(1);
   EXPECT_EQ(panel->parentWidget()->parentWidget(), window.pcMain->widget(1));
+}
+
+// A wizard cancelled over the main window hands the keyboard back: the
+// search field the user left takes typing again without a click.
+TEST_F(SearchPanelWindow, TheSearchFieldTakesTypingAfterACancelledMergeWizard)
+{
+  TQVDatamod datamod;
+  TfrmQVMain window(&datamod);
+  auto *views = new TQVMainViews(&window, &datamod);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.DatabaseOpen());
+  QVTestExec(*datamod.DBConnection(), {QVGridFixture::Name(901, "Pat", "Quinn", "Quinn, Pat", "Female", 1, 1),
+                                       QVGridFixture::Name(902, "Pat", "Quinn", "Quinn, Pat", "Female", 1, 1)});
+  views->Grid()->RefreshGrid();
+  auto *panel = window.findChild<TQVContactSearchPanel *>(QStringLiteral("pnlQVSearch"));
+  ASSERT_NE(panel, nullptr);
+  QLineEdit *field = panel->frmDisplayName->edValue;
+  field->setFocus();
+  QCoreApplication::processEvents();
+
+  auto *wizard = new TfrmContactMerge(datamod.DataFiller(), {QStringLiteral("901"), QStringLiteral("902")});
+  wizard->show();
+  wizard->activateWindow();
+  QApplication::setActiveWindow(wizard);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), wizard);
+  wizard->btnCancel->click();
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("quinn"));
+  EXPECT_EQ(field->text(), QStringLiteral("quinn"));
 }
 
 } // namespace

@@ -111,6 +111,58 @@ TEST_P(MassMailerWindow, SendsEachContactsMessageAndShowsEachOutcome)
   EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("btnSend"))->isEnabled());
 }
 
+// A wrong reply or copy address is refused on the compose page, before
+// anything runs: the window stays on it with everything typed, and Send
+// works once the address is mended.
+TEST_P(MassMailerWindow, AWrongAddressIsRefusedOnTheComposePageAndKeepsTheMessage)
+{
+  TAnswering prompter;
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  Settings(false, QStringLiteral("127.0.0.1"), sink.Port());
+  const QStringList keys = {QString::number(Person(QStringLiteral("Ann"), QStringLiteral("ann@example.org")))};
+  TfrmMMailerMain window(keys, fFiller.get(), false);
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  compose->SetSubject(QStringLiteral("Spring offer"));
+  compose->LoadFromString(QString());
+  compose->Insert(QStringLiteral("Dear {*First Name*},"));
+  auto *reply = window.findChild<QLineEdit *>(QStringLiteral("edReply"));
+  auto *cc = window.findChild<QLineEdit *>(QStringLiteral("edCC"));
+  auto *send = window.findChild<QPushButton *>(QStringLiteral("btnSend"));
+  window.show();
+  QCoreApplication::processEvents();
+
+  struct Case
+  {
+    const char *Reply, *CC, *Says;
+  };
+  const Case cases[] = {
+      {"", "", "\"\" is not one e-mail address; the reply address is also the sender's.  Nothing was sent"},
+      {"sales@example.org, boss@example.org", "", "\"sales@example.org, boss@example.org\" is not one"},
+      {"sales@example.org", "boss at example", "\"boss at example\" is not one e-mail address.  Nothing was sent"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Reply);
+    prompter.Texts.clear();
+    reply->setText(QLatin1String(c.Reply));
+    cc->setText(QLatin1String(c.CC));
+    send->click();
+    ASSERT_EQ(prompter.Texts.size(), 1);
+    EXPECT_TRUE(prompter.Texts.first().startsWith(QLatin1String(c.Says))) << prompter.Texts.first().toStdString();
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(window.ProgressText().isEmpty());
+    EXPECT_EQ(compose->Subject(), QStringLiteral("Spring offer"));
+    EXPECT_TRUE(compose->Text().contains(QStringLiteral("Dear {*First Name*},")));
+    EXPECT_TRUE(sink.Messages().isEmpty());
+  }
+  Shot(window, "massmailer-refused.png");
+
+  cc->clear();
+  send->click();
+  EXPECT_EQ(sink.Messages().size(), 1);
+  EXPECT_TRUE(window.ProgressText().contains(QStringLiteral("Generating list of recipients")));
+}
+
 TEST_P(MassMailerWindow, WithoutAnSmtpServerOrSetToGroupWiseNothingIsSent)
 {
   TAnswering prompter;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +33,8 @@ public:
   QStringList Told;
   int Answer = QMessageBox::Yes;
   int NotesAsked = 0;
+  // Whether a program opens the merged document.
+  bool Opens = true;
   QList<QStringList> Results; // one row per entry: key, index, name
   QStringList Messages;
 
@@ -39,7 +43,7 @@ protected:
   bool OpenDocument(const QString &aPath) override
   {
     Opened << aPath;
-    return true;
+    return Opens;
   }
   void Tell(const QString &aText, bool) override { Told << aText; }
   int Ask(const QString &) override { return Answer; }
@@ -162,8 +166,21 @@ TEST_P(DMUMainWindow, TwoLaunchesNoteEachRecordOncePerLaunchAndListTheBlankOnce)
   for (const TQVMergeRecord &r : group)
     EXPECT_EQ(Notes(r.NAKey), 2);
   ASSERT_EQ(window.Results.size(), 2); // once per launch
+  // The row names the contact and the field that was blank.
   EXPECT_EQ(window.Results[0], (QStringList{QString::number(group[1].NAKey), QStringLiteral("2"),
-                                            QStringLiteral("Bob")}));
+                                            QStringLiteral("Bob (blank: Primary Phone)")}));
+
+  // Where no program opens the document, the message says where it is
+  // and how to open it.
+  window.Opens = false;
+  window.SetHistoryNoteChecked(false);
+  window.Told.clear();
+  window.Launch();
+  ASSERT_EQ(window.Told.size(), 1);
+  EXPECT_TRUE(window.Told[0].contains(QStringLiteral("It is saved as \"Letter (merged)2.docx\" in the folder \"") +
+                                      QDir::toNativeSeparators(window.Folder) + QLatin1Char('"')))
+      << window.Told[0].toStdString();
+  EXPECT_TRUE(window.Told[0].contains(QStringLiteral("with a word processor that reads .docx files")));
 
   // The note starts with where the copy came from.
   auto q = Con().MakeQuery();
