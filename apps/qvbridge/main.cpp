@@ -79,10 +79,6 @@ int main(int argc, char **argv)
     QVSetAppIdentity();
     return registration(args);
   }
-  if (!args.isEmpty()) {
-    QTextStream(stderr) << QVUsageText(usage);
-    return 2;
-  }
 
   QApplication app(argc, argv);
   QVSetAppIdentity();

@@ -20,17 +20,14 @@ int main(int argc, char *argv[])
           "Copies the previous release's list of databases (and the settings that go with\n"
           "it) into this release's settings of the current user. Without a file it reads\n"
           "them from this user's own settings; with one, from a registry file exported on\n"
-          "the old machine. Exit code 0 when copied; 1 with the error on standard error.")};
+          "the old machine. Exit code 0 when copied; 1 with the error on standard error."),
+      .MaxWords = 1};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QCoreApplication app(argc, argv);
   QVSetAppIdentity();
   QStringList args = app.arguments().mid(1);
   args.removeOne(QStringLiteral("--"));
-  if (args.size() > 1) {
-    std::fprintf(stderr, "%s", qPrintable(QVUsageText(usage)));
-    return 2;
-  }
   // The user's own data folder: nobody else can change the file between
   // its writing and its import.
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
