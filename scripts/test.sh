@@ -250,18 +250,23 @@ PASSES=()
 # with it even when the summary could not tell (a crash of ctest itself, a
 # results file it never wrote).
 CTEST_RC=0
+# The seconds of the first runs and of the second runs, for build/test-run.txt.
+FIRST_SECONDS=0 AGAIN_SECONDS=0
 # run_pass NAME ctest-arguments...: the tests, then the failed ones again.
 run_pass() {
-  local name=$1 rc
+  local name=$1 rc started=$SECONDS
   shift
   rm -f Testing/Temporary/LastTestsFailed.log
   "${CTEST[@]}" --output-junit "$T/$name.xml" "$@"
   rc=$?
+  FIRST_SECONDS=$((FIRST_SECONDS + SECONDS - started))
   if [ $rc -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
     echo "Running the failed tests once more:"
     sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log
+    started=$SECONDS
     "${CTEST[@]}" --output-junit "$T/$name-again.xml" --rerun-failed
     rc=$?
+    AGAIN_SECONDS=$((AGAIN_SECONDS + SECONDS - started))
     PASSES+=("$T/$name.xml:$T/$name-again.xml")
   else
     PASSES+=("$T/$name.xml")
@@ -277,7 +282,17 @@ if [ -f "$MY/log" ] && grep -q "mariadbd ended; starting it again" "$MY/log"; th
   echo "The MariaDB test server ended during the run and was started again ($(grep -c "mariadbd ended" "$MY/log") times; its log: $MY/log)."
   QV_KEEP_TEST_DIR=1
 fi
-python3 "$ROOT/scripts/test-summary.py" "${PASSES[@]}" | tee "$ROOT/build/test-summary.txt"
+python3 "$ROOT/scripts/test-summary.py" "${PASSES[@]}" | tee "$T/summary.txt"
 SUMMARY_RC=${PIPESTATUS[0]}
+# What this run measured, for the figures the README and docs/testing.md
+# point to: build/test-run.txt is written by every run, never by hand.
+{
+  COMMIT=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)
+  [ -z "$(git -C "$ROOT" status --porcelain --untracked-files=no 2>/dev/null)" ] || COMMIT="$COMMIT with changes"
+  echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC') on commit $COMMIT as $ME${*:+, arguments: $*}"
+  echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null); ${QV_TEST_JOBS:-$(nproc)} parallel tests"
+  echo "Tests took ${FIRST_SECONDS} s, the failed ones run again ${AGAIN_SECONDS} s"
+  cat "$T/summary.txt"
+} >"$ROOT/build/test-run.txt" 2>/dev/null
 [ "$CTEST_RC" -eq 0 ] || exit "$CTEST_RC"
 exit "$SUMMARY_RC"
