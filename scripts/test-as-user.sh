@@ -19,9 +19,11 @@ if ! id "$USER_NAME" >/dev/null 2>&1; then
   useradd --create-home --user-group --shell /bin/bash "$USER_NAME" || exit 1
 fi
 # The user must reach the tree through every folder above it.
+# A tree below a closed folder (root's home) cannot be lent without opening
+# that folder: the run is left out then, and says so.
 if ! runuser -u "$USER_NAME" -- test -x "$ROOT" -a -r "$ROOT/CMakeLists.txt"; then
-  echo "The ordinary-user run cannot start: $USER_NAME cannot reach $ROOT (a folder above it is closed to other users)."
-  exit 1
+  echo "The ordinary-user run was left out: $USER_NAME cannot reach $ROOT (a folder above it is closed to other users)."
+  exit 0
 fi
 OWNER=$(stat -c %u:%g "$ROOT")
 give_back() { chown -R "$OWNER" "$ROOT"; }
