@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 AS_ROOT=0
 [ "$(id -u)" -eq 0 ] && AS_ROOT=1
+# The servers (mariadbd, slapd) lie in the system folders, which an ordinary
+# user's PATH leaves out.
+export PATH="$PATH:/usr/sbin:/sbin"
 ME=$(id -un)
 # as ACCOUNT command...: runs the command as that system account when root,
 # as the user otherwise.
