@@ -91,6 +91,12 @@ fi
 # them, as a server for a database of that size is set up;
 # QV_BENCH_MARIADB_POOL sets another size (128M: the shipped one).
 [ -z "${QV_RUN_BENCH:-}" ] || MY_RELAXED="--innodb-buffer-pool-size=${QV_BENCH_MARIADB_POOL:-3G}"
+# The tests run against the servers' stock connection limits, as a team's
+# server is set up. The team benchmark's 50 users, each with a database
+# connection and one to the post office, need more than a stock PostgreSQL's
+# 97 for ordinary roles: a benchmark run raises the limits.
+PG_CONNECTIONS="" MY_CONNECTIONS=""
+[ -z "${QV_RUN_BENCH:-}" ] || { PG_CONNECTIONS="-c max_connections=300" MY_CONNECTIONS="--max-connections=500"; }
 
 # --- PostgreSQL 15 through its ODBC data source --------------------------
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -106,9 +112,11 @@ PG_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   as postgres "$PGBIN/initdb" -D "$T/pg/data" -U "$PG_SUPER" -E UTF8 --locale=C.UTF-8 \
     --auth-local=peer --auth-host=scram-sha-256 &&
   as postgres "$PGBIN/pg_ctl" -D "$T/pg/data" -l "$T/pg/log" -w \
-    -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run $PG_RELAXED -c max_connections=300" start &&
+    -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run $PG_RELAXED $PG_CONNECTIONS" start &&
+  # The programs' login is an ordinary role with the rights the admin
+  # guide names (making databases and logins), no superuser.
   as postgres psql -h "$T/pg/run" -p "$PG_PORT" -U "$PG_SUPER" -d postgres -v ON_ERROR_STOP=1 \
-    -c "CREATE ROLE qvtest LOGIN SUPERUSER PASSWORD '$PG_PASSWORD'"
+    -c "CREATE ROLE qvtest LOGIN CREATEDB CREATEROLE PASSWORD '$PG_PASSWORD'"
 } >>"$LOG" 2>&1 || { echo "PostgreSQL did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
 
 PSQLODBC=$(dpkg -L odbc-postgresql | grep '/psqlodbcw.so$' | head -n 1)
@@ -148,15 +156,19 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   (while [ ! -f "$MY/stop" ]; do
      mariadbd --no-defaults "${MY_USER_OPT[@]}" --datadir="$MY/data" --tmpdir="$MY/tmp" \
        --socket="$MY/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$MY/pid" \
-       --max-connections=500 $MY_RELAXED >>"$MY/log" 2>&1
+       $MY_RELAXED $MY_CONNECTIONS >>"$MY/log" 2>&1
      [ -f "$MY/stop" ] || { echo "mariadbd ended; starting it again" >>"$MY/log"; sleep 1; }
    done &) &&
   for _ in $(seq 1 100); do [ -S "$MY/sock" ] && break; sleep 0.2; done &&
+  # The programs' login has every right but SUPER: it makes databases,
+  # logins and grants as the admin guide names, and is no administrator of
+  # the server.
   mariadb --no-defaults -S "$MY/sock" -u "$MY_SOCKET_LOGIN" -e "
     CREATE USER 'qvtest'@'localhost' IDENTIFIED BY '$MY_PASSWORD';
     CREATE USER 'qvtest'@'127.0.0.1' IDENTIFIED BY '$MY_PASSWORD';
     GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'localhost' WITH GRANT OPTION;
-    GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'127.0.0.1' WITH GRANT OPTION;"
+    GRANT ALL PRIVILEGES ON *.* TO 'qvtest'@'127.0.0.1' WITH GRANT OPTION;
+    REVOKE SUPER ON *.* FROM 'qvtest'@'localhost', 'qvtest'@'127.0.0.1';"
 } >>"$LOG" 2>&1 || { echo "MariaDB did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
 export QV_TEST_MYSQL_PORT=$MY_PORT QV_TEST_MYSQL_SOCKET="$MY/sock" QV_TEST_MYSQL_USER=qvtest
 export QV_TEST_MYSQL_PASSWORD=$MY_PASSWORD
