@@ -153,11 +153,13 @@ MY_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   # test databases change; the server is started again so that one crash
   # costs the statements in flight (run again and named in the summary),
   # not every later test.
-  (while [ ! -f "$MY/stop" ]; do
+  # The loop ends with the stop file or with the folder (removed at the
+  # end of the run), so that a server that never starts leaves no loop.
+  (while [ ! -f "$MY/stop" ] && [ -d "$MY/data" ]; do
      mariadbd --no-defaults "${MY_USER_OPT[@]}" --datadir="$MY/data" --tmpdir="$MY/tmp" \
        --socket="$MY/sock" --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$MY/pid" \
        $MY_RELAXED $MY_CONNECTIONS >>"$MY/log" 2>&1
-     [ -f "$MY/stop" ] || { echo "mariadbd ended; starting it again" >>"$MY/log"; sleep 1; }
+     [ -f "$MY/stop" ] || [ ! -d "$MY/data" ] || { echo "mariadbd ended; starting it again" >>"$MY/log"; sleep 1; }
    done &) &&
   for _ in $(seq 1 100); do [ -S "$MY/sock" ] && break; sleep 0.2; done &&
   # The programs' login has every right but SUPER: it makes databases,
