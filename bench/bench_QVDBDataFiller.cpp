@@ -74,6 +74,11 @@ int heldKeysEnd() { return QVBench::FilledKeysEnd(gHeld); }
 // with the rows of the workload before gone again.
 std::map<std::pair<QVTestEngine, int>, QVTestDatabase> gDatabases;
 
+// The keys the product's save gave every (kPersons / kFilled)th person, in
+// order: the loads read these, as the key allocator hands out keys of its
+// own choosing.
+std::vector<int> gFillKeys;
+
 std::unique_ptr<TQVADOConnection> freshDatabase(QVTestEngine aEngine)
 {
   const auto made = gDatabases.find({aEngine, gHeld});
@@ -141,6 +146,9 @@ bool productSaveAndFill(QVTestEngine aEngine, bool aFill, double &aSaved, Figure
   TQVDBDataFiller filler(QStringLiteral("bench"), false);
   filler.SetDBConnection(aCon.get());
   QElapsedTimer timer;
+  const int step = kPersons / kFilled;
+  if (aFill)
+    gFillKeys.clear();
   timer.start();
   for (int i = 0; i < kPersons; ++i) {
     TQVPersonData person;
@@ -149,6 +157,8 @@ bool productSaveAndFill(QVTestEngine aEngine, bool aFill, double &aSaved, Figure
       ADD_FAILURE() << person.ExecError().toStdString();
       return false;
     }
+    if (aFill && (i + 1) % step == 0 && int(gFillKeys.size()) < kFilled)
+      gFillKeys.push_back(person.DBKey());
   }
   aSaved = timer.nsecsElapsed() / 1e9;
   aKeep = aCon.get();
@@ -158,8 +168,8 @@ bool productSaveAndFill(QVTestEngine aEngine, bool aFill, double &aSaved, Figure
   const TDateTime from = QVDateTime::Encode(2000, 1, 1), to = QVDateTime::Encode(2100, 1, 1);
   int loaded = 0;
   timer.restart();
-  for (int k = 1; k <= kFilled; ++k) {
-    auto contact = filler.FillContactDataByKey(gHeld + k * (kPersons / kFilled), foAllParts, from, to);
+  for (const int key : gFillKeys) {
+    auto contact = filler.FillContactDataByKey(key, foAllParts, from, to);
     loaded += contact ? 1 : 0;
   }
   aOut.Fill = timer.nsecsElapsed() / 1e9;
@@ -225,11 +235,11 @@ bool bareFill(TQVADOConnection &aCon, Figures &aOut)
   QElapsedTimer timer;
   timer.start();
   long values = 0;
-  for (int k = 1; k <= kFilled; ++k) {
+  for (const int key : gFillKeys) {
     for (int i = 0; i < selects.size(); ++i) {
       QSqlQuery &q = *queries[static_cast<size_t>(i)];
       for (int b = selects[i].count(QLatin1Char('?')); b > 0; --b)
-        q.addBindValue(gHeld + k * (kPersons / kFilled));
+        q.addBindValue(key);
       if (!q.exec() && failed(q, "bare read"))
         return false;
       const int columns = q.record().count();

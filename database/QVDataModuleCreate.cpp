@@ -163,11 +163,25 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
     cs->SetDBName(aDbName);
     break;
   case ptJET:
-  case ptSQLite:
+  case ptSQLite: {
     // A file database: a missing file is made, an existing one is used.
-    if (!QFileInfo::exists(aServer))
-      manager.CreateAccessDB(aServer, QStringLiteral("4"), false);
+    // A folder typed as the path would reach the engine only as "unable
+    // to open database file".
+    const QFileInfo file(aServer);
+    if (file.isDir()) {
+      tellError(tr("\"%1\" is a folder. The Database Path names the database file itself, for example \"%2\".")
+                    .arg(aServer, QDir(aServer).filePath(QStringLiteral("Contacts.qvdb"))));
+      return false;
+    }
+    if (!file.exists()) {
+      const QString made = manager.CreateAccessDB(aServer, QStringLiteral("4"), false);
+      if (!made.isEmpty()) {
+        tellError(tr("Database creation terminated with the following error message: \"%1\"").arg(made));
+        return false;
+      }
+    }
     break;
+  }
   default:
     break;
   }

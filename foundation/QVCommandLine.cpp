@@ -1,5 +1,7 @@
 #include "QVCommandLine.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace {
@@ -56,31 +58,66 @@ int QVAnswerCommandLine(int argc, char **argv, const TQVProgramUsage &aUsage)
   QStringList args;
   for (int i = 1; i < argc; ++i)
     args << QString::fromLocal8Bit(argv[i]);
-  for (int i = 0; i < args.size(); ++i) {
-    const QString &arg = args.at(i);
+  const auto isHelp = [](const QString &aArg) {
+    return aArg == QLatin1String("-h") || aArg == QLatin1String("--help") || aArg == QLatin1String("-help");
+  };
+  // Help first, wherever it stands before "--": a sub-command's own words
+  // never hide it, and an unknown option beside it does not turn it down.
+  for (const QString &arg : args) {
     if (arg == QLatin1String("--"))
       break;
-    if (arg == QLatin1String("-h") || arg == QLatin1String("--help") || arg == QLatin1String("-help")) {
+    if (isHelp(arg)) {
       write(stdout, QVUsageText(aUsage));
       return 0;
     }
-    if (aUsage.KnownOption && aUsage.KnownOption(arg))
-      continue;
-    const bool isOption = arg.size() > 1 && arg.startsWith(QLatin1Char('-'));
-    if (!isOption) {
-      if (aUsage.OptionsBeforeFirstWordOnly)
-        break;
+  }
+  const auto refuse = [&aUsage](const QString &aWhy) {
+    write(stderr, QStringLiteral("%1: %2\n\n%3").arg(aUsage.Program, aWhy, QVUsageText(aUsage)));
+    return 2;
+  };
+  int words = 0;
+  bool optionsEnd = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    if (!optionsEnd && arg == QLatin1String("--")) {
+      optionsEnd = true;
       continue;
     }
-    if (aUsage.ToolkitOptions) {
-      const int values = toolkitOption(arg);
-      if (values >= 0) {
-        i += values;
+    bool isWord = optionsEnd;
+    if (!isWord) {
+      if (aUsage.OptionsWithValue.contains(arg)) {
+        if (i + 1 >= args.size())
+          return refuse(QStringLiteral("the option \"%1\" needs a value").arg(arg));
+        ++i;
         continue;
       }
+      if (aUsage.KnownOption && aUsage.KnownOption(arg))
+        continue;
+      if (arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
+        if (aUsage.ToolkitOptions) {
+          const int values = toolkitOption(arg);
+          if (values >= 0) {
+            i += values;
+            continue;
+          }
+        }
+        return refuse(QStringLiteral("unknown option \"%1\"").arg(arg));
+      }
+      // The programs' switches may also begin with a slash, as absolute
+      // paths do: only a file that is there is taken as a word.
+      if (arg.size() > 1 && arg.startsWith(QLatin1Char('/')) && !QFileInfo::exists(arg))
+        return refuse(QStringLiteral("\"%1\" is neither a switch of %2 nor an existing file").arg(arg, aUsage.Program));
+      isWord = true;
     }
-    write(stderr, QStringLiteral("%1: unknown option \"%2\"\n\n%3").arg(aUsage.Program, arg, QVUsageText(aUsage)));
-    return 2;
+    if (aUsage.OptionsBeforeFirstWordOnly)
+      return -1; // the command reads the rest
+    const bool known = (aUsage.MaxWords < 0 || words < aUsage.MaxWords) &&
+                       (!aUsage.KnownWord || aUsage.KnownWord(arg, words));
+    if (!known)
+      return refuse(aUsage.MaxWords == 0 && !aUsage.KnownWord
+                        ? QStringLiteral("takes no file or word; \"%1\" is not one of its options").arg(arg)
+                        : QStringLiteral("\"%1\" is not a word it takes here").arg(arg));
+    ++words;
   }
   return -1;
 }

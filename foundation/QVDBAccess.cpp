@@ -976,6 +976,10 @@ QString QVSQLiteFileProblem(const QString &aFileName)
   const QFileInfo info(aFileName);
   if (!info.exists())
     return QStringLiteral("The database file \"%1\" does not exist.").arg(aFileName);
+  if (info.isDir())
+    return QStringLiteral("\"%1\" is a folder, not a database file: the Database Path names the database file "
+                          "itself.")
+        .arg(aFileName);
   if (!info.isFile())
     return QStringLiteral("\"%1\" is not a database file.").arg(aFileName);
   QFile file(aFileName);

@@ -51,8 +51,12 @@ if [ ${#missing[@]} -eq 0 ]; then
 else
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another package manager at work (a second set-up, the system's own
+  # updates) holds dpkg's lock: apt waits for it, QV_APT_LOCK_WAIT seconds
+  # at most, instead of failing at once.
+  LOCK_WAIT=(-o "DPkg::Lock::Timeout=${QV_APT_LOCK_WAIT:-900}")
+  $SUDO apt-get "${LOCK_WAIT[@]}" update
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get "${LOCK_WAIT[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The tests run under a German desktop (comma decimals, day-first dates)

@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -35,11 +37,46 @@ QTemporaryDir &scratch()
   return dir;
 }
 
+// A test database's name: the process, a count of the names this process
+// made and a random part. The count keeps one process's names apart; the
+// random part those of a process whose id an earlier run had, whose
+// databases a crash may have left behind. The engine still has the last
+// word: a name it already holds is made again (see makeDatabase).
 QString uniqueName()
 {
-  return QStringLiteral("qvt_%1_%2")
+  static std::atomic<unsigned> made{0};
+  return QStringLiteral("qvt_%1_%2_%3")
       .arg(QCoreApplication::applicationPid())
-      .arg(QRandomGenerator::global()->bounded(1000000));
+      .arg(++made)
+      .arg(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 12, 16, QLatin1Char('0'));
+}
+
+// Whether an engine refused a CREATE DATABASE because the name is taken
+// (PostgreSQL's duplicate_database, MariaDB's ER_DB_CREATE_EXISTS).
+bool nameTaken(const QSqlError &aError)
+{
+  const QString code = aError.nativeErrorCode();
+  return code == QLatin1String("42P04") || code == QLatin1String("1007") ||
+         aError.text().contains(QLatin1String("already exists")) ||
+         aError.text().contains(QLatin1String("database exists"));
+}
+
+// Tries a CREATE DATABASE made by aStatement for fresh names until the
+// engine takes one; a name given by the caller is tried once. Returns the
+// name made, or an empty one with aError set.
+QString createWithFreshName(QSqlQuery &aQuery, const QString &aGivenName,
+                            const std::function<QString(const QString &aName)> &aStatement, QString &aError)
+{
+  constexpr int kTries = 5;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const QString name = aGivenName.isEmpty() ? uniqueName() : aGivenName;
+    if (aQuery.exec(aStatement(name)))
+      return name;
+    aError = aQuery.lastError().text();
+    if (!aGivenName.isEmpty() || !nameTaken(aQuery.lastError()))
+      break;
+  }
+  return {};
 }
 
 // An administrative connection over each engine's native driver, used only
@@ -251,7 +288,9 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
            (aShown.Client.isEmpty() || run(QStringLiteral("SET NAMES %1 COLLATE %2").arg(aShown.Client, aShown.Collation))) &&
            run(aShown.Create);
   };
-  if (!run(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3")
+  // The caller has made aTo under a name of its own (makeDatabase); it
+  // takes the original's character set here.
+  if (!run(QStringLiteral("ALTER DATABASE %1 CHARACTER SET %2 COLLATE %3")
                .arg(quotedName(aTo), schema[0][0], schema[0][1])) ||
       !run(QStringLiteral("USE ") + quotedName(aTo)))
     return error;
@@ -321,17 +360,17 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
   d.Provider = QVTestEngineProvider(aEngine);
   if (!QVTestEngineMissing(aEngine).isEmpty())
     return d;
-  const QString name = aOptions.Name.isEmpty() ? uniqueName() : aOptions.Name;
   switch (aEngine) {
-  case QVTestEngine::SQLite:
+  case QVTestEngine::SQLite: {
+    const QString name = aOptions.Name.isEmpty() ? uniqueName() : aOptions.Name;
     d.Server = aOptions.Keep ? aOptions.Name : scratch().filePath(name + QStringLiteral(".qvdb"));
     if (!aOptions.Template.isEmpty() && !QFile::copy(aOptions.Template, d.Server)) {
       ADD_FAILURE() << "copying the fixture " << aOptions.Template.toStdString() << " failed";
       return {};
     }
     return d;
+  }
   case QVTestEngine::PostgreSQL: {
-    d.DBName = name;
     QString err;
     QSqlDatabase admin = adminConnection(aEngine, err);
     if (!err.isEmpty()) {
@@ -339,14 +378,19 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
       return {};
     }
     QSqlQuery q(admin);
-    QString create = QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(d.DBName);
-    if (!aOptions.Template.isEmpty())
-      create = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(d.DBName, aOptions.Template);
-    else if (!aOptions.Encoding.isEmpty())
-      create = QStringLiteral("CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
-                   .arg(d.DBName, aOptions.Encoding);
-    if (!q.exec(create)) {
-      ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
+    d.DBName = createWithFreshName(
+        q, aOptions.Name,
+        [&](const QString &aName) {
+          if (!aOptions.Template.isEmpty())
+            return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(aName, aOptions.Template);
+          if (!aOptions.Encoding.isEmpty())
+            return QStringLiteral("CREATE DATABASE %1 ENCODING '%2' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                .arg(aName, aOptions.Encoding);
+          return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8'").arg(aName);
+        },
+        err);
+    if (d.DBName.isEmpty()) {
+      ADD_FAILURE() << "CREATE DATABASE: " << err.toStdString();
       return {};
     }
     // The programs reach PostgreSQL through an ODBC data source; this
@@ -372,7 +416,6 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
     return d;
   }
   case QVTestEngine::MariaDB: {
-    d.DBName = name;
     QString err;
     QSqlDatabase admin = adminConnection(aEngine, err);
     if (!err.isEmpty()) {
@@ -380,6 +423,19 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
       return {};
     }
     QSqlQuery q(admin);
+    // Made first under a name of its own, so that a failed copy drops only
+    // what this process made.
+    d.DBName = createWithFreshName(
+        q, aOptions.Name,
+        [&](const QString &aName) {
+          return QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
+              .arg(aName, aOptions.Encoding.isEmpty() ? QStringLiteral("utf8mb4") : aOptions.Encoding);
+        },
+        err);
+    if (d.DBName.isEmpty()) {
+      ADD_FAILURE() << "CREATE DATABASE: " << err.toStdString();
+      return {};
+    }
     if (!aOptions.Template.isEmpty()) {
       const QString copyError = copyMariaDBDatabase(aOptions.Template, d.DBName);
       if (!copyError.isEmpty()) {
@@ -387,10 +443,6 @@ QVTestDatabase makeDatabase(QVTestEngine aEngine, const MakeOptions &aOptions = 
         q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(d.DBName));
         return {};
       }
-    } else if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2")
-                           .arg(d.DBName, aOptions.Encoding.isEmpty() ? QStringLiteral("utf8mb4") : aOptions.Encoding))) {
-      ADD_FAILURE() << "CREATE DATABASE: " << q.lastError().text().toStdString();
-      return {};
     }
     d.Server = QStringLiteral("127.0.0.1:") + env("QV_TEST_MYSQL_PORT");
     d.UserName = env("QV_TEST_MYSQL_USER");

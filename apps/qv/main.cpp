@@ -6,6 +6,7 @@
 #include "QVDataModule.h"
 #include "QVMain.h"
 #include "QVMainCommands.h"
+#include "QVMainState.h"
 #include "QVCOMObj.h"
 #include "QVMainViews.h"
 #include "QVPrompts.h"
@@ -38,7 +39,9 @@ const TQVProgramUsage kUsage{
     .KnownOption = [](const QString &aOption) {
       return ZEBSwitchFromArguments({QString(), aOption}) != TZEBSwitch::None;
     },
-    .ToolkitOptions = true};
+    .ToolkitOptions = true,
+    .MaxWords = 1,
+    .KnownWord = [](const QString &aWord, int) { return QVNoCollaborationArgument({QString(), aWord}); }};
 
 } // namespace
 

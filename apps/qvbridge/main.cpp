@@ -17,6 +17,7 @@
 #include "PostOfficeWindows.h"
 #include "QVAppIdentity.h"
 #include "QVCommandLine.h"
+#include "QVRegRdr.h"
 #include "Services.h"
 
 #include <QApplication>
@@ -79,10 +80,6 @@ int main(int argc, char **argv)
     QVSetAppIdentity();
     return registration(args);
   }
-  if (!args.isEmpty()) {
-    QTextStream(stderr) << QVUsageText(usage);
-    return 2;
-  }
 
   QApplication app(argc, argv);
   QVSetAppIdentity();
@@ -117,6 +114,11 @@ int main(int argc, char **argv)
   });
   TQVKeptLoginPrompt kept(prompt, access.Login, access.Password);
   TGWApiSession session(access.Location, &kept);
+  // Outside addresses are taken in the form the user's setting names, as in
+  // qv, so that mail to them goes out (or waits in the outbox) rather than
+  // being refused as unknown.
+  const QString prefix = TQVRegRdr().INetMailSetting().trimmed();
+  session.SetINetPrefix(prefix.isEmpty() ? QStringLiteral("SMTP:") : prefix);
   // The mail application whose contact folder "Address Book Add Update"
   // keeps in step, logged in as the same user.
   TOLApiApplication olApp(access.Location, &kept);

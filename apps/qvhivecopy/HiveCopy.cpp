@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 const QString kEol = QStringLiteral("\r\n");
@@ -217,8 +219,21 @@ QString QVHiveCopyDoneText(const QStringList &aCopied, const QString &aFileName)
       .arg(aCopied.join(QStringLiteral(", ")), QDir::toNativeSeparators(aFileName));
 }
 
-QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied)
+QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied,
+                      bool aTakeLastDatabase)
 {
+  // The last database this release opened, kept over the import: the old
+  // release's value would make the next start open the old database.
+  const QStringList pathsKey = QVRegSplitPath(kQVNewProductKey + QStringLiteral("\\Paths"));
+  static const QString kLastDatabase = QStringLiteral("Last Connected Database");
+  std::optional<TQVRegValue> keptLast;
+  if (!aTakeLastDatabase)
+    if (auto hive = QVRegistryHives::CurrentUser())
+      hive->Read([&](const TQVRegKey &aRoot) {
+        if (const TQVRegKey *paths = aRoot.Find(pathsKey))
+          if (const TQVRegValue *last = paths->Value(kLastDatabase); last && !last->AsText().isEmpty())
+            keptLast = *last;
+      });
   if (aCopied)
     aCopied->clear();
   TQVRegKey source;
@@ -240,6 +255,14 @@ QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStr
     return QStringLiteral("Error exporting data");
   if (!QVRegistryHives::ImportFile(aFileName, error))
     return QStringLiteral("Error: ") + error;
+  if (keptLast) {
+    auto hive = QVRegistryHives::CurrentUser();
+    if (!hive || !hive->Change([&](TQVRegKey &aRoot) {
+          aRoot.FindOrCreate(pathsKey)->SetValue(*keptLast);
+          return true;
+        }))
+      return QStringLiteral("Error: ") + (hive ? hive->LastError() : QStringLiteral("no settings store"));
+  }
   if (aCopied)
     if (const TQVRegKey *list = source.Find(QVRegSplitPath(kQVOldProductKey + QStringLiteral("\\Paths\\DB List"))))
       for (const QString &name : list->ValueNames())

@@ -54,8 +54,12 @@ bool QVHiveCopyTreeFromFile(const QString &aFileName, TQVRegKey &aRoot, QString 
 // The whole run: the old key's Paths subtree, from the current user's
 // store or from aSourceFile when given, written to aFileName and imported
 // into the store. An error text, empty on success. aCopied (when given)
-// gets the registered names of the databases that were copied.
-QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied = nullptr);
+// gets the registered names of the databases that were copied. The
+// database this release opened last stays the one it opens next unless
+// aTakeLastDatabase asks for the previous release's (or this release has
+// none yet).
+QString QVHiveCopyRun(const QString &aSourceFile, const QString &aFileName, QStringList *aCopied = nullptr,
+                      bool aTakeLastDatabase = false);
 
 // What the program says after a run without error.
 QString QVHiveCopyDoneText(const QStringList &aCopied, const QString &aFileName);

@@ -17,6 +17,7 @@
 #include "QVCommandLine.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <termios.h>
@@ -69,12 +70,29 @@ const TQVProgramUsage kUsage{
         "  failed-logins                        List names with failed logins since their last\n"
         "                                       good one: count, last failure (UTC), locked until.\n"
         "  unlock <login>                       Clear a mailbox's failed logins.\n"),
-    .KnownOption = [](const QString &aOption) { return aOption == QLatin1String("--location"); },
+    .OptionsWithValue = {QStringLiteral("--location")},
     .OptionsBeforeFirstWordOnly = true};
 
-int usage()
+// What a command takes: how many words follow it (at least, at most; -1:
+// any number).
+struct TCommand
 {
-  QTextStream(stderr) << QVUsageText(kUsage);
+  const char *Name;
+  int MinWords;
+  int MaxWords;
+};
+constexpr TCommand kCommands[] = {
+    {"use", 0, 0},   {"add-mailbox", 3, 3}, {"set-password", 1, 1}, {"add-list", 3, -1},
+    {"add-book", 2, 2}, {"grant", 2, 2},      {"revoke", 2, 2},       {"list", 0, 0},
+    {"failed-logins", 0, 0}, {"unlock", 1, 1},
+};
+
+int usage(const QString &aWhy = {})
+{
+  QTextStream err(stderr);
+  if (!aWhy.isEmpty())
+    err << "qvpostoffice: " << aWhy << "\n\n";
+  err << QVUsageText(kUsage);
   return 2;
 }
 
@@ -91,15 +109,35 @@ int main(int argc, char **argv)
 
   TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
   TQVPostOfficeLocation location = access.Location;
-  if (args.size() >= 2 && args.first() == QLatin1String("--location")) {
+  const bool locationGiven = args.size() >= 2 && args.first() == QLatin1String("--location");
+  if (locationGiven) {
     location = TQVPostOfficeLocation::FromText(args.at(1), qEnvironmentVariable("QV_PO_SERVER_PASSWORD"));
     args = args.mid(2);
   }
-  if (location.IsEmpty())
-    location = TQVPostOfficeLocation::FromText(QVDefaultPostOfficeFile());
   if (args.isEmpty())
-    return usage();
+    return usage(QStringLiteral("a command is missing"));
   const QString command = args.takeFirst();
+  const TCommand *known = nullptr;
+  for (const TCommand &c : kCommands)
+    if (command == QLatin1String(c.Name))
+      known = &c;
+  if (!known)
+    return usage(QStringLiteral("unknown command \"%1\"").arg(command));
+  if (args.size() < known->MinWords || (known->MaxWords >= 0 && args.size() > known->MaxWords))
+    return usage(QStringLiteral("\"%1\" takes %2%3 word(s) after it, not %4")
+                     .arg(command, known->MaxWords < 0 ? QStringLiteral("at least ") : QString())
+                     .arg(known->MinWords)
+                     .arg(args.size()));
+  if (location.IsEmpty()) {
+    // The file qvsetup lays down, when it is there.
+    const QString file = QVDefaultPostOfficeFile();
+    if (!QFileInfo::exists(file)) {
+      err << "No post office is set up for this user. Run \"qvsetup\" to set up one of a single mailbox, or "
+             "make one with \"qvpostoffice --location <file> use\" (or name a server's).\n";
+      return 1;
+    }
+    location = TQVPostOfficeLocation::FromText(file);
+  }
 
   QString error;
   auto po = TQVPostOffice::Open(location, error);
@@ -108,13 +146,13 @@ int main(int argc, char **argv)
     return 1;
   }
   bool ok = true;
-  if (command == QLatin1String("use") && args.isEmpty()) {
+  if (command == QLatin1String("use")) {
     TQVPostOfficeSettings::SaveLocation(location);
     out << "This user's post office is now " << location.ToText() << ".\n";
-  } else if (command == QLatin1String("add-mailbox") && args.size() == 3) {
+  } else if (command == QLatin1String("add-mailbox")) {
     const QString password = readSecret(QStringLiteral("Password for %1: ").arg(args.at(0)));
     ok = po->AddMailbox(args.at(0), args.at(1), args.at(2), password, error);
-  } else if (command == QLatin1String("set-password") && args.size() == 1) {
+  } else if (command == QLatin1String("set-password")) {
     const QString password = readSecret(QStringLiteral("New password for %1: ").arg(args.at(0)));
     TQVMailboxInfo box;
     ok = po->FindMailbox(args.at(0), box) && box.Kind == mbkUser;
@@ -122,30 +160,28 @@ int main(int argc, char **argv)
       error = QStringLiteral("There is no mailbox \"%1\".").arg(args.at(0));
     else
       ok = po->SetPassword(box.Login, password, error);
-  } else if (command == QLatin1String("add-list") && args.size() >= 3) {
+  } else if (command == QLatin1String("add-list")) {
     ok = po->AddList(args.at(0), args.at(1), args.mid(2), error);
-  } else if (command == QLatin1String("add-book") && args.size() == 2) {
+  } else if (command == QLatin1String("add-book")) {
     TQVAddressBookInfo book;
     ok = po->AddAddressBook(args.at(0), args.at(1), book, error);
-  } else if (command == QLatin1String("grant") && args.size() == 2) {
+  } else if (command == QLatin1String("grant")) {
     ok = po->Grant(args.at(0), args.at(1), error);
-  } else if (command == QLatin1String("revoke") && args.size() == 2) {
+  } else if (command == QLatin1String("revoke")) {
     ok = po->Revoke(args.at(0), args.at(1), error);
-  } else if (command == QLatin1String("list") && args.isEmpty()) {
+  } else if (command == QLatin1String("list")) {
     for (const TQVMailboxInfo &m : po->Mailboxes()) {
       if (m.Kind == mbkList)
         out << m.Login << "\t" << m.DisplayName << "\tMAPIPDL\t" << m.Members.join(QLatin1Char(',')) << "\n";
       else
         out << m.Login << "\t" << m.DisplayName << "\t" << m.Address << "\n";
     }
-  } else if (command == QLatin1String("failed-logins") && args.isEmpty()) {
+  } else if (command == QLatin1String("failed-logins")) {
     for (const TQVPostOffice::TLoginFailures &f : po->LoginFailures())
       out << f.Name << "\t" << f.Count << "\t" << f.Last.toString(Qt::ISODate) << "\t"
           << (f.LockedUntil.isValid() ? f.LockedUntil.toString(Qt::ISODate) : QStringLiteral("-")) << "\n";
-  } else if (command == QLatin1String("unlock") && args.size() == 1) {
+  } else if (command == QLatin1String("unlock")) {
     ok = po->ClearLoginFailures(args.at(0), error);
-  } else {
-    return usage();
   }
   if (!ok) {
     err << error << "\n";

@@ -1,6 +1,9 @@
 #include "Services.h"
 
 #include "DBCreationWiz.h"
+#include "GW.h"
+#include "PostOfficeSettings.h"
+#include "PostOfficeWindows.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
@@ -43,6 +46,7 @@ struct TQvwardenServices::TParts
   TQVDatamodWindows DatamodWindows;
   TQVQuickViewPicker ContactPicker;
   TQVDatamod *Datamod = nullptr;
+  std::unique_ptr<TQVPostOfficeLoginPrompt> PostOfficeLogin;
 };
 
 TQvwardenServices::TQvwardenServices() : f(std::make_unique<TParts>())
@@ -52,6 +56,15 @@ TQvwardenServices::TQvwardenServices() : f(std::make_unique<TParts>())
   QVSetSyncHost(&f->SyncHost);
   // The new-rights wizard picks the contact of an individual right.
   QVSetContactPicker(&f->ContactPicker);
+  // A database in a mail-system mode logs in to this user's post office
+  // when it opens, as the main program does; without it that login could
+  // only say that no post office is set up.
+  TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
+  f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
+      access.Login,
+      [](const QString &aLogin, const QString &aPassword) { TQVPostOfficeSettings::SaveLogin(aLogin, aPassword); });
+  access.Prompt = f->PostOfficeLogin.get();
+  QVSetPostOfficeAccess(access);
 }
 
 TQvwardenServices::~TQvwardenServices()
@@ -64,6 +77,8 @@ TQvwardenServices::~TQvwardenServices()
     QVSetContactPicker(nullptr);
   if (QVPrompter() == &f->Prompter)
     QVSetPrompter(nullptr);
+  TGW::Logout();
+  QVSetPostOfficeAccess({});
 }
 
 void TQvwardenServices::InstallDatamod(TQVDatamod &aDatamod)

@@ -16,7 +16,8 @@ int main(int argc, char **argv)
           "The log viewer: shows the entries of one of the programs' log files (the\n"
           "programs start it beside themselves on their own log). Without a file it opens\n"
           "empty; File > Open chooses one."),
-      .ToolkitOptions = true};
+      .ToolkitOptions = true,
+      .MaxWords = 1};
   if (const int rc = QVAnswerCommandLine(argc, argv, usage); rc >= 0)
     return rc;
   QVSetAppIdentity();

@@ -1,4 +1,5 @@
 #include "CLU.h"
+#include "QVDBAccess.h"
 #include "QVDataModule.h"
 #include "QVGridFixture.h"
 #include "QVSpellChecker.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,6 +68,31 @@ TEST(QVCreateDatabase, ASQLiteFileIsCreatedOnceAndNeverOverwritten)
   datamod.CreateDatabase(QStringLiteral("SQLite"), dir.filePath(QStringLiteral("second.qvdb")), {}, {},
                          QStringLiteral("Second"), {}, nullptr, nullptr, true);
   EXPECT_EQ(closed, 1);
+}
+
+// A path the database cannot be made at says why, in the user's terms,
+// and leaves nothing behind.
+TEST(QVCreateDatabase, AFolderOrAMissingFolderAsTheSQLitePathIsNamed)
+{
+  QTemporaryDir dir;
+  const struct
+  {
+    QString Path;
+    const char *Says;
+  } cases[] = {
+      {dir.path(), "is a folder. The Database Path names the database file itself"},
+      {dir.filePath(QStringLiteral("no-such-folder/new.qvdb")), "could not be created"},
+  };
+  for (const auto &c : cases) {
+    TQVDatamod datamod;
+    datamod.SetQvwardenMode();
+    EXPECT_FALSE(datamod.CreateDatabase(QStringLiteral("SQLite"), c.Path, {}, {}, QStringLiteral("Sales"), {},
+                                        nullptr, nullptr, true))
+        << c.Path.toStdString();
+    EXPECT_TRUE(datamod.LastMessage().contains(QLatin1String(c.Says))) << datamod.LastMessage().toStdString();
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_TRUE(QVSQLiteFileProblem(dir.path()).contains(QLatin1String("is a folder, not a database file")));
 }
 
 // Launcher command lines on every engine.

@@ -412,8 +412,10 @@ QWidget *TfrmImportMain::makeProgressPage()
 {
   auto *page = new QWidget;
   auto *layout = new QVBoxLayout(page);
-  auto *note = new QLabel(tr("This process may take a long time.  If the Import is canceled it will not be able to "
-                             "resume where it left off."),
+  // The wizard keeps where a stopped run ended and offers to go on from
+  // there on the next run of the same source into the same database.
+  auto *note = new QLabel(tr("This process may take a long time.  If the Import is canceled, the next import of the "
+                             "same source into this database offers to go on after the last row imported."),
                           page);
   note->setWordWrap(true);
   layout->addWidget(note);

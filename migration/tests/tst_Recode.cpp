@@ -26,8 +26,13 @@ TEST(Recode, SilentlyTheFirstFailureEndsTheRunWithExitCodeOne)
 {
   QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
   {
+    // Nothing registered: nothing failed, and the run says nothing was
+    // converted instead of ending without a word.
     TConverter none;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(QVRecode::RunSilent(none), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Nothing was converted: no SQL Server, PostgreSQL or MariaDB database is registered for this user.\n");
   }
   const QString missing = QVTestEngineMissing(QVTestEngine::MariaDB);
   if (!missing.isEmpty()) {

@@ -282,6 +282,7 @@ void TfrmMain::ConvertChecked()
   mDetailConvertResult->hide();
   mDetailConvertResult->clear();
   bool allOk = true;
+  int tried = 0; // the checked lines reached
   for (int i = 0; i < clbDBs->count(); ++i) {
     QCoreApplication::processEvents();
     if (fCancelRequested)
@@ -291,6 +292,7 @@ void TfrmMain::ConvertChecked()
     if (item->checkState() == Qt::Checked) {
       TDBInfo *db = fConverter->GetDBs(item->data(kIndexRole).toInt());
       lblStep->setText(tr("Converting %1").arg(item->text()));
+      ++tried;
       QString error;
       // The line's own entry: a hand-added database never stands for a
       // registered one of the same name.
@@ -304,7 +306,12 @@ void TfrmMain::ConvertChecked()
     pbConvertProg->setValue(i + 1);
   }
   lblStep->setText(fCancelRequested ? tr("Canceled.") : QString());
-  lblConvertResult->setText(allOk ? tr("Success") : tr("Errors"));
+  // A run that reached no checked line converted nothing, and says so
+  // rather than "Success"; it still ends with 0, as nothing failed.
+  lblConvertResult->setText(!allOk     ? tr("Errors")
+                            : tried == 0 ? (fCancelRequested ? tr("Nothing was converted: canceled before the first database.")
+                                                             : tr("Nothing was converted: no database is checked."))
+                                         : tr("Success"));
   QPalette pal = lblConvertResult->palette();
   pal.setColor(QPalette::WindowText, allOk ? palette().color(QPalette::WindowText) : QColor(Qt::red));
   lblConvertResult->setPalette(pal);

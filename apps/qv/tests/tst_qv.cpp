@@ -95,7 +95,7 @@ TEST_F(QVProgram, SecondStartEndsWithTwoAndBringsTheFirstForward)
   QProcess *first = start();
   ASSERT_TRUE(waitListening(first));
 
-  QProcess *second = start({QStringLiteral("ignored-argument")});
+  QProcess *second = start({QStringLiteral("nocollaboration")});
   ASSERT_TRUE(second->waitForFinished(60000)) << errors(second).toStdString();
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 2);

@@ -156,11 +156,59 @@ TEST(HiveCopy, AMissingSourceGivesTheHeaderOnlyAndAnOldMachinesFileIsASource)
   env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
   env.insert("XDG_DATA_HOME", dir.filePath("data"));
   p.setProcessEnvironment(env);
-  p.start(QV_HIVECOPY_PROGRAM, {dir.filePath("none.reg")});
+  // (A path that names no file at all the command line refuses before
+  // the run; one that holds no registry text the run refuses.)
+  const QString garbage = dir.filePath("garbage.reg");
+  {
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a registry file\n");
+  }
+  p.start(QV_HIVECOPY_PROGRAM, {garbage});
   ASSERT_TRUE(p.waitForFinished());
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_TRUE(p.readAllStandardError().startsWith("Error: "));
   p.start(QV_HIVECOPY_PROGRAM, {old});
   ASSERT_TRUE(p.waitForFinished());
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// The copy adds the old release's databases; which one the next start
+// opens stays this release's choice unless the user asks for the old one.
+TEST(HiveCopy, TheDatabaseThisReleaseOpenedLastStaysUnlessTheOldOneIsAskedFor)
+{
+  QTemporaryDir dir;
+  const QString newPaths = "SOFTWARE\\Vezmund\\Quorvane2007\\Paths";
+  const struct
+  {
+    const char *CurrentLast; // nullptr: this release has none yet
+    bool TakeOld;
+    const char *OpensNext;
+  } cases[] = {
+      {"Support", false, "Support"},
+      {"Support", true, "Sales"},
+      {nullptr, false, "Sales"},
+      {"", false, "Sales"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.CurrentLast ? c.CurrentLast : "(none)") + (c.TakeOld ? " take old" : ""));
+    TQVRegKey root = oldTree();
+    if (c.CurrentLast)
+      root.FindOrCreate(QVRegSplitPath(newPaths))->SetValue(TQVRegValue::FromString("Last Connected Database", c.CurrentLast));
+    auto hive = std::make_shared<TQVMemoryHive>();
+    QVRegistryHives::SetCurrentUser(hive);
+    ASSERT_TRUE(hive->Change([&root](TQVRegKey &aRoot) {
+      aRoot = root;
+      return true;
+    }));
+    ASSERT_EQ(QVHiveCopyRun({}, dir.filePath("QVdata.reg"), nullptr, c.TakeOld), "");
+    hive->Read([&](const TQVRegKey &aNow) {
+      const TQVRegKey *paths = aNow.Find(QVRegSplitPath(newPaths));
+      ASSERT_NE(paths, nullptr);
+      ASSERT_NE(paths->Value("Last Connected Database"), nullptr);
+      EXPECT_EQ(paths->Value("Last Connected Database")->AsText(), c.OpensNext);
+      EXPECT_EQ(paths->Find({"DB List"})->ValueNames(), QStringList{"Sales"});
+    });
+    QVRegistryHives::SetCurrentUser(nullptr);
+  }
 }

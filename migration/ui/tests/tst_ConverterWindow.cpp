@@ -54,9 +54,10 @@ TEST_F(ConverterWindowTest, EveryRegisteredDatabaseIsListedCheckedAndTheWizardWa
   EXPECT_EQ(w.pcMain->currentIndex(), 1);
   EXPECT_EQ(w.btnNext->text(), "Con&vert");
   EXPECT_TRUE(w.lblConvertResult->isHidden());
-  // Nothing checked: every line counts as a success.
+  // Nothing checked: nothing failed, and the window says nothing was
+  // converted rather than "Success".
   w.btnNext->click();
-  EXPECT_EQ(w.lblConvertResult->text(), "Success");
+  EXPECT_EQ(w.lblConvertResult->text(), "Nothing was converted: no database is checked.");
   EXPECT_EQ(w.ExitCode(), 0);
   EXPECT_TRUE(w.mDetailConvertResult->isHidden());
   EXPECT_EQ(w.pbConvertProg->value(), 3);
