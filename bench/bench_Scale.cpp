@@ -3,7 +3,8 @@
 // keeps them (two phones, an address with its e-mail, primaries and a
 // history note each; every tenth a company, the nine before it its people):
 // the main grid's first screen, selecting a row, the Down key, Ctrl+End,
-// opening a contact window and searching a last name in the search panel,
+// opening a contact window, saving it with a new title typed into its name
+// tab, and searching a last name in the search panel,
 // through the real windows offscreen; and qv itself started on the
 // database as a user starts it, the two sizes in turns: to its first
 // screen ("start"), to the first screen with its number of contacts in the
@@ -18,6 +19,8 @@
 #include "BenchContacts.h"
 #include "BenchDatabase.h"
 #include "ContactDisplay.h"
+#include "ContactDisplayTabs.h"
+#include "ContactNameDisplay.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
 #include "FTFieldRowFrame.h"
@@ -59,7 +62,7 @@ constexpr int kRuns = 5;
 // "rss": the program's resident memory once settled, in MB (the _ms
 // figures of that line are megabytes).
 const char *const kSteps[] = {"start", "settled", "freeze", "rss", "first_screen", "select_row", "down",
-                              "ctrl_end", "open_contact", "search"};
+                              "ctrl_end", "open_contact", "save", "search"};
 
 struct TStartUp
 {
@@ -122,8 +125,20 @@ protected:
       ms["ctrl_end"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }));
       const int key = frame->NAKey();
       ms["open_contact"].push_back(timed([&] { OpenContact(key, QString(), -1); }));
-      if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key))
+      if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key)) {
+        // The title typed into the name tab, saved as the window saves it.
+        const QString title = QStringLiteral("Title %1").arg(run);
+        w->Tabs()->frmContactNameDisplay->edtTitle->setText(title);
+        ms["save"].push_back(timed([&] {
+          if (!w->Tabs()->SaveContactInfo())
+            ADD_FAILURE() << "the save failed: " << w->Tabs()->LastSaveError().toStdString();
+        }));
+        auto stored = Module->DBConnection()->ExecuteSQL(
+            QStringLiteral("SELECT NA_TITLE FROM QV_NAME WHERE NA_KEY = %1").arg(key));
+        if (!stored->ExecSuccess || !stored->DataSet()->First() || stored->DataSet()->Field(0).AsString() != title)
+          ADD_FAILURE() << "the save did not write the title";
         w->close();
+      }
       // The search panel beside the grid, its last name typed, Search.
       auto panel = std::make_unique<TQVContactSearchPanel>(frame.get());
       panel->PrepareFixedSearchRows();
