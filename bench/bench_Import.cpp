@@ -8,7 +8,12 @@
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Import$ -V
 // QV_BENCH_ROWS sets the number of rows (100,000 when not set);
 // QV_BENCH_CASES=import_csv or =import_xlsx runs only that kind (so that
-// the two can run side by side, each on its own servers). Without
+// the two can run side by side, each on its own servers). The two sides
+// run in turns, QV_BENCH_TURNS of them (2 when not set), the side that
+// goes first alternating. The run keeps its checkpoints in a settings file
+// of its own, as the wizard keeps them in the user's. QV_BENCH_EXISTING
+// puts that many contacts into both databases first (0 when not set; the
+// import into a full database is QV_BENCH_EXISTING=1000000). Without
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "ImportDuplicateActions.h"
@@ -21,6 +26,7 @@
 #include "QVDatamodTestSupport.h"
 #include "QVItem.h"
 #include "QVSQL.h"
+#include "QVTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,43 @@ int rowCount()
 {
   const int n = qEnvironmentVariableIntValue("QV_BENCH_ROWS");
   return n > 0 ? n : 100000;
+}
+
+int turnCount()
+{
+  const int n = qEnvironmentVariableIntValue("QV_BENCH_TURNS");
+  return n > 0 ? n : 2;
+}
+
+int existingCount()
+{
+  return qMax(0, qEnvironmentVariableIntValue("QV_BENCH_EXISTING"));
+}
+
+// Contacts already in the database, under keys far above those a run
+// gives, so that neither side meets them as taken keys.
+void fillExisting(TQVADOConnection &aCon, int aCount)
+{
+  const TADOProviderType provider = aCon.ProviderType();
+  if (provider == ptMySQL)
+    QVTestExec(aCon, {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  else if (provider == ptPostgreSQL)
+    QVTestExec(aCon, {QStringLiteral("SET statement_timeout = 0")});
+  const QString name = TQVDBDataFiller::SQLConcat(provider, {QStringLiteral("'Existing '"), QStringLiteral("n")});
+  constexpr int kBase = 50000000;
+  constexpr int kSlice = 50000;
+  for (int from = 0; from < aCount; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_FNAME, NA_LNAME, NA_DISPLAYNAME, "
+                                     "NA_CREATION_DATE, NA_CONTYPE, NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT "
+                                     "n, 'Existing', ") +
+                          TQVDBDataFiller::SQLConcat(provider, {QStringLiteral("'Person '"), QStringLiteral("n")}) +
+                          QStringLiteral(", ") + name +
+                          QStringLiteral(", '2026-01-01 00:00:00', 1, 'e', 0, 1 FROM (WITH RECURSIVE s(n) AS "
+                                         "(SELECT %1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) SELECT n FROM s) q")
+                              .arg(kBase + from + 1)
+                              .arg(kBase + qMin(from + kSlice, aCount))});
+  aCon.UpdateStatistics();
+  QVTestExec(aCon, {provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME") : QStringLiteral("ANALYZE")});
 }
 
 class BenchImport : public QVDatamodEngineTest
@@ -128,6 +171,9 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     TQVImportRunOptions options;
     options.Person.MailingAddress = QStringLiteral("Office");
     options.Person.Email = QStringLiteral("Office");
+    // The wizard's checkpoints, in the run's own settings file.
+    TQVImportResumeStore resume(aPath + QStringLiteral("||") + Module->DBConnection()->DatabaseName());
+    run.SetCheckpoints(&resume);
     const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
     EXPECT_EQ(result.Rows, rowCount());
     EXPECT_EQ(result.Failed, 0);
@@ -142,6 +188,11 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     EXPECT_TRUE(openSource(source, aPath));
     QSqlDatabase db = con->Database();
     const TADOProviderType provider = con->ProviderType();
+    // Statistics of the rows there now, as the product's run leaves them
+    // after each import: without them the server plans the lookups for an
+    // empty table.
+    if (provider == ptPostgreSQL)
+      QVTestExec(*con, {QStringLiteral("ANALYZE")});
     const QString collate = TQVSQL::ExactCollate(provider);
     auto upper = [&](const QString &aText) { return TQVSQL::UpperText(provider, aText); };
     QSqlQuery find(db);
@@ -253,6 +304,8 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
   if (!std::getenv("QV_RUN_BENCH"))
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   ASSERT_EQ(open(), QString());
+  TQVTestOwnSettings settings;
+  ASSERT_TRUE(settings.Use());
   // The bare side writes to a database of its own, made and opened the
   // same way, so that each side writes into tables and indexes that hold
   // as many rows as the other's: on one database the side that runs second
@@ -265,6 +318,11 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
   ASSERT_EQ(bareModule.ConnectToDatabase(TQVDatamod::ProviderTypeToString(bareDB.Provider), bareDB.Server,
                                          bareDB.UserName, bareDB.Password, bareDB.DBName, false),
             QString());
+  const int existing = existingCount();
+  if (existing > 0) {
+    fillExisting(*Module->DBConnection(), existing);
+    fillExisting(*bareModule.DBConnection(), existing);
+  }
   // Each kind on rows of its own, so that neither side finds the other's
   // contacts as duplicates.
   const struct
@@ -276,19 +334,31 @@ TEST_P(BenchImport, TheImportRunAgainstTheReaderAndBareStatements)
   for (const auto &kind : kinds) {
     if (!only.isEmpty() && !only.contains(QLatin1String(kind.Name)))
       continue;
-    const QString tag = QString::fromLatin1(kind.Workbook ? "X" : "C");
-    const QString bareFile = kind.Workbook ? writeXlsx(QStringLiteral("Bare") + tag) : writeCsv(QStringLiteral("Bare") + tag);
-    const QString productFile =
-        kind.Workbook ? writeXlsx(QStringLiteral("Product") + tag) : writeCsv(QStringLiteral("Product") + tag);
-    ASSERT_FALSE(HasFailure());
-    const double bareS = bare(bareModule.DBConnection(), bareFile);
-    const double productS = product(productFile);
-    // Numbers without the locale's decimal comma, for scripts reading them.
-    std::printf("%s engine=%s rows=%d product_s=%s bare_s=%s ratio=%s\n", kind.Name,
-                QVTestEngineName(GetParam()).c_str(), rowCount(), qPrintable(QString::number(productS, 'f', 3)),
-                qPrintable(QString::number(bareS, 'f', 3)),
-                qPrintable(QString::number(bareS > 0 ? productS / bareS : 0.0, 'f', 2)));
-    std::fflush(stdout);
+    for (int turn = 0; turn < turnCount(); ++turn) {
+      const QString tag = QString::fromLatin1(kind.Workbook ? "X" : "C") + QString::number(turn);
+      const QString bareFile =
+          kind.Workbook ? writeXlsx(QStringLiteral("Bare") + tag) : writeCsv(QStringLiteral("Bare") + tag);
+      const QString productFile =
+          kind.Workbook ? writeXlsx(QStringLiteral("Product") + tag) : writeCsv(QStringLiteral("Product") + tag);
+      ASSERT_FALSE(HasFailure());
+      // The side that goes first alternates, so that neither always meets
+      // the machine as the other left it.
+      double bareS = 0, productS = 0;
+      if (turn % 2 == 0) {
+        bareS = bare(bareModule.DBConnection(), bareFile);
+        productS = product(productFile);
+      } else {
+        productS = product(productFile);
+        bareS = bare(bareModule.DBConnection(), bareFile);
+      }
+      // Numbers without the locale's decimal comma, for scripts reading them.
+      std::printf("%s engine=%s rows=%d existing=%d resume=1 turn=%d first=%s product_s=%s bare_s=%s ratio=%s\n",
+                  kind.Name, QVTestEngineName(GetParam()).c_str(), rowCount(), existing, turn,
+                  turn % 2 == 0 ? "bare" : "product", qPrintable(QString::number(productS, 'f', 3)),
+                  qPrintable(QString::number(bareS, 'f', 3)),
+                  qPrintable(QString::number(bareS > 0 ? productS / bareS : 0.0, 'f', 2)));
+      std::fflush(stdout);
+    }
   }
 }
 

@@ -3,10 +3,14 @@
 // keeps them (two phones, an address with its e-mail, primaries and a
 // history note each; every tenth a company, the nine before it its people):
 // the main grid's first screen, selecting a row, the Down key, Ctrl+End,
-// opening a contact window and searching a last name in the search panel,
+// opening a contact window, saving it with a new title typed into its name
+// tab, and searching a last name in the search panel,
 // through the real windows offscreen; and qv itself started on the
-// database as a user starts it, to its first screen, with its memory then.
-// The small
+// database as a user starts it, the two sizes in turns: to its first
+// screen ("start"), to the first screen with its number of contacts in the
+// status bar ("settled"), the longest stretch in between in which the
+// window answered nothing ("freeze", in ms at both sizes; the ratio says
+// little there), and its memory once settled ("rss"). The small
 // size is 10,000 contacts, the large one 1,000,000 (QV_BENCH_LARGE=N sets
 // another). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Scale -V
@@ -15,6 +19,8 @@
 #include "BenchContacts.h"
 #include "BenchDatabase.h"
 #include "ContactDisplay.h"
+#include "ContactDisplayTabs.h"
+#include "ContactNameDisplay.h"
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
 #include "FTFieldRowFrame.h"
@@ -39,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -50,10 +57,17 @@ namespace {
 // milliseconds-long steps moved by more than a factor of two between runs.
 constexpr int kRuns = 5;
 // "start": from qv's process start to its first screen of contacts;
-// "rss": the program's resident memory then, in MB (the _ms figures of
-// that line are megabytes).
-const char *const kSteps[] = {"start", "rss", "first_screen", "select_row", "down", "ctrl_end", "open_contact",
-                              "search"};
+// "settled": to that screen with the number of its contacts shown;
+// "freeze": the longest stall of its event loop between the two;
+// "rss": the program's resident memory once settled, in MB (the _ms
+// figures of that line are megabytes).
+const char *const kSteps[] = {"start", "settled", "freeze", "rss", "first_screen", "select_row", "down",
+                              "ctrl_end", "open_contact", "save", "search"};
+
+struct TStartUp
+{
+  double Start = 0, Settled = 0, Freeze = 0, Rss = 0;
+};
 
 // The last name of a contact the fill makes at every size: one match.
 QString searchedName()
@@ -111,8 +125,20 @@ protected:
       ms["ctrl_end"].push_back(timed([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }));
       const int key = frame->NAKey();
       ms["open_contact"].push_back(timed([&] { OpenContact(key, QString(), -1); }));
-      if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key))
+      if (TfrmContactDisplay *w = TfrmContactDisplay::FindWindow(key)) {
+        // The title typed into the name tab, saved as the window saves it.
+        const QString title = QStringLiteral("Title %1").arg(run);
+        w->Tabs()->frmContactNameDisplay->edtTitle->setText(title);
+        ms["save"].push_back(timed([&] {
+          if (!w->Tabs()->SaveContactInfo())
+            ADD_FAILURE() << "the save failed: " << w->Tabs()->LastSaveError().toStdString();
+        }));
+        auto stored = Module->DBConnection()->ExecuteSQL(
+            QStringLiteral("SELECT NA_TITLE FROM QV_NAME WHERE NA_KEY = %1").arg(key));
+        if (!stored->ExecSuccess || !stored->DataSet()->First() || stored->DataSet()->Field(0).AsString() != title)
+          ADD_FAILURE() << "the save did not write the title";
         w->close();
+      }
       // The search panel beside the grid, its last name typed, Search.
       auto panel = std::make_unique<TQVContactSearchPanel>(frame.get());
       panel->PrepareFixedSearchRows();
@@ -130,61 +156,88 @@ protected:
     return out;
   }
 
-  // qv started as a user starts it, on the database now open registered
-  // as its last one: the time from the process start to the first screen
-  // of contacts painted, and the memory the program holds then (medians).
-  std::pair<double, double> startUp(int aCount)
+  // The database now open registered as qv's last one under a name of
+  // its size, which is returned.
+  QString registerForStart(int aCount)
   {
     QTemporaryDir &home = sharedHome();
     const QString name =
         QStringLiteral("Bench Scale %1 %2").arg(QString::fromStdString(QVTestEngineName(GetParam()))).arg(aCount);
-    {
-      // The child's own settings, written through the product's registry
-      // with the child's folders, so that it finds its password key too.
-      const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
-      qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-      qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-      QStandardPaths::setTestModeEnabled(false);
-      QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(QVRegistryHives::DefaultCurrentUserFile()));
-      TQVRegRdr reg;
-      reg.AddConnectedDb(name, TQVDatamod::ProviderTypeToString(DB.Provider), DB.Server, DB.UserName, DB.Password,
-                         DB.DBName);
-      reg.SetLastConnectedDb(name);
-      QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
-      QStandardPaths::setTestModeEnabled(true);
-      qputenv("XDG_CONFIG_HOME", config);
-      qputenv("XDG_DATA_HOME", data);
-    }
-    std::vector<double> ms, rss;
-    for (int run = 0; run < kRuns; ++run) {
-      QProcess qv;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("HOME"), home.path());
-      env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-      env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-      env.insert(QStringLiteral("QV_REPORT_FIRST_SCREEN"), QStringLiteral("1"));
-      qv.setProcessEnvironment(env);
-      QElapsedTimer t;
-      t.start();
-      qv.start(QStringLiteral(QV_PROGRAM), {});
-      QByteArray out;
-      while (!out.contains("first_screen") && qv.waitForReadyRead(120000))
-        out += qv.readAllStandardOutput();
-      const double elapsed = double(t.nsecsElapsed()) / 1e6;
-      if (!qv.waitForFinished(30000))
-        qv.kill();
+    // The child's own settings, written through the product's registry
+    // with the child's folders, so that it finds its password key too.
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(false);
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(QVRegistryHives::DefaultCurrentUserFile()));
+    TQVRegRdr reg;
+    reg.AddConnectedDb(name, TQVDatamod::ProviderTypeToString(DB.Provider), DB.Server, DB.UserName, DB.Password,
+                       DB.DBName);
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", data);
+    return name;
+  }
+
+  void setLastDb(const QString &aName)
+  {
+    QTemporaryDir &home = sharedHome();
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(false);
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVFileHive>(QVRegistryHives::DefaultCurrentUserFile()));
+    TQVRegRdr().SetLastConnectedDb(aName);
+    QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", data);
+  }
+
+  // qv started once as a user starts it, on the registered database.
+  bool startOnce(const QString &aName, TStartUp &aOut)
+  {
+    setLastDb(aName);
+    QTemporaryDir &home = sharedHome();
+    QProcess qv;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QV_REPORT_FIRST_SCREEN"), QStringLiteral("1"));
+    qv.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    qv.start(QStringLiteral(QV_PROGRAM), {});
+    QByteArray out;
+    double firstMs = -1;
+    while (!out.contains("settled") && qv.waitForReadyRead(120000)) {
       out += qv.readAllStandardOutput();
-      const int at = out.indexOf("rss_kb=");
-      if (at < 0) {
-        ADD_FAILURE() << "qv showed no first screen: " << out.toStdString() << qv.readAllStandardError().toStdString();
-        break;
-      }
-      ms.push_back(elapsed);
-      rss.push_back(out.mid(at + 7).split('\n').value(0).trimmed().toDouble() / 1024.0);
+      if (firstMs < 0 && out.contains("first_screen"))
+        firstMs = double(t.nsecsElapsed()) / 1e6;
     }
-    return {median(ms), median(rss)};
+    const double settledMs = double(t.nsecsElapsed()) / 1e6;
+    if (!qv.waitForFinished(30000))
+      qv.kill();
+    out += qv.readAllStandardOutput();
+    const auto figure = [&out](const char *aName) {
+      const int at = out.indexOf(aName);
+      return at < 0 ? -1.0 : out.mid(at + int(std::strlen(aName))).split('\n').value(0).split(' ').value(0).toDouble();
+    };
+    const int settledAt = out.indexOf("settled");
+    if (firstMs < 0 || settledAt < 0) {
+      ADD_FAILURE() << "qv did not settle: " << out.toStdString() << qv.readAllStandardError().toStdString();
+      return false;
+    }
+    aOut.Start = firstMs;
+    aOut.Settled = settledMs;
+    aOut.Freeze = figure("freeze_ms=");
+    out = out.mid(settledAt);
+    aOut.Rss = figure("rss_kb=") / 1024.0;
+    return true;
   }
 
   // One home for every start of the process, whatever the engine: the key
@@ -212,12 +265,32 @@ TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)
   prepare(small);
   ASSERT_FALSE(HasFatalFailure());
   auto a = measure();
-  std::tie(a["start"], a["rss"]) = startUp(small);
+  const QString smallName = registerForStart(small);
+  // The small database stays while the large one is made, so that qv
+  // starts on the two in turns.
+  std::unique_ptr<TQVADOConnection> smallBench = std::move(fBench);
   prepare(large);
   ASSERT_FALSE(HasFatalFailure());
   auto b = measure();
-  std::tie(b["start"], b["rss"]) = startUp(large);
+  const QString largeName = registerForStart(large);
+  std::map<std::string, std::vector<double>> startsA, startsB;
+  for (int run = 0; run < kRuns; ++run)
+    for (bool isLarge : {run % 2 == 1, run % 2 == 0}) {
+      TStartUp one;
+      if (!startOnce(isLarge ? largeName : smallName, one))
+        break;
+      auto &into = isLarge ? startsB : startsA;
+      into["start"].push_back(one.Start);
+      into["settled"].push_back(one.Settled);
+      into["freeze"].push_back(one.Freeze);
+      into["rss"].push_back(one.Rss);
+    }
+  for (const char *step : {"start", "settled", "freeze", "rss"}) {
+    a[step] = median(startsA[step]);
+    b[step] = median(startsB[step]);
+  }
   fBench.reset();
+  smallBench.reset();
   QVRegistryHives::SetCurrentUser(nullptr);
   for (const char *step : kSteps) {
     const double s = a.at(step), l = b.at(step);

@@ -1,5 +1,6 @@
 #include "QVGridModel.h"
 
+#include "QVGridCount.h"
 #include "QVSQL.h"
 
 #include <algorithm>
@@ -15,8 +16,56 @@ TQVGridModel::TQVGridModel(TQVADOConnection *aADOCon, QObject *aParent)
     : QAbstractTableModel(aParent), fADOCon(aADOCon)
 {}
 
+TQVGridModel::~TQVGridModel() = default;
+
+void TQVGridModel::stopCount()
+{
+  if (fCount)
+    fCount->Cancel();
+}
+
+bool TQVGridModel::CountingInBackground() const
+{
+  return fCount && fCount->Running();
+}
+
+QString TQVGridModel::countSQL() const
+{
+  return QStringLiteral("SELECT COUNT(*) AS QV_ROWS FROM (") + (fKeySQL.isEmpty() ? fSQL : fKeySQL) +
+         QStringLiteral(") QV_GRID_ROWS");
+}
+
+bool TQVGridModel::CountInBackground()
+{
+  if (fTotal >= 0)
+    return true;
+  if (!fADOCon || fSQL.isEmpty())
+    return false;
+  if (fComplete && !fTail) {
+    fTotal = fRows;
+    return true;
+  }
+  if (CountingInBackground())
+    return false;
+  if (!fCount) {
+    fCount = std::make_unique<TQVGridCount>();
+    connect(fCount.get(), &TQVGridCount::Counted, this, [this](int aTotal) {
+      fTotal = aTotal;
+      Q_EMIT TotalCounted();
+    });
+    connect(fCount.get(), &TQVGridCount::Failed, this, [this](const QString &aError) {
+      fLastError = aError;
+      Q_EMIT TotalCounted();
+    });
+  }
+  fCount->Start(fADOCon, countSQL());
+  return false;
+}
+
 void TQVGridModel::Clear()
 {
+  stopCount();
+  fTotal = -1;
   beginResetModel();
   fSQL.clear();
   fOrderBy.clear();
@@ -224,6 +273,8 @@ bool TQVGridModel::SetQuery(const QString &aUnorderedSQL, const QString &aOrderB
     return false;
   }
   const QStringList newFields = fFields;
+  // The count of the rows shown until now no longer matters.
+  stopCount();
   beginResetModel();
   fFields = newFields;
   fPages.clear();
@@ -234,6 +285,7 @@ bool TQVGridModel::SetQuery(const QString &aUnorderedSQL, const QString &aOrderB
   fRows = int(first.size());
   const bool paged = !TQVSQL::PageClause(fADOCon->ProviderType(), 1, 0).isEmpty();
   fComplete = !paged || fRows < PageSize;
+  fTotal = fComplete ? fRows : -1;
   fPages.insert(0, std::move(first));
   fPageUse.append(0);
   endResetModel();
@@ -246,16 +298,18 @@ bool TQVGridModel::CountRows()
     return false;
   if (fComplete) {
     fCounted = true;
+    fTotal = fRows;
     return true;
   }
-  const QString sql = QStringLiteral("SELECT COUNT(*) AS QV_ROWS FROM (") + (fKeySQL.isEmpty() ? fSQL : fKeySQL) +
-                      QStringLiteral(") QV_GRID_ROWS");
+  stopCount();
+  const QString sql = countSQL();
   auto action = fADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     fLastError = action->ExecErrors + QStringLiteral("\r\n") + sql;
     return false;
   }
   const int total = action->DataSet()->Field(0).AsInteger();
+  fTotal = total;
   if (fTail) {
     // The rows between the first and the last ones come in between; the
     // last rows keep their place at the end and are read again by page
@@ -437,8 +491,10 @@ void TQVGridModel::fetchMore(const QModelIndex &aParent)
     fRows += added;
     endInsertRows();
   }
-  if (added < PageSize)
+  if (added < PageSize) {
     fComplete = true;
+    fTotal = fRows;
+  }
 }
 
 bool TQVGridModel::AllKeys(const QStringList &aColumns, QStringList &aKeys) const

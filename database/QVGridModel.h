@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
+
+class TQVGridCount;
 
 // The rows of a contact grid, read one page at a time in the grid's order.
 // The drivers' scrollable results load a whole result set, which for a
@@ -26,6 +29,7 @@ public:
   static constexpr int PageSize = 100;
 
   explicit TQVGridModel(TQVADOConnection *aADOCon, QObject *aParent = nullptr);
+  ~TQVGridModel() override;
 
   // A statement without its order-by part, the order-by part (may be
   // empty) and the key column; reads the first page. False with the error
@@ -42,6 +46,16 @@ public:
   // Counts the result's rows so that all of them are addressable.
   bool CountRows();
   bool RowsCounted() const { return fCounted; }
+  // The number of the result's rows, -1 while it is not known. Counting in
+  // the background tells it without making the rows addressable: the view
+  // keeps the rows it fetched, so nothing is kept per row of the result.
+  int Total() const { return fTotal; }
+  // True when the number is known already; else a count starts on a
+  // connection of its own and TotalCounted follows. A new query or Clear
+  // stops a count still running.
+  bool CountInBackground();
+  bool CountingInBackground() const;
+  TQVGridCount *BackgroundCount() const { return fCount.get(); }
   // Makes the result's last rows the model's last rows without counting
   // the result: they are read off the other end of the order and follow
   // the rows read from the start. The rows between the two are counted and
@@ -85,7 +99,14 @@ public:
   bool canFetchMore(const QModelIndex &aParent) const override;
   void fetchMore(const QModelIndex &aParent) override;
 
+Q_SIGNALS:
+  // The background count ended; Total() holds its number, or is still -1
+  // when it failed (LastError() says why).
+  void TotalCounted();
+
 private:
+  QString countSQL() const;
+  void stopCount();
   using Page = std::vector<QVariantList>;
   const Page *page(int aPage) const;
   QVariant value(int aRow, int aColumn) const;
@@ -104,6 +125,8 @@ private:
   int fRows = 0;
   bool fComplete = false;
   bool fCounted = false;
+  int fTotal = -1;
+  std::unique_ptr<TQVGridCount> fCount;
   // Rows [fHead, fRows) are fTailRows, the result's last rows.
   bool fTail = false;
   int fHead = 0;

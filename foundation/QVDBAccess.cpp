@@ -735,6 +735,10 @@ void setReportTableNames(TADOProviderType aType)
     const QString t = QString::fromLatin1(aTable);
     return bare ? t : QLatin1Char('"') + t + QLatin1Char('"');
   };
+  // A second connection to the same kind of database (a count made in a
+  // thread of its own) leaves the names alone while others read them.
+  if (reportNames().Field == name("QV_RB_FIELD"))
+    return;
   reportNames() = {name("QV_RB_FIELD"), name("QV_RB_FOLDER"), name("QV_RB_ITEM"), name("QV_RB_JOIN"),
                    name("QV_RB_TABLE")};
 }

@@ -15,4 +15,8 @@ public:
   QV_FORM_INT(ResumePendingRow, ImportResumePendingRow, -1)
   QV_FORM_INT(ResumePendingKey, ImportResumePendingKey, -1)
   QV_FORM_STRING(ResumePendingControl, ImportResumePendingControl, QString())
+  // The whole checkpoint in one change of the settings file, so that a run
+  // that dies meanwhile leaves the old checkpoint or the new one, and the
+  // file is written once. False when it could not be stored.
+  bool SetResume(const QString &aSource, int aRow, int aPendingRow, int aPendingKey, const QString &aPendingControl);
 };

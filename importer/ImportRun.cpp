@@ -413,11 +413,48 @@ QString TQVImportRunResult::Summary() const
   return lines.join(QLatin1Char('\n'));
 }
 
+bool TImportMainRegRdr::SetResume(const QString &aSource, int aRow, int aPendingRow, int aPendingKey,
+                                  const QString &aPendingControl)
+{
+  openForm();
+  const QStringList path = CurrentPath().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+  const std::shared_ptr<IQVRegistryHive> hive = QVRegistryHives::CurrentUser();
+  if (!hive || !HasCurrentKey())
+    return false;
+  const std::vector<TQVRegValue> values{
+      TQVRegValue::FromString(QVRegValue::ImportResumeSource, aSource),
+      TQVRegValue::FromDWord(QVRegValue::ImportResumeRow, quint32(aRow)),
+      TQVRegValue::FromDWord(QVRegValue::ImportResumePendingRow, quint32(aPendingRow)),
+      TQVRegValue::FromDWord(QVRegValue::ImportResumePendingKey, quint32(aPendingKey)),
+      TQVRegValue::FromString(QVRegValue::ImportResumePendingControl, aPendingControl)};
+  return hive->Change([&](TQVRegKey &aRoot) {
+    TQVRegKey *key = aRoot.FindOrCreate(path);
+    bool changed = false;
+    for (const TQVRegValue &v : values)
+      changed = key->SetValue(v) || changed;
+    return changed;
+  });
+}
+
+TQVImportResumeStore::~TQVImportResumeStore()
+{
+  try {
+    writeHeld();
+  } catch (const ERegistryException &) {
+    // The pending checkpoint stored resumes after the same row.
+  }
+}
+
 bool TQVImportResumeStore::Stored(TQVImportCheckpoint &aCheckpoint) const
 {
   TImportMainRegRdr reg;
   if (fSource.isEmpty() || reg.ResumeSource() != fSource)
     return false;
+  if (fHeldRow >= 0) {
+    aCheckpoint = TQVImportCheckpoint();
+    aCheckpoint.CommittedRow = fHeldRow;
+    return fHeldRow > 0;
+  }
   aCheckpoint.CommittedRow = reg.ResumeRow();
   aCheckpoint.PendingRow = reg.ResumePendingRow();
   aCheckpoint.PendingKey = reg.ResumePendingKey();
@@ -425,44 +462,46 @@ bool TQVImportResumeStore::Stored(TQVImportCheckpoint &aCheckpoint) const
   return aCheckpoint.CommittedRow > 0 || aCheckpoint.PendingRow > 0;
 }
 
-// Each value is written on its own, so a run may die between two of them:
-// the values are written in an order that leaves, at every step, a
-// checkpoint that resumes no later than the rows the database holds.
-void TQVImportResumeStore::claim(TImportMainRegRdr &aReg)
-{
-  if (aReg.ResumeSource() == fSource)
-    return;
-  // Another source's rows say nothing of this one's.
-  aReg.SetResumePendingRow(-1);
-  aReg.SetResumeRow(-1);
-  aReg.SetResumeSource(fSource);
-}
-
+// All values in one write: a run that dies meanwhile leaves the checkpoint
+// before or the one after, each resuming no later than the rows the
+// database holds. Another source's values are replaced with this one's.
 void TQVImportResumeStore::Pending(const TQVImportCheckpoint &aCheckpoint)
 {
-  TImportMainRegRdr reg;
-  claim(reg);
-  // The pending row last: until it is written, the person below belongs
-  // to no pending batch.
-  reg.SetResumePendingRow(-1);
-  reg.SetResumePendingKey(aCheckpoint.PendingKey);
-  reg.SetResumePendingControl(aCheckpoint.PendingControl);
-  reg.SetResumeRow(aCheckpoint.CommittedRow);
-  reg.SetResumePendingRow(aCheckpoint.PendingRow);
+  fHeldRow = -1;
+  fLastPending = aCheckpoint;
+  TImportMainRegRdr().SetResume(fSource, aCheckpoint.CommittedRow, aCheckpoint.PendingRow, aCheckpoint.PendingKey,
+                                aCheckpoint.PendingControl);
 }
 
 void TQVImportResumeStore::Committed(int aRow)
 {
+  // The stored pending batch ends at this row and names the person it
+  // saved last: found in the database, it resumes after this row already.
+  if (fLastPending.PendingRow == aRow && fLastPending.PendingKey > 0 && fLastPending.PendingRow > 0) {
+    fHeldRow = aRow;
+    return;
+  }
+  fHeldRow = -1;
+  fLastPending = TQVImportCheckpoint();
+  TImportMainRegRdr().SetResume(fSource, aRow, -1, -1, QString());
+}
+
+void TQVImportResumeStore::writeHeld()
+{
+  if (fHeldRow < 0)
+    return;
+  const int row = fHeldRow;
+  fHeldRow = -1;
+  fLastPending = TQVImportCheckpoint();
   TImportMainRegRdr reg;
-  claim(reg);
-  // A pending row at or below the committed one is no longer pending, so
-  // the row first and the pending row after.
-  reg.SetResumeRow(aRow);
-  reg.SetResumePendingRow(-1);
+  if (reg.ResumeSource() == fSource)
+    reg.SetResume(fSource, row, -1, -1, QString());
 }
 
 void TQVImportResumeStore::Finished()
 {
+  fHeldRow = -1;
+  fLastPending = TQVImportCheckpoint();
   TImportMainRegRdr reg;
   if (reg.ResumeSource() == fSource)
     reg.SetResumeSource(QString());

@@ -89,15 +89,25 @@ class TQVImportResumeStore : public IQVImportCheckpoints
 {
 public:
   explicit TQVImportResumeStore(const QString &aSource) : fSource(aSource) {}
+  // Writes a commit it held back.
+  ~TQVImportResumeStore() override;
   // The stored checkpoint of this source; false when there is none.
   bool Stored(TQVImportCheckpoint &aCheckpoint) const;
+  // Each writes the settings file at most once. A batch whose pending
+  // checkpoint names a new person needs no second write for its commit:
+  // that person tells whether the commit went through, and the next
+  // batch's pending checkpoint (or the end of the run) carries the
+  // committed row.
   void Pending(const TQVImportCheckpoint &aCheckpoint) override;
   void Committed(int aRow) override;
   void Finished() override;
 
 private:
-  void claim(class TImportMainRegRdr &aReg);
+  void writeHeld();
   QString fSource;
+  TQVImportCheckpoint fLastPending;
+  // A commit told but not written yet; -1 when none.
+  int fHeldRow = -1;
 };
 
 // How a run ended.

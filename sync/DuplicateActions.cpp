@@ -8,6 +8,7 @@
 #include "QVDataModule.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVGridIndex.h"
 #include "QVSQL.h"
 #include "QVSecurity.h"
 #include "QVUtils.h"
@@ -142,6 +143,21 @@ void TDupAction::SetUpDuplicateActions(int aAction, bool aDisplayName, bool aGen
   fSQL = QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE ") + where;
 }
 
+namespace {
+
+// Engines on which the display name is looked up through the grid's index
+// on it, written as the index holds it (its collation, or MariaDB's
+// generated column): the plain comparison is in another collation, which
+// no index serves, so every contact of the type would be read for each
+// one imported. Equal in the index's collation is not always the same
+// text, so the exact comparison follows.
+bool namesThroughGridIndex(TADOProviderType aProvider)
+{
+  return aProvider == ptPostgreSQL || aProvider == ptMySQL;
+}
+
+} // namespace
+
 int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
 {
   TQVADOConnection *con = Connection();
@@ -181,6 +197,9 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
     phones.clear();
   if (!fCheckEmail)
     emails.clear();
+  const bool throughIndex = fCheckDisplayName && namesThroughGridIndex(provider);
+  if (throughIndex)
+    values << aContact->DisplayName();
   if (fCheckDisplayName)
     values << aContact->DisplayName();
   if (fCheckGenQual)
@@ -218,6 +237,9 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
       conditions << QStringLiteral("NA_KEY IN (") + aSub + QStringLiteral(" WHERE ") +
                         terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     };
+    if (throughIndex)
+      conditions << QVGridIndex::IndexedSortTerm(provider) + QStringLiteral(" = ") +
+                        TQVSQL::UpperText(provider, QStringLiteral("?"));
     if (fCheckDisplayName)
       conditions << equalsUpper(QStringLiteral("QV_NAME.NA_DISPLAYNAME"));
     // A qualifier never given is stored empty or not at all; both match an
@@ -231,6 +253,7 @@ int TDupAction::FindDuplicate(TQVContactData *aContact, QString *aError)
                                          conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY NA_KEY"));
   }
   const QString &sql = known.value();
+  fLastLookupSQL = sql;
   values.prepend(static_cast<int>(aContact->ConType()));
   // A null text would bind as NULL, which equals nothing.
   for (QVariant &v : values)

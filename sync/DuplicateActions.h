@@ -90,6 +90,9 @@ public:
   // The first stored contact the incoming one duplicates: its key, -1 for
   // none, -2 when the look-up failed (the reason in aError).
   int FindDuplicate(TQVContactData *aContact, QString *aError = nullptr);
+  // The statement the last FindDuplicate sent, its values as "?" (to see
+  // how the engine plans it).
+  const QString &LastLookupSQL() const { return fLastLookupSQL; }
 
   // Records a duplicate row while a duplicate group is in use.
   virtual void AddToDupList(TQVContactData *aContactData);
@@ -160,6 +163,7 @@ private:
   bool fUpperCasedCopies = false;
   // The duplicate statement per count of streets, phones and e-mails.
   QHash<quint64, QString> fDupSQL;
+  QString fLastLookupSQL;
   QList<ADupList> fDupList;
   QStringList fMessages;
 

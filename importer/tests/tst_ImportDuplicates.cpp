@@ -9,6 +9,8 @@
 #include "ImportTestSupport.h"
 #include "QVContact.h"
 #include "QVLogs.h"
+#include "QVDBDataFiller.h"
+#include "QVGridIndex.h"
 #include "QVPhoneAddress.h"
 #include "QVSyncDatabase.h"
 
@@ -230,6 +232,64 @@ TEST_P(ImportDuplicates, AProblemOfARowIsWrittenToTheImportLogWithItsRowAndCount
   ASSERT_EQ(ours.size(), 1);
   EXPECT_TRUE(ours.first().startsWith(QStringLiteral("Row 7|")) && ours.first().contains(QStringLiteral("No such group")))
       << ours.first().toStdString();
+}
+
+// The lookup an import runs for every row finds a display name through
+// the index on it, not by reading every contact of the type, on a database
+// with many contacts and fresh statistics; it still matches the name
+// exactly, letter case aside.
+TEST_P(ImportDuplicates, TheDisplayNameLookupReadsTheNameIndex)
+{
+  const TADOProviderType provider = db().ProviderType();
+  if (provider == ptMySQL)
+    QVTestExec(db(), {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  const QString name = TQVDBDataFiller::SQLConcat(provider, {QStringLiteral("'Many '"), QStringLiteral("n")});
+  QVTestExec(db(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
+                        name + QStringLiteral(", '2026-01-01 00:00:00', 1, 'm', 0, 1 FROM (WITH RECURSIVE s(n) AS "
+                                              "(SELECT 100001 UNION ALL SELECT n + 1 FROM s WHERE n < 130000) "
+                                              "SELECT n FROM s) q")});
+  QVTestExec(db(), {provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME") : QStringLiteral("ANALYZE")});
+
+  TImportDup dup(fState, Module.get());
+  dup.SetUpDuplicateActions(TImportDup::caIgnore, true, false, false, false, false);
+  TQVPersonData person;
+  person.SetDisplayName(QStringLiteral("many 120000"));
+  EXPECT_EQ(dup.FindDuplicate(&person), 120000);
+  person.SetDisplayName(QStringLiteral("Many 120000 "));
+  EXPECT_EQ(dup.FindDuplicate(&person), -1);
+  person.SetDisplayName(QStringLiteral("Many 120000"));
+  ASSERT_EQ(dup.FindDuplicate(&person), 120000);
+
+  // The statement as planned, its values written in.
+  QString sql = dup.LastLookupSQL();
+  ASSERT_FALSE(sql.isEmpty());
+  for (const QString &value : {QStringLiteral("1"), QStringLiteral("'Many 120000'"), QStringLiteral("'Many 120000'")})
+    if (const int at = sql.indexOf(QLatin1Char('?')); at >= 0)
+      sql.replace(at, 1, value);
+  ASSERT_FALSE(sql.contains(QLatin1Char('?'))) << sql.toStdString();
+  // A query that returns rows, which EXPLAIN's text does not say.
+  auto explain = db().MakeQuery();
+  explain->SetSQL(QStringLiteral("EXPLAIN ") + sql);
+  switch (GetParam()) {
+  case QVTestEngine::PostgreSQL: {
+    ASSERT_TRUE(explain->Open()) << explain->LastError().toStdString();
+    QString plan;
+    for (bool row = explain->First(); row && !explain->Eof(); explain->Next())
+      plan += explain->Field(0).AsString() + QLatin1Char('\n');
+    EXPECT_TRUE(plan.contains(QVGridIndex::IndexName(), Qt::CaseInsensitive)) << plan.toStdString();
+    break;
+  }
+  case QVTestEngine::MariaDB: {
+    ASSERT_TRUE(explain->Open() && explain->First()) << explain->LastError().toStdString();
+    EXPECT_EQ(explain->FieldByName(QStringLiteral("key")).AsString().toUpper(), QVGridIndex::IndexName().toUpper())
+        << sql.toStdString();
+    break;
+  }
+  case QVTestEngine::SQLite:
+    // The file's own plans are the grid's concern; the servers' are here.
+    break;
+  }
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportDuplicates);

@@ -345,6 +345,33 @@ TEST_P(ImportHistoryXml, ADesktopDateThatReadsTwoWaysIsRefusedByName)
   }
   EXPECT_TRUE(counts.Summary().contains(QStringLiteral("March 4, 2026"))) << counts.Summary().toStdString();
   EXPECT_TRUE(counts.Summary().contains(QStringLiteral("April 3, 2026"))) << counts.Summary().toStdString();
+
+// A history's date reads back as the file wrote it whatever order the
+// server reads dates in: on PostgreSQL a database set to day-first dates,
+// where a month-first text would turn the 5th of December into the 12th
+// of May.
+TEST_P(ImportHistoryXml, ADateReadsBackAsWrittenUnderADayFirstDateStyle)
+{
+  if (GetParam() == QVTestEngine::PostgreSQL) {
+    QVTestExec(db(), {QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET DateStyle = %L', "
+                                     "current_database(), 'SQL, DMY'); END $$")});
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected()) << db().ConnectErrors.toStdString();
+    ASSERT_TRUE(text(QStringLiteral("SELECT current_setting('DateStyle')")).contains(QLatin1String("DMY")));
+  }
+  const int ann = person(QStringLiteral("Ann"));
+  const TDateTime written = QVDateTime::Encode(2026, 12, 5, 19, 29, 6, 0);
+  const QString path = writeFile(QStringLiteral("dmy.xml"), QStringLiteral(R"([[[%1,"g-dmy","%2","Call"]]])")
+                                                               .arg(ann)
+                                                               .arg(QVDateTime::DateTimeText(written)));
+  const TQVHistoryImportCounts counts = TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path);
+  ASSERT_EQ(counts.Added, 1) << counts.Error.toStdString();
+  auto a = db().ExecuteSQL(QStringLiteral("SELECT HI_DATE FROM QV_HISTORY WHERE HI_CONTROL = 'g-dmy'"));
+  ASSERT_TRUE(a->ExecSuccess && a->DataSet()->First()) << a->ExecErrors.toStdString();
+  EXPECT_EQ(QVDateTime::DateTimeText(a->DataSet()->Field(0).AsDateTime()), QVDateTime::DateTimeText(written));
+  // Loaded again, the same entry is found by its date and not added twice.
+  EXPECT_EQ(TQVHistoryXmlImport::ImportHistoryFromXML(filler(), path).Present, 1);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(ImportHistoryXml);

@@ -5,6 +5,7 @@
 // contacts, and link templates the run would not follow.
 
 #include "ImportDuplicateActions.h"
+#include "ImportMainRegRdr.h"
 #include "ImportRun.h"
 #include "ImportTableSource.h"
 #include "ImportTestSupport.h"
@@ -742,6 +743,114 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
       problems << tag + QStringLiteral(" (resumed after row %1): ").arg(resume) + now.join(QStringLiteral(", "));
   }
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// The wizard's store, with the settings file's writes counted at each
+// batch's pending checkpoint.
+class TCountedStore : public IQVImportCheckpoints
+{
+public:
+  TCountedStore(const QString &aSource, const int &aWrites) : Store(aSource), fWrites(aWrites) {}
+  void Pending(const TQVImportCheckpoint &aCheckpoint) override
+  {
+    AtPending << fWrites;
+    Store.Pending(aCheckpoint);
+  }
+  void Committed(int aRow) override { Store.Committed(aRow); }
+  void Finished() override { Store.Finished(); }
+  TQVImportResumeStore Store;
+  QList<int> AtPending;
+
+private:
+  const int &fWrites;
+};
+
+} // namespace
+
+// The resume store writes the user's settings file once a batch (each
+// write a whole durable file), and what it keeps resumes where the run
+// stood: after the last committed batch when it stops there.
+TEST_P(ImportRun, TheResumeStoreWritesTheSettingsFileOnceABatch)
+{
+  TQVTestOwnSettings settings;
+  ASSERT_TRUE(settings.Use());
+  int writes = 0;
+  TQVFileHive::SetBeforeReplaceHook([&writes] { ++writes; });
+  struct Unhook
+  {
+    ~Unhook() { TQVFileHive::SetBeforeReplaceHook({}); }
+  } unhook;
+  constexpr int kRows = 10;
+  const auto fileOf = [&](const QString &aTag) {
+    QStringList rows{QStringLiteral(R"(["First","Last","Street; No","City","Email"])")};
+    for (int i = 0; i < kRows; ++i)
+      rows << QStringLiteral(R"(["%2","Person %1","Main St %1","Oslo","%2.%1@x.test"])").arg(i).arg(aTag);
+    return writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']'));
+  };
+  QString file = fileOf(QStringLiteral("Res"));
+  QString sourceName = file + QStringLiteral("||") + fDatabase;
+  // The wizard's settings key is there from its window already.
+  TImportMainRegRdr().ResumeSource();
+  writes = 0;
+
+  const auto run = [&](TCountedStore &aStore, bool aStopAtSecondBatch) {
+    TQVTableSource source;
+    open(source, file);
+    TQVLinkTree tree;
+    linkCsv(tree, source);
+    TImportDup dup(fState, Module.get());
+    TQVImportRun importRun(filler(), dup, tree.Labels());
+    importRun.SetDatabaseName(fDatabase);
+    importRun.SetCheckpoints(&aStore);
+    TQVImportRunOptions options = officePrimaries();
+    options.BatchRows = 4;
+    if (aStopAtSecondBatch) {
+      // The run dies as the third batch begins: its statements fail.
+      db().SetKillHook([](const QString &aSQL) { return aSQL.contains(QLatin1String("Person 8")); });
+    }
+    const TQVImportRunResult result = importRun.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+    db().SetKillHook({});
+    return result;
+  };
+
+  {
+    TCountedStore store(sourceName, writes);
+    const TQVImportRunResult result = run(store, false);
+    EXPECT_EQ(result.Imported, kRows);
+    // Three batches: one write before each commit, one for the end.
+    EXPECT_EQ(store.AtPending, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(writes, 4);
+    TQVImportCheckpoint left;
+    EXPECT_FALSE(store.Store.Stored(left));
+  }
+  EXPECT_EQ(writes, 4);
+
+  // A run that dies in its third batch leaves a checkpoint that resumes
+  // after the second, written once a batch all the same.
+  writes = 0;
+  file = fileOf(QStringLiteral("Died"));
+  sourceName = file + QStringLiteral("||") + fDatabase;
+  {
+    TCountedStore store(sourceName, writes);
+    const TQVImportRunResult result = run(store, true);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.LastCommittedRow, 8);
+    EXPECT_EQ(store.AtPending, (QList<int>{0, 1}));
+    EXPECT_EQ(writes, 2);
+    TQVImportCheckpoint stored;
+    ASSERT_TRUE(TQVImportResumeStore(sourceName).Stored(stored));
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected());
+    EXPECT_EQ(TQVImportRun::ResumeAfter(&db(), stored), 8);
+  }
+  // The store let go of the run writes the commit it held back.
+  EXPECT_EQ(writes, 3);
+  TQVImportCheckpoint stored;
+  ASSERT_TRUE(TQVImportResumeStore(sourceName).Stored(stored));
+  EXPECT_EQ(std::make_pair(stored.CommittedRow, stored.PendingRow), std::make_pair(8, -1));
 }
 
 // A batch with a row the engine refuses is taken back and written again

@@ -371,6 +371,7 @@ void TfrmMainGridEV::ActivateDbComps()
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fCaptions->setSourceModel(model.get());
     fModel = std::move(model);
+    connect(fModel.get(), &TQVGridModel::TotalCounted, this, &TfrmMainGridEV::RecordCountKnown);
   }
   bool ok = false;
   fActivating = true;
@@ -643,6 +644,8 @@ int TfrmMainGridEV::RecordCount()
 {
   if (!fModel->HasQuery())
     return 0;
+  if (fModel->Total() >= 0)
+    return fModel->Total();
   // Counting makes every row addressable, which the paging allows.
   fModel->CountRows();
   return fModel->rowCount();
@@ -652,15 +655,18 @@ int TfrmMainGridEV::PaintedRecordCount()
 {
   if (!fModel->HasQuery())
     return 0;
-  if (fModel->RowsCounted())
-    return fModel->rowCount();
-  // A grid no one sees is never painted, and rows on the screen already
-  // wait for nothing: either counts at once.
-  if (!gridMain->viewport()->isVisible() || !fPaintPending)
-    return RecordCount();
-  fCountAfterPaint = true;
-  gridMain->viewport()->update();
-  return -1;
+  // A new result's number follows its first screen, whether it is known
+  // already or still to be counted.
+  if (gridMain->viewport()->isVisible() && fPaintPending) {
+    fCountAfterPaint = true;
+    gridMain->viewport()->update();
+    return -1;
+  }
+  if (fModel->Total() >= 0)
+    return fModel->Total();
+  // Rows on the screen, or a grid no one sees: the count runs beside the
+  // window, which goes on answering the user meanwhile.
+  return fModel->CountInBackground() ? fModel->Total() : -1;
 }
 
 void TfrmMainGridEV::openCurrent()
@@ -827,9 +833,10 @@ bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)
           if (!fCountAfterPaint || !fModel->HasQuery())
             return;
           fCountAfterPaint = false;
-          if (!fModel->RowsCounted())
-            fModel->CountRows();
-          Q_EMIT RecordCountKnown();
+          // Counting a large result takes a while; the rows on the screen
+          // stay usable until RecordCountKnown follows.
+          if (fModel->CountInBackground())
+            Q_EMIT RecordCountKnown();
         },
         Qt::QueuedConnection);
   }

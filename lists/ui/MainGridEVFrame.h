@@ -120,10 +120,11 @@ public:
   // of those read so far); 0 without a result.
   int SelectedCount() const;
   int RecordCount();
-  // The number of every row for the status bar: -1 while a new result's
-  // first screen is still to be painted. Counting reads the whole result,
-  // so it waits until the user sees the rows; RecordCountKnown follows
-  // once the number is known.
+  // The number of every row for the status bar: -1 while it is not known.
+  // Counting reads the whole result, so it waits until the user sees the
+  // rows and then runs on a connection of its own while the grid goes on
+  // answering; RecordCountKnown follows once the number is known. A new
+  // result stops a count still running.
   int PaintedRecordCount();
   TQVGridModel *Model() const { return fModel.get(); }
 

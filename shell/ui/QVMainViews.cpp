@@ -14,6 +14,7 @@
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
+#include "QVGridModel.h"
 #include "QVMain.h"
 #include "QVMainRegRdr.h"
 #include "QVMainState.h"
@@ -37,11 +38,14 @@
 #include <QFile>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -117,28 +121,70 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   reportFirstScreenWhenAsked();
 }
 
+namespace {
+
+long residentKB()
+{
+  long rssKB = -1;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:"))
+        rssKB = line.mid(6).trimmed().split(' ').value(0).toLong();
+  return rssKB;
+}
+
+} // namespace
+
 // For the start-up benchmark, which starts the program as a user does: with
 // QV_REPORT_FIRST_SCREEN set, the moment the first screen of contacts is
 // painted is written to the standard output with the memory the program
-// holds then, and the program ends.
+// holds then; then, once the status bar holds the number of the contacts
+// too, the time since that first paint, the longest stretch in between in
+// which the program answered nothing (a tick due every millisecond came
+// that much later), and the memory then; and the program ends.
 void TQVMainViews::reportFirstScreenWhenAsked()
 {
   if (!qEnvironmentVariableIsSet("QV_REPORT_FIRST_SCREEN"))
     return;
+  auto *beat = new QTimer(this);
+  beat->setInterval(1);
+  beat->setTimerType(Qt::PreciseTimer);
+  auto painted = std::make_shared<QElapsedTimer>();
+  auto last = std::make_shared<qint64>(0);
+  auto longest = std::make_shared<qint64>(0);
+  connect(beat, &QTimer::timeout, this, [painted, last, longest] {
+    const qint64 now = painted->nsecsElapsed();
+    *longest = qMax(*longest, now - *last);
+    *last = now;
+  });
+  auto settled = std::make_shared<bool>(false);
+  auto settle = [this, beat, painted, last, longest, settled] {
+    TQVGridModel *model = frmMainGridEV->Model();
+    if (*settled || !painted->isValid() || !model || model->Total() < 0)
+      return;
+    *settled = true;
+    beat->stop();
+    const qint64 now = painted->nsecsElapsed();
+    *longest = qMax(*longest, now - *last);
+    std::printf("settled after_ms=%s freeze_ms=%s rss_kb=%ld\n", qPrintable(QString::number(now / 1e6, 'f', 2)),
+                qPrintable(QString::number(*longest / 1e6, 'f', 2)), residentKB());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+  };
   connect(
       frmMainGridEV, &TfrmMainGridEV::ResultPainted, this,
-      [] {
-        long rssKB = -1;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-          for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-              rssKB = line.mid(6).trimmed().split(' ').value(0).toLong();
-        std::printf("first_screen rss_kb=%ld\n", rssKB);
+      [this, beat, painted, last, settle] {
+        std::printf("first_screen rss_kb=%ld\n", residentKB());
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        painted->start();
+        *last = 0;
+        beat->start();
+        // The number may be known already (a short result).
+        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
       },
       Qt::SingleShotConnection);
+  connect(frmMainGridEV, &TfrmMainGridEV::RecordCountKnown, this, settle);
 }
 
 TQVMainViews::~TQVMainViews()

@@ -3,6 +3,7 @@
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
 #include "QVRegistryHive.h"
+#include "QVGridCount.h"
 #include "QVGridModel.h"
 #include "QVSQL.h"
 #include "QVStatementObserver.h"
@@ -13,9 +14,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -197,6 +200,93 @@ TEST_P(MainGridFrame, CtrlEndGoesToTheLastContactAndDownRefreshesThePanelsOnce)
   EXPECT_EQ(grid->model()->rowCount(), 2000);
   EXPECT_EQ(grid->currentIndex().row(), 1999);
   EXPECT_EQ(frame.NAKey(), lastKey);
+}
+
+// The same count, made slow on the engine: it waits about two minutes
+// before it answers, unless the engine is told to stop it.
+QString slowCount(TADOProviderType aProvider, const QString &aCountSQL)
+{
+  QString wait;
+  switch (aProvider) {
+  case ptPostgreSQL:
+    wait = QStringLiteral("SELECT COUNT(*) AS QV_WAIT FROM pg_sleep(120)");
+    break;
+  case ptMySQL:
+    wait = QStringLiteral("SELECT SLEEP(120) AS QV_WAIT");
+    break;
+  default:
+    wait = QStringLiteral("WITH RECURSIVE QV_N(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM QV_N WHERE N < "
+                          "2000000000) SELECT MAX(N) AS QV_WAIT FROM QV_N");
+  }
+  return QStringLiteral("SELECT QV_A.QV_ROWS FROM (") + aCountSQL + QStringLiteral(") QV_A, (") + wait +
+         QStringLiteral(") QV_B");
+}
+
+bool waitUntil(const std::function<bool()> &aDone, int aMs)
+{
+  QElapsedTimer timer;
+  timer.start();
+  while (!aDone() && timer.elapsed() < aMs)
+    QTest::qWait(10);
+  return aDone();
+}
+
+// A large result is counted beside the window: the grid answers a click
+// while the count runs, the count adds no rows to the view, and a new
+// search stops the count so that the new result's number comes at once.
+TEST_P(MainGridFrame, TheCountRunsBesideTheGridAndANewSearchStopsIt)
+{
+  fill(3000);
+  int counts = 0;
+  TQVGridCount::SetStatementHook([&counts](TADOProviderType aProvider, const QString &aSQL) {
+    return counts++ == 0 ? slowCount(aProvider, aSQL) : aSQL;
+  });
+  struct Unhook
+  {
+    ~Unhook() { TQVGridCount::SetStatementHook({}); }
+  } unhook;
+  TfrmMainGridEV frame;
+  frame.resize(600, 500);
+  frame.show();
+  frame.SetGridMode(true);
+  frame.SetupGrid(0, 0);
+  frame.ActivateDbComps();
+  int known = 0;
+  QObject::connect(&frame, &TfrmMainGridEV::RecordCountKnown, &frame, [&known] { ++known; });
+  TQVGridModel *model = frame.Model();
+  ASSERT_TRUE(model->HasQuery()) << model->LastError().toStdString();
+  // Asked before the first screen is painted, the number waits for it.
+  EXPECT_EQ(frame.PaintedRecordCount(), -1);
+  ASSERT_TRUE(waitUntil([&] { return model->CountingInBackground(); }, 5000));
+
+  QTableView *grid = frame.gridMain;
+  const QModelIndex third = grid->model()->index(2, grid->horizontalHeader()->logicalIndex(1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_EQ(frame.NAKey(), model->KeyAt(2));
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentIndex().row(), 3);
+  EXPECT_TRUE(model->CountingInBackground());
+  EXPECT_EQ(frame.PaintedRecordCount(), -1);
+  EXPECT_EQ(known, 0);
+  EXPECT_EQ(model->rowCount(), TQVGridModel::PageSize);
+
+  // Another sort is a new search: the slow count stops on the engine and
+  // the new result's number follows, long before the slow one would end.
+  frame.pedSort->setCurrentIndex(2);
+  EXPECT_EQ(model->BackgroundCount()->Interrupted(), 1);
+  EXPECT_EQ(frame.Model(), model);
+  EXPECT_EQ(frame.PaintedRecordCount(), -1);
+  ASSERT_TRUE(waitUntil([&] { return known > 0; }, 60000));
+  EXPECT_EQ(frame.PaintedRecordCount(), 3000);
+  EXPECT_EQ(frame.RecordCount(), 3000);
+  EXPECT_EQ(counts, 2);
+  // The number is told without a row of the view per contact.
+  EXPECT_EQ(model->rowCount(), TQVGridModel::PageSize);
+  EXPECT_EQ(grid->verticalHeader()->count(), TQVGridModel::PageSize);
+  // A stopped count never reports: one number, the new result's.
+  QTest::qWait(50);
+  EXPECT_EQ(known, 1);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(MainGridFrame);

@@ -333,13 +333,14 @@ void addSearchContacts(TQVDatamod &aDatamod, int aCount)
   }
 }
 
-// The total of a new result is counted once its first screen is painted:
-// the panel shows nothing until then, never a wrong number.
+// The total of a new result is counted once its first screen is painted,
+// beside the window: the panel shows nothing until then, never a wrong
+// number.
 QString totalOnceShown(TfrmQVMain &aWindow)
 {
   EXPECT_TRUE(aWindow.sbPanelTotal->text().isEmpty()) << aWindow.sbPanelTotal->text().toStdString();
-  for (int i = 0; i < 50 && aWindow.sbPanelTotal->text().isEmpty(); ++i)
-    QCoreApplication::processEvents();
+  for (int i = 0; i < 1000 && aWindow.sbPanelTotal->text().isEmpty(); ++i)
+    QTest::qWait(10);
   return aWindow.sbPanelTotal->text();
 }
 
