@@ -300,6 +300,23 @@ TEST_P(QVDatamodLists, ANewGroupNameTooLongIsRefusedAtThePromptAndAskedAgain)
   }
 }
 
+// A new group the database refuses is reported and made nowhere: the
+// caller gets none to show, and the list holds none to save later.
+TEST_P(QVDatamodLists, ANewGroupTheDatabaseRefusesIsReportedAndLeavesNothingBehind)
+{
+  TQVDatamod &dm = Open(false);
+  TQVGroupList *list = dm.DataFiller()->GroupManager()->GroupList();
+  const int before = list->Count();
+  // The maker's name does not fit its column: the save is refused.
+  dm.DataFiller()->SetUserName(QString(1000, QLatin1Char('u')));
+  Prompts.Names = {QStringLiteral("Lost")};
+  EXPECT_EQ(dm.AddPrivateGroup(), nullptr);
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("Unable to save group \"Lost\"")), -1) << s(dm.LastMessage());
+  EXPECT_EQ(list->Count(), before);
+  EXPECT_EQ(list->GroupByName(QStringLiteral("Lost")), nullptr);
+  EXPECT_EQ(list->DeletedItems().Count(), 0);
+}
+
 // Without a mail-system login what a user makes private is still theirs:
 // the maker's account names it, and another user (here known by the
 // directory login of the secured database) does not see it.
