@@ -8,6 +8,7 @@
 #include "QVPropertyDef.h"
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
+#include "QVTextColumns.h"
 #include "VZ.h"
 
 #include <QAbstractItemModel>
@@ -88,6 +89,40 @@ bool otherNodeHasText(const QAbstractItemModel *aModel, const QModelIndex &aPare
       return true;
   }
   return false;
+}
+
+// The column each kind of new name is stored in, so that a name too long
+// for it is refused while the user can still shorten it.
+struct TNameColumn
+{
+  const char *Table;
+  const char *Column;
+};
+
+TNameColumn nameColumn(TDescMode aMode)
+{
+  switch (aMode) {
+  case dmPhone:
+    return {"QV_PHONE", "PH_DESCRIPTION"};
+  case dmAddress:
+    return {"QV_ADDRESS", "AD_DESCRIPTION"};
+  case dmGroup:
+  case dmCallList:
+    return {"QV_GROUPS", "GR_DESCRIPTION"};
+  case dmFilter:
+    return {"QV_FILTER", "FI_DESCRIPTION"};
+  case dmPropTab:
+    return {"QV_PTAB", "PT_NAME"};
+  case dmFilterTemplate:
+    return {"QV_FILTER_TEMPLATE", "FT_NAME"};
+  case dmOppType:
+    return {"QV_OPPORTUNITY_TYPE", "OY_NAME"};
+  case dmInvoice:
+    return {"QV_IV_INVOICE", "IIN_DESC"};
+  case dmOppStatus:
+    return {"QV_OPPORTUNITY_STATUS", "OS_DESCRIPTION"};
+  }
+  return {"", ""};
 }
 
 } // namespace
@@ -428,9 +463,27 @@ bool TCU::GetNewDescCheckDuplicate(const QStringList *DescList, TDescMode DescMo
     }
     if (text.isEmpty())
       continue;
+    // Refused whole, never cut: the box opens again with the text, so the
+    // user chooses what to leave out.
+    const TNameColumn column = nameColumn(DescMode);
+    const int limit = QVColumnLimit(QLatin1String(column.Table), QLatin1String(column.Column));
+    const int length = QVCharacterCount(text);
+    if (limit > 0 && length > limit) {
+      ShowNameTooLongMessage(Caption, limit, length);
+      continue;
+    }
     Desc = text;
     return true;
   }
+}
+
+void TCU::ShowNameTooLongMessage(const QString &aCaption, int aLimit, int aLength)
+{
+  showInformation(tr("The %1 can be at most %2 characters long, but the name entered has %3 characters.  Please "
+                     "enter a shorter name.")
+                      .arg(aCaption.toLower())
+                      .arg(aLimit)
+                      .arg(aLength));
 }
 
 bool TCU::GetNewPhoneDescCheckDuplicate(const QStringList *PhoneList, QString &PhoneDesc)

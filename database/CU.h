@@ -114,9 +114,13 @@ public:
   // Cancel gives false with Desc unchanged; an empty text asks again.
   static bool GetNewDesc(const QString &Caption, const QString &Msg, QString &Desc);
   // Asks until the name is neither empty nor, ignoring case, in DescList
-  // (a duplicate is refused with the mode's message first).
+  // (a duplicate is refused with the mode's message first), nor longer
+  // than the column the mode's names are stored in on the open database.
   static bool GetNewDescCheckDuplicate(const QStringList *DescList, TDescMode DescMode, const QString &Caption,
                                        const QString &Msg, QString &Desc);
+  // The refusal of a name too long for its column (aLength characters
+  // where aLimit fit), for the prompt of aCaption.
+  static void ShowNameTooLongMessage(const QString &aCaption, int aLimit, int aLength);
   static bool GetNewPhoneDescCheckDuplicate(const QStringList *PhoneList, QString &PhoneDesc);
   static bool GetNewAddressDescCheckDuplicate(const QStringList *AddressList, QString &AddressDesc);
   static bool GetNewAddressDesc(QString &AddressDesc);

@@ -552,8 +552,16 @@ TQVGroup *TQVDatamod::addGroup(TQVGroupType aType)
   group->SetDescription(name);
   group->SetGroupType(aType);
   group->SetCreator(fDataFiller->UserName());
-  if (!fDataFiller->SaveItem(group))
+  if (!fDataFiller->SaveItem(group)) {
     tellError(tr("Unable to save group \"%1\": %2").arg(name, group->ExecError()));
+    // Never stored: it leaves the list as if it had not been made, so no
+    // window shows a group that is not there.
+    list->Delete(list->IndexOf(group));
+    TQVDeletedList &deleted = list->DeletedItems();
+    if (deleted.Count() > 0 && deleted.GetQVItem(deleted.Count() - 1) == group)
+      deleted.Remove(deleted.Count() - 1);
+    return nullptr;
+  }
   return group;
 }
 

@@ -58,6 +58,8 @@ QString SQLQuotedStr(const QString &aText)
   // A NUL ends the statement early on some engines and cannot be stored
   // on PostgreSQL: no text keeps one, on any engine.
   s.remove(QChar(0));
+  // Nor half of a surrogate pair, which no engine takes.
+  s = QVWithoutLoneSurrogates(s);
   s.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + s + QLatin1Char('\'');
 }

@@ -423,6 +423,22 @@ bool QVHasLoneSurrogate(const QString &aText)
 }
 } // namespace
 
+QString QVWithoutLoneSurrogates(const QString &aText)
+{
+  if (!QVHasLoneSurrogate(aText))
+    return aText;
+  QString out = aText;
+  const qsizetype n = out.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = out.at(i);
+    if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      out[i] = QChar::ReplacementCharacter;
+  }
+  return out;
+}
+
 bool TQVQuery::run(bool aWithRows)
 {
   Close();
@@ -439,11 +455,14 @@ bool TQVQuery::run(bool aWithRows)
   }
   // Half of a UTF-16 pair is no character: drivers read the unit after it
   // (a closing quote among them) as its other half, so the statement would
-  // not be the one written. It is refused, whatever text it came from.
-  if (QVHasLoneSurrogate(fSQL) || std::any_of(fBindValues.begin(), fBindValues.end(), [](const auto &aValue) {
-        return aValue.typeId() == QMetaType::QString &&
-               QVHasLoneSurrogate(*static_cast<const QString *>(aValue.constData()));
-      })) {
+  // not be the one written. A bound value cannot change the statement and
+  // is mended; statement text that holds one did not come through the
+  // quoting function and is refused, whatever text it came from.
+  for (QVariant &value : fBindValues)
+    if (value.typeId() == QMetaType::QString &&
+        QVHasLoneSurrogate(*static_cast<const QString *>(value.constData())))
+      value = QVWithoutLoneSurrogates(value.toString());
+  if (QVHasLoneSurrogate(fSQL)) {
     fLastError = QStringLiteral("The text holds an incomplete character (half of a UTF-16 surrogate pair), which "
                                 "can be neither stored nor searched for. Remove it and try again.");
     return false;

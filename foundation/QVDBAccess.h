@@ -239,6 +239,14 @@ bool QVNewerDesign(double aMajor, double aMinor);
 // The refusal for such a database, naming the program's version.
 QString QVNewerDesignText(double aMajor, double aMinor);
 
+// A text as every engine can take it: each half of a UTF-16 surrogate pair
+// that stands without its other half (a name cut in the middle of an emoji,
+// a broken paste) becomes U+FFFD, which no engine refuses and no driver
+// reads together with what follows it. Whole pairs stay. Quoted literals
+// and bound values pass through it, so a search for such a text finds
+// nothing instead of failing, and a save stores the replacement.
+QString QVWithoutLoneSurrogates(const QString &aText);
+
 // Why an existing SQLite file cannot be opened as a database of this system
 // (missing, empty, not a database, damaged, locked by another program,
 // read-only, another program's database); empty when it can. Looks at the

@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <functional>
@@ -879,7 +883,7 @@ QStringList Snapshot(TQVADOConnection *aCon)
 
 class QVDBKillPoints : public QVDBOlderDesign
 {
-protected:
+public:
   // An upgrade; given aStepEnded it runs the steps one by one as the
   // runner does and calls it after each, so that the step boundaries are
   // known.
@@ -1013,21 +1017,128 @@ TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun)
 
 // The administrator's open of the oldest design: the conversion when the
 // database has no information table of the current design, then the steps.
+QString ConvertOldest(TQVADOConnection *aCon, const std::function<void()> *aStepEnded)
+{
+  if (!aCon->ExecuteSQL(QStringLiteral("select UT_MDP from QV_UTIL"))->ExecSuccess) {
+    TQVDBAddSecurity step(aCon, nullptr, nullptr, QString(), QStringLiteral("tst_DBUpdate.vzl"));
+    const QString result = step.UpdateDB(QStringLiteral("Old 2001-01-01 10:00:00 AM"));
+    if (!result.isEmpty())
+      return result;
+    if (aStepEnded)
+      (*aStepEnded)();
+  }
+  return QVDBKillPoints::RunSteps(aCon, aStepEnded);
+}
+
 TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun)
 {
-  RunKillPoints(std::begin(kDesign60), std::end(kDesign60),
-                [](TQVADOConnection *aCon, const std::function<void()> *aStepEnded) {
-                  if (!aCon->ExecuteSQL(QStringLiteral("select UT_MDP from QV_UTIL"))->ExecSuccess) {
-                    TQVDBAddSecurity step(aCon, nullptr, nullptr, QString(), QStringLiteral("tst_DBUpdate.vzl"));
-                    const QString result = step.UpdateDB(QStringLiteral("Old 2001-01-01 10:00:00 AM"));
-                    if (!result.isEmpty())
-                      return result;
-                    if (aStepEnded)
-                      (*aStepEnded)();
-                  }
-                  return RunSteps(aCon, aStepEnded);
-                },
-                8);
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8);
+}
+
+// The same conversion in a program of its own, killed by the system at
+// moments spread over its run (inside a statement, inside a commit, where
+// no statement boundary falls): whenever users may open the database, it
+// is the finished one, and the administrator's next run finishes it.
+const char kKilledUpgradeDB[] = "QV_TEST_KILLED_UPGRADE_DB";
+
+// The program the test kills: the conversion of the database the variable
+// names, and nothing else.
+TEST(QVDBKilledUpgradeProgram, DISABLED_Run)
+{
+  const QStringList parts = qEnvironmentVariable(kKilledUpgradeDB).split(QChar(0x1F));
+  ASSERT_EQ(parts.size(), 5);
+  QVTestDatabase db;
+  db.Provider = TADOProviderType(parts[0].toInt());
+  db.Server = parts[1];
+  db.DBName = parts[2];
+  db.UserName = parts[3];
+  db.Password = parts[4];
+  auto con = QVTestConnect(db);
+  ASSERT_TRUE(con->Connected()) << con->ConnectErrors.toStdString();
+  EXPECT_EQ(ConvertOldest(con.get(), nullptr).toStdString(), "");
+}
+
+class QVDBKilledProgram : public QVDBKillPoints
+{
+protected:
+  // Starts the conversion of aDB in a program of its own.
+  static void Start(QProcess &aProcess, const QVTestDatabase &aDB)
+  {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kKilledUpgradeDB), QStringList{QString::number(int(aDB.Provider)), aDB.Server,
+                                                            aDB.DBName, aDB.UserName, aDB.Password}
+                                                    .join(QChar(0x1F)));
+    aProcess.setProcessEnvironment(env);
+    aProcess.setProcessChannelMode(QProcess::MergedChannels);
+    aProcess.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_also_run_disabled_tests"),
+                    QStringLiteral("--gtest_filter=QVDBKilledUpgradeProgram.DISABLED_Run")});
+  }
+};
+
+TEST_P(QVDBKilledProgram, AConversionKilledAtAnyMomentIsNeverOpenedHalfDone)
+{
+  QStringList reference;
+  {
+    auto con = Fresh(std::begin(kDesign60), std::end(kDesign60));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(ConvertOldest(con.get(), nullptr).toStdString(), "");
+    reference = Snapshot(con.get());
+  }
+  // How long a whole run takes, start of the program included.
+  qint64 whole = 0;
+  {
+    Fresh(std::begin(kDesign60), std::end(kDesign60)).reset();
+    ASSERT_FALSE(HasFailure());
+    QElapsedTimer clock;
+    clock.start();
+    QProcess program;
+    Start(program, fLastDB);
+    ASSERT_TRUE(program.waitForFinished(240000));
+    whole = clock.elapsed();
+    ASSERT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    auto con = QVTestConnect(fLastDB);
+    ASSERT_TRUE(QVUpgradeFinished(con.get()));
+    ASSERT_EQ(Snapshot(con.get()), reference);
+  }
+  // 709 ms is where a user once found a database half done.
+  std::set<qint64> moments{709};
+  const int spread = 24;
+  for (int k = 1; k <= spread; ++k)
+    moments.insert(whole * k / (spread + 1));
+  QStringList problems;
+  int interrupted = 0;
+  for (qint64 ms : moments) {
+    Fresh(std::begin(kDesign60), std::end(kDesign60)).reset();
+    ASSERT_FALSE(HasFatalFailure());
+    const QVTestDatabase db = fLastDB;
+    QProcess program;
+    Start(program, db);
+    ASSERT_TRUE(program.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(ms));
+    program.kill();
+    program.waitForFinished();
+    const QString where = QStringLiteral("killed %1 ms in (a whole run takes %2 ms): ").arg(ms).arg(whole);
+    auto con = QVTestConnect(db);
+    if (!con->Connected()) {
+      problems << where + QStringLiteral("no connection: ") + con->ConnectErrors;
+      continue;
+    }
+    if (!QVUpgradeFinished(con.get()))
+      ++interrupted;
+    else if (Snapshot(con.get()) != reference)
+      problems << where + QStringLiteral("users may open the database half done");
+    const QString next = ConvertOldest(con.get(), nullptr);
+    if (!next.isEmpty()) {
+      problems << where + QStringLiteral("the next run failed: ") + next.left(400);
+      continue;
+    }
+    if (!QVUpgradeFinished(con.get()) || Snapshot(con.get()) != reference)
+      problems << where + QStringLiteral("the next run did not finish it");
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+  // Most moments fall inside the run, not before or after it.
+  EXPECT_GT(interrupted, int(moments.size()) / 2) << interrupted << " of " << moments.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -1173,6 +1284,7 @@ TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 QV_INSTANTIATE_ENGINE_TEST(QVDBUpgradeTest);
 QV_INSTANTIATE_ENGINE_TEST(QVDBOlderDesign);
 QV_INSTANTIATE_ENGINE_TEST(QVDBKillPoints);
+QV_INSTANTIATE_ENGINE_TEST(QVDBKilledProgram);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "QVGroupManager.h"
 #include "QVGridFixture.h"
 #include "QVPrompts.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,71 @@ TEST_P(QVDatamodLists, AGroupNameTooLongIsRefusedWithTheReason)
   EXPECT_EQ(name, QStringLiteral("Mine"));
   EXPECT_EQ(mine->Description(), QStringLiteral("Mine"));
   EXPECT_EQ(Count(QStringLiteral("from QV_GROUPS where GR_DESCRIPTION = 'Mine'")), 1);
+}
+
+// A new group's name too long for its column is refused whole at the
+// prompt, with the limit and the length, and the box asks again; one that
+// just fits is stored as typed. Public and private groups alike.
+TEST_P(QVDatamodLists, ANewGroupNameTooLongIsRefusedAtThePromptAndAskedAgain)
+{
+  TQVDatamod &dm = Open(false);
+  const int limit = QVColumnLimit(QStringLiteral("QV_GROUPS"), QStringLiteral("GR_DESCRIPTION"));
+  ASSERT_GT(limit, 0);
+  struct Case
+  {
+    bool Public;
+    QString Long;
+    QString Fits;
+  };
+  const Case cases[] = {
+      {false, QString(1000, QLatin1Char('g')), QString(limit, QLatin1Char('p'))},
+      {true, QString(limit + 1, QLatin1Char('h')), QStringLiteral("Short")},
+      // Counted in characters, as the engines count them: a character
+      // outside the basic plane is one.
+      {false, QString::fromUtf8("\xF0\x9F\x98\x80").repeated(limit + 1),
+       QString::fromUtf8("\xF0\x9F\x98\x80").repeated(limit)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Long.size());
+    Prompts.Texts.clear();
+    Prompts.Names = {c.Long, c.Fits};
+    TQVGroup *made = c.Public ? dm.AddPublicGroup() : dm.AddPrivateGroup();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Description(), c.Fits);
+    ASSERT_EQ(Prompts.Texts.size(), 1) << s(Prompts.Texts.join(QLatin1Char('\n')));
+    EXPECT_NE(Prompts.Texts[0].indexOf(QStringLiteral("at most %1 characters").arg(limit)), -1)
+        << s(Prompts.Texts[0]);
+    EXPECT_NE(Prompts.Texts[0].indexOf(QStringLiteral("has %1 characters").arg(QVCharacterCount(c.Long))), -1)
+        << s(Prompts.Texts[0]);
+    EXPECT_TRUE(dm.LastMessage().isEmpty() || dm.LastMessage().indexOf(QStringLiteral("Unable")) == -1)
+        << s(dm.LastMessage());
+  }
+  auto stored = Con().ExecuteSQL(QStringLiteral("select GR_DESCRIPTION from QV_GROUPS"));
+  ASSERT_TRUE(stored->ExecSuccess);
+  QStringList names;
+  for (bool more = stored->DataSet()->First(); more; more = stored->DataSet()->Next())
+    names << stored->DataSet()->Field(0).AsString();
+  for (const Case &c : cases) {
+    EXPECT_TRUE(names.contains(c.Fits));
+    EXPECT_FALSE(names.contains(c.Long));
+  }
+}
+
+// A new group the database refuses is reported and made nowhere: the
+// caller gets none to show, and the list holds none to save later.
+TEST_P(QVDatamodLists, ANewGroupTheDatabaseRefusesIsReportedAndLeavesNothingBehind)
+{
+  TQVDatamod &dm = Open(false);
+  TQVGroupList *list = dm.DataFiller()->GroupManager()->GroupList();
+  const int before = list->Count();
+  // The maker's name does not fit its column: the save is refused.
+  dm.DataFiller()->SetUserName(QString(1000, QLatin1Char('u')));
+  Prompts.Names = {QStringLiteral("Lost")};
+  EXPECT_EQ(dm.AddPrivateGroup(), nullptr);
+  EXPECT_NE(dm.LastMessage().indexOf(QStringLiteral("Unable to save group \"Lost\"")), -1) << s(dm.LastMessage());
+  EXPECT_EQ(list->Count(), before);
+  EXPECT_EQ(list->GroupByName(QStringLiteral("Lost")), nullptr);
+  EXPECT_EQ(list->DeletedItems().Count(), 0);
 }
 
 // Without a mail-system login what a user makes private is still theirs:

@@ -787,6 +787,48 @@ TEST_P(QVSQLSearchTexts, TheExactFindersTakeOnlyTheTypedText)
   }
 }
 
+// Half of a surrogate pair (a name cut inside an emoji, a broken paste)
+// never reaches an engine: the search runs and finds nothing, and a name
+// stored with one holds the replacement character, so the same typed text
+// finds it again. Searches and finders alike, before a quote too.
+TEST_P(QVSQLSearchTexts, HalfASurrogatePairIsSearchedForWithoutAnError)
+{
+  const QString high(QChar(0xD83D)), low(QChar(0xDE00));
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                    "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) VALUES (40, %1, '2026-01-15 "
+                                    "10:00:00', 1, 'ctl-40', 0, 1)")
+                         .arg(SQLQuotedStr(QStringLiteral("Half") + high))});
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_KEY = 40 AND "
+                                                  "NA_DISPLAYNAME = '") +
+                                   QStringLiteral("Half") + QChar(QChar::ReplacementCharacter) + QLatin1Char('\'')),
+            1);
+  struct Case
+  {
+    QString Typed;
+    std::set<int> Want;
+  };
+  const Case cases[] = {
+      {high + QStringLiteral(" Smile"), {}},
+      {low + QStringLiteral(" Smile"), {}},
+      {QStringLiteral("Smile") + high, {}},
+      {high + QStringLiteral("' OR 1 = 1 OR '"), {}},
+      {QStringLiteral("Half") + high, {40}},
+      {QStringLiteral("Half") + low, {40}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Typed.toUtf8().toHex().toStdString());
+    EXPECT_EQ(PanelSearch(c.Typed), c.Want);
+    TFindDisplayNameSQL find(c.Typed, Provider(), false, {}, {});
+    EXPECT_EQ(KeySet(find.GetSQLValue()), c.Want);
+  }
+  // A bound value is mended the same way.
+  auto q = Con().MakeQuery();
+  q->SetSQL(QStringLiteral("SELECT NA_KEY FROM QV_NAME WHERE NA_DISPLAYNAME = ?"));
+  q->AddBindValue(QStringLiteral("Half") + low);
+  ASSERT_TRUE(q->Open()) << s(q->LastError());
+  EXPECT_EQ(q->RecordCount(), 1);
+}
+
 QV_INSTANTIATE_ENGINE_TEST(QVSQLSearchTexts);
 
 TEST_P(QVSQLLive, OpportunityGridAndSubQueries)

@@ -4,6 +4,7 @@
 
 #include "CU.h"
 #include "CustomMsg.h"
+#include "QVColumnEdit.h"
 #include "QVBusyCursor.h"
 #include "QVContact.h"
 #include "QVContactPicker.h"
@@ -62,12 +63,16 @@ QTreeWidget *makeTree(QWidget *aParent, const QString &aName, const QStringList 
   return tree;
 }
 
-QLineEdit *makeEdit(QWidget *aParent, const QString &aName, int aMaxLength, bool aReadOnly = false)
+// An edit of a stored text takes what its column takes on the open
+// database (aTable null: a shown value, never typed into).
+QLineEdit *makeEdit(QWidget *aParent, const QString &aName, const char *aTable, const char *aColumn,
+                    const QString &aCaption, bool aReadOnly = false)
 {
   auto *edit = new QLineEdit(aParent);
   edit->setObjectName(aName);
-  edit->setMaxLength(aMaxLength);
   edit->setReadOnly(aReadOnly);
+  if (aTable && !aReadOnly)
+    QVLimitToColumn(edit, QLatin1String(aTable), QLatin1String(aColumn), aCaption);
   return edit;
 }
 
@@ -84,18 +89,18 @@ struct TNameField
   int Code;
   const char *Caption;
   const char *Object;
-  int MaxLength;
+  const char *Column;
   const QString &(TQVContactData::*Get)() const;
   void (TQVContactData::*Set)(const QString &);
 };
 const TNameField kNameFields[] = {
-    {2101, "Salutation", "edSalutation", 50, &TQVContactData::Salutation, &TQVContactData::SetSalutation},
-    {2102, "First Name", "edFirstName", 50, &TQVContactData::FirstName, &TQVContactData::SetFirstName},
-    {2103, "Middle Name", "edMiddleName", 50, &TQVContactData::MiddleName, &TQVContactData::SetMiddleName},
-    {2104, "Last Name", "edLastName", 50, &TQVContactData::LastName, &TQVContactData::SetLastName},
-    {2105, "Generational Qualifier", "edGeneration", 50, &TQVContactData::Generation, &TQVContactData::SetGeneration},
-    {2107, "Gender", "edGender", 50, &TQVContactData::Gender, &TQVContactData::SetGender},
-    {2106, "Display Name", "edDisplayName", 255, &TQVContactData::DisplayName, &TQVContactData::SetDisplayName},
+    {2101, "Salutation", "edSalutation", "NA_SALUTATION", &TQVContactData::Salutation, &TQVContactData::SetSalutation},
+    {2102, "First Name", "edFirstName", "NA_FNAME", &TQVContactData::FirstName, &TQVContactData::SetFirstName},
+    {2103, "Middle Name", "edMiddleName", "NA_MNAME", &TQVContactData::MiddleName, &TQVContactData::SetMiddleName},
+    {2104, "Last Name", "edLastName", "NA_LNAME", &TQVContactData::LastName, &TQVContactData::SetLastName},
+    {2105, "Generational Qualifier", "edGeneration", "NA_GENERATION", &TQVContactData::Generation, &TQVContactData::SetGeneration},
+    {2107, "Gender", "edGender", "NA_GENDER", &TQVContactData::Gender, &TQVContactData::SetGender},
+    {2106, "Display Name", "edDisplayName", "NA_DISPLAYNAME", &TQVContactData::DisplayName, &TQVContactData::SetDisplayName},
 };
 constexpr int kDisplayNameField = 6;
 
@@ -113,13 +118,16 @@ struct TEditField
 {
   const char *Label;
   const char *Object;
-  int MaxLength;
+  const char *Column;
 };
-const TEditField kAddressFields[] = {{"Address", "Addr", 110}, {"City", "City", 50},    {"State", "State", 40},
-                                     {"Postal Code", "Zip", 15}, {"Country", "Country", 30}, {"E-mail", "Email", 254},
-                                     {"Web Site", "Url", 254}};
-const TEditField kPhoneFields[] = {
-    {"Country Code", "CountryCode", 15}, {"Area Code", "AreaCode", 30}, {"Phone", "Phone", 254}, {"Extension", "Ext", 254}};
+const TEditField kAddressFields[] = {{"Address", "Addr", "AD_ADDR"},       {"City", "City", "AD_CITY"},
+                                     {"State", "State", "AD_STATE"},       {"Postal Code", "Zip", "AD_ZIP"},
+                                     {"Country", "Country", "AD_COUNTRY"}, {"E-mail", "Email", "AD_EMAIL"},
+                                     {"Web Site", "Url", "AD_URL"}};
+const TEditField kPhoneFields[] = {{"Country Code", "CountryCode", "PH_COUNTRYCODE"},
+                                   {"Area Code", "AreaCode", "PH_AREACODE"},
+                                   {"Phone", "Phone", "PH_PHONE"},
+                                   {"Extension", "Ext", "PH_EXTENSION"}};
 
 } // namespace
 
@@ -262,7 +270,7 @@ QWidget *TfrmContactMerge::createBasePage()
 
   auto *row = new QHBoxLayout;
   auto *label = new QLabel(tr("Base Contact:"), page);
-  edBaseContact = makeEdit(page, QStringLiteral("edBaseContact"), 32767, true);
+  edBaseContact = makeEdit(page, QStringLiteral("edBaseContact"), nullptr, nullptr, QString(), true);
   label->setBuddy(edBaseContact);
   row->addWidget(label);
   row->addWidget(edBaseContact, 1);
@@ -280,11 +288,12 @@ QWidget *TfrmContactMerge::createNamePage()
   auto *fields = new QWidget;
   auto *form = new QFormLayout(fields);
   for (const TNameField &field : kNameFields) {
-    QLineEdit *edit = makeEdit(fields, QLatin1String(field.Object), field.MaxLength);
+    QLineEdit *edit =
+        makeEdit(fields, QLatin1String(field.Object), "QV_NAME", field.Column, nameCaption(field));
     form->addRow(nameCaption(field), edit);
     edNames << edit;
   }
-  edCompany = makeEdit(fields, QStringLiteral("edCompany"), 32767, true);
+  edCompany = makeEdit(fields, QStringLiteral("edCompany"), nullptr, nullptr, QString(), true);
   form->addRow(orgCaption(), edCompany);
   fNameBox->AddRow(fields);
   layout->addWidget(fNameBox, 1);
@@ -307,11 +316,12 @@ QWidget *TfrmContactMerge::createAddressPage()
   auto *mergeFields = new QFormLayout;
   for (int i = 0; i < int(std::size(kAddressFields)); ++i) {
     const TEditField &field = kAddressFields[i];
-    QLineEdit *baseEdit = makeEdit(page, QStringLiteral("edBase") + QLatin1String(field.Object), field.MaxLength);
+    QLineEdit *baseEdit = makeEdit(page, QStringLiteral("edBase") + QLatin1String(field.Object), "QV_ADDRESS",
+                                   field.Column, tr(field.Label));
     baseFields->addRow(tr(field.Label), baseEdit);
     edBaseAddr << baseEdit;
     QLineEdit *mergeEdit =
-        makeEdit(page, QStringLiteral("edMerge") + QLatin1String(field.Object), field.MaxLength, true);
+        makeEdit(page, QStringLiteral("edMerge") + QLatin1String(field.Object), nullptr, nullptr, QString(), true);
     mergeEdit->installEventFilter(this);
     auto *copy = new QToolButton(page);
     copy->setObjectName(QStringLiteral("btnCopy") + QLatin1String(field.Object));
@@ -355,11 +365,12 @@ QWidget *TfrmContactMerge::createPhonePage()
   auto *mergeFields = new QFormLayout;
   for (const TEditField &field : kPhoneFields) {
     QLineEdit *baseEdit =
-        makeEdit(page, QStringLiteral("edBasePh") + QLatin1String(field.Object), field.MaxLength);
+        makeEdit(page, QStringLiteral("edBasePh") + QLatin1String(field.Object), "QV_PHONE", field.Column,
+                 tr(field.Label));
     baseFields->addRow(tr(field.Label), baseEdit);
     edBasePhone << baseEdit;
     QLineEdit *mergeEdit =
-        makeEdit(page, QStringLiteral("edMergePh") + QLatin1String(field.Object), field.MaxLength, true);
+        makeEdit(page, QStringLiteral("edMergePh") + QLatin1String(field.Object), nullptr, nullptr, QString(), true);
     mergeEdit->installEventFilter(this);
     auto *copy = new QToolButton(page);
     copy->setObjectName(QStringLiteral("btnCopyPh") + QLatin1String(field.Object));

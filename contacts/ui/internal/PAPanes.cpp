@@ -1,4 +1,5 @@
 #include "PAPanes.h"
+#include "QVColumnEdit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -53,20 +54,24 @@ QTableWidget *QVEntryTable(QWidget *aParent, const char *aName, int aColumns)
 QWidget *TPACellDelegate::createEditor(QWidget *aParent, const QStyleOptionViewItem &, const QModelIndex &aIndex) const
 {
   const int column = aIndex.column();
-  const int max = MaxLength.value(column, 0);
+  QLineEdit *line = nullptr;
+  QWidget *editor = nullptr;
   if (Choices.contains(column)) {
     auto *combo = new QComboBox(aParent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(Choices.value(column));
-    if (max > 0)
-      combo->lineEdit()->setMaxLength(max);
-    return combo;
+    line = combo->lineEdit();
+    editor = combo;
+  } else {
+    line = new QLineEdit(aParent);
+    editor = line;
   }
-  auto *edit = new QLineEdit(aParent);
-  if (max > 0)
-    edit->setMaxLength(max);
-  return edit;
+  const auto stored = Columns.constFind(column);
+  if (stored != Columns.constEnd())
+    QVLimitToColumn(line, stored->first, stored->second,
+                    aIndex.model()->headerData(column, Qt::Horizontal).toString());
+  return editor;
 }
 
 void TPACellDelegate::setEditorData(QWidget *aEditor, const QModelIndex &aIndex) const

@@ -32,13 +32,15 @@ QToolButton *QVPaneHeader(QWidget *aParent, const char *aName, const QString &aT
 QTableWidget *QVEntryTable(QWidget *aParent, const char *aName, int aColumns);
 
 // The cell editors of an entry table: a drop-down of choices that also
-// takes typed text for some columns, a line of limited length for others.
+// takes typed text for some columns, a line for others; each takes what
+// the table column it is stored in takes (Columns: the stored table and
+// column of a cell column).
 class TPACellDelegate : public QStyledItemDelegate
 {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QHash<int, QStringList> Choices;
-  QHash<int, int> MaxLength;
+  QHash<int, QPair<QString, QString>> Columns;
 
   QWidget *createEditor(QWidget *aParent, const QStyleOptionViewItem &aOption,
                         const QModelIndex &aIndex) const override;

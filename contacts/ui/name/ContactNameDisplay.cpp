@@ -4,6 +4,7 @@
 #include "CU.h"
 #include "CustomMsg.h"
 #include "QVContactDisplayRecord.h"
+#include "QVColumnEdit.h"
 #include "QVContactPicker.h"
 #include "QVDataModule.h"
 #include "QVDBDataFiller.h"
@@ -33,20 +34,23 @@ TfrmContactNameDisplay::~TfrmContactNameDisplay() = default;
 void TfrmContactNameDisplay::createWidgets()
 {
   auto *grid = new QGridLayout(this);
-  auto line = [this](const char *aName, int aMax) {
+  // Each field takes what its column takes on the open database.
+  auto line = [this](const char *aName, const char *aColumn, int aWord, const char *aCaption) {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(aName));
-    e->setMaxLength(aMax);
+    if (aColumn)
+      QVLimitToColumn(e, QStringLiteral("QV_NAME"), QLatin1String(aColumn), QVRecords().DBWordOr(aWord, aCaption));
     return e;
   };
-  edtSalutation = line("edtSalutation", 50);
-  edtFirstName = line("edtFirstName", 50);
-  edtMiddleName = line("edtMiddleName", 50);
-  edtLastName = line("edtLastName", 50);
-  edtGeneration = line("edtGeneration", 50);
-  edtTitle = line("edtTitle", 50);
-  edtDisplayName = line("edtDisplayName", 255);
-  edtCompany = line("edtCompany", 255);
+  edtSalutation = line("edtSalutation", "NA_SALUTATION", 2101, "Salutation");
+  edtFirstName = line("edtFirstName", "NA_FNAME", 2102, "First Name");
+  edtMiddleName = line("edtMiddleName", "NA_MNAME", 2103, "Middle Name");
+  edtLastName = line("edtLastName", "NA_LNAME", 2104, "Last Name");
+  edtGeneration = line("edtGeneration", "NA_GENERATION", 2105, "Generational Qualifier");
+  edtTitle = line("edtTitle", "NA_TITLE", 2108, "Title");
+  edtDisplayName = line("edtDisplayName", "NA_DISPLAYNAME", 2106, "Display Name");
+  // Shown, never typed into.
+  edtCompany = line("edtCompany", nullptr, 0, "");
   edtCompany->setReadOnly(true);
   edtCompany->installEventFilter(this);
   edtCompany->setStyleSheet(QStringLiteral("QLineEdit { color: palette(mid); }"));

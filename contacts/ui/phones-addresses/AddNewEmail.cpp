@@ -1,4 +1,5 @@
 #include "AddNewEmail.h"
+#include "QVColumnEdit.h"
 
 #include "ContactPAUtils.h"
 #include "internal/SaveCancelButtons.h"
@@ -24,7 +25,9 @@ TfrmAddNewEmail::TfrmAddNewEmail(TQVAddressList *aList, QWidget *aParent) : QDia
 
   fDescription = new QLineEdit(this);
   fEmail = new QLineEdit(this);
-  fEmail->setMaxLength(254);
+  QVLimitToColumn(fDescription, QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_DESCRIPTION"),
+                  tr("Email description"));
+  QVLimitToColumn(fEmail, QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_EMAIL"), tr("Email address"));
   fSetPrimary = new QCheckBox(tr("Set to primary Email address"), this);
 
   auto *form = new QFormLayout;

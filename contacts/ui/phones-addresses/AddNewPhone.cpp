@@ -1,4 +1,5 @@
 #include "AddNewPhone.h"
+#include "QVColumnEdit.h"
 
 #include "ContactPAUtils.h"
 #include "ContactSharedLists.h"
@@ -33,10 +34,11 @@ QString fieldLabel(int aOptionCode, const QString &aDefault)
   return word.isEmpty() ? aDefault : word;
 }
 
-QLineEdit *limitedEdit(int aMaxLength, QWidget *aParent)
+// A line that takes what its column of QV_PHONE takes on the open database.
+QLineEdit *limitedEdit(const char *aColumn, const QString &aCaption, QWidget *aParent)
 {
   auto *edit = new QLineEdit(aParent);
-  edit->setMaxLength(aMaxLength);
+  QVLimitToColumn(edit, QStringLiteral("QV_PHONE"), QLatin1String(aColumn), aCaption);
   return edit;
 }
 
@@ -52,14 +54,14 @@ TfrmAddNewPhone::TfrmAddNewPhone(TQVPhoneList *aList, QWidget *aParent) : QDialo
   fDescription->setEditable(true);
   fDescription->addItems(TContactPAUtils::DescriptionChoices(6100));
   fDescription->setCurrentIndex(-1);
-  fDescription->lineEdit()->setMaxLength(250);
+  QVLimitToColumn(fDescription->lineEdit(), QStringLiteral("QV_PHONE"), QStringLiteral("PH_DESCRIPTION"),
+                  tr("Phone Description"));
 
   fCountryCode = new QComboBox(this);
   fCountryCode->setEditable(true);
   fCountryCode->addItems(TCountryCodes::CountryNames());
   fCountryCode->setCurrentIndex(-1);
   fCountryCode->setInsertPolicy(QComboBox::NoInsert);
-  fCountryCode->lineEdit()->setMaxLength(10);
   // A chosen country stands for its code; the code is what is stored.
   connect(fCountryCode, qOverload<int>(&QComboBox::activated), this, [this](int aIndex) {
     if (aIndex >= 0 && aIndex < countryCodes().CountryCodeList().size())
@@ -67,9 +69,9 @@ TfrmAddNewPhone::TfrmAddNewPhone(TQVPhoneList *aList, QWidget *aParent) : QDialo
   });
   connect(fCountryCode->lineEdit(), &QLineEdit::editingFinished, this, &TfrmAddNewPhone::CountryCodeLeft);
 
-  fAreaCode = limitedEdit(10, this);
-  fPhone = limitedEdit(15, this);
-  fExtension = limitedEdit(8, this);
+  fAreaCode = limitedEdit("PH_AREACODE", fieldLabel(2202, tr("Area Code")), this);
+  fPhone = limitedEdit("PH_PHONE", fieldLabel(2203, tr("Phone")), this);
+  fExtension = limitedEdit("PH_EXTENSION", fieldLabel(2204, tr("Ext")), this);
   fSetPrimary = new QCheckBox(tr("Set to primary phone number"), this);
 
   auto *form = new QFormLayout;

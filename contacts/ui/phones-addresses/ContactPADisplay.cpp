@@ -115,7 +115,12 @@ QWidget *TfrmContactPADisplay::createPhonePane()
   auto *delegate = new TPACellDelegate(tlPhone);
   delegate->Choices.insert(pcDescription, TContactPAUtils::DescriptionChoices(6100));
   delegate->Choices.insert(pcCountryCode, TCountryCodes::CountryNames());
-  delegate->MaxLength = {{pcDescription, 250}, {pcCountryCode, 10}, {pcAreaCode, 10}, {pcPhone, 15}, {pcExt, 8}};
+  // The country cell takes a country's name too, which becomes its code.
+  const QString phones = QStringLiteral("QV_PHONE");
+  delegate->Columns = {{pcDescription, {phones, QStringLiteral("PH_DESCRIPTION")}},
+                       {pcAreaCode, {phones, QStringLiteral("PH_AREACODE")}},
+                       {pcPhone, {phones, QStringLiteral("PH_PHONE")}},
+                       {pcExt, {phones, QStringLiteral("PH_EXTENSION")}}};
   tlPhone->setItemDelegate(delegate);
   tlPhone->installEventFilter(this);
   b->addWidget(tlPhone, 1);

@@ -1,5 +1,6 @@
 // The address and e-mail panes of the phone and address tab.
 #include "ContactPADisplay.h"
+#include "QVColumnEdit.h"
 
 #include "CU.h"
 #include "ContactPAUtils.h"
@@ -7,6 +8,7 @@
 #include "CountryCodes.h"
 #include "QVPhoneAddress.h"
 #include "CustomMsg.h"
+#include "Records.h"
 #include "StateList.h"
 #include "internal/ContactIcons.h"
 #include "internal/PAPanes.h"
@@ -67,7 +69,7 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   tlAddressDesc->setHorizontalHeaderLabels({tr("Description"), QString()});
   auto *descEditor = new TPACellDelegate(tlAddressDesc);
   descEditor->Choices.insert(0, TContactPAUtils::DescriptionChoices(6200));
-  descEditor->MaxLength.insert(0, 250);
+  descEditor->Columns.insert(0, {QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_DESCRIPTION")});
   tlAddressDesc->setItemDelegate(descEditor);
   tlAddressDesc->installEventFilter(this);
   fAddressSplit->addWidget(tlAddressDesc);
@@ -79,10 +81,14 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   edtAddress->setObjectName(QStringLiteral("edtAddress"));
   edtAddress->setTabChangesFocus(true);
   edtAddress->setFixedHeight(edtAddress->fontMetrics().lineSpacing() * 3 + 12);
+  // Each field takes what its column takes on the open database.
+  auto limit = [](QLineEdit *aEdit, const char *aColumn, int aWord, const char *aCaption) {
+    QVLimitToColumn(aEdit, QStringLiteral("QV_ADDRESS"), QLatin1String(aColumn),
+                    QVRecords().DBWordOr(aWord, aCaption));
+  };
   auto line = [fields](const char *aName) {
     auto *e = new QLineEdit(fields);
     e->setObjectName(QLatin1String(aName));
-    e->setMaxLength(254);
     return e;
   };
   edtCity = line("edtCity");
@@ -98,11 +104,15 @@ QWidget *TfrmContactPADisplay::createAddressPane()
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(aItems);
     c->setCurrentIndex(-1);
-    c->lineEdit()->setMaxLength(254);
     return c;
   };
   cbState = combo("cbState", {});
   cbCountry = combo("cbCountry", countryNamesWithoutCodes());
+  limit(edtCity, "AD_CITY", 2302, "City");
+  limit(cbState->lineEdit(), "AD_STATE", 2303, "State");
+  limit(edtZip, "AD_ZIP", 2304, "Zip Code");
+  limit(cbCountry->lineEdit(), "AD_COUNTRY", 2305, "Country");
+  limit(edtWebSite, "AD_URL", 2307, "URL");
   const QList<QWidget *> inOrder{edtAddress, edtCity, cbState, edtZip, cbCountry, edtWebSite};
   for (QWidget *field : inOrder) {
     auto *caption = new QLabel(fields);
@@ -164,7 +174,8 @@ QWidget *TfrmContactPADisplay::createEmailPane()
   tlEmail = QVEntryTable(body, "tlEmail", 3);
   tlEmail->horizontalHeader()->resizeSection(0, 140);
   auto *emailEditor = new TPACellDelegate(tlEmail);
-  emailEditor->MaxLength = {{0, 250}, {1, 250}};
+  emailEditor->Columns = {{0, {QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_DESCRIPTION")}},
+                          {1, {QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_EMAIL")}}};
   tlEmail->setItemDelegate(emailEditor);
   tlEmail->installEventFilter(this);
   b->addWidget(tlEmail, 1);
@@ -424,7 +435,7 @@ void TfrmContactPADisplay::emailCellEdited(QTableWidgetItem *aItem)
   } else if (aItem->column() == 1) {
     if (text == entry->Email())
       return;
-    entry->SetEmail(text.left(250));
+    entry->SetEmail(text);
     save();
   }
   if (fAddressList->PrimEmail() == entry)

@@ -3,15 +3,22 @@
 #include "AddNewPhone.h"
 
 #include "QVContact.h"
+#include "QVDBManager.h"
+#include "QVTextColumns.h"
 #include "QVPhoneAddress.h"
 #include "QVSecurityTestSupport.h"
 #include "WinUtils.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+void RecordContactMessages(QStringList *aMessages);
 
 namespace {
 
@@ -160,4 +167,54 @@ TEST(AddNewDescDialog, EveryEntryCountsInAnyCase)
   dialog.Save();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(person.Addresses()->Count(), 1) << "the dialog only asks; the tab creates the entry";
+}
+
+// The dialogs' fields take what their columns take on each engine: a paste
+// of 303 characters is refused whole with one message naming the limit,
+// and a paste that just fits is taken.
+TEST(AddNewDialogs, APasteLongerThanTheColumnIsRefusedWholeOnEveryEngine)
+{
+  QStringList messages;
+  RecordContactMessages(&messages);
+  for (TADOProviderType provider : {ptSQLite, ptPostgreSQL, ptMySQL}) {
+    SCOPED_TRACE(int(provider));
+    QVInstallSchemaColumnSizes(provider);
+    NewPerson p;
+    TfrmAddNewPhone phone(p.Person.Phones());
+    TfrmAddNewEmail email(p.Person.Addresses());
+    struct Case
+    {
+      QLineEdit *Edit;
+      const char *Table;
+      const char *Column;
+    };
+    const Case cases[] = {{phone.Description()->lineEdit(), "QV_PHONE", "PH_DESCRIPTION"},
+                          {phone.AreaCode(), "QV_PHONE", "PH_AREACODE"},
+                          {phone.Phone(), "QV_PHONE", "PH_PHONE"},
+                          {phone.Extension(), "QV_PHONE", "PH_EXTENSION"},
+                          {email.Description(), "QV_ADDRESS", "AD_DESCRIPTION"},
+                          {email.Email(), "QV_ADDRESS", "AD_EMAIL"}};
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.Column);
+      const int limit = QVColumnLimit(QLatin1String(c.Table), QLatin1String(c.Column));
+      ASSERT_GT(limit, 0);
+      auto paste = [&](const QString &aText) {
+        messages.clear();
+        QGuiApplication::clipboard()->setText(aText);
+        c.Edit->selectAll();
+        QTest::keyClick(c.Edit, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+      };
+      c.Edit->setText(QStringLiteral("kept"));
+      paste(QString(303, QLatin1Char('x')));
+      EXPECT_EQ(c.Edit->text(), QStringLiteral("kept"));
+      ASSERT_EQ(messages.size(), 1);
+      EXPECT_TRUE(messages[0].contains(QStringLiteral("at most %1 characters").arg(limit))) << messages[0].toStdString();
+      paste(QString(limit, QLatin1Char('y')));
+      EXPECT_EQ(c.Edit->text(), QString(limit, QLatin1Char('y')));
+      EXPECT_TRUE(messages.isEmpty());
+    }
+  }
+  RecordContactMessages(nullptr);
+  QVClearColumnSizes();
 }

@@ -9,16 +9,19 @@
 #include "QVRegRdr.h"
 #include "QVSecurity.h"
 #include "QVStatementObserver.h"
+#include "QVTextColumns.h"
 #include "Records.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTest>
 
 void RecordContactMessages(QStringList *aMessages);
 
@@ -178,6 +181,83 @@ TEST_P(ContactDisplayWindow, AFailedSaveIsReportedAndTheWindowStaysOpen)
   EXPECT_EQ(stored("NA_DISPLAYNAME"), QStringLiteral("Able, Alice"));
   display->setText(QStringLiteral("Able, A."));
   EXPECT_TRUE(w->close());
+}
+
+// A close that cannot save tells the user once, however many fields it
+// commits on the way, and each further close once again.
+TEST_P(ContactDisplayWindow, AFailedCloseTellsTheUserOncePerClose)
+{
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  QLineEdit *display = w->Tabs()->frmContactNameDisplay->edtDisplayName;
+  display->setFocus();
+  display->setText(QString(303, QLatin1Char('x')));
+  for (int close = 0; close < 2; ++close) {
+    Messages.clear();
+    EXPECT_FALSE(w->close());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+  }
+  display->setText(QStringLiteral("Able, A."));
+  EXPECT_TRUE(w->close());
+}
+
+// Every name field takes what its column takes on the engine: a paste that
+// would make it longer is refused whole with one message naming the limit,
+// a key typed at the limit likewise, and a paste that just fits is taken,
+// so that a close stores every field at its column's full length.
+TEST_P(ContactDisplayWindow, APasteLongerThanAFieldsColumnIsRefusedWholeWithOneMessage)
+{
+  TfrmContactDisplay *w = openWindow();
+  ASSERT_NE(w, nullptr);
+  w->show();
+  w->activateWindow();
+  TfrmContactNameDisplay *n = w->Tabs()->frmContactNameDisplay;
+  struct Case
+  {
+    QLineEdit *Edit;
+    const char *Column;
+  };
+  const Case cases[] = {{n->edtSalutation, "NA_SALUTATION"}, {n->edtFirstName, "NA_FNAME"},
+                        {n->edtMiddleName, "NA_MNAME"},      {n->edtLastName, "NA_LNAME"},
+                        {n->edtGeneration, "NA_GENERATION"}, {n->edtTitle, "NA_TITLE"},
+                        {n->edtDisplayName, "NA_DISPLAYNAME"}};
+  QStringList full;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Column);
+    const int limit = QVColumnLimit(QStringLiteral("QV_NAME"), QLatin1String(c.Column));
+    ASSERT_GT(limit, 0);
+    const QString before = c.Edit->text();
+    c.Edit->setFocus();
+    auto paste = [&](const QString &aText) {
+      Messages.clear();
+      QGuiApplication::clipboard()->setText(aText);
+      c.Edit->selectAll();
+      QTest::keyClick(c.Edit, Qt::Key_V, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+    };
+    paste(QString(303, QLatin1Char('p')));
+    EXPECT_EQ(c.Edit->text(), before);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("at most %1 characters").arg(limit))) << Messages[0].toStdString();
+
+    const QString fits = QString(limit - 1, QLatin1Char(c.Column[3])) + QLatin1Char('z');
+    paste(fits);
+    EXPECT_EQ(c.Edit->text(), fits);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    c.Edit->end(false);
+    QTest::keyClick(c.Edit, Qt::Key_Q);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.Edit->text(), fits);
+    EXPECT_EQ(Messages.size(), 1);
+    full << fits;
+  }
+  Messages.clear();
+  ASSERT_TRUE(w->close()) << Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(stored(cases[i].Column), full[int(i)]) << cases[i].Column;
 }
 
 TEST_P(ContactDisplayWindow, AContactThatCannotBeLoadedShowsAnErrorAndSavesNothing)
