@@ -345,6 +345,7 @@ TEST_P(ImportHistoryXml, ADesktopDateThatReadsTwoWaysIsRefusedByName)
   }
   EXPECT_TRUE(counts.Summary().contains(QStringLiteral("March 4, 2026"))) << counts.Summary().toStdString();
   EXPECT_TRUE(counts.Summary().contains(QStringLiteral("April 3, 2026"))) << counts.Summary().toStdString();
+}
 
 // A history's date reads back as the file wrote it whatever order the
 // server reads dates in: on PostgreSQL a database set to day-first dates,
