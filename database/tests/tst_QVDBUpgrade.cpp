@@ -337,7 +337,9 @@ constexpr Obj kKeysNotOnMySQL[] = {
 
 constexpr const char *kIndexes[][2] = {{"QV_RB_FOLDER", "IX_QV_RB_FOLDER"},
                                        {"QV_RB_ITEM", "IX_QV_RB_ITEM"},
-                                       {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"}};
+                                       {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"},
+                                       {"QV_PRIMARY", "UQ_PRIMARY_TYPE"},
+                                       {"QV_HISTORY", "UQ_HISTORY_FILED_MAIL"}};
 
 void ExpectCurrentSchema(TQVADOConnection *aCon)
 {
