@@ -178,13 +178,15 @@ void TMessageClass::FillItem(TQVMailItem &aItem)
 bool TMessageClass::ADDRecipient(const QString &aAddress, const QString &aDisplayName, TQVRecipType aType, int aNAKey)
 {
   const QString address = aAddress.trimmed();
-  if (address.isEmpty() || !MailObject)
+  // A send's batch resolves through its address book before the draft
+  // it fills exists.
+  if (address.isEmpty() || (!MailObject && !fAddressBook))
     return false;
   // The setting is read once per send, not once per recipient.
   const QString prefix = fAddressBook ? fPrefix : inetPrefix();
   const auto type = TQVMailTargetType(int(aType));
   try {
-    TGWApiAccountPtr account = MailObject->Account();
+    TGWApiAccountPtr account = MailObject ? MailObject->Account() : nullptr;
     const auto resolve = [&](const QString &aText) {
       return fAddressBook ? fAddressBook->Resolve(aText) : account->ResolveAddress(aText);
     };

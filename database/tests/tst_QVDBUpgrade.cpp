@@ -1158,7 +1158,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 20u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);
