@@ -111,9 +111,13 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
   }
   // Only where the row still holds the company this user read: a
   // colleague's move of the same member since is met as a conflict.
+  // The row takes the record's control with every write, as the time
+  // stamp: it tells no colleague's change apart.
   return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("update QV_NAME_LINK set "),
                             {QStringLiteral("NL_NA_KEY"), QStringLiteral("NL_NA_SUB_KEY")}, UpdateColumnValues(),
-                            fStoredColumns, QStringLiteral("NL_TIMESTAMP"), now, QStringLiteral("NL_KEY"), fDBKey);
+                            fStoredColumns, QStringLiteral("NL_CONTROL"),
+                            SQLQuotedStr(fGuidKey) + QStringLiteral(", NL_TIMESTAMP = ") + now,
+                            QStringLiteral("NL_KEY"), fDBKey);
 }
 
 QStringList TQVNameLink::UpdateColumnValues() const
