@@ -428,9 +428,22 @@ TQVEmailImport::TFiled TQVEmailImport::inTransaction(const QString &aMsgId, bool
   }
   if (!aSave()) {
     con->RollbackTrans();
-    return fdFailed;
+    return filedMeanwhile(aMsgId, aOpportunity) ? fdAlreadyImported : fdFailed;
   }
-  return con->CommitTrans() ? fdFiled : fdFailed;
+  if (con->CommitTrans())
+    return fdFiled;
+  return filedMeanwhile(aMsgId, aOpportunity) ? fdAlreadyImported : fdFailed;
+}
+
+bool TQVEmailImport::filedMeanwhile(const QString &aMsgId, bool aOpportunity)
+{
+  // Another program filing the same mailbox (the user's add-in, a second
+  // workstation) wrote the mail between the test above and this program's
+  // rows: the engine refused them on the key of contact and mail. What
+  // the other program committed is read now, outside the transaction.
+  TQVDBDataFiller *f = filler();
+  TQVADOConnection *con = f ? f->DBConnection() : nullptr;
+  return con && !con->InTransaction() && AlreadyImported(aMsgId, aOpportunity);
 }
 
 TQVEmailImport::TFiled TQVEmailImport::FileForContacts(TQVHistory &aHistory, const QStringList &aNAKeys)

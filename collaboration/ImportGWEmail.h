@@ -247,6 +247,9 @@ private:
   void repairPrimaries(int aNAKey);
   QStringList targetKeys(const QList<TQVTargetContact> &aTargets);
   TFiled inTransaction(const QString &aMsgId, bool aOpportunity, const std::function<bool()> &aSave);
+  // After a refused or failed save: the mail is filed now, by another
+  // program that got there first.
+  bool filedMeanwhile(const QString &aMsgId, bool aOpportunity);
   void offerErrorLog();
   void showClosingLists(const QStringList &aNotRetrieved);
   void showOLEmail(int aIndex);

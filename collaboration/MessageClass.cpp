@@ -96,12 +96,17 @@ TQVDBDataFiller *TMessageClass::dataFiller() const
 
 QString TMessageClass::inetPrefix() const
 {
+  return inetPrefix(MailObject ? MailObject->Account().get() : nullptr);
+}
+
+QString TMessageClass::inetPrefix(const TGWApiAccount *aAccount) const
+{
   TQVRegRdr regRdr;
   const QString setting = regRdr.INetMailSetting();
   // Without a setting of the user's, the one the session takes outside
   // addresses by.
-  if (setting.trimmed().isEmpty() && MailObject)
-    return MailObject->Account()->Store()->INetPrefix;
+  if (setting.trimmed().isEmpty() && aAccount)
+    return aAccount->Store()->INetPrefix;
   return setting;
 }
 
@@ -173,13 +178,15 @@ void TMessageClass::FillItem(TQVMailItem &aItem)
 bool TMessageClass::ADDRecipient(const QString &aAddress, const QString &aDisplayName, TQVRecipType aType, int aNAKey)
 {
   const QString address = aAddress.trimmed();
-  if (address.isEmpty() || !MailObject)
+  // A send's batch resolves through its address book before the draft
+  // it fills exists.
+  if (address.isEmpty() || (!MailObject && !fAddressBook))
     return false;
   // The setting is read once per send, not once per recipient.
   const QString prefix = fAddressBook ? fPrefix : inetPrefix();
   const auto type = TQVMailTargetType(int(aType));
   try {
-    TGWApiAccountPtr account = MailObject->Account();
+    TGWApiAccountPtr account = MailObject ? MailObject->Account() : nullptr;
     const auto resolve = [&](const QString &aText) {
       return fAddressBook ? fAddressBook->Resolve(aText) : account->ResolveAddress(aText);
     };
@@ -264,7 +271,12 @@ bool TMessageClass::expandGroup(const TQVRecipCont &aGroup)
 bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
 {
   RecipError.clear();
-  if (!MailObject && !CreateMessage()) {
+  // A draft made for this sending is made, filled and sent in one
+  // transaction of the post office: a message that cannot leave (the
+  // program killed on the way, a post office that fails) leaves no draft.
+  const bool ownDraft = !MailObject;
+  const TGWApiAccountPtr account = ownDraft ? TGW::Account() : MailObject->Account();
+  if (!account) {
     addError(tr("Unable to create the message."), -1);
     return false;
   }
@@ -272,8 +284,8 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
     RecipsList.clear();
     fPending.clear();
     fBatching = true;
-    fAddressBook = std::make_unique<TGWApiAddressResolver>(*MailObject->Account());
-    fPrefix = inetPrefix();
+    fAddressBook = std::make_unique<TGWApiAddressResolver>(*account);
+    fPrefix = inetPrefix(account.get());
     for (TQVRecipCont &r : aRecipients) {
       if (r.ConType == 4) {
         r.SuccessAdd = expandGroup(r);
@@ -303,24 +315,40 @@ bool TMessageClass::SendCIMMessage(QList<TQVRecipCont> &aRecipients)
       }
       attachments << TQVMailAttachment{QFileInfo(path).fileName(), QFileInfo(path).fileName(), std::move(bytes)};
     }
-    // The draft is written once, filled, addressed and with its files:
-    // every change of a live item is a write to the post office.
-    MailObject->Change([&](TQVMailItem &i) {
-      FillItem(i);
-      i.Recipients = pending;
-      i.Attachments << attachments;
-    });
-    if (!RecipError.isEmpty())
+    // A recipient that did not resolve sends nothing; a draft of its own
+    // is then not made at all.
+    if (ownDraft && !RecipError.isEmpty())
       return false;
-    MessageId = MailObject->MessageId();
-    TGWApiMessagePtr sent = MailObject->Send();
-    MailObject = sent;
-    MessageId = sent->MessageId();
-    return true;
+    bool refused = false;
+    account->InOneTransaction([&] {
+      if (ownDraft && !CreateMessage())
+        throw TQVMailError(tr("Unable to create the message."));
+      // The draft is written once, filled, addressed and with its files:
+      // every change of a live item is a write to the post office.
+      MailObject->Change([&](TQVMailItem &i) {
+        FillItem(i);
+        i.Recipients = pending;
+        i.Attachments << attachments;
+      });
+      if (!RecipError.isEmpty()) {
+        refused = true;
+        return;
+      }
+      MessageId = MailObject->MessageId();
+      TGWApiMessagePtr sent = MailObject->Send();
+      MailObject = sent;
+      MessageId = sent->MessageId();
+    });
+    return !refused;
   } catch (const TQVMailError &e) {
     fBatching = false;
     fAddressBook.reset();
     fPending.clear();
+    // The draft made here was taken back with the transaction.
+    if (ownDraft) {
+      MailObject.reset();
+      MessageId.clear();
+    }
     addError(e.Text(), -1);
     return false;
   }

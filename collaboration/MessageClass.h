@@ -116,6 +116,7 @@ protected:
   void addError(const QString &aText, int aNAKey);
   TQVDBDataFiller *dataFiller() const;
   QString inetPrefix() const;
+  QString inetPrefix(const TGWApiAccount *aAccount) const;
 
 private:
   bool expandGroup(const TQVRecipCont &aGroup);

@@ -1,5 +1,6 @@
 #include "GroupMembershipEdit.h"
 
+#include "QVDBAccess.h"
 #include "QVDateTime.h"
 #include "QVGroup.h"
 #include "QVUtils.h"
@@ -98,12 +99,42 @@ bool TQVGroupMembershipEdit::Save(TQVADOConnection *aADOCon, TQVDBDataFiller *aD
     *fSelectedGRKeyList = keys;
     return true;
   }
+  fNothingSaved = false;
+  if (KeysToAdd(aGroupOrder).isEmpty() && KeysToRemove(aGroupOrder).isEmpty())
+    return true;
+  // One transaction: a change that fails half-way leaves none of them.
+  const bool own = aADOCon && aADOCon->BeginTrans();
+  bool broken = aADOCon && !own;
+  const auto apply = [&](const QString &aKey, bool aAdd) {
+    QString error;
+    const bool done = aAdd ? TQVUtils::AddContactToGroup(aADOCon, aDataFiller, fNAKey, aKey.toInt(), &error)
+                           : TQVUtils::RemoveContactFromGroup(aADOCon, aDataFiller, fNAKey, aKey.toInt(), &error);
+    if (done)
+      return;
+    aFailedKeys << aKey;
+    // A refusal for rights comes without an error; it is in the security
+    // log, and the other changes stand.
+    if (!error.isEmpty())
+      broken = true;
+  };
   for (const QString &key : KeysToAdd(aGroupOrder))
-    if (!TQVUtils::AddContactToGroup(aADOCon, aDataFiller, fNAKey, key.toInt()))
-      aFailedKeys << key;
+    if (!broken)
+      apply(key, true);
   for (const QString &key : KeysToRemove(aGroupOrder))
-    if (!TQVUtils::RemoveContactFromGroup(aADOCon, aDataFiller, fNAKey, key.toInt()))
-      aFailedKeys << key;
+    if (!broken)
+      apply(key, false);
+  if (own) {
+    if (broken)
+      aADOCon->RollbackTrans();
+    else if (!aADOCon->CommitTrans())
+      broken = true;
+  }
+  if (broken) {
+    fNothingSaved = true;
+    if (aFailedKeys.isEmpty())
+      aFailedKeys = KeysToAdd(aGroupOrder) + KeysToRemove(aGroupOrder);
+    return false;
+  }
   // What was written is now the starting point, so a second save writes
   // nothing again.
   QSet<QString> failed(aFailedKeys.begin(), aFailedKeys.end());

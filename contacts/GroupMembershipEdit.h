@@ -61,15 +61,21 @@ public:
 
   // Applies the final state. Contact mode joins and leaves through the
   // membership helpers; list mode replaces the caller's list by the
-  // checked keys. False when a change was refused or failed; aFailedKeys
-  // then holds those group keys.
+  // checked keys. The changes are one transaction: a change the engine
+  // fails takes all of them back (NothingSaved), while a change refused
+  // for the user's rights (written to the security log) leaves the others
+  // saved. False when a change was refused or failed; aFailedKeys then
+  // holds those group keys.
   bool Save(TQVADOConnection *aADOCon, TQVDBDataFiller *aDataFiller, const QStringList &aGroupOrder,
             QStringList &aFailedKeys);
+  // The last Save wrote nothing, because a change failed.
+  bool NothingSaved() const { return fNothingSaved; }
 
 private:
   TMode fMode = gsmContact;
   int fNAKey = -1;
   bool fReadOnly = false;
+  bool fNothingSaved = false;
   QStringList *fSelectedGRKeyList = nullptr;
   QSet<QString> fInitial;
   QSet<QString> fChecked;

@@ -241,8 +241,15 @@ std::vector<TQVItem *> TQVContactDisplayRecord::SaveConflicts() const
 
 void TQVContactDisplayRecord::ResolveSaveConflicts(TQVConflictChoice aChoice)
 {
-  for (TQVItem *item : SaveConflicts())
+  for (TQVItem *item : SaveConflicts()) {
+    const bool companyLink = dynamic_cast<TQVNameLink *>(item) != nullptr;
     item->ResolveSaveConflict(aChoice);
+    // The colleague's company chosen: the person shows it, and the save
+    // writes nothing of the user's own choice.
+    if (companyLink && aChoice == TQVConflictChoice::KeepTheirs)
+      if (TQVContactAscCompData *asc = AscComp())
+        asc->TakeStoredCompany();
+  }
 }
 
 TQVContactDisplayRecord::TSaveResult TQVContactDisplayRecord::SaveChanges(TQVDBDataFiller *aFiller)

@@ -9,11 +9,13 @@
 #include "QVDBContactIndexes.h"
 #include "QVDBNameOrder.h"
 #include "QVDBEmailTemplate.h"
+#include "QVDBFiledMailKey.h"
 #include "QVDBGroupMemberKey.h"
 #include "QVDBKeySources.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
 #include "QVDBOppStatus.h"
+#include "QVDBPrimaryKey.h"
 #include "QVDBUpdateOpp.h"
 #include "QVDBUpdateOppAgain.h"
 #include "QVReportLogin.h"
@@ -252,6 +254,26 @@ std::vector<TQVUpgradeStepRow> makeSteps()
   rows.push_back({18, QStringLiteral("QVReportLogin"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, false,
                   [](const TQVUpgradeStepRun &r) { return QVReportLogin::Make(r.ADOCon); },
                   [](TQVADOConnection *aCon) { return QVReportLogin::Due(aCon); }, false});
+  // Each primary of a contact once per type: repeats that two writers
+  // stored are merged into the one the contact shows, then the key on
+  // contact and type keeps it so. A database without it lets two writers
+  // store two, as before: users are not refused.
+  rows.push_back({19, QStringLiteral("TQVDBPrimaryKey"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBPrimaryKey>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                    [&r](TQVDBPrimaryKey &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBPrimaryKey::Due(aCon); }, false});
+  // Each mail filed once for a contact: copies that two programs filed are
+  // removed, then the key keeps it so. Without it a mail may be filed
+  // twice, as before: users are not refused.
+  rows.push_back({20, QStringLiteral("TQVDBFiledMailKey"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {},
+                  true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBFiledMailKey>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                      [&r](TQVDBFiledMailKey &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBFiledMailKey::Due(aCon); }, false});
   return rows;
 }
 

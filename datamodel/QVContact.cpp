@@ -1,6 +1,8 @@
 #include "QVContact.h"
 
 #include "QVContactManager.h"
+#include "QVDBDataFiller.h"
+#include "QVHistory.h"
 #include "QVTextColumns.h"
 #include "Records.h"
 #include "internal/QVSaveSnapshot_p.h"
@@ -90,8 +92,14 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
     // The member's stored link, if any, is the row to change; keeping its
     // key lets the re-read find it.
     const int found = FindNameLinkKey(aDS);
-    if (found > 0)
+    if (found > 0) {
       fDBKey = found;
+      // The member had no company when this user read it: another user
+      // gave it one since, and the row is changed only where it still
+      // holds none, so that the save meets the other user's company.
+      if (fReadWithoutRow)
+        fStoredColumns = {KeyText(-1), KeyText(fContactKey)};
+    }
   }
   if (fDBKey <= 0) {
     fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), aDS);
@@ -101,9 +109,118 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
            num(fInsertKey) + QLatin1Char(',') + num(fCompanyKey) + QLatin1Char(',') + num(fContactKey) +
            QLatin1Char(',') + SQLQuotedStr(fGuidKey) + QLatin1Char(',') + now + QLatin1Char(')');
   }
-  return QStringLiteral("update QV_NAME_LINK  set NL_NA_KEY = ") + num(fCompanyKey) +
-         QStringLiteral(", NL_CONTROL = ") + SQLQuotedStr(fGuidKey) + QStringLiteral(", NL_TIMESTAMP = ") + now +
-         QStringLiteral(" where NL_KEY = ") + num(fDBKey);
+  // Only where the row still holds the company this user read: a
+  // colleague's move of the same member since is met as a conflict.
+  // The row takes the record's control with every write, as the time
+  // stamp: it tells no colleague's change apart.
+  return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("update QV_NAME_LINK set "),
+                            {QStringLiteral("NL_NA_KEY"), QStringLiteral("NL_NA_SUB_KEY")}, UpdateColumnValues(),
+                            fStoredColumns, QStringLiteral("NL_CONTROL"),
+                            SQLQuotedStr(fGuidKey) + QStringLiteral(", NL_TIMESTAMP = ") + now,
+                            QStringLiteral("NL_KEY"), fDBKey);
+}
+
+QStringList TQVNameLink::UpdateColumnValues() const
+{
+  return {KeyText(fCompanyKey), KeyText(fContactKey)};
+}
+
+void TQVNameLink::TakeColumnValue(int aIndex, const TQVItem &aFrom)
+{
+  auto from = dynamic_cast<const TQVNameLink *>(&aFrom);
+  if (!from)
+    return;
+  if (aIndex == 0)
+    SetCompanyKey(from->fCompanyKey);
+  else if (aIndex == 1)
+    SetContactKey(from->fContactKey);
+}
+
+std::unique_ptr<TQVNameLink> TQVNameLink::readRow(TQVQuery *aDS, int aKey)
+{
+  if (!aDS || aKey <= 0)
+    return nullptr;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(QStringLiteral("select NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP from QV_NAME_LINK "
+                             "where NL_KEY = ") +
+              num(aKey));
+  std::unique_ptr<TQVNameLink> row;
+  if (aDS->Open() && aDS->First()) {
+    row = std::make_unique<TQVNameLink>();
+    row->SetWriteMode(wmCreation);
+    row->SetDBKey(aDS->FieldByName(QStringLiteral("NL_KEY")).AsInteger());
+    row->SetCompanyKey(aDS->FieldByName(QStringLiteral("NL_NA_KEY")).AsInteger());
+    row->SetContactKey(aDS->FieldByName(QStringLiteral("NL_NA_SUB_KEY")).AsInteger());
+    row->SetGuidKey(aDS->FieldByName(QStringLiteral("NL_CONTROL")).AsString());
+    row->SetTimeStamp(aDS->FieldByName(QStringLiteral("NL_TIMESTAMP")).AsDateTime());
+  }
+  aDS->Close();
+  return row;
+}
+
+std::unique_ptr<TQVItem> TQVNameLink::ReadStoredVersion(TQVQuery *aDS)
+{
+  return readRow(aDS, fDBKey);
+}
+
+bool TQVNameLink::MeetRowInPlace(TQVQuery *aDS)
+{
+  // Where the engine keeps one link per member, a link stored by another
+  // user between this save's look for one and its INSERT.
+  if (!fReadWithoutRow)
+    return false;
+  std::shared_ptr<TQVNameLink> theirs = readRow(aDS, FindNameLinkKey(aDS));
+  if (!theirs)
+    return false;
+  if (theirs->CompanyKey() == fCompanyKey) {
+    const TQVWriteMode mode = WriteMode();
+    SetWriteMode(wmCreation);
+    SetDBKey(theirs->DBKey());
+    SetGuidKey(theirs->GuidKey());
+    SetTimeStamp(theirs->TimeStamp());
+    SetWriteMode(mode);
+    fStoredColumns = UpdateColumnValues();
+    return true;
+  }
+  auto conflict = std::make_unique<TQVSaveConflict>();
+  conflict->Table = QStringLiteral("QV_NAME_LINK");
+  conflict->Key = theirs->DBKey();
+  conflict->TheirTimeStamp = theirs->TimeStamp();
+  conflict->Indexes = {0};
+  conflict->Columns << QStringLiteral("NL_NA_KEY");
+  conflict->Read << QString();
+  conflict->Theirs << KeyText(theirs->CompanyKey());
+  conflict->Mine << KeyText(fCompanyKey);
+  conflict->TheirVersion = std::move(theirs);
+  DescribeConflict(*conflict, aDS);
+  fConflict = std::move(conflict);
+  return true;
+}
+
+void TQVNameLink::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)
+{
+  const auto name = [aDS](QString &aText) {
+    bool isKey = false;
+    const int key = aText.toInt(&isKey);
+    if (!isKey || key <= 0) {
+      aText.clear();
+      return;
+    }
+    aDS->Close();
+    aDS->ClearBindValues();
+    aDS->SetSQL(QStringLiteral("select NA_DISPLAYNAME from QV_NAME where NA_KEY = ") + num(key));
+    if (aDS->Open() && aDS->First())
+      aText = aDS->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
+    aDS->Close();
+  };
+  if (!aDS)
+    return;
+  for (size_t i = 0; i < aConflict.Indexes.size(); ++i)
+    if (aConflict.Indexes[i] == 0)
+      for (QStringList *texts : {&aConflict.Read, &aConflict.Theirs, &aConflict.Mine})
+        if (qsizetype(i) < texts->size())
+          name((*texts)[qsizetype(i)]);
 }
 
 bool TQVNameLink::RefreshAfterSave(TQVQuery *)
@@ -423,7 +540,30 @@ void TQVContactAscCompData::AddCompanyChangeNote(const TQVCompanyData &aNewCompa
                 .arg(user, current->DisplayName(), aNewCompany.DisplayName());
   // Written with the contact's next save, inside its transaction, when the
   // contact has its key.
-  AddNote(QStringLiteral("Associated Company Change"), text);
+  fCompanyChangeNote = AddNote(QStringLiteral("Associated Company Change"), text);
+}
+
+void TQVContactAscCompData::TakeStoredCompany()
+{
+  fCompanyChanged = false;
+  const int note = fCompanyChangeNote ? Histories()->IndexOf(fCompanyChangeNote) : -1;
+  if (note >= 0 && fCompanyChangeNote->DBKey() <= 0) {
+    // Never stored, it has no row to delete either.
+    Histories()->Delete(note);
+    TQVDeletedList &deleted = Histories()->DeletedItems();
+    deleted.Remove(deleted.Count() - 1);
+  }
+  fCompanyChangeNote = nullptr;
+  TQVDBDataFiller *filler = Filler();
+  const int key = NameLink()->CompanyKey();
+  std::unique_ptr<TQVCompanyData> company =
+      filler && key > 0 ? filler->FillCompanyDataByKey(key, foPhone | foAddress, 0, 0) : nullptr;
+  if (!company)
+    return;
+  const TQVWriteMode mode = fWriteMode;
+  fWriteMode = wmCreation;
+  SetCompany(company.get());
+  fWriteMode = mode;
 }
 
 namespace {

@@ -68,14 +68,30 @@ public:
   // be read.
   int FindNameLinkKey(TQVQuery *aDS);
 
+  // Set when the member was read from its rows without a link: a link
+  // found at the save was then stored by another user since.
+  void SetReadWithoutRow(bool aValue) { fReadWithoutRow = aValue; }
+
   bool RefreshAfterSave(TQVQuery *aDS) override;
   bool DeleteFromDB(TQVQuery *aDS) override;
   void Assign(const TQVItem &aItem) override;
   QString MakeSQL(TQVQuery *aDS) override;
 
+protected:
+  // The UPDATE's columns: the company, then the member.
+  QStringList UpdateColumnValues() const override;
+  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
+  std::unique_ptr<TQVItem> ReadStoredVersion(TQVQuery *aDS) override;
+  bool MeetRowInPlace(TQVQuery *aDS) override;
+  // The companies by their names.
+  void DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS) override;
+
 private:
+  std::unique_ptr<TQVNameLink> readRow(TQVQuery *aDS, int aKey);
+
   int fContactKey = -1;
   int fCompanyKey = -1;
+  bool fReadWithoutRow = false;
 };
 
 // One contact: a row of QV_NAME with the lists that hang off it. Saving
@@ -220,6 +236,10 @@ public:
   void SetNameLink(const TQVNameLink *aLink);
   bool CompanyChanged() const { return fCompanyChanged; }
   void SetCompanyChanged(bool aValue) { fCompanyChanged = aValue; }
+  // After a conflict on the company link resolved for the colleague's
+  // company: the contact takes the company its link now names, and the
+  // user's own change (its history note too) is dropped.
+  void TakeStoredCompany();
 
   // Deletes the contact's company links on the connection. False (and the
   // reason in ExecError) when the statement fails.
@@ -252,6 +272,8 @@ protected:
   std::unique_ptr<TQVNameLink> fNameLink;
   bool fCompanyChanged = false;
   bool fBreakAssociation = false;
+  // The note of the user's change of company, until it is saved.
+  TQVHistory *fCompanyChangeNote = nullptr;
 };
 
 // Persons and companies: contacts with phones, addresses and e-mail

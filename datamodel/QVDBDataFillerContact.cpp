@@ -400,6 +400,7 @@ std::map<int, std::unique_ptr<TQVContactData>> TQVDBDataFiller::FillContactsByKe
     nameLink->SetDBKey(link == links.end() ? -1 : link->second.first);
     nameLink->SetContactKey(key);
     nameLink->SetCompanyKey(link == links.end() ? -1 : link->second.second);
+    nameLink->SetReadWithoutRow(link == links.end());
     nameLink->SetWriteMode(old == wmCreation ? wmLocal : old);
   }
 
@@ -568,6 +569,7 @@ void TQVDBDataFiller::FillNameLinkData(TQVContactAscCompData *aContact)
   link->SetDBKey(linkKey);
   link->SetContactKey(aContact->DBKey());
   link->SetCompanyKey(companyKey);
+  link->SetReadWithoutRow(linkKey <= 0 && aContact->DBKey() > 0);
   link->SetWriteMode(old == wmCreation ? wmLocal : old);
 }
 

@@ -500,6 +500,20 @@ bool TQVItem::SaveRecord(TQVQuery *aDS)
           error = QStringLiteral("Another user kept taking the key of the new row; it was not saved in the time "
                                  "allowed. ") +
                   error;
+        } else if (MeetRowInPlace(aDS)) {
+          // Another user stored the row this one was to be since it was
+          // read: told as the columns' conflicts are, unless both chose the
+          // same, when the record is now that row.
+          if (!fConflict) {
+            fModified = false;
+            fExecError.clear();
+            result = true;
+            break;
+          }
+          fExecError = QStringLiteral("The record was not saved because another user stored the same entry since "
+                                      "it was read. SQL: ") +
+                       text;
+          break;
         } else if (skipped) {
           // Another unique column holds the value: the statement as it
           // stands gives the engine's own words (or, should the value have
@@ -675,6 +689,13 @@ std::unique_ptr<TQVItem> TQVItem::ReadStoredVersion(TQVQuery *aDS)
 
 void TQVItem::TakeColumnValue(int, const TQVItem &) {}
 
+bool TQVItem::MeetRowInPlace(TQVQuery *)
+{
+  return false;
+}
+
+void TQVItem::DescribeConflict(TQVSaveConflict &, TQVQuery *) {}
+
 bool TQVItem::CheckStoredVersion(TQVQuery *aDS)
 {
   std::shared_ptr<TQVItem> stored = ReadStoredVersion(aDS);
@@ -714,6 +735,7 @@ bool TQVItem::CheckStoredVersion(TQVQuery *aDS)
   conflict->Key = fDBKey;
   conflict->TheirTimeStamp = stored->TimeStamp();
   conflict->TheirVersion = std::move(stored);
+  DescribeConflict(*conflict, aDS);
   fConflict = std::move(conflict);
   return false;
 }
@@ -723,6 +745,20 @@ bool TQVItem::ResolveSaveConflict(TQVConflictChoice aChoice)
   if (!fConflict)
     return false;
   const QStringList theirs = fConflict->TheirVersion->UpdateColumnValues();
+  if (fDBKey <= 0 && fConflict->Key > 0) {
+    // A new record met the row another user stored in its place: it
+    // becomes that row, holding its values but where the user keeps the
+    // own, so that the next save changes the row rather than adding one.
+    const TQVWriteMode mode = fWriteMode;
+    fWriteMode = wmCreation;
+    for (int i = 0; i < int(theirs.size()); ++i)
+      if (std::find(fConflict->Indexes.begin(), fConflict->Indexes.end(), i) == fConflict->Indexes.end())
+        TakeColumnValue(i, *fConflict->TheirVersion);
+    fDBKey = fConflict->Key;
+    SetTimeStamp(fConflict->TheirVersion->TimeStamp());
+    fWriteMode = mode;
+    fStoredColumns = theirs;
+  }
   for (int i : fConflict->Indexes) {
     if (aChoice == TQVConflictChoice::KeepTheirs)
       TakeColumnValue(i, *fConflict->TheirVersion);

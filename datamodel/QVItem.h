@@ -204,6 +204,16 @@ protected:
   // Takes one UPDATE column's value (by its position) from another record
   // of the same class.
   virtual void TakeColumnValue(int aIndex, const TQVItem &aFrom);
+  // A new record whose INSERT the engine refused on a unique value other
+  // than its key: where another user stored the row this one was to be
+  // (the same contact's primary of the same type), sets fConflict with
+  // that row as theirs and returns true. False for records that have no
+  // such row.
+  virtual bool MeetRowInPlace(TQVQuery *aDS);
+  // Puts texts a user recognises in place of the conflict's keys (the
+  // company's name for its key, say); nothing for records whose values are
+  // their own texts.
+  virtual void DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS);
 
   virtual int GetOwnerDBKey() const;
   TQVDBDataFiller *GetFiller();

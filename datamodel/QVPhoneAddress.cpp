@@ -382,6 +382,87 @@ void TQVPrimary::TakeColumnValue(int aIndex, const TQVItem &aFrom)
   }
 }
 
+bool TQVPrimary::MeetRowInPlace(TQVQuery *aDS)
+{
+  if (OwnerDBKey() <= 0 || !aDS)
+    return false;
+  aDS->Close();
+  aDS->ClearBindValues();
+  aDS->SetSQL(QStringLiteral("SELECT PR_KEY, PR_AD_PH_KEY, PR_CONTROL, PR_TIMESTAMP FROM QV_PRIMARY WHERE PR_NA_KEY = ") +
+              KeyText(OwnerDBKey()) + QStringLiteral(" AND PR_TYPE = ") + QString::number(fType));
+  if (!aDS->Open() || !aDS->First()) {
+    aDS->Close();
+    return false;
+  }
+  auto theirs = std::make_shared<TQVPrimary>();
+  theirs->SetWriteMode(wmCreation);
+  theirs->SetDBKey(aDS->FieldByName(QStringLiteral("PR_KEY")).AsInteger());
+  theirs->SetOwnerDBKey(OwnerDBKey());
+  theirs->SetAD_PH_KEY(aDS->FieldByName(QStringLiteral("PR_AD_PH_KEY")).AsInteger());
+  theirs->SetPrimType(fType);
+  theirs->SetGuidKey(aDS->FieldByName(QStringLiteral("PR_CONTROL")).AsString());
+  theirs->SetTimeStamp(aDS->FieldByName(QStringLiteral("PR_TIMESTAMP")).AsDateTime());
+  aDS->Close();
+  if (theirs->AD_PH_KEY() == fAD_PH_KEY) {
+    const TQVWriteMode mode = WriteMode();
+    SetWriteMode(wmCreation);
+    SetDBKey(theirs->DBKey());
+    SetGuidKey(theirs->GuidKey());
+    SetTimeStamp(theirs->TimeStamp());
+    SetWriteMode(mode);
+    fStoredColumns = UpdateColumnValues();
+    return true;
+  }
+  auto conflict = std::make_unique<TQVSaveConflict>();
+  conflict->Table = QStringLiteral("QV_PRIMARY");
+  conflict->Key = theirs->DBKey();
+  conflict->TheirTimeStamp = theirs->TimeStamp();
+  // The contact had no primary of the type when this user read it.
+  conflict->Indexes = {1};
+  conflict->Columns << QStringLiteral("PR_AD_PH_KEY");
+  conflict->Read << QString();
+  conflict->Theirs << KeyText(theirs->AD_PH_KEY());
+  conflict->Mine << KeyText(fAD_PH_KEY);
+  conflict->TheirVersion = std::move(theirs);
+  DescribeConflict(*conflict, aDS);
+  fConflict = std::move(conflict);
+  return true;
+}
+
+void TQVPrimary::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)
+{
+  if (!aDS)
+    return;
+  // Which row the type points at, and the column that shows it.
+  const bool phone = fType == ptPrimaryPhone || fType == ptPrimaryFax;
+  const QString select = phone ? QStringLiteral("select PH_PHONE AS SHOWN from QV_PHONE where PH_KEY = ")
+                         : fType == ptPrimaryEmail
+                             ? QStringLiteral("select AD_EMAIL AS SHOWN from QV_ADDRESS where AD_KEY = ")
+                             : QStringLiteral("select AD_ADDR AS SHOWN from QV_ADDRESS where AD_KEY = ");
+  const auto shown = [&](QString &aText) {
+    bool isKey = false;
+    const int key = aText.toInt(&isKey);
+    if (!isKey || key <= 0) {
+      aText.clear();
+      return;
+    }
+    aDS->Close();
+    aDS->ClearBindValues();
+    aDS->SetSQL(select + KeyText(key));
+    if (aDS->Open() && aDS->First()) {
+      const QString text = aDS->FieldByName(QStringLiteral("SHOWN")).AsString().simplified();
+      if (!text.isEmpty())
+        aText = text;
+    }
+    aDS->Close();
+  };
+  for (size_t i = 0; i < aConflict.Indexes.size(); ++i)
+    if (aConflict.Indexes[i] == 1)
+      for (QStringList *texts : {&aConflict.Read, &aConflict.Theirs, &aConflict.Mine})
+        if (qsizetype(i) < texts->size())
+          shown((*texts)[qsizetype(i)]);
+}
+
 bool TQVPrimary::RefreshAfterSave(TQVQuery *)
 {
   SetTimeStamp(fSaveMoment);

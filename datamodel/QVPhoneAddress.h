@@ -160,6 +160,10 @@ protected:
   // The UPDATE's columns, owner key first.
   QStringList UpdateColumnValues() const override;
   void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
+  // The contact's primary of the same type that another user stored.
+  bool MeetRowInPlace(TQVQuery *aDS) override;
+  // The entries by their texts: the address, e-mail address or number.
+  void DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS) override;
 
 private:
   int fAD_PH_KEY = -1;

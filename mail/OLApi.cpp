@@ -158,9 +158,23 @@ void TOLApiItem::Send()
 {
   if (fItem.Recipients.isEmpty())
     throw TQVMailError(QStringLiteral("The item has no recipients."));
-  Save();
-  TGWApiMessage own(fAccount, fItem);
-  own.Clone()->SendOrDiscard();
+  // The item, the copy made for the sending and the sending are one
+  // transaction of the post office: a kill on the way leaves neither a
+  // half-saved item nor a draft waiting.
+  const TQVMailItem before = fItem;
+  const bool wasSaved = fSaved;
+  try {
+    fAccount->InOneTransaction([&] {
+      Save();
+      TGWApiMessage own(fAccount, fItem);
+      own.Clone()->SendOrDiscard();
+    });
+  } catch (const TQVMailError &) {
+    // What Save stored went back with the transaction.
+    fItem = before;
+    fSaved = wasSaved;
+    throw;
+  }
 }
 
 bool TOLApiItem::Display(bool aModal)

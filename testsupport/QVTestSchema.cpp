@@ -1,6 +1,8 @@
 #include "QVTestSchema.h"
 
+#include "QVDBFiledMailKey.h"
 #include "QVDBGroupMemberKey.h"
+#include "QVDBPrimaryKey.h"
 #include "QVDBManager.h"
 #include "QVRowSecurity.h"
 #include "QVTextColumns.h"
@@ -359,11 +361,17 @@ QStringList createStatements(TADOProviderType aProvider, const QStringList &aTab
   }
   for (int i = 0; i < model->Indexes()->Count(); ++i)
     statements << model->Indexes()->Items(i)->GenerateSQL();
-  // The membership key is made by its upgrade step, also in a new
-  // database.
-  for (int i = 0; i < model->Tables()->Count(); ++i)
-    if (bareName(model->Tables()->Items(i)->TableName()) == QLatin1String("QV_GROUP_NAME"))
+  // The membership, primary and filed-mail keys are made by their upgrade
+  // steps, also in a new database.
+  for (int i = 0; i < model->Tables()->Count(); ++i) {
+    const QString table = bareName(model->Tables()->Items(i)->TableName());
+    if (table == QLatin1String("QV_GROUP_NAME"))
       statements << TQVDBGroupMemberKey::CreateKeySQL();
+    else if (table == QLatin1String("QV_PRIMARY"))
+      statements << TQVDBPrimaryKey::CreateKeySQL();
+    else if (table == QLatin1String("QV_HISTORY") && !TQVDBFiledMailKey::CreateKeySQL(aProvider).isEmpty())
+      statements << TQVDBFiledMailKey::CreateKeySQL(aProvider);
+  }
   return statements;
 }
 

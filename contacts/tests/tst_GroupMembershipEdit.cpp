@@ -3,6 +3,7 @@
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVGroup.h"
+#include "QVGroupManager.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
 
@@ -142,6 +143,36 @@ TEST_P(GroupMembershipEditLive, AddingToTwoGroupsAndRemovingFromOneWritesOnlyTho
   again.Toggle(QStringLiteral("1"), true);
   ASSERT_TRUE(again.Save(&Con(), fFiller.get(), order, failed));
   EXPECT_EQ(rows(), QStringList({joined.at(1), joined.at(2)}));
+}
+
+// The changes are one: when the third of them fails (its group was
+// deleted by another user after the editor listed it), none is written,
+// and the editor still holds all of them for a save once the cause is gone.
+TEST_P(GroupMembershipEditLive, AnEditFailingAtItsThirdGroupChangesNothing)
+{
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                    "GR_CONTROL) VALUES (4, 'Group 4', 'alice', 0, 'G4')")});
+  ASSERT_NE(fFiller->GroupManager()->GroupList()->GroupByKey(4), nullptr);
+  QVTestExec(Con(), {QStringLiteral("DELETE FROM QV_GROUPS WHERE GR_KEY = 4")});
+  const QStringList before = rows();
+  const QStringList order{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3")};
+  TQVGroupMembershipEdit edit;
+  edit.StartContactMode(7, {QStringLiteral("3")});
+  for (const char *key : {"1", "2", "4", "3"})
+    edit.Toggle(QLatin1String(key), true);
+  QStringList failed;
+  EXPECT_FALSE(edit.Save(&Con(), fFiller.get(), order, failed));
+  EXPECT_TRUE(edit.NothingSaved());
+  EXPECT_EQ(failed, QStringList{QStringLiteral("4")});
+  EXPECT_EQ(rows(), before) << "neither the two groups before it nor the removal after it";
+  EXPECT_FALSE(Con().InTransaction());
+
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, "
+                                    "GR_CONTROL) VALUES (4, 'Group 4', 'alice', 0, 'G4')")});
+  EXPECT_TRUE(edit.Save(&Con(), fFiller.get(), order, failed)) << failed.join(QLatin1Char(',')).toStdString();
+  EXPECT_FALSE(edit.NothingSaved());
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_NA_KEY = 7")), 3);
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_GROUP_NAME WHERE VZ_GR_KEY = 3")), 0);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(GroupMembershipEditLive);

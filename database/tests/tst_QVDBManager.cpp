@@ -421,23 +421,29 @@ TEST_P(QVTestTablesAreTheCreatedOnes, ColumnForColumn)
   ASSERT_TRUE(QVTestCreateTables(*testDB, tables));
   for (const QString &t : tables) {
     SCOPED_TRACE(t.toStdString());
-    QStringList created = ColumnsOf(*fNew, t);
     // The grid's generated sort column is made by the grid's own fixture.
-    created.removeAll(QVGridIndex::GeneratedColumn());
     // So are MariaDB's generated upper-cased copies its search and
-    // duplicate indexes stand on: the test tables work without them.
-    if (GetParam() == QVTestEngine::MariaDB) {
-      QSqlQuery generated(fNew->Database());
-      generated.prepare(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                                       "DATABASE() AND UPPER(TABLE_NAME) = ? AND IS_GENERATED = 'ALWAYS'"));
-      generated.addBindValue(t.toUpper());
-      ASSERT_TRUE(generated.exec()) << generated.lastError().text().toStdString();
-      while (generated.next())
-        created.removeAll(generated.value(0).toString().toUpper());
-    }
+    // duplicate indexes stand on: the test tables work without them. The
+    // filed-mail key's generated column is made by its upgrade step, which
+    // the test tables run and the bare creation does not.
+    const auto stored = [&](TQVADOConnection &aCon) {
+      QStringList columns = ColumnsOf(aCon, t);
+      columns.removeAll(QVGridIndex::GeneratedColumn());
+      if (GetParam() == QVTestEngine::MariaDB) {
+        QSqlQuery generated(aCon.Database());
+        generated.prepare(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                         "DATABASE() AND UPPER(TABLE_NAME) = ? AND IS_GENERATED = 'ALWAYS'"));
+        generated.addBindValue(t.toUpper());
+        EXPECT_TRUE(generated.exec()) << generated.lastError().text().toStdString();
+        while (generated.next())
+          columns.removeAll(generated.value(0).toString().toUpper());
+      }
+      return columns;
+    };
+    const QStringList created = stored(*fNew);
     if (created.isEmpty())
       continue; // a table of a module the creation does not make
-    EXPECT_EQ(ColumnsOf(*testDB, t).join(QLatin1Char(' ')).toStdString(), created.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(stored(*testDB).join(QLatin1Char(' ')).toStdString(), created.join(QLatin1Char(' ')).toStdString());
   }
 }
 

@@ -341,7 +341,9 @@ constexpr Obj kKeysNotOnMySQL[] = {
 
 constexpr const char *kIndexes[][2] = {{"QV_RB_FOLDER", "IX_QV_RB_FOLDER"},
                                        {"QV_RB_ITEM", "IX_QV_RB_ITEM"},
-                                       {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"}};
+                                       {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"},
+                                       {"QV_PRIMARY", "UQ_PRIMARY_TYPE"},
+                                       {"QV_HISTORY", "UQ_HISTORY_FILED_MAIL"}};
 
 void ExpectCurrentSchema(TQVADOConnection *aCon)
 {
@@ -1267,7 +1269,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 20u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -308,8 +308,10 @@ bool TfrmGroupSelection::SaveAndClose()
     for (const QString &key : failed)
       if (const TQVGroup *group = groupOfKey(key))
         names << QLatin1Char('"') + group->Description() + QLatin1Char('"');
-    QVMessageDlg(tr("The membership in %1 could not be changed; the reason is in the log.  The other changes "
-                    "were saved.")
+    QVMessageDlg((fEdit.NothingSaved() ? tr("The membership in %1 could not be changed; the reason is in the log.  "
+                                            "None of the changes were saved.")
+                                       : tr("The membership in %1 could not be changed; the reason is in the log.  "
+                                            "The other changes were saved."))
                      .arg(names.join(QStringLiteral(", "))),
                  TQVMsgDlgType::mtError, {mrOk});
     return false;

@@ -49,7 +49,7 @@ QStringList historyRow(int aKey, int aType, int aDaysAgo, const char *aSubject, 
               .arg(QLatin1String(aSubject))
               .arg(aCallLength),
           QStringLiteral("INSERT INTO QV_HISTORY (HI_KEY, HI_NA_KEY, HI_NO_KEY, HI_TYPE, HI_DATE, HI_SUBJECT, "
-                         "HI_CREATOR, HI_MSGINFO, HI_CONTROL) VALUES (%1, 901, %1, %2, %3, '%4', '%5', 'msg', "
+                         "HI_CREATOR, HI_MSGINFO, HI_CONTROL) VALUES (%1, 901, %1, %2, %3, '%4', '%5', 'msg-%1', "
                          "'h%1')")
               .arg(aKey)
               .arg(aType)

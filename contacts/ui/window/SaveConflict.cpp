@@ -23,7 +23,8 @@ QString partCaption(const QString &aTable)
       {QStringLiteral("QV_PHONE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Phone")},
       {QStringLiteral("QV_ADDRESS"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Address")},
       {QStringLiteral("QV_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail Address")},
-      {QStringLiteral("QV_PRIMARY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Primary Entry")}};
+      {QStringLiteral("QV_PRIMARY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Primary Entry")},
+      {QStringLiteral("QV_NAME_LINK"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Company")}};
   const auto it = kParts.find(aTable.toUpper());
   return it == kParts.end() ? aTable : TfrmSaveConflict::tr(it->second);
 }
@@ -69,7 +70,8 @@ QString TfrmSaveConflict::FieldCaption(const QString &aTable, const QString &aCo
       {QStringLiteral("AD_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail")},
       {QStringLiteral("EM_DESCRIPTION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Description")},
       {QStringLiteral("EM_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail")},
-      {QStringLiteral("PR_AD_PH_KEY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Entry")}};
+      {QStringLiteral("PR_AD_PH_KEY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Entry")},
+      {QStringLiteral("NL_NA_KEY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Associated Company")}};
   const auto it = kFields.find(aColumn.toUpper());
   const QString field = it == kFields.end() ? aColumn : tr(it->second);
   return partCaption(aTable) + QStringLiteral(": ") + field;
