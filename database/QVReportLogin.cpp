@@ -1019,3 +1019,53 @@ QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)
     return {};
   return TQVEncryption::DecodeString(q.Field(0).AsString());
 }
+
+QString QVReportLogin::Forget(TQVADOConnection *aCon, const QString &aDatabase)
+{
+  if (!aCon || aDatabase.isEmpty() || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const bool my = aCon->ProviderType() == ptMySQL;
+  // A count that could not be read is no count: nothing is dropped on it.
+  const auto count = [aCon](const QString &aSQL) -> int {
+    auto action = aCon->ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    if (!action->ExecSuccess || !ds || !ds->Active() || ds->FieldCount() != 1 || !ds->First())
+      return -1;
+    return ds->Field(0).AsInteger();
+  };
+  const QString exists =
+      my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
+         : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ");
+  const int held = count(exists + SQLQuotedStr(aDatabase));
+  if (held < 0)
+    return QStringLiteral("The databases of the server could not be read.");
+  if (held != 0)
+    return QStringLiteral("The database \"%1\" is still on the server; its report login stays.").arg(aDatabase);
+  const QString name = derivedName(aDatabase, my ? 32 : 63);
+  QStringList statements;
+  if (!my) {
+    // A role that still holds rights elsewhere (a database copied from
+    // this one, say) cannot be dropped: the server refuses, and it stays.
+    if (roleExists(aCon, name))
+      statements << QStringLiteral("DROP ROLE ") + quotedName(name);
+  } else {
+    statements << QStringLiteral("DROP USER IF EXISTS ") + account(name);
+    for (const QString &companion : {derivedName(aDatabase, 64), derivedName(aDatabase, 64, QStringLiteral("qvw_"))}) {
+      // The companions hold nothing but the login's views; a database of
+      // that name holding tables belongs to someone else.
+      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                SQLQuotedStr(companion)) != 1)
+        continue;
+      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                SQLQuotedStr(companion) + QStringLiteral(" AND TABLE_TYPE <> 'VIEW'")) != 0)
+        continue;
+      statements << QStringLiteral("DROP DATABASE IF EXISTS ") + backticked(companion);
+    }
+  }
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return QStringLiteral("The report login of \"%1\" could not be dropped: %2").arg(aDatabase, error);
+  }
+  return {};
+}

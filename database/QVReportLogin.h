@@ -123,6 +123,14 @@ bool Due(TQVADOConnection *aCon);
 // or opportunity rows. Runs again over a half-finished run. Empty on
 // success, otherwise what failed.
 QString Make(TQVADOConnection *aCon);
+// Drops what Make made for aDatabase, a database the server no longer
+// holds: the login (on MariaDB its account and the two companion
+// databases, on PostgreSQL its role). aCon is a connection of the
+// database's server to any other of its databases. Refused while
+// aDatabase exists, so that a live database keeps its login; a companion
+// database that holds anything but views is not the login's and stays.
+// Empty on success (also when nothing was left), otherwise what failed.
+QString Forget(TQVADOConnection *aCon, const QString &aDatabase);
 // The login's password as the database keeps it; empty when it keeps none
 // or it cannot be read.
 QString StoredPassword(TQVADOConnection *aCon);
