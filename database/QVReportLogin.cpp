@@ -360,6 +360,18 @@ bool roleExists(TQVADOConnection *aCon, const QString &aRole)
                                 SQLQuotedStr(aRole)) > 0;
 }
 
+// This login may set the report login's cap on temporary files: a
+// superuser, or on servers from 15 on one granted the parameter.
+bool mayCapTempFiles(TQVADOConnection *aCon)
+{
+  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT CASE WHEN rolsuper THEN 1 ELSE 0 END FROM pg_roles WHERE rolname = "
+                                            "current_user")) == 1)
+    return true;
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT current_setting('server_version_num')::integer / 10000")) >= 15 &&
+         aCon->ExecuteScalarSQL(QStringLiteral("SELECT CASE WHEN has_parameter_privilege('temp_file_limit', 'SET') "
+                                               "THEN 1 ELSE 0 END")) == 1;
+}
+
 bool viewsConfinable(TQVADOConnection *aCon)
 {
   // A view reads its tables as its owner unless it is made to read them
@@ -1001,6 +1013,18 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
              // own setting; only the host's statements (its temporary key
              // views, a command's transaction) ask for writing.
              << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET default_transaction_read_only = on");
+  // What a report's sorts and hashes spill to disk is capped by a setting
+  // that only a superuser (or a login granted the parameter) sets, so the
+  // login cannot lift it for its sessions as it can its memory or time
+  // limits. Made where this login may set it; a cap an administrator gave
+  // the login stays.
+  if (mayCapTempFiles(aCon) &&
+      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE "
+                                            "s.setdatabase = 0 AND s.setrole = (SELECT oid FROM pg_roles WHERE "
+                                            "rolname = ") +
+                             SQLQuotedStr(role) + QStringLiteral(") AND split_part(c, '=', 1) = 'temp_file_limit'")) == 0)
+    statements << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET temp_file_limit = ") +
+                      SQLQuotedStr(QVReportLogin::TempFileLimit);
   for (const QString &sql : statements) {
     QString error;
     if (!aCon->ExecuteSQL(sql, error))

@@ -69,7 +69,11 @@ inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 // The version of the rows rules the login was last made with: a database
 // made under older rules is due again, whose rights and policies exist.
 inline const QString RulesTable = QStringLiteral("QV_REPORT_RULES");
-inline constexpr int RulesVersion = 2;
+inline constexpr int RulesVersion = 3;
+// On PostgreSQL: the cap on the temporary files of the login's sessions
+// (a statement past it is stopped), where the login that makes it may set
+// one; an administrator's own cap on the login is kept.
+inline const QString TempFileLimit = QStringLiteral("2GB");
 
 // What the keys table lists for a session (RK_KIND; RK_KEY the key):
 // 'A' every contact or 'N' one contact the user may read, 'G' a group, 'F'

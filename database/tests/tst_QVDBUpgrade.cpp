@@ -560,6 +560,46 @@ TEST_P(QVDBUpgradeTest, ADroppedDatabasesReportLoginGoesWithIt)
   }
 }
 
+// On PostgreSQL the report login's temporary files are capped by its own
+// setting, which its sessions cannot lift; a cap an administrator gave it
+// outlives the next make.
+TEST_P(QVDBUpgradeTest, TheReportLoginCannotLiftItsCapOnTemporaryFiles)
+{
+  if (Provider() != ptPostgreSQL)
+    GTEST_SKIP() << "a PostgreSQL setting";
+  QVTestExec(*fDB, {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key)")});
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  const QString role = QVReportLogin::Name(fDB.get());
+  const auto login = [&] {
+    auto report = std::make_unique<TQVADOConnection>();
+    *report->DBConStr() = *fDB->DBConStr();
+    report->SetUserName(role);
+    report->SetPassword(fDB->DBConStr()->ReportPassword());
+    report->SetConnected(true);
+    return report;
+  };
+  const auto shown = [](TQVADOConnection &aCon) {
+    auto a = aCon.ExecuteSQL(QStringLiteral("select current_setting('temp_file_limit')"));
+    return a->ExecSuccess && a->DataSet() && a->DataSet()->First() ? a->DataSet()->Field(0).AsString() : QString();
+  };
+  {
+    auto report = login();
+    ASSERT_TRUE(report->Connected()) << report->ConnectErrors.toStdString();
+    EXPECT_EQ(shown(*report), QVReportLogin::TempFileLimit);
+    QString err;
+    for (const char *lift : {"set temp_file_limit = -1", "select set_config('temp_file_limit', '-1', false)",
+                             "reset temp_file_limit"})
+      report->ExecuteSQL(QString::fromLatin1(lift), err);
+    EXPECT_EQ(shown(*report), QVReportLogin::TempFileLimit);
+    EXPECT_FALSE(report->ExecuteSQL(QStringLiteral("alter role current_user set temp_file_limit = -1"), err));
+  }
+  QVTestExec(*fDB, {QStringLiteral("alter role ") + role + QStringLiteral(" set temp_file_limit = '500MB'")});
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  auto report = login();
+  ASSERT_TRUE(report->Connected()) << report->ConnectErrors.toStdString();
+  EXPECT_EQ(shown(*report), QStringLiteral("500MB"));
+}
+
 // ---------------------------------------------------------------------------
 // Older databases (server engines only)
 
