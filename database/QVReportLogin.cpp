@@ -360,6 +360,18 @@ bool roleExists(TQVADOConnection *aCon, const QString &aRole)
                                 SQLQuotedStr(aRole)) > 0;
 }
 
+// This login may set the report login's cap on temporary files: a
+// superuser, or on servers from 15 on one granted the parameter.
+bool mayCapTempFiles(TQVADOConnection *aCon)
+{
+  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT CASE WHEN rolsuper THEN 1 ELSE 0 END FROM pg_roles WHERE rolname = "
+                                            "current_user")) == 1)
+    return true;
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT current_setting('server_version_num')::integer / 10000")) >= 15 &&
+         aCon->ExecuteScalarSQL(QStringLiteral("SELECT CASE WHEN has_parameter_privilege('temp_file_limit', 'SET') "
+                                               "THEN 1 ELSE 0 END")) == 1;
+}
+
 bool viewsConfinable(TQVADOConnection *aCon)
 {
   // A view reads its tables as its owner unless it is made to read them
@@ -1001,6 +1013,18 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
              // own setting; only the host's statements (its temporary key
              // views, a command's transaction) ask for writing.
              << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET default_transaction_read_only = on");
+  // What a report's sorts and hashes spill to disk is capped by a setting
+  // that only a superuser (or a login granted the parameter) sets, so the
+  // login cannot lift it for its sessions as it can its memory or time
+  // limits. Made where this login may set it; a cap an administrator gave
+  // the login stays.
+  if (mayCapTempFiles(aCon) &&
+      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE "
+                                            "s.setdatabase = 0 AND s.setrole = (SELECT oid FROM pg_roles WHERE "
+                                            "rolname = ") +
+                             SQLQuotedStr(role) + QStringLiteral(") AND split_part(c, '=', 1) = 'temp_file_limit'")) == 0)
+    statements << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET temp_file_limit = ") +
+                      SQLQuotedStr(QVReportLogin::TempFileLimit);
   for (const QString &sql : statements) {
     QString error;
     if (!aCon->ExecuteSQL(sql, error))
@@ -1018,4 +1042,54 @@ QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)
   if (!q.Open() || !q.First())
     return {};
   return TQVEncryption::DecodeString(q.Field(0).AsString());
+}
+
+QString QVReportLogin::Forget(TQVADOConnection *aCon, const QString &aDatabase)
+{
+  if (!aCon || aDatabase.isEmpty() || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
+    return {};
+  const bool my = aCon->ProviderType() == ptMySQL;
+  // A count that could not be read is no count: nothing is dropped on it.
+  const auto count = [aCon](const QString &aSQL) -> int {
+    auto action = aCon->ExecuteSQL(aSQL);
+    TQVQuery *ds = action->DataSet();
+    if (!action->ExecSuccess || !ds || !ds->Active() || ds->FieldCount() != 1 || !ds->First())
+      return -1;
+    return ds->Field(0).AsInteger();
+  };
+  const QString exists =
+      my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
+         : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ");
+  const int held = count(exists + SQLQuotedStr(aDatabase));
+  if (held < 0)
+    return QStringLiteral("The databases of the server could not be read.");
+  if (held != 0)
+    return QStringLiteral("The database \"%1\" is still on the server; its report login stays.").arg(aDatabase);
+  const QString name = derivedName(aDatabase, my ? 32 : 63);
+  QStringList statements;
+  if (!my) {
+    // A role that still holds rights elsewhere (a database copied from
+    // this one, say) cannot be dropped: the server refuses, and it stays.
+    if (roleExists(aCon, name))
+      statements << QStringLiteral("DROP ROLE ") + quotedName(name);
+  } else {
+    statements << QStringLiteral("DROP USER IF EXISTS ") + account(name);
+    for (const QString &companion : {derivedName(aDatabase, 64), derivedName(aDatabase, 64, QStringLiteral("qvw_"))}) {
+      // The companions hold nothing but the login's views; a database of
+      // that name holding tables belongs to someone else.
+      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                SQLQuotedStr(companion)) != 1)
+        continue;
+      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                SQLQuotedStr(companion) + QStringLiteral(" AND TABLE_TYPE <> 'VIEW'")) != 0)
+        continue;
+      statements << QStringLiteral("DROP DATABASE IF EXISTS ") + backticked(companion);
+    }
+  }
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return QStringLiteral("The report login of \"%1\" could not be dropped: %2").arg(aDatabase, error);
+  }
+  return {};
 }

@@ -69,7 +69,11 @@ inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 // The version of the rows rules the login was last made with: a database
 // made under older rules is due again, whose rights and policies exist.
 inline const QString RulesTable = QStringLiteral("QV_REPORT_RULES");
-inline constexpr int RulesVersion = 2;
+inline constexpr int RulesVersion = 3;
+// On PostgreSQL: the cap on the temporary files of the login's sessions
+// (a statement past it is stopped), where the login that makes it may set
+// one; an administrator's own cap on the login is kept.
+inline const QString TempFileLimit = QStringLiteral("2GB");
 
 // What the keys table lists for a session (RK_KIND; RK_KEY the key):
 // 'A' every contact or 'N' one contact the user may read, 'G' a group, 'F'
@@ -123,6 +127,14 @@ bool Due(TQVADOConnection *aCon);
 // or opportunity rows. Runs again over a half-finished run. Empty on
 // success, otherwise what failed.
 QString Make(TQVADOConnection *aCon);
+// Drops what Make made for aDatabase, a database the server no longer
+// holds: the login (on MariaDB its account and the two companion
+// databases, on PostgreSQL its role). aCon is a connection of the
+// database's server to any other of its databases. Refused while
+// aDatabase exists, so that a live database keeps its login; a companion
+// database that holds anything but views is not the login's and stays.
+// Empty on success (also when nothing was left), otherwise what failed.
+QString Forget(TQVADOConnection *aCon, const QString &aDatabase);
 // The login's password as the database keeps it; empty when it keeps none
 // or it cannot be read.
 QString StoredPassword(TQVADOConnection *aCon);

@@ -506,6 +506,106 @@ TEST_P(QVDBUpgradeTest, AnEverybodyRowOnOneContactDoesNotOpenTheOthers)
   EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_NAME_SECURITY where SE_LD_KEY = 6 and SE_QV_KEY = 3")), 1);
 }
 
+// A database dropped from the server takes its report login (and on
+// MariaDB the companion databases) with it; a database still on the
+// server keeps its own, and so does every other database.
+TEST_P(QVDBUpgradeTest, ADroppedDatabasesReportLoginGoesWithIt)
+{
+  if (!ServerEngine())
+    GTEST_SKIP() << "SQLite has no logins";
+  const bool my = Provider() == ptMySQL;
+  const QStringList table = {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key, NA_DISPLAYNAME "
+                                            "varchar(40))")};
+  const QVTestDatabase gone = QVTestNewDatabase(GetParam());
+  QStringList made;
+  {
+    auto con = QVTestConnect(gone);
+    ASSERT_TRUE(con->Connected()) << con->ConnectErrors.toStdString();
+    QVTestExec(*con, table);
+    ASSERT_EQ(QVReportLogin::Make(con.get()).toStdString(), "");
+    made << QVReportLogin::Name(con.get());
+    if (my)
+      made << QVReportLogin::Database(con.get()) << QVReportLogin::CommandDatabase(con.get());
+  }
+  QVTestExec(*fDB, table);
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  const QStringList kept = my ? QStringList{QVReportLogin::Name(fDB.get()), QVReportLogin::Database(fDB.get()),
+                                            QVReportLogin::CommandDatabase(fDB.get())}
+                              : QStringList{QVReportLogin::Name(fDB.get())};
+  // How many of the login, and of the companions, the server holds.
+  const auto held = [&](const QStringList &aNames) {
+    int n = Count(my ? QStringLiteral("select count(*) from mysql.user where User = '%1' and Host = '%'").arg(aNames[0])
+                     : QStringLiteral("select count(*) from pg_roles where rolname = '%1'").arg(aNames[0]));
+    for (int i = 1; i < aNames.size(); ++i)
+      n += Count(QStringLiteral("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '%1'")
+                     .arg(aNames[i]));
+    return n;
+  };
+  ASSERT_EQ(held(made), made.size());
+
+  EXPECT_NE(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "") << "the database is still there";
+  EXPECT_EQ(held(made), made.size());
+
+  QString err;
+  ASSERT_TRUE(fDB->ExecuteSQL(QStringLiteral("drop database ") + gone.DBName, err)) << err.toStdString();
+  EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
+  EXPECT_EQ(held(made), 0);
+  EXPECT_EQ(held(kept), kept.size());
+  // Nothing left is nothing to do.
+  EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
+  if (my) {
+    // A database of a companion's name that holds a table is not the
+    // login's: it stays.
+    QVTestExec(*fDB, {QStringLiteral("create database ") + made[1],
+                      QStringLiteral("create table ") + made[1] + QStringLiteral(".T (A integer)")});
+    EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = '%1'")
+                        .arg(made[1])),
+              1);
+    QVTestExec(*fDB, {QStringLiteral("drop database ") + made[1]});
+  }
+}
+
+// On PostgreSQL the report login's temporary files are capped by its own
+// setting, which its sessions cannot lift; a cap an administrator gave it
+// outlives the next make.
+TEST_P(QVDBUpgradeTest, TheReportLoginCannotLiftItsCapOnTemporaryFiles)
+{
+  if (Provider() != ptPostgreSQL)
+    GTEST_SKIP() << "a PostgreSQL setting";
+  QVTestExec(*fDB, {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key)")});
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  const QString role = QVReportLogin::Name(fDB.get());
+  const auto login = [&] {
+    auto report = std::make_unique<TQVADOConnection>();
+    *report->DBConStr() = *fDB->DBConStr();
+    report->SetUserName(role);
+    report->SetPassword(fDB->DBConStr()->ReportPassword());
+    report->SetConnected(true);
+    return report;
+  };
+  const auto shown = [](TQVADOConnection &aCon) {
+    auto a = aCon.ExecuteSQL(QStringLiteral("select current_setting('temp_file_limit')"));
+    return a->ExecSuccess && a->DataSet() && a->DataSet()->First() ? a->DataSet()->Field(0).AsString() : QString();
+  };
+  {
+    auto report = login();
+    ASSERT_TRUE(report->Connected()) << report->ConnectErrors.toStdString();
+    EXPECT_EQ(shown(*report), QVReportLogin::TempFileLimit);
+    QString err;
+    for (const char *lift : {"set temp_file_limit = -1", "select set_config('temp_file_limit', '-1', false)",
+                             "reset temp_file_limit"})
+      report->ExecuteSQL(QString::fromLatin1(lift), err);
+    EXPECT_EQ(shown(*report), QVReportLogin::TempFileLimit);
+    EXPECT_FALSE(report->ExecuteSQL(QStringLiteral("alter role current_user set temp_file_limit = -1"), err));
+  }
+  QVTestExec(*fDB, {QStringLiteral("alter role ") + role + QStringLiteral(" set temp_file_limit = '500MB'")});
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  auto report = login();
+  ASSERT_TRUE(report->Connected()) << report->ConnectErrors.toStdString();
+  EXPECT_EQ(shown(*report), QStringLiteral("500MB"));
+}
+
 // ---------------------------------------------------------------------------
 // Older databases (server engines only)
 
