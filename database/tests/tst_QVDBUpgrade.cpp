@@ -708,6 +708,14 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
     EXPECT_EQ(report.ExecuteScalarSQL(QStringLiteral("select count(*) from QV_NAME")), 0);
     EXPECT_FALSE(report.ExecuteSQL(QStringLiteral("select count(*) from QV_UTIL"))->ExecSuccess);
   }
+  // Then the keys two writers race on: one primary of a type per contact,
+  // a filed mail once per contact.
+  for (int order : {19, 20}) {
+    SCOPED_TRACE(Row(order).Name.toStdString());
+    ASSERT_TRUE(QVUpgradeStepDue(Row(order), fDB.get()));
+    ASSERT_EQ(RunRow(order).toStdString(), "");
+    EXPECT_FALSE(QVUpgradeStepDue(Row(order), fDB.get()));
+  }
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());

@@ -483,7 +483,10 @@ TEST_P(QVRecordSave, NewEventGetsOneLinkToItsContact)
   ASSERT_EQ(loaded.Count(), 1);
   TQVEvent *l = loaded.GetEvent(0);
   EXPECT_TRUE(l->TaskCompleted());
-  EXPECT_FALSE(l->SaveToDB(fDS.get())) << "an unchanged loaded event writes nothing";
+  // An unchanged loaded event writes nothing, and that is no failure.
+  const quint64 before = Con().StatementCount();
+  EXPECT_TRUE(l->SaveToDB(fDS.get())) << l->ExecError().toStdString();
+  EXPECT_EQ(Con().StatementCount(), before) << "an unchanged loaded event writes nothing";
 
   l->SetTaskCompleted(false);
   ASSERT_TRUE(loaded.SaveToDB(fDS.get()));

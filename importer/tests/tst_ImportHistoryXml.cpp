@@ -349,8 +349,9 @@ TEST_P(ImportHistoryXml, ADesktopDateThatReadsTwoWaysIsRefusedByName)
 
 // A history's date reads back as the file wrote it whatever order the
 // server reads dates in: on PostgreSQL a database set to day-first dates,
-// where a month-first text would turn the 5th of December into the 12th
-// of May.
+// where a month-first text of the 25th of December names no day at all.
+// (A file's desktop date that two orders read differently is refused by
+// the import itself, so the day is one every order reads alike.)
 TEST_P(ImportHistoryXml, ADateReadsBackAsWrittenUnderADayFirstDateStyle)
 {
   if (GetParam() == QVTestEngine::PostgreSQL) {
@@ -362,7 +363,7 @@ TEST_P(ImportHistoryXml, ADateReadsBackAsWrittenUnderADayFirstDateStyle)
     ASSERT_TRUE(text(QStringLiteral("SELECT current_setting('DateStyle')")).contains(QLatin1String("DMY")));
   }
   const int ann = person(QStringLiteral("Ann"));
-  const TDateTime written = QVDateTime::Encode(2026, 12, 5, 19, 29, 6, 0);
+  const TDateTime written = QVDateTime::Encode(2026, 12, 25, 19, 29, 6, 0);
   const QString path = writeFile(QStringLiteral("dmy.xml"), QStringLiteral(R"([[[%1,"g-dmy","%2","Call"]]])")
                                                                .arg(ann)
                                                                .arg(QVDateTime::DateTimeText(written)));

@@ -565,8 +565,11 @@ QString cleanValue(const QString &aValue)
   QString v = aValue;
   v.replace(QLatin1String("\r\n"), QLatin1String("\r"));
   v.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-  // A vertical tab is a word processor's manual line break.
+  // A vertical tab is a word processor's manual line break; a form feed
+  // (its page break) keeps at least its break, since a page break inside
+  // a paragraph is more than a letter's text run can carry.
   v.replace(QChar(0x0B), QLatin1Char('\r'));
+  v.replace(QChar(0x0C), QLatin1Char('\r'));
   QString out;
   out.reserve(v.size());
   for (int i = 0; i < v.size(); ++i) {

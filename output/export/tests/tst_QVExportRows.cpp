@@ -85,11 +85,12 @@ protected:
                   .arg(aTarget)
                   .arg(aType);
     };
-    primary(1, 11, 200, 101); // the organisation's phone ...
+    // A contact holds one primary of a type (the database's key): the
+    // person's own cell phone, not the organisation's switchboard.
     primary(2, 11, 201, 104);
     primary(3, 11, 100, 201);
     primary(4, 11, 101, 202);
-    primary(5, 11, 200, 102); // ... until a later row names its own
+    primary(5, 11, 200, 102);
     primary(6, 12, 200, 101);
     primary(7, 12, 100, 201);
     primary(8, 12, 101, 999); // no such row

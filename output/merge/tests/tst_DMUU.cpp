@@ -279,17 +279,17 @@ TEST_P(DMUUValues, ValueRowsReadForManyShowWhatLoadedRecordsShow)
                                                                           "acme@example.org"),
               address(9202, bob, "", "Own St", ""), address(9204, bob, "", "PMA St", ""),
               address(9205, dee, "Home", "L1\r\nL2", "dee@example.org"),
-              // Bob: the later phone link (to the company's phone) holds; a
-              // fax link to no row; the company's e-mail; a mailing address
-              // without description, so the first postal entry counts.
-              primary(bob, 200, 9102), primary(bob, 200, 9101), primary(bob, 201, 99999), primary(bob, 101, 9201),
+              // Bob: a phone link to the company's phone; a fax link to no
+              // row; the company's e-mail; a mailing address without
+              // description, so the first postal entry counts.
+              primary(bob, 200, 9101), primary(bob, 201, 99999), primary(bob, 101, 9201),
               primary(bob, 100, 9204),
               // Cy may not take the company's rows: its company is none.
               primary(cy, 200, 9101), primary(cy, 100, 9201),
               // An organization does not take its company's rows either.
               primary(sub, 100, 9201), primary(sub, 200, 9101),
-              // Dee: a good phone link replaced by a link to nothing.
-              primary(dee, 200, 9103), primary(dee, 200, -1), primary(dee, 100, 9205), primary(dee, 101, 0),
+              // Dee: a phone link to nothing.
+              primary(dee, 200, -1), primary(dee, 100, 9205), primary(dee, 101, 0),
               QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (11, 'Since', "
                              "3, 1, 'p11')"),
               QStringLiteral("INSERT INTO QV_PID (PI_KEY, PI_NAME, PI_TYPE, PI_VIEW, PI_CONTROL) VALUES (12, 'Rate', "

@@ -294,6 +294,9 @@ TEST_P(DocumentMerge, EveryKindOfStoredLineBreakIsOneBreakInBothFormats)
       {"A\n\nB", "A<br><br>B"},
       {"A\r\n\r\nB  ", "A<br><br>B  "},
       {"<R&D>\nGroß 😀\n東京都", "<R&D><br>Groß 😀<br>東京都"},
+      // A word processor's manual line break and its page break.
+      {"Hof 2\vHaus B", "Hof 2<br>Haus B"},
+      {"Seite 1\fSeite 2", "Seite 1<br>Seite 2"},
   };
   QList<TQVMergeRecord> records;
   for (const auto &c : cases)
