@@ -173,29 +173,10 @@ bool TQVNameLink::MeetRowInPlace(TQVQuery *aDS)
   std::shared_ptr<TQVNameLink> theirs = readRow(aDS, FindNameLinkKey(aDS));
   if (!theirs)
     return false;
-  if (theirs->CompanyKey() == fCompanyKey) {
-    const TQVWriteMode mode = WriteMode();
-    SetWriteMode(wmCreation);
-    SetDBKey(theirs->DBKey());
-    SetGuidKey(theirs->GuidKey());
-    SetTimeStamp(theirs->TimeStamp());
-    SetWriteMode(mode);
-    fStoredColumns = UpdateColumnValues();
-    return true;
-  }
-  auto conflict = std::make_unique<TQVSaveConflict>();
-  conflict->Table = QStringLiteral("QV_NAME_LINK");
-  conflict->Key = theirs->DBKey();
-  conflict->TheirTimeStamp = theirs->TimeStamp();
-  conflict->Indexes = {0};
-  conflict->Columns << QStringLiteral("NL_NA_KEY");
-  conflict->Read << QString();
-  conflict->Theirs << KeyText(theirs->CompanyKey());
-  conflict->Mine << KeyText(fCompanyKey);
-  conflict->TheirVersion = std::move(theirs);
-  DescribeConflict(*conflict, aDS);
-  fConflict = std::move(conflict);
-  return true;
+  const bool same = theirs->CompanyKey() == fCompanyKey;
+  const QString theirText = KeyText(theirs->CompanyKey());
+  return MeetStoredRow(std::move(theirs), same, QStringLiteral("QV_NAME_LINK"), 0, QStringLiteral("NL_NA_KEY"),
+                       theirText, KeyText(fCompanyKey), aDS);
 }
 
 void TQVNameLink::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)

@@ -694,6 +694,36 @@ bool TQVItem::MeetRowInPlace(TQVQuery *)
   return false;
 }
 
+bool TQVItem::MeetStoredRow(std::shared_ptr<TQVItem> aTheirs, bool aSameValue, const QString &aTable, int aIndex,
+                            const QString &aColumn, const QString &aTheirText, const QString &aMineText,
+                            TQVQuery *aDS)
+{
+  if (aSameValue) {
+    // Taken as a row is read: nothing of it marks the record changed.
+    const TQVWriteMode mode = WriteMode();
+    SetWriteMode(wmCreation);
+    SetDBKey(aTheirs->DBKey());
+    SetGuidKey(aTheirs->GuidKey());
+    SetTimeStamp(aTheirs->TimeStamp());
+    SetWriteMode(mode);
+    fStoredColumns = UpdateColumnValues();
+    return true;
+  }
+  auto conflict = std::make_unique<TQVSaveConflict>();
+  conflict->Table = aTable;
+  conflict->Key = aTheirs->DBKey();
+  conflict->TheirTimeStamp = aTheirs->TimeStamp();
+  conflict->Indexes = {aIndex};
+  conflict->Columns << aColumn;
+  conflict->Read << QString();
+  conflict->Theirs << aTheirText;
+  conflict->Mine << aMineText;
+  conflict->TheirVersion = std::move(aTheirs);
+  DescribeConflict(*conflict, aDS);
+  fConflict = std::move(conflict);
+  return true;
+}
+
 void TQVItem::DescribeConflict(TQVSaveConflict &, TQVQuery *) {}
 
 bool TQVItem::CheckStoredVersion(TQVQuery *aDS)

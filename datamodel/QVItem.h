@@ -210,6 +210,13 @@ protected:
   // that row as theirs and returns true. False for records that have no
   // such row.
   virtual bool MeetRowInPlace(TQVQuery *aDS);
+  // What MeetRowInPlace does with the row another user stored in this
+  // new record's place: the same value as this record's is the row this
+  // record was to write, and becomes its own; another value sets
+  // fConflict with that row as theirs, its one column (aColumn, at aIndex
+  // of the UPDATE columns) told as aTheirText against aMineText. True.
+  bool MeetStoredRow(std::shared_ptr<TQVItem> aTheirs, bool aSameValue, const QString &aTable, int aIndex,
+                     const QString &aColumn, const QString &aTheirText, const QString &aMineText, TQVQuery *aDS);
   // Puts texts a user recognises in place of the conflict's keys (the
   // company's name for its key, say); nothing for records whose values are
   // their own texts.

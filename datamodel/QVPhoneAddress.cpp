@@ -403,30 +403,11 @@ bool TQVPrimary::MeetRowInPlace(TQVQuery *aDS)
   theirs->SetGuidKey(aDS->FieldByName(QStringLiteral("PR_CONTROL")).AsString());
   theirs->SetTimeStamp(aDS->FieldByName(QStringLiteral("PR_TIMESTAMP")).AsDateTime());
   aDS->Close();
-  if (theirs->AD_PH_KEY() == fAD_PH_KEY) {
-    const TQVWriteMode mode = WriteMode();
-    SetWriteMode(wmCreation);
-    SetDBKey(theirs->DBKey());
-    SetGuidKey(theirs->GuidKey());
-    SetTimeStamp(theirs->TimeStamp());
-    SetWriteMode(mode);
-    fStoredColumns = UpdateColumnValues();
-    return true;
-  }
-  auto conflict = std::make_unique<TQVSaveConflict>();
-  conflict->Table = QStringLiteral("QV_PRIMARY");
-  conflict->Key = theirs->DBKey();
-  conflict->TheirTimeStamp = theirs->TimeStamp();
   // The contact had no primary of the type when this user read it.
-  conflict->Indexes = {1};
-  conflict->Columns << QStringLiteral("PR_AD_PH_KEY");
-  conflict->Read << QString();
-  conflict->Theirs << KeyText(theirs->AD_PH_KEY());
-  conflict->Mine << KeyText(fAD_PH_KEY);
-  conflict->TheirVersion = std::move(theirs);
-  DescribeConflict(*conflict, aDS);
-  fConflict = std::move(conflict);
-  return true;
+  const bool same = theirs->AD_PH_KEY() == fAD_PH_KEY;
+  const QString theirText = KeyText(theirs->AD_PH_KEY());
+  return MeetStoredRow(std::move(theirs), same, QStringLiteral("QV_PRIMARY"), 1, QStringLiteral("PR_AD_PH_KEY"),
+                       theirText, KeyText(fAD_PH_KEY), aDS);
 }
 
 void TQVPrimary::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)
