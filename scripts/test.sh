@@ -114,9 +114,11 @@ PG_PASSWORD="qv-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
   as postgres "$PGBIN/pg_ctl" -D "$T/pg/data" -l "$T/pg/log" -w \
     -o "-p $PG_PORT -c listen_addresses=127.0.0.1 -c unix_socket_directories=$T/pg/run $PG_RELAXED $PG_CONNECTIONS" start &&
   # The programs' login is an ordinary role with the rights the admin
-  # guide names (making databases and logins), no superuser.
+  # guide names (making databases and logins, and setting the report
+  # login's cap on temporary files), no superuser.
   as postgres psql -h "$T/pg/run" -p "$PG_PORT" -U "$PG_SUPER" -d postgres -v ON_ERROR_STOP=1 \
-    -c "CREATE ROLE qvtest LOGIN CREATEDB CREATEROLE PASSWORD '$PG_PASSWORD'"
+    -c "CREATE ROLE qvtest LOGIN CREATEDB CREATEROLE PASSWORD '$PG_PASSWORD'" \
+    -c "GRANT SET ON PARAMETER temp_file_limit TO qvtest"
 } >>"$LOG" 2>&1 || { echo "PostgreSQL did not start; see $LOG"; tail -20 "$LOG"; exit 1; }
 
 PSQLODBC=$(dpkg -L odbc-postgresql | grep '/psqlodbcw.so$' | head -n 1)
