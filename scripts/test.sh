@@ -262,8 +262,10 @@ cd "$ROOT/build"
 # mended, not hidden by the second run. A real fault fails both runs.
 # QV_TEST_JOBS caps the parallel tests where several trees test at once.
 # The interrupted-upgrade tests upgrade a server database dozens of times and
-# take ten minutes and more on a busy machine, hence the long time-out.
-CTEST=(ctest --output-on-failure --timeout 1800 -j "${QV_TEST_JOBS:-$(nproc)}")
+# take ten minutes and more on a busy machine (the oldest design on MariaDB,
+# killed at every one of its twenty steps: 21 minutes while two other suites
+# ran), hence the long time-out.
+CTEST=(ctest --output-on-failure --timeout 2700 -j "${QV_TEST_JOBS:-$(nproc)}")
 PASSES=()
 # ctest's own status where its last run of a pass failed: the command ends
 # with it even when the summary could not tell (a crash of ctest itself, a
