@@ -1,6 +1,7 @@
 #include "PostOfficeSettings.h"
 
 #include "QVDataProtection.h"
+#include "QVOwnerOnly.h"
 #include "QVSettingsNames.h"
 #include "VZRegistry.h"
 
@@ -103,7 +104,9 @@ bool QVSetUpOneUserPostOffice(QString &aDone, QString &aError)
     return true;
   }
   const QString file = QVDefaultPostOfficeFile();
-  QDir().mkpath(QFileInfo(file).absolutePath());
+  // The user's data folder holds the post office and the demo database:
+  // made for the user alone.
+  QVMakeOwnerOnlyPath(QFileInfo(file).absolutePath());
   const TQVPostOfficeLocation location = TQVPostOfficeLocation::FromText(file);
   auto po = TQVPostOffice::Open(location, aError);
   if (!po)

@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "QVOwnerOnly.h"
 #include "WinUtils.h"
 
 #include <QDebug>
@@ -64,8 +65,10 @@ namespace {
 QString makeFolderFor(const QString &aFileName)
 {
   const QFileInfo fi(aFileName);
+  // Logs name databases and statements: a folder made for them is the
+  // user's alone, as the settings' and the databases' are.
   if (!aFileName.isEmpty() && fi.isAbsolute())
-    QDir().mkpath(fi.absolutePath());
+    QVMakeOwnerOnlyPath(fi.absolutePath());
   return aFileName;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "QVCrashReport.h"
 
 #include "QVLogs.h"
+#include "QVOwnerOnly.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -54,7 +55,7 @@ QString backtraceText()
 
 bool writeReport(const QString &aPath, const QString &aText)
 {
-  QDir().mkpath(QFileInfo(aPath).absolutePath());
+  QVMakeOwnerOnlyPath(QFileInfo(aPath).absolutePath());
   QSaveFile f(aPath);
   if (!f.open(QIODevice::WriteOnly))
     return false;
@@ -155,7 +156,7 @@ QString QVCutSecrets(const QString &aText)
 void QVInstallFatalSignalHandlers()
 {
   const QString folder = QVCrashReportFolder();
-  QDir().mkpath(folder);
+  QVMakeOwnerOnlyPath(folder);
   const QByteArray path =
       QFile::encodeName(folder + QStringLiteral("crash-%1-%2").arg(stamp()).arg(qint64(::getpid())) + kPendingSuffix);
   const QByteArray header = (programLine() + QStringLiteral("Time: %1\n").arg(
