@@ -1036,7 +1036,10 @@ public:
   // The statements of an uninterrupted upgrade, with the index after which
   // each step ended; then the kill points: every step boundary, the first
   // statement of each step and aInside points spread inside each step.
-  void RunKillPoints(const char *const *aBegin, const char *const *aEnd, const Upgrade &aUpgrade, int aInside)
+  // A share (aShare of 1..aShares) runs every aShares-th point, so that the
+  // oldest design's many points run as several tests side by side.
+  void RunKillPoints(const char *const *aBegin, const char *const *aEnd, const Upgrade &aUpgrade, int aInside,
+                     int aShare = 0, int aShares = 1)
   {
     int total = 0;
     std::vector<int> bounds{0};
@@ -1070,8 +1073,13 @@ public:
     }
     // Every kill point runs; the ones whose next run falls short are listed
     // together.
+    std::vector<int> share;
+    int index = 0;
+    for (int n : points)
+      if (index++ % aShares == aShare % aShares)
+        share.push_back(n);
     QStringList problems;
-    for (int n : points) {
+    for (int n : share) {
       auto con = Fresh(aBegin, aEnd);
       ASSERT_FALSE(HasFatalFailure());
       const QVTestDatabase db = fLastDB;
@@ -1113,7 +1121,7 @@ public:
                         QStringLiteral(" extra: ") + extra.join(QStringLiteral("; "));
       }
     }
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " of " << points.size() << " kill points:\n"
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " of " << share.size() << " kill points:\n"
                                     << problems.join(QStringLiteral("\n")).toStdString();
   }
 
@@ -1140,9 +1148,25 @@ QString ConvertOldest(TQVADOConnection *aCon, const std::function<void()> *aStep
   return QVDBKillPoints::RunSteps(aCon, aStepEnded);
 }
 
-TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun)
+// Four shares of one set of points, each a test of its own.
+TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun_Share1)
 {
-  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8);
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8, 1, 4);
+}
+
+TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun_Share2)
+{
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8, 2, 4);
+}
+
+TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun_Share3)
+{
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8, 3, 4);
+}
+
+TEST_P(QVDBKillPoints, TheOldestConversionKilledAnywhereIsCompletedByTheNextRun_Share4)
+{
+  RunKillPoints(std::begin(kDesign60), std::end(kDesign60), &ConvertOldest, 8, 4, 4);
 }
 
 // The same conversion in a program of its own, killed by the system at
