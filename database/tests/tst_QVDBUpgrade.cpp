@@ -1128,9 +1128,14 @@ public:
   QVTestDatabase fLastDB;
 };
 
-TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun)
+TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun_Share1)
 {
-  RunKillPoints(std::begin(kDesign70), std::end(kDesign70), &RunSteps, 3);
+  RunKillPoints(std::begin(kDesign70), std::end(kDesign70), &RunSteps, 3, 1, 2);
+}
+
+TEST_P(QVDBKillPoints, A70UpgradeKilledAnywhereIsCompletedByTheNextRun_Share2)
+{
+  RunKillPoints(std::begin(kDesign70), std::end(kDesign70), &RunSteps, 3, 2, 2);
 }
 
 // The administrator's open of the oldest design: the conversion when the
