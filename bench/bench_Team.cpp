@@ -1,14 +1,17 @@
-// A team working at once on one database: worker processes, each one user
-// with a connection of its own, open contacts, change a person's phone and
-// a company's address and save, add history notes, change group
-// memberships, search last names and send tasks to colleagues through the
-// post office (then read the first page of the inbox), for a fixed time. Run
-// by hand (see bench/README.md):
+// A team working at once on one database of 100,000 contacts as a sales
+// team keeps them (QV_BENCH_TEAM_CONTACTS sets another count): worker
+// processes, each one user with a connection of its own, open whole
+// contacts, change a person's phone and a company's address and save, add
+// history notes, change group memberships, search last names with the
+// search panel's own statement (the first screen of its result) and send
+// tasks to colleagues through the post office (then read the first page of
+// the inbox), for a fixed time. Run by hand (see bench/README.md):
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Team -V
 // Without QV_RUN_BENCH it skips itself. QV_BENCH_TEAM_USERS (default
-// "5,20,50") and QV_BENCH_TEAM_SECONDS (default 10) set the runs; each
-// engine also runs one user alone, three times as long, the base of
-// ratio_p99.
+// "5,20,50") and QV_BENCH_TEAM_SECONDS (default 10) set the runs;
+// QV_BENCH_TEAM_ENGINE_USERS ("SQLite=20") caps the users of an engine.
+// Each engine also runs one user alone for at least 30 s (three times a
+// run's time where that is longer), the base of ratio_p99.
 // A worker's post office keeps its server connection as the program does,
 // letting it go after the program's idle time, which a worker acting many
 // times a second never reaches. QV_BENCH_TEAM_PO_IDLE_MS sets another idle
@@ -19,8 +22,9 @@
 // its user does.
 //
 // Per engine and number of users it prints
-//   team engine=E users=N ops_s= p99_save_ms= failed= lost= ratio_p99= conflicts=
-// failed counts saves (membership changes and sends included) that
+//   team engine=E users=N ops_s= p50_save_ms= p99_save_ms= failed= lost= base_p99_ms= ratio_p99= conflicts=
+// A save is one sample however often it met a conflict: the time from the
+// first attempt to the answer the user is left with. failed counts saves (membership changes and sends included) that
 // reported failure; lost counts the fields and memberships whose state in
 // the database at the end is none that a worker saved last (the last
 // writer wins: a save that overlapped the last one to begin may win, a
@@ -28,14 +32,19 @@
 // whose rows are missing; conflicts counts the saves that met a
 // colleague's change of the same field and were answered as a user would.
 
+#include "BenchContacts.h"
 #include "BenchDatabase.h"
 #include "BenchPostOffice.h"
 #include "GWApi.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
+#include "QVDataModule.h"
+#include "QVGridFixture.h"
+#include "QVGridModel.h"
 #include "QVGroup.h"
 #include "QVHistory.h"
 #include "QVPhoneAddress.h"
+#include "QVSQL.h"
 #include "QVTestEngines.h"
 #include "QVUtils.h"
 
@@ -59,8 +68,10 @@
 
 namespace {
 
-constexpr int kCompanies = 10;
-constexpr int kPersonsPerCompany = 5;
+// The contacts the team works on, spread over the database: a team of 50
+// meets a colleague's change now and then, as on a busy customer.
+constexpr int kWorkingPersons = 1000;
+constexpr int kWorkingCompanies = 100;
 constexpr int kGroups = 5;
 // As many as the mailbox window reads at a time.
 constexpr int kInboxPageRows = 100;
@@ -94,9 +105,11 @@ class TWorker
 public:
   TWorker(int aIndex, TQVADOConnection &aCon, TGWApiSession *aSession, QTextStream &aOut)
       : fIndex(aIndex), fFiller(login(aIndex), false), fSession(aSession), fOut(aOut),
-        fRandom(quint32(aIndex) * 7919u + 1u)
+        fRandom(quint32(aIndex) * 7919u + quint32(envInt("QV_TEAM_RUN", 1)) * 104729u + 1u),
+        fRun(envInt("QV_TEAM_RUN", 1))
   {
     fFiller.SetDBConnection(&aCon);
+    QVGridFixture::OpenAsUser(fDatamod, aCon, false);
     for (const QString &k : env("QV_TEAM_PERSONS").split(QLatin1Char(','), Qt::SkipEmptyParts))
       fPersons << k.toInt();
     for (const QString &k : env("QV_TEAM_COMPANIES").split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -125,7 +138,7 @@ public:
 
 private:
   int pick(const QList<int> &aKeys) { return aKeys.at(int(fRandom.bounded(quint32(aKeys.size())))); }
-  QString value() { return QStringLiteral("W%1-%2").arg(fIndex).arg(++fSerial); }
+  QString value() { return QStringLiteral("R%1W%2-%3").arg(fRun).arg(fIndex).arg(++fSerial); }
 
   // A timed save, written as "save MS OK KIND"; edits are written as
   // "edit FIELD VALUE START END". A
@@ -135,15 +148,15 @@ private:
   // (aStart), and aWritten tells whether the worker's value was written.
   bool save(TQVItem *aItem, const char *aKind = "item", qint64 *aStart = nullptr, bool *aWritten = nullptr)
   {
+    QElapsedTimer t;
+    t.start();
     for (int attempt = 0;; ++attempt) {
-      QElapsedTimer t;
-      t.start();
       const bool ok = fFiller.SaveItem(aItem);
       const double ms = t.nsecsElapsed() / 1e6;
       const std::vector<TQVItem *> conflicts = ok ? std::vector<TQVItem *>{} : QVItemsWithSaveConflict(aItem);
       if (!conflicts.empty() && attempt < 10) {
         const bool mine = ++fConflicts % 2 == 1;
-        fOut << "conflict " << ms << ' ' << (mine ? "mine" : "theirs") << "\n";
+        fOut << "conflict " << (mine ? "mine" : "theirs") << "\n";
         for (TQVItem *item : conflicts)
           item->ResolveSaveConflict(mine ? TQVConflictChoice::WriteMine : TQVConflictChoice::KeepTheirs);
         if (aWritten && !mine)
@@ -159,10 +172,8 @@ private:
     }
   }
 
-  std::unique_ptr<TQVPersonData> openPerson()
-  {
-    return fFiller.FillPersonDataByKey(pick(fPersons), foPhone | foAddress | foCompany | foHistory, 0, 0);
-  }
+  // The whole contact, as its window opens it.
+  std::unique_ptr<TQVPersonData> openPerson() { return fFiller.FillPersonDataByKey(pick(fPersons), foAllParts, 0, 0); }
 
   void openContact() { openPerson(); }
 
@@ -188,7 +199,7 @@ private:
   void editCompanyAddress()
   {
     std::unique_ptr<TQVCompanyData> company =
-        fFiller.FillCompanyDataByKey(pick(fCompanies), foPhone | foAddress, 0, 0);
+        fFiller.FillCompanyDataByKey(pick(fCompanies), foAllParts, 0, 0);
     if (!company || company->Addresses()->Count() == 0)
       return;
     think();
@@ -243,14 +254,27 @@ private:
            << "\n";
   }
 
+  // The search panel's last-name row ("contains" what is typed), its
+  // statement built as the panel builds it and shown as the grid shows it:
+  // the first screen of the result.
   void search()
   {
     TQVADOConnection *con = fFiller.DBConnection();
-    auto action = con->ExecuteSQL(QStringLiteral("SELECT NA_KEY, NA_DISPLAYNAME FROM QV_NAME WHERE NA_LNAME LIKE "
-                                                 "'Last%1%' ORDER BY NA_LNAME")
-                                      .arg(fRandom.bounded(10)));
-    if (!action->ExecSuccess)
-      fOut << "failed search\n";
+    QString from = QStringLiteral("from QV_CONTACT"), where;
+    TAdvFilterSQL::SQLGenerate(con->ProviderType(), QStringLiteral("QV_CONTACT"), QStringLiteral("CO_LNAME"),
+                               QStringLiteral("contains []"), QStringLiteral("Contact %1").arg(fRandom.bounded(100, 1000)),
+                               QString(), afftString, from, where, false, true);
+    where = QStringLiteral("where ") + where;
+    QElapsedTimer t;
+    t.start();
+    TQVGridModel model(con);
+    const bool ok = fDatamod.ActivateMainGridFilterView(from + QLatin1Char(' ') + where, false, mgsoDisplayName,
+                                                        qvfoContacts, &model);
+    if (ok)
+      model.rowCount();
+    fOut << "search " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
+    if (!ok)
+      fOut << "error search: " << model.LastError().simplified().left(300) << "\n";
   }
 
   void sendTask()
@@ -292,12 +316,14 @@ private:
 
   int fIndex;
   TQVDBDataFiller fFiller;
+  TQVDatamod fDatamod;
   TGWApiSession *fSession;
   QTextStream &fOut;
   QRandomGenerator fRandom;
   QList<int> fPersons;
   QList<int> fCompanies;
   QList<int> fGroups;
+  int fRun;
   int fSerial = 0;
   int fOps = 0;
   int fConflicts = 0;
@@ -355,6 +381,7 @@ struct TEdit
 struct TResult
 {
   double OpsPerSecond = 0;
+  double P50 = 0;
   double P99 = 0;
   int Failed = 0;
   int Lost = 0;
@@ -363,12 +390,17 @@ struct TResult
   QStringList Errors;
 };
 
-double p99(std::vector<double> aValues)
+double percentile(std::vector<double> aValues, double aShare)
 {
   if (aValues.empty())
     return 0;
   std::sort(aValues.begin(), aValues.end());
-  return aValues[std::min(aValues.size() - 1, size_t(double(aValues.size()) * 0.99))];
+  return aValues[std::min(aValues.size() - 1, size_t(double(aValues.size()) * aShare))];
+}
+
+double p99(const std::vector<double> &aValues)
+{
+  return percentile(aValues, 0.99);
 }
 
 QString text(TQVADOConnection &aCon, const QString &aSQL)
@@ -381,9 +413,14 @@ QString text(TQVADOConnection &aCon, const QString &aSQL)
 class TeamBench : public QVEngineTest
 {
 protected:
-  // Companies with their people, each with a phone and an address.
-  void Seed(TQVADOConnection &aCon, QStringList &aPersons, QStringList &aCompanies, QStringList &aGroups)
+  // The team's database: contacts as a sales team keeps them (every tenth
+  // a company, the nine before it its people, each with phones, an
+  // address, an e-mail, its primaries and a history entry), the groups,
+  // and the working set spread over it.
+  void Seed(TQVADOConnection &aCon, int aContacts, QStringList &aPersons, QStringList &aCompanies,
+            QStringList &aGroups)
   {
+    QVBench::FillSalesContacts(aCon.ProviderType(), aCon, aContacts);
     TQVDBDataFiller filler(QStringLiteral("seed"), false);
     filler.SetDBConnection(&aCon);
     for (int g = 0; g < kGroups; ++g) {
@@ -393,50 +430,44 @@ protected:
       ASSERT_TRUE(filler.SaveItem(&group)) << group.ExecError().toStdString();
       aGroups << QString::number(group.DBKey());
     }
-    for (int c = 0; c < kCompanies; ++c) {
-      TQVCompanyData company;
-      company.SetDisplayName(QStringLiteral("Company %1").arg(c));
-      company.SetActive(true);
-      company.Phones()->New()->SetPhoneNum(QStringLiteral("555-%1").arg(c));
-      company.Addresses()->New()->SetCity(QStringLiteral("Town %1").arg(c));
-      ASSERT_TRUE(filler.SaveItem(&company)) << company.ExecError().toStdString();
-      aCompanies << QString::number(company.DBKey());
-      for (int p = 0; p < kPersonsPerCompany; ++p) {
-        TQVPersonData person;
-        const int n = c * kPersonsPerCompany + p;
-        person.SetFirstName(QStringLiteral("First%1").arg(n));
-        person.SetLastName(QStringLiteral("Last%1").arg(n));
-        person.SetDisplayName(QStringLiteral("First%1 Last%1").arg(n));
-        person.SetActive(true);
-        person.Phones()->New()->SetPhoneNum(QStringLiteral("0171-%1").arg(n));
-        person.Addresses()->New()->SetCity(QStringLiteral("Home %1").arg(n));
-        person.SetCompany(&company);
-        ASSERT_TRUE(filler.SaveItem(&person)) << person.ExecError().toStdString();
-        aPersons << QString::number(person.DBKey());
-      }
-    }
+    const int companies = std::min(kWorkingCompanies, aContacts / 10);
+    for (int c = 0; c < companies; ++c)
+      aCompanies << QString::number((aContacts / 10 / companies) * 10 * (c + 1));
+    const int persons = std::min(kWorkingPersons, aContacts - aContacts / 10);
+    const int step = std::max(1, aContacts / persons);
+    for (int n = 1; aPersons.size() < persons && n <= aContacts; n += step)
+      aPersons << QString::number(n % 10 == 0 ? n - 1 : n);
+  }
+
+  // The database, its working set and the post office, made once per
+  // engine and shared by its runs; each run's values carry its number.
+  bool Prepare(int aMostUsers)
+  {
+    fCon = QVBench::ProductDatabase(GetParam(), &fDB);
+    if (!fCon)
+      return false;
+    Seed(*fCon, envInt("QV_BENCH_TEAM_CONTACTS", 100000), fPersons, fCompanies, fGroups);
+    if (HasFatalFailure())
+      return false;
+    fPO = QVBench::NewPostOfficeLocation(GetParam(), fDir);
+    QString error;
+    auto office = TQVPostOffice::Open(fPO, error);
+    EXPECT_TRUE(office) << error.toStdString();
+    for (int i = 0; office && i < aMostUsers; ++i)
+      EXPECT_TRUE(office->AddMailbox(login(i), login(i), login(i) + QStringLiteral("@x.test"), QStringLiteral("pw"),
+                                     error))
+          << error.toStdString();
+    return office != nullptr;
   }
 
   TResult Run(int aUsers, int aSeconds)
   {
     TResult result;
-    QVTestDatabase db;
-    std::unique_ptr<TQVADOConnection> con = QVBench::ProductDatabase(GetParam(), &db);
-    if (!con)
-      return result;
-    QStringList persons, companies, groups;
-    Seed(*con, persons, companies, groups);
+    TQVADOConnection *con = fCon.get();
+    const QVTestDatabase &db = fDB;
+    const QStringList &persons = fPersons, &companies = fCompanies, &groups = fGroups;
+    const TQVPostOfficeLocation &po = fPO;
     QTemporaryDir dir;
-    const TQVPostOfficeLocation po = QVBench::NewPostOfficeLocation(GetParam(), dir);
-    {
-      QString error;
-      auto office = TQVPostOffice::Open(po, error);
-      EXPECT_TRUE(office) << error.toStdString();
-      for (int i = 0; office && i < aUsers; ++i)
-        EXPECT_TRUE(office->AddMailbox(login(i), login(i), login(i) + QStringLiteral("@x.test"), QStringLiteral("pw"),
-                                       error))
-            << error.toStdString();
-    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QV_TEAM_PROVIDER"), QString::number(int(db.Provider)));
@@ -452,6 +483,7 @@ protected:
       environment.insert(QStringLiteral("QV_TEAM_PO_IDLE_MS"), env("QV_BENCH_TEAM_PO_IDLE_MS"));
     environment.insert(QStringLiteral("QV_TEAM_USERS"), QString::number(aUsers));
     environment.insert(QStringLiteral("QV_TEAM_SECONDS"), QString::number(aSeconds));
+    environment.insert(QStringLiteral("QV_TEAM_RUN"), QString::number(++fRuns));
     // Every worker has connected before the clock starts.
     environment.insert(QStringLiteral("QV_TEAM_START_AT"), QString::number(now() + 3000 + 100 * aUsers));
     std::vector<std::unique_ptr<QProcess>> workers;
@@ -492,8 +524,11 @@ protected:
           }
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
+        } else if (f[0] == QLatin1String("search")) {
+          kinds[QStringLiteral("search")].push_back(f.value(1).toDouble());
+          if (f.value(2) != QLatin1String("1"))
+            ++result.Failed;
         } else if (f[0] == QLatin1String("conflict")) {
-          saves.push_back(f.value(1).toDouble());
           ++result.Conflicts;
         } else if (f[0] == QLatin1String("edit")) {
           edits[f.value(1)].push_back({f.value(2), f.value(3).toLongLong(), f.value(4).toLongLong()});
@@ -543,22 +578,32 @@ protected:
                          .arg(note)) != QLatin1String("1"))
         ++result.Lost;
     result.OpsPerSecond = double(ops) / aSeconds;
+    result.P50 = percentile(saves, 0.5);
     result.P99 = p99(saves);
-    // Which kind of save the slow ones are, for the reader of a poor ratio.
+    // Which kind of save the slow ones are, for the reader of a poor ratio;
+    // the searches' first screens beside them.
     for (const auto &[kind, list] : kinds) {
       std::vector<double> v = list;
       std::sort(v.begin(), v.end());
       const auto ms = [](double aValue) { return QString::number(aValue, 'f', 2); };
-      const QString line = QStringLiteral("  save kind=%1 users=%2 n=%3 p50_ms=%4 p90_ms=%5 p99_ms=%6 max_ms=%7")
+      const QString line = QStringLiteral("  %8 kind=%1 users=%2 n=%3 p50_ms=%4 p90_ms=%5 p99_ms=%6 max_ms=%7")
                                .arg(kind)
                                .arg(aUsers)
                                .arg(v.size())
-                               .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()));
+                               .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()))
+                               .arg(kind == QLatin1String("search") ? QStringLiteral("screen") : QStringLiteral("save"));
       std::printf("%s\n", line.toUtf8().constData());
     }
     std::fflush(stdout);
     return result;
   }
+
+  std::unique_ptr<TQVADOConnection> fCon;
+  QVTestDatabase fDB;
+  QStringList fPersons, fCompanies, fGroups;
+  QTemporaryDir fDir;
+  TQVPostOfficeLocation fPO;
+  int fRuns = 0;
 };
 
 TEST_P(TeamBench, UsersAtOnce)
@@ -577,22 +622,33 @@ TEST_P(TeamBench, UsersAtOnce)
       users << n.toInt();
   if (users.isEmpty())
     users = {5, 20, 50};
-  // One user alone saves about forty times a second: over the runs' time
-  // its 99th percentile would be the fifth-slowest of some 400 saves, and
-  // one stray pause moved every ratio by half; three times as long puts a
-  // dozen saves at its tail.
-  const TResult alone = Run(1, 3 * seconds);
+  // "SQLite=20,MariaDB=50": no more users than that on the engine.
+  for (const QString &cap : env("QV_BENCH_TEAM_ENGINE_USERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+    if (cap.section(QLatin1Char('='), 0, 0) == QString::fromStdString(QVTestEngineName(GetParam()))) {
+      const int most = cap.section(QLatin1Char('='), 1).toInt();
+      users.removeIf([most](int n) { return n > most; });
+      if (!users.contains(most))
+        users << most;
+    }
+  ASSERT_TRUE(Prepare(*std::max_element(users.begin(), users.end())));
+  // One user alone saves some forty times a second; its 99th percentile
+  // over a short run is a few saves at the tail, and one stray pause moved
+  // every ratio by half: at least 30 s puts dozens of saves there.
+  const TResult alone = Run(1, std::max(30, 3 * seconds));
+  const auto ms = [](double aValue) { return QString::number(aValue, 'f', 1); };
+  std::printf("team engine=%s users=1 base p50_save_ms=%s p99_save_ms=%s\n", QVTestEngineName(GetParam()).c_str(),
+              qPrintable(ms(alone.P50)), qPrintable(ms(alone.P99)));
   for (int n : users) {
     const TResult r = Run(n, seconds);
     // Numbers without the desktop's decimal comma: the line is read by scripts.
-    const QString line = QStringLiteral("team engine=%1 users=%2 ops_s=%3 p99_save_ms=%4 failed=%5 lost=%6 "
-                                        "ratio_p99=%7 conflicts=%8")
+    const QString line = QStringLiteral("team engine=%1 users=%2 ops_s=%3 p50_save_ms=%4 p99_save_ms=%5 failed=%6 "
+                                        "lost=%7 base_p99_ms=%8 ratio_p99=%9 conflicts=%10")
                              .arg(QString::fromStdString(QVTestEngineName(GetParam())))
                              .arg(n)
-                             .arg(QString::number(r.OpsPerSecond, 'f', 1), QString::number(r.P99, 'f', 1))
+                             .arg(QString::number(r.OpsPerSecond, 'f', 1), ms(r.P50), ms(r.P99))
                              .arg(r.Failed)
                              .arg(r.Lost)
-                             .arg(QString::number(alone.P99 > 0 ? r.P99 / alone.P99 : 0.0, 'f', 2))
+                             .arg(ms(alone.P99), QString::number(alone.P99 > 0 ? r.P99 / alone.P99 : 0.0, 'f', 2))
                              .arg(r.Conflicts);
     std::printf("%s\n", line.toUtf8().constData());
     for (const QString &e : r.Errors)

@@ -66,13 +66,9 @@ void TQVGridCount::Start(TQVADOConnection *aCon, const QString &aCountSQL)
   job->SQL = statementHook() ? statementHook()(job->Provider, aCountSQL) : aCountSQL;
   // The connection is made here, where the settings are read, and opened
   // in the worker, which is the only thread that uses it.
-  const QString target = aCon->DBConStr()->ConnectString() + QLatin1Char('|') + aCon->DBConStr()->MDBFile();
-  if (!fThread.joinable() || target != fConnectedTo) {
-    job->Connection = std::make_unique<TQVADOConnection>();
-    *job->Connection->DBConStr() = *aCon->DBConStr();
-    job->Connection->SetReadsDesignStamp(false);
-    fConnectedTo = target;
-  }
+  job->Connection = std::make_unique<TQVADOConnection>();
+  *job->Connection->DBConStr() = *aCon->DBConStr();
+  job->Connection->SetReadsDesignStamp(false);
   fCancelCon = aCon;
   fWanted = job->Serial;
   fLatest = job->Serial;
@@ -137,14 +133,24 @@ void TQVGridCount::run()
   fCon.reset();
 }
 
+void TQVGridCount::release()
+{
+  {
+    std::lock_guard lock(fMutex);
+    fSQLite = nullptr;
+    fSession.clear();
+  }
+  fCon.reset();
+}
+
 void TQVGridCount::runJob(TJob &aJob)
 {
-  if (aJob.Connection) {
-    {
-      std::lock_guard lock(fMutex);
-      fSQLite = nullptr;
-      fSession.clear();
-    }
+  struct TRelease
+  {
+    TQVGridCount *Count;
+    ~TRelease() { Count->release(); }
+  } releaseAtEnd{this};
+  {
     fCon = std::move(aJob.Connection);
     fCon->Open();
     QString session;
@@ -158,15 +164,17 @@ void TQVGridCount::runJob(TJob &aJob)
     fSQLite = fCon->Connected() ? QVSQLiteHandle(fCon->Database()) : nullptr;
     fSession = session;
   }
-  const auto report = [this](quint64 aSerial, bool aOk, int aTotal, const QString &aError) {
+  const auto report = [this](quint64 aSerial, bool aOk, int aTotal, const QString &aError, bool aNoSlot = false) {
     QMetaObject::invokeMethod(
         this,
-        [this, aSerial, aOk, aTotal, aError] {
+        [this, aSerial, aOk, aTotal, aError, aNoSlot] {
           if (aSerial != fWanted)
             return;
           fWanted = 0;
           if (aOk)
             Q_EMIT Counted(aTotal);
+          else if (aNoSlot)
+            Q_EMIT NoConnectionFree();
           else
             Q_EMIT Failed(aError);
         },
@@ -174,8 +182,8 @@ void TQVGridCount::runJob(TJob &aJob)
   };
   if (!fCon || !fCon->Connected()) {
     const QString error = fCon ? fCon->ConnectErrors : QString();
-    fCon.reset();
-    report(aJob.Serial, false, 0, error);
+    const bool noSlot = fCon && fCon->NoFreeConnection();
+    report(aJob.Serial, false, 0, error, noSlot);
     return;
   }
   // A stop meant for the count before may reach this one on a server;

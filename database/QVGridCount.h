@@ -14,7 +14,11 @@
 // Counts a grid's rows on a connection of its own, in a thread of its own,
 // so that the window answers the user while a large result is counted. A
 // new count, or Cancel, stops the one still running: the engine is told to
-// stop its statement, and its number is never reported.
+// stop its statement, and its number is never reported. The connection is
+// made for each count and let go when it ends, so that a user's grids cost
+// the server a second connection only while one counts; where the server
+// has no free connection for it, NoConnectionFree follows instead of a
+// count, and the caller counts on its own connection.
 class TQVGridCount : public QObject
 {
   Q_OBJECT
@@ -39,6 +43,7 @@ public:
 Q_SIGNALS:
   void Counted(int aTotal);
   void Failed(const QString &aError);
+  void NoConnectionFree();
 
 private:
   struct TJob
@@ -46,17 +51,16 @@ private:
     quint64 Serial = 0;
     QString SQL;
     TADOProviderType Provider = ptUnknownProvider;
-    // A new connection when the database changed, else null.
     std::unique_ptr<TQVADOConnection> Connection;
   };
   void run();
   void runJob(TJob &aJob);
+  void release();
   void interrupt();
 
   // The GUI side.
   quint64 fWanted = 0;
   quint64 fSerial = 0;
-  QString fConnectedTo;
   TQVADOConnection *fCancelCon = nullptr;
   int fInterrupted = 0;
 

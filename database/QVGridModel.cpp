@@ -57,6 +57,20 @@ bool TQVGridModel::CountInBackground()
       fLastError = aError;
       Q_EMIT TotalCounted();
     });
+    // A server with no connection free for the count: counted on the
+    // window's own connection, which holds the window for the count's time
+    // but takes no colleague's last slot and leaves no total unknown.
+    connect(fCount.get(), &TQVGridCount::NoConnectionFree, this, [this] {
+      if (!fADOCon || fSQL.isEmpty())
+        return;
+      const QString sql = countSQL();
+      auto action = fADOCon->ExecuteSQL(sql);
+      if (action->ExecSuccess && action->DataSet() && action->DataSet()->First())
+        fTotal = action->DataSet()->Field(0).AsInteger();
+      else
+        fLastError = action->ExecErrors + QStringLiteral("\r\n") + sql;
+      Q_EMIT TotalCounted();
+    });
   }
   fCount->Start(fADOCon, countSQL());
   return false;

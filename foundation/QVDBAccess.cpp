@@ -12,6 +12,7 @@
 #include "internal/QVDriverTable_p.h"
 #include "internal/QVSQLiteUpper_p.h"
 #include "internal/QVSQLiteStatements_p.h"
+#include "internal/QVSQLiteWriteAid_p.h"
 #include "internal/QVODBCStatements_p.h"
 #include "internal/QVStatementShape_p.h"
 
@@ -789,6 +790,7 @@ TQVADOConnection::TQVADOConnection()
 TQVADOConnection::~TQVADOConnection()
 {
   ClearPreparedStatements();
+  fSQLiteWriteAid.reset();
   if (fDB.isValid()) {
     fDB.close();
     fDB = QSqlDatabase();
@@ -816,6 +818,7 @@ void TQVADOConnection::SetConnected(bool aValue)
     return;
   }
   ClearPreparedStatements();
+  fSQLiteWriteAid.reset();
   if (fDB.isValid())
     fDB.close();
   fTransLevel = 0;
@@ -870,6 +873,7 @@ void TQVADOConnection::DoConnect()
   }
   // A wrapper opened on another provider before holds that provider's
   // driver; it is replaced, or the new data would go to the old driver.
+  fSQLiteWriteAid.reset();
   if (fDB.isValid() && fDB.driverName() != open.Driver) {
     ClearPreparedStatements();
     fDB.close();
@@ -896,8 +900,17 @@ void TQVADOConnection::DoConnect()
     fKeySource->Reset();
   fKeyCollisions = 0;
   fClockOffsetTimer.invalidate();
+  fConnectionUseSQL = open.ConnectionUseSQL;
+  fNoFreeConnection = false;
   if (!fDB.open()) {
     ConnectErrors = errorText(fDB.lastError());
+    if (QVDriverTable::IsNoFreeConnection(cs->ProviderType(), fDB.lastError())) {
+      fNoFreeConnection = true;
+      ConnectErrors = QStringLiteral("The database server has no free connection: all the connections it allows "
+                                     "are in use by you and your colleagues. Try again in a moment, or ask your "
+                                     "administrator to let the server take more connections.\r\nThe server said: ") +
+                      ConnectErrors;
+    }
     if (ConnectErrors.isEmpty())
       ConnectErrors = QStringLiteral("The database could not be opened.");
     return;
@@ -925,8 +938,24 @@ void TQVADOConnection::DoConnect()
         QSqlQuery(fDB).exec(stmt);
     }
   }
+  if (open.SQLiteWriteAid)
+    if (sqlite3 *handle = QVSQLiteHandle(fDB))
+      fSQLiteWriteAid = std::make_unique<TQVSQLiteWriteAid>(handle, open.DatabaseName, open.BusyTimeoutMs);
   if (ConnectErrors.isEmpty() && fReadsDesignStamp)
     CheckMinimumVersion();
+}
+
+bool TQVADOConnection::ShortOfConnections()
+{
+  if (fConnectionUseSQL.isEmpty() || !Connected())
+    return false;
+  QSqlQuery q(fDB);
+  q.setForwardOnly(true);
+  if (!q.exec(fConnectionUseSQL) || !q.next())
+    return false;
+  const qint64 used = q.value(0).toLongLong(), allowed = q.value(1).toLongLong();
+  const qint64 mine = q.value(2).toLongLong(), myLimit = q.value(3).toLongLong();
+  return (allowed > 0 && 2 * used > allowed) || (myLimit > 0 && 2 * mine > myLimit);
 }
 
 void TQVADOConnection::CheckMinimumVersion()
@@ -1331,6 +1360,9 @@ void TQVADOConnection::EndBulkWrite()
     ++fStatementCount;
     QSqlQuery(fDB).exec(stmt);
   }
+  // The settings put the engine's own checkpoints back.
+  if (fSQLiteWriteAid)
+    fSQLiteWriteAid->Install();
 }
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)

@@ -26,6 +26,7 @@ sqlite3 *QVSQLiteHandle(const QSqlDatabase &aDB);
 
 class TQVODBCStatements;
 class TQVKeySource;
+class TQVSQLiteWriteAid;
 
 // Connection data of one database and the connection-string text each
 // provider is given.
@@ -300,6 +301,16 @@ public:
   void SetConnected(bool aValue);
   void Open() { SetConnected(true); }
   void Close() { SetConnected(false); }
+  // The last connect was refused because the server, or this login on it,
+  // had no free connection left; ConnectErrors then says so in words, the
+  // server's own message after them.
+  bool NoFreeConnection() const { return fNoFreeConnection; }
+  // The server, or this login on it, has more than half of the connections
+  // it allows in use. A program then holds no connection beyond its one to
+  // the database for longer than an action, so that each working user of a
+  // team still finds a slot for that one. False where the engine cannot
+  // tell (a file database, a server that does not say).
+  bool ShortOfConnections();
 
   std::unique_ptr<TQVDBAction> ExecuteSQL(const QString &SQL);
   bool ExecuteSQL(const QString &SQL, QString &Err);
@@ -428,6 +439,8 @@ private:
   std::unique_ptr<TQVDBConnectString> fDBConStr;
   bool fSecurity = false;
   bool fReadsDesignStamp = true;
+  bool fNoFreeConnection = false;
+  QString fConnectionUseSQL;
   double fQVSchemaMajorVersion = 0;
   double fQVSchemaMinorVersion = 0;
   QString fQVSchemaVersion;
@@ -459,6 +472,8 @@ private:
   static constexpr size_t kMaxPreparedStatements = 200;
   std::unordered_map<QString, std::unique_ptr<QSqlQuery>> fPrepared;
   std::unique_ptr<TQVSQLiteStatements> fSQLiteStatements;
+  // Gone before fDB closes.
+  std::unique_ptr<TQVSQLiteWriteAid> fSQLiteWriteAid;
   std::unique_ptr<TQVODBCStatements> fODBCStatements;
   double fClockOffset = 0;
   double fTransMoment = 0;

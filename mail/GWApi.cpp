@@ -177,8 +177,12 @@ int TGWApiAddressResolver::ResolveOutside(const QString &aText, const QString &a
 TGWApiFolderPtr TGWApiAccount::RootFolder()
 {
   TQVMailFolderInfo info;
-  if (!fStore->PostOffice->FolderInfo(fStore->PostOffice->RootFolderId(fMailbox.Login), info))
-    throw TQVMailError(QStringLiteral("The mailbox has no root folder."));
+  if (!fStore->PostOffice->FolderInfo(fStore->PostOffice->RootFolderId(fMailbox.Login), info)) {
+    // A post office that cannot be reached is no mailbox without a folder.
+    const QString unreachable = fStore->PostOffice->ConnectProblem();
+    throw TQVMailError(unreachable.isEmpty() ? QStringLiteral("The mailbox has no root folder.")
+                                             : QStringLiteral("The post office cannot be reached: ") + unreachable);
+  }
   return std::make_shared<TGWApiFolder>(shared_from_this(), info);
 }
 

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -340,7 +341,7 @@ std::unique_ptr<TQVPostOffice> TQVPostOffice::Open(const TQVPostOfficeLocation &
   po->fCon->SetUserName(aLocation.UserName);
   po->fCon->SetPassword(aLocation.Password);
   po->fCon->SetReadsDesignStamp(false);
-  po->fCon->SetConnected(true);
+  po->connectStore();
   if (!po->fCon->Connected() || !po->fCon->ConnectErrors.isEmpty()) {
     aError = QStringLiteral("The post office cannot be opened: ") + po->fCon->ConnectErrors;
     return nullptr;
@@ -366,6 +367,11 @@ bool TQVPostOffice::ConnectionOpen() const
   return fCon->Connected();
 }
 
+QString TQVPostOffice::ConnectProblem() const
+{
+  return fStatements ? fStatements->ConnectError : QString();
+}
+
 TQVADOConnection *TQVPostOffice::Connection()
 {
   return con();
@@ -382,7 +388,7 @@ TQVADOConnection *TQVPostOffice::con()
   if (fStatements->InUse == 0)
     fStatements = std::make_unique<TQVPostOfficeStatements>(fCon.get());
   fCon->ConnectErrors.clear();
-  fCon->SetConnected(true);
+  connectStore();
   fStatements->ConnectError = fCon->Connected() && fCon->ConnectErrors.isEmpty()
                                   ? QString()
                                   : (fCon->ConnectErrors.isEmpty() ? QStringLiteral("no connection")
@@ -399,30 +405,51 @@ TQVPostOfficeStatements &TQVPostOffice::statements()
   return *fStatements;
 }
 
+void TQVPostOffice::connectStore()
+{
+  // Slots come free as colleagues' actions end, within moments on a busy
+  // team's server: a refused connect waits up to about two seconds.
+  for (int wait = 50;; wait *= 2) {
+    fCon->ConnectErrors.clear();
+    fCon->SetConnected(true);
+    if (fCon->Connected() || !fCon->NoFreeConnection() || wait > 800)
+      break;
+    QThread::msleep(wait);
+  }
+  fServerShort = fCon->Connected() && fCon->ShortOfConnections();
+}
+
+int TQVPostOffice::idleCloseMs() const
+{
+  return fIdleCloseMs >= 0 && fServerShort ? 0 : fIdleCloseMs;
+}
+
 void TQVPostOffice::armIdleTimer()
 {
   // Only a thread that runs an event loop lets the connection go; without
   // one (a batch run) it stays for the store's life, as it always did.
-  if (fIdleCloseMs < 0 || !fCon->Connected() || !QAbstractEventDispatcher::instance())
+  const int idleMs = idleCloseMs();
+  if (idleMs < 0 || !fCon->Connected() || !QAbstractEventDispatcher::instance())
     return;
   if (!fIdleTimer.isActive())
-    fIdleTimer.start(fIdleCloseMs);
+    fIdleTimer.start(idleMs);
 }
 
 void TQVPostOffice::closeIfIdle()
 {
-  if (fIdleCloseMs < 0 || !fCon->Connected())
+  const int idleMs = idleCloseMs();
+  if (idleMs < 0 || !fCon->Connected())
     return;
-  const qint64 idle = fLastUse.isValid() ? fLastUse.elapsed() : qint64(fIdleCloseMs);
+  const qint64 idle = fLastUse.isValid() ? fLastUse.elapsed() : qint64(idleMs);
   // A transaction (a caller's on Connection() included) or a statement
   // still being read keeps the connection; so does a use since the timer
   // was set.
   if (fCon->InTransaction() || fStatements->InUse > 0) {
-    fIdleTimer.start(std::max(fIdleCloseMs, 100));
+    fIdleTimer.start(std::max(idleMs, 100));
     return;
   }
-  if (idle < fIdleCloseMs) {
-    fIdleTimer.start(int(fIdleCloseMs - idle));
+  if (idle < idleMs) {
+    fIdleTimer.start(int(idleMs - idle));
     return;
   }
   // The prepared statements belong to the session being closed, and go

@@ -271,11 +271,18 @@ public:
   // holds no connection to the post office's server; the next call
   // connects again. At 0 it goes as soon as the program waits for the
   // user again; below 0 it stays open for the store's life. Letting go
-  // needs the thread's event loop.
+  // needs the thread's event loop. On a server that is short of
+  // connections (more than half of what it or the login allows in use,
+  // asked at each connect) it goes as soon as the program waits again
+  // whatever the idle time, so that a team's post office costs each user
+  // a connection only for the moment of an action; a connect the server
+  // refuses for want of a free connection is tried again for a moment.
   static constexpr int kDefaultIdleCloseMs = 30000;
   void SetIdleClose(int aMs);
   int IdleClose() const { return fIdleCloseMs; }
   bool ConnectionOpen() const;
+  // Why the last connect to the server failed; empty while it is reached.
+  QString ConnectProblem() const;
 
   // The store's connection, connected again when it was let go.
   TQVADOConnection *Connection();
@@ -288,6 +295,11 @@ private:
   TQVPostOfficeStatements &statements();
   void armIdleTimer();
   void closeIfIdle();
+  // The idle time in force: none while the server is short of connections.
+  int idleCloseMs() const;
+  // Connects fCon, again for a moment while the server has no free
+  // connection, and asks whether it is short of them.
+  void connectStore();
   bool createSchema(QString &aError);
   // The tables and indexes are all there at this program's levels.
   bool schemaCurrent();
@@ -316,6 +328,7 @@ private:
   // Declared after the connection: its statements go first.
   std::unique_ptr<TQVPostOfficeStatements> fStatements;
   int fIdleCloseMs = kDefaultIdleCloseMs;
+  bool fServerShort = false;
   QElapsedTimer fLastUse;
   QTimer fIdleTimer;
   TLoginLimits fLoginLimits;

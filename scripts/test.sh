@@ -91,12 +91,10 @@ fi
 # them, as a server for a database of that size is set up;
 # QV_BENCH_MARIADB_POOL sets another size (128M: the shipped one).
 [ -z "${QV_RUN_BENCH:-}" ] || MY_RELAXED="--innodb-buffer-pool-size=${QV_BENCH_MARIADB_POOL:-3G}"
-# The tests run against the servers' stock connection limits, as a team's
-# server is set up. The team benchmark's 50 users, each with a database
-# connection and one to the post office, need more than a stock PostgreSQL's
-# 97 for ordinary roles: a benchmark run raises the limits.
+# The tests and the benchmarks run against the servers' stock connection
+# limits, as a team's server is set up: the team benchmark's 50 users fit a
+# stock PostgreSQL's 97 connections for ordinary roles, one each.
 PG_CONNECTIONS="" MY_CONNECTIONS=""
-[ -z "${QV_RUN_BENCH:-}" ] || { PG_CONNECTIONS="-c max_connections=300" MY_CONNECTIONS="--max-connections=500"; }
 
 # --- PostgreSQL 15 through its ODBC data source --------------------------
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)

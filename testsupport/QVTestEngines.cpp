@@ -650,6 +650,52 @@ std::unique_ptr<TQVADOConnection> QVTestConnect(const QVTestDatabase &d)
   return con;
 }
 
+QVTestLimitedLogin::QVTestLimitedLogin(const QVTestDatabase &aDatabase, int aConnections)
+    : Database(aDatabase), fOwner(aDatabase)
+{
+  if (aDatabase.Provider != ptPostgreSQL && aDatabase.Provider != ptMySQL)
+    return;
+  const QString tag = QString::number(QRandomGenerator::global()->generate64(), 16);
+  Database.UserName = QStringLiteral("qvlim_") + tag;
+  Database.Password = QStringLiteral("pw-") + tag;
+  std::unique_ptr<TQVADOConnection> con = QVTestConnect(aDatabase);
+  if (!con || !con->Connected()) {
+    ADD_FAILURE() << "no connection to make a login: " << (con ? con->ConnectErrors.toStdString() : std::string());
+    return;
+  }
+  if (aDatabase.Provider == ptPostgreSQL)
+    QVTestExec(*con, {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' CONNECTION LIMIT %3")
+                          .arg(Database.UserName, Database.Password)
+                          .arg(aConnections),
+                      QStringLiteral("GRANT ALL ON SCHEMA public TO ") + Database.UserName,
+                      QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + Database.UserName});
+  else
+    for (const char *host : {"localhost", "127.0.0.1"})
+      QVTestExec(*con, {QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3' WITH MAX_USER_CONNECTIONS %4")
+                            .arg(Database.UserName, QLatin1String(host), Database.Password)
+                            .arg(aConnections),
+                        QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%3'")
+                            .arg(aDatabase.DBName, Database.UserName, QLatin1String(host))});
+}
+
+QVTestLimitedLogin::~QVTestLimitedLogin()
+{
+  if (Database.UserName == fOwner.UserName)
+    return;
+  std::unique_ptr<TQVADOConnection> con = QVTestConnect(fOwner);
+  if (!con || !con->Connected())
+    return;
+  QString error;
+  if (fOwner.Provider == ptPostgreSQL)
+    for (const QString &s : {QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM ") + Database.UserName,
+                             QStringLiteral("REVOKE ALL ON SCHEMA public FROM ") + Database.UserName,
+                             QStringLiteral("DROP ROLE ") + Database.UserName})
+      con->ExecuteSQL(s, error);
+  else
+    for (const char *host : {"localhost", "127.0.0.1"})
+      con->ExecuteSQL(QStringLiteral("DROP USER '%1'@'%2'").arg(Database.UserName, QLatin1String(host)), error);
+}
+
 void QVTestExec(TQVADOConnection &aCon, const QStringList &aStatements)
 {
   for (const QString &s : aStatements) {

@@ -66,6 +66,24 @@ QString QVTestEngineMissing(QVTestEngine aEngine);
 std::unique_ptr<TQVADOConnection> QVTestConnect(QVTestEngine aEngine);
 std::unique_ptr<TQVADOConnection> QVTestConnect(const QVTestDatabase &aDatabase);
 
+// A login of its own on a server database, allowed at most aConnections
+// connections at once and every right on that database's tables, so that a
+// test sees a server with no connection to spare without taking the shared
+// server's slots from other tests; dropped again with the object. On
+// SQLite, which has no logins, Database is aDatabase as it is.
+class QVTestLimitedLogin
+{
+public:
+  QVTestLimitedLogin(const QVTestDatabase &aDatabase, int aConnections);
+  ~QVTestLimitedLogin();
+  QVTestLimitedLogin(const QVTestLimitedLogin &) = delete;
+  QVTestLimitedLogin &operator=(const QVTestLimitedLogin &) = delete;
+  QVTestDatabase Database;
+
+private:
+  QVTestDatabase fOwner;
+};
+
 // Runs statements of a setup script and fails the test on the first error.
 void QVTestExec(TQVADOConnection &aCon, const QStringList &aStatements);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -282,6 +283,45 @@ TEST_P(QVGridModelLive, AShortResultsEndIsWhereItsCountPutsIt)
   EXPECT_TRUE(model.RowsCounted());
   ASSERT_EQ(model.rowCount(), 150);
   EXPECT_EQ(model.KeyAt(149), last[0]);
+}
+
+// The count beside the grid takes a connection of its own only while it
+// counts: a login allowed two (the window's and one more) counts on its
+// second and has it free again afterwards; a login with none to spare
+// counts on the window's own connection, and the total is still shown.
+TEST_P(QVGridModelLive, TheBackgroundCountTakesNoConnectionTheServerHasNotToSpare)
+{
+  if (Provider() == ptSQLite)
+    GTEST_SKIP() << "a file has no connection limit";
+  QVGridFixture::FillManyContacts(Provider(), Con(), 650);
+  for (const int limit : {2, 1}) {
+    SCOPED_TRACE(limit);
+    QVTestLimitedLogin limited(QVTestDatabaseFor(GetParam()), limit);
+    ASSERT_FALSE(HasFailure());
+    {
+      std::unique_ptr<TQVADOConnection> window = QVTestConnect(limited.Database);
+      ASSERT_TRUE(window->Connected()) << window->ConnectErrors.toStdString();
+      TQVGridModel model(window.get());
+      ASSERT_TRUE(SetGridQuery(model, Provider(), mgsoDisplayName, mgcfAll, true)) << model.LastError().toStdString();
+      ASSERT_FALSE(model.CountInBackground());
+      bool counted = false;
+      QObject::connect(&model, &TQVGridModel::TotalCounted, [&counted] { counted = true; });
+      for (int i = 0; i < 1000 && !counted; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+      }
+      ASSERT_TRUE(counted);
+      EXPECT_EQ(model.Total(), 650) << model.LastError().toStdString();
+      if (limit > 1) {
+        std::unique_ptr<TQVADOConnection> other;
+        for (int i = 0; i < 100 && !(other && other->Connected()); ++i) {
+          QThread::msleep(20);
+          other = QVTestConnect(limited.Database);
+        }
+        EXPECT_TRUE(other->Connected()) << other->ConnectErrors.toStdString();
+      }
+    }
+  }
 }
 
 TEST_P(QVGridModelLive, ActivationRunsAgainOnlyWhenAsked)

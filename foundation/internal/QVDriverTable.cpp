@@ -2,6 +2,7 @@
 
 #include "QVDBAccess.h"
 
+#include <QSqlError>
 #include <QStringList>
 
 namespace QVDriverTable {
@@ -142,12 +143,21 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     // that repeatable read keeps for the whole transaction.
     open.AfterConnect << QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
     open.FailedStatementAbortsTransaction = false;
+    // Every login may see its own sessions in the process list; the
+    // session's max_user_connections is the login's own limit where it has
+    // one (0: none).
+    open.ConnectionUseSQL = QStringLiteral(
+        "SELECT (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+        "'THREADS_CONNECTED'), @@max_connections, (SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = "
+        "SUBSTRING_INDEX(CURRENT_USER(), '@', 1)), @@max_user_connections");
     break;
   }
   case Route::SQLite:
     open.Driver = QStringLiteral("QSQLITE");
     open.DatabaseName = Item(cs, QStringLiteral("Data Source"));
-    open.ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeOut > 0 ? timeOut : 30) * 1000);
+    open.BusyTimeoutMs = (timeOut > 0 ? timeOut : 30) * 1000;
+    open.ConnectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(open.BusyTimeoutMs);
+    open.SQLiteWriteAid = true;
     open.AfterConnect << QStringLiteral("PRAGMA foreign_keys = ON");
     // Write-ahead logging: readers never wait for a writer, and a commit
     // costs one append instead of two synchronised journal writes. With
@@ -212,6 +222,13 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     if (aConStr.ProviderType() == ptPostgreSQL) {
       items << QStringLiteral("Protocol=7.4-0");
       open.ReusesPreparedStatements = true;
+      // Ordinary logins share what the superusers' reserve leaves; every
+      // login sees how many sessions there are, and whose.
+      open.ConnectionUseSQL = QStringLiteral(
+          "SELECT (SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = 'client backend'), "
+          "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int, "
+          "(SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND usename = "
+          "current_user), (SELECT rolconnlimit FROM pg_roles WHERE rolname = current_user)");
     }
     open.DatabaseName = items.join(u';');
     if (timeOut > 0) {
@@ -223,6 +240,24 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
   }
   }
   return open;
+}
+
+bool IsNoFreeConnection(TADOProviderType aProvider, const QSqlError &aError)
+{
+  const QString code = aError.nativeErrorCode();
+  if (aProvider == ptMySQL)
+    // Too many connections; too many for the user (the server's limit or
+    // the account's own).
+    return code == QLatin1String("1040") || code == QLatin1String("1203") ||
+           (code == QLatin1String("1226") && aError.databaseText().contains(QLatin1String("max_user_connections")));
+  if (aProvider == ptPostgreSQL) {
+    // psqlodbc hands on the server's message without its SQLSTATE (53300).
+    const QString text = aError.databaseText() + u' ' + aError.driverText();
+    return code == QLatin1String("53300") || text.contains(QLatin1String("too many clients already")) ||
+           text.contains(QLatin1String("too many connections for")) ||
+           text.contains(QLatin1String("remaining connection slots are reserved"));
+  }
+  return false;
 }
 
 } // namespace QVDriverTable

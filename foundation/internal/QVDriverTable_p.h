@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlError;
 class TQVDBConnectString;
 
 // How one provider's connection-string text reaches an engine here: the
@@ -48,6 +49,15 @@ struct TQVDriverOpen
   // The same connections get the collation names sort in (QVNameOrder).
   bool UnicodeUpper = false;
   QString Error;              // set when the provider cannot be opened here
+  // One row: the connections in use on the server and how many it lets
+  // ordinary logins have, then the same for this login (its limit below 1
+  // for none). Empty where the engine has no such limit.
+  QString ConnectionUseSQL;
+  // SQLite: the connection waits for other writers in short steps and
+  // leaves copying its log back to a thread of its own
+  // (TQVSQLiteWriteAid); the busy time-out in milliseconds.
+  bool SQLiteWriteAid = false;
+  int BusyTimeoutMs = 0;
 };
 
 namespace QVDriverTable {
@@ -56,6 +66,10 @@ namespace QVDriverTable {
 QString Item(const QString &aConnectString, const QString &aName);
 
 TQVDriverOpen For(const TQVDBConnectString &aConStr);
+
+// Whether a refused connect says that the server, or the login on it, has
+// no free connection left.
+bool IsNoFreeConnection(TADOProviderType aProvider, const QSqlError &aError);
 
 // ODBC value quoting: a value holding ';', '{' or '}' or blanks at its
 // ends is braced, with '}' doubled.

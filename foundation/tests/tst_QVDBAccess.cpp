@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <QTemporaryDir>
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -149,6 +153,43 @@ TEST(Connection, StatementsOnAClosedConnectionFailWithoutRaising)
   EXPECT_EQ(con.FindFieldByField(QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("x"),
                                  QStringLiteral("B")),
             QString());
+}
+
+// A SQLite connection copies its write-ahead log back beside its commits,
+// not in them; the log is still copied back, so that a long run of
+// commits, however fast, leaves neither a log without end nor rows missing
+// from the file a second connection reads.
+TEST(Connection, ASQLiteLogIsCopiedBackWhileCommitsRunOn)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("log.db"));
+  TQVADOConnection con;
+  con.SetProviderType(ptSQLite);
+  con.SetServer(path);
+  con.SetConnected(true);
+  ASSERT_TRUE(con.Connected()) << con.ConnectErrors.toStdString();
+  QString error;
+  ASSERT_TRUE(con.ExecuteSQL(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, B TEXT)"), error))
+      << error.toStdString();
+  const int pageSize = con.ExecuteScalarSQL(QStringLiteral("SELECT page_size FROM pragma_page_size()"));
+  ASSERT_GT(pageSize, 0);
+  // Each commit a page or more: some 12,000 pages in all, three times the
+  // most the log may hold before a commit copies it back itself.
+  constexpr int kCommits = 12000;
+  const QString text(pageSize - 200, QLatin1Char('x'));
+  for (int i = 1; i <= kCommits; ++i) {
+    ASSERT_TRUE(con.BeginTrans());
+    ASSERT_TRUE(con.ExecuteSQL(QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(text), error))
+        << error.toStdString();
+    ASSERT_TRUE(con.CommitTrans());
+  }
+  const qint64 log = QFileInfo(path + QStringLiteral("-wal")).size();
+  EXPECT_LT(log, qint64(5000) * (pageSize + 24)) << "log pages " << log / pageSize;
+  TQVADOConnection reader;
+  reader.SetProviderType(ptSQLite);
+  reader.SetServer(path);
+  reader.SetConnected(true);
+  EXPECT_EQ(reader.ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM T")), kCommits);
 }
 
 TEST(DBAction, DateTimeToStringIsTheOdbcTimestampLiteral)

@@ -867,6 +867,76 @@ TEST_P(PostOffice, IdleUsersHoldOnlyTheirDatabaseConnectionAndMailStillArrives)
   EXPECT_FALSE(waitFor([&] { return !PO->ConnectionOpen(); }, 200));
 }
 
+// A team's server with no connection to spare, here a login allowed two:
+// the user's database connection and one more. The post office holds that
+// one only for the moment of an action, whatever its idle time, so two
+// programs sending at once (a peer process and this one) both get through
+// it, each waiting a moment when the other has it; a connect that finds no
+// free connection, and a send that finds none, say so in words.
+TEST_P(PostOffice, OnAServerWithNoConnectionToSpareThePostOfficeHoldsNoneBetweenActions)
+{
+  if (QVTestEngineProvider(GetParam()) == ptSQLite)
+    GTEST_SKIP() << "a file has no connection limit";
+  QVTestLimitedLogin limited(fDatabase, 2);
+  ASSERT_FALSE(HasFailure());
+  TQVPostOfficeLocation location = Location;
+  location.UserName = limited.Database.UserName;
+  location.Password = limited.Database.Password;
+  std::unique_ptr<TQVADOConnection> database = QVTestConnect(limited.Database);
+  ASSERT_TRUE(database->Connected()) << database->ConnectErrors.toStdString();
+  {
+    TGWApiSession bob(location, nullptr);
+    ASSERT_NO_THROW(bob.Login(QStringLiteral("bob"), QStringLiteral("pw-bob")));
+    EXPECT_EQ(bob.PostOffice()->IdleClose(), TQVPostOffice::kDefaultIdleCloseMs);
+    EXPECT_TRUE(waitFor([&] { return !bob.PostOffice()->ConnectionOpen(); }, 2000));
+
+    constexpr int kEach = 8;
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_PO_SERVER_PASSWORD"), location.Password);
+    env.insert(QStringLiteral("QV_PO_PASSWORD"), QStringLiteral("pw-alice"));
+    peer.setProcessEnvironment(env);
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QStringLiteral(QV_POSTOFFICE_PEER), {location.ToText(), QStringLiteral("alice"), QStringLiteral("send"),
+                                                    QString::number(kEach), QStringLiteral("carol")});
+    ASSERT_TRUE(peer.waitForStarted());
+    for (int i = 0; i < kEach; ++i) {
+      ASSERT_NO_THROW(draftTo(bob, QStringLiteral("GW.MESSAGE.MAIL"),
+                              {TQVMailRecipient{QStringLiteral("carol"), QString(), mttTo, false}})
+                          ->Send());
+      QCoreApplication::processEvents();
+    }
+    // The events above may have seen it end already.
+    if (peer.state() != QProcess::NotRunning)
+      ASSERT_TRUE(peer.waitForFinished(120000));
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(inbox(*PO, QStringLiteral("carol")).size(), 2 * kEach);
+
+    // A second program of the user takes the last slot.
+    ASSERT_TRUE(waitFor([&] { return !bob.PostOffice()->ConnectionOpen(); }, 2000));
+    std::unique_ptr<TQVADOConnection> second = QVTestConnect(limited.Database);
+    ASSERT_TRUE(second->Connected()) << second->ConnectErrors.toStdString();
+    std::unique_ptr<TQVADOConnection> third = QVTestConnect(limited.Database);
+    EXPECT_FALSE(third->Connected());
+    EXPECT_TRUE(third->NoFreeConnection());
+    EXPECT_TRUE(third->ConnectErrors.startsWith(QLatin1String("The database server has no free connection")))
+        << third->ConnectErrors.toStdString();
+    try {
+      draftTo(bob, QStringLiteral("GW.MESSAGE.MAIL"), {TQVMailRecipient{QStringLiteral("carol"), QString(), mttTo, false}})
+          ->Send();
+      ADD_FAILURE() << "a send with no free connection went through";
+    } catch (const TQVMailError &e) {
+      EXPECT_TRUE(e.Text().contains(QLatin1String("no free connection"))) << e.Text().toStdString();
+    }
+    // A free slot again, and the next send goes through.
+    second.reset();
+    EXPECT_NO_THROW(draftTo(bob, QStringLiteral("GW.MESSAGE.MAIL"),
+                            {TQVMailRecipient{QStringLiteral("carol"), QString(), mttTo, false}})
+                        ->Send());
+  }
+}
+
 // A folder read a page at a time gives every item once, in the order the
 // whole folder is read in, however many items share one time; an item
 // filed while the pages are read comes at the end, and deleted items are

@@ -34,6 +34,8 @@ int main(int argc, char **argv)
           m.Recipients << TQVMailRecipient{args.at(r), QString(), mttTo, false};
       });
       draft->Send();
+      // Between two sends the program waits for its user, as programs do.
+      QCoreApplication::processEvents();
     }
   } catch (const TQVMailError &e) {
     QTextStream(stderr) << e.Text() << "\n";
