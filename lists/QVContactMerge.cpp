@@ -616,3 +616,21 @@ QStringList TQVContactMerge::UncopiedItems(TQVContactWithAddresses &aBase,
   }
   return lines;
 }
+
+TQVEmailItem *TQVContactMerge::CopyEmail(TQVEmailList *aBase, const TQVEmailItem &aMerge, bool &aAdded)
+{
+  aAdded = false;
+  if (!aBase || aMerge.Email().trimmed().isEmpty())
+    return nullptr;
+  const QString wanted = folded(aMerge.Email());
+  for (int i = 0; i < aBase->Count(); ++i) {
+    TQVEmailItem *mail = aBase->GetAddress(i);
+    if (!mail->DeletionFlag() && folded(mail->Email()) == wanted)
+      return mail;
+  }
+  TQVEmailItem *mail = aBase->New();
+  mail->SetDescription(aMerge.Description());
+  mail->SetEmail(aMerge.Email().trimmed());
+  aAdded = true;
+  return mail;
+}

@@ -10,6 +10,8 @@ class TQVAddress;
 class TQVAddressList;
 class TQVDBDataFiller;
 class TQVContactData;
+class TQVEmailItem;
+class TQVEmailList;
 class TQVContactWithAddresses;
 class TQVPhone;
 class TQVPhoneList;
@@ -81,6 +83,11 @@ public:
   static TQVPhone *CopyPhone(TQVPhoneList *aBase, const TQVPhone &aMerge, bool &aAdded);
   static TQVPhone *CopyPhoneField(TQVPhoneList *aBase, const TQVPhone &aMerge, TPhoneField aField);
   static QString PhoneField(const TQVPhone &aPhone, TPhoneField aField);
+  // An e-mail row of the contact's separate e-mail list: the base's row that
+  // holds the same address under any description (aAdded false), else a new
+  // copy with the merge row's description. Two descriptions alike say
+  // nothing of the addresses behind them, so only the address matches.
+  static TQVEmailItem *CopyEmail(TQVEmailList *aBase, const TQVEmailItem &aMerge, bool &aAdded);
   // "Base contact does not have a corresponding "<description>" address."
   // (or phone).
   static QString NoCorrespondingText(const QString &aDescription, bool aPhone);

@@ -51,14 +51,20 @@ public:
     if (!window->isWindow() || window == fMain || window->windowType() == Qt::ToolTip ||
         window->windowType() == Qt::Popup)
       return false;
+    // A dialog hands the keyboard back to the window it was asked over (a
+    // contact window's confirmation to that window), not to the main window:
+    // under a window manager the owner is activated only after this, and
+    // raising the main window would hide it behind.
+    QPointer<QWidget> owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     // After the window system has had its say: a window it activated
     // meanwhile keeps the focus.
-    QTimer::singleShot(0, fMain, [main = fMain] {
-      if (!main || !main->isVisible() || QApplication::activeWindow() || QApplication::activeModalWidget())
+    QTimer::singleShot(0, fMain, [main = fMain, owner] {
+      QWidget *target = owner && owner->isVisible() ? owner.data() : main.data();
+      if (!target || !target->isVisible() || QApplication::activeWindow() || QApplication::activeModalWidget())
         return;
-      main->activateWindow();
-      QApplication::setActiveWindow(main);
-      if (QWidget *last = main->focusWidget())
+      target->activateWindow();
+      QApplication::setActiveWindow(target);
+      if (QWidget *last = target->focusWidget())
         last->setFocus(Qt::ActiveWindowFocusReason);
     });
     return false;

@@ -21,6 +21,8 @@ public:
   // When another top-level window of the program closes (a wizard, a
   // dialog) and leaves no window active, aMain becomes the active window
   // again with the focus where it was, so that typing reaches it without a
-  // click first. Installed once, for the program's main window.
+  // click first; a dialog of another window (a contact window's question)
+  // gives it back to that window instead. Installed once, for the program's
+  // main window.
   static void ReturnFocusToMainWindow(QWidget *aMain);
 };

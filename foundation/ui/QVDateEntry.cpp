@@ -213,6 +213,28 @@ private:
   {
     const Qt::KeyboardModifiers mods = aKey->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const int key = aKey->key();
+    // A modifier pressed alone is half of the next character (Shift for
+    // ":" or "P", AltGr on some keyboards): typing goes on.
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Dead_Circumflex:
+    case Qt::Key_Dead_Grave:
+    case Qt::Key_Dead_Acute:
+      return fTyping;
+    default:
+      break;
+    }
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
       if (mods & (Qt::ControlModifier | Qt::AltModifier))
         return false;

@@ -23,6 +23,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TQVContactData;
 class TQVContactWithAddresses;
+class TQVEmailItem;
 class TQVDBDataFiller;
 class TQVPropDef;
 class TQVProperty;
@@ -170,6 +171,9 @@ private:
   void showBaseAddress();
   void showMergeAddress();
   void writeBaseAddressField(int aField);
+  // The e-mail-list row shown in the merge list, and its copy into the base.
+  TQVEmailItem *shownMergeEmail() const;
+  void copyMergeEmail();
   void fillPhonePage();
   void showBasePhone();
   void showMergePhone();

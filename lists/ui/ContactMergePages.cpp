@@ -24,6 +24,8 @@ constexpr int IndexRole = Qt::UserRole + 1;
 constexpr int ItemRole = Qt::UserRole + 2;
 constexpr int CaptionRole = Qt::UserRole + 3;
 constexpr int TabRole = Qt::UserRole + 4;
+// Set on a row of the separate e-mail list; ItemRole is then its index there.
+constexpr int EmailRole = Qt::UserRole + 5;
 
 struct TNameCaption
 {
@@ -72,10 +74,11 @@ QTreeWidgetItem *childRow(QTreeWidgetItem *aNode, const QString &aCaption, const
   return row;
 }
 
-void focusRowWithItem(QTreeWidget *aTree, int aItem)
+void focusRowWithItem(QTreeWidget *aTree, int aItem, bool aEmail = false)
 {
   for (int i = 0; i < aTree->topLevelItemCount(); ++i)
-    if (aTree->topLevelItem(i)->data(0, ItemRole).toInt() == aItem) {
+    if (aTree->topLevelItem(i)->data(0, ItemRole).toInt() == aItem &&
+        aTree->topLevelItem(i)->data(0, EmailRole).toBool() == aEmail) {
       aTree->setCurrentItem(aTree->topLevelItem(i));
       return;
     }
@@ -164,6 +167,23 @@ void TfrmContactMerge::writeNameFields()
 
 // ---------------------------------------------------------------------------
 // Address page
+//
+// Both lists hold the contact's addresses and, after them, the rows of its
+// separate e-mail list, which have an e-mail address and nothing else.
+
+namespace {
+
+QString emailCaption(const TQVEmailItem &aMail)
+{
+  return TfrmContactMerge::tr("%1 (e-mail)").arg(aMail.Description());
+}
+
+bool isEmailRow(QTreeWidgetItem *aRow)
+{
+  return aRow && aRow->data(0, EmailRole).toBool();
+}
+
+} // namespace
 
 void TfrmContactMerge::fillAddressPage()
 {
@@ -173,6 +193,12 @@ void TfrmContactMerge::fillAddressPage()
     auto *row = new QTreeWidgetItem(tlBaseAddrDesc, {addresses->GetAddress(i)->Description()});
     row->setData(0, ItemRole, i);
   }
+  TQVEmailList *mails = base() ? base()->Emails() : nullptr;
+  for (int i = 0; mails && i < mails->Count(); ++i) {
+    auto *row = new QTreeWidgetItem(tlBaseAddrDesc, {emailCaption(*mails->GetAddress(i))});
+    row->setData(0, ItemRole, i);
+    row->setData(0, EmailRole, true);
+  }
   if (tlBaseAddrDesc->topLevelItemCount() > 0 && !tlBaseAddrDesc->currentItem())
     tlBaseAddrDesc->setCurrentItem(tlBaseAddrDesc->topLevelItem(0));
   showBaseAddress();
@@ -181,11 +207,17 @@ void TfrmContactMerge::fillAddressPage()
   const QList<TQVContactWithAddresses *> contacts = merges();
   for (int m = 0; m < int(contacts.size()); ++m) {
     TQVAddressList *list = contacts.at(m)->Addresses();
-    if (!list || list->Count() == 0)
+    TQVEmailList *mails = contacts.at(m)->Emails();
+    const int addressCount = list ? list->Count() : 0;
+    const int mailCount = mails ? mails->Count() : 0;
+    if (addressCount + mailCount == 0)
       continue;
     QTreeWidgetItem *node = contactNode(tlMergeAddrDesc, contacts.at(m), m);
-    for (int i = 0; i < list->Count(); ++i)
+    for (int i = 0; i < addressCount; ++i)
       childRow(node, list->GetAddress(i)->Description(), QString::number(list->GetAddress(i)->DBKey()), i);
+    for (int i = 0; i < mailCount; ++i)
+      childRow(node, emailCaption(*mails->GetAddress(i)), QString::number(mails->GetAddress(i)->DBKey()), i)
+          ->setData(0, EmailRole, true);
   }
   tlMergeAddrDesc->expandAll();
   showMergeAddress();
@@ -195,7 +227,13 @@ namespace {
 
 TQVAddress *addressOfRow(TQVAddressList *aList, QTreeWidgetItem *aRow)
 {
-  const int index = aRow ? aRow->data(0, ItemRole).toInt() : -1;
+  const int index = aRow && !isEmailRow(aRow) ? aRow->data(0, ItemRole).toInt() : -1;
+  return aList && index >= 0 && index < aList->Count() ? aList->GetAddress(index) : nullptr;
+}
+
+TQVEmailItem *emailOfRow(TQVEmailList *aList, QTreeWidgetItem *aRow)
+{
+  const int index = isEmailRow(aRow) ? aRow->data(0, ItemRole).toInt() : -1;
   return aList && index >= 0 && index < aList->Count() ? aList->GetAddress(index) : nullptr;
 }
 
@@ -209,12 +247,16 @@ TQVPhone *phoneOfRow(TQVPhoneList *aList, QTreeWidgetItem *aRow)
 
 void TfrmContactMerge::showBaseAddress()
 {
-  TQVAddress *address = addressOfRow(base() ? base()->Addresses() : nullptr, tlBaseAddrDesc->currentItem());
+  QTreeWidgetItem *row = tlBaseAddrDesc->currentItem();
+  TQVAddress *address = addressOfRow(base() ? base()->Addresses() : nullptr, row);
+  TQVEmailItem *mail = emailOfRow(base() ? base()->Emails() : nullptr, row);
   for (int i = 0; i < int(edBaseAddr.size()); ++i) {
     const QSignalBlocker block(edBaseAddr.at(i));
-    edBaseAddr.at(i)->setText(
-        address ? TQVContactMerge::AddressField(*address, TQVContactMerge::TAddressField(i)) : QString());
-    edBaseAddr.at(i)->setEnabled(address != nullptr);
+    const bool email = i == TQVContactMerge::afEmail;
+    edBaseAddr.at(i)->setText(address ? TQVContactMerge::AddressField(*address, TQVContactMerge::TAddressField(i))
+                              : mail && email ? mail->Email()
+                                              : QString());
+    edBaseAddr.at(i)->setEnabled(address != nullptr || (mail && email));
   }
 }
 
@@ -222,22 +264,40 @@ void TfrmContactMerge::showMergeAddress()
 {
   QTreeWidgetItem *row = tlMergeAddrDesc->currentItem();
   TQVAddress *address = nullptr;
+  TQVEmailItem *mail = nullptr;
   if (row && row->parent()) {
     const int m = row->data(0, IndexRole).toInt();
-    if (m >= 0 && m < int(fContactList.size()))
+    if (m >= 0 && m < int(fContactList.size())) {
       address = addressOfRow(fContactList.at(m)->Addresses(), row);
+      mail = emailOfRow(fContactList.at(m)->Emails(), row);
+    }
   }
   for (int i = 0; i < int(edMergeAddr.size()); ++i)
-    edMergeAddr.at(i)->setText(
-        address ? TQVContactMerge::AddressField(*address, TQVContactMerge::TAddressField(i)) : QString());
+    edMergeAddr.at(i)->setText(address ? TQVContactMerge::AddressField(*address, TQVContactMerge::TAddressField(i))
+                               : mail && i == TQVContactMerge::afEmail ? mail->Email()
+                                                                       : QString());
+}
+
+TQVEmailItem *TfrmContactMerge::shownMergeEmail() const
+{
+  QTreeWidgetItem *row = tlMergeAddrDesc->currentItem();
+  if (!row || !row->parent())
+    return nullptr;
+  const int m = row->data(0, IndexRole).toInt();
+  return m >= 0 && m < int(fContactList.size()) ? emailOfRow(fContactList.at(m)->Emails(), row) : nullptr;
 }
 
 void TfrmContactMerge::writeBaseAddressField(int aField)
 {
+  const QString text = edBaseAddr.at(aField)->text();
+  if (TQVEmailItem *mail = emailOfRow(base() ? base()->Emails() : nullptr, tlBaseAddrDesc->currentItem())) {
+    if (aField == TQVContactMerge::afEmail)
+      mail->SetEmail(text);
+    return;
+  }
   TQVAddress *address = addressOfRow(base() ? base()->Addresses() : nullptr, tlBaseAddrDesc->currentItem());
   if (!address)
     return;
-  const QString text = edBaseAddr.at(aField)->text();
   switch (TQVContactMerge::TAddressField(aField)) {
   case TQVContactMerge::afAddr:
     address->SetAddr(text);
@@ -268,6 +328,10 @@ void TfrmContactMerge::CopyMergeAddress()
   QTreeWidgetItem *row = tlMergeAddrDesc->currentItem();
   if (!row || !row->parent() || !base())
     return;
+  if (isEmailRow(row)) {
+    copyMergeEmail();
+    return;
+  }
   const int m = row->data(0, IndexRole).toInt();
   TQVAddress *merge = m >= 0 && m < int(fContactList.size()) ? addressOfRow(fContactList.at(m)->Addresses(), row)
                                                              : nullptr;
@@ -287,9 +351,33 @@ void TfrmContactMerge::CopyMergeAddress()
   showBaseAddress();
 }
 
+void TfrmContactMerge::copyMergeEmail()
+{
+  TQVEmailItem *merge = shownMergeEmail();
+  TQVEmailList *list = base() ? base()->Emails() : nullptr;
+  bool added = false;
+  TQVEmailItem *target = merge ? TQVContactMerge::CopyEmail(list, *merge, added) : nullptr;
+  if (!target)
+    return;
+  const int index = list->IndexOf(target);
+  if (added) {
+    auto *baseRow = new QTreeWidgetItem(tlBaseAddrDesc, {emailCaption(*target)});
+    baseRow->setData(0, ItemRole, index);
+    baseRow->setData(0, EmailRole, true);
+  }
+  focusRowWithItem(tlBaseAddrDesc, index, true);
+  showBaseAddress();
+}
+
 void TfrmContactMerge::CopyMergeAddressField(int aField)
 {
   QTreeWidgetItem *row = tlMergeAddrDesc->currentItem();
+  // A row of the e-mail list has its address alone, which is the whole row.
+  if (isEmailRow(row)) {
+    if (aField == TQVContactMerge::afEmail)
+      copyMergeEmail();
+    return;
+  }
   TQVAddress *merge = nullptr;
   if (row && row->parent()) {
     const int m = row->data(0, IndexRole).toInt();

@@ -2,6 +2,7 @@
 
 #include "CU.h"
 #include "QVContact.h"
+#include "QVDBAccess.h"
 #include "QVDBDataFiller.h"
 #include "QVEncrypt.h"
 #include "QVHistory.h"
@@ -16,9 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -328,6 +331,68 @@ bool TQVMassMailRun::Run()
     return false;
   }
   line(tr("Mass Email Merge completed"));
+  return true;
+}
+
+bool TQVMassMailRun::FindBadRecipients(TQVDBDataFiller *aFiller, const QStringList &aKeys,
+                                       std::vector<TQVMailResult> &aBad, QString &aError,
+                                       const std::function<void()> &aIdle)
+{
+  aBad.clear();
+  aError.clear();
+  if (!aFiller)
+    return true;
+  // The run reads each contact whole; here only the primary address is
+  // needed, so a long list costs a few statements instead of one contact
+  // load per key.
+  constexpr int Chunk = 500;
+  QHash<int, int> order;
+  QList<int> keys;
+  for (const QString &text : aKeys) {
+    bool ok = false;
+    const int key = text.toInt(&ok);
+    if (ok && key > 0 && !order.contains(key)) {
+      order.insert(key, int(keys.size()));
+      keys << key;
+    }
+  }
+  std::vector<std::pair<int, TQVMailResult>> found;
+  for (qsizetype from = 0; from < keys.size(); from += Chunk) {
+    const qsizetype count = std::min<qsizetype>(Chunk, keys.size() - from);
+    QStringList marks;
+    TQVQuery q(aFiller->DBConnection());
+    for (qsizetype i = 0; i < count; ++i) {
+      marks << QStringLiteral("?");
+      q.AddBindValue(keys.at(from + i));
+    }
+    q.SetSQL(QStringLiteral("SELECT N.NA_KEY, N.NA_DISPLAYNAME, A.AD_EMAIL FROM QV_NAME N "
+                            "INNER JOIN QV_PRIMARY P ON P.PR_NA_KEY = N.NA_KEY AND P.PR_TYPE = 101 "
+                            "INNER JOIN QV_ADDRESS A ON A.AD_KEY = P.PR_AD_PH_KEY WHERE N.NA_KEY IN (") +
+             marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    if (!q.Open()) {
+      aError = q.LastError();
+      return false;
+    }
+    for (bool row = q.First(); row; row = q.Next()) {
+      const QString address = q.Field(2).AsString();
+      if (address.trimmed().isEmpty() || !QVMail::SingleAddress(address).isEmpty())
+        continue;
+      TQVMailResult bad;
+      bad.Key = q.Field(0).AsInteger();
+      bad.DisplayName = q.Field(1).AsString();
+      bad.Recipient = address;
+      bad.Outcome = moBadAddress;
+      bad.Text = tr("\"%1\" is not one e-mail address").arg(QVMail::HeaderSafe(address));
+      found.emplace_back(order.value(bad.Key), bad);
+    }
+    if (aIdle)
+      aIdle();
+  }
+  std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  // Rights are asked of the few found only: they cost a statement each.
+  for (auto &[index, bad] : found)
+    if (TQVSecurity::GetRead(aFiller->ItemRights(QStringLiteral("QV_NAME"), bad.Key)))
+      aBad.push_back(bad);
   return true;
 }
 

@@ -99,6 +99,16 @@ public:
   // The id of the last message the mail-system login sent; empty over SMTP.
   const QString &LastMessageId() const { return fLastMessageId; }
 
+  // The contacts of aKeys whose primary e-mail address is not one mailbox
+  // (moBadAddress, with display name and address), in the keys' order: the
+  // window asks before a run that would skip them. Contacts without an
+  // address, or that the user may not read, are left to the run, which
+  // names each with its own reason. One statement per few hundred keys;
+  // aIdle runs between them. False with aError when a statement failed.
+  static bool FindBadRecipients(TQVDBDataFiller *aFiller, const QStringList &aKeys,
+                                std::vector<TQVMailResult> &aBad, QString &aError,
+                                const std::function<void()> &aIdle = {});
+
   // The history entry's note: the header lines followed by the plain body,
   // codes unreplaced.
   QString HistoryNote() const;

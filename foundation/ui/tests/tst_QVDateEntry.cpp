@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <cstring>
 
 namespace {
 
@@ -89,6 +92,54 @@ TEST(QVDateEntry, ATypedDateReplacesTheFieldAndTabLeavesIt)
     QTest::keyClick(form.Time, Qt::Key_Tab);
     EXPECT_EQ(form.Time->time(), QTime(14, 30));
     EXPECT_TRUE(form.Next->hasFocus());
+  }
+}
+
+// A keyboard sends the Shift (or AltGr) of ":", "/" or "P" as a key of its
+// own before the character; it is part of the typing, not the end of it.
+TEST(QVDateEntry, AModifierPressedAloneDoesNotEndTheTyping)
+{
+  const auto typeAsAKeyboard = [](QWidget *aField, const char *aText, const char *aShifted, Qt::Key aModifier) {
+    for (const char *c = aText; *c; ++c) {
+      const bool shifted = std::strchr(aShifted, *c) != nullptr;
+      if (shifted) {
+        QKeyEvent press(QEvent::KeyPress, aModifier, Qt::NoModifier);
+        QCoreApplication::sendEvent(aField, &press);
+      }
+      QTest::keyClicks(aField, QString(QLatin1Char(*c)));
+      if (shifted) {
+        QKeyEvent release(QEvent::KeyRelease, aModifier, Qt::NoModifier);
+        QCoreApplication::sendEvent(aField, &release);
+      }
+    }
+  };
+  struct Case
+  {
+    const char *Locale, *Date, *Time;
+    Qt::Key Modifier;
+    QDate ExpectedDate;
+    QTime ExpectedTime;
+  };
+  // en_US typed on a German keyboard: "/" and ":" are Shift keys there.
+  const Case cases[] = {
+      {"en_US", "12/31/2026", "2:30 PM", Qt::Key_Shift, QDate(2026, 12, 31), QTime(14, 30)},
+      {"en_US", "1/5/2027", "11:05 pm", Qt::Key_Shift, QDate(2027, 1, 5), QTime(23, 5)},
+      {"de_DE", "15.01.2027", "9:45", Qt::Key_Shift, QDate(2027, 1, 15), QTime(9, 45)},
+      {"de_DE", "15.01.2027", "14:30", Qt::Key_AltGr, QDate(2027, 1, 15), QTime(14, 30)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Locale) + " " + c.Date + " " + c.Time);
+    QVMessageRecorder messages;
+    TDateForm form(c.Locale);
+    typeAsAKeyboard(form.Date, c.Date, "/:", c.Modifier);
+    QTest::keyClick(form.Date, Qt::Key_Tab);
+    ASSERT_TRUE(form.Time->hasFocus());
+    typeAsAKeyboard(form.Time, c.Time, ":PM", c.Modifier);
+    QTest::keyClick(form.Time, Qt::Key_Tab);
+    EXPECT_EQ(form.Date->date(), c.ExpectedDate);
+    EXPECT_EQ(form.Time->time(), c.ExpectedTime);
+    EXPECT_TRUE(form.Next->hasFocus());
+    EXPECT_TRUE(messages.Messages.isEmpty()) << messages.Messages.join(QLatin1Char('\n')).toStdString();
   }
 }
 

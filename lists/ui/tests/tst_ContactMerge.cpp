@@ -404,6 +404,76 @@ TEST_P(ContactMergeWizard, TheFinishPageNamesWhatWouldBeDeletedUncopied)
   EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY = 901")), 0);
 }
 
+// Rows of the separate e-mail list are copied on the address page like
+// addresses: one the base lacks goes in as a new row, even beside a base row
+// of the same description; one whose address the base holds already only
+// shows that row. Both survive the run; the finish page stops naming them.
+TEST_P(ContactMergeWizard, AnEmailOfTheEmailListIsCopiedToTheBaseAsANewOne)
+{
+  const auto mail = [](int aKey, int aOwner, const char *aDescription, const char *aAddress) {
+    return QStringLiteral("INSERT INTO QV_EMAIL (EM_KEY, EM_NA_KEY, EM_DESCRIPTION, EM_EMAIL, EM_RO, AD_CONTROL) "
+                          "VALUES (%1, %2, '%3', '%4', 0, 'ctl-e%1')")
+        .arg(aKey)
+        .arg(aOwner)
+        .arg(QLatin1String(aDescription), QLatin1String(aAddress));
+  };
+  QVTestExec(NewCon(), {mail(820, 902, "Office", "anne@lee.test"), mail(821, 901, "Office", "ann.own@lee.test"),
+                        mail(822, 901, "Home", "ANNE@lee.test")});
+  TfrmContactMerge *form = openWizard({QStringLiteral("901"), QStringLiteral("902")});
+  ASSERT_EQ(form->BaseKey(), 902);
+  const auto uncopied = [form] {
+    QStringList lines;
+    for (int i = 0; i < form->lbUncopied->count(); ++i)
+      lines << form->lbUncopied->item(i)->text();
+    return lines;
+  };
+  const QString own = QStringLiteral("Lee, Ann: e-mail \"Office\" ann.own@lee.test");
+  for (int page = 0; page < 6; ++page)
+    form->btnNext->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgNonVisual);
+  EXPECT_TRUE(uncopied().contains(own)) << uncopied().join(QLatin1Char('\n')).toStdString();
+  for (int page = 0; page < 4; ++page)
+    form->btnBack->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgAddress);
+
+  const auto show = [form](const char *aCaption) {
+    const QList<QTreeWidgetItem *> rows = form->tlMergeAddrDesc->findItems(
+        QLatin1String(aCaption), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1) << aCaption;
+    form->tlMergeAddrDesc->setCurrentItem(rows.first());
+  };
+  QLineEdit *baseMail = form->edBaseAddr.at(TQVContactMerge::afEmail);
+  show("Office (e-mail)");
+  EXPECT_EQ(form->edMergeAddr.at(TQVContactMerge::afEmail)->text(), QStringLiteral("ann.own@lee.test"));
+  EXPECT_TRUE(form->edMergeAddr.at(TQVContactMerge::afCity)->text().isEmpty());
+  form->btnCopyAddress->click();
+  EXPECT_EQ(rowKeys(form->tlBaseAddrDesc).count(QStringLiteral("Office (e-mail)")), 2);
+  EXPECT_EQ(baseMail->text(), QStringLiteral("ann.own@lee.test"));
+  EXPECT_TRUE(baseMail->isEnabled());
+  EXPECT_FALSE(form->edBaseAddr.at(TQVContactMerge::afCity)->isEnabled());
+
+  // The arrow of the e-mail field copies the row too; the base has this one.
+  show("Home (e-mail)");
+  form->CopyMergeAddressField(TQVContactMerge::afEmail);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(rowKeys(form->tlBaseAddrDesc).size(), 2);
+  EXPECT_EQ(baseMail->text(), QStringLiteral("anne@lee.test"));
+
+  for (int page = 0; page < 4; ++page)
+    form->btnNext->click();
+  ASSERT_EQ(form->Page(), TfrmContactMerge::pgNonVisual);
+  // Only the fixture's phones are left to name.
+  EXPECT_TRUE(uncopied().filter(QStringLiteral("e-mail")).isEmpty())
+      << uncopied().join(QLatin1Char('\n')).toStdString();
+  form->btnNext->click();
+  EXPECT_EQ(form->lblTask->text(), QStringLiteral("Contact merge process is complete."));
+  EXPECT_EQ(count(QStringLiteral("QV_EMAIL WHERE EM_NA_KEY = 902")), 2);
+  EXPECT_EQ(count(QStringLiteral("QV_EMAIL WHERE EM_NA_KEY = 902 AND EM_DESCRIPTION = 'Office' AND "
+                                 "EM_EMAIL = 'ann.own@lee.test'")),
+            1);
+  EXPECT_EQ(count(QStringLiteral("QV_NAME WHERE NA_KEY = 901")), 0);
+}
+
 TEST_P(ContactMergeWizard, AFailedRunShowsTheErrorAndNoCompletion)
 {
   QStringList refuse;

@@ -13,6 +13,7 @@
 #include "QVEmailTemplate.h"
 #include "QVEmailTemplateManager.h"
 #include "QVDBAccess.h"
+#include "QVBusyCursor.h"
 #include "QVMailMessage.h"
 #include "QVOption.h"
 #include "QVOptionManager.h"
@@ -257,6 +258,46 @@ bool TfrmMMailerMain::CheckAddresses()
   return false;
 }
 
+bool TfrmMMailerMain::CheckRecipients()
+{
+  // A fax goes to a number made into an address, not to the contact's.
+  if (fFaxMode)
+    return true;
+  std::vector<TQVMailResult> bad;
+  QString error;
+  bool found = false;
+  {
+    TQVBusyCursor busy;
+    found = TQVMassMailRun::FindBadRecipients(fDataFiller, fNAKeyList, bad, error, [] {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+  }
+  if (!found) {
+    QVMessageDlg(tr("The recipients' addresses could not be checked: %1").arg(error), TQVMsgDlgType::mtError,
+                 {mrOk});
+    return false;
+  }
+  if (bad.empty())
+    return true;
+  constexpr int Shown = 10;
+  QStringList lines;
+  for (int i = 0; i < int(bad.size()) && i < Shown; ++i)
+    lines << bad.at(i).DisplayName + QStringLiteral(": ") + bad.at(i).Text;
+  if (int(bad.size()) > Shown)
+    lines << tr("and %1 more").arg(int(bad.size()) - Shown);
+  const QString named =
+      tr("The primary e-mail address of these contacts is not one e-mail address, so they would get no message:") +
+      QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+  if (int(bad.size()) >= int(fNAKeyList.size())) {
+    QVMessageDlg(named + tr("Nothing was sent; correct the addresses and send again."), TQVMsgDlgType::mtWarning,
+                 {mrOk});
+    return false;
+  }
+  return QVMessageDlg(named + tr("Send to the other contacts now? Choose No to correct the addresses first; the "
+                                 "message stays as it is."),
+                      TQVMsgDlgType::mtConfirmation, {mrYes, mrNo}) == mrYes;
+}
+
 bool TfrmMMailerMain::runMail(const QString &aTestAddress, bool &aNothingSent)
 {
   TQVSmtpSettings smtp = fSettings.Smtp;
@@ -308,7 +349,7 @@ bool TfrmMMailerMain::runMail(const QString &aTestAddress, bool &aNothingSent)
 
 void TfrmMMailerMain::SendEmail()
 {
-  if (fRunning || !CheckSettings() || !CheckAddresses())
+  if (fRunning || !CheckSettings() || !CheckAddresses() || !CheckRecipients())
     return;
   const bool testEnabled = btnTest->isEnabled();
   bool nothingSent = false;

@@ -40,6 +40,10 @@ public:
   // (sender's) address or the copy address is not one e-mail address:
   // checked before the window leaves its compose page.
   bool CheckAddresses();
+  // Before a real run: when some recipients' primary e-mail address is not
+  // one e-mail address, names them and asks whether to send to the others;
+  // false (the compose page kept as it is) on No, or when none is left.
+  bool CheckRecipients();
   void SendEmail();
   void TestEmail();
   // The progress text so far.

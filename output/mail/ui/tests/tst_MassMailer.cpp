@@ -5,6 +5,7 @@
 #include "GW.h"
 #include "QVCollaboration.h"
 #include "MassMailer.h"
+#include "QVMassMailRun.h"
 #include "QVPrompts.h"
 #include "QVEmailTemplate.h"
 #include "QVEmailTemplateManager.h"
@@ -161,6 +162,90 @@ TEST_P(MassMailerWindow, AWrongAddressIsRefusedOnTheComposePageAndKeepsTheMessag
   send->click();
   EXPECT_EQ(sink.Messages().size(), 1);
   EXPECT_TRUE(window.ProgressText().contains(QStringLiteral("Generating list of recipients")));
+}
+
+// Every recipient's address is checked before the compose page is left:
+// the contacts whose address is no mailbox are named, and No keeps the
+// message to mend them first; Yes sends to the others, and the run names
+// the skipped ones again. A contact without an address is no mistake here.
+TEST_P(MassMailerWindow, WrongRecipientAddressesAreNamedBeforeTheRunAndNoKeepsTheMessage)
+{
+  TAnswering prompter;
+  TSmtpSink sink;
+  ASSERT_GT(sink.Port(), 0);
+  Settings(false, QStringLiteral("127.0.0.1"), sink.Port());
+  const int bob = Person(QStringLiteral("Bob"), QStringLiteral("bob at example"));
+  const QStringList keys = {QString::number(Person(QStringLiteral("Ann"), QStringLiteral("ann@example.org"))),
+                            QString::number(bob),
+                            QString::number(Person(QStringLiteral("Cy"), QStringLiteral("cy@example.org, x@y.org"))),
+                            QString::number(Person(QStringLiteral("Dee"), QString()))};
+  TfrmMMailerMain window(keys, fFiller.get(), false);
+  window.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  auto *compose = window.findChild<TfrmComposeMail *>();
+  compose->SetSubject(QStringLiteral("Spring offer"));
+  compose->LoadFromString(QString());
+  compose->Insert(QStringLiteral("Dear {*First Name*},"));
+  auto *send = window.findChild<QPushButton *>(QStringLiteral("btnSend"));
+  window.show();
+  QCoreApplication::processEvents();
+
+  prompter.Answer = mrNo;
+  send->click();
+  ASSERT_EQ(prompter.Texts.size(), 1);
+  const QString asked = prompter.Texts.first();
+  EXPECT_TRUE(asked.contains(QStringLiteral("Bob Lee: \"bob at example\" is not one e-mail address")))
+      << asked.toStdString();
+  EXPECT_TRUE(asked.contains(QStringLiteral("Cy Lee: \"cy@example.org, x@y.org\""))) << asked.toStdString();
+  EXPECT_LT(asked.indexOf(QStringLiteral("Bob Lee")), asked.indexOf(QStringLiteral("Cy Lee")));
+  EXPECT_FALSE(asked.contains(QStringLiteral("Ann Lee")));
+  EXPECT_FALSE(asked.contains(QStringLiteral("Dee Lee")));
+  EXPECT_TRUE(sink.Messages().isEmpty());
+  EXPECT_TRUE(window.ProgressText().isEmpty());
+  EXPECT_TRUE(send->isEnabled());
+  EXPECT_EQ(compose->Subject(), QStringLiteral("Spring offer"));
+  EXPECT_TRUE(compose->Text().contains(QStringLiteral("Dear {*First Name*},")));
+  Shot(window, "massmailer-recipients-refused.png");
+
+  prompter.Answer = mrYes;
+  send->click();
+  EXPECT_EQ(sink.Messages().size(), 1);
+  const QString progress = window.ProgressText();
+  EXPECT_TRUE(progress.contains(QStringLiteral("Not sent to Bob Lee: \"bob at example\" is not one e-mail address")))
+      << progress.toStdString();
+
+  // Nobody left to send to: refused outright.
+  prompter.Texts.clear();
+  TfrmMMailerMain onlyBad({QString::number(bob)}, fFiller.get(), false);
+  onlyBad.findChild<QLineEdit *>(QStringLiteral("edReply"))->setText(QStringLiteral("sales@example.org"));
+  onlyBad.findChild<QPushButton *>(QStringLiteral("btnSend"))->click();
+  ASSERT_EQ(prompter.Texts.size(), 1);
+  EXPECT_TRUE(prompter.Texts.first().contains(QStringLiteral("Nothing was sent"))) << prompter.Texts.first().toStdString();
+  EXPECT_EQ(sink.Messages().size(), 1);
+  EXPECT_TRUE(onlyBad.ProgressText().isEmpty());
+}
+
+// A long list is read a few hundred keys at a time, with events let through
+// between, and the contacts found come in the list's order.
+TEST_P(MassMailerWindow, TheRecipientCheckReadsALongListInPartsInTheListsOrder)
+{
+  const int bob = Person(QStringLiteral("Bob"), QStringLiteral("bob at example"));
+  const int cy = Person(QStringLiteral("Cy"), QStringLiteral("cy@"));
+  const int ann = Person(QStringLiteral("Ann"), QStringLiteral("ann@example.org"));
+  QStringList keys = {QString::number(cy), QString::number(ann)};
+  for (int i = 0; i < 1100; ++i)
+    keys << QString::number(500000 + i);
+  keys << QString::number(bob) << QString::number(cy);
+  std::vector<TQVMailResult> bad;
+  QString error;
+  int idles = 0;
+  ASSERT_TRUE(TQVMassMailRun::FindBadRecipients(fFiller.get(), keys, bad, error, [&] { ++idles; }))
+      << error.toStdString();
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(bad.at(0).Key, cy);
+  EXPECT_EQ(bad.at(0).DisplayName, QStringLiteral("Cy Lee"));
+  EXPECT_EQ(bad.at(0).Outcome, moBadAddress);
+  EXPECT_EQ(bad.at(1).Key, bob);
+  EXPECT_EQ(idles, 3);
 }
 
 TEST_P(MassMailerWindow, WithoutAnSmtpServerOrSetToGroupWiseNothingIsSent)
