@@ -171,15 +171,20 @@ bool TQVVerifyPrimInfo::repairOne(int aNAKey, int aOrgKey, int aPrimType, const 
   }
   if (found == lkNone)
     return true;
-  if (!insertPrimary(aNAKey, key, aPrimType)) {
-    ++fFailed;
-    return false;
+  switch (insertPrimary(aNAKey, key, aPrimType)) {
+  case isAdded:
+    ++fRepaired;
+    return true;
+  case isStoredMeanwhile:
+    return true;
+  case isFailed:
+    break;
   }
-  ++fRepaired;
-  return true;
+  ++fFailed;
+  return false;
 }
 
-bool TQVVerifyPrimInfo::insertPrimary(int aNAKey, int aKey, int aPrimType)
+TQVVerifyPrimInfo::TInsert TQVVerifyPrimInfo::insertPrimary(int aNAKey, int aKey, int aPrimType)
 {
   // The link carries the control value of the row it names, so that it is
   // matched with its row across databases.
@@ -190,7 +195,7 @@ bool TQVVerifyPrimInfo::insertPrimary(int aNAKey, int aKey, int aPrimType)
   auto control = fADOCon->ExecuteSQL(controlSQL);
   if (!control->ExecSuccess) {
     fail(controlSQL, control->ExecErrors);
-    return false;
+    return isFailed;
   }
   const QString guid = control->DataSet()->First() ? control->DataSet()->Field(0).AsString() : QString();
   control.reset();
@@ -199,7 +204,7 @@ bool TQVVerifyPrimInfo::insertPrimary(int aNAKey, int aKey, int aPrimType)
   const int prKey = TQVSecurity::MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), query.get());
   if (prKey < 0) {
     fLastError = tr("No new key could be read for QV_PRIMARY.");
-    return false;
+    return isFailed;
   }
   const QString sql =
       QStringLiteral("insert into QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, PR_TIMESTAMP) "
@@ -208,9 +213,17 @@ bool TQVVerifyPrimInfo::insertPrimary(int aNAKey, int aKey, int aPrimType)
       num(aNAKey) + QStringLiteral(", ") + SQLQuotedStr(guid) + QStringLiteral(", ") +
       SQLCurrentTimestamp(fADOCon->ProviderType()) + QStringLiteral(")");
   QString error;
-  if (!fADOCon->ExecuteSQL(sql, error) || !error.isEmpty()) {
-    fail(sql, error);
-    return false;
-  }
-  return true;
+  if (fADOCon->ExecuteSQL(sql, error) && error.isEmpty())
+    return isAdded;
+  // The contact's primary of the type may have been stored since it was
+  // looked for, by a user or a second repair, and the key on contact and
+  // type refused this one: the stored one stands, as any primary there
+  // does, and nothing failed.
+  const QString storedSQL = QStringLiteral("select PR_KEY from QV_PRIMARY where PR_NA_KEY = ") + num(aNAKey) +
+                            QStringLiteral(" and PR_TYPE = ") + num(aPrimType);
+  auto stored = fADOCon->ExecuteSQL(storedSQL);
+  if (stored->ExecSuccess && stored->DataSet() && stored->DataSet()->First())
+    return isStoredMeanwhile;
+  fail(sql, error);
+  return isFailed;
 }

@@ -56,7 +56,8 @@ private:
   TLookup firstKey(const QString &aSQL, int &aKey);
   // One primary of the contact: own candidate, else the organisation's.
   bool repairOne(int aNAKey, int aOrgKey, int aPrimType, const QString &aCandidateSQL);
-  bool insertPrimary(int aNAKey, int aKey, int aPrimType);
+  enum TInsert { isAdded, isStoredMeanwhile, isFailed };
+  TInsert insertPrimary(int aNAKey, int aKey, int aPrimType);
   void fail(const QString &aSQL, const QString &aError);
 
   TQVADOConnection *fADOCon;

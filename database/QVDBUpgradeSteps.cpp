@@ -14,6 +14,7 @@
 #include "QVDBKeySources.h"
 #include "QVDBManager.h"
 #include "QVDBModNLPrim.h"
+#include "QVDBNameLinkKey.h"
 #include "QVDBOppStatus.h"
 #include "QVDBPrimaryKey.h"
 #include "QVDBUpdateOpp.h"
@@ -274,6 +275,16 @@ std::vector<TQVUpgradeStepRow> makeSteps()
                                                       [&r](TQVDBFiledMailKey &s) { return s.UpdateDB(r.NewDB); });
                   },
                   [](TQVADOConnection *aCon) { return TQVDBFiledMailKey::Due(aCon); }, false});
+  // Each member linked to one company: repeats that two writers stored
+  // are merged into the one the contact shows, then the key on the member
+  // keeps it so. Without it two users may each give a person a first
+  // company, as before: users are not refused.
+  rows.push_back({21, QStringLiteral("TQVDBNameLinkKey"), QString(), QStringLiteral("DBUpdate.vzl"), -1, 0, {}, true,
+                  [](const TQVUpgradeStepRun &r) {
+                    return runStep<TQVDBNameLinkKey>(r, QStringLiteral("DBUpdate.vzl"), false,
+                                                     [&r](TQVDBNameLinkKey &s) { return s.UpdateDB(r.NewDB); });
+                  },
+                  [](TQVADOConnection *aCon) { return TQVDBNameLinkKey::Due(aCon); }, false});
   return rows;
 }
 

@@ -555,7 +555,10 @@ void TQVDBDataFiller::FillNameLinkData(TQVContactAscCompData *aContact)
   int linkKey = -1;
   int companyKey = -1;
   TQVQuery *ds = ListDS();
-  if (!RunQuery(ds, QStringLiteral("select * from QV_NAME_LINK where NL_NA_SUB_KEY = ") + keyText(aContact->DBKey()))) {
+  // The first link stored, as the fill of many contacts takes it: a
+  // database not yet upgraded may hold more than one.
+  if (!RunQuery(ds, QStringLiteral("select * from QV_NAME_LINK where NL_NA_SUB_KEY = ") + keyText(aContact->DBKey()) +
+                        QStringLiteral(" ORDER BY NL_KEY"))) {
     aContact->SetExecError(tr("Failed to fill Name Link data: ") + ds->LastError());
   } else if (!ds->Eof()) {
     linkKey = ds->FieldByName(QStringLiteral("NL_KEY")).AsInteger();

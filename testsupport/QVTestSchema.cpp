@@ -2,6 +2,8 @@
 
 #include "QVDBFiledMailKey.h"
 #include "QVDBGroupMemberKey.h"
+#include "QVDBKeySources.h"
+#include "QVDBNameLinkKey.h"
 #include "QVDBPrimaryKey.h"
 #include "QVDBManager.h"
 #include "QVRowSecurity.h"
@@ -361,14 +363,16 @@ QStringList createStatements(TADOProviderType aProvider, const QStringList &aTab
   }
   for (int i = 0; i < model->Indexes()->Count(); ++i)
     statements << model->Indexes()->Items(i)->GenerateSQL();
-  // The membership, primary and filed-mail keys are made by their upgrade
-  // steps, also in a new database.
+  // The membership, primary, company-link and filed-mail keys are made by
+  // their upgrade steps, also in a new database.
   for (int i = 0; i < model->Tables()->Count(); ++i) {
     const QString table = bareName(model->Tables()->Items(i)->TableName());
     if (table == QLatin1String("QV_GROUP_NAME"))
       statements << TQVDBGroupMemberKey::CreateKeySQL();
     else if (table == QLatin1String("QV_PRIMARY"))
       statements << TQVDBPrimaryKey::CreateKeySQL();
+    else if (table == QLatin1String("QV_NAME_LINK"))
+      statements << TQVDBNameLinkKey::CreateKeySQL(aProvider);
     else if (table == QLatin1String("QV_HISTORY") && !TQVDBFiledMailKey::CreateKeySQL(aProvider).isEmpty())
       statements << TQVDBFiledMailKey::CreateKeySQL(aProvider);
   }
@@ -449,6 +453,17 @@ bool QVTestCreateContactView(TQVADOConnection &aCon)
   if (m.ErrorFlag())
     ADD_FAILURE() << "contact view: " << m.FirstError().toStdString();
   return !m.ErrorFlag();
+}
+
+bool QVTestCreateKeySources(TQVADOConnection &aCon)
+{
+  TQVDBKeySources step(&aCon, nullptr, nullptr, QStringLiteral("tst_KeySources.vzl"));
+  const QString error = step.UpdateDB();
+  if (!error.isEmpty()) {
+    ADD_FAILURE() << "the key sources could not be made: " << error.toStdString();
+    return false;
+  }
+  return true;
 }
 
 bool QVTestCreateNameSecurityView(TQVADOConnection &aCon)

@@ -33,6 +33,12 @@ QString QVTestRunCreation(const QVTestDatabase &aDB, const QString &aName);
 // Makes the contact view QV_CONTACT anew, as opening a database does.
 bool QVTestCreateContactView(TQVADOConnection &aCon);
 
+// Gives the tables there key sources, as a database of the current design
+// has, so that two programs' new rows take distinct keys rather than the
+// same maximum plus one. Returns false and adds a test failure when the
+// step fails.
+bool QVTestCreateKeySources(TQVADOConnection &aCon);
+
 // Creates the contact-rights view QV_NAME_SECURITY on the connection
 // (dropping an older one first) with the text the data layer defines for
 // it. The tables it reads (QV_SECURITY, QV_GROUP_NAME, QV_NAME) must exist.

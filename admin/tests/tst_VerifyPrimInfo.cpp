@@ -3,8 +3,11 @@
 #include "AdminTestSupport.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
+#include "QVTestWorkers.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -161,6 +164,56 @@ TEST_P(VerifyPrimInfo, AFailedInsertIsCountedAndTheRunGoesOn)
   EXPECT_FALSE(repair.LastError().isEmpty());
   EXPECT_TRUE(repair.SummaryText().contains(QStringLiteral("could not be added")));
   EXPECT_EQ(primaryOf(14, 100), 140);
+}
+
+// One of the two repairs below: its own connection, started at the same
+// moment as the other; says what it added and what failed.
+TEST(VerifyPrimInfoWorker, RepairsTheDatabase)
+{
+  if (!QVTestIsWorker())
+    GTEST_SKIP() << "started only by the two-repair test";
+  std::unique_ptr<TQVADOConnection> con = QVTestWorkerConnection();
+  ASSERT_TRUE(con->Connected()) << con->ConnectErrors.toStdString();
+  TQVVerifyPrimInfo repair(con.get());
+  QVTestWaitForStart();
+  EXPECT_TRUE(repair.Run()) << repair.LastError().toStdString();
+  std::printf("repaired=%d failed=%d\n", repair.Repaired(), repair.Failed());
+  if (repair.Failed() > 0)
+    std::printf("%s\n", qPrintable(repair.LastError()));
+}
+
+// Two administrators repair one database at once: walking the same
+// contacts in step, they look for the same missing primaries, and the one
+// whose insert the key refuses finds the other's row there. Each primary is
+// added once, and no repair reports a failure.
+TEST_P(VerifyPrimInfo, TwoRepairsAtOnceAddEachPrimaryOnceAndNeitherFails)
+{
+  constexpr int kPersons = 120;
+  QStringList rows;
+  for (int i = 0; i < kPersons; ++i) {
+    const int key = 200 + i;
+    rows << QVGridFixture::Name(key, "Pat", "Lane", "Lane, Pat", "", 1, 1)
+         << address(key, key, "7 Hill Rd", "pat@x.test") << phone(key, key);
+  }
+  QVTestExec(NewCon(), rows);
+  const int before = countRows(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY"));
+
+  const std::vector<QByteArray> outputs = QVTestRunWorkers(DB, "VerifyPrimInfoWorker.RepairsTheDatabase", 2);
+  ASSERT_EQ(outputs.size(), 2u);
+  int repaired = 0;
+  for (const QByteArray &out : outputs) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("repaired=(\\d+) failed=(\\d+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_EQ(m.captured(2).toInt(), 0) << out.toStdString();
+    repaired += m.captured(1).toInt();
+  }
+  const int added = countRows(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY")) - before;
+  EXPECT_EQ(added, repaired) << "each addition counted by the repair that made it";
+  EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM QV_PRIMARY WHERE PR_NA_KEY >= 200")), 3 * kPersons);
+  EXPECT_EQ(countRows(QStringLiteral("SELECT COUNT(*) FROM (SELECT PR_NA_KEY, PR_TYPE FROM QV_PRIMARY GROUP BY "
+                                     "PR_NA_KEY, PR_TYPE HAVING COUNT(*) > 1) REPEATS")),
+            0);
 }
 
 QV_INSTANTIATE_ENGINE_TEST(VerifyPrimInfo);

@@ -343,7 +343,8 @@ constexpr const char *kIndexes[][2] = {{"QV_RB_FOLDER", "IX_QV_RB_FOLDER"},
                                        {"QV_RB_ITEM", "IX_QV_RB_ITEM"},
                                        {"QV_GROUP_NAME", "UQ_GROUP_NAME_MEMBER"},
                                        {"QV_PRIMARY", "UQ_PRIMARY_TYPE"},
-                                       {"QV_HISTORY", "UQ_HISTORY_FILED_MAIL"}};
+                                       {"QV_HISTORY", "UQ_HISTORY_FILED_MAIL"},
+                                       {"QV_NAME_LINK", "UQ_NAME_LINK_MEMBER"}};
 
 void ExpectCurrentSchema(TQVADOConnection *aCon)
 {
@@ -709,13 +710,21 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
     EXPECT_FALSE(report.ExecuteSQL(QStringLiteral("select count(*) from QV_UTIL"))->ExecSuccess);
   }
   // Then the keys two writers race on: one primary of a type per contact,
-  // a filed mail once per contact.
-  for (int order : {19, 20}) {
+  // a filed mail once per contact, one company per member. Two programs
+  // gave Ada her company at once before the key: the link she shows stays.
+  QString repeatError;
+  ASSERT_TRUE(fDB->ExecuteSQL(QStringLiteral("insert into QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY) values (5, "
+                                             "2, 1)"),
+                              repeatError))
+      << repeatError.toStdString();
+  for (int order : {19, 20, 21}) {
     SCOPED_TRACE(Row(order).Name.toStdString());
     ASSERT_TRUE(QVUpgradeStepDue(Row(order), fDB.get()));
     ASSERT_EQ(RunRow(order).toStdString(), "");
     EXPECT_FALSE(QVUpgradeStepDue(Row(order), fDB.get()));
   }
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_NAME_LINK")), 1);
+  EXPECT_EQ(Count(QStringLiteral("select NL_KEY from QV_NAME_LINK where NL_NA_SUB_KEY = 1")), 1);
   ExpectCurrentSchema(fDB.get());
 
   TQVSchemaInfo info(fDB.get());
@@ -1406,7 +1415,7 @@ TEST(QVDBUpgradeSteps, ColumnsAreWidenedAndAddedInEachEnginesWords)
 TEST(QVDBUpgradeSteps, TheTableOfStepsKeepsItsOrderAndVersions)
 {
   const auto &rows = QVUpgradeSteps();
-  ASSERT_EQ(rows.size(), 20u);
+  ASSERT_EQ(rows.size(), 21u);
   double major = 0, minor = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].Order, int(i) + 1);

@@ -3,6 +3,7 @@
 #include "ContactDisplay.h"
 #include "CU.h"
 #include "CustomMsg.h"
+#include "QVColumnCaptions.h"
 #include "QVContactDisplayRecord.h"
 #include "QVColumnEdit.h"
 #include "QVContactPicker.h"
@@ -34,23 +35,26 @@ TfrmContactNameDisplay::~TfrmContactNameDisplay() = default;
 void TfrmContactNameDisplay::createWidgets()
 {
   auto *grid = new QGridLayout(this);
+  const auto caption = [](const char *aColumn) {
+    return QVColumnCaption(QStringLiteral("QV_NAME"), QLatin1String(aColumn));
+  };
   // Each field takes what its column takes on the open database.
-  auto line = [this](const char *aName, const char *aColumn, int aWord, const char *aCaption) {
+  auto line = [this, caption](const char *aName, const char *aColumn) {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(aName));
     if (aColumn)
-      QVLimitToColumn(e, QStringLiteral("QV_NAME"), QLatin1String(aColumn), QVRecords().DBWordOr(aWord, aCaption));
+      QVLimitToColumn(e, QStringLiteral("QV_NAME"), QLatin1String(aColumn), caption(aColumn));
     return e;
   };
-  edtSalutation = line("edtSalutation", "NA_SALUTATION", 2101, "Salutation");
-  edtFirstName = line("edtFirstName", "NA_FNAME", 2102, "First Name");
-  edtMiddleName = line("edtMiddleName", "NA_MNAME", 2103, "Middle Name");
-  edtLastName = line("edtLastName", "NA_LNAME", 2104, "Last Name");
-  edtGeneration = line("edtGeneration", "NA_GENERATION", 2105, "Generational Qualifier");
-  edtTitle = line("edtTitle", "NA_TITLE", 2108, "Title");
-  edtDisplayName = line("edtDisplayName", "NA_DISPLAYNAME", 2106, "Display Name");
+  edtSalutation = line("edtSalutation", "NA_SALUTATION");
+  edtFirstName = line("edtFirstName", "NA_FNAME");
+  edtMiddleName = line("edtMiddleName", "NA_MNAME");
+  edtLastName = line("edtLastName", "NA_LNAME");
+  edtGeneration = line("edtGeneration", "NA_GENERATION");
+  edtTitle = line("edtTitle", "NA_TITLE");
+  edtDisplayName = line("edtDisplayName", "NA_DISPLAYNAME");
   // Shown, never typed into.
-  edtCompany = line("edtCompany", nullptr, 0, "");
+  edtCompany = line("edtCompany", nullptr);
   edtCompany->setReadOnly(true);
   edtCompany->installEventFilter(this);
   edtCompany->setStyleSheet(QStringLiteral("QLineEdit { color: palette(mid); }"));
@@ -83,20 +87,20 @@ void TfrmContactNameDisplay::createWidgets()
     ++row;
     return label;
   };
-  add(QVRecords().DBWordOr(2101, "Salutation"), edtSalutation, true);
-  add(QVRecords().DBWordOr(2102, "First Name"), edtFirstName, true);
-  add(QVRecords().DBWordOr(2103, "Middle Name"), edtMiddleName, true);
-  add(QVRecords().DBWordOr(2104, "Last Name"), edtLastName, true);
-  add(QVRecords().DBWordOr(2105, "Generational Qualifier"), edtGeneration, true);
-  add(QVRecords().DBWordOr(2107, "Gender"), cbGender, true);
-  add(QVRecords().DBWordOr(2108, "Title"), edtTitle, true);
+  add(caption("NA_SALUTATION"), edtSalutation, true);
+  add(caption("NA_FNAME"), edtFirstName, true);
+  add(caption("NA_MNAME"), edtMiddleName, true);
+  add(caption("NA_LNAME"), edtLastName, true);
+  add(caption("NA_GENERATION"), edtGeneration, true);
+  add(caption("NA_GENDER"), cbGender, true);
+  add(caption("NA_TITLE"), edtTitle, true);
   auto *displayRow = new QWidget(this);
   auto *dl = new QHBoxLayout(displayRow);
   dl->setContentsMargins(0, 0, 0, 0);
   dl->setSpacing(5);
   dl->addWidget(edtDisplayName, 1);
   dl->addWidget(btnAutoComplete);
-  lblDisplayName = add(QVRecords().DBWordOr(2106, "Display Name"), displayRow, false);
+  lblDisplayName = add(caption("NA_DISPLAYNAME"), displayRow, false);
   auto *companyRow = new QWidget(this);
   auto *cl = new QHBoxLayout(companyRow);
   cl->setContentsMargins(0, 0, 0, 0);

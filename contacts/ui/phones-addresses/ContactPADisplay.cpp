@@ -10,6 +10,7 @@
 #include "CountryCodes.h"
 #include "CustomMsg.h"
 #include "QVCollaboration.h"
+#include "QVColumnCaptions.h"
 #include "IQVListsHost.h"
 #include "QVItem.h"
 #include "QVMainState.h"
@@ -144,15 +145,19 @@ QWidget *TfrmContactPADisplay::createPhonePane()
 
 void TfrmContactPADisplay::applyCaptions()
 {
-  const TQVRecords &words = QVRecords();
-  tlPhone->setHorizontalHeaderLabels({tr("Description"), words.DBWordOr(2201, "Country Code"),
-                                      words.DBWordOr(2202, "Area Code"), words.DBWordOr(2203, "Phone"),
-                                      words.DBWordOr(2204, "Ext"), QString()});
-  const char *addressWords[] = {"Address", "City", "State", "Postal Code", "Country", "Web Site"};
-  const int addressCodes[] = {2301, 2302, 2303, 2304, 2305, 2307};
+  const auto phone = [](const char *aColumn) {
+    return QVColumnCaption(QStringLiteral("QV_PHONE"), QLatin1String(aColumn));
+  };
+  const auto address = [](const char *aColumn) {
+    return QVColumnCaption(QStringLiteral("QV_ADDRESS"), QLatin1String(aColumn));
+  };
+  tlPhone->setHorizontalHeaderLabels({tr("Description"), phone("PH_COUNTRYCODE"), phone("PH_AREACODE"),
+                                      phone("PH_PHONE"), phone("PH_EXTENSION"), QString()});
+  // In the order the address fields stand.
+  const char *addressColumns[] = {"AD_ADDR", "AD_CITY", "AD_STATE", "AD_ZIP", "AD_COUNTRY", "AD_URL"};
   for (int i = 0; i < fAddressCaptions.size() && i < 6; ++i)
-    fAddressCaptions[i]->setText(words.DBWordOr(addressCodes[i], addressWords[i]));
-  tlEmail->setHorizontalHeaderLabels({tr("Description"), words.DBWordOr(2306, "Email"), QString()});
+    fAddressCaptions[i]->setText(address(addressColumns[i]));
+  tlEmail->setHorizontalHeaderLabels({tr("Description"), address("AD_EMAIL"), QString()});
 }
 
 void TfrmContactPADisplay::connectSignals()

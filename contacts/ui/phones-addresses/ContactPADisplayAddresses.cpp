@@ -1,5 +1,6 @@
 // The address and e-mail panes of the phone and address tab.
 #include "ContactPADisplay.h"
+#include "QVColumnCaptions.h"
 #include "QVColumnEdit.h"
 
 #include "CU.h"
@@ -82,9 +83,9 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   edtAddress->setTabChangesFocus(true);
   edtAddress->setFixedHeight(edtAddress->fontMetrics().lineSpacing() * 3 + 12);
   // Each field takes what its column takes on the open database.
-  auto limit = [](QLineEdit *aEdit, const char *aColumn, int aWord, const char *aCaption) {
+  auto limit = [](QLineEdit *aEdit, const char *aColumn) {
     QVLimitToColumn(aEdit, QStringLiteral("QV_ADDRESS"), QLatin1String(aColumn),
-                    QVRecords().DBWordOr(aWord, aCaption));
+                    QVColumnCaption(QStringLiteral("QV_ADDRESS"), QLatin1String(aColumn)));
   };
   auto line = [fields](const char *aName) {
     auto *e = new QLineEdit(fields);
@@ -108,11 +109,11 @@ QWidget *TfrmContactPADisplay::createAddressPane()
   };
   cbState = combo("cbState", {});
   cbCountry = combo("cbCountry", countryNamesWithoutCodes());
-  limit(edtCity, "AD_CITY", 2302, "City");
-  limit(cbState->lineEdit(), "AD_STATE", 2303, "State");
-  limit(edtZip, "AD_ZIP", 2304, "Zip Code");
-  limit(cbCountry->lineEdit(), "AD_COUNTRY", 2305, "Country");
-  limit(edtWebSite, "AD_URL", 2307, "URL");
+  limit(edtCity, "AD_CITY");
+  limit(cbState->lineEdit(), "AD_STATE");
+  limit(edtZip, "AD_ZIP");
+  limit(cbCountry->lineEdit(), "AD_COUNTRY");
+  limit(edtWebSite, "AD_URL");
   const QList<QWidget *> inOrder{edtAddress, edtCity, cbState, edtZip, cbCountry, edtWebSite};
   for (QWidget *field : inOrder) {
     auto *caption = new QLabel(fields);

@@ -11,7 +11,11 @@
 #include "QVDBDataFiller.h"
 #include "SaveConflict.h"
 
+#include "Records.h"
+
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,12 +171,16 @@ TEST_P(ContactPATab, EditingAPhoneWritesItAtOnceAndKeepsTheRevision)
 
 // A colleague changes the number the user is editing: the window says so,
 // shows the value read, theirs and the user's, and writes what the user
-// chooses; the colleague's value stays until then.
+// chooses; the colleague's value stays until then. The field is named by
+// the database's own word for it, as the phone grid names its column.
 TEST_P(ContactPATab, APhoneChangedByAColleagueMeanwhileShowsTheDifferenceAndAsks)
 {
+  QVRecords().SetDBWord(2203, QStringLiteral("Telephone"));
+  const auto restoreWord = qScopeGuard([] { QVRecords().SetDBWord(2203, QString()); });
   TfrmContactDisplay *w = openWindow(901, QStringLiteral("Phone & Address"));
   ASSERT_NE(w, nullptr);
   QTableWidget *grid = tab(w)->tlPhone;
+  ASSERT_EQ(grid->horizontalHeaderItem(TfrmContactPADisplay::pcPhone)->text(), QStringLiteral("Telephone"));
   const int work = rowOf(grid, QStringLiteral("Work"));
   ASSERT_GE(work, 0);
   TQVDBDataFiller colleague(QStringLiteral("colleague"), false);
@@ -224,7 +232,7 @@ TEST_P(ContactPATab, APhoneChangedByAColleagueMeanwhileShowsTheDifferenceAndAsks
     settle();
     ASSERT_EQ(shown.size(), 5) << "the window asked";
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Another user saved this contact on "))) << shown[0].toStdString();
-    EXPECT_EQ(shown.mid(1), QStringList({QStringLiteral("Phone (Work): Number"), QLatin1String(step.Read),
+    EXPECT_EQ(shown.mid(1), QStringList({QStringLiteral("Phone (Work): Telephone"), QLatin1String(step.Read),
                                          QLatin1String(step.Theirs), QLatin1String(step.Mine)}));
     EXPECT_EQ(storedWhileAsked, QLatin1String(step.Theirs)) << "nothing was written before the choice";
     EXPECT_EQ(scalar(stored), QLatin1String(step.Kept));

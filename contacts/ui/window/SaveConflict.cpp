@@ -1,5 +1,6 @@
 #include "SaveConflict.h"
 
+#include "QVColumnCaptions.h"
 #include "QVDateTime.h"
 
 #include <QDateTime>
@@ -24,7 +25,8 @@ QString partCaption(const QString &aTable)
       {QStringLiteral("QV_ADDRESS"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Address")},
       {QStringLiteral("QV_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail Address")},
       {QStringLiteral("QV_PRIMARY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Primary Entry")},
-      {QStringLiteral("QV_NAME_LINK"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Company")}};
+      // The company field stands on the name tab.
+      {QStringLiteral("QV_NAME_LINK"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Name")}};
   const auto it = kParts.find(aTable.toUpper());
   return it == kParts.end() ? aTable : TfrmSaveConflict::tr(it->second);
 }
@@ -41,40 +43,7 @@ TfrmSaveConflict::TfrmSaveConflict(const std::vector<TQVItem *> &aConflicts, QWi
 
 QString TfrmSaveConflict::FieldCaption(const QString &aTable, const QString &aColumn)
 {
-  static const std::map<QString, const char *> kFields{
-      {QStringLiteral("NA_SALUTATION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Salutation")},
-      {QStringLiteral("NA_TITLE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Title")},
-      {QStringLiteral("NA_ACTIVE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Active")},
-      {QStringLiteral("NA_FNAME"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "First Name")},
-      {QStringLiteral("NA_LNAME"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Last Name")},
-      {QStringLiteral("NA_MNAME"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Middle Name")},
-      {QStringLiteral("NA_GENERATION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Generation")},
-      {QStringLiteral("NA_DISPLAYNAME"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Display Name")},
-      {QStringLiteral("NA_GENDER"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Gender")},
-      {QStringLiteral("NA_CREATOR"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Creator")},
-      {QStringLiteral("NA_COMMENTS"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Comments")},
-      {QStringLiteral("NA_CONTYPE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Contact Type")},
-      {QStringLiteral("NA_REVISION_NUMBER"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Revision")},
-      {QStringLiteral("PH_DESCRIPTION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Description")},
-      {QStringLiteral("PH_PHONE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Number")},
-      {QStringLiteral("PH_EXTENSION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Extension")},
-      {QStringLiteral("PH_COUNTRYCODE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Country Code")},
-      {QStringLiteral("PH_AREACODE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Area Code")},
-      {QStringLiteral("AD_DESCRIPTION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Description")},
-      {QStringLiteral("AD_ADDR"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Street")},
-      {QStringLiteral("AD_CITY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "City")},
-      {QStringLiteral("AD_STATE"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "State")},
-      {QStringLiteral("AD_ZIP"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Postal Code")},
-      {QStringLiteral("AD_COUNTRY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Country")},
-      {QStringLiteral("AD_URL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Web Address")},
-      {QStringLiteral("AD_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail")},
-      {QStringLiteral("EM_DESCRIPTION"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Description")},
-      {QStringLiteral("EM_EMAIL"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "E-mail")},
-      {QStringLiteral("PR_AD_PH_KEY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Entry")},
-      {QStringLiteral("NL_NA_KEY"), QT_TRANSLATE_NOOP("TfrmSaveConflict", "Associated Company")}};
-  const auto it = kFields.find(aColumn.toUpper());
-  const QString field = it == kFields.end() ? aColumn : tr(it->second);
-  return partCaption(aTable) + QStringLiteral(": ") + field;
+  return partCaption(aTable) + QStringLiteral(": ") + QVColumnCaption(aTable, aColumn);
 }
 
 void TfrmSaveConflict::createWidgets(const std::vector<TQVItem *> &aConflicts)

@@ -28,7 +28,8 @@ public:
 
   TQVConflictChoice Choice() const { return fChoice; }
 
-  // The caption of a stored column, as the contact window names it.
+  // The caption of a stored column, as the contact window names it: the
+  // open database's own word for the field where it keeps one.
   static QString FieldCaption(const QString &aTable, const QString &aColumn);
 
   QLabel *lblMessage = nullptr;

@@ -51,7 +51,6 @@ protected:
     link(2, 10, 12);
     link(3, 14, 13); // a person, not an organisation
     link(4, 10, 15);
-    link(5, 15, 11); // a second link: the first one counts
     const auto phone = [&](int aKey, int aOwner, const char *aDesc) {
       rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_COUNTRYCODE, PH_AREACODE, "
                              "PH_PHONE, PH_EXTENSION, PH_RO, PH_CONTROL) VALUES (%1, %2, '%3', '+49', '030', "
