@@ -18,6 +18,12 @@ const QRegularExpression &contactKeyColumn()
   return re;
 }
 
+const QRegularExpression &contactSubKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_NA_SUB_KEY$"));
+  return re;
+}
+
 const QRegularExpression &oppKeyColumn()
 {
   static const QRegularExpression re(QStringLiteral("^[A-Z]+_OO_KEY$"));
@@ -136,8 +142,16 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
   if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
     props = aProps(aRow + QStringLiteral("PD_PI_KEY"));
   const QString contactColumn = firstColumn(aTable, contactKeyColumn());
-  if (!contactColumn.isEmpty())
-    return both(both(aContact(aRow + contactColumn), props), own);
+  if (!contactColumn.isEmpty()) {
+    // A link between two contacts (a person's company) is a row of both:
+    // from a contact the user may read it shows no contact the user may
+    // not.
+    QString contacts = aContact(aRow + contactColumn);
+    for (const QString &c : aTable.Columns)
+      if (contactSubKeyColumn().match(c).hasMatch())
+        contacts = both(contacts, aContact(aRow + c));
+    return both(both(contacts, props), own);
+  }
   const QString oppColumn = firstColumn(aTable, oppKeyColumn());
   if (!oppColumn.isEmpty())
     return both(both(opps(aRow + oppColumn), props), own);

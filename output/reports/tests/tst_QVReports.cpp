@@ -1250,6 +1250,11 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
          << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
                            "'G%1')").arg(n);
   }
+  // Links of a company (NL_NA_KEY) and a person: 3 and 9 may be read, 1
+  // and 2 not. Only the link of two readable contacts shows.
+  for (const char *link : {"1, 3, 9", "2, 3, 1", "3, 1, 9", "4, 1, 2"})
+    rows << QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES (%1, 'L')")
+                .arg(QString::fromUtf8(link));
   QVTestExec(Con(), rows);
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
@@ -1271,6 +1276,8 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
       {"SELECT NO_NOTE FROM QV_NOTE", 2, 2, 2},
       {"SELECT PD_VARCHAR FROM QV_PDATA", 2, 2, 2},
       {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2, 2, 2},
+      {"SELECT NL_KEY FROM QV_NAME_LINK", 1, 1, 1},
+      {"SELECT NL_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = 1 OR NL_NA_KEY = 1", 0, 0, 0},
       {"SELECT NA_KEY FROM \"qv_name\"", 2, 2, -2},
       {"SELECT na_key FROM Qv_Name", 2, 2, -2},
       {"SELECT NA_KEY FROM `QV_NAME`", -2, -2, 2},
@@ -1784,6 +1791,20 @@ TEST_P(ReportEngineTest, ScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
                                         "VALUES (99, 9, 'Cell', 0, 'P99')")))
       << host.LastCommandError().toStdString();
   EXPECT_EQ(state(), QStringLiteral("Cleo/Ivy/Home/Work/13/12/87"));
+  // A link between two contacts is a row of both: the user adds one only
+  // where it may change either end.
+  const auto links = [&] { return Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK")); };
+  for (const char *ends : {"9, 1", "1, 9", "9, 3"}) {
+    SCOPED_TRACE(ends);
+    EXPECT_FALSE(host.DoCmd(QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
+                                           "VALUES (90, %1, 'x')")
+                                .arg(QString::fromUtf8(ends))));
+    EXPECT_EQ(links(), 0);
+  }
+  EXPECT_TRUE(host.DoCmd(QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
+                                        "VALUES (91, 9, 9, 'x')")))
+      << host.LastCommandError().toStdString();
+  EXPECT_EQ(links(), 1);
 
   // The database's own login still changes and adds every row, those the
   // report's user may not change among them.
