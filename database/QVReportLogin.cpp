@@ -807,7 +807,16 @@ QString myMake(TQVADOConnection *aCon)
     QStringList columns;
     for (const QString &c : o.RealColumns)
       columns << backticked(c);
-    statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
+    // A view of a table with a row condition is read as a temporary
+    // table of the rows the condition lets through: merged into a report's
+    // statement, the server tests the statement's own WHERE first, so an
+    // expression that fails on a value (an overflow) would tell about rows
+    // the user may not read. A condition the server moves into the view
+    // from the statement comes after the view's own. It costs reading the
+    // user's rows of the table where a statement joins it.
+    statements << QStringLiteral("CREATE ") +
+                      (condition.isEmpty() ? QString() : QStringLiteral("ALGORITHM = TEMPTABLE ")) +
+                      QStringLiteral("SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                       backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
                       (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);

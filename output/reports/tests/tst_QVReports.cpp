@@ -1277,6 +1277,16 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
       {"SELECT PD_VARCHAR FROM QV_PDATA", 2, 2, 2},
       {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2, 2, 2},
       {"SELECT NL_KEY FROM QV_NAME_LINK", 1, 1, 1},
+      // An expression that fails on one value of another contact's row (an
+      // overflow) runs as over the user's rows alone: it tells nothing.
+      {"SELECT PD_KEY FROM QV_PDATA WHERE ABS(CASE WHEN PD_VARCHAR = 'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0",
+       2, 2, 2},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE ABS(CASE WHEN CO_FNAME = 'First1' THEN -9223372036854775807 - 1 ELSE 1 END) "
+       "> 0",
+       2, 2, 2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY WHERE ABS(CASE WHEN P.PH_KEY = 1 THEN "
+       "-9223372036854775807 - 1 ELSE 1 END) > 0",
+       2, 2, 2},
       {"SELECT NL_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = 1 OR NL_NA_KEY = 1", 0, 0, 0},
       {"SELECT NA_KEY FROM \"qv_name\"", 2, 2, -2},
       {"SELECT na_key FROM Qv_Name", 2, 2, -2},
@@ -1605,9 +1615,10 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
 
   // A command whose condition fails on one value of another contact's row
   // (an overflow) runs as over the user's rows alone: it tells nothing.
-  // MariaDB merges a view's condition with the statement's and may test
-  // the statement's first, so there the failure still tells; it is left
-  // out here until its views are confined against it.
+  // MariaDB writes only through views merged into the statement, whose
+  // WHERE it tests before the view's own, so there the failure of a
+  // command's condition on the table it changes still tells; the views its
+  // reports read are read apart from the statement and tell nothing.
   if (Provider() != ptMySQL) {
     EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
                                           "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
