@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <thread>
 #include <QUuid>
 
 #include <functional>
@@ -563,6 +564,34 @@ TEST_P(QVDBUpgradeTest, AnOlderSharedReportLoginBecomesTheRoleOfTheUsersLogins)
   ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
   EXPECT_EQ(reads(QStringLiteral("carol")), 0);
   EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_REPORT_LOGINS")), 1);
+
+  // Four programs starting Dave's first report at once make one login,
+  // and each takes the password the database keeps for it.
+  struct TMade
+  {
+    QString Error, Login, Password;
+  };
+  std::vector<TMade> made(4);
+  {
+    std::vector<std::thread> programs;
+    for (TMade &m : made)
+      programs.emplace_back([&m, this] {
+        TQVADOConnection con;
+        *con.DBConStr() = *fDB->DBConStr();
+        con.SetConnected(true);
+        m.Error = con.Connected() ? QVReportLogin::UserLogin(&con, QStringLiteral("dave"), m.Login, m.Password)
+                                  : con.ConnectErrors;
+      });
+    for (std::thread &t : programs)
+      t.join();
+  }
+  for (const TMade &m : made) {
+    EXPECT_EQ(m.Error.toStdString(), "");
+    EXPECT_EQ(m.Login, made.front().Login);
+    EXPECT_EQ(m.Password, made.front().Password);
+  }
+  EXPECT_EQ(reads(QStringLiteral("dave")), 0);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_REPORT_LOGINS")), 2);
 }
 
 // On PostgreSQL the report login's temporary files are capped by its own
