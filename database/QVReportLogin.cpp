@@ -985,8 +985,8 @@ QString othersTest(const QString &aRole)
 // stays). aAll sets the settings again whatever the login carries (the
 // role was made again); otherwise a login that carries them is left as it
 // is, so that two programs starting a report at once change nothing.
-QString pgMember(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
-                 bool aNewPassword, bool aAll)
+QString pgMemberSteps(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
+                      bool aNewPassword, bool aAll, bool aRun, bool &aNeeded)
 {
   const QString m = quotedName(aLogin);
   const QString options = QStringLiteral(" LOGIN INHERIT NOCREATEDB NOCREATEROLE PASSWORD ") + SQLQuotedStr(aPassword);
@@ -1041,6 +1041,9 @@ QString pgMember(TQVADOConnection *aCon, const QString &aRole, const QString &aL
       statements << QStringLiteral("ALTER ROLE ") + m + QStringLiteral(" SET temp_file_limit = ") +
                         SQLQuotedStr(QVReportLogin::TempFileLimit);
   }
+  aNeeded = !exists || !statements.isEmpty();
+  if (!aRun || !aNeeded)
+    return {};
   QString error;
   if (!exists && !aCon->ExecuteSQL(QStringLiteral("CREATE ROLE ") + m + options, error)) {
     // Another program made it a moment ago, with the same password.
@@ -1052,6 +1055,25 @@ QString pgMember(TQVADOConnection *aCon, const QString &aRole, const QString &aL
     if (!aCon->ExecuteSQL(sql, error))
       return error;
   return {};
+}
+
+QString pgMember(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
+                 bool aNewPassword, bool aAll)
+{
+  bool needed = false;
+  QString error = pgMemberSteps(aCon, aRole, aLogin, aPassword, aNewPassword, aAll, false, needed);
+  if (!error.isEmpty() || !needed)
+    return error;
+  // The server refuses two sessions changing one role at once ("tuple
+  // concurrently updated"): programs starting a user's first report at
+  // the same moment take turns, and each looks again in its turn.
+  const QString lock = QString::number(QVReportLogin::TableNumber(QStringLiteral("QV REPORT LOGIN ") + aLogin));
+  if (!aCon->ExecuteSQL(QStringLiteral("SELECT pg_advisory_lock(") + lock + QLatin1Char(')'), error))
+    return error;
+  error = pgMemberSteps(aCon, aRole, aLogin, aPassword, aNewPassword, aAll, true, needed);
+  QString ignored;
+  aCon->ExecuteSQL(QStringLiteral("SELECT pg_advisory_unlock(") + lock + QLatin1Char(')'), ignored);
+  return error;
 }
 
 } // namespace
