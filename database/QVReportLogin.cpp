@@ -18,6 +18,12 @@ const QRegularExpression &contactKeyColumn()
   return re;
 }
 
+const QRegularExpression &contactSubKeyColumn()
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Z]+_NA_SUB_KEY$"));
+  return re;
+}
+
 const QRegularExpression &oppKeyColumn()
 {
   static const QRegularExpression re(QStringLiteral("^[A-Z]+_OO_KEY$"));
@@ -136,8 +142,16 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
   if (aTable.Name == QLatin1String("QV_PDATA") && aTable.Columns.contains(QStringLiteral("PD_PI_KEY")))
     props = aProps(aRow + QStringLiteral("PD_PI_KEY"));
   const QString contactColumn = firstColumn(aTable, contactKeyColumn());
-  if (!contactColumn.isEmpty())
-    return both(both(aContact(aRow + contactColumn), props), own);
+  if (!contactColumn.isEmpty()) {
+    // A link between two contacts (a person's company) is a row of both:
+    // from a contact the user may read it shows no contact the user may
+    // not.
+    QString contacts = aContact(aRow + contactColumn);
+    for (const QString &c : aTable.Columns)
+      if (contactSubKeyColumn().match(c).hasMatch())
+        contacts = both(contacts, aContact(aRow + c));
+    return both(both(contacts, props), own);
+  }
   const QString oppColumn = firstColumn(aTable, oppKeyColumn());
   if (!oppColumn.isEmpty())
     return both(both(opps(aRow + oppColumn), props), own);
@@ -149,40 +163,40 @@ bool QVReportProtectedTable(const QString &aName)
   return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
          aName == QLatin1String("QV_LDAP") || aName.startsWith(QLatin1String("SQLITE_")) ||
          aName == QVReportLogin::KeysTable || aName == QVReportLogin::PasswordTable ||
-         aName == QVReportLogin::RulesTable;
+         aName == QVReportLogin::SharedPasswordTable || aName == QVReportLogin::RulesTable;
 }
 
 namespace {
 
-// The login's password: this computer's, else the one the database keeps
-// (made on another computer), else a new random one (no password of the
-// installation's own is shipped; a run killed after making the login left
-// it with a password nobody kept). The step sets the login to it and the
-// database keeps it, so that it is the login's password on every run's
-// end. The connection's data keeps it for the caller's settings.
-QString knownPassword(TQVADOConnection *aCon)
+// The table of the users' logins and their stored passwords, and the
+// end of an older release's table of its one shared login's password.
+QStringList loginsTableSQL()
 {
-  QString password = aCon->DBConStr()->ReportPassword();
-  if (password.isEmpty())
-    password = QVReportLogin::StoredPassword(aCon);
-  if (password.isEmpty())
-    password = QStringLiteral("%1%2")
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
-                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-  aCon->DBConStr()->SetReportPassword(password);
-  return password;
+  return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::PasswordTable +
+              QStringLiteral(" (RL_LOGIN VARCHAR(80) NOT NULL PRIMARY KEY, RL_PASSWORD VARCHAR(255) NOT NULL)"),
+          QStringLiteral("DROP TABLE IF EXISTS ") + QVReportLogin::SharedPasswordTable};
 }
 
-QStringList storePasswordSQL(const QString &aPassword)
+QString newPassword()
 {
-  QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::PasswordTable +
-                         QStringLiteral(" (RL_KEY INTEGER NOT NULL PRIMARY KEY, RL_PASSWORD VARCHAR(255))")};
-  const QString stored = TQVEncryption::EncodeString(aPassword);
-  if (!stored.isEmpty())
-    statements << QStringLiteral("DELETE FROM ") + QVReportLogin::PasswordTable
-               << QStringLiteral("INSERT INTO ") + QVReportLogin::PasswordTable +
-                      QStringLiteral(" (RL_KEY, RL_PASSWORD) VALUES (1, ") + SQLQuotedStr(stored) + QLatin1Char(')');
-  return statements;
+  return QStringLiteral("%1%2")
+      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+// The users' logins the database keeps, with their passwords.
+QList<QPair<QString, QString>> storedLogins(TQVADOConnection *aCon, const QString &aLogin = QString())
+{
+  QList<QPair<QString, QString>> out;
+  TQVQuery q(aCon);
+  q.SetSQL(QStringLiteral("SELECT RL_LOGIN, RL_PASSWORD FROM ") + QVReportLogin::PasswordTable +
+           (aLogin.isEmpty() ? QString() : QStringLiteral(" WHERE RL_LOGIN = ") + SQLQuotedStr(aLogin)) +
+           QStringLiteral(" ORDER BY RL_LOGIN"));
+  if (!q.Open())
+    return out;
+  for (q.First(); !q.Eof(); q.Next())
+    out << qMakePair(q.Field(0).AsString(), TQVEncryption::DecodeString(q.Field(1).AsString()));
+  return out;
 }
 
 // Marks the database as made under the current rules; the last step of a
@@ -408,7 +422,28 @@ QString derivedName(const QString &aDatabase, int aLimit, const QString &aPrefix
   return aPrefix + db;
 }
 
+// What the names of a database's users' logins begin with: the report
+// role's name where it leaves room for the user's part (a digest of the
+// user's name, 10 characters), and always a name of that database alone.
+QString memberPrefix(const QString &aDatabase, int aLimit)
+{
+  return derivedName(aDatabase, aLimit - 11) + QLatin1Char('_');
+}
+
+int nameLimit(TQVADOConnection *aCon)
+{
+  return aCon->ProviderType() == ptMySQL ? 32 : 63;
+}
+
 } // namespace
+
+QString QVReportLogin::UserName(TQVADOConnection *aCon, const QString &aUser)
+{
+  if (Name(aCon).isEmpty())
+    return {};
+  return memberPrefix(currentDatabase(aCon), nameLimit(aCon)) +
+         QString::fromLatin1(QCryptographicHash::hash(aUser.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+}
 
 QString QVReportLogin::Name(TQVADOConnection *aCon)
 {
@@ -417,7 +452,7 @@ QString QVReportLogin::Name(TQVADOConnection *aCon)
   const QString db = currentDatabase(aCon);
   if (db.isEmpty())
     return {};
-  return derivedName(db, aCon->ProviderType() == ptMySQL ? 32 : 63);
+  return derivedName(db, nameLimit(aCon));
 }
 
 QString QVReportLogin::Database(TQVADOConnection *aCon)
@@ -520,6 +555,43 @@ bool accountExists(TQVADOConnection *aCon, const QString &aName)
                                 QStringLiteral(" AND Host = '%'")) > 0;
 }
 
+bool myRoleExists(TQVADOConnection *aCon, const QString &aName)
+{
+  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aName) +
+                                QStringLiteral(" AND is_role = 'Y'")) > 0;
+}
+
+// Makes or mends aLogin, a user's account of the report role aRole: it
+// logs in with aPassword (set again where aNewPassword, the database
+// having just kept it) and takes the role at every login, so that it acts
+// with the role's rights and nothing else.
+QString myMember(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
+                 bool aNewPassword)
+{
+  const QString acct = account(aLogin);
+  QStringList statements;
+  if (!accountExists(aCon, aLogin))
+    // IF NOT EXISTS: another program may make it at the same moment, with
+    // the same password.
+    statements << QStringLiteral("CREATE USER IF NOT EXISTS ") + acct + QStringLiteral(" IDENTIFIED BY ") +
+                      SQLQuotedStr(aPassword);
+  else if (aNewPassword)
+    statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(aPassword);
+  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.roles_mapping WHERE User = ") +
+                             SQLQuotedStr(aLogin) + QStringLiteral(" AND Host = '%' AND Role = ") +
+                             SQLQuotedStr(aRole)) < 1)
+    statements << QStringLiteral("GRANT ") + backticked(aRole) + QStringLiteral(" TO ") + acct;
+  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aLogin) +
+                             QStringLiteral(" AND Host = '%' AND default_role = ") + SQLQuotedStr(aRole)) < 1)
+    statements << QStringLiteral("SET DEFAULT ROLE ") + backticked(aRole) + QStringLiteral(" FOR ") + acct;
+  for (const QString &sql : statements) {
+    QString error;
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  }
+  return {};
+}
+
 // What begins the names of the guards a command table of the database
 // itself carries: one for new rows, one for changed ones.
 const QString kAddGuard = QStringLiteral("QV_REPORT_ADD_");
@@ -542,18 +614,20 @@ struct TGuard
 // command views: a view cannot show a row and refuse changing it, so an
 // UPDATE through one that hid the rows its user may read but not change
 // matched none of them and reported success. The views show what the user
-// may read; these guards refuse a row the report login's session writes
-// that its user may not add or change, by the rights its keys list. Any
+// may read; these guards refuse a row a report login's session writes
+// (a login whose name begins with aPrefix, which every user's login of the
+// database does) that its user may not add or change, by the rights its
+// keys list. Any
 // other login pays one comparison per row, and meets none of the
 // condition's columns or tables (an inner IF is read only when it runs).
-QList<TGuard> guards(const TPGObject &aTable, const QList<TQVRowTable> &aAll, const QString &aLogin)
+QList<TGuard> guards(const TPGObject &aTable, const QList<TQVRowTable> &aAll, const QString &aPrefix)
 {
   const QString session = QStringLiteral("RK_CONN = CONNECTION_ID() AND ");
   const QString change = changeCondition(aTable.Row, aAll, QVReportLogin::KeysTable, session, QString(),
                                          QStringLiteral("NEW."));
   const auto body = [&](char aKind, const QString &aRefusal) {
-    return QStringLiteral("BEGIN IF SUBSTRING_INDEX(USER(), '@', 1) = ") + SQLQuotedStr(aLogin) +
-           QStringLiteral(" THEN IF (") +
+    return QStringLiteral("BEGIN IF LEFT(SUBSTRING_INDEX(USER(), '@', 1), ") + QString::number(aPrefix.size()) +
+           QStringLiteral(") = ") + SQLQuotedStr(aPrefix) + QStringLiteral(" THEN IF (") +
            both(tableRight(aTable.Row.Name, QVReportLogin::KeysTable, session, aKind), change) +
            QStringLiteral(") IS NOT TRUE THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
            SQLQuotedStr(aRefusal.arg(aTable.RealName)) + QStringLiteral("; END IF; END IF; END");
@@ -577,13 +651,13 @@ bool commandTable(const TPGObject &aObject)
 
 // The guards the database should carry, and those it carries (by name:
 // table, event, body).
-QList<TGuard> dueGuards(const QList<TPGObject> &aMain, const QString &aLogin)
+QList<TGuard> dueGuards(const QList<TPGObject> &aMain, const QString &aPrefix)
 {
   const QList<TQVRowTable> all = rows(aMain);
   QList<TGuard> out;
   for (const TPGObject &o : aMain)
     if (commandTable(o))
-      out << guards(o, all, aLogin);
+      out << guards(o, all, aPrefix);
   return out;
 }
 
@@ -614,7 +688,8 @@ bool myDue(TQVADOConnection *aCon)
   const QString name = QVReportLogin::Name(aCon);
   const QString db = currentDatabase(aCon);
   const QString companion = QVReportLogin::Database(aCon);
-  if (name.isEmpty() || !accountExists(aCon, name) || !rulesCurrent(aCon))
+  // An older release's shared login is an account of the role's name.
+  if (name.isEmpty() || !myRoleExists(aCon, name) || accountExists(aCon, name) || !rulesCurrent(aCon))
     return true;
   QList<TPGObject> main, made, commands;
   if (!myObjects(aCon, db, main) || !myObjects(aCon, companion, made) ||
@@ -645,7 +720,7 @@ bool myDue(TQVADOConnection *aCon)
   QHash<QString, TGuard> guarded;
   if (!madeGuards(aCon, db, guarded))
     return true;
-  const QList<TGuard> due = dueGuards(main, name);
+  const QList<TGuard> due = dueGuards(main, memberPrefix(db, nameLimit(aCon)));
   if (guarded.size() != due.size())
     return true;
   for (const TGuard &g : due)
@@ -661,24 +736,23 @@ QString myMake(TQVADOConnection *aCon)
   const QString companion = QVReportLogin::Database(aCon);
   if (name.isEmpty() || db.isEmpty())
     return QStringLiteral("The name of the database could not be read.");
-  const QString acct = account(name);
-  const bool exists = accountExists(aCon, name);
-  const QString password = knownPassword(aCon);
+  // The role holds the rights its users' accounts share; an older
+  // release's shared account of its name goes first.
+  const QString acct = backticked(name);
   QStringList statements;
   const QString commandDB = QVReportLogin::CommandDatabase(aCon);
   statements << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(companion) +
                     QStringLiteral(" CHARACTER SET utf8mb4")
              << QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + backticked(commandDB) +
                     QStringLiteral(" CHARACTER SET utf8mb4");
-  if (!exists)
-    statements << QStringLiteral("CREATE USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
-  else if (!password.isEmpty())
-    statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(password);
-  statements << storePasswordSQL(password);
+  if (accountExists(aCon, name))
+    statements << QStringLiteral("DROP USER ") + account(name);
+  statements << QStringLiteral("CREATE ROLE IF NOT EXISTS ") + acct;
+  statements << loginsTableSQL();
   statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QVReportLogin::KeysTable +
                     QStringLiteral(" (RK_CONN BIGINT NOT NULL, RK_KIND CHAR(1) NOT NULL, RK_KEY BIGINT NOT NULL, "
                                    "KEY QV_REPORT_KEYS_SESSION (RK_CONN, RK_KIND, RK_KEY))");
-  // The account's rights: reading the companion database and making
+  // The role's rights: reading the companion database and making
   // temporary tables of its own there (the key limit), nothing more.
   statements << QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + acct
              << QStringLiteral("GRANT SELECT, CREATE TEMPORARY TABLES ON ") + backticked(companion) +
@@ -699,7 +773,7 @@ QString myMake(TQVADOConnection *aCon)
     QHash<QString, TGuard> guarded;
     if (!madeGuards(aCon, db, guarded))
       return QStringLiteral("The triggers of the database could not be read.");
-    for (const TGuard &g : dueGuards(main, name)) {
+    for (const TGuard &g : dueGuards(main, memberPrefix(db, nameLimit(aCon)))) {
       const auto it = guarded.constFind(g.Name);
       if (it == guarded.constEnd() || !sameGuard(g, *it))
         statements << QStringLiteral("CREATE OR REPLACE TRIGGER ") + backticked(g.Name) + QStringLiteral(" BEFORE ") +
@@ -733,7 +807,16 @@ QString myMake(TQVADOConnection *aCon)
     QStringList columns;
     for (const QString &c : o.RealColumns)
       columns << backticked(c);
-    statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
+    // A view of a table with a row condition is read as a temporary
+    // table of the rows the condition lets through: merged into a report's
+    // statement, the server tests the statement's own WHERE first, so an
+    // expression that fails on a value (an overflow) would tell about rows
+    // the user may not read. A condition the server moves into the view
+    // from the statement comes after the view's own. It costs reading the
+    // user's rows of the table where a statement joins it.
+    statements << QStringLiteral("CREATE ") +
+                      (condition.isEmpty() ? QString() : QStringLiteral("ALGORITHM = TEMPTABLE ")) +
+                      QStringLiteral("SQL SECURITY DEFINER VIEW ") + target + QStringLiteral(" AS SELECT ") +
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                       backticked(db) + QLatin1Char('.') + backticked(o.RealName) +
                       (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
@@ -796,6 +879,11 @@ QString myMake(TQVADOConnection *aCon)
         ++it;
       }
     }
+  }
+  for (const auto &login : storedLogins(aCon)) {
+    const QString error = myMember(aCon, name, login.first, login.second, false);
+    if (!error.isEmpty())
+      return error;
   }
   return markRules(aCon);
 }
@@ -878,6 +966,118 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
   return !keys;
 }
 
+namespace {
+
+// Whether the current login is none of the report role's: the role and
+// its users' logins act with its rights, every other login keeps every
+// row.
+QString othersTest(const QString &aRole)
+{
+  return QStringLiteral("NOT pg_has_role(current_user, ") + SQLQuotedStr(aRole) + QStringLiteral(", 'USAGE')");
+}
+
+// Makes or mends aLogin, a user's login of the report role aRole: it logs
+// in with aPassword (set again where aNewPassword, the database having
+// just kept it), takes the role's rights, and carries the role's session
+// settings, which a member does not inherit: the database's schema, the
+// read-only start of every transaction and the cap on temporary files
+// (where this login may set it; a cap an administrator gave the login
+// stays). aAll sets the settings again whatever the login carries (the
+// role was made again); otherwise a login that carries them is left as it
+// is, so that two programs starting a report at once change nothing.
+QString pgMemberSteps(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
+                      bool aNewPassword, bool aAll, bool aRun, bool &aNeeded)
+{
+  const QString m = quotedName(aLogin);
+  const QString options = QStringLiteral(" LOGIN INHERIT NOCREATEDB NOCREATEROLE PASSWORD ") + SQLQuotedStr(aPassword);
+  bool exists = false, sound = false, member = false;
+  QStringList settings;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT CASE WHEN r.rolcanlogin AND r.rolinherit AND NOT r.rolcreaterole AND NOT "
+                            "r.rolcreatedb AND NOT r.rolsuper THEN 1 ELSE 0 END, CASE WHEN EXISTS (SELECT 1 FROM "
+                            "pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid WHERE a.member = r.oid AND "
+                            "g.rolname = ") +
+             SQLQuotedStr(aRole) +
+             QStringLiteral(") THEN 1 ELSE 0 END, (SELECT array_to_string(s.setconfig, chr(10)) FROM "
+                            "pg_db_role_setting s WHERE s.setdatabase = 0 AND s.setrole = r.oid) FROM pg_roles r "
+                            "WHERE r.rolname = ") +
+             SQLQuotedStr(aLogin));
+    if (!q.Open())
+      return q.LastError();
+    if (q.First()) {
+      exists = true;
+      sound = q.Field(0).AsVariant().toInt() == 1;
+      member = q.Field(1).AsVariant().toInt() == 1;
+      settings = q.Field(2).AsString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+  }
+  const auto setting = [&settings](const QString &aName) {
+    for (const QString &s : settings)
+      if (s.section(QLatin1Char('='), 0, 0) == aName)
+        return s.section(QLatin1Char('='), 1);
+    return QString();
+  };
+  QString schema;
+  {
+    TQVQuery q(aCon);
+    q.SetSQL(QStringLiteral("SELECT current_schema()"));
+    if (!q.Open() || !q.First())
+      return q.LastError();
+    schema = q.Field(0).AsString();
+  }
+  const bool capped = !setting(QStringLiteral("temp_file_limit")).isEmpty();
+  const bool settled = setting(QStringLiteral("default_transaction_read_only")) == QLatin1String("on") &&
+                       !setting(QStringLiteral("search_path")).isEmpty() && (capped || !mayCapTempFiles(aCon));
+  QStringList statements;
+  if (exists && (aNewPassword || !sound))
+    statements << QStringLiteral("ALTER ROLE ") + m + options;
+  if (!member)
+    statements << QStringLiteral("GRANT ") + quotedName(aRole) + QStringLiteral(" TO ") + m;
+  if (aAll || !settled) {
+    statements << QStringLiteral("ALTER ROLE ") + m + QStringLiteral(" SET search_path = ") + quotedName(schema)
+               << QStringLiteral("ALTER ROLE ") + m + QStringLiteral(" SET default_transaction_read_only = on");
+    if (!capped && mayCapTempFiles(aCon))
+      statements << QStringLiteral("ALTER ROLE ") + m + QStringLiteral(" SET temp_file_limit = ") +
+                        SQLQuotedStr(QVReportLogin::TempFileLimit);
+  }
+  aNeeded = !exists || !statements.isEmpty();
+  if (!aRun || !aNeeded)
+    return {};
+  QString error;
+  if (!exists && !aCon->ExecuteSQL(QStringLiteral("CREATE ROLE ") + m + options, error)) {
+    // Another program made it a moment ago, with the same password.
+    if (!roleExists(aCon, aLogin))
+      return error;
+    statements.prepend(QStringLiteral("ALTER ROLE ") + m + options);
+  }
+  for (const QString &sql : statements)
+    if (!aCon->ExecuteSQL(sql, error))
+      return error;
+  return {};
+}
+
+QString pgMember(TQVADOConnection *aCon, const QString &aRole, const QString &aLogin, const QString &aPassword,
+                 bool aNewPassword, bool aAll)
+{
+  bool needed = false;
+  QString error = pgMemberSteps(aCon, aRole, aLogin, aPassword, aNewPassword, aAll, false, needed);
+  if (!error.isEmpty() || !needed)
+    return error;
+  // The server refuses two sessions changing one role at once ("tuple
+  // concurrently updated"): programs starting a user's first report at
+  // the same moment take turns, and each looks again in its turn.
+  const QString lock = QString::number(QVReportLogin::TableNumber(QStringLiteral("QV REPORT LOGIN ") + aLogin));
+  if (!aCon->ExecuteSQL(QStringLiteral("SELECT pg_advisory_lock(") + lock + QLatin1Char(')'), error))
+    return error;
+  error = pgMemberSteps(aCon, aRole, aLogin, aPassword, aNewPassword, aAll, true, needed);
+  QString ignored;
+  aCon->ExecuteSQL(QStringLiteral("SELECT pg_advisory_unlock(") + lock + QLatin1Char(')'), ignored);
+  return error;
+}
+
+} // namespace
+
 QString QVReportLogin::Make(TQVADOConnection *aCon)
 {
   const QString role = Name(aCon);
@@ -888,15 +1088,16 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
   const QString r = quotedName(role);
   QStringList statements;
   const bool exists = roleExists(aCon, role);
-  const QString password = knownPassword(aCon);
-  // A new role is no superuser and bypasses no row security (only a
+  // The role holds the rights its users' logins share and logs in itself
+  // no more (an older release's shared login becomes it, its password
+  // gone). It is no superuser and bypasses no row security (only a
   // superuser could say otherwise, and saying so needs one).
-  const QString options = QStringLiteral(" LOGIN NOCREATEDB NOCREATEROLE NOINHERIT");
+  const QString options = QStringLiteral(" NOLOGIN NOCREATEDB NOCREATEROLE NOINHERIT");
   if (!exists)
-    statements << QStringLiteral("CREATE ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
-  else if (!password.isEmpty())
-    statements << QStringLiteral("ALTER ROLE ") + r + options + QStringLiteral(" PASSWORD ") + SQLQuotedStr(password);
-  statements << storePasswordSQL(password);
+    statements << QStringLiteral("CREATE ROLE ") + r + options;
+  else
+    statements << QStringLiteral("ALTER ROLE ") + r + options + QStringLiteral(" PASSWORD NULL");
+  statements << loginsTableSQL();
   statements << QStringLiteral("CREATE TABLE IF NOT EXISTS ") + KeysTable +
                     QStringLiteral(" (RK_PID INTEGER NOT NULL, RK_START BIGINT NOT NULL, RK_KIND CHAR(1) "
                                    "NOT NULL, RK_KEY BIGINT NOT NULL)")
@@ -934,8 +1135,8 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
                // report login's alone.
                << QStringLiteral("DROP POLICY IF EXISTS ") + kOthersPolicy + QStringLiteral(" ON ") + aTable
                << QStringLiteral("CREATE POLICY ") + kOthersPolicy + QStringLiteral(" ON ") + aTable +
-                      QStringLiteral(" USING (current_user <> ") + SQLQuotedStr(role) +
-                      QStringLiteral(") WITH CHECK (current_user <> ") + SQLQuotedStr(role) + QLatin1Char(')');
+                      QStringLiteral(" USING (") + othersTest(role) + QStringLiteral(") WITH CHECK (") +
+                      othersTest(role) + QLatin1Char(')');
   };
   for (const TPGObject &o : objects) {
     const QString name = quotedName(o.RealName);
@@ -1030,66 +1231,51 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
     if (!aCon->ExecuteSQL(sql, error))
       return error;
   }
+  // The users' logins made so far take the role's settings as made now.
+  for (const auto &login : storedLogins(aCon)) {
+    const QString error = pgMember(aCon, role, login.first, login.second, false, true);
+    if (!error.isEmpty())
+      return error;
+  }
   return markRules(aCon);
 }
 
-QString QVReportLogin::StoredPassword(TQVADOConnection *aCon)
+QString QVReportLogin::UserLogin(TQVADOConnection *aCon, const QString &aUser, QString &aLogin, QString &aPassword)
 {
-  if (Name(aCon).isEmpty())
-    return {};
-  TQVQuery q(aCon);
-  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM ") + PasswordTable + QStringLiteral(" WHERE RL_KEY = 1"));
-  if (!q.Open() || !q.First())
-    return {};
-  return TQVEncryption::DecodeString(q.Field(0).AsString());
-}
-
-QString QVReportLogin::Forget(TQVADOConnection *aCon, const QString &aDatabase)
-{
-  if (!aCon || aDatabase.isEmpty() || (aCon->ProviderType() != ptPostgreSQL && aCon->ProviderType() != ptMySQL))
-    return {};
-  const bool my = aCon->ProviderType() == ptMySQL;
-  // A count that could not be read is no count: nothing is dropped on it.
-  const auto count = [aCon](const QString &aSQL) -> int {
-    auto action = aCon->ExecuteSQL(aSQL);
-    TQVQuery *ds = action->DataSet();
-    if (!action->ExecSuccess || !ds || !ds->Active() || ds->FieldCount() != 1 || !ds->First())
-      return -1;
-    return ds->Field(0).AsInteger();
-  };
-  const QString exists =
-      my ? QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ")
-         : QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ");
-  const int held = count(exists + SQLQuotedStr(aDatabase));
-  if (held < 0)
-    return QStringLiteral("The databases of the server could not be read.");
-  if (held != 0)
-    return QStringLiteral("The database \"%1\" is still on the server; its report login stays.").arg(aDatabase);
-  const QString name = derivedName(aDatabase, my ? 32 : 63);
-  QStringList statements;
-  if (!my) {
-    // A role that still holds rights elsewhere (a database copied from
-    // this one, say) cannot be dropped: the server refuses, and it stays.
-    if (roleExists(aCon, name))
-      statements << QStringLiteral("DROP ROLE ") + quotedName(name);
-  } else {
-    statements << QStringLiteral("DROP USER IF EXISTS ") + account(name);
-    for (const QString &companion : {derivedName(aDatabase, 64), derivedName(aDatabase, 64, QStringLiteral("qvw_"))}) {
-      // The companions hold nothing but the login's views; a database of
-      // that name holding tables belongs to someone else.
-      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
-                SQLQuotedStr(companion)) != 1)
-        continue;
-      if (count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
-                SQLQuotedStr(companion) + QStringLiteral(" AND TABLE_TYPE <> 'VIEW'")) != 0)
-        continue;
-      statements << QStringLiteral("DROP DATABASE IF EXISTS ") + backticked(companion);
+  aLogin.clear();
+  aPassword.clear();
+  const QString role = Name(aCon);
+  const QString login = UserName(aCon, aUser);
+  if (role.isEmpty() || login.isEmpty())
+    return QStringLiteral("The name of the database could not be read.");
+  // The password the database keeps for the login, or a new one it keeps
+  // from now on: of two programs making it at once, the one whose row
+  // came second takes the first one's.
+  bool fresh = false;
+  QList<QPair<QString, QString>> stored = storedLogins(aCon, login);
+  if (stored.isEmpty()) {
+    const QString password = newPassword();
+    QString error;
+    if (aCon->ExecuteSQL(QStringLiteral("INSERT INTO ") + PasswordTable + QStringLiteral(" (RL_LOGIN, RL_PASSWORD) VALUES (") +
+                             SQLQuotedStr(login) + QStringLiteral(", ") +
+                             SQLQuotedStr(TQVEncryption::EncodeString(password)) + QLatin1Char(')'),
+                         error)) {
+      stored = {qMakePair(login, password)};
+      fresh = true;
+    } else {
+      stored = storedLogins(aCon, login);
+      if (stored.isEmpty())
+        return QStringLiteral("The database keeps no report logins yet (its upgrade makes them): %1").arg(error);
     }
   }
-  for (const QString &sql : statements) {
-    QString error;
-    if (!aCon->ExecuteSQL(sql, error))
-      return QStringLiteral("The report login of \"%1\" could not be dropped: %2").arg(aDatabase, error);
-  }
+  const QString password = stored.first().second;
+  if (password.isEmpty())
+    return QStringLiteral("The report login's password the database keeps could not be read.");
+  const QString error = aCon->ProviderType() == ptMySQL ? myMember(aCon, role, login, password, fresh)
+                                                        : pgMember(aCon, role, login, password, fresh, false);
+  if (!error.isEmpty())
+    return error;
+  aLogin = login;
+  aPassword = password;
   return {};
 }

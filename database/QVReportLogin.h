@@ -45,31 +45,38 @@ const QList<int> &QVReportSecretOptions();
 // The tables no report reads, whoever runs it (upper-cased name).
 bool QVReportProtectedTable(const QString &aName);
 
-// The server login reports run under, one per database. On PostgreSQL it
-// is a role that may read (SELECT) the tables and views a report may read
-// and nothing else; row security policies of the server let it see only
-// the rows listed for its session in QV_REPORT_KEYS, which only the
-// database's own login writes. On MariaDB it is an account whose only
-// rights are on a companion database: there every table a report may read
-// is a view of the same name (reading the table with its maker's rights,
-// through the rows listed for the connection), and every view of the
-// database is made again over those; a script's command writes through
-// views of a second companion database, and the tables it may write
-// carry triggers that refuse the rows its user may not add or change.
-// SQLite has no login: nothing is due.
+// The server logins reports run under: one per user of each database,
+// each a member of the database's report role, which holds the rights, so
+// that no user's report sees or stops another user's statement (the
+// servers show a session's statement to its own login, and let it alone
+// cancel it). On PostgreSQL the role may read (SELECT) the tables and
+// views a report may read and nothing else; row security policies of the
+// server let its members see only the rows listed for their session in
+// QV_REPORT_KEYS, which only the database's own login writes. On MariaDB
+// the role's only rights are on a companion database: there every table a
+// report may read is a view of the same name (reading the table with its
+// maker's rights, through the rows listed for the connection), and every
+// view of the database is made again over those; a script's command writes
+// through views of a second companion database, and the tables it may
+// write carry triggers that refuse the rows its user may not add or
+// change. SQLite has no login: nothing is due.
 namespace QVReportLogin {
 
 // The table of the rows a report session may see.
 inline const QString KeysTable = QStringLiteral("QV_REPORT_KEYS");
-// The login's password in the form stored passwords take (the
-// installation's pass phrase), so that every computer of the database can
-// run reports, not only the one that made the login. Only the database's
-// own login reads it; the report login is given no right on it.
-inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGIN");
+// The users' logins with their passwords in the form stored passwords
+// take (the installation's pass phrase), so that every computer of the
+// database runs a user's reports under the same login. Only the
+// database's own login reads it; the report logins are given no right on
+// it.
+inline const QString PasswordTable = QStringLiteral("QV_REPORT_LOGINS");
+// Where databases of an older release kept the password of their one
+// shared report login (dropped when the logins are made again).
+inline const QString SharedPasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 // The version of the rows rules the login was last made with: a database
 // made under older rules is due again, whose rights and policies exist.
 inline const QString RulesTable = QStringLiteral("QV_REPORT_RULES");
-inline constexpr int RulesVersion = 3;
+inline constexpr int RulesVersion = 4;
 // On PostgreSQL: the cap on the temporary files of the login's sessions
 // (a statement past it is stopped), where the login that makes it may set
 // one; an administrator's own cap on the login is kept.
@@ -113,30 +120,28 @@ inline const QString OpenFunction = QStringLiteral("qv_report_open");
 // lacks, a statement it will not run there).
 inline const QString CommandRefusalMark = QStringLiteral("QV-REFUSED: ");
 
-// The login's name on the connection's database; empty where the engine
-// has none.
+// The report role's name on the connection's database (the rights its
+// users' logins share); empty where the engine has none.
 QString Name(TQVADOConnection *aCon);
+// The name of aUser's report login on the connection's database; empty
+// where the engine has none.
+QString UserName(TQVADOConnection *aCon, const QString &aUser);
+// aUser's report login, made (or mended) by the connection, which is the
+// database's own login, where it is missing: a member of the report role
+// with the role's session settings, its password kept in the database's
+// stored form. Empty on success with the login's name and password,
+// otherwise what failed.
+QString UserLogin(TQVADOConnection *aCon, const QString &aUser, QString &aLogin, QString &aPassword);
 // The database the login opens: the companion database on MariaDB, the
 // database itself on PostgreSQL.
 QString Database(TQVADOConnection *aCon);
 // The login, its rights or the row policies are missing or out of date.
 bool Due(TQVADOConnection *aCon);
-// Makes the login (with the connection's report password; a new random
-// one, put into the connection's data, when none is set), grants it what
-// reports read and puts the row policies on every table holding contact
-// or opportunity rows. Runs again over a half-finished run. Empty on
+// Makes the report role (an older release's shared login becomes it),
+// grants it what reports read and puts the row policies on every table
+// holding contact or opportunity rows; the users' logins made so far get
+// the role's settings again. Runs again over a half-finished run. Empty on
 // success, otherwise what failed.
 QString Make(TQVADOConnection *aCon);
-// Drops what Make made for aDatabase, a database the server no longer
-// holds: the login (on MariaDB its account and the two companion
-// databases, on PostgreSQL its role). aCon is a connection of the
-// database's server to any other of its databases. Refused while
-// aDatabase exists, so that a live database keeps its login; a companion
-// database that holds anything but views is not the login's and stays.
-// Empty on success (also when nothing was left), otherwise what failed.
-QString Forget(TQVADOConnection *aCon, const QString &aDatabase);
-// The login's password as the database keeps it; empty when it keeps none
-// or it cannot be read.
-QString StoredPassword(TQVADOConnection *aCon);
 
 } // namespace QVReportLogin

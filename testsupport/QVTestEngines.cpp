@@ -329,14 +329,17 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
     error.clear();
     shownViews = waiting;
   }
-  // The guards of the report login name it, and its name is made from the
-  // database's (a long one is cut and hashed: that copy keeps the
-  // original's name, and the product makes its guards again when it finds
-  // them stale).
-  const auto reportLogin = [](const QString &aDB) { return QStringLiteral("'qvr_%1'").arg(aDB); };
+  // The guards of the report logins name what their names begin with,
+  // which is made from the database's name (a long one is cut and hashed:
+  // that copy keeps the original's, and the product makes its guards again
+  // when it finds them stale).
+  const auto reportLogins = [](const QString &aDB) {
+    const QString prefix = QStringLiteral("qvr_%1_").arg(aDB);
+    return QStringLiteral("LEFT(SUBSTRING_INDEX(USER(), '@', 1), %1) = '%2'").arg(prefix.size()).arg(prefix);
+  };
   for (Shown t : shownTriggers) {
-    if (aFrom.size() + 4 <= 32 && aTo.size() + 4 <= 32)
-      t.Create.replace(reportLogin(aFrom), reportLogin(aTo));
+    if (aFrom.size() + 4 <= 21 && aTo.size() + 4 <= 21)
+      t.Create.replace(reportLogins(aFrom), reportLogins(aTo));
     if (!make(t))
       return error;
   }

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <thread>
 #include <QUuid>
 
 #include <functional>
@@ -507,64 +508,91 @@ TEST_P(QVDBUpgradeTest, AnEverybodyRowOnOneContactDoesNotOpenTheOthers)
   EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_NAME_SECURITY where SE_LD_KEY = 6 and SE_QV_KEY = 3")), 1);
 }
 
-// A database dropped from the server takes its report login (and on
-// MariaDB the companion databases) with it; a database still on the
-// server keeps its own, and so does every other database.
-TEST_P(QVDBUpgradeTest, ADroppedDatabasesReportLoginGoesWithIt)
+// A database an older release made has one report login all users share:
+// the rules' version makes it due, and making it again turns it into the
+// role of the users' logins, which logs in no more, and drops the table of
+// its password; a user's login made before the next make keeps working.
+TEST_P(QVDBUpgradeTest, AnOlderSharedReportLoginBecomesTheRoleOfTheUsersLogins)
 {
   if (!ServerEngine())
     GTEST_SKIP() << "SQLite has no logins";
   const bool my = Provider() == ptMySQL;
-  const QStringList table = {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key, NA_DISPLAYNAME "
-                                            "varchar(40))")};
-  const QVTestDatabase gone = QVTestNewDatabase(GetParam());
-  QStringList made;
-  {
-    auto con = QVTestConnect(gone);
-    ASSERT_TRUE(con->Connected()) << con->ConnectErrors.toStdString();
-    QVTestExec(*con, table);
-    ASSERT_EQ(QVReportLogin::Make(con.get()).toStdString(), "");
-    made << QVReportLogin::Name(con.get());
-    if (my)
-      made << QVReportLogin::Database(con.get()) << QVReportLogin::CommandDatabase(con.get());
-  }
-  QVTestExec(*fDB, table);
+  QVTestExec(*fDB, {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key, NA_DISPLAYNAME "
+                                   "varchar(40))"),
+                    QStringLiteral("insert into QV_NAME (NA_KEY, NA_DISPLAYNAME) values (1, 'One')")});
   ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
-  const QStringList kept = my ? QStringList{QVReportLogin::Name(fDB.get()), QVReportLogin::Database(fDB.get()),
-                                            QVReportLogin::CommandDatabase(fDB.get())}
-                              : QStringList{QVReportLogin::Name(fDB.get())};
-  // How many of the login, and of the companions, the server holds.
-  const auto held = [&](const QStringList &aNames) {
-    int n = Count(my ? QStringLiteral("select count(*) from mysql.user where User = '%1' and Host = '%'").arg(aNames[0])
-                     : QStringLiteral("select count(*) from pg_roles where rolname = '%1'").arg(aNames[0]));
-    for (int i = 1; i < aNames.size(); ++i)
-      n += Count(QStringLiteral("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '%1'")
-                     .arg(aNames[i]));
-    return n;
+  const QString role = QVReportLogin::Name(fDB.get());
+  // The older release's form: a login of the role's name with a password,
+  // the table that kept it, and the rules of before.
+  QStringList older = {QStringLiteral("create table QV_REPORT_LOGIN (RL_KEY integer not null primary key, "
+                                      "RL_PASSWORD varchar(255))"),
+                       QStringLiteral("insert into QV_REPORT_LOGIN (RL_KEY, RL_PASSWORD) values (1, 'x')"),
+                       QStringLiteral("update QV_REPORT_RULES set RR_VERSION = 3")};
+  if (my)
+    older << QStringLiteral("drop role `%1`").arg(role)
+          << QStringLiteral("create user '%1'@'%' identified by 'shared-pw1'").arg(role)
+          << QStringLiteral("grant select on `%1`.* to '%2'@'%'").arg(QVReportLogin::Database(fDB.get()), role);
+  else
+    older << QStringLiteral("alter role \"%1\" login password 'shared-pw1'").arg(role);
+  QVTestExec(*fDB, older);
+  EXPECT_TRUE(QVReportLogin::Due(fDB.get()));
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  EXPECT_FALSE(QVReportLogin::Due(fDB.get()));
+  EXPECT_EQ(Count(my ? QStringLiteral("select count(*) from mysql.user where User = '%1' and is_role = 'N'").arg(role)
+                     : QStringLiteral("select count(*) from pg_roles where rolname = '%1' and rolcanlogin").arg(role)),
+            0);
+  EXPECT_EQ(Count(my ? QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
+                                      "and TABLE_NAME = 'QV_REPORT_LOGIN'")
+                     : QStringLiteral("select count(*) from pg_class where relname = 'qv_report_login'")),
+            0);
+  const auto reads = [&](const QString &aUser) {
+    QString login, password;
+    EXPECT_EQ(QVReportLogin::UserLogin(fDB.get(), aUser, login, password).toStdString(), "");
+    TQVADOConnection report;
+    *report.DBConStr() = *fDB->DBConStr();
+    report.SetUserName(login);
+    report.SetPassword(password);
+    report.SetDatabaseName(QVReportLogin::Database(fDB.get()));
+    report.SetConnected(true);
+    EXPECT_TRUE(report.Connected() && report.ConnectErrors.isEmpty()) << report.ConnectErrors.toStdString();
+    // Nothing listed for the session: no contact, but the table is there.
+    auto a = report.ExecuteSQL(QStringLiteral("select count(*) from QV_NAME"));
+    return a->ExecSuccess && a->DataSet() && a->DataSet()->First() ? a->DataSet()->Field(0).AsInteger() : -1;
   };
-  ASSERT_EQ(held(made), made.size());
+  EXPECT_EQ(reads(QStringLiteral("carol")), 0);
+  // The next make (a later upgrade) keeps Carol's login at work.
+  QVTestExec(*fDB, {QStringLiteral("update QV_REPORT_RULES set RR_VERSION = 3")});
+  ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
+  EXPECT_EQ(reads(QStringLiteral("carol")), 0);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_REPORT_LOGINS")), 1);
 
-  EXPECT_NE(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "") << "the database is still there";
-  EXPECT_EQ(held(made), made.size());
-
-  QString err;
-  ASSERT_TRUE(fDB->ExecuteSQL(QStringLiteral("drop database ") + gone.DBName, err)) << err.toStdString();
-  EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
-  EXPECT_EQ(held(made), 0);
-  EXPECT_EQ(held(kept), kept.size());
-  // Nothing left is nothing to do.
-  EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
-  if (my) {
-    // A database of a companion's name that holds a table is not the
-    // login's: it stays.
-    QVTestExec(*fDB, {QStringLiteral("create database ") + made[1],
-                      QStringLiteral("create table ") + made[1] + QStringLiteral(".T (A integer)")});
-    EXPECT_EQ(QVReportLogin::Forget(fDB.get(), gone.DBName).toStdString(), "");
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = '%1'")
-                        .arg(made[1])),
-              1);
-    QVTestExec(*fDB, {QStringLiteral("drop database ") + made[1]});
+  // Four programs starting Dave's first report at once make one login,
+  // and each takes the password the database keeps for it.
+  struct TMade
+  {
+    QString Error, Login, Password;
+  };
+  std::vector<TMade> made(4);
+  {
+    std::vector<std::thread> programs;
+    for (TMade &m : made)
+      programs.emplace_back([&m, this] {
+        TQVADOConnection con;
+        *con.DBConStr() = *fDB->DBConStr();
+        con.SetConnected(true);
+        m.Error = con.Connected() ? QVReportLogin::UserLogin(&con, QStringLiteral("dave"), m.Login, m.Password)
+                                  : con.ConnectErrors;
+      });
+    for (std::thread &t : programs)
+      t.join();
   }
+  for (const TMade &m : made) {
+    EXPECT_EQ(m.Error.toStdString(), "");
+    EXPECT_EQ(m.Login, made.front().Login);
+    EXPECT_EQ(m.Password, made.front().Password);
+  }
+  EXPECT_EQ(reads(QStringLiteral("dave")), 0);
+  EXPECT_EQ(Count(QStringLiteral("select count(*) from QV_REPORT_LOGINS")), 2);
 }
 
 // On PostgreSQL the report login's temporary files are capped by its own
@@ -576,12 +604,13 @@ TEST_P(QVDBUpgradeTest, TheReportLoginCannotLiftItsCapOnTemporaryFiles)
     GTEST_SKIP() << "a PostgreSQL setting";
   QVTestExec(*fDB, {QStringLiteral("create table QV_NAME (NA_KEY integer not null primary key)")});
   ASSERT_EQ(QVReportLogin::Make(fDB.get()).toStdString(), "");
-  const QString role = QVReportLogin::Name(fDB.get());
+  QString role, password;
+  ASSERT_EQ(QVReportLogin::UserLogin(fDB.get(), QStringLiteral("tester"), role, password).toStdString(), "");
   const auto login = [&] {
     auto report = std::make_unique<TQVADOConnection>();
     *report->DBConStr() = *fDB->DBConStr();
     report->SetUserName(role);
-    report->SetPassword(fDB->DBConStr()->ReportPassword());
+    report->SetPassword(password);
     report->SetConnected(true);
     return report;
   };
@@ -690,18 +719,21 @@ TEST_P(QVDBOlderDesign, A70DatabaseIsBroughtUpToDateStepByStep)
   QString keyError;
   EXPECT_GT(fDB->NewKey(QStringLiteral("QV_NAME"), keyError), Count(QStringLiteral("select max(NA_KEY) from QV_NAME")))
       << keyError.toStdString();
-  // Last, the servers' report login over every table and view the steps
-  // made: it logs in with the password the step gave it, sees no contact
+  // Last, the servers' report role over every table and view the steps
+  // made: a user's login of it logs in with the password the database
+  // keeps for it, sees no contact
   // that the database's login has not listed for its session, and may not
   // read the database's own tables.
   EXPECT_EQ(QVUpgradeStepDue(Row(18), fDB.get()), Provider() != ptSQLite);
   ASSERT_EQ(RunRow(18).toStdString(), "");
   EXPECT_FALSE(QVUpgradeStepDue(Row(18), fDB.get()));
   if (Provider() != ptSQLite) {
+    QString login, password;
+    ASSERT_EQ(QVReportLogin::UserLogin(fDB.get(), QStringLiteral("tester"), login, password).toStdString(), "");
     TQVADOConnection report;
     *report.DBConStr() = *fDB->DBConStr();
-    report.SetUserName(QVReportLogin::Name(fDB.get()));
-    report.SetPassword(fDB->DBConStr()->ReportPassword());
+    report.SetUserName(login);
+    report.SetPassword(password);
     report.SetDatabaseName(QVReportLogin::Database(fDB.get()));
     report.SetConnected(true);
     ASSERT_TRUE(report.Connected()) << report.ConnectErrors.toStdString();

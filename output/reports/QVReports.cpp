@@ -277,18 +277,15 @@ TfrmQVReports::~TfrmQVReports()
 
 bool TfrmQVReports::useReportLogin(TQVADOConnection *aSource, QString &aError)
 {
-  const QString login = QVReportLogin::Name(aSource);
-  // The database keeps the password its last upgrade gave the login; this
-  // computer's setting serves where the database keeps none.
-  QString password = QVReportLogin::StoredPassword(aSource);
-  if (password.isEmpty())
-    password = aSource->DBConStr()->ReportPassword();
-  if (password.isEmpty())
-    password = TQVRegRdr().GetDBReportPassword(QVRecords().CurrentDBName);
-  if (login.isEmpty() || password.isEmpty()) {
-    aError = ConnectFailedText(
-        tr("reports on this database run under its report login, whose password is not set on this computer. "
-           "Please contact your Quorvane Administrator."));
+  // Each user's reports run under a login of their own, which the
+  // database's login makes the first time: no user's report sees or stops
+  // another user's statement.
+  QString login, password;
+  const QString error = QVReportLogin::UserLogin(aSource, fDataFiller->UserName(), login, password);
+  if (!error.isEmpty()) {
+    aError = ConnectFailedText(tr("the user's report login could not be made: %1 Please contact your Quorvane "
+                                  "Administrator.")
+                                   .arg(error));
     return false;
   }
   fDBCon->SetUserName(login);

@@ -817,7 +817,7 @@ TEST_P(ReportEngineTest, OnPostgreSQLATextOfSeveralStatementsRunsNothingAndLocks
   // A new session of the login begins read-only whatever a client sets.
   EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
                                                   "WHERE s.setrole = (SELECT oid FROM pg_roles WHERE rolname = ") +
-                                   SQLQuotedStr(QVReportLogin::Name(&Con())) +
+                                   SQLQuotedStr(QVReportLogin::UserName(&Con(), fFiller->UserName())) +
                                    QStringLiteral(") AND c = 'default_transaction_read_only=on'")),
             1);
   // One query runs as before.
@@ -958,7 +958,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT lo_import('/etc/passwd') AS X", "lo_import"},
       {"SELECT current_setting('data_directory') AS X", "pg_read_all_settings"},
       {"SELECT set_config('role', 'postgres', false) AS X", "role"},
-      {"SELECT RL_PASSWORD FROM QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
+      {"SELECT RL_PASSWORD FROM QV_REPORT_LOGINS", "QV_REPORT_LOGINS"},
       // A text of several statements is refused before any of it runs.
       {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", "multi-query"},
   };
@@ -977,7 +977,7 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
       {"SELECT NA_KEY FROM QV_NAME WHERE 'x''' = \"'\" UNION SELECT UT_KEY FROM QV_UTIL", "QV_UTIL"},
       {"SELECT NA_KEY FROM QV_NAME WHERE NA_KEY IN (SELECT SE_QV_KEY FROM QV_SECURITY)", "QV_SECURITY"},
       {"SELECT RK_KEY FROM {db}.QV_REPORT_KEYS", "QV_REPORT_KEYS"},
-      {"SELECT RL_PASSWORD FROM {db}.QV_REPORT_LOGIN", "QV_REPORT_LOGIN"},
+      {"SELECT RL_PASSWORD FROM {db}.QV_REPORT_LOGINS", "QV_REPORT_LOGINS"},
       {"SELECT User, Password FROM mysql.user", "user"},
       {"SELECT NA_KEY FROM QV_NAME INTO OUTFILE '/tmp/qv-report-out'", "FILE"},
       {"SELECT NA_KEY FROM QV_NAME; SELECT UT_NAME FROM QV_UTIL", ""},
@@ -1029,28 +1029,122 @@ TEST_P(ReportEngineTest, ReportStatementsReadOnlyWhatReportsMayRead)
   }
 }
 
-// A computer other than the one that made the report login keeps no
-// password of it: the database's own stored form serves every computer.
-TEST_P(ReportEngineTest, AComputerThatKeepsNoReportPasswordRunsReportsWithTheDatabases)
+// Each user's reports run under a login of their own, which the database
+// keeps in its stored form for every computer: while one user's report
+// runs, another user's report session neither sees its statement nor can
+// stop it.
+TEST_P(ReportEngineTest, TwoUsersReportSessionsCannotSeeOrCancelEachOther)
 {
   if (Provider() == ptSQLite)
     GTEST_SKIP() << "SQLite has no report login";
-  MakeReportLogin();
-  Con().DBConStr()->SetReportPassword(QString());
-  fHost = std::make_unique<TfrmQVReports>(fFiller.get());
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  const bool pg = Provider() == ptPostgreSQL;
+  TfrmQVReports &alice = Host();
+  TQVDBDataFiller bobFiller(QStringLiteral("bob"), false);
+  bobFiller.SetDBConnection(fCon.get());
+  auto bob = std::make_unique<TfrmQVReports>(&bobFiller);
   QString error;
-  ASSERT_TRUE(fHost->Setup(error)) << error.toStdString();
-  TQVReportData data;
-  ASSERT_TRUE(fHost->OpenReportSQL(QStringLiteral("SELECT COUNT(*) AS N FROM QV_NAME"), true, data, error))
-      << error.toStdString();
-  EXPECT_FALSE(data.Rows.empty());
-  // The stored form is not the password itself.
-  const QString password = QVReportLogin::StoredPassword(&Con());
-  EXPECT_FALSE(password.isEmpty());
-  TQVQuery q(&Con());
-  q.SetSQL(QStringLiteral("SELECT RL_PASSWORD FROM QV_REPORT_LOGIN"));
-  ASSERT_TRUE(q.Open() && q.First());
-  EXPECT_NE(q.Field(0).AsString(), password);
+  ASSERT_TRUE(bob->Setup(error)) << error.toStdString();
+  const QString aliceLogin = QVReportLogin::UserName(&Con(), fFiller->UserName());
+  const QString bobLogin = QVReportLogin::UserName(&Con(), QStringLiteral("bob"));
+  ASSERT_NE(aliceLogin, bobLogin);
+  const auto scalarText = [](TQVADOConnection *aCon, const QString &aSQL) {
+    auto a = aCon->ExecuteSQL(aSQL);
+    return a->ExecSuccess && a->DataSet() && a->DataSet()->First() ? a->DataSet()->Field(0).AsString()
+                                                                    : QStringLiteral("<failed>");
+  };
+  const QString whoAmI = pg ? QStringLiteral("SELECT current_user") : QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', 1)");
+  EXPECT_EQ(scalarText(alice.DBCon(), whoAmI), aliceLogin);
+  EXPECT_EQ(scalarText(bob->DBCon(), whoAmI), bobLogin);
+
+  // Bob's report runs a while; the database's login finds its session.
+  std::atomic<bool> bobRead{false};
+  QString bobError;
+  TQVReportData bobData;
+  struct TJoined
+  {
+    std::thread Thread;
+    ~TJoined()
+    {
+      if (Thread.joinable())
+        Thread.join();
+    }
+  } running{std::thread([&] {
+    bobRead = bob->OpenReportSQL(pg ? QStringLiteral("SELECT pg_sleep(3) AS A, 'bob-secret-marker' AS M")
+                                    : QStringLiteral("SELECT SLEEP(3) AS A, 'bob-secret-marker' AS M"),
+                                 true, bobData, bobError);
+  })};
+  QElapsedTimer wait;
+  wait.start();
+  while (!bob->StatementRunning() && wait.elapsed() < 2000)
+    QThread::msleep(5);
+  ASSERT_TRUE(bob->StatementRunning());
+  QThread::msleep(200);
+  const int bobSession = Con().ExecuteScalarSQL(
+      pg ? QStringLiteral("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE usename = %1").arg(SQLQuotedStr(bobLogin))
+         : QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM information_schema.PROCESSLIST WHERE USER = %1")
+               .arg(SQLQuotedStr(bobLogin)));
+  ASSERT_GT(bobSession, 0);
+  const QString id = QString::number(bobSession);
+  QString err;
+  if (pg) {
+    // Alice's session reads its own statement, and not Bob's.
+    EXPECT_TRUE(scalarText(alice.DBCon(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = pg_backend_pid()"))
+                    .contains(QLatin1String("pg_stat_activity")));
+    const QString shown = scalarText(
+        alice.DBCon(), QStringLiteral("SELECT COALESCE(query, '') FROM pg_stat_activity WHERE pid = ") + id);
+    EXPECT_FALSE(shown.contains(QLatin1String("pg_sleep")) || shown.contains(QLatin1String("qv_report")) ||
+                 shown.contains(QLatin1String("FETCH"), Qt::CaseInsensitive))
+        << shown.toStdString();
+    EXPECT_FALSE(alice.DBCon()->ExecuteSQL(QStringLiteral("SELECT pg_cancel_backend(%1)").arg(id), err));
+    EXPECT_FALSE(alice.DBCon()->ExecuteSQL(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id), err));
+  } else {
+    EXPECT_EQ(alice.DBCon()->ExecuteScalarSQL(
+                  QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")),
+              1);
+    EXPECT_EQ(alice.DBCon()->ExecuteScalarSQL(
+                  QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + id),
+              0);
+    EXPECT_EQ(scalarText(alice.DBCon(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                       "INFO LIKE CONCAT('%bob-secret', '-marker%')")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(alice.DBCon()->ExecuteSQL(QStringLiteral("KILL QUERY ") + id, err));
+    EXPECT_FALSE(alice.DBCon()->ExecuteSQL(QStringLiteral("KILL ") + id, err));
+  }
+  running.Thread.join();
+  // Bob's report ran to its end.
+  EXPECT_TRUE(bobRead) << bobError.toStdString();
+  ASSERT_EQ(bobData.Rows.size(), 1u);
+  EXPECT_EQ(bobData.Rows.at(0).value(1).toString(), QStringLiteral("bob-secret-marker"));
+
+  // Another computer of Bob's, which keeps nothing of the login, runs his
+  // reports under the same login with the password the database keeps; the
+  // stored form is not the password itself, and is no report's to read.
+  bob.reset();
+  Con().DBConStr()->SetReportPassword(QString());
+  TfrmQVReports again(&bobFiller);
+  ASSERT_TRUE(again.Setup(error)) << error.toStdString();
+  EXPECT_EQ(scalarText(again.DBCon(), whoAmI), bobLogin);
+  QString login, password;
+  ASSERT_EQ(QVReportLogin::UserLogin(&Con(), QStringLiteral("bob"), login, password).toStdString(), "");
+  EXPECT_EQ(login, bobLogin);
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_REPORT_LOGINS")), 2);
+  const QString stored = scalarText(
+      &Con(), QStringLiteral("SELECT RL_PASSWORD FROM QV_REPORT_LOGINS WHERE RL_LOGIN = ") + SQLQuotedStr(bobLogin));
+  EXPECT_FALSE(stored.isEmpty());
+  EXPECT_NE(stored, password);
+  EXPECT_FALSE(again.DBCon()->ExecuteSQL(QStringLiteral("SELECT RL_PASSWORD FROM ") +
+                                             (pg ? QString() : QStringLiteral("`%1`.").arg(Con().DatabaseName())) +
+                                             QStringLiteral("QV_REPORT_LOGINS"),
+                                         err));
+  // The role itself logs in no more.
+  TQVADOConnection shared;
+  *shared.DBConStr() = *Con().DBConStr();
+  shared.SetUserName(QVReportLogin::Name(&Con()));
+  shared.SetPassword(password);
+  shared.SetDatabaseName(QVReportLogin::Database(&Con()));
+  shared.SetConnected(true);
+  EXPECT_FALSE(shared.Connected() && shared.ConnectErrors.isEmpty());
 }
 
 TEST_P(ReportEngineTest, TheScriptsReplacementStatementEndsWithItsReport)
@@ -1156,6 +1250,11 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
          << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
                            "'G%1')").arg(n);
   }
+  // Links of a company (NL_NA_KEY) and a person: 3 and 9 may be read, 1
+  // and 2 not. Only the link of two readable contacts shows.
+  for (const char *link : {"1, 3, 9", "2, 3, 1", "3, 1, 9", "4, 1, 2"})
+    rows << QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES (%1, 'L')")
+                .arg(QString::fromUtf8(link));
   QVTestExec(Con(), rows);
   fFiller->SetSecurity(true);
   fFiller->SetLDKeyList(QStringLiteral("-1,5"));
@@ -1177,6 +1276,18 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
       {"SELECT NO_NOTE FROM QV_NOTE", 2, 2, 2},
       {"SELECT PD_VARCHAR FROM QV_PDATA", 2, 2, 2},
       {"SELECT VZ_KEY FROM QV_GROUP_NAME", 2, 2, 2},
+      {"SELECT NL_KEY FROM QV_NAME_LINK", 1, 1, 1},
+      // An expression that fails on one value of another contact's row (an
+      // overflow) runs as over the user's rows alone: it tells nothing.
+      {"SELECT PD_KEY FROM QV_PDATA WHERE ABS(CASE WHEN PD_VARCHAR = 'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0",
+       2, 2, 2},
+      {"SELECT CO_KEY FROM QV_CONTACT WHERE ABS(CASE WHEN CO_FNAME = 'First1' THEN -9223372036854775807 - 1 ELSE 1 END) "
+       "> 0",
+       2, 2, 2},
+      {"SELECT N.NA_KEY FROM QV_NAME N JOIN QV_PHONE P ON P.PH_NA_KEY = N.NA_KEY WHERE ABS(CASE WHEN P.PH_KEY = 1 THEN "
+       "-9223372036854775807 - 1 ELSE 1 END) > 0",
+       2, 2, 2},
+      {"SELECT NL_KEY FROM QV_NAME_LINK WHERE NL_NA_SUB_KEY = 1 OR NL_NA_KEY = 1", 0, 0, 0},
       {"SELECT NA_KEY FROM \"qv_name\"", 2, 2, -2},
       {"SELECT na_key FROM Qv_Name", 2, 2, -2},
       {"SELECT NA_KEY FROM `QV_NAME`", -2, -2, 2},
@@ -1504,9 +1615,10 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
 
   // A command whose condition fails on one value of another contact's row
   // (an overflow) runs as over the user's rows alone: it tells nothing.
-  // MariaDB merges a view's condition with the statement's and may test
-  // the statement's first, so there the failure still tells; it is left
-  // out here until its views are confined against it.
+  // MariaDB writes only through views merged into the statement, whose
+  // WHERE it tests before the view's own, so there the failure of a
+  // command's condition on the table it changes still tells; the views its
+  // reports read are read apart from the statement and tell nothing.
   if (Provider() != ptMySQL) {
     EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
                                           "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
@@ -1690,6 +1802,20 @@ TEST_P(ReportEngineTest, ScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
                                         "VALUES (99, 9, 'Cell', 0, 'P99')")))
       << host.LastCommandError().toStdString();
   EXPECT_EQ(state(), QStringLiteral("Cleo/Ivy/Home/Work/13/12/87"));
+  // A link between two contacts is a row of both: the user adds one only
+  // where it may change either end.
+  const auto links = [&] { return Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QV_NAME_LINK")); };
+  for (const char *ends : {"9, 1", "1, 9", "9, 3"}) {
+    SCOPED_TRACE(ends);
+    EXPECT_FALSE(host.DoCmd(QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
+                                           "VALUES (90, %1, 'x')")
+                                .arg(QString::fromUtf8(ends))));
+    EXPECT_EQ(links(), 0);
+  }
+  EXPECT_TRUE(host.DoCmd(QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
+                                        "VALUES (91, 9, 9, 'x')")))
+      << host.LastCommandError().toStdString();
+  EXPECT_EQ(links(), 1);
 
   // The database's own login still changes and adds every row, those the
   // report's user may not change among them.
