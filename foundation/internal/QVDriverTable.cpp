@@ -212,6 +212,9 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
     if (aConStr.ProviderType() == ptPostgreSQL) {
       items << QStringLiteral("Protocol=7.4-0");
       open.ReusesPreparedStatements = true;
+      // psqlodbc writes the values of a text of several statements into it
+      // with its own quoting and sends it as one request.
+      open.SendsStatementsTogether = true;
     }
     open.DatabaseName = items.join(u';');
     if (timeOut > 0) {
