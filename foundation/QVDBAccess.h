@@ -366,7 +366,8 @@ public:
   // engine rolls back the open transaction, keeps what was already
   // committed (on MariaDB every table definition), and nothing more runs on
   // this connection: the statement and every later one fail, until it is
-  // disconnected and connected again.
+  // disconnected and connected again. A held row write (SetHoldRowWrites)
+  // is such a statement when it is sent.
   void SetKillHook(std::function<bool(const QString &aStatement)> aHook) { fKillHook = std::move(aHook); }
   bool HasKillHook() const { return bool(fKillHook); }
   bool Killed() const { return fKilled; }

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -1069,6 +1071,52 @@ TEST_P(ImportRun, ABatchWrittenTogetherStoresWhatOneWrittenRowByRowStores)
   } else {
     EXPECT_EQ(exchanges, statements);
   }
+}
+
+// Texts with quotes, backslashes and statement words reach the database as
+// written when a row's writes go to the engine together (their values
+// then written into the request by the driver), on PostgreSQL also where
+// the database reads a backslash in a literal as an escape.
+TEST_P(ImportRun, QuotesAndBackslashesOfRowsWrittenTogetherAreStoredAsWritten)
+{
+  if (GetParam() == QVTestEngine::PostgreSQL) {
+    QVTestExec(db(), {QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings "
+                                     "= off', current_database()); END $$")});
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected()) << db().ConnectErrors.toStdString();
+    ASSERT_EQ(text(QStringLiteral("SELECT current_setting('standard_conforming_strings')")), QStringLiteral("off"));
+  }
+  const QStringList lasts{QStringLiteral("O'Brien \\ Tail"), QStringLiteral("Back\\'slash ''q''"),
+                          QStringLiteral("x'); DELETE FROM QV_NAME; --"), QStringLiteral("Semi; colon ? mark")};
+  QJsonArray rows{QJsonArray{QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Street; No"),
+                             QStringLiteral("City"), QStringLiteral("Email")}};
+  for (const QString &last : lasts)
+    rows.append(QJsonArray{QStringLiteral("Quote"), last, last, QStringLiteral("C:\\Path"), QStringLiteral("q@x.test")});
+  TQVTableSource source;
+  open(source, writeCsv(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options = officePrimaries();
+  options.CheckEmail = false;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Failed, 0) << Lines(logEntries());
+  QStringList expected = lasts;
+  std::sort(expected.begin(), expected.end());
+  QStringList names = column(QStringLiteral("SELECT NA_LNAME FROM QV_NAME WHERE NA_FNAME = 'Quote'"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  QStringList streets = column(QStringLiteral("SELECT a.AD_ADDR FROM QV_ADDRESS a JOIN QV_NAME n ON n.NA_KEY = "
+                                              "a.AD_NA_KEY WHERE n.NA_FNAME = 'Quote'"));
+  std::sort(streets.begin(), streets.end());
+  EXPECT_EQ(streets, expected);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT DISTINCT a.AD_CITY FROM QV_ADDRESS a JOIN QV_NAME n ON n.NA_KEY = "
+                                        "a.AD_NA_KEY WHERE n.NA_FNAME = 'Quote'"))),
+            "C:\\Path");
 }
 
 // The wizard keeps one run's checkpoint, for the same file, table and
