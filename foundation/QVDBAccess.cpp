@@ -124,6 +124,16 @@ bool isUpdate(const QString &aSQL)
   return QStringView(aSQL).trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive);
 }
 
+// A row INSERT whose values are all placeholders that may wait to be sent
+// with others: one row of values, nothing read (an INSERT that reads a
+// table would not see the rows held before it), and no ';', which would
+// split the texts sent together.
+bool holdable(const QString &aShapedInsert)
+{
+  return !aShapedInsert.contains(QLatin1Char(';')) &&
+         !aShapedInsert.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 // A statement that removes rows or makes, drops or reshapes tables: the
 // last keys a connection remembers no longer follow the tables' maxima, so
 // they are read again, as other programs read them.
@@ -468,6 +478,10 @@ bool TQVQuery::run(bool aWithRows)
                                 "can be neither stored nor searched for. Remove it and try again.");
     return false;
   }
+  // A statement that is not held sees every row held before it.
+  bool hold = fConnection->mayHold(aWithRows, fSQL);
+  if (!hold && !fConnection->sendHeld(fLastError))
+    return false;
   fConnection->CountStatement();
   observeStatement(fConnection, fSQL, fBindValues);
   if (resetsKeys(fSQL)) {
@@ -496,6 +510,14 @@ bool TQVQuery::run(bool aWithRows)
     const QString &text = made ? made->Text : fSQL;
     const std::vector<QVariant> &values = made ? made->Values : fBindValues;
     if (sqlite ? TQVSQLiteStatements::Bindable(values) : TQVODBCStatements::Bindable(values)) {
+      if (hold && holdable(text)) {
+        fConnection->holdRowWrite(text, values,
+                                  fConnection->HasKillHook() ? withValues(fSQL, fBindValues) : QString());
+        fRowsAffected = 1;
+        return true;
+      }
+      if (hold && !fConnection->sendHeld(fLastError))
+        return false;
       const TQVSQLiteStatements::TOutcome out =
           sqlite ? fConnection->fSQLiteStatements->Run(fConnection->Database(), text, values)
                  : fConnection->fODBCStatements->Run(fConnection->Database(), text, values);
@@ -514,6 +536,9 @@ bool TQVQuery::run(bool aWithRows)
       }
     }
   }
+  // A row write that could not be held goes after the ones that were.
+  if (hold && !fConnection->sendHeld(fLastError))
+    return false;
   if (reuse && fBindValues.empty() && ((aWithRows && isSelect(fSQL)) || (!aWithRows && isInsert(fSQL)))) {
     TQVStatementShape shape = aWithRows ? QVStatementShape(fSQL) : QVInsertShape(fSQL);
     cached = fConnection->PreparedStatement(shape.Text);
@@ -824,12 +849,18 @@ void TQVADOConnection::SetConnected(bool aValue)
   fTransLevel = 0;
   fParts.clear();
   fRollbackOnly = false;
+  dropHeld();
   // The next connect is a session of its own, as after a restart.
   fKilled = false;
 }
 
 QSqlQuery *TQVADOConnection::PreparedStatement(const QString &aSQL)
 {
+  // Its caller runs it at once: it sees the rows held before it, and a
+  // failed send leaves it none to run.
+  QString heldError;
+  if (!sendHeld(heldError))
+    return nullptr;
   auto it = fPrepared.find(aSQL);
   if (it != fPrepared.end())
     return it->second.get();
@@ -894,6 +925,8 @@ void TQVADOConnection::DoConnect()
   fInBulkWrite = false;
   fFailedStatementAborts = open.FailedStatementAbortsTransaction;
   fReusesPrepared = open.ReusesPreparedStatements;
+  fCanHoldRowWrites = open.SendsStatementsTogether;
+  dropHeld();
   ClearPreparedStatements();
   fKeyHints.clear();
   if (fKeySource)
@@ -1178,6 +1211,99 @@ bool TQVADOConnection::killedAfter(const QString &aStatement)
   return true;
 }
 
+bool TQVADOConnection::mayHold(bool aWithRows, const QString &aSQL) const
+{
+  return fHoldRowWrites && fCanHoldRowWrites && !aWithRows && fTransLevel > 0 && fParts.empty() && !fKilled &&
+         isInsert(aSQL);
+}
+
+void TQVADOConnection::holdRowWrite(const QString &aText, const std::vector<QVariant> &aValues,
+                                    const QString &aHookText)
+{
+  fHeld.push_back({aText, aValues, aHookText});
+}
+
+void TQVADOConnection::dropHeld()
+{
+  fHeld.clear();
+  fHeldError.clear();
+}
+
+bool TQVADOConnection::sendHeld(QString &aError)
+{
+  if (!fHeldError.isEmpty()) {
+    aError = fHeldError;
+    return false;
+  }
+  if (fHeld.empty())
+    return true;
+  std::vector<THeldWrite> held;
+  held.swap(fHeld);
+  QStringList texts;
+  std::vector<QVariant> values;
+  for (const THeldWrite &h : held) {
+    texts << h.Text;
+    values.insert(values.end(), h.Values.begin(), h.Values.end());
+  }
+  std::vector<int> rows;
+  ++fHeldSends;
+  fHeldSent += held.size();
+  TQVODBCStatements::TOutcome out = fODBCStatements->RunTogether(fDB, texts, values, rows);
+  if (!out.Handled) {
+    // The driver took the joined text for no statement: each goes alone.
+    rows.clear();
+    out.Success = true;
+    fHeldSends += held.size() - 1;
+    for (const THeldWrite &h : held) {
+      const TQVODBCStatements::TOutcome one = fODBCStatements->Run(fDB, h.Text, h.Values);
+      if (!one.Success) {
+        out = one;
+        break;
+      }
+      rows.push_back(one.RowsAffected);
+    }
+  }
+  QString error;
+  if (!out.Success) {
+    error = out.Error.isEmpty() ? QStringLiteral("The rows held back to be written together were not written.")
+                                : out.Error;
+  } else {
+    for (size_t i = 0; i < held.size(); ++i)
+      if (i >= rows.size() || rows[i] != 1) {
+        error = QStringLiteral("A row written together with others was not written (%1 rows changed): %2")
+                    .arg(i < rows.size() ? rows[i] : -1)
+                    .arg(held[i].Text);
+        break;
+      }
+  }
+  if (!error.isEmpty()) {
+    fHeldError = error;
+    aError = error;
+    return false;
+  }
+  for (const THeldWrite &h : held)
+    if (killedAfter(h.HookText.isEmpty() ? h.Text : h.HookText)) {
+      aError = QStringLiteral("The program was stopped.");
+      return false;
+    }
+  return true;
+}
+
+void TQVADOConnection::SetHoldRowWrites(bool aValue)
+{
+  if (!aValue) {
+    QString error;
+    sendHeld(error);
+  }
+  fHoldRowWrites = aValue;
+}
+
+bool TQVADOConnection::SendHeldRowWrites()
+{
+  QString error;
+  return sendHeld(error);
+}
+
 bool TQVADOConnection::BeginTrans()
 {
   if (!Connected() || fKilled)
@@ -1197,6 +1323,16 @@ bool TQVADOConnection::BeginTrans()
 
 bool TQVADOConnection::endTransaction(bool aCommit)
 {
+  // A commit writes the held rows first; one the engine refused (now or
+  // before) takes the whole transaction back, as it would have failed at
+  // its own turn.
+  QString heldError;
+  if (aCommit && !sendHeld(heldError)) {
+    if (!fKilled)
+      endTransaction(false);
+    return false;
+  }
+  dropHeld();
   fParts.clear();
   if (!aCommit && fKeySource)
     fKeySource->RolledBack();

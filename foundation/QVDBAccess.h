@@ -377,7 +377,8 @@ public:
   // engine rolls back the open transaction, keeps what was already
   // committed (on MariaDB every table definition), and nothing more runs on
   // this connection: the statement and every later one fail, until it is
-  // disconnected and connected again.
+  // disconnected and connected again. A held row write (SetHoldRowWrites)
+  // is such a statement when it is sent.
   void SetKillHook(std::function<bool(const QString &aStatement)> aHook) { fKillHook = std::move(aHook); }
   bool HasKillHook() const { return bool(fKillHook); }
   bool Killed() const { return fKilled; }
@@ -386,6 +387,29 @@ public:
   // control and savepoints included).
   quint64 StatementCount() const { return fStatementCount; }
   void CountStatement() { ++fStatementCount; }
+  // The exchanges with the engine those statements took: row writes held
+  // back and sent together (below) count once for all of them.
+  quint64 ExchangeCount() const { return fStatementCount - fHeldSent + fHeldSends; }
+
+  // Row writes held back: on an engine whose driver sends several
+  // statements in one exchange, a run that writes many rows in one
+  // transaction (an import) may have each row INSERT held back, reported
+  // written (one row changed), and sent with the others just before the
+  // next statement of any other kind, at the commit, or when asked. Every
+  // statement thus still sees every row written before it. A held row the
+  // engine refuses, or that changes no row, fails the send, and from then
+  // on every statement of the transaction and its commit fail with that
+  // reason: the run takes the transaction back and writes it again
+  // without holding, where each write answers for itself. Rows are held
+  // only inside a transaction and outside its pieces (BeginPart).
+  bool CanHoldRowWrites() const { return fCanHoldRowWrites; }
+  // Turning it off sends what is held.
+  void SetHoldRowWrites(bool aValue);
+  bool HoldsRowWrites() const { return fHoldRowWrites && fCanHoldRowWrites; }
+  // Sends the held rows now; false when that or an earlier send failed.
+  bool SendHeldRowWrites();
+  // Why a send of held rows failed in this transaction; empty when none did.
+  const QString &HeldRowWriteError() const { return fHeldError; }
 
   // The last key this connection gave a new row of a table, or -1; keys
   // are then taken without asking the table each time. Forgotten when the
@@ -435,6 +459,15 @@ private:
   bool endTransaction(bool aCommit);
   // The statement just run is a kill point of the hook.
   bool killedAfter(const QString &aStatement);
+  // Whether a statement is held back rather than sent (see
+  // SetHoldRowWrites); the statement's text and values then go to
+  // holdRowWrite.
+  bool mayHold(bool aWithRows, const QString &aSQL) const;
+  void holdRowWrite(const QString &aText, const std::vector<QVariant> &aValues, const QString &aHookText);
+  // Sends what is held; false with the reason when that or an earlier send
+  // failed in this transaction.
+  bool sendHeld(QString &aError);
+  void dropHeld();
 
   std::unique_ptr<TQVDBConnectString> fDBConStr;
   bool fSecurity = false;
@@ -481,6 +514,19 @@ private:
   QElapsedTimer fClockOffsetTimer;
   std::function<bool(const QString &)> fKillHook;
   bool fKilled = false;
+  struct THeldWrite
+  {
+    QString Text;
+    std::vector<QVariant> Values;
+    // The statement as the kill hook reads it; empty without a hook.
+    QString HookText;
+  };
+  bool fCanHoldRowWrites = false;
+  bool fHoldRowWrites = false;
+  std::vector<THeldWrite> fHeld;
+  QString fHeldError;
+  quint64 fHeldSent = 0;
+  quint64 fHeldSends = 0;
 };
 
 // The "SQL Query Timeout" setting in seconds.

@@ -612,7 +612,12 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   // deadlock, a lost connection) is read and written again once; the run
   // stops if it is lost again, with every batch before it kept and the
   // place to continue from recorded. Log entries of a batch wait for its
-  // commit, so a row written twice is logged once.
+  // commit, so a row written twice is logged once. Written on trust, a
+  // row's INSERTs are held back where the engine takes several statements
+  // in one exchange, and go to it together just before the next row's
+  // first look-up, one round trip to the server for all of them instead
+  // of one each. A held row the engine refuses fails the batch as any
+  // failed row does, and the batch written again holds nothing back.
   TQVADOConnection *con = fFiller->DBConnection();
   const int batchRows = std::max(1, aOptions.BatchRows);
   const bool firstLine = table && aOptions.ImportFirstLine && table->Kind() == jtText;
@@ -645,6 +650,7 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     fBatchNewKey = -1;
     fBatchNewControl.clear();
     bool lost = !con->BeginTrans();
+    con->SetHoldRowWrites(!pieces);
     bool stop = false;
     bool failedOnTrust = false;
     int done = batchFirst - 1;
@@ -661,7 +667,8 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
         lost = true;
       if (!part && !con->InTransaction())
         lost = true;
-      if (!ok && !pieces && !lost) {
+      // A held row refused meanwhile (this row's or one before it).
+      if ((!ok || !con->HeldRowWriteError().isEmpty()) && !pieces && !lost) {
         failedOnTrust = true;
         break;
       }
@@ -691,6 +698,13 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
                            .arg(QString::fromLatin1(QVReaderLimits::JobMemory.Name));
       LogImportError(tr("Row %1").arg(row), result.Message);
       break;
+    }
+    // The batch's last held rows reach the engine before its checkpoint.
+    if (!lost && !failedOnTrust && !con->SendHeldRowWrites()) {
+      if (con->InTransaction())
+        failedOnTrust = true;
+      else
+        lost = true;
     }
     if (failedOnTrust) {
       con->RollbackTrans();
@@ -743,6 +757,7 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
                               "in the Excel file.")
                          : tr("Error reading source data, no records found.");
   }
+  con->SetHoldRowWrites(false);
   con->EndBulkWrite();
   fDup.SetHoldLog(false);
   fToday = 0;

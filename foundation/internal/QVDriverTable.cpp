@@ -229,6 +229,9 @@ TQVDriverOpen For(const TQVDBConnectString &aConStr)
           "current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int, "
           "(SELECT COUNT(*) FROM pg_stat_activity WHERE backend_type = 'client backend' AND usename = "
           "current_user), (SELECT rolconnlimit FROM pg_roles WHERE rolname = current_user)");
+      // psqlodbc writes the values of a text of several statements into it
+      // with its own quoting and sends it as one request.
+      open.SendsStatementsTogether = true;
     }
     open.DatabaseName = items.join(u';');
     if (timeOut > 0) {

@@ -44,6 +44,10 @@ struct TQVDriverOpen
   // its text run afresh (QMYSQL resets a prepared statement before each run, which
   // makes it slower there).
   bool ReusesPreparedStatements = false;
+  // Whether the driver sends several statements with their bound values
+  // to the server in one exchange (row writes of a transaction may then be
+  // held back and sent together: TQVADOConnection::SetHoldRowWrites).
+  bool SendsStatementsTogether = false;
   // SQLite's own upper() changes A-Z only: the connection gets one that
   // knows every script, or searches would ignore case in English alone.
   // The same connections get the collation names sort in (QVNameOrder).

@@ -99,45 +99,37 @@ bool TQVODBCStatements::Bindable(const std::vector<QVariant> &aValues)
   return true;
 }
 
-TQVODBCStatements::TOutcome TQVODBCStatements::Run(const QSqlDatabase &aDB, const QString &aSQL,
-                                                   const std::vector<QVariant> &aValues)
+const TQVODBCStatements::TPrepared *TQVODBCStatements::prepared(void *aConnection, const QString &aSQL)
 {
-  TOutcome out;
-  const SQLHDBC handle = handleOf(aDB);
-  if (!handle)
-    return out;
+  const SQLHDBC handle = aConnection;
   if (handle != fHandle) {
     Clear();
     fHandle = handle;
   }
-  SQLHSTMT stmt = nullptr;
-  int parameters = -1;
   const auto known = fStatements.find(aSQL);
-  if (known != fStatements.end()) {
-    stmt = known->second.Handle;
-    parameters = known->second.Parameters;
-  } else {
-    if (fStatements.size() >= kMaxStatements)
-      Clear();
-    fHandle = handle;
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, handle, &stmt)))
-      return out;
-    if (!succeeded(SQLPrepareW(stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(aSQL.utf16())),
-                               SQLINTEGER(aSQL.size())))) {
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-      return out;
-    }
-    SQLSMALLINT count = -1;
-    if (!succeeded(SQLNumParams(stmt, &count)))
-      count = -1;
-    parameters = count;
-    fStatements.emplace(aSQL, TPrepared{stmt, parameters});
+  if (known != fStatements.end())
+    return &known->second;
+  if (fStatements.size() >= kMaxStatements)
+    Clear();
+  fHandle = handle;
+  SQLHSTMT stmt = nullptr;
+  if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, handle, &stmt)))
+    return nullptr;
+  if (!succeeded(SQLPrepareW(stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(aSQL.utf16())),
+                             SQLINTEGER(aSQL.size())))) {
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return nullptr;
   }
-  out.Handled = true;
-  if (parameters != int(aValues.size())) {
-    out.Error = QStringLiteral("Parameter count mismatch");
-    return out;
-  }
+  SQLSMALLINT count = -1;
+  if (!succeeded(SQLNumParams(stmt, &count)))
+    count = -1;
+  return &fStatements.emplace(aSQL, TPrepared{stmt, count}).first->second;
+}
+
+bool TQVODBCStatements::execute(void *aConnection, void *aStatement, const std::vector<QVariant> &aValues,
+                                QString &aError)
+{
+  const SQLHSTMT stmt = aStatement;
   // The values stay where they are for the run: texts are bound in place.
   std::vector<SQLLEN> lengths(aValues.size());
   SQLRETURN r = SQL_SUCCESS;
@@ -162,14 +154,70 @@ TQVODBCStatements::TOutcome TQVODBCStatements::Run(const QSqlDatabase &aDB, cons
   if (succeeded(r))
     r = SQLExecute(stmt);
   // An UPDATE that found no row answers "no data": it still succeeded.
-  if (succeeded(r) || r == SQL_NO_DATA) {
+  const bool ok = succeeded(r) || r == SQL_NO_DATA;
+  if (!ok)
+    aError = engineError(aConnection, stmt);
+  return ok;
+}
+
+TQVODBCStatements::TOutcome TQVODBCStatements::Run(const QSqlDatabase &aDB, const QString &aSQL,
+                                                   const std::vector<QVariant> &aValues)
+{
+  TOutcome out;
+  const SQLHDBC handle = handleOf(aDB);
+  if (!handle)
+    return out;
+  const TPrepared *statement = prepared(handle, aSQL);
+  if (!statement)
+    return out;
+  out.Handled = true;
+  if (statement->Parameters != int(aValues.size())) {
+    out.Error = QStringLiteral("Parameter count mismatch");
+    return out;
+  }
+  const SQLHSTMT stmt = statement->Handle;
+  if (execute(handle, stmt, aValues, out.Error)) {
     SQLLEN rows = -1;
     out.Success = true;
     out.RowsAffected = succeeded(SQLRowCount(stmt, &rows)) ? int(rows) : -1;
-  } else {
-    out.Error = engineError(handle, stmt);
   }
-  // The buffers bound above go with this call.
+  // The buffers bound go with this call.
+  SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+  return out;
+}
+
+TQVODBCStatements::TOutcome TQVODBCStatements::RunTogether(const QSqlDatabase &aDB, const QStringList &aSQL,
+                                                           const std::vector<QVariant> &aValues,
+                                                           std::vector<int> &aRows)
+{
+  TOutcome out;
+  aRows.clear();
+  const SQLHDBC handle = handleOf(aDB);
+  if (!handle || aSQL.isEmpty())
+    return out;
+  const TPrepared *statement = prepared(handle, aSQL.join(QStringLiteral("; ")));
+  if (!statement)
+    return out;
+  out.Handled = true;
+  if (statement->Parameters != int(aValues.size())) {
+    out.Error = QStringLiteral("Parameter count mismatch");
+    return out;
+  }
+  const SQLHSTMT stmt = statement->Handle;
+  if (execute(handle, stmt, aValues, out.Error)) {
+    // One result per statement, each with its count of changed rows.
+    SQLRETURN r = SQL_SUCCESS;
+    while (succeeded(r)) {
+      SQLLEN rows = -1;
+      aRows.push_back(succeeded(SQLRowCount(stmt, &rows)) ? int(rows) : -1);
+      r = SQLMoreResults(stmt);
+    }
+    out.Success = r == SQL_NO_DATA;
+    if (!out.Success)
+      out.Error = engineError(handle, stmt);
+    out.RowsAffected = out.Success ? int(aRows.size()) : -1;
+  }
+  SQLFreeStmt(stmt, SQL_CLOSE);
   SQLFreeStmt(stmt, SQL_RESET_PARAMS);
   return out;
 }

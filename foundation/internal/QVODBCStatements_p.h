@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +34,26 @@ public:
   // refuses to prepare the text (the Qt driver then reports why). A failure
   // reads as the Qt driver words it.
   TOutcome Run(const QSqlDatabase &aDB, const QString &aSQL, const std::vector<QVariant> &aValues);
+  // Statements without result rows, each one's values in aValues after the
+  // one before's, in one exchange with the server: the driver sends the
+  // joined texts as one request, which the server runs in order up to the
+  // first that fails. aRows gets each statement's changed rows. Not handled
+  // as Run; the texts must hold no ';' of their own.
+  TOutcome RunTogether(const QSqlDatabase &aDB, const QStringList &aSQL, const std::vector<QVariant> &aValues,
+                       std::vector<int> &aRows);
 
   // Frees every statement; needed before the connection closes.
   void Clear();
 
 private:
+  // The prepared statement of a text (made on first use); nullptr when the
+  // driver refuses it.
+  struct TPrepared;
+  const TPrepared *prepared(void *aConnection, const QString &aSQL);
+  // Binds the values in place and runs the statement; false with the
+  // driver's words in aError.
+  static bool execute(void *aConnection, void *aStatement, const std::vector<QVariant> &aValues, QString &aError);
+
   struct TPrepared
   {
     void *Handle; // SQLHSTMT

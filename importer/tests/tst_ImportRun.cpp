@@ -18,12 +18,15 @@
 #include "QVPhoneAddress.h"
 #include "QVLogs.h"
 #include "QVPropertyManager.h"
+#include "QVStatementObserver.h"
 #include "QVSyncDatabase.h"
 #include "QVTestSettings.h"
 
 #include <algorithm>
 #include <tuple>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -694,10 +697,14 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
     return !aSQL.startsWith(QLatin1String("PRAGMA")) && !aSQL.startsWith(QLatin1String("ANALYZE"));
   };
   int total = 0;
+  QStringList seen;
   {
     TKeptCheckpoints checkpoints;
     const TQVImportRunResult clean = run(QStringLiteral("Clean"), [&](const QString &aSQL) {
-      total += rowStatement(aSQL) ? 1 : 0;
+      if (rowStatement(aSQL)) {
+        ++total;
+        seen << aSQL;
+      }
       return false;
     }, checkpoints, -1);
     EXPECT_EQ(clean.Rows, kRows);
@@ -717,6 +724,22 @@ TEST_P(ImportRun, ABatchedRunKilledAnywhereAndRunAgainImportsEveryRowOnce)
   for (int k = 0; k <= 8; ++k)
     points.push_back({1 + (total - 1) * k / 8, -1});
   points.push_back({0, 8});
+  // Inside the second batch where its rows' writes may go to the engine
+  // together: row 6's address, between that row's other writes, and the
+  // batch's last write, just before its commit.
+  const auto firstWith = [&](const QString &aText) {
+    for (int i = 0; i < seen.size(); ++i)
+      if (seen.at(i).contains(aText))
+        return i + 1;
+    return 0;
+  };
+  const int rowSixAddress = firstWith(QStringLiteral("Main St 5"));
+  const int rowNineFirst = firstWith(QStringLiteral("Person 8"));
+  ASSERT_GT(rowSixAddress, 1);
+  ASSERT_GT(rowNineFirst, rowSixAddress);
+  for (const int at : {rowSixAddress, rowNineFirst - 1})
+    if (std::none_of(points.begin(), points.end(), [at](const TPoint &p) { return p.Statement == at; }))
+      points.push_back({at, -1});
   QStringList problems;
   for (const TPoint &p : points) {
     const QString tag = p.Statement > 0 ? QStringLiteral("Kill%1").arg(p.Statement) : QStringLiteral("Commit");
@@ -896,6 +919,204 @@ TEST_P(ImportRun, ABatchWrittenAgainReadsItsRowsFromTheFileAgainAlike)
   EXPECT_EQ(column(QStringLiteral("SELECT a.AD_ADDR FROM QV_NAME n JOIN QV_ADDRESS a ON a.AD_NA_KEY = n.NA_KEY "
                                   "WHERE n.NA_FNAME = 'Walk' ORDER BY n.NA_DISPLAYNAME")),
             streets);
+}
+
+// One batch holds a row the engine refuses and rows that repeat earlier
+// rows of the same batch (one in other letter case): the refused row is
+// left out alone and logged once with its number, each repeat is found as
+// the duplicate of the row before it in the batch, under either action,
+// and the duplicate report lists each repeat once, though the batch was
+// written twice. A batch without a refused row, written on trust, finds a
+// repeat of the row just before it too (that row's writes may still wait
+// to go to the engine together).
+TEST_P(ImportRun, ARefusedRowAndRowsRepeatingEarlierRowsOfTheirBatch)
+{
+  const struct
+  {
+    const char *Tag;
+    int Action;
+    const char *Rows;
+    const char *Stored;
+    int Imported, Skipped, Failed;
+    const char *Listed;
+  } cases[] = {
+      {"I", TImportDup::caIgnore, "Ann Lee|Bob Stone|Cy Refused|ANN LEE|Di Moss|Bob Stone",
+       "Ann Lee I\nBob Stone I\nDi Moss I", 3, 2, 1, ""},
+      {"C", TImportDup::caCreateDuplicate, "Ann Lee|Bob Stone|Cy Refused|ANN LEE|Di Moss|Bob Stone",
+       "ANN LEE C\nAnn Lee C\nBob Stone C\nBob Stone C\nDi Moss C", 5, 0, 1, "ANN LEE C\nBob Stone C"},
+      {"T", TImportDup::caIgnore, "Ann Lee|ANN LEE|Bob Stone|Bob Stone|Di Moss|Ann Lee",
+       "Ann Lee T\nBob Stone T\nDi Moss T", 3, 3, 0, ""},
+  };
+  TQVGroup *group = makeGroup(QStringLiteral("Batch repeats"));
+  ASSERT_TRUE(group);
+  for (const auto &c : cases) {
+    const QString tag = QString::fromLatin1(c.Tag);
+    SCOPED_TRACE(c.Tag);
+    refuseName(QStringLiteral("Cy Refused ") + tag);
+    QStringList rows{QStringLiteral(R"(["Name"])")};
+    for (const QString &name : QString::fromLatin1(c.Rows).split(QLatin1Char('|')))
+      rows << QStringLiteral(R"(["%1 %2"])").arg(name, tag);
+    TQVTableSource source;
+    open(source, writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']')));
+    TQVLinkTree tree;
+    tree.BuildFromDatabase(filler());
+    tree.Init({QStringLiteral("Name")});
+    QString message;
+    ASSERT_TRUE(tree.Link(tree.NodeByPath({QStringLiteral("Display Name")}), QStringLiteral("Name"), message));
+    fState.DupList().clear();
+    fState.SetUseDupGroup(true);
+    fState.SetDupGroup(group);
+    TImportDup dup(fState, Module.get());
+    TQVImportRun run(filler(), dup, tree.Labels());
+    fDatabase = QStringLiteral("Repeats ") + tag + QUuid::createUuid().toString();
+    run.SetDatabaseName(fDatabase);
+    TQVImportRunOptions options;
+    options.Action = c.Action;
+    options.CheckDisplayName = true;
+    options.BatchRows = 10;
+    const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+    dropRefusal();
+    ASSERT_TRUE(result.Started) << result.Message.toStdString();
+    EXPECT_EQ(result.Rows, 6);
+    EXPECT_EQ(result.Failed, c.Failed);
+    EXPECT_EQ(result.Imported, c.Imported);
+    EXPECT_EQ(result.Skipped, c.Skipped);
+    QStringList stored = column(QStringLiteral("SELECT NA_DISPLAYNAME FROM QV_NAME WHERE NA_DISPLAYNAME LIKE '%% %1'")
+                                    .arg(tag));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(Lines(stored), c.Stored);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QV_NOTE WHERE NO_NOTE LIKE '%Cy Refused %1%'").arg(tag)), 0);
+    const QStringList log = logEntries();
+    ASSERT_EQ(log.size(), c.Failed) << Lines(log);
+    if (c.Failed > 0)
+      EXPECT_TRUE(log.first().startsWith(QStringLiteral("Row 3|"))) << log.first().toStdString();
+    QStringList listed;
+    for (const ADupList &d : fState.DupList())
+      listed << d.DisplayName;
+    EXPECT_EQ(Lines(listed), c.Listed);
+  }
+}
+
+// A batch written on trust and one written again row by row (its third
+// row refused) store the same rows for every contact: name, address, both
+// primaries on that address, the creation history with its note, and the
+// rights rows. Where the engine takes a row's statements together, the
+// batch on trust costs about two exchanges a row (its look-up and its
+// writes), not one a statement.
+TEST_P(ImportRun, ABatchWrittenTogetherStoresWhatOneWrittenRowByRowStores)
+{
+  constexpr int kRows = 10;
+  QStringList rows{QStringLiteral(R"(["First","Last","Street; No","City","Email"])")};
+  for (int i = 0; i < kRows; ++i)
+    rows << QStringLiteral(R"(["Same","P%1","Main St; %1","Oslo","same%1@x.test"])").arg(i);
+  refuseName(QStringLiteral("Same P2"));
+  TQVTableSource source;
+  open(source, writeCsv(QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']')));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options = officePrimaries();
+  options.BatchRows = kRows / 2;
+  // Exchanges of the second batch: from the first row it reads to the end.
+  quint64 statementsAt = 0, exchangesAt = 0;
+  QVSetStatementObserver(&db(), [&](const QString &aSQL) {
+    if (statementsAt == 0 && aSQL.contains(QLatin1String("Same P5"))) {
+      statementsAt = db().StatementCount();
+      exchangesAt = db().ExchangeCount();
+    }
+  });
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  QVSetStatementObserver(&db(), {});
+  const quint64 statements = db().StatementCount() - statementsAt;
+  const quint64 exchanges = db().ExchangeCount() - exchangesAt;
+  dropRefusal();
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(result.Imported, kRows - 1);
+
+  // Each person's rows as one line.
+  auto a = db().ExecuteSQL(QStringLiteral(
+      "SELECT n.NA_LNAME, n.NA_ACTIVE, n.NA_REVISION_NUMBER, n.NA_CREATOR, "
+      "(SELECT COUNT(*) FROM QV_ADDRESS a WHERE a.AD_NA_KEY = n.NA_KEY), "
+      "(SELECT COUNT(*) FROM QV_PRIMARY p WHERE p.PR_NA_KEY = n.NA_KEY AND p.PR_AD_PH_KEY IN "
+      "(SELECT a.AD_KEY FROM QV_ADDRESS a WHERE a.AD_NA_KEY = n.NA_KEY)), "
+      "(SELECT MIN(p.PR_TYPE) FROM QV_PRIMARY p WHERE p.PR_NA_KEY = n.NA_KEY), "
+      "(SELECT MAX(p.PR_TYPE) FROM QV_PRIMARY p WHERE p.PR_NA_KEY = n.NA_KEY), "
+      "(SELECT COUNT(*) FROM QV_HISTORY h JOIN QV_NOTE o ON o.NO_KEY = h.HI_NO_KEY WHERE h.HI_NA_KEY = n.NA_KEY), "
+      "(SELECT COUNT(*) FROM QV_SECURITY s WHERE s.SE_QV_KEY = n.NA_KEY AND s.SE_QV_TABLE = 'QV_NAME') "
+      "FROM QV_NAME n WHERE n.NA_FNAME = 'Same' ORDER BY n.NA_LNAME"));
+  ASSERT_TRUE(a->ExecSuccess) << a->ExecErrors.toStdString();
+  QStringList lines;
+  TQVQuery *ds = a->DataSet();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    QStringList fields;
+    for (int f = 1; f < ds->FieldCount(); ++f)
+      fields << ds->Field(f).AsString();
+    lines << ds->Field(0).AsString() + QLatin1Char(':') + fields.join(QLatin1Char('|'));
+  }
+  ASSERT_EQ(lines.size(), kRows - 1) << Lines(lines);
+  const QString first = lines.first().section(QLatin1Char(':'), 1);
+  EXPECT_TRUE(first.startsWith(QStringLiteral("1|1|"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("|1|2|100|101|1|"))) << first.toStdString();
+  for (const QString &line : lines)
+    EXPECT_EQ(line.section(QLatin1Char(':'), 1), first) << line.toStdString();
+
+  ASSERT_GT(statementsAt, 0u);
+  const int second = kRows / 2;
+  if (db().CanHoldRowWrites()) {
+    EXPECT_GE(statements, quint64(6 * second)) << "the rows' statements";
+    EXPECT_LE(exchanges, quint64(2 * second + 4)) << statements << " statements";
+  } else {
+    EXPECT_EQ(exchanges, statements);
+  }
+}
+
+// Texts with quotes, backslashes and statement words reach the database as
+// written when a row's writes go to the engine together (their values
+// then written into the request by the driver), on PostgreSQL also where
+// the database reads a backslash in a literal as an escape.
+TEST_P(ImportRun, QuotesAndBackslashesOfRowsWrittenTogetherAreStoredAsWritten)
+{
+  if (GetParam() == QVTestEngine::PostgreSQL) {
+    QVTestExec(db(), {QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET standard_conforming_strings "
+                                     "= off', current_database()); END $$")});
+    db().SetConnected(false);
+    db().SetConnected(true);
+    ASSERT_TRUE(db().Connected()) << db().ConnectErrors.toStdString();
+    ASSERT_EQ(text(QStringLiteral("SELECT current_setting('standard_conforming_strings')")), QStringLiteral("off"));
+  }
+  const QStringList lasts{QStringLiteral("O'Brien \\ Tail"), QStringLiteral("Back\\'slash ''q''"),
+                          QStringLiteral("x'); DELETE FROM QV_NAME; --"), QStringLiteral("Semi; colon ? mark")};
+  QJsonArray rows{QJsonArray{QStringLiteral("First"), QStringLiteral("Last"), QStringLiteral("Street; No"),
+                             QStringLiteral("City"), QStringLiteral("Email")}};
+  for (const QString &last : lasts)
+    rows.append(QJsonArray{QStringLiteral("Quote"), last, last, QStringLiteral("C:\\Path"), QStringLiteral("q@x.test")});
+  TQVTableSource source;
+  open(source, writeCsv(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))));
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TQVImportRunOptions options = officePrimaries();
+  options.CheckEmail = false;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  ASSERT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Failed, 0) << Lines(logEntries());
+  QStringList expected = lasts;
+  std::sort(expected.begin(), expected.end());
+  QStringList names = column(QStringLiteral("SELECT NA_LNAME FROM QV_NAME WHERE NA_FNAME = 'Quote'"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  QStringList streets = column(QStringLiteral("SELECT a.AD_ADDR FROM QV_ADDRESS a JOIN QV_NAME n ON n.NA_KEY = "
+                                              "a.AD_NA_KEY WHERE n.NA_FNAME = 'Quote'"));
+  std::sort(streets.begin(), streets.end());
+  EXPECT_EQ(streets, expected);
+  EXPECT_EQ(Lines(column(QStringLiteral("SELECT DISTINCT a.AD_CITY FROM QV_ADDRESS a JOIN QV_NAME n ON n.NA_KEY = "
+                                        "a.AD_NA_KEY WHERE n.NA_FNAME = 'Quote'"))),
+            "C:\\Path");
 }
 
 // The wizard keeps one run's checkpoint, for the same file, table and
