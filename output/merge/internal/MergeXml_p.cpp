@@ -1,49 +1,14 @@
 #include "MergeXml_p.h"
 
 #include "DocumentMerge.h"
-
-#include "DMUU.h"
-#include "DMUValueRows.h"
-#include "File_IO.h"
-#include "QVContact.h"
-#include "QVDBDataFiller.h"
-#include "QVExportRun.h"
-#include "QVOpportunity.h"
 #include "QVReaderLimits.h"
-#include "QVHistory.h"
-#include "QVSecurity.h"
-#include "QVUtils.h"
-#include "RichTextRTF.h"
-#include "CU.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 #include <QBuffer>
-#include <QDateTime>
-#include <QDir>
-#include <QHash>
-#include <QLocale>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QStringEncoder>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <map>
-#include <memory>
-#include <vector>
+#include <utility>
 
 namespace QVDocMerge {
 
