@@ -25,7 +25,9 @@ function(qv_add_subsystem name)
 endfunction()
 
 # qv_add_tests(<target-name> LINKS ... [GUI] [DESKTOP]) globs tests/tst_*.cpp
-# of the current folder. GUI test programs get an offscreen QApplication;
+# of the current folder and of its subfolders one level down (tests grouped
+# like the sources they test); tests/ stays the include path of their
+# fixtures. GUI test programs get an offscreen QApplication;
 # DESKTOP gives it a 1600 by 1000 screen with window frames, where windows of
 # a desktop's size must fit. Discovery runs at test time so that no display
 # is needed while building.
@@ -35,7 +37,8 @@ function(qv_add_tests name)
   if(ARG_DESKTOP)
     set(_platform "offscreen:configfile=${PROJECT_SOURCE_DIR}/testsupport/offscreen-desktop.json")
   endif()
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tst_*.cpp)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/tst_*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/tst_*.cpp)
   if(NOT _tests)
     return()
   endif()

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks that the links of the README and the guides resolve.
 
-Every relative link of README.md, docs/*.md and bench/README.md must name
-a file of the tree, and a link with "#anchor" a heading of that file (as
-the usual Markdown hosts turn headings into anchors). Code spans and
-indented code are skipped. Prints each broken link with its file and line;
-exit code 1 when there is one.
+Every relative link of README.md, docs/*.md, docs/folders/*.md and
+bench/README.md must name a file of the tree, and a link with "#anchor" a
+heading of that file (as the usual Markdown hosts turn headings into
+anchors). Code spans and indented code are skipped. Prints each broken
+link with its file and line; exit code 1 when there is one.
 """
 import pathlib
 import re
@@ -65,7 +65,8 @@ def check(files):
 
 def main(argv):
     files = [pathlib.Path(a).resolve() for a in argv] or (
-        [ROOT / "README.md", ROOT / "bench" / "README.md"] + sorted((ROOT / "docs").glob("*.md")))
+        [ROOT / "README.md", ROOT / "bench" / "README.md"] + sorted((ROOT / "docs").glob("*.md"))
+        + sorted((ROOT / "docs" / "folders").glob("*.md")))
     broken = check(files)
     for line in broken:
         print(line)

@@ -24,6 +24,8 @@ PACKAGES=(
   postgresql postgresql-client mariadb-server slapd ldap-utils openssl python3 python3-aiosmtpd
   # xmllint: the history export tests check their files are well-formed
   libxml2-utils
+  # dot draws the libraries' include graph in docs/ (scripts/include-graph.py)
+  graphviz
   # report scripts run in Qt's JavaScript engine; the report tests read PDFs back with pdftotext
   qt6-declarative-dev poppler-utils
   # the post office (mail as MIME text, tasks and appointments as iCalendar) and the mass mailer's messages

@@ -13,6 +13,7 @@ class TQVCollaboration;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -22,6 +23,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class TQVContactData;
 class TQVDBDataFiller;
 class TQVOpp;
@@ -158,7 +160,18 @@ public:
   QSplitter *splNote = nullptr;
 
 private:
+  // The frame is built panel by panel, in the order the focus moves
+  // through it: the tool bar, the tree, the detail's buttons, its values
+  // and property pages (ContactOppDetail.cpp), history, events and note
+  // (ContactOppHistory.cpp).
   void createWidgets();
+  void createToolBar(QVBoxLayout *aLayout);
+  void createOppTree();
+  void createDetailButtons(QWidget *aDetail, QHBoxLayout *aHeader);
+  void createValueGrid();
+  void createHistoryPanes();
+  void connectSignals();
+  static QString dateText(TDateTime aValue);
   void focusChanged();
   void showOpp(TQVOpp *aOpp);
   void clearDetail();
