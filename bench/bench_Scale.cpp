@@ -97,9 +97,15 @@ protected:
   // data module connected to it.
   void prepare(int aCount)
   {
+    QElapsedTimer made;
+    made.start();
     fBench = QVBench::ProductDatabase(GetParam(), &DB);
     ASSERT_TRUE(fBench);
     QVBench::FillSalesContacts(DB.Provider, *fBench, aCount);
+    // What a database of this size costs to make, for whoever plans a run.
+    std::printf("scale engine=%s made contacts=%d s=%s\n", QVTestEngineName(GetParam()).c_str(), aCount,
+                qPrintable(QString::number(made.elapsed() / 1000.0, 'f', 1)));
+    std::fflush(stdout);
     ASSERT_EQ(open(), QString());
   }
 
