@@ -1,5 +1,5 @@
-// A saved filter's first screen in the filter result window, at a million
-// contacts: the statement built from the filter's saved data, read through
+// A saved filter's first screen in the filter result window, at 100,000
+// contacts (a million with QV_BENCH_LARGE): the statement built from the filter's saved data, read through
 // the data module into the grid model with row security, against the bare
 // statement of the same condition and order with LIMIT 100 through the same
 // driver in the same run. Three filters: city contains, last name begins
@@ -27,11 +27,14 @@ namespace {
 
 constexpr int kRuns = 7;
 
-// QV_BENCH_CONTACTS sets another count for a shorter run.
+// QV_BENCH_CONTACTS sets another count. 100,000 by default, so that the
+// whole benchmark run stays within its time (the million took seven and a
+// half minutes on the three engines, most of it filling); the million with
+// QV_BENCH_LARGE.
 int contactCount()
 {
   const int n = qEnvironmentVariableIntValue("QV_BENCH_CONTACTS");
-  return n > 0 ? n : 1000000;
+  return n > 0 ? n : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 1000000 : 100000;
 }
 
 double medianMs(const std::function<void()> &aWork)

@@ -6,7 +6,8 @@
 // same run, on every engine. Each side writes to a database of its own,
 // made the same way and holding as many rows when its side starts. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Import$ -V
-// QV_BENCH_ROWS sets the number of rows (100,000 when not set);
+// QV_BENCH_ROWS sets the number of rows (20,000 when not set, 100,000 with
+// QV_BENCH_LARGE);
 // QV_BENCH_CASES=import_csv or =import_xlsx runs only that kind (so that
 // the two can run side by side, each on its own servers). The two sides
 // run in turns, QV_BENCH_TURNS of them (2 when not set), the side that
@@ -44,7 +45,9 @@ namespace {
 int rowCount()
 {
   const int n = qEnvironmentVariableIntValue("QV_BENCH_ROWS");
-  return n > 0 ? n : 100000;
+  // 20,000 by default, so that the whole benchmark run stays within its
+  // time; 100,000 with QV_BENCH_LARGE.
+  return n > 0 ? n : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 20000;
 }
 
 int turnCount()
@@ -59,7 +62,12 @@ int existingCount()
 }
 
 // Contacts already in the database, under keys far above those a run
-// gives, so that neither side meets them as taken keys.
+// gives, so that neither side meets them as taken keys. Each has an office
+// address with its e-mail, as a team's contacts have: with names alone the
+// statistics taken at the end said the address table held one row, and on
+// SQLite both sides then read every address for every row's duplicate
+// look-up instead of the e-mail index (a run that grew with the square of
+// its rows).
 void fillExisting(TQVADOConnection &aCon, int aCount)
 {
   const TADOProviderType provider = aCon.ProviderType();
@@ -80,8 +88,18 @@ void fillExisting(TQVADOConnection &aCon, int aCount)
                                          "(SELECT %1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) SELECT n FROM s) q")
                               .arg(kBase + from + 1)
                               .arg(kBase + qMin(from + kSlice, aCount))});
+  const QString mail = TQVDBDataFiller::SQLConcat(provider, {QStringLiteral("'existing.'"), QStringLiteral("NA_KEY"),
+                                                             QStringLiteral("'@example.com'")});
+  for (int from = 0; from < aCount; from += kSlice)
+    QVTestExec(aCon, {QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, "
+                                     "AD_EMAIL, AD_RO, AD_CONTROL) SELECT NA_KEY, NA_KEY, 'Office', 'Elm 1', "
+                                     "'Springfield', ") +
+                          mail +
+                          QStringLiteral(", 0, 'a' FROM QV_NAME WHERE NA_KEY > %1 AND NA_KEY <= %2")
+                              .arg(kBase + from)
+                              .arg(kBase + qMin(from + kSlice, aCount))});
   aCon.UpdateStatistics();
-  QVTestExec(aCon, {provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME") : QStringLiteral("ANALYZE")});
+  QVTestExec(aCon, {provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_ADDRESS") : QStringLiteral("ANALYZE")});
 }
 
 class BenchImport : public QVDatamodEngineTest

@@ -11,8 +11,8 @@
 // status bar ("settled"), the longest stretch in between in which the
 // window answered nothing ("freeze", in ms at both sizes; the ratio says
 // little there), and its memory once settled ("rss"). The small
-// size is 10,000 contacts, the large one 1,000,000 (QV_BENCH_LARGE=N sets
-// another). Run by hand:
+// size is 10,000 contacts, the large one 100,000 (1,000,000 with
+// QV_BENCH_LARGE=1; QV_BENCH_LARGE=N sets another). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_Scale -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 
@@ -97,9 +97,15 @@ protected:
   // data module connected to it.
   void prepare(int aCount)
   {
+    QElapsedTimer made;
+    made.start();
     fBench = QVBench::ProductDatabase(GetParam(), &DB);
     ASSERT_TRUE(fBench);
     QVBench::FillSalesContacts(DB.Provider, *fBench, aCount);
+    // What a database of this size costs to make, for whoever plans a run.
+    std::printf("scale engine=%s made contacts=%d s=%s\n", QVTestEngineName(GetParam()).c_str(), aCount,
+                qPrintable(QString::number(made.elapsed() / 1000.0, 'f', 1)));
+    std::fflush(stdout);
     ASSERT_EQ(open(), QString());
   }
 
@@ -259,9 +265,13 @@ TEST_P(BenchScale, EveryStepCostsAboutTheSameAtBothSizes)
     GTEST_SKIP() << "set QV_RUN_BENCH=1 to run it";
   QVRegistryHives::SetCurrentUser(std::make_shared<TQVMemoryHive>());
   const int small = 10000;
-  // QV_BENCH_LARGE=N measures the large size at N contacts instead.
-  const int large = qEnvironmentVariableIntValue("QV_BENCH_LARGE") > 1 ? qEnvironmentVariableIntValue("QV_BENCH_LARGE")
-                                                                         : 1000000;
+  // QV_BENCH_LARGE=N measures the large size at N contacts, =1 at the
+  // million; without it 100,000, so that the whole benchmark run stays
+  // within its time (the million took ten minutes on the three engines).
+  const int largeSetting = qEnvironmentVariableIntValue("QV_BENCH_LARGE");
+  const int large = largeSetting > 1                             ? largeSetting
+                    : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 1000000
+                                                                  : 100000;
   prepare(small);
   ASSERT_FALSE(HasFatalFailure());
   auto a = measure();

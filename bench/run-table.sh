@@ -2,8 +2,9 @@
 # Runs every benchmark of bench/ once, through the test command with its
 # throwaway servers, and writes what each one printed, with the date and the
 # commit measured, into build/bench-table.txt (the README's table is made
-# from these lines). The default sizes keep the run within about 40
-# minutes; QV_BENCH_LARGE=1 takes the long sizes. Further arguments go to
+# from these lines). The default sizes are meant to keep the run within 40
+# minutes (bench/README.md gives the last measurement); QV_BENCH_LARGE=1
+# takes the long sizes. Further arguments go to
 # ctest (e.g. -R 'bench_Export|bench_Report' for a part of the table).
 set -uo pipefail
 cd "$(dirname "$0")/.."

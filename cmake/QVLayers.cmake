@@ -10,7 +10,8 @@
 # collaboration). Synchronisation uses output's RTF and, in its windows, the
 # list pickers. The shell's main window holds the lists and is below the
 # contact window, which it opens through its host. The tools of the other
-# programs and the programs' composition libraries come last; the test
+# programs, what the programs' compositions share and the compositions
+# themselves come last; the test
 # support libraries stand above everything, so no product library links one.
 set(QV_LAYERS
   "qv_platform_registry"
@@ -42,6 +43,7 @@ set(QV_LAYERS
   "qv_contacts_ui"
   "qv_migration qv_importer qv_admin qv_addin"
   "qv_migration_ui qv_importer_ui qv_admin_ui qv_addin_ui"
+  "qv_apps_shared"
   "qv_app_services qvbridge_services qvloader_services qvwarden_services qvhivecopy_core"
   "qv_testmain qv_testmain_gui"
   "qv_testengines qv_testldap"

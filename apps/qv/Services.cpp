@@ -60,7 +60,7 @@
 #include "QuickView.h"
 // The team's post office
 #include "OpenWindowLists.h"
-#include "PostOfficeSettings.h"
+#include "UserPostOffice.h"
 #include "PostOfficeWindows.h"
 #include "QVCollaboration.h"
 #include "AskGwMailDialog.h"
@@ -561,13 +561,7 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
   // The team's post office, from the user's settings; a login the user
   // accepts is remembered (with the password only when asked to).
   {
-    TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
-    f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
-        access.Login, [](const QString &aLogin, const QString &aPassword) {
-          TQVPostOfficeSettings::SaveLogin(aLogin, aPassword);
-        });
-    access.Prompt = f->PostOfficeLogin.get();
-    QVSetPostOfficeAccess(access);
+    f->PostOfficeLogin = QVInstallUserPostOffice();
     f->PostOfficeWindows = std::make_unique<TQVPostOfficeWindows>(
         [] { return TGW::Account(); },
         [](const QString &aClass, const QString &aMsgId) {

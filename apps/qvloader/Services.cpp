@@ -2,7 +2,7 @@
 
 #include "CrashReportDlg.h"
 #include "GW.h"
-#include "PostOfficeSettings.h"
+#include "UserPostOffice.h"
 #include "PostOfficeWindows.h"
 #include "HelpRouter.h"
 #include "QVDataFillerRights.h"
@@ -31,12 +31,7 @@ TQvloaderServices::TQvloaderServices() : f(std::make_unique<TParts>())
   // The team's post office, as the main program reaches it: the mail login
   // names the creator of what is imported, and the mailbox's contacts are
   // a source.
-  TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
-  f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
-      access.Login,
-      [](const QString &aLogin, const QString &aPassword) { TQVPostOfficeSettings::SaveLogin(aLogin, aPassword); });
-  access.Prompt = f->PostOfficeLogin.get();
-  QVSetPostOfficeAccess(access);
+  f->PostOfficeLogin = QVInstallUserPostOffice();
   f->HelpRouter = std::make_unique<THTMLhelpRouter>(&f->HelpViewer);
 }
 

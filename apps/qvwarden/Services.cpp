@@ -2,7 +2,7 @@
 
 #include "DBCreationWiz.h"
 #include "GW.h"
-#include "PostOfficeSettings.h"
+#include "UserPostOffice.h"
 #include "PostOfficeWindows.h"
 #include "QVDataFillerRights.h"
 #include "QVDataModule.h"
@@ -59,12 +59,7 @@ TQvwardenServices::TQvwardenServices() : f(std::make_unique<TParts>())
   // A database in a mail-system mode logs in to this user's post office
   // when it opens, as the main program does; without it that login could
   // only say that no post office is set up.
-  TQVPostOfficeAccess access = TQVPostOfficeSettings::Load(nullptr);
-  f->PostOfficeLogin = std::make_unique<TQVPostOfficeLoginPrompt>(
-      access.Login,
-      [](const QString &aLogin, const QString &aPassword) { TQVPostOfficeSettings::SaveLogin(aLogin, aPassword); });
-  access.Prompt = f->PostOfficeLogin.get();
-  QVSetPostOfficeAccess(access);
+  f->PostOfficeLogin = QVInstallUserPostOffice();
 }
 
 TQvwardenServices::~TQvwardenServices()
