@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -330,16 +331,20 @@ QString copyMariaDBDatabase(const QString &aFrom, const QString &aTo)
     shownViews = waiting;
   }
   // The guards of the report logins name what their names begin with,
-  // which is made from the database's name (a long one is cut and hashed:
-  // that copy keeps the original's, and the product makes its guards again
-  // when it finds them stale).
+  // which the product makes from the database's name as the report login's
+  // rule does (32 characters on this server, 10 for the user's part; a name
+  // too long is a digest), so a copy names its own database's logins.
   const auto reportLogins = [](const QString &aDB) {
-    const QString prefix = QStringLiteral("qvr_%1_").arg(aDB);
+    QString db = aDB.toLower();
+    db.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    if (db.size() + 4 > 21)
+      db = QLatin1Char('_') +
+           QString::fromLatin1(QCryptographicHash::hash(aDB.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString prefix = QStringLiteral("qvr_%1_").arg(db);
     return QStringLiteral("LEFT(SUBSTRING_INDEX(USER(), '@', 1), %1) = '%2'").arg(prefix.size()).arg(prefix);
   };
   for (Shown t : shownTriggers) {
-    if (aFrom.size() + 4 <= 21 && aTo.size() + 4 <= 21)
-      t.Create.replace(reportLogins(aFrom), reportLogins(aTo));
+    t.Create.replace(reportLogins(aFrom), reportLogins(aTo));
     if (!make(t))
       return error;
   }

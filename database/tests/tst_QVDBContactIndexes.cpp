@@ -68,8 +68,6 @@ protected:
            QStringLiteral("Last%1, First%2").arg(i % 50).arg(i), 1);
       if (i % 7 != 0)
         link(k, 100 + i % 10, k);
-      if (i % 31 == 1)
-        link(10000 + k, 100 + (i + 3) % 10, k);
       for (int n = 0; n < 2; ++n)
         rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_PHONE, PH_RO, "
                                "PH_CONTROL) VALUES (%1, %2, '%3', '555-%1', 0, 'p%1')")
@@ -243,7 +241,7 @@ TEST_P(QVDBContactIndexesTest, EveryStatementOfAContactLoadAGridPageAndTheExtend
         !s.contains(QRegularExpression(QStringLiteral("[=(,]\\s*\\?"))))
       statements << s;
   });
-  // A person at two companies, one company and a project, loaded whole.
+  // A person at a company, one at none, a company and a project, loaded whole.
   for (int key : {232, 200, 101, 151}) {
     std::unique_ptr<TQVContactData> contact = Module->DataFiller()->FillContactDataByKey(key, foAllParts, 0, 0);
     ASSERT_NE(contact, nullptr) << key;
@@ -526,14 +524,12 @@ TEST_P(QVDBContactIndexesTest, TheContactViewGivesTheRowsOfItsGroupedForm)
                            "JOIN (QV_NAME COMPANY INNER JOIN QV_NAME_LINK ON COMPANY.NA_KEY = NL_NA_KEY) ON "
                            "QV_NAME.NA_KEY = NL_NA_SUB_KEY");
   // SQLite can hold a link to a company that is gone (its keys are
-  // checked only where the connection asks): a person with one such link,
-  // and one with such a link beside a real one.
+  // checked only where the connection asks): a person with one such link.
+  // (A person is the member of one link at most, on every engine.)
   if (Provider() == ptSQLite)
     QVTestExec(NewCon(), {QStringLiteral("PRAGMA foreign_keys = OFF"),
                           QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
-                                         "VALUES (90001, 99999, 207, 'gone1')"),
-                          QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) "
-                                         "VALUES (90002, 99998, 208, 'gone2')")});
+                                         "VALUES (90001, 99999, 207, 'gone1')")});
   auto rowsOf = [this](const QString &aSQL) {
     QStringList lines;
     auto a = NewCon().ExecuteSQL(aSQL);
@@ -554,11 +550,9 @@ TEST_P(QVDBContactIndexesTest, TheContactViewGivesTheRowsOfItsGroupedForm)
   } cases[] = {
       {"a person at a company", "= 202", 1},
       {"a person at no company", "= 200", 1},
-      {"a person at two companies", "= 232", 2},
       {"a company with people", "= 101", 1},
       {"a project of a company", "= 151", 1},
       {"a person whose only link is to a company that is gone", "= 207", 1},
-      {"a person linked to a company that is gone and to a real one", "= 208", 1},
       {"a range of keys read as a page", "between 195 and 260", 0},
       {"every contact", "is not null", 0},
   };

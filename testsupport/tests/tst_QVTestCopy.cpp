@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,7 +72,12 @@ QStringList lines(QSqlQuery &aQuery, const QString &aPrefix, const QString &aSch
   while (aQuery.next()) {
     QStringList values;
     for (int c = 0; c < aQuery.record().count(); ++c)
-      values << text(aQuery.value(c)).replace(aSchema, QStringLiteral("<db>"));
+      // The report logins' names are made from the database's name too
+      // (a digest where it is long), so the guards naming them differ.
+      values << text(aQuery.value(c))
+                    .replace(aSchema, QStringLiteral("<db>"))
+                    .replace(QRegularExpression(QStringLiteral("(SUBSTRING_INDEX\\(USER\\(\\), '@', 1\\), \\d+\\) = )'qvr_[0-9a-z_]*'")),
+                             QStringLiteral("\\1'<report logins>'"));
     out << aPrefix + QStringLiteral(": ") + values.join(QStringLiteral(" | "));
   }
   return out;

@@ -272,8 +272,9 @@ TEST_P(DMUUValues, ValueRowsReadForManyShowWhatLoadedRecordsShow)
   QVTestExec(Con(),
              {name(acme, 2, "Acme & Co", ""), name(bob, 1, "Bob", "Bob"), name(cy, 1, "Cy", "Cy"),
               name(sub, 2, "Sub", ""), name(project, 3, "Proj", ""), name(odd, 7, "Odd", ""), name(dee, 1, "Dee", "Dee"),
-              // Cy's first link goes to a person, so Cy has no company.
-              link(1, acme, bob), link(2, bob, cy), link(3, acme, cy), link(4, acme, sub),
+              // Cy's link goes to a person, so Cy has no company (a contact
+              // is the member of one link at most).
+              link(1, acme, bob), link(2, bob, cy), link(4, acme, sub),
               phone(9101, acme, "111"), phone(9102, bob, "222"), phone(9103, dee, "333"),
               address(9200, bob, "Mail", "", "only@example.org"), address(9201, acme, "Office", "Acme St 1",
                                                                           "acme@example.org"),

@@ -1250,9 +1250,10 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
          << QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (%1, 1, %1, "
                            "'G%1')").arg(n);
   }
-  // Links of a company (NL_NA_KEY) and a person: 3 and 9 may be read, 1
-  // and 2 not. Only the link of two readable contacts shows.
-  for (const char *link : {"1, 3, 9", "2, 3, 1", "3, 1, 9", "4, 1, 2"})
+  // Links of a company (NL_NA_KEY) and a member: 3 and 9 may be read, 1
+  // and 2 not (a contact is the member of one link at most). Only the link
+  // of two readable contacts shows.
+  for (const char *link : {"1, 3, 9", "2, 3, 1", "3, 1, 3", "4, 1, 2"})
     rows << QStringLiteral("INSERT INTO QV_NAME_LINK (NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL) VALUES (%1, 'L')")
                 .arg(QString::fromUtf8(link));
   QVTestExec(Con(), rows);
