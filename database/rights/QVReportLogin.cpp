@@ -904,30 +904,33 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
     return true;
   const QList<TQVRowTable> all = rows(objects);
   bool keys = false;
-  QSet<QString> granted, policed;
-  {
+  // The tables and views of this schema the role holds a right on.
+  const auto tablesWith = [&](const char *aRight, QSet<QString> &aOut) {
     TQVQuery q(aCon);
     q.SetSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
                             "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND "
-                            "has_table_privilege(") +
-             SQLQuotedStr(role) + QStringLiteral(", c.oid, 'SELECT')"));
+                            "has_table_privilege(?, c.oid, ?)"));
+    q.AddBindValue(role);
+    q.AddBindValue(QString::fromLatin1(aRight));
     if (!q.Open())
-      return true;
+      return false;
     for (q.First(); !q.Eof(); q.Next())
-      granted.insert(q.Field(0).AsString().toUpper());
-  }
-  QSet<QString> writable, added;
-  {
+      aOut.insert(q.Field(0).AsString().toUpper());
+    return true;
+  };
+  // Whether the role may run the function of this schema.
+  const auto mayRun = [&](const QString &aFunction) {
     TQVQuery q(aCon);
-    q.SetSQL(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                            "n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v') AND "
-                            "has_table_privilege(") +
-             SQLQuotedStr(role) + QStringLiteral(", c.oid, 'INSERT')"));
-    if (!q.Open())
-      return true;
-    for (q.First(); !q.Eof(); q.Next())
-      writable.insert(q.Field(0).AsString().toUpper());
-  }
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE "
+                            "n.nspname = current_schema() AND p.proname = ? AND "
+                            "has_function_privilege(?, p.oid, 'EXECUTE')"));
+    q.AddBindValue(aFunction);
+    q.AddBindValue(role);
+    return q.Open() && q.First() && q.Field(0).AsInteger() > 0;
+  };
+  QSet<QString> granted, policed, writable, added;
+  if (!tablesWith("SELECT", granted) || !tablesWith("INSERT", writable))
+    return true;
   {
     TQVQuery q(aCon);
     q.SetSQL(QStringLiteral("SELECT tablename, policyname FROM pg_policies WHERE schemaname = current_schema() AND "
@@ -938,14 +941,7 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
     for (q.First(); !q.Eof(); q.Next())
       (q.Field(1).AsString() == kRowPolicy ? policed : added).insert(q.Field(0).AsString().toUpper());
   }
-  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                                            "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
-                             SQLQuotedStr(CommandFunction) + QStringLiteral(" AND has_function_privilege(") +
-                             SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1 ||
-      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                                            "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ") +
-                             SQLQuotedStr(OpenFunction) + QStringLiteral(" AND has_function_privilege(") +
-                             SQLQuotedStr(role) + QStringLiteral(", p.oid, 'EXECUTE')")) < 1)
+  if (!mayRun(CommandFunction) || !mayRun(OpenFunction))
     return true;
   const bool views = viewsConfinable(aCon);
   for (const TPGObject &o : objects) {
