@@ -133,8 +133,8 @@ bool TQVMassMailRun::Run()
   // The mail system records the sending mailbox itself; a reply address is
   // then only shown, and may be left out.
   const QString from = QVMail::SingleAddress(ReplyAddress);
-  if (from.isEmpty() && !(gw && ReplyAddress.trimmed().isEmpty())) {
-    fError = tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(ReplyAddress);
+  if (const QString problem = ReplyAddressProblem(ReplyAddress, gw); !problem.isEmpty()) {
+    fError = problem;
     return false;
   }
 
@@ -185,8 +185,8 @@ bool TQVMassMailRun::Run()
 
   if (!CC.trimmed().isEmpty()) {
     const QString cc = QVMail::SingleAddress(CC);
-    if (cc.isEmpty()) {
-      fError = tr("\"%1\" is not one e-mail address.").arg(CC);
+    if (const QString problem = CopyAddressProblem(CC); !problem.isEmpty()) {
+      fError = problem;
       return false;
     }
     TQVMailMessage copy = message;
@@ -274,7 +274,7 @@ bool TQVMassMailRun::Run()
       if (recipient.trimmed().isEmpty() || (!FaxMode && own.trimmed().isEmpty()))
         skip(moNoAddress, tr("no e-mail address"));
       else if (address.isEmpty())
-        skip(moBadAddress, tr("\"%1\" is not one e-mail address").arg(QVMail::HeaderSafe(recipient)));
+        skip(moBadAddress, badAddressText(recipient));
       else {
         line(tr("Sending %1 - ").arg(address));
         message.To = address;
@@ -334,6 +334,25 @@ bool TQVMassMailRun::Run()
   return true;
 }
 
+QString TQVMassMailRun::ReplyAddressProblem(const QString &aReply, bool aThroughGW)
+{
+  if (!QVMail::SingleAddress(aReply).isEmpty() || (aThroughGW && aReply.trimmed().isEmpty()))
+    return {};
+  return tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(aReply);
+}
+
+QString TQVMassMailRun::CopyAddressProblem(const QString &aCC)
+{
+  if (aCC.trimmed().isEmpty() || !QVMail::SingleAddress(aCC).isEmpty())
+    return {};
+  return tr("\"%1\" is not one e-mail address.").arg(aCC);
+}
+
+QString TQVMassMailRun::badAddressText(const QString &aRecipient)
+{
+  return tr("\"%1\" is not one e-mail address").arg(QVMail::HeaderSafe(aRecipient));
+}
+
 bool TQVMassMailRun::FindBadRecipients(TQVDBDataFiller *aFiller, const QStringList &aKeys,
                                        std::vector<TQVMailResult> &aBad, QString &aError,
                                        const std::function<void()> &aIdle)
@@ -382,7 +401,7 @@ bool TQVMassMailRun::FindBadRecipients(TQVDBDataFiller *aFiller, const QStringLi
       bad.DisplayName = q.Field(1).AsString();
       bad.Recipient = address;
       bad.Outcome = moBadAddress;
-      bad.Text = tr("\"%1\" is not one e-mail address").arg(QVMail::HeaderSafe(address));
+      bad.Text = badAddressText(address);
       found.emplace_back(order.value(bad.Key), bad);
     }
     if (aIdle)

@@ -109,6 +109,12 @@ public:
                                 std::vector<TQVMailResult> &aBad, QString &aError,
                                 const std::function<void()> &aIdle = {});
 
+  // Why a reply (sender's) or copy address would stop a run, or empty: the
+  // compose page asks the same before it is left. Through the mail system
+  // the sending mailbox is recorded itself, so a reply address may be blank.
+  static QString ReplyAddressProblem(const QString &aReply, bool aThroughGW);
+  static QString CopyAddressProblem(const QString &aCC);
+
   // The history entry's note: the header lines followed by the plain body,
   // codes unreplaced.
   QString HistoryNote() const;
@@ -116,6 +122,8 @@ public:
   static QString SendOKText();
 
 private:
+  // A recipient's address that is not one mailbox, as the run names it.
+  static QString badAddressText(const QString &aRecipient);
   void line(const QString &aText);
   void append(const QString &aText);
   void idle();

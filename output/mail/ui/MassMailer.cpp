@@ -240,14 +240,13 @@ QString TfrmMMailerMain::ProgressText() const
 bool TfrmMMailerMain::CheckAddresses()
 {
   QLineEdit *wrong = nullptr;
-  QString problem;
-  const QString reply = edReply->text();
-  if (QVMail::SingleAddress(reply).isEmpty() && !(fSettings.SendThroughGW && reply.trimmed().isEmpty())) {
+  QString problem = TQVMassMailRun::ReplyAddressProblem(edReply->text(), fSettings.SendThroughGW);
+  if (!problem.isEmpty()) {
     wrong = edReply;
-    problem = tr("\"%1\" is not one e-mail address; the reply address is also the sender's.").arg(reply);
-  } else if (!fFaxMode && !edCC->text().trimmed().isEmpty() && QVMail::SingleAddress(edCC->text()).isEmpty()) {
-    wrong = edCC;
-    problem = tr("\"%1\" is not one e-mail address.").arg(edCC->text());
+  } else if (!fFaxMode) {
+    problem = TQVMassMailRun::CopyAddressProblem(edCC->text());
+    if (!problem.isEmpty())
+      wrong = edCC;
   }
   if (!wrong)
     return true;
