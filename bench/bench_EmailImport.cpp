@@ -241,12 +241,10 @@ TEST_P(EmailImportBench, AutomaticFilingAgainstBareStatements)
   QString error;
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();
-  ASSERT_TRUE(po->AddMailbox(QStringLiteral("me"), QStringLiteral("Me"), QStringLiteral("me@x.test"),
-                             QStringLiteral("pw"), error));
+  QList<QVBench::BenchMailbox> boxes{{QStringLiteral("me"), QStringLiteral("Me"), QStringLiteral("me@x.test")}};
   for (int k = 1; k <= kContacts; ++k)
-    ASSERT_TRUE(po->AddMailbox(QStringLiteral("s%1").arg(k), QStringLiteral("Sender %1").arg(k),
-                               QStringLiteral("s%1@x.test").arg(k), QStringLiteral("pw"), error))
-        << error.toStdString();
+    boxes.push_back({QStringLiteral("s%1").arg(k), QStringLiteral("Sender %1").arg(k), QStringLiteral("s%1@x.test").arg(k)});
+  ASSERT_TRUE(QVBench::AddMailboxes(*po, boxes, QStringLiteral("pw"), error)) << error.toStdString();
   const QString inbox = po->RootFolderId(QStringLiteral("me"));
   QStringList ids;
   po->Connection()->BeginTrans();

@@ -40,7 +40,9 @@ int envInt(const char *aName, int aDefault)
   return ok && n > 0 ? n : aDefault;
 }
 
-const int kPersons = envInt("QV_BENCH_PERSONS", 100000);
+// 20,000 persons by default, so that the whole benchmark run keeps its time
+// (most of it is filling the database); 100,000 with QV_BENCH_LARGE.
+const int kPersons = envInt("QV_BENCH_PERSONS", qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 20000);
 const int kCompanies = std::max(1, kPersons / 100);
 const QString kCrLf = QStringLiteral("\r\n");
 

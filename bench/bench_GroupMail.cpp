@@ -97,12 +97,9 @@ TEST_P(GroupMailBench, SendToAGroupAgainstBareStatements)
   QString error;
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();
-  ASSERT_TRUE(po->AddMailbox(QStringLiteral("sender"), QStringLiteral("Sender"), QStringLiteral("sender@x.test"),
-                             QStringLiteral("pw"), error));
-  for (int i = 1; i <= n; ++i) {
-    const QString login = QStringLiteral("user%1").arg(i);
-    ASSERT_TRUE(po->AddMailbox(login, login, login + QStringLiteral("@x.test"), QStringLiteral("pw"), error));
-  }
+  QList<QVBench::BenchMailbox> boxes{{QStringLiteral("sender"), QStringLiteral("Sender"), QStringLiteral("sender@x.test")}};
+  boxes += QVBench::NumberedMailboxes(QStringLiteral("user"), 1, n);
+  ASSERT_TRUE(QVBench::AddMailboxes(*po, boxes, QStringLiteral("pw"), error)) << error.toStdString();
   TQVPostOfficeAccess access;
   access.Location = location;
   access.Login = QStringLiteral("sender");

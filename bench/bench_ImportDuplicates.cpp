@@ -7,7 +7,7 @@
 // gives (on SQLite and PostgreSQL the upper-cased e-mail address and street
 // serve both sides). Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_ImportDuplicates -V
-// QV_BENCH_ROWS sets the number of rows (20,000 when not set, so that the
+// QV_BENCH_ROWS sets the number of rows (5,000 when not set, so that the
 // whole benchmark run stays within its time; 100,000 with QV_BENCH_LARGE);
 // QV_BENCH_CASES=ignore or =create runs only that action (so that the two
 // can run side by side, each on its own servers). Without QV_RUN_BENCH it
@@ -38,7 +38,7 @@ constexpr int kRowsPerInsert = 500;
 int rowCount()
 {
   const int n = qEnvironmentVariableIntValue("QV_BENCH_ROWS");
-  return n > 0 ? n : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 20000;
+  return n > 0 ? n : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 5000;
 }
 
 class BenchImportDuplicates : public QVDatamodEngineTest

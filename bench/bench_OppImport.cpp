@@ -1,8 +1,8 @@
-// The opportunity import of 10,000 rows (template, status, two amounts, a
-// date and three property values) from a CSV file and from an .xlsx
-// workbook, through the import run, against the same file through the same
-// reader plus bare prepared INSERTs of the same rows in one transaction, on
-// every live engine; each side runs twice, in turns, and its faster run
+// The opportunity import of 4,000 rows (10,000 with QV_BENCH_LARGE;
+// template, status, two amounts, a date and three property values) from a
+// CSV file and from an .xlsx workbook, through the import run, against the
+// same file through the same reader plus bare prepared INSERTs of the same
+// rows in one transaction, on every live engine; each side runs twice, in turns, and its faster run
 // counts. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_OppImport -V
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
@@ -30,7 +30,9 @@
 namespace
 {
 
-constexpr int kRows = 10000;
+// 4,000 rows by default, so that the whole benchmark run keeps its time;
+// 10,000 with QV_BENCH_LARGE.
+const int kRows = qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 10000 : 4000;
 
 const QStringList kHeader{"Opportunity Template", "Opportunity Status", "Amount Discussed", "Amount Closed",
                           "Estimated Completion Date", "Remark", "Seats", "Region"};

@@ -51,14 +51,12 @@ TEST_P(PostOfficeBench, SendAgainstBareStatements)
   auto po = TQVPostOffice::Open(location, error);
   ASSERT_TRUE(po) << error.toStdString();
   const int n = mailboxes();
-  ASSERT_TRUE(po->AddMailbox(QStringLiteral("sender"), QStringLiteral("Sender"), QStringLiteral("sender@x.test"),
-                             QStringLiteral("pw"), error));
+  QList<QVBench::BenchMailbox> boxes{{QStringLiteral("sender"), QStringLiteral("Sender"), QStringLiteral("sender@x.test")}};
+  boxes += QVBench::NumberedMailboxes(QStringLiteral("user"), 0, n - 1);
+  ASSERT_TRUE(QVBench::AddMailboxes(*po, boxes, QStringLiteral("pw"), error)) << error.toStdString();
   QList<TQVMailRecipient> to;
-  for (int i = 0; i < n; ++i) {
-    const QString login = QStringLiteral("user%1").arg(i);
-    ASSERT_TRUE(po->AddMailbox(login, login, login + QStringLiteral("@x.test"), QStringLiteral("pw"), error));
-    to << TQVMailRecipient{login, QString(), mttTo, false};
-  }
+  for (int i = 0; i < n; ++i)
+    to << TQVMailRecipient{QStringLiteral("user%1").arg(i), QString(), mttTo, false};
   QByteArray attachment(200 * 1024, '\0');
   for (int i = 0; i < attachment.size(); ++i)
     attachment[i] = char((i * 7919) % 251);

@@ -60,11 +60,11 @@ int envInt(const char *aName, int aDefault)
   return ok && n > 0 ? n : aDefault;
 }
 
-// 2,000 by default, so that the whole benchmark run stays within its time
+// 1,000 by default, so that the whole benchmark run stays within its time
 // (a run of 10,000 took two and a half minutes on PostgreSQL, and each
 // engine makes three runs at two sizes); 10,000 with QV_BENCH_LARGE.
-const int kPersons = envInt("QV_BENCH_PERSONS", std::getenv("QV_BENCH_LARGE") ? 10000 : 2000);
-const int kFilled = std::min(kPersons, envInt("QV_BENCH_FILLED", 1000));
+const int kPersons = envInt("QV_BENCH_PERSONS", std::getenv("QV_BENCH_LARGE") ? 10000 : 1000);
+const int kFilled = std::min(kPersons, envInt("QV_BENCH_FILLED", 500));
 const int kRepeats = envInt("QV_BENCH_REPEAT", 3);
 
 // The contacts the database holds before a workload adds its own, with

@@ -7,7 +7,8 @@
 // 200 contacts as the sync-up writes them. Same drivers, same run, the
 // master on every engine, the copy SQLite. Run by hand:
 //   QV_RUN_BENCH=1 bash scripts/test.sh -R bench_RemoteSync -V
-// QV_BENCH_CONTACTS sets the group's size (10,000 by default). Without
+// QV_BENCH_CONTACTS sets the group's size (3,000 by default, so that the whole
+// benchmark run keeps its time; 10,000 with QV_BENCH_LARGE). Without
 // QV_RUN_BENCH it skips itself, so test runs pass over it.
 
 #include "QVDBManager.h"
@@ -36,7 +37,7 @@ constexpr int kRowsPerInsert = 500;
 int contacts()
 {
   const int n = qEnvironmentVariableIntValue("QV_BENCH_CONTACTS");
-  return n > 0 ? n : 10000;
+  return n > 0 ? n : qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 10000 : 3000;
 }
 
 QString fmt(double aValue, int aDigits = 3)

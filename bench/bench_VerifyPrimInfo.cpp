@@ -5,7 +5,7 @@
 // Without QV_RUN_BENCH it skips itself, so test runs pass over it.
 //
 // The database: companies with nine persons each (QV_BENCH_VERIFY_CONTACTS
-// contacts, 30,000 by default so that the whole benchmark run stays within
+// contacts, 10,000 by default so that the whole benchmark run stays within
 // its time, 100,000 with QV_BENCH_LARGE). Two thirds of the contacts have an
 // address (postal data and an e-mail), a phone and their three primaries;
 // of the third without primaries half have rows of their own and half have
@@ -35,7 +35,7 @@ int envInt(const char *aName, int aDefault)
   return ok && n > 0 ? n : aDefault;
 }
 
-const int kContacts = envInt("QV_BENCH_VERIFY_CONTACTS", qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 30000);
+const int kContacts = envInt("QV_BENCH_VERIFY_CONTACTS", qEnvironmentVariableIsSet("QV_BENCH_LARGE") ? 100000 : 10000);
 
 bool exec(QSqlQuery &aQuery)
 {
