@@ -44,6 +44,45 @@ TEST(ReportKeyLimit, KeysAreWholeNumbers)
 
 // -- What a report and a script may run ---------------------------------------------
 
+// Which tables hold rows back from a user who may read every contact and
+// property: those MariaDB's commands must read apart and cannot write.
+TEST(ReportRowCondition, OnlyTablesOfContactsAndPropertiesShowEveryRowToAUserWithoutLimits)
+{
+  const auto t = [](const char *aName, std::initializer_list<const char *> aColumns) {
+    TQVRowTable out{QString::fromUtf8(aName), true, {}};
+    for (const char *c : aColumns)
+      out.Columns << QString::fromUtf8(c);
+    return out;
+  };
+  const QList<TQVRowTable> tables = {
+      t("QV_NAME", {"NA_KEY", "NA_FNAME"}),
+      t("QV_PHONE", {"PH_KEY", "PH_NA_KEY"}),
+      t("QV_NAME_LINK", {"NL_KEY", "NL_NA_KEY", "NL_NA_SUB_KEY"}),
+      t("QV_PDATA", {"PD_KEY", "PD_PI_KEY", "PD_NA_KEY"}),
+      t("QV_NAME_EVENT", {"NE_KEY", "NE_EV_KEY", "NE_NA_KEY"}),
+      t("QV_COUNTRY", {"CO_KEY", "CO_NAME"}),
+      t("QV_HISTORY", {"HI_KEY", "HI_NA_KEY", "HI_NO_KEY"}),
+      t("QV_NOTE", {"NO_KEY", "NO_NOTE"}),
+      t("QV_EVENT", {"EV_KEY", "EV_MEMO"}),
+      t("QV_GROUPS", {"GR_KEY", "GR_CREATOR", "GR_PRIVATE_FLAG"}),
+      t("QV_GROUP_NAME", {"VZ_KEY", "VZ_GR_KEY", "VZ_NA_KEY"}),
+      t("QV_CALLLIST_NAME", {"CL_KEY", "CL_GR_KEY", "CL_NA_KEY"}),
+      t("QV_FILTER", {"FI_KEY", "FI_CREATOR"}),
+      t("QV_EMAILTEMPLATE", {"ET_KEY", "ET_CREATOR"}),
+      t("QV_OPTIONS", {"OP_KEY", "OP_CODE", "OP_VALUE"}),
+      t("QV_OPPORTUNITIES", {"OO_KEY", "OO_NA_KEY"}),
+      t("QV_OPPORTUNITY_HISTORY", {"OH_KEY", "OH_OO_KEY", "OH_NO_KEY"}),
+  };
+  const QStringList open = {QStringLiteral("QV_NAME"),       QStringLiteral("QV_PHONE"),
+                            QStringLiteral("QV_NAME_LINK"),  QStringLiteral("QV_PDATA"),
+                            QStringLiteral("QV_NAME_EVENT"), QStringLiteral("QV_COUNTRY"),
+                            QStringLiteral("QV_HISTORY"),    QStringLiteral("QV_OPPORTUNITIES")};
+  for (const TQVRowTable &table : tables) {
+    SCOPED_TRACE(table.Name.toStdString());
+    EXPECT_EQ(QVReportRowsOpenToAll(table, tables), open.contains(table.Name));
+  }
+}
+
 TEST(ReportSQLGuard, ReportStatementsOnlyRead)
 {
   struct Case
