@@ -496,31 +496,6 @@ QString TQVDatamod::runUpgrades()
       fUI->ShowProgress(tr("Upgrade Database"));
     return true;
   };
-  // The report login's password of this computer's settings; a login the
-  // steps make without one gets a new random password, kept here.
-  const QString name = GetDatabaseName(con);
-  if (con->DBConStr()->ReportPassword().isEmpty() && !name.isEmpty())
-    con->DBConStr()->SetReportPassword(TQVRegRdr().GetDBReportPassword(name));
-  const QString result =
-      QVRunUpgradeSteps(con, fUI ? fUI->ProgressBar() : nullptr, fUI ? fUI->TaskLabel() : nullptr, confirm);
-  keepReportPassword(name, con->DBConStr()->ReportPassword());
-  return result;
+  return QVRunUpgradeSteps(con, fUI ? fUI->ProgressBar() : nullptr, fUI ? fUI->TaskLabel() : nullptr, confirm);
 }
 
-void TQVDatamod::keepReportPassword(const QString &aEntry, const QString &aPassword)
-{
-  if (aEntry.isEmpty() || aPassword.isEmpty())
-    return;
-  TQVRegRdr reg;
-  if (reg.GetDBReportPassword(aEntry) == aPassword)
-    return;
-  try {
-    reg.SetDBReportPassword(aEntry, aPassword);
-  } catch (const ERegistryException &e) {
-    // Never kept in the clear: the administrator sets it again (see the
-    // administrator's guide on the report login).
-    QVMessageDlg(tr("The password of the database's report login could not be kept in the settings: %1")
-                     .arg(e.Message()),
-                 TQVMsgDlgType::mtWarning, {mrOk});
-  }
-}

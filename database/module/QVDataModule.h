@@ -368,8 +368,6 @@ private:
   static bool holdsNoTables(TQVADOConnection *aADOCon);
   QString oldDesignPath(TQVADOConnection *aADOCon);
   QString runUpgrades();
-  // Keeps a report login password in the database entry's settings.
-  void keepReportPassword(const QString &aEntry, const QString &aPassword);
   bool isOutdated(TQVADOConnection *aADOCon);
   bool reportFieldPresent(TQVADOConnection *aADOCon);
   void freeDataFiller();

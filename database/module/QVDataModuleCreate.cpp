@@ -203,7 +203,6 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
     tellError(tr("Database creation terminated with the following error message: \"%1\"").arg(result));
     return false;
   }
-  keepReportPassword(aDbName, cs->ReportPassword());
   if (aTaskLabel)
     aTaskLabel->SetText(tr("Database Created Successfully"));
   return true;

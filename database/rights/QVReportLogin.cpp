@@ -158,6 +158,19 @@ QString QVReportRowCondition(const TQVRowTable &aTable, const QList<TQVRowTable>
   return both(props, own);
 }
 
+bool QVReportRowsOpenToAll(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables)
+{
+  // The condition a session without limits meets: its contacts' and
+  // properties' tests pass every row; what is left holds rows back.
+  const QString open = QStringLiteral("1 = 1");
+  const auto all = [&](const QString &) { return open; };
+  const QString c = QVReportRowCondition(aTable, aTables, all, all,
+                                         [](const QString &, const QString &) { return QStringLiteral("0 = 1"); });
+  QString rest = c;
+  rest.remove(open).remove(QStringLiteral(") AND (")).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+  return rest.trimmed().isEmpty();
+}
+
 bool QVReportProtectedTable(const QString &aName)
 {
   return aName == QLatin1String("QV_UTIL") || aName == QLatin1String("QV_SECURITY") ||
@@ -828,6 +841,21 @@ QString myMake(TQVADOConnection *aCon)
     // may not add or change (a row it may read but not change is refused,
     // not skipped). The report sessions list no right to write.
     const QString commandTarget = backticked(commandDB) + QLatin1Char('.') + backticked(o.RealName);
+    // A view written through is merged into the command, whose own WHERE
+    // the server may test first on every row of the table: that is borne
+    // only where a session that may run commands reads every row (the
+    // program refuses commands to users whose reads are limited). A table
+    // that holds rows back from every user (another user's private rows,
+    // secrets, rows linked to no contact) is read apart, as for reports,
+    // and commands cannot write it.
+    if (!condition.isEmpty() && !QVReportRowsOpenToAll(o.Row, all)) {
+      statements << QStringLiteral("CREATE ALGORITHM = TEMPTABLE SQL SECURITY DEFINER VIEW ") + commandTarget +
+                        QStringLiteral(" AS SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                        backticked(db) + QLatin1Char('.') + backticked(o.RealName) + QStringLiteral(" WHERE ") +
+                        condition
+                 << QStringLiteral("GRANT SELECT ON ") + commandTarget + QStringLiteral(" TO ") + acct;
+      continue;
+    }
     statements << QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + commandTarget + QStringLiteral(" AS SELECT ") +
                       columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + backticked(db) +
                       QLatin1Char('.') + backticked(o.RealName) +

@@ -42,6 +42,12 @@ QString QVReportSeenRowsWhere(const QString &aTable, const QString &aUser);
 // script command reads, whatever its user may read.
 const QList<int> &QVReportSecretOptions();
 
+// Whether a user who may read every contact and every property reads
+// every row of the table: false where the table's row condition holds
+// back rows from every user (other users' private rows, secret options,
+// rows linked to no contact).
+bool QVReportRowsOpenToAll(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables);
+
 // The tables no report reads, whoever runs it (upper-cased name).
 bool QVReportProtectedTable(const QString &aName);
 
@@ -76,7 +82,7 @@ inline const QString SharedPasswordTable = QStringLiteral("QV_REPORT_LOGIN");
 // The version of the rows rules the login was last made with: a database
 // made under older rules is due again, whose rights and policies exist.
 inline const QString RulesTable = QStringLiteral("QV_REPORT_RULES");
-inline constexpr int RulesVersion = 4;
+inline constexpr int RulesVersion = 5;
 // On PostgreSQL: the cap on the temporary files of the login's sessions
 // (a statement past it is stopped), where the login that makes it may set
 // one; an administrator's own cap on the login is kept.

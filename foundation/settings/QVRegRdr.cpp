@@ -141,11 +141,6 @@ QString TQVRegRdr::GetDBPassword(const QString &aEntry)
   return readSecret(aEntry, QVRegValue::Password);
 }
 
-QString TQVRegRdr::GetDBReportPassword(const QString &aEntry)
-{
-  return readSecret(aEntry, QVRegValue::ReportPassword);
-}
-
 QString TQVRegRdr::readSecret(const QString &aEntry, const QString &aName)
 {
   const QString stored = readDBValue(aEntry, aName);
@@ -175,11 +170,6 @@ QString TQVRegRdr::readSecret(const QString &aEntry, const QString &aName)
 void TQVRegRdr::SetDBPassword(const QString &aEntry, const QString &aValue)
 {
   writeSecret(aEntry, QVRegValue::Password, aValue);
-}
-
-void TQVRegRdr::SetDBReportPassword(const QString &aEntry, const QString &aValue)
-{
-  writeSecret(aEntry, QVRegValue::ReportPassword, aValue);
 }
 
 void TQVRegRdr::writeSecret(const QString &aEntry, const QString &aName, const QString &aValue)

@@ -170,9 +170,6 @@ public:
   // in the clear).
   void SetDBPassword(const QString &aEntry, const QString &aValue);
   void SetDBName(const QString &aEntry, const QString &aValue);
-  // The password of the database's report login, kept like the password.
-  QString GetDBReportPassword(const QString &aEntry);
-  void SetDBReportPassword(const QString &aEntry, const QString &aValue);
   void AddConnectedDb(const QString &aRegDbName, const QString &aProvider, const QString &aServer,
                       const QString &aUserName, const QString &aPassword, const QString &aDbName);
   void RemoveDBFromReg(const QString &aDBName);

@@ -70,7 +70,9 @@ inline const QString Provider = QStringLiteral("Provider");
 inline const QString Server = QStringLiteral("Server");
 inline const QString UserName = QStringLiteral("User Name");
 inline const QString Password = QStringLiteral("Password");
-inline const QString ReportPassword = QStringLiteral("Report Password");
+// An older release kept a report login's password here too, as "Report
+// Password"; reports now take each user's login from the database, and
+// that value is no longer read.
 inline const QString DBName = QStringLiteral("DBName");
 // Options\General and its per-database keys
 inline const QString QVCaption = QStringLiteral("Quorvane Caption");

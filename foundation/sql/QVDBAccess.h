@@ -56,9 +56,6 @@ class TQVDBConnectString
   QV_PROPERTY(QString, DontCopyLocalonCompact, QStringLiteral("False"))
   QV_PROPERTY(QString, CompactWithoutReplicaRepair, QStringLiteral("False"))
   QV_PROPERTY(QString, SFP, QStringLiteral("False"))
-  // The password of the database's report login (never part of the
-  // connection text).
-  QV_PROPERTY(QString, ReportPassword, {})
 
 public:
   TQVDBConnectString() = default;

@@ -458,6 +458,13 @@ QString TfrmQVReports::ConnectFailedText(const QString &aError)
   return tr("Report Engine was unable to connect to the database: ") + aError;
 }
 
+QString TfrmQVReports::LimitedCommandText()
+{
+  return tr("Invalid SQL Statement: on a MariaDB database report scripts change data only for a user who may read "
+            "every contact and every property, since the server cannot keep a command's condition off the rows "
+            "its user may not read. Run the script as such a user, or ask your Quorvane Administrator.");
+}
+
 QString TfrmQVReports::CancelledText()
 {
   return tr("The report was cancelled.");
@@ -1605,6 +1612,7 @@ bool TfrmQVReports::DoCmd(const QString &aSQL)
   fLastCommandError.clear();
   fCmdRefused = false;
   fCmdRowRefused = false;
+  fCmdLimited = false;
   if (runCommand(aSQL, fLastCommandError))
     return true;
   // A command the engine refused is shown; a failing one comes back as
@@ -1615,7 +1623,9 @@ bool TfrmQVReports::DoCmd(const QString &aSQL)
   if (refused) {
     // The server's message is shown, not logged: a statement's text could
     // be made to stand in it.
-    logRefusal(fServerConfined ? tr("A report's command was refused by the database: it asked for more than its user "
+    logRefusal(fCmdLimited ? tr("A report's command was refused: on MariaDB commands run only for a user who may "
+                                "read every contact and every property.")
+               : fServerConfined ? tr("A report's command was refused by the database: it asked for more than its user "
                                     "may change, or for something reports may not do.")
                                : fLastCommandError);
     QVMessageDlg(fLastCommandError, TQVMsgDlgType::mtError, {mrOk});
@@ -1659,9 +1669,54 @@ bool TfrmQVReports::makeServerCommandConnection(QString &aError)
   return true;
 }
 
+bool TfrmQVReports::commandsReadEverything(QString &aError)
+{
+  if (fCmdReadsAll >= 0)
+    return fCmdReadsAll > 0;
+  if (!fAllPropsReadable || !fSecured) {
+    fCmdReadsAll = fAllPropsReadable ? 1 : 0;
+    return fAllPropsReadable;
+  }
+  TQVADOConnection *source = fDataFiller ? fDataFiller->DBConnection() : nullptr;
+  if (!source || !source->Connected()) {
+    aError = ConnectFailedText(tr("no database is open."));
+    return false;
+  }
+  // A contact with no key is read only by a right on every contact, so the
+  // user's read condition on it tells whether he holds one: a grant that
+  // covers every contact now also covers those added later.
+  QString c = fDataFiller->ContactSecurityCondition(QStringLiteral("NULL")).trimmed();
+  if (c.startsWith(QLatin1String("AND "), Qt::CaseInsensitive))
+    c = c.mid(4);
+  bool all = false;
+  if (!c.isEmpty()) {
+    TQVQuery q(source);
+    q.SetSQL(QStringLiteral("SELECT CASE WHEN ") + c + QStringLiteral(" THEN 1 ELSE 0 END"));
+    if (!q.Open() || !q.First()) {
+      aError = tr("Invalid SQL Statement: the rights of the user could not be read: %1").arg(q.LastError());
+      return false;
+    }
+    all = q.Field(0).AsVariant().toInt() == 1;
+  }
+  fCmdReadsAll = all ? 1 : 0;
+  return all;
+}
+
 bool TfrmQVReports::runServerCommand(const QString &aSQL, QString &aError, bool &aRefused)
 {
   aRefused = false;
+  // MariaDB writes through views merged into the command and may test the
+  // command's own WHERE on rows their condition would leave out, so a
+  // command failing on a value tells about rows of other contacts: no
+  // command of a user who may not read every row of them.
+  if (fProviderType == ptMySQL && !commandsReadEverything(aError)) {
+    aRefused = true;
+    if (aError.isEmpty()) {
+      fCmdLimited = true;
+      aError = LimitedCommandText();
+    }
+    return false;
+  }
   if (!makeServerCommandConnection(aError)) {
     aRefused = true;
     return false;

@@ -140,6 +140,8 @@ public:
   static QString CancelledText();
   static QString TimedOutText(int aSeconds);
   static QString ConnectFailedText(const QString &aError);
+  // Why MariaDB takes no script command from a user whose reads are limited.
+  static QString LimitedCommandText();
 
 private:
   bool confineSQLite(QString &aError);
@@ -171,6 +173,7 @@ private:
                           const QString &aSession);
   bool makeServerCommandConnection(QString &aError);
   bool runServerCommand(const QString &aSQL, QString &aError, bool &aRefused);
+  bool commandsReadEverything(QString &aError);
   void dropSessionRows();
   bool limitToKeys(const QStringList &aKeys, TKLMode aMode, QString &aError);
   bool makeCommandConnection(QString &aError);
@@ -203,6 +206,10 @@ private:
   QString fCmdSecret;
   QList<TCommandQueue> fCmdQueues;
   bool fCmdRowRefused = false;
+  // Whether the user reads every contact and property (-1: not asked yet),
+  // and whether the last command was refused for want of that.
+  int fCmdReadsAll = -1;
+  bool fCmdLimited = false;
   QHash<QString, QString> fMainViews;
   QSet<QString> fMainTables;
   QString fPGSchema;

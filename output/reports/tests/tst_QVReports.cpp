@@ -44,6 +44,45 @@ TEST(ReportKeyLimit, KeysAreWholeNumbers)
 
 // -- What a report and a script may run ---------------------------------------------
 
+// Which tables hold rows back from a user who may read every contact and
+// property: those MariaDB's commands must read apart and cannot write.
+TEST(ReportRowCondition, OnlyTablesOfContactsAndPropertiesShowEveryRowToAUserWithoutLimits)
+{
+  const auto t = [](const char *aName, std::initializer_list<const char *> aColumns) {
+    TQVRowTable out{QString::fromUtf8(aName), true, {}};
+    for (const char *c : aColumns)
+      out.Columns << QString::fromUtf8(c);
+    return out;
+  };
+  const QList<TQVRowTable> tables = {
+      t("QV_NAME", {"NA_KEY", "NA_FNAME"}),
+      t("QV_PHONE", {"PH_KEY", "PH_NA_KEY"}),
+      t("QV_NAME_LINK", {"NL_KEY", "NL_NA_KEY", "NL_NA_SUB_KEY"}),
+      t("QV_PDATA", {"PD_KEY", "PD_PI_KEY", "PD_NA_KEY"}),
+      t("QV_NAME_EVENT", {"NE_KEY", "NE_EV_KEY", "NE_NA_KEY"}),
+      t("QV_COUNTRY", {"CO_KEY", "CO_NAME"}),
+      t("QV_HISTORY", {"HI_KEY", "HI_NA_KEY", "HI_NO_KEY"}),
+      t("QV_NOTE", {"NO_KEY", "NO_NOTE"}),
+      t("QV_EVENT", {"EV_KEY", "EV_MEMO"}),
+      t("QV_GROUPS", {"GR_KEY", "GR_CREATOR", "GR_PRIVATE_FLAG"}),
+      t("QV_GROUP_NAME", {"VZ_KEY", "VZ_GR_KEY", "VZ_NA_KEY"}),
+      t("QV_CALLLIST_NAME", {"CL_KEY", "CL_GR_KEY", "CL_NA_KEY"}),
+      t("QV_FILTER", {"FI_KEY", "FI_CREATOR"}),
+      t("QV_EMAILTEMPLATE", {"ET_KEY", "ET_CREATOR"}),
+      t("QV_OPTIONS", {"OP_KEY", "OP_CODE", "OP_VALUE"}),
+      t("QV_OPPORTUNITIES", {"OO_KEY", "OO_NA_KEY"}),
+      t("QV_OPPORTUNITY_HISTORY", {"OH_KEY", "OH_OO_KEY", "OH_NO_KEY"}),
+  };
+  const QStringList open = {QStringLiteral("QV_NAME"),       QStringLiteral("QV_PHONE"),
+                            QStringLiteral("QV_NAME_LINK"),  QStringLiteral("QV_PDATA"),
+                            QStringLiteral("QV_NAME_EVENT"), QStringLiteral("QV_COUNTRY"),
+                            QStringLiteral("QV_HISTORY"),    QStringLiteral("QV_OPPORTUNITIES")};
+  for (const TQVRowTable &table : tables) {
+    SCOPED_TRACE(table.Name.toStdString());
+    EXPECT_EQ(QVReportRowsOpenToAll(table, tables), open.contains(table.Name));
+  }
+}
+
 TEST(ReportSQLGuard, ReportStatementsOnlyRead)
 {
   struct Case
@@ -1121,7 +1160,6 @@ TEST_P(ReportEngineTest, TwoUsersReportSessionsCannotSeeOrCancelEachOther)
   // reports under the same login with the password the database keeps; the
   // stored form is not the password itself, and is no report's to read.
   bob.reset();
-  Con().DBConStr()->SetReportPassword(QString());
   TfrmQVReports again(&bobFiller);
   ASSERT_TRUE(again.Setup(error)) << error.toStdString();
   EXPECT_EQ(scalarText(again.DBCon(), whoAmI), bobLogin);
@@ -1414,11 +1452,11 @@ TEST_P(ReportEngineTest, AUserAllowedTwoContactsReadsTwoThroughEveryTableThatHol
   }
 
   // A user who may change no contact changes none through a command: on
-  // SQLite it is refused; on the servers a row the user may not read is
-  // not there for the command, and one the user may read but not change is
-  // refused.
+  // SQLite it is refused; on PostgreSQL a row the user may not read is not
+  // there for the command, and one the user may read but not change is
+  // refused; MariaDB takes no command from a user whose reads are limited.
   const TUntouched db{Con()};
-  EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1")), Provider() != ptSQLite);
+  EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 1")), pg);
   EXPECT_FALSE(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x' WHERE NA_KEY = 3")));
   EXPECT_FALSE(host.LastCommandError().isEmpty());
   for (const char *sql : {"INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (99, 1, 1, 'x')",
@@ -1615,15 +1653,21 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
   ASSERT_EQ(state(), QStringLiteral("0/0/0/0/12/78/12"));
 
   // A command whose condition fails on one value of another contact's row
-  // (an overflow) runs as over the user's rows alone: it tells nothing.
-  // MariaDB writes only through views merged into the statement, whose
-  // WHERE it tests before the view's own, so there the failure of a
-  // command's condition on the table it changes still tells; the views its
-  // reports read are read apart from the statement and tell nothing.
-  if (Provider() != ptMySQL) {
-    EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
-                                          "'v1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")))
+  // (an overflow) answers as one whose condition fails on none: it runs
+  // over the user's rows alone, or (MariaDB, which may test a command's
+  // WHERE before the row condition of the views it writes through) every
+  // command of this user is refused before it reaches the server.
+  const bool my = Provider() == ptMySQL;
+  for (const char *value : {"v1", "none"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(host.DoCmd(QStringLiteral("UPDATE QV_PDATA SET PD_VARCHAR = PD_VARCHAR WHERE ABS(CASE WHEN PD_VARCHAR = "
+                                        "'%1' THEN -9223372036854775807 - 1 ELSE 1 END) > 0")
+                             .arg(QString::fromUtf8(value))),
+              !my)
         << host.LastCommandError().toStdString();
+    if (my) {
+      EXPECT_EQ(host.LastCommandError(), TfrmQVReports::LimitedCommandText());
+    }
   }
 
   struct Case
@@ -1657,14 +1701,85 @@ TEST_P(ReportEngineTest, ACommandOfAUserAllowedTwoContactsChangesTheirRowsInEver
   for (const Case &c : cases) {
     const QString sql = QString::fromUtf8(c.SQL).replace(QStringLiteral("{now}"), now);
     SCOPED_TRACE(sql.toStdString());
-    EXPECT_EQ(host.DoCmd(sql), c.Runs) << host.LastCommandError().toStdString();
-    if (!c.Runs) {
+    EXPECT_EQ(host.DoCmd(sql), c.Runs && !my) << host.LastCommandError().toStdString();
+    if (!c.Runs || my) {
       EXPECT_TRUE(host.LastCommandError().startsWith(QLatin1String("Invalid SQL Statement")))
           << host.LastCommandError().toStdString();
     }
-    EXPECT_EQ(state(), QString::fromUtf8(c.State));
+    EXPECT_EQ(state(), my ? QStringLiteral("0/0/0/0/12/78/12") : QString::fromUtf8(c.State));
   }
-  EXPECT_EQ(count("SELECT COUNT(*) FROM QV_PDATA WHERE PD_NA_KEY = 9 AND PD_VARCHAR IS NULL"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM QV_PDATA WHERE PD_NA_KEY = 9 AND PD_VARCHAR IS NULL"), my ? 0 : 1);
+}
+
+// A user who may read every contact keeps script commands on every
+// engine, and a command whose condition fails only on a secret option or
+// on another user's private group answers exactly as one that fails on
+// nothing: those rows are held back from every user, so no command may
+// test its condition on them first (on MariaDB their tables are read
+// apart from the command and cannot be written by it).
+TEST_P(ReportEngineTest, ACommandOfAUserWhoReadsEveryContactTellsNothingOfSecretsNorOtherUsersPrivateRows)
+{
+  ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_OPTIONS"), QStringLiteral("QV_GROUPS"),
+                                         QStringLiteral("QV_GROUP_NAME")}));
+  ASSERT_TRUE(QVTestFillContacts(Con(), 3));
+  QVTestExec(Con(),
+             {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (1, "
+                             "5, -1, 'QV_NAME', 9)"),
+              QStringLiteral("INSERT INTO QV_OPTIONS (OP_KEY, OP_NAME, OP_VALUE, OP_CODE) VALUES (1, 'LDAPPassword', "
+                             "'c2VjcmV0', 11005)"),
+              QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) "
+                             "VALUES (1, 'Shared', 'bob', 0, 'G1')"),
+              QStringLiteral("INSERT INTO QV_GROUPS (GR_KEY, GR_DESCRIPTION, GR_CREATOR, GR_PRIVATE_FLAG, GR_CONTROL) "
+                             "VALUES (2, 'Bob private: layoffs 2025', 'bob', 1, 'G2')"),
+              QStringLiteral("INSERT INTO QV_GROUP_NAME (VZ_KEY, VZ_GR_KEY, VZ_NA_KEY, VZ_CONTROL) VALUES (1, 2, 1, "
+                             "'V1')")});
+  MakeReportLogin();
+  const QString fails = QStringLiteral("ABS(CASE WHEN %1 THEN -9223372036854775807 - 1 ELSE 1 END) > 0");
+  // Each command with a condition that fails on the hidden row and with
+  // one that fails on no row.
+  struct Probe
+  {
+    const char *SQL;
+    const char *Hit;
+    const char *Miss;
+  };
+  const Probe probes[] = {
+      {"UPDATE QV_OPTIONS SET OP_VALUE = OP_VALUE WHERE {fails}", "OP_CODE = 11005", "OP_CODE = 99999"},
+      {"UPDATE QV_OPTIONS SET OP_VALUE = OP_VALUE WHERE {fails}", "OP_VALUE LIKE 'c2V%'", "OP_VALUE LIKE 'zz%'"},
+      {"UPDATE QV_GROUPS SET GR_DESCRIPTION = GR_DESCRIPTION WHERE {fails}", "GR_DESCRIPTION LIKE 'Bob%'",
+       "GR_DESCRIPTION LIKE 'nobody%'"},
+      {"UPDATE QV_GROUP_NAME SET VZ_CONTROL = VZ_CONTROL WHERE {fails}", "VZ_GR_KEY = 2", "VZ_GR_KEY = 77"},
+      {"UPDATE QV_NAME SET NA_FNAME = NA_FNAME WHERE NA_KEY = 1 AND EXISTS (SELECT 1 FROM QV_OPTIONS WHERE {fails})",
+       "OP_CODE = 11005", "OP_CODE = 99999"},
+      {"UPDATE QV_NAME SET NA_FNAME = NA_FNAME WHERE NA_KEY = 1 AND EXISTS (SELECT 1 FROM QV_GROUPS WHERE {fails})",
+       "GR_KEY = 2", "GR_KEY = 77"},
+  };
+  // Without rights, and with a right to read and change every contact.
+  fFiller->SetRightsModel(std::make_unique<TQVDataFillerRights>());
+  for (const bool secured : {false, true}) {
+    SCOPED_TRACE(secured ? "a right on every contact" : "no rights");
+    fFiller->SetSecurity(secured);
+    fFiller->SetLDKeyList(QStringLiteral("-1,5"));
+    TfrmQVReports host(fFiller.get());
+    QString error;
+    ASSERT_TRUE(host.Setup(error)) << error.toStdString();
+    for (const Probe &p : probes) {
+      const QString sql = QString::fromUtf8(p.SQL).replace(QStringLiteral("{fails}"), fails);
+      SCOPED_TRACE(sql.toStdString());
+      const bool hit = host.DoCmd(sql.arg(QString::fromUtf8(p.Hit)));
+      const QString hitError = host.LastCommandError();
+      const bool miss = host.DoCmd(sql.arg(QString::fromUtf8(p.Miss)));
+      EXPECT_EQ(hit, miss) << hitError.toStdString();
+      EXPECT_EQ(QString(hitError).replace(QString::fromUtf8(p.Hit), QStringLiteral("?")),
+                QString(host.LastCommandError()).replace(QString::fromUtf8(p.Miss), QStringLiteral("?")));
+    }
+    EXPECT_TRUE(host.DoCmd(QStringLiteral("UPDATE QV_NAME SET NA_FNAME = 'x%1' WHERE NA_KEY = 1").arg(int(secured))))
+        << host.LastCommandError().toStdString();
+    EXPECT_EQ(TUntouched{Con()}.Name(), QStringLiteral("x%1").arg(int(secured)));
+  }
+  EXPECT_EQ(TUntouched{Con()}.Text("SELECT OP_VALUE FROM QV_OPTIONS WHERE OP_CODE = 11005"), QStringLiteral("c2VjcmV0"));
+  EXPECT_EQ(TUntouched{Con()}.Text("SELECT GR_DESCRIPTION FROM QV_GROUPS WHERE GR_KEY = 2"),
+            QStringLiteral("Bob private: layoffs 2025"));
 }
 
 // The Unicode conversion closes a PostgreSQL database to changes by its
@@ -1714,10 +1829,15 @@ TEST_P(ReportEngineTest, ScriptCommandsWriteOnlyTheRowsTheirUserMayChange)
   ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_GROUP_NAME"), QStringLiteral("QV_PHONE")}));
   ASSERT_TRUE(QVTestFillContacts(Con(), 12));
   // Directory key 5 may read contact 3, and read and change contact 9.
+  // MariaDB takes commands only from a user who may read every contact:
+  // there it may read them all, and still change contact 9 alone.
   QStringList rows = {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
                                      "VALUES (1, 5, 3, 'QV_NAME', 1)"),
                       QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) "
                                      "VALUES (2, 5, 9, 'QV_NAME', 9)")};
+  if (Provider() == ptMySQL)
+    rows << QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) VALUES (3, 5, "
+                           "-1, 'QV_NAME', 1)");
   for (int k = 1; k <= 12; ++k)
     rows << QStringLiteral("INSERT INTO QV_PHONE (PH_KEY, PH_NA_KEY, PH_DESCRIPTION, PH_RO, PH_CONTROL) VALUES (%1, %1, "
                            "'Work', 0, 'P%1')")
