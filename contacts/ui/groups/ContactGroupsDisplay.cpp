@@ -26,16 +26,16 @@ namespace {
 constexpr int kSortRole = Qt::UserRole + 1;
 const QString kLayoutValue = QStringLiteral("tlGroups");
 
-TQVGroupManager *groupManager()
+TQVGroupManager *groupManager(TQVDatamod &aDatamod)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = aDatamod.DataFiller();
   return filler ? filler->GroupManager() : nullptr;
 }
 
 } // namespace
 
-TfrmContactGroupsDisplay::TfrmContactGroupsDisplay(QWidget *aParent) : QWidget(aParent)
+TfrmContactGroupsDisplay::TfrmContactGroupsDisplay(TQVDatamod &aDatamod, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmContactGroupsDisplay"));
   createWidgets();
@@ -115,7 +115,7 @@ bool TfrmContactGroupsDisplay::SaveQAGroupMembership()
 {
   if (!fQAMode || !fContact || fContact->DBKey() < 0)
     return true;
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (!datamod || !datamod->DataFiller())
     return fGroupKeyList.isEmpty();
   return TQVUtils::AddNewContactToGroups(datamod->DBConnection(), datamod->DataFiller(), fContact->DBKey(),
@@ -128,7 +128,7 @@ void TfrmContactGroupsDisplay::FillGroups()
   tlGroups->setSortingEnabled(false);
   ClearGroupsInfo();
   const QStringList &keys = fQAMode ? fGroupKeyList : fCDGroups;
-  TQVGroupManager *manager = groupManager();
+  TQVGroupManager *manager = groupManager(fDatamod);
   if (TQVGroupList *groups = manager ? manager->GroupList() : nullptr)
     for (int i = 0; i < groups->Count(); ++i) {
       const TQVGroupRowText text = QVGroupRowText(groups->GetGroup(i));
@@ -152,7 +152,7 @@ void TfrmContactGroupsDisplay::FillGroups()
 
 void TfrmContactGroupsDisplay::Refresh()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (fContact && !fQAMode && datamod && datamod->DataFiller()) {
     fContact->Groups().clear();
     datamod->DataFiller()->FillContactsGroups(fContact);
@@ -166,9 +166,9 @@ void TfrmContactGroupsDisplay::ModifyGroupMembership()
   if (fReadOnly)
     return;
   if (fQAMode)
-    ShowGroupSelectionForList(groupManager(), fGroupKeyList);
+    ShowGroupSelectionForList(fDatamod, groupManager(fDatamod), fGroupKeyList);
   else if (fContact)
-    ShowGroupSelection(groupManager(), fContact->DBKey());
+    ShowGroupSelection(fDatamod, groupManager(fDatamod), fContact->DBKey());
   Refresh();
 }
 

@@ -32,8 +32,8 @@ const QString kLayoutValue = QStringLiteral("tlGroups");
 
 } // namespace
 
-TfrmGroupSelection::TfrmGroupSelection(TQVGroupManager *aGroupMan, QWidget *aParent)
-    : QDialog(aParent), fGroupMan(aGroupMan)
+TfrmGroupSelection::TfrmGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod), fGroupMan(aGroupMan)
 {
   setObjectName(QStringLiteral("frmGroupSelection"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -126,7 +126,7 @@ void TfrmGroupSelection::connectSignals()
 
 bool TfrmGroupSelection::InitForContact(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   if (!filler)
     return false;
@@ -248,7 +248,7 @@ QString TfrmGroupSelection::focusedDescription() const
 
 void TfrmGroupSelection::AddGroup(bool aPublic)
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (!datamod)
     return;
   TQVGroup *group = aPublic ? datamod->AddPublicGroup() : datamod->AddPrivateGroup();
@@ -263,7 +263,7 @@ void TfrmGroupSelection::AddGroup(bool aPublic)
 
 void TfrmGroupSelection::DeleteGroup()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   const QString key = focusedKey();
   if (!datamod || key.isEmpty())
     return;
@@ -277,7 +277,7 @@ void TfrmGroupSelection::DeleteGroup()
 
 void TfrmGroupSelection::EditGroupName()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   const QModelIndex current = tlGroups->currentIndex();
   if (!datamod || !current.isValid())
     return;
@@ -299,7 +299,7 @@ void TfrmGroupSelection::OpenSelectedGroup()
 
 bool TfrmGroupSelection::SaveAndClose()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   QStringList failed;
   const bool saved = fEdit.Save(datamod ? datamod->DBConnection() : nullptr,
                                 datamod ? datamod->DataFiller() : nullptr, groupOrder(), failed);
@@ -350,19 +350,18 @@ void TfrmGroupSelection::done(int aResult)
   QDialog::done(aResult);
 }
 
-void ShowGroupSelection(TQVGroupManager *aGroupMan, int aNAKey)
+void ShowGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || datamod->GetConTypeFromKey(aNAKey) <= 0)
+  if (aDatamod.GetConTypeFromKey(aNAKey) <= 0)
     return;
-  TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
+  TfrmGroupSelection editor(aDatamod, aGroupMan, QApplication::activeWindow());
   if (editor.InitForContact(aNAKey))
     editor.exec();
 }
 
-void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList)
+void ShowGroupSelectionForList(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QStringList &aKeyList)
 {
-  TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
+  TfrmGroupSelection editor(aDatamod, aGroupMan, QApplication::activeWindow());
   editor.InitForList(&aKeyList);
   editor.exec();
 }

@@ -64,7 +64,8 @@ QColor toQColor(TColor aColor, bool aBackground)
 
 } // namespace
 
-TfrmContactOpp::TfrmContactOpp(QWidget *aParent) : QWidget(aParent), fReg(std::make_unique<TContactOppFrameRegRdr>())
+TfrmContactOpp::TfrmContactOpp(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords), fReg(std::make_unique<TContactOppFrameRegRdr>())
 {
   setObjectName(QStringLiteral("frmContactOpp"));
   createWidgets();
@@ -382,7 +383,7 @@ void TfrmContactOpp::FillTreeList()
   tlOpp->setSortingEnabled(false);
   tlOpp->clear();
   fContactNode = fSubOrgNode = fMembersNode = nullptr;
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (fConType == ctCompany) {
     const auto header = [this](const QString &aName, TRowKind aKind) {
       auto *node = new QTreeWidgetItem(tlOpp, {aName});
@@ -391,7 +392,7 @@ void TfrmContactOpp::FillTreeList()
       return node;
     };
     fContactNode = header(fDisplayName, rkCompany);
-    fSubOrgNode = header(QVRecords().DBWordOr(2003, "Organization"), rkCompany);
+    fSubOrgNode = header(fRecords.DBWordOr(2003, "Organization"), rkCompany);
     fMembersNode = header(tr("Members"), rkPerson);
   }
   addOppRows(fOppList, fContactNode);

@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmContactProperty::TfrmContactProperty(QWidget *aParent) : QWidget(aParent)
+TfrmContactProperty::TfrmContactProperty(TQVDatamod &aDatamod, QWidget *aParent) : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmContactProperty"));
   createWidgets();
@@ -72,7 +72,7 @@ void TfrmContactProperty::SetReadOnlyMode()
 
 void TfrmContactProperty::FillPropertyTabs()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   TQVPropertyManager *man = filler ? filler->PropertyManager() : nullptr;
   const TQVContactType type = ConType;

@@ -50,7 +50,7 @@ protected:
   }
   TfrmFullAdd *window(TQVContactType aType)
   {
-    fWindow = std::make_unique<TfrmFullAdd>();
+    fWindow = std::make_unique<TfrmFullAdd>(*Module, QVRecords());
     fWindow->Prepare(aType);
     fWindow->show();
     QApplication::processEvents();

@@ -489,7 +489,7 @@ TEST_P(ContactPATab, WithOnlyEmailEntriesAnAddressNeedsItsDescriptionFirst)
 
 TEST_P(ContactPATab, InQuickAddModeNothingIsWrittenBeforeTheContactsSave)
 {
-  TfrmContactDisplayTabs tabs;
+  TfrmContactDisplayTabs tabs(*Module, QVRecords());
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.SetActivePage(tabs.frmContactPADisplay);

@@ -13,6 +13,7 @@
 #include "QVSecurity.h"
 #include "QVTestLocale.h"
 #include "QVUtils.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,7 @@ TEST_P(ContactPropertiesTab, OnlyAContactTheUserMayReadCanBeLinked)
 
 TEST_P(ContactPropertiesTab, InQuickAddModeValuesWaitForTheNewContactsSave)
 {
-  TfrmContactDisplayTabs tabs;
+  TfrmContactDisplayTabs tabs(*Module, QVRecords());
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.SetActivePage(tabs.tsProperties);
