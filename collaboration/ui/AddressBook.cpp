@@ -107,7 +107,7 @@ void TfrmQVAddressBook::createWidgets()
   auto *lists = new QWidget(splitter);
   auto *listsLayout = new QVBoxLayout(lists);
   listsLayout->setContentsMargins(0, 0, 0, 0);
-  frmMainGrid = new TfrmMainGridEV(lists);
+  frmMainGrid = new TfrmMainGridEV(*QVDatamod(), QVRecords(), lists);
   frmGroupFilterList = new TfrmGroupFilterList(lists, QStringLiteral("frmAddressBookGroupFilterList"));
   frmGroupFilterList->hide();
   listsLayout->addWidget(frmMainGrid);

@@ -58,7 +58,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 {
   setObjectName(QStringLiteral("QVMainViews"));
   QWidget *contacts = fWindow->pcMain->widget(0);
-  frmMainGridEV = new TfrmMainGridEV(contacts);
+  frmMainGridEV = new TfrmMainGridEV(*fDatamod, QVRecords(), contacts);
   contacts->layout()->addWidget(frmMainGridEV);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   QWidget *groupsPage = fWindow->pcMain->widget(vtGroupsFilters);

@@ -31,18 +31,6 @@
 
 namespace {
 
-TQVDBDataFiller *filler()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-TQVADOConnection *connection()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DBConnection() : nullptr;
-}
-
 TfrmMainGridEV::TRightsSource &rightsSource()
 {
   static TfrmMainGridEV::TRightsSource source;
@@ -57,10 +45,9 @@ int contactRights(int aNAKey)
   return datamod ? datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME")) : 0;
 }
 
-QString directoryName()
+QString directoryName(TQVDatamod &aDatamod)
 {
-  TQVDatamod *datamod = QVDatamod();
-  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
+  return aDatamod.LDAPCon() ? aDatamod.LDAPCon()->LDAPDN() : QString();
 }
 
 void tellNotAvailable(const QString &aCaption)
@@ -157,7 +144,7 @@ QStringList TfrmMainGridEV::SelectedKeys() const
 bool TfrmMainGridEV::AllKeys(QStringList &aKeys)
 {
   aKeys.clear();
-  if (!connection())
+  if (!fDatamod.DBConnection())
     return true;
   return fModel->AllKeys({QStringLiteral("CO_KEY"), QStringLiteral("NA_KEY")}, aKeys);
 }
@@ -281,7 +268,7 @@ void TfrmMainGridEV::RunAction(int aIndex)
     CustomMessageDlg(tr("Actions must be performed on the results of a Quick Filter."), mtInformation, mbOK);
     return;
   }
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   switch (aIndex) {
   case 0: {
     if (dataFiller)
@@ -351,7 +338,7 @@ void TfrmMainGridEV::CopyGroupToGroup(int aGRKey)
 
 void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
 {
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   if (!dataFiller || fModel->rowCount() == 0)
     return;
   if (!TQVSecurity::GetModify(dataFiller->AreaRights(TQVRightsArea::Contacts))) {
@@ -359,7 +346,7 @@ void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
         tr("The current user, \"%1\" has not been given  access to modify All Contacts.  Because of this some of "
            "the contacts in this filter may not be copied into the group.  Do you want to continue with the copy "
            "process?")
-            .arg(directoryName()),
+            .arg(directoryName(fDatamod)),
         mtWarning, mbYes | mbNo | mbCancel);
     if (answer != mrYes)
       return;
@@ -382,7 +369,7 @@ void TfrmMainGridEV::CopyGroupToCallList()
 {
   int callList = -1;
   QString name;
-  if (!ShowCallListPicker(filler(), callList, name,
+  if (!ShowCallListPicker(fDatamod.DataFiller(), callList, name,
                           tr("Please select a destination call list to copy all of the contacts ") +
                               tr("from the current call list.")) ||
       fModel->rowCount() == 0)
@@ -423,7 +410,7 @@ void TfrmMainGridEV::AddSelectedContactsToCL()
 {
   int callList = -1;
   QString name;
-  if (!ShowCallListPicker(filler(), callList, name, tr("Please select a Call List")))
+  if (!ShowCallListPicker(fDatamod.DataFiller(), callList, name, tr("Please select a Call List")))
     return;
   auto add = [callList](int aKey) {
     return QVListsHostOrNone().AddContactToCallListNoSecurity(aKey, callList);
@@ -440,7 +427,7 @@ void TfrmMainGridEV::PrintSelectedContacts()
   QStringList keys = SelectedKeys();
   if (keys.size() <= 1)
     keys = {QString::number(NAKey())};
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')),
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(fDatamod.DataFiller(), keys.join(QLatin1Char(',')),
                                                                              klContacts));
 }
 
@@ -456,12 +443,12 @@ void TfrmMainGridEV::DMUSelectedContacts()
 
 void TfrmMainGridEV::MassEmailSelectedContacts()
 {
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), fDatamod.DataFiller(), false));
 }
 
 void TfrmMainGridEV::MassFaxSelectedContacts()
 {
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), true));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), fDatamod.DataFiller(), true));
 }
 
 void TfrmMainGridEV::EmailSelectedContacts()
@@ -481,8 +468,7 @@ void TfrmMainGridEV::EmailSelectedContacts()
   if (fModel->rowCount() == 0)
     return;
   QStringList addresses;
-  if (TQVDatamod *datamod = QVDatamod())
-    datamod->GetContactPrimaryEmailFromKeys(keys, addresses);
+  fDatamod.GetContactPrimaryEmailFromKeys(keys, addresses);
   tellMailNotAvailable(TQVEmail::DoQVMailList(addresses, -1));
 }
 
@@ -492,14 +478,14 @@ void TfrmMainGridEV::MergeSelectedContats()
   if (gridMain->selectionModel()->selectedRows().size() <= 1)
     return;
   const QString source = tr("These are the %1 contacts selected in the list (Merge Selected Contacts).").arg(keys.size());
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, fDatamod.DataFiller(), source))
     tellNotAvailable(tr("&Merge Selected Contacts"));
 }
 
 void TfrmMainGridEV::ViewCurrentContactComments()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDatamod *datamod = &fDatamod;
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   const int key = NAKey();
   if (!datamod || !dataFiller || datamod->GetConTypeFromKey(key) <= 0)
     return;
@@ -526,7 +512,7 @@ void TfrmMainGridEV::MassEmailContacts()
 {
   QStringList keys;
   AllKeys(keys);
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, fDatamod.DataFiller(), false));
 }
 
 void TfrmMainGridEV::CreateOpportunity()
@@ -537,7 +523,7 @@ void TfrmMainGridEV::CreateOpportunity()
   const TQVPickResult picked = QVListsHostOrNone().PickOppTemplates(templates);
   if (picked == qprNotAvailable)
     tellNotAvailable(tr("Create Opportunity"));
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   if (picked != qprOK || !dataFiller)
     return;
   // An opportunity changes its contact: only those the user may modify.
@@ -560,7 +546,7 @@ void TfrmMainGridEV::MergeContacts()
          "quick filter, not the selection). To merge only some of them, remove the others with Remove Contact, or "
          "select them in the list and use Merge Selected Contacts.")
           .arg(keys.size());
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, fDatamod.DataFiller(), source))
     tellNotAvailable(tr("Merge Contacts"));
 }
 
@@ -593,8 +579,8 @@ void TfrmMainGridEV::ExportHistory()
 
 void TfrmMainGridEV::DeleteSelectedContacts()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDatamod *datamod = &fDatamod;
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   if (!datamod || !dataFiller)
     return;
   const TDisabledWhile disabled(gridMain);
@@ -606,7 +592,7 @@ void TfrmMainGridEV::DeleteSelectedContacts()
     if (!TQVSecurity::GetDelete(contactRights(aKey))) {
       CustomMessageDlg(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact "
                           "your Quorvane Administrator to obtain access to delete this contact.")
-                           .arg(directoryName(), aName),
+                           .arg(directoryName(fDatamod), aName),
                        mtWarning, mbOK);
       return;
     }

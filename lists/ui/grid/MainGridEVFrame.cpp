@@ -96,8 +96,8 @@ public:
   }
 };
 
-TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
-    : QWidget(aParent)
+TfrmMainGridEV::TfrmMainGridEV(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmMainGridEV"));
   liveGrids() << this;
@@ -176,7 +176,7 @@ void TfrmMainGridEV::createWidgets()
   Splitter1->setHandleWidth(2);
   Splitter1->setChildrenCollapsible(false);
   Splitter1->addWidget(gridMain);
-  pnlExtended = new TMainGridEVPanels(this);
+  pnlExtended = new TMainGridEVPanels(fDatamod, this);
   pnlExtended->SetOpenContact([this](int aKey) {
     if (fOpenContact)
       fOpenContact(aKey, QString(), -1);
@@ -242,15 +242,15 @@ void TfrmMainGridEV::connectSignals()
 
 void TfrmMainGridEV::UseFieldNameDescriptions()
 {
-  const QString display = QVRecords().DBWordOr(2106, "Display Name"), first = QVRecords().DBWordOr(2102, "First Name"),
-                last = QVRecords().DBWordOr(2104, "Last Name"), company = QVRecords().DBWordOr(2002, "Organization");
+  const QString display = fRecords.DBWordOr(2106, "Display Name"), first = fRecords.DBWordOr(2102, "First Name"),
+                last = fRecords.DBWordOr(2104, "Last Name"), company = fRecords.DBWordOr(2002, "Organization");
   const QSignalBlocker block(pedSort);
   pedSort->setItemText(0, tr("Sort on Display Name").replace(QStringLiteral("Display Name"), display));
   pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
   pedSort->setItemText(2, tr("Sort on Last Name").replace(QStringLiteral("Last Name"), last));
   pedSort->setItemText(3, tr("Sort on Company").replace(QStringLiteral("Company"), company));
   if (pmGrid) {
-    const QString person = QVRecords().DBWordOr(2001, "Person");
+    const QString person = fRecords.DBWordOr(2001, "Person");
     if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewPerson")))
       a->setText(tr("New Person").replace(QStringLiteral("Person"), person));
     if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewCompany")))
@@ -280,11 +280,11 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
       setContactFilterValue(mgcfAll);
       fSeenAllContacts = true;
     } else if (aContactFilter == 1) {
-      fCaption = product + QVRecords().DBWordOr(2001, "Person");
+      fCaption = product + fRecords.DBWordOr(2001, "Person");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfPerson);
     } else if (aContactFilter == 2) {
-      fCaption = product + QVRecords().DBWordOr(2002, "Organization");
+      fCaption = product + fRecords.DBWordOr(2002, "Organization");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfCompany);
     }
@@ -305,7 +305,7 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
     if (answer == mrYes)
       SelectDefaultGF();
   }
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   const TDefaultGFMode mode = fQVRegRdr->MSGDefaultGFMode();
   if (mode == dgfmGroup) {
@@ -362,7 +362,7 @@ bool TfrmMainGridEV::SelectDefaultGF()
 
 void TfrmMainGridEV::ActivateDbComps()
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (!datamod || !datamod->DBConnection())
     return;
   if (!fModel || fModelCon != datamod->DBConnection()) {

@@ -68,8 +68,8 @@ QWidget *wrap(QWidget *aParent, const char *aName, QWidget *aContent)
 
 } // namespace
 
-TMainGridEVPanels::TMainGridEVPanels(QWidget *aParent)
-    : QWidget(aParent)
+TMainGridEVPanels::TMainGridEVPanels(TQVDatamod &aDatamod, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("pnlExtended"));
   createWidgets();
@@ -239,7 +239,7 @@ bool TMainGridEVPanels::PanelShown(TEVPanel aPanel) const
 
 void TMainGridEVPanels::RefreshExtendedView(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
+  TQVDatamod *datamod = &fDatamod;
   if (aNAKey < 0 || !datamod || !datamod->DBConnection()) {
     contactEV->Clear();
     return;

@@ -129,7 +129,7 @@ TEST_P(GroupFilterTree, ListsGroupsAndFiltersByNameAndSortsDatesAsDates)
 TEST_P(GroupFilterTree, ContactsDraggedFromTheGridJoinTheGroupTheyAreDroppedOn)
 {
   // The main grid's rows give the drag data: Ben's key, not a row text.
-  TfrmMainGridEV grid;
+  TfrmMainGridEV grid(*Module, Words);
   grid.resize(500, 300);
   grid.show();
   grid.SetGridMode(true);
@@ -575,7 +575,7 @@ TEST_P(GroupFilterTree, ARefusedDefaultFilterSaysWhy)
   filler->FillFilterList(filler->Filters());
   TQVRegRdr().SetMSGDefaultGFMode(dgfmFilter);
   TQVRegRdr().SetMSGDefaultGF(301);
-  TfrmMainGridEV grid;
+  TfrmMainGridEV grid(*Module, Words);
   grid.SetupGrid(1, 0);
   EXPECT_EQ(grid.ViewMode(), mgmMainForm);
   EXPECT_EQ(Messages, QStringList{"The filter \"Leads\" cannot be run: its stored conditions could not be read."});

@@ -558,7 +558,7 @@ QStringList allTexts(const QStandardItemModel *aModel)
 // pane show as soon as the window closes, without a restart or Refresh.
 TEST_P(ContactPATab, AContactChangedInItsWindowShowsInTheGridRowAndSidePaneAtOnce)
 {
-  TfrmMainGridEV grid;
+  TfrmMainGridEV grid(*Module, QVRecords());
   grid.resize(900, 500);
   grid.show();
   grid.SetGridMode(true);
