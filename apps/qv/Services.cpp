@@ -93,7 +93,7 @@ QString automationBusName()
 class TOppFilterFrame : public IQVOppFilterFrame
 {
 public:
-  explicit TOppFilterFrame(QWidget *aParent) : fFrame(new TfrmOppGridEV(aParent)) {}
+  explicit TOppFilterFrame(QWidget *aParent) : fFrame(new TfrmOppGridEV(*QVDatamod(), QVRecords(), aParent)) {}
   QWidget *Widget() override { return fFrame; }
   void SetFilterSQL(const QString &aFrom, const QString &aWhere) override { fFrame->RunQuickFilter(aFrom, aWhere); }
   void ActivateDBComps() override { fFrame->ActivateDBComps(); }
@@ -156,7 +156,10 @@ public:
   {
     ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
   }
-  TQVOppGridView *CreateOppGridView(QWidget *aParent) override { return new TfrmOppGridEV(aParent); }
+  TQVOppGridView *CreateOppGridView(QWidget *aParent) override
+  {
+    return new TfrmOppGridEV(*QVDatamod(), QVRecords(), aParent);
+  }
 
   // The contact windows and dialogs the lists and the main window open.
   bool QuickAddContact(TQVContactType aType) override { return QVContactWindows::QuickAddContact(aType); }

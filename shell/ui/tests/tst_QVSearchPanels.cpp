@@ -404,7 +404,8 @@ TEST_F(SearchPanelWindow, TheSearchFieldTakesTypingAfterACancelledMergeWizard)
   field->setFocus();
   QCoreApplication::processEvents();
 
-  auto *wizard = new TfrmContactMerge(datamod.DataFiller(), {QStringLiteral("901"), QStringLiteral("902")});
+  auto *wizard =
+      new TfrmContactMerge(QVRecords(), datamod.DataFiller(), {QStringLiteral("901"), QStringLiteral("902")});
   wizard->show();
   wizard->activateWindow();
   QApplication::setActiveWindow(wizard);

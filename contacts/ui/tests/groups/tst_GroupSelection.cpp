@@ -167,7 +167,8 @@ TEST_P(GroupSelectionWindow, TheGroupsTabListsTheMembershipsAndRereadsThemOnRefr
 // join are joined once the contact is saved, where the user may add.
 TEST_P(GroupSelectionWindow, ANewContactJoinsTheChosenGroupsWhenTheContainerSavesIt)
 {
-  TfrmContactDisplayTabs tabs(*Module, QVRecords());
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.frmContactNameDisplay->edtDisplayName->setText(QStringLiteral("New Person"));

@@ -410,7 +410,8 @@ TEST_P(ContactHistoryTabs, ANoteWaitsForANewContactToBeSaved)
 {
   TSavingNoteDialog dialog;
   QVSetHistoryNoteDialog(&dialog);
-  TfrmContactDisplayTabs tabs(*Module, QVRecords());
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.frmContactHistoryDisplay->AddHistoryNoteClick();

@@ -11,6 +11,7 @@
 #include "QVGridModel.h"
 #include "QVOppFixture.h"
 #include "QVOpportunity.h"
+#include "Records.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,8 @@ QString fixture(const char *aName)
 class OppGridWindows : public QVOppEngineTest
 {
 protected:
+  // The database's words the grid shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVOppEngineTest::SetUp();
@@ -67,7 +70,7 @@ protected:
 
 TEST_P(OppGridWindows, TheGridListsSortsAndNarrowsWithoutNeedlessQueries)
 {
-  TfrmOppGridEV grid;
+  TfrmOppGridEV grid(*Module, Words);
   grid.Init();
   grid.cedShowCompleted->setChecked(false);
   grid.ActivateDBComps();
@@ -216,7 +219,7 @@ TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
   CallServices services;
   QVSetListsHost(&services);
   {
-    TfrmOppGridEV grid;
+    TfrmOppGridEV grid(*Module, Words);
     grid.Init();
     grid.RunFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY = 904"));
     ASSERT_EQ(keys(grid), QStringList{"953"});
@@ -244,7 +247,7 @@ TEST_P(OppGridWindows, ASelectedRowOfARuleShowsItsColoursTheOtherWayRound)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_OPPORTUNITY_RULES (OR_KEY, OR_OS_KEY, OR_BCOLOR, OR_FCOLOR, "
                                        "OR_AGE, OR_CONTROL) VALUES (71, 71, '0000FF', '0000FF', 0, 'or71')")});
-  TfrmOppGridEV grid;
+  TfrmOppGridEV grid(*Module, Words);
   grid.Init();
   grid.cedShowCompleted->setChecked(false);
   grid.ActivateDBComps();

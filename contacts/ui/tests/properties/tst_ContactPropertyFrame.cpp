@@ -328,7 +328,8 @@ TEST_P(ContactPropertiesTab, OnlyAContactTheUserMayReadCanBeLinked)
 
 TEST_P(ContactPropertiesTab, InQuickAddModeValuesWaitForTheNewContactsSave)
 {
-  TfrmContactDisplayTabs tabs(*Module, QVRecords());
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.SetActivePage(tabs.tsProperties);
