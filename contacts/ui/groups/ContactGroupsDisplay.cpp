@@ -115,10 +115,9 @@ bool TfrmContactGroupsDisplay::SaveQAGroupMembership()
 {
   if (!fQAMode || !fContact || fContact->DBKey() < 0)
     return true;
-  TQVDatamod *datamod = &fDatamod;
-  if (!datamod || !datamod->DataFiller())
+  if (!fDatamod.DataFiller())
     return fGroupKeyList.isEmpty();
-  return TQVUtils::AddNewContactToGroups(datamod->DBConnection(), datamod->DataFiller(), fContact->DBKey(),
+  return TQVUtils::AddNewContactToGroups(fDatamod.DBConnection(), fDatamod.DataFiller(), fContact->DBKey(),
                                          fGroupKeyList);
 }
 
@@ -152,10 +151,9 @@ void TfrmContactGroupsDisplay::FillGroups()
 
 void TfrmContactGroupsDisplay::Refresh()
 {
-  TQVDatamod *datamod = &fDatamod;
-  if (fContact && !fQAMode && datamod && datamod->DataFiller()) {
+  if (fContact && !fQAMode && fDatamod.DataFiller()) {
     fContact->Groups().clear();
-    datamod->DataFiller()->FillContactsGroups(fContact);
+    fDatamod.DataFiller()->FillContactsGroups(fContact);
     fCDGroups = fContact->Groups();
   }
   FillGroups();

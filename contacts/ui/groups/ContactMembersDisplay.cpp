@@ -293,10 +293,9 @@ void TfrmContactMembersDisplay::FillMembers()
   QApplication::setOverrideCursor(Qt::WaitCursor);
   tlMembers->setSortingEnabled(false);
   ClearMembersInfo();
-  TQVDatamod *datamod = &fDatamod;
-  if (datamod && fCompanyNAKey >= 0) {
+  if (fCompanyNAKey >= 0) {
     QStringList sal, first, middle, last, gen, display, gender, created, keys;
-    datamod->FindCompanyMembersFromCompanyKey(datamod->DBConnection(), fCompanyNAKey, &sal, &first, &middle, &last,
+    fDatamod.FindCompanyMembersFromCompanyKey(fDatamod.DBConnection(), fCompanyNAKey, &sal, &first, &middle, &last,
                                               &gen, &display, &gender, &created, &keys);
     for (int i = 0; i < keys.size(); ++i) {
       QList<QStandardItem *> items =
@@ -320,10 +319,9 @@ void TfrmContactMembersDisplay::FillSubOrgs()
   QApplication::setOverrideCursor(Qt::WaitCursor);
   tlSubOrgs->setSortingEnabled(false);
   ClearSubOrgInfo();
-  TQVDatamod *datamod = &fDatamod;
-  if (datamod && fCompanyNAKey >= 0) {
+  if (fCompanyNAKey >= 0) {
     QStringList keys, names, created;
-    datamod->FindSubCompaniesFromCompanyKey(datamod->DBConnection(), fCompanyNAKey, keys, names, created);
+    fDatamod.FindSubCompaniesFromCompanyKey(fDatamod.DBConnection(), fCompanyNAKey, keys, names, created);
     for (int i = 0; i < keys.size(); ++i) {
       QList<QStandardItem *> items =
           rowItems({keys.value(i), names.value(i), creationText(created.value(i))}, scCreationDate);

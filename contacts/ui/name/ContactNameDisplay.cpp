@@ -335,8 +335,7 @@ void TfrmContactNameDisplay::SelectCompanyClick()
   int key = -1;
   if (!PickContact(key, pckCompanies, true) || key < 0)
     return;
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return;
   auto picked = filler->FillCompanyDataByKey(key, TQVFillOptionsSet(foPhone | foAddress), 0, 0);

@@ -235,8 +235,7 @@ void TfrmOppGridEV::Init()
   pedSort->addItems({tr("Sort on ") + display, tr("Sort on ") + organisation, tr("Sort on ") + opps + tr(" Type"),
                      tr("Sort on ") + opps + tr(" Template"), tr("Sort on ") + opps + tr(" Status")});
   pedSort->setCurrentIndex(0);
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *dataFiller = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   TQVOptionManager *options = dataFiller ? dataFiller->OptionManager() : nullptr;
   fUseMetaFields = !options || options->OptionByCode(6300)->BooleanValue();
   if (fUseMetaFields) {
@@ -281,18 +280,17 @@ void TfrmOppGridEV::SetContactSort(int aIndex)
 TOppGridStatement TfrmOppGridEV::Statement() const
 {
   TOppGridQuerySpec spec;
-  TQVDatamod *datamod = &fDatamod;
-  TQVADOConnection *con = datamod ? datamod->DBConnection() : nullptr;
+  TQVADOConnection *con = fDatamod.DBConnection();
   spec.Provider = con ? con->ProviderType() : ptUnknownProvider;
   spec.EIEmail = fEIEmail;
   spec.QFSQLFrom = fQFSQLFrom;
   spec.QFSQLWhere = fQFSQLWhere;
   spec.ShowCompleted = cedShowCompleted->isChecked();
   spec.SearchOn = fSearchOn;
-  spec.Security = datamod && con && !datamod->QvwardenMode() && con->Security();
-  if (spec.Security && datamod->DataFiller()) {
-    spec.cuLDKey = datamod->DataFiller()->cuLDKey();
-    spec.cuGroupLDKeys = datamod->DataFiller()->cuGroupLDKeys();
+  spec.Security = con && !fDatamod.QvwardenMode() && con->Security();
+  if (spec.Security && fDatamod.DataFiller()) {
+    spec.cuLDKey = fDatamod.DataFiller()->cuLDKey();
+    spec.cuGroupLDKeys = fDatamod.DataFiller()->cuGroupLDKeys();
   }
   spec.Today = QVDateTime::Now();
   return TOppGridRules::BuildStatement(spec);
@@ -300,11 +298,10 @@ TOppGridStatement TfrmOppGridEV::Statement() const
 
 void TfrmOppGridEV::ActivateDBComps()
 {
-  TQVDatamod *datamod = &fDatamod;
-  if (!datamod || !datamod->DBConnection())
+  if (!fDatamod.DBConnection())
     return;
-  if (fModelCon != datamod->DBConnection()) {
-    fModelCon = datamod->DBConnection();
+  if (fModelCon != fDatamod.DBConnection()) {
+    fModelCon = fDatamod.DBConnection();
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fRows->setSourceModel(model.get());
     fModel = std::move(model);

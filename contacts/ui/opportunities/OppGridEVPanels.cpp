@@ -142,8 +142,7 @@ void TfrmOppGridEV::ActivateEVComps()
     }
     vgDetails->setItem(i, 0, new QTableWidgetItem(text));
   }
-  TQVDatamod *datamod = &fDatamod;
-  if (!datamod || !datamod->DBConnection())
+  if (!fDatamod.DBConnection())
     return;
   if (!oppEV)
     oppEV = std::make_unique<TExecuteOppEV>(fPropModel, fPhoneModel, fAddrModel, reHistory->document(),
@@ -152,6 +151,6 @@ void TfrmOppGridEV::ActivateEVComps()
                                             });
   oppEV->SetShown([this] { return SectionShown(oesPhone); }, [this] { return SectionShown(oesAddress); },
                   [this] { return SectionShown(oesProperties); }, [this] { return SectionShown(oesHistory); });
-  oppEV->FillEV(datamod->DBConnection(), NAKey(), OOKey(), fRegRdr->EVOppProperties(),
+  oppEV->FillEV(fDatamod.DBConnection(), NAKey(), OOKey(), fRegRdr->EVOppProperties(),
                 fRegRdr->EVOppNumOfHistories());
 }

@@ -72,8 +72,7 @@ void TfrmContactProperty::SetReadOnlyMode()
 
 void TfrmContactProperty::FillPropertyTabs()
 {
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVPropertyManager *man = filler ? filler->PropertyManager() : nullptr;
   const TQVContactType type = ConType;
   fRows->Build(man ? man->Tabs() : nullptr, [type](TQVTab *aTab) { return aTab->TabType() == type; });

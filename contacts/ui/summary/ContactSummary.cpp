@@ -242,8 +242,7 @@ TQVContactWithAddresses *TfrmContactSummary::contact() const
 
 bool TfrmContactSummary::LoadContact(int aNAKey, TQVCSAList *aFields)
 {
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return false;
   fNaKey = aNAKey;
@@ -257,7 +256,7 @@ bool TfrmContactSummary::LoadContact(int aNAKey, TQVCSAList *aFields)
   const TDateTime histFrom = now - double(months) * 30;
   const auto options = TQVFillOptionsSet(foPhone | foAddress | foCompany | foEvent | foHistory | foFilter |
                                          foProperties | foGroups);
-  fConType = TQVContactType(datamod->GetConTypeFromKey(aNAKey));
+  fConType = TQVContactType(fDatamod.GetConTypeFromKey(aNAKey));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (fConType == ctPerson)
     fPerson = filler->FillPersonDataByKey(aNAKey, options, histFrom, histTo);
@@ -423,8 +422,7 @@ void TfrmContactSummary::fillEvents()
 void TfrmContactSummary::fillGroups()
 {
   tlGroups->clear();
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVGroupManager *manager = filler ? filler->GroupManager() : nullptr;
   TQVGroupList *groups = manager ? manager->GroupList() : nullptr;
   if (!groups)
@@ -443,8 +441,7 @@ void TfrmContactSummary::fillGroups()
 void TfrmContactSummary::fillPropertyTabs()
 {
   tlPropTabs->clear();
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVPropertyManager *manager = filler ? filler->PropertyManager() : nullptr;
   TQVTabList *tabs = manager ? manager->Tabs() : nullptr;
   for (int i = 0; tabs && i < tabs->Count(); ++i) {
@@ -475,9 +472,8 @@ void TfrmContactSummary::showProperties()
     if (value) {
       const int view = def->View();
       if (view == 3 || view == 31 || view == 32) {
-        TQVDatamod *datamod = &fDatamod;
-        if (value->IntegerValue() >= 0 && datamod)
-          text = datamod->GetContactDisplayNameFromKey(value->IntegerValue());
+        if (value->IntegerValue() >= 0)
+          text = fDatamod.GetContactDisplayNameFromKey(value->IntegerValue());
       } else {
         text = value->BaseValue();
       }
@@ -491,8 +487,7 @@ void TfrmContactSummary::EditClick(TSection aSection)
   static const char *const tabs[] = {"Name",   "Phone & Address", "Phone & Address", "History",
                                      "Events", "Groups",          "Properties"};
   if (aSection == csGroups) {
-    TQVDatamod *datamod = &fDatamod;
-    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+    TQVDBDataFiller *filler = fDatamod.DataFiller();
     if (!filler)
       return;
     ShowGroupSelection(fDatamod, filler->GroupManager(), fNaKey);

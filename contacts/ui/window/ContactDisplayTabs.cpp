@@ -131,8 +131,7 @@ void TfrmContactDisplayTabs::giveParts()
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
   // A project, and a new contact, have no opportunities here.
   const bool opps = contact && !fRecord.QuickAddMode() && fRecord.ConType() != ctProject;
-  TQVDatamod *datamod = &fDatamod;
-  frmContactOpp->Init(datamod ? datamod->DataFiller() : nullptr, fRecord.ConType(), fOppKey,
+  frmContactOpp->Init(fDatamod.DataFiller(), fRecord.ConType(), fOppKey,
                       contact ? contact->DisplayName() : QString(), opps ? contact->Opportunities() : nullptr);
   frmContactProperty->SetValueSaved([this] {
     fRecord.MarkRevised();
@@ -143,13 +142,12 @@ void TfrmContactDisplayTabs::giveParts()
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int aOppKey)
 {
   fOppKey = aOppKey;
-  TQVDatamod *datamod = &fDatamod;
   int months = 36;
   {
     TQVRegRdr reg;
     months = reg.CDHistoryAmount();
   }
-  const bool ok = fRecord.Load(datamod ? datamod->DataFiller() : nullptr, aType, aKey, months);
+  const bool ok = fRecord.Load(fDatamod.DataFiller(), aType, aKey, months);
   if (aType == ctCompany)
     frmContactMembersDisplay->Init(aKey);
   giveParts();
@@ -268,9 +266,8 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   frmContactCommentsDisplay->CommitComment();
   if (!fSaveContact || fInputDropped)
     return false;
-  TQVDatamod *datamod = &fDatamod;
   const bool newContact = fRecord.QuickAddMode();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   const auto result = resolvingConflicts(fRecord.SaveOnClose(filler, QVCreatorName()),
                                          [this, filler] { return fRecord.SaveOnClose(filler, QVCreatorName()); });
   if (newContact && result == TQVContactDisplayRecord::srSaved) {
@@ -284,17 +281,15 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
 bool TfrmContactDisplayTabs::CompanyNameExists()
 {
   TQVCompanyData *company = fRecord.Company();
-  TQVDatamod *datamod = &fDatamod;
-  if (!company || !datamod)
+  if (!company)
     return false;
-  const int key = datamod->GetCompanyNAKeyFromDisplayName(company->DisplayName());
+  const int key = fDatamod.GetCompanyNAKeyFromDisplayName(company->DisplayName());
   return key > 0 && key != company->DBKey();
 }
 
 bool TfrmContactDisplayTabs::OkayToSave()
 {
-  TQVDatamod *datamod = &fDatamod;
-  return DisplayNameFilled() && TCU::CheckQAGroup(datamod ? datamod->DataFiller() : nullptr, fQASecrGroupKey);
+  return DisplayNameFilled() && TCU::CheckQAGroup(fDatamod.DataFiller(), fQASecrGroupKey);
 }
 
 bool TfrmContactDisplayTabs::DisplayNameFilled()

@@ -358,10 +358,9 @@ void TfrmMainGridEV::MergeSelectedContats()
 
 void TfrmMainGridEV::ViewCurrentContactComments()
 {
-  TQVDatamod *datamod = &fDatamod;
   TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   const int key = NAKey();
-  if (!datamod || !dataFiller || datamod->GetConTypeFromKey(key) <= 0)
+  if (!dataFiller || fDatamod.GetConTypeFromKey(key) <= 0)
     return;
   std::unique_ptr<TQVContactData> contact = dataFiller->FillContactDataByKey(key, 0, 0, 0);
   if (!contact)
@@ -453,9 +452,8 @@ void TfrmMainGridEV::ExportHistory()
 
 void TfrmMainGridEV::DeleteSelectedContacts()
 {
-  TQVDatamod *datamod = &fDatamod;
   TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
-  if (!datamod || !dataFiller)
+  if (!dataFiller)
     return;
   const TDisabledWhile disabled(gridMain);
   const QModelIndexList rows = gridMain->selectionModel()->selectedRows();
@@ -477,7 +475,7 @@ void TfrmMainGridEV::DeleteSelectedContacts()
     const int key = NAKey();
     if (key < 0)
       return;
-    const QString name = datamod->GetContactDisplayNameFromKey(key);
+    const QString name = fDatamod.GetContactDisplayNameFromKey(key);
     if (!TQVSecurity::GetDelete(contactRights(key))) {
       deleteOne(key, name);
       return;

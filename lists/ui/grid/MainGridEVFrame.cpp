@@ -229,8 +229,7 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
     if (answer == mrYes)
       SelectDefaultGF();
   }
-  TQVDatamod *datamod = &fDatamod;
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   const TDefaultGFMode mode = fQVRegRdr->MSGDefaultGFMode();
   if (mode == dgfmGroup) {
     fGRKey = fQVRegRdr->MSGDefaultGF();
@@ -250,7 +249,7 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
     QString sql, error;
     // A saved filter runs the statement built again from its criteria,
     // never the text stored with it.
-    if (filter && datamod->FilterSQLTextForRun(filter, sql, error)) {
+    if (filter && fDatamod.FilterSQLTextForRun(filter, sql, error)) {
       fViewMode = mgmFilterView;
       fCaption = product + filter->Description();
       fFilterSQLText = sql;
@@ -286,12 +285,11 @@ bool TfrmMainGridEV::SelectDefaultGF()
 
 void TfrmMainGridEV::ActivateDbComps()
 {
-  TQVDatamod *datamod = &fDatamod;
-  if (!datamod || !datamod->DBConnection())
+  if (!fDatamod.DBConnection())
     return;
-  if (!fModel || fModelCon != datamod->DBConnection()) {
+  if (!fModel || fModelCon != fDatamod.DBConnection()) {
     // Another database: a model over its connection.
-    fModelCon = datamod->DBConnection();
+    fModelCon = fDatamod.DBConnection();
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fCaptions->setSourceModel(model.get());
     fModel = std::move(model);
@@ -301,14 +299,14 @@ void TfrmMainGridEV::ActivateDbComps()
   fActivating = true;
   switch (fViewMode) {
   case mgmMainForm:
-    ok = datamod->ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
+    ok = fDatamod.ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
                                    fModel.get());
     break;
   case mgmGroupView:
-    ok = datamod->ActivateMainGridGroupView(fGRKey, cedShowInactive->isChecked(), fSearchOn, fModel.get());
+    ok = fDatamod.ActivateMainGridGroupView(fGRKey, cedShowInactive->isChecked(), fSearchOn, fModel.get());
     break;
   case mgmFilterView:
-    ok = datamod->ActivateMainGridFilterView(fFilterSQLText, cedShowInactive->isChecked(), fSearchOn,
+    ok = fDatamod.ActivateMainGridFilterView(fFilterSQLText, cedShowInactive->isChecked(), fSearchOn,
                                              fFilterOutput, fModel.get());
     break;
   default:
