@@ -34,7 +34,7 @@ void TfrmContactProperty::createWidgets()
   btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
   buttons->addWidget(btnRefresh);
   layout->addLayout(buttons);
-  fRows = new TQVPropertyRows(pcTabs, this);
+  fRows = new TQVPropertyRows(fDatamod, pcTabs, this);
   connect(btnRefresh, &QPushButton::clicked, this, &TfrmContactProperty::FillPropertyTabs);
 }
 

@@ -100,7 +100,7 @@ TEST_P(OppGridWindows, TheGridListsSortsAndNarrowsWithoutNeedlessQueries)
 
 TEST_P(OppGridWindows, TheMassUpdateWindowWritesAPageValueToEveryOpportunityOfItsTemplate)
 {
-  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  TfrmOppMassUpdate window(*Module, *Module->DataFiller(), {{951, 71}, {952, 71}});
   ASSERT_EQ(window.pcProps->count(), 1);
   EXPECT_EQ(window.pcProps->tabText(0), QStringLiteral("Deal"));
   auto *rows = window.findChild<TQVPropertyRows *>();
@@ -133,7 +133,7 @@ TEST_P(OppGridWindows, TheMassUpdateClearsALinkOnEveryOpportunityOfItsTemplate)
                              "VALUES (9831, 951, 83, 904, 'r9831')"),
               QStringLiteral("INSERT INTO QV_OPPORTUNITY_PDATA (RD_KEY, RD_OO_KEY, RD_PI_KEY, RD_INT, RD_CONTROL) "
                              "VALUES (9832, 952, 83, 904, 'r9832')")});
-  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  TfrmOppMassUpdate window(*Module, *Module->DataFiller(), {{951, 71}, {952, 71}});
   auto *rows = window.findChild<TQVPropertyRows *>();
   ASSERT_NE(rows, nullptr);
   auto *link = qobject_cast<QLineEdit *>(rows->EditorOf(83));
