@@ -341,7 +341,11 @@ public:
   // The options dialog: the group and filter pickers, the telephony's
   // devices, and what the open database's mail system allows, also while
   // that mail system cannot be reached.
-  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override { return SelectDefaultGroupFilter(aMode, aKey); }
+  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override
+  {
+    TQVDatamod *datamod = QVDatamod();
+    return datamod && SelectDefaultGroupFilter(*datamod, aMode, aKey);
+  }
   QString DefaultGFName(TDefaultGFMode aMode, int aKey) override { return DefaultGroupFilterName(aMode, aKey); }
   bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
   {

@@ -108,7 +108,8 @@ void TfrmQVAddressBook::createWidgets()
   auto *listsLayout = new QVBoxLayout(lists);
   listsLayout->setContentsMargins(0, 0, 0, 0);
   frmMainGrid = new TfrmMainGridEV(*QVDatamod(), QVRecords(), lists);
-  frmGroupFilterList = new TfrmGroupFilterList(lists, QStringLiteral("frmAddressBookGroupFilterList"));
+  frmGroupFilterList =
+      new TfrmGroupFilterList(*QVDatamod(), lists, QStringLiteral("frmAddressBookGroupFilterList"));
   frmGroupFilterList->hide();
   listsLayout->addWidget(frmMainGrid);
   listsLayout->addWidget(frmGroupFilterList);

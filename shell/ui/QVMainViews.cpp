@@ -62,7 +62,7 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
   contacts->layout()->addWidget(frmMainGridEV);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   QWidget *groupsPage = fWindow->pcMain->widget(vtGroupsFilters);
-  frmGroupFilterList = new TfrmGroupFilterList(groupsPage);
+  frmGroupFilterList = new TfrmGroupFilterList(*fDatamod, groupsPage);
   groupsPage->layout()->addWidget(frmGroupFilterList);
   QWidget *callListPage = fWindow->pcMain->widget(vtCallLists);
   frmCallList = new TfrmGroupList(callListPage);

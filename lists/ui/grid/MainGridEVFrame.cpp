@@ -275,7 +275,7 @@ bool TfrmMainGridEV::SelectDefaultGF()
 {
   TDefaultGFMode mode = dgfmNone;
   int key = 0;
-  if (!SelectDefaultGroupFilter(mode, key))
+  if (!SelectDefaultGroupFilter(fDatamod, mode, key))
     return false;
   fQVRegRdr->SetMSGDefaultGFMode(mode);
   fQVRegRdr->SetMSGDefaultGF(key);
