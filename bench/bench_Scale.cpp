@@ -30,6 +30,7 @@
 #include "QVRegistryHive.h"
 #include "QVRegRdr.h"
 #include "QVSearchPanels.h"
+#include "Records.h"
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ protected:
   {
     std::map<std::string, std::vector<double>> ms;
     for (int run = 0; run < kRuns; ++run) {
-      auto frame = std::make_unique<TfrmMainGridEV>();
+      auto frame = std::make_unique<TfrmMainGridEV>(*Module, QVRecords());
       ms["first_screen"].push_back(timed([&] {
         frame->resize(900, 600);
         frame->SetGridMode(true);

@@ -93,7 +93,7 @@ QString automationBusName()
 class TOppFilterFrame : public IQVOppFilterFrame
 {
 public:
-  explicit TOppFilterFrame(QWidget *aParent) : fFrame(new TfrmOppGridEV(aParent)) {}
+  explicit TOppFilterFrame(QWidget *aParent) : fFrame(new TfrmOppGridEV(*QVDatamod(), QVRecords(), aParent)) {}
   QWidget *Widget() override { return fFrame; }
   void SetFilterSQL(const QString &aFrom, const QString &aWhere) override { fFrame->RunQuickFilter(aFrom, aWhere); }
   void ActivateDBComps() override { fFrame->ActivateDBComps(); }
@@ -156,7 +156,10 @@ public:
   {
     ::ShowFilterViewForFilter(aFIKey, aSQLText, aSQLData, aOutput, aType, aSQLEnglish);
   }
-  TQVOppGridView *CreateOppGridView(QWidget *aParent) override { return new TfrmOppGridEV(aParent); }
+  TQVOppGridView *CreateOppGridView(QWidget *aParent) override
+  {
+    return new TfrmOppGridEV(*QVDatamod(), QVRecords(), aParent);
+  }
 
   // The contact windows and dialogs the lists and the main window open.
   bool QuickAddContact(TQVContactType aType) override { return QVContactWindows::QuickAddContact(aType); }
@@ -338,7 +341,11 @@ public:
   // The options dialog: the group and filter pickers, the telephony's
   // devices, and what the open database's mail system allows, also while
   // that mail system cannot be reached.
-  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override { return SelectDefaultGroupFilter(aMode, aKey); }
+  bool PickDefaultGF(TDefaultGFMode &aMode, int &aKey) override
+  {
+    TQVDatamod *datamod = QVDatamod();
+    return datamod && SelectDefaultGroupFilter(*datamod, aMode, aKey);
+  }
   QString DefaultGFName(TDefaultGFMode aMode, int aKey) override { return DefaultGroupFilterName(aMode, aKey); }
   bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
   {

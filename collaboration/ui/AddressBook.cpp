@@ -107,8 +107,9 @@ void TfrmQVAddressBook::createWidgets()
   auto *lists = new QWidget(splitter);
   auto *listsLayout = new QVBoxLayout(lists);
   listsLayout->setContentsMargins(0, 0, 0, 0);
-  frmMainGrid = new TfrmMainGridEV(lists);
-  frmGroupFilterList = new TfrmGroupFilterList(lists, QStringLiteral("frmAddressBookGroupFilterList"));
+  frmMainGrid = new TfrmMainGridEV(*QVDatamod(), QVRecords(), lists);
+  frmGroupFilterList =
+      new TfrmGroupFilterList(*QVDatamod(), lists, QStringLiteral("frmAddressBookGroupFilterList"));
   frmGroupFilterList->hide();
   listsLayout->addWidget(frmMainGrid);
   listsLayout->addWidget(frmGroupFilterList);

@@ -118,7 +118,7 @@ void TfrmFilterView::createWidgets()
   auto *layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   fStack = new QStackedWidget(central);
-  frmMainGridEV = new TfrmMainGridEV(fStack);
+  frmMainGridEV = new TfrmMainGridEV(*QVDatamod(), QVRecords(), fStack);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   fStack->addWidget(frmMainGridEV);
   if (IQVShellHost *host = QVShellHost())

@@ -14,6 +14,7 @@
 #include "QVContactPicker.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "Records.h"
 #include "QVGridModel.h"
 #include "QVGroup.h"
 #include "QVGroupDrop.h"
@@ -108,7 +109,7 @@ TfrmGroupView::~TfrmGroupView()
 
 void TfrmGroupView::createWidgets()
 {
-  frmMainGridEV = new TfrmMainGridEV(this);
+  frmMainGridEV = new TfrmMainGridEV(*QVDatamod(), QVRecords(), this);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   setCentralWidget(frmMainGridEV);
   QTableView *grid = frmMainGridEV->gridMain;

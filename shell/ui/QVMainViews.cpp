@@ -58,11 +58,11 @@ TQVMainViews::TQVMainViews(TfrmQVMain *aWindow, TQVDatamod *aDatamod)
 {
   setObjectName(QStringLiteral("QVMainViews"));
   QWidget *contacts = fWindow->pcMain->widget(0);
-  frmMainGridEV = new TfrmMainGridEV(contacts);
+  frmMainGridEV = new TfrmMainGridEV(*fDatamod, QVRecords(), contacts);
   contacts->layout()->addWidget(frmMainGridEV);
   frmMainGridEV->SetOpenContact(&TfrmQVMain::OpenContact);
   QWidget *groupsPage = fWindow->pcMain->widget(vtGroupsFilters);
-  frmGroupFilterList = new TfrmGroupFilterList(groupsPage);
+  frmGroupFilterList = new TfrmGroupFilterList(*fDatamod, groupsPage);
   groupsPage->layout()->addWidget(frmGroupFilterList);
   QWidget *callListPage = fWindow->pcMain->widget(vtCallLists);
   frmCallList = new TfrmGroupList(callListPage);

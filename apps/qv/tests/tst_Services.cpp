@@ -187,7 +187,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The grids let go of a connection before the data module frees it.
-    TfrmMainGridEV grid;
+    TfrmMainGridEV grid(datamod, QVRecords());
     grid.SetGridMode(true);
     grid.SetupGrid(0, 0);
     grid.ActivateDbComps();

@@ -21,29 +21,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-} // namespace
-
 bool ShowFullAdd(int aConType)
 {
-  TQVDBDataFiller *filler = dataFiller();
-  if (!TQuickAddContact::CheckCreateRight(filler))
+  TQVDatamod *datamod = QVDatamod();
+  if (!TQuickAddContact::CheckCreateRight(datamod ? datamod->DataFiller() : nullptr) || !datamod)
     return false;
-  TfrmFullAdd window;
+  TfrmFullAdd window(*datamod, QVRecords());
   window.Prepare(aConType == ctCompany ? ctCompany : aConType == ctProject ? ctProject : ctPerson);
   // OK also when the user took an existing contact for a duplicate e-mail:
   // nothing was written, but the add ended as the user chose.
   return window.exec() == QDialog::Accepted;
 }
 
-TfrmFullAdd::TfrmFullAdd(QWidget *aParent) : QDialog(aParent), fFullAddRegRdr(std::make_unique<TFullAddRegRdr>())
+TfrmFullAdd::TfrmFullAdd(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod), fRecords(aRecords), fFullAddRegRdr(std::make_unique<TFullAddRegRdr>())
 {
   setObjectName(QStringLiteral("frmFullAdd"));
   setWindowTitle(tr("Full Add"));
@@ -85,7 +76,7 @@ void TfrmFullAdd::createWidgets()
   fpnlCDTabs->setObjectName(QStringLiteral("fpnlCDTabs"));
   auto *dock = new QVBoxLayout(fpnlCDTabs);
   dock->setContentsMargins(0, 0, 0, 0);
-  frmContDispTabs = new TfrmContactDisplayTabs(fpnlCDTabs);
+  frmContDispTabs = new TfrmContactDisplayTabs(fDatamod, fRecords, fpnlCDTabs);
   dock->addWidget(frmContDispTabs);
   outer->addWidget(fpnlCDTabs, 1);
   frmContDispTabs->SetQAMode();
@@ -114,7 +105,7 @@ void TfrmFullAdd::createWidgets()
 
 void TfrmFullAdd::setCompanyMode(bool aHasParent)
 {
-  const TQVRecords &words = QVRecords();
+  const TQVRecords &words = fRecords;
   lblCompanyLabel->setVisible(aHasParent);
   lblCompanyName->setVisible(aHasParent);
   lblContactLabel->setText(aHasParent ? words.DBWordOr(2003, "Organization") : words.DBWordOr(2002, "Organization"));
@@ -152,7 +143,7 @@ void TfrmFullAdd::Prepare(TQVContactType aConType)
   frmContDispTabs->fCDChangeDescsMainComp = [this] { setCompanyMode(false); };
   frmContDispTabs->fCDChangeDescsSubComp = [this] { setCompanyMode(true); };
   frmContDispTabs->CreatecontactData(aConType);
-  const TQVRecords &words = QVRecords();
+  const TQVRecords &words = fRecords;
   if (aConType == ctPerson) {
     lblContactLabel->setText(words.DBWordOr(2001, "Person"));
     lblCompanyLabel->setText(words.DBWordOr(2002, "Organization"));
@@ -186,7 +177,7 @@ void TfrmFullAdd::saveClick()
 {
   if (!frmContDispTabs->DisplayNameFilled()) {
     QVMessageDlg(tr("The Display Name field must be filled out before closing the form.")
-                     .replace(QStringLiteral("Display Name"), QVRecords().DBWordOr(2106, "Display Name")),
+                     .replace(QStringLiteral("Display Name"), fRecords.DBWordOr(2106, "Display Name")),
                  TQVMsgDlgType::mtInformation, {mrOk});
     return;
   }
@@ -208,7 +199,7 @@ bool TfrmFullAdd::emailDuplicatesAllowSave(bool &aClose)
     if (email.isEmpty())
       continue;
     int key = -1;
-    const int answer = TCU::FindAndSelectDuplicate(dataFiller(), email, sqEMail, key);
+    const int answer = TCU::FindAndSelectDuplicate(fDatamod.DataFiller(), email, sqEMail, key);
     if (answer == mrCancel)
       return false;
     if (answer == mrYes) {
@@ -245,7 +236,7 @@ bool TfrmFullAdd::closeQuery()
   if (frmContDispTabs->CompanyNameExists()) {
     const QString question =
         tr("There is already a(n) Company named \"%1\".  Do you want to create this Company anyway?")
-            .replace(QStringLiteral("Company"), QVRecords().DBWordOr(2002, "Organization"))
+            .replace(QStringLiteral("Company"), fRecords.DBWordOr(2002, "Organization"))
             .arg(frmContDispTabs->Record().Contact()->DisplayName());
     if (!TCU::DisplayConfirmationDlg(question, 0)) {
       frmContDispTabs->fSaveContact = false;

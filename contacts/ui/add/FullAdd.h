@@ -23,6 +23,8 @@ public:
 // only when a new contact was written.
 bool ShowFullAdd(int aConType);
 
+class TQVDatamod;
+struct TQVRecords;
 // The "Full Add" window: a new contact on the tabs of the contact window,
 // written once when the user saves, after the duplicate e-mail offers and
 // the question about an existing company of the same name.
@@ -31,7 +33,7 @@ class TfrmFullAdd : public QDialog
   Q_OBJECT
 
 public:
-  explicit TfrmFullAdd(QWidget *aParent = nullptr);
+  TfrmFullAdd(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmFullAdd() override;
 
   void Prepare(TQVContactType aConType);
@@ -57,6 +59,8 @@ protected:
   void closeEvent(QCloseEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void saveClick();
   bool closeQuery();

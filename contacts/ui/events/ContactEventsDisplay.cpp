@@ -47,8 +47,8 @@ void collaborate(const std::function<bool(TQVCollaboration &)> &aAction)
 
 } // namespace
 
-TfrmContactEventsDisplay::TfrmContactEventsDisplay(QWidget *aParent)
-    : QWidget(aParent), ContactEventsDisplayRegRdr(std::make_unique<TContactEventsDisplayRegRdr>())
+TfrmContactEventsDisplay::TfrmContactEventsDisplay(const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fRecords(aRecords), ContactEventsDisplayRegRdr(std::make_unique<TContactEventsDisplayRegRdr>())
 {
   setObjectName(QStringLiteral("frmContactEventsDisplay"));
   crptl_ContEventsDisp = QVControlLayoutPath(QVRegKey::frmContactEventsDisplay, QStringLiteral("tlEvents"));
@@ -229,7 +229,7 @@ void TfrmContactEventsDisplay::showEvent(QShowEvent *aEvent)
     return;
   fShownOnce = true;
   fLoading = true;
-  if (!QVRecords().NoCollaborationMode) {
+  if (!fRecords.NoCollaborationMode) {
     TQVRegRdr reg;
     const QString dateFilter = reg.CDEventType();
     pedDateFilter->setCurrentIndex(pedDateFilter->findText(dateFilter));
@@ -264,7 +264,7 @@ void TfrmContactEventsDisplay::FillFormWithEventInfo()
     tlEvents->setSortingEnabled(false);
     tlEvents->clear();
     TQVContactData *contact = Contact();
-    if (fEventList && !QVRecords().NoCollaborationMode) {
+    if (fEventList && !fRecords.NoCollaborationMode) {
       fEventList->Clear();
       if (TQVDBDataFiller *filler = QVTabDataFiller())
         filler->FillEventData(contact);

@@ -22,6 +22,8 @@ class TQVEventList;
 class TQVPersonData;
 class TQVProjectData;
 
+struct TQVRecords;
+
 // The "Events" tab of the contact window: the contact's tasks,
 // appointments, call-backs and notes, filtered by kind and by a date
 // range, with the focused event's text below. Its calendar menu schedules
@@ -46,7 +48,7 @@ public:
     colIndex, // hidden: the event's position in the list
   };
 
-  explicit TfrmContactEventsDisplay(QWidget *aParent = nullptr);
+  TfrmContactEventsDisplay(const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactEventsDisplay() override;
 
   void Init(TQVContactType aConType, TQVPersonData *aPerson, TQVProjectData *aProject, TQVCompanyData *aCompany);
@@ -88,6 +90,7 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
 
 private:
+  const TQVRecords &fRecords;
   void createWidgets();
   void createActions();
   void connectSignals();

@@ -26,16 +26,16 @@ namespace {
 constexpr int kSortRole = Qt::UserRole + 1;
 const QString kLayoutValue = QStringLiteral("tlGroups");
 
-TQVGroupManager *groupManager()
+TQVGroupManager *groupManager(TQVDatamod &aDatamod)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = aDatamod.DataFiller();
   return filler ? filler->GroupManager() : nullptr;
 }
 
 } // namespace
 
-TfrmContactGroupsDisplay::TfrmContactGroupsDisplay(QWidget *aParent) : QWidget(aParent)
+TfrmContactGroupsDisplay::TfrmContactGroupsDisplay(TQVDatamod &aDatamod, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmContactGroupsDisplay"));
   createWidgets();
@@ -115,10 +115,9 @@ bool TfrmContactGroupsDisplay::SaveQAGroupMembership()
 {
   if (!fQAMode || !fContact || fContact->DBKey() < 0)
     return true;
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || !datamod->DataFiller())
+  if (!fDatamod.DataFiller())
     return fGroupKeyList.isEmpty();
-  return TQVUtils::AddNewContactToGroups(datamod->DBConnection(), datamod->DataFiller(), fContact->DBKey(),
+  return TQVUtils::AddNewContactToGroups(fDatamod.DBConnection(), fDatamod.DataFiller(), fContact->DBKey(),
                                          fGroupKeyList);
 }
 
@@ -128,7 +127,7 @@ void TfrmContactGroupsDisplay::FillGroups()
   tlGroups->setSortingEnabled(false);
   ClearGroupsInfo();
   const QStringList &keys = fQAMode ? fGroupKeyList : fCDGroups;
-  TQVGroupManager *manager = groupManager();
+  TQVGroupManager *manager = groupManager(fDatamod);
   if (TQVGroupList *groups = manager ? manager->GroupList() : nullptr)
     for (int i = 0; i < groups->Count(); ++i) {
       const TQVGroupRowText text = QVGroupRowText(groups->GetGroup(i));
@@ -152,10 +151,9 @@ void TfrmContactGroupsDisplay::FillGroups()
 
 void TfrmContactGroupsDisplay::Refresh()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (fContact && !fQAMode && datamod && datamod->DataFiller()) {
+  if (fContact && !fQAMode && fDatamod.DataFiller()) {
     fContact->Groups().clear();
-    datamod->DataFiller()->FillContactsGroups(fContact);
+    fDatamod.DataFiller()->FillContactsGroups(fContact);
     fCDGroups = fContact->Groups();
   }
   FillGroups();
@@ -166,9 +164,9 @@ void TfrmContactGroupsDisplay::ModifyGroupMembership()
   if (fReadOnly)
     return;
   if (fQAMode)
-    ShowGroupSelectionForList(groupManager(), fGroupKeyList);
+    ShowGroupSelectionForList(fDatamod, groupManager(fDatamod), fGroupKeyList);
   else if (fContact)
-    ShowGroupSelection(groupManager(), fContact->DBKey());
+    ShowGroupSelection(fDatamod, groupManager(fDatamod), fContact->DBKey());
   Refresh();
 }
 

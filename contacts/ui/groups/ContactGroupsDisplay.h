@@ -17,6 +17,8 @@ public:
   TContactGroupsDisplayRegRdr() : TVZFormRegRdr(QStringLiteral("frmContactGroupsDisplay"), 0, 0) {}
 };
 
+class TQVDatamod;
+
 // The "Groups" tab of a contact: the groups the contact belongs to, and the
 // way into the group-membership editor. A new contact (quick-add mode) has
 // no key yet: the chosen groups wait in fGroupKeyList until the container
@@ -36,7 +38,7 @@ public:
     colCount
   };
 
-  explicit TfrmContactGroupsDisplay(QWidget *aParent = nullptr);
+  TfrmContactGroupsDisplay(TQVDatamod &aDatamod, QWidget *aParent = nullptr);
   ~TfrmContactGroupsDisplay() override;
 
   void Init(TQVContactData *aContact);
@@ -70,6 +72,7 @@ protected:
   void hideEvent(QHideEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
   void createWidgets();
 
   TQVContactData *fContact = nullptr;

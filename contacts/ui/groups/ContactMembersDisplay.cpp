@@ -35,14 +35,14 @@ namespace {
 const QString kMembersLayout = QStringLiteral("tlMembers");
 const QString kSubOrgsLayout = QStringLiteral("tlSubOrgs");
 
-QString companyWord()
+QString companyWord(const TQVRecords &aRecords)
 {
-  return QVRecords().DBWordOr(2002, "Organization");
+  return aRecords.DBWordOr(2002, "Organization");
 }
 
-QString subCompanyWord()
+QString subCompanyWord(const TQVRecords &aRecords)
 {
-  return QVRecords().DBWordOr(2003, "Sub Organization");
+  return aRecords.DBWordOr(2003, "Sub Organization");
 }
 
 // A stored creation time in the user's short date and time.
@@ -132,15 +132,10 @@ QTreeView *makeTree(QWidget *aParent, const QString &aName, QStandardItemModel *
   return tree;
 }
 
-TQVDBDataFiller *filler()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
 } // namespace
 
-TfrmContactMembersDisplay::TfrmContactMembersDisplay(QWidget *aParent) : QWidget(aParent)
+TfrmContactMembersDisplay::TfrmContactMembersDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmContactMembersDisplay"));
   createWidgets();
@@ -249,17 +244,17 @@ void TfrmContactMembersDisplay::createWidgets()
 void TfrmContactMembersDisplay::setCaptions()
 {
   const QStringList memberCaptions{tr("Key"),
-                                   QVRecords().DBWordOr(2102, "First Name"),
-                                   QVRecords().DBWordOr(2103, "Middle Name"),
-                                   QVRecords().DBWordOr(2104, "Last Name"),
-                                   QVRecords().DBWordOr(2105, "Generational Qualifier"),
-                                   QVRecords().DBWordOr(2107, "Gender"),
-                                   QVRecords().DBWordOr(2101, "Salutation"),
-                                   QVRecords().DBWordOr(2106, "Display Name"),
+                                   fRecords.DBWordOr(2102, "First Name"),
+                                   fRecords.DBWordOr(2103, "Middle Name"),
+                                   fRecords.DBWordOr(2104, "Last Name"),
+                                   fRecords.DBWordOr(2105, "Generational Qualifier"),
+                                   fRecords.DBWordOr(2107, "Gender"),
+                                   fRecords.DBWordOr(2101, "Salutation"),
+                                   fRecords.DBWordOr(2106, "Display Name"),
                                    tr("Creation Date")};
   fMembers->setHorizontalHeaderLabels(memberCaptions);
   fSubOrgs->setHorizontalHeaderLabels({tr("Key"), tr("Company Name"), tr("Creation Date")});
-  const QString word = subCompanyWord();
+  const QString word = subCompanyWord(fRecords);
   lblTotalSubOrgs->setText(tr("Total ") + word + QLatin1Char(':'));
   lblTotalMembers->setText(tr("Total Members:"));
   btnAddSubOrg->setText(tr("Add ") + word);
@@ -298,10 +293,9 @@ void TfrmContactMembersDisplay::FillMembers()
   QApplication::setOverrideCursor(Qt::WaitCursor);
   tlMembers->setSortingEnabled(false);
   ClearMembersInfo();
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && fCompanyNAKey >= 0) {
+  if (fCompanyNAKey >= 0) {
     QStringList sal, first, middle, last, gen, display, gender, created, keys;
-    datamod->FindCompanyMembersFromCompanyKey(datamod->DBConnection(), fCompanyNAKey, &sal, &first, &middle, &last,
+    fDatamod.FindCompanyMembersFromCompanyKey(fDatamod.DBConnection(), fCompanyNAKey, &sal, &first, &middle, &last,
                                               &gen, &display, &gender, &created, &keys);
     for (int i = 0; i < keys.size(); ++i) {
       QList<QStandardItem *> items =
@@ -325,10 +319,9 @@ void TfrmContactMembersDisplay::FillSubOrgs()
   QApplication::setOverrideCursor(Qt::WaitCursor);
   tlSubOrgs->setSortingEnabled(false);
   ClearSubOrgInfo();
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && fCompanyNAKey >= 0) {
+  if (fCompanyNAKey >= 0) {
     QStringList keys, names, created;
-    datamod->FindSubCompaniesFromCompanyKey(datamod->DBConnection(), fCompanyNAKey, keys, names, created);
+    fDatamod.FindSubCompaniesFromCompanyKey(fDatamod.DBConnection(), fCompanyNAKey, keys, names, created);
     for (int i = 0; i < keys.size(); ++i) {
       QList<QStandardItem *> items =
           rowItems({keys.value(i), names.value(i), creationText(created.value(i))}, scCreationDate);
@@ -349,10 +342,9 @@ void TfrmContactMembersDisplay::reportNoRights(QStringList aNAKeys)
   if (aNAKeys.isEmpty())
     return;
   QStringList names;
-  if (TQVDatamod *datamod = QVDatamod())
-    datamod->GetContactDisplayNamesFromKeyList(aNAKeys, names);
+  fDatamod.GetContactDisplayNamesFromKeyList(aNAKeys, names);
   const QString message = tr("You do not have modify rights to these contacts and therefore ") +
-                          tr("can not create an association to this ") + companyWord() + QLatin1Char('.');
+                          tr("can not create an association to this ") + companyWord(fRecords) + QLatin1Char('.');
   if (QVOutputHostOrNone().ShowContactResultsForLists(aNAKeys, names, tr("Contact Association"), message))
     return;
   // Without the results window the names go into the message itself, so
@@ -371,7 +363,7 @@ void TfrmContactMembersDisplay::AddContacts(bool aSubOrgs)
   QStringList noRights;
   for (const QString &text : picked) {
     const int key = text.toInt();
-    if (key >= 0 && key != fCompanyNAKey && !TCU::MakeContactMemberofCompany(filler(), fCompanyNAKey, key))
+    if (key >= 0 && key != fCompanyNAKey && !TCU::MakeContactMemberofCompany(fDatamod.DataFiller(), fCompanyNAKey, key))
       noRights << text;
   }
   reportNoRights(noRights);
@@ -386,7 +378,7 @@ bool TfrmContactMembersDisplay::DropContacts(const QList<int> &aKeys, bool aSubO
   for (int key : aKeys)
     keys << QString::number(key);
   QStringList noRights;
-  TCU::AddCompanyMembersSubOrgsFromGridDropped(filler(), keys, fCompanyNAKey, noRights);
+  TCU::AddCompanyMembersSubOrgsFromGridDropped(fDatamod.DataFiller(), keys, fCompanyNAKey, noRights);
   reportNoRights(noRights);
   if (aSubOrgs) {
     FillSubOrgs();
@@ -411,12 +403,12 @@ void TfrmContactMembersDisplay::BreakAssociation(bool aSubOrgs)
   const QString name = model->item(current.row(), aSubOrgs ? int(scCompanyName) : int(mcDisplayName))->text();
   if (TCU::DisplayConfirmationDlg(tr("Do you want to break the association between \"%1\" and its associated ")
                                           .arg(name) +
-                                      companyWord() + QLatin1Char('?'),
+                                      companyWord(fRecords) + QLatin1Char('?'),
                                   0)) {
     QString error;
-    if (!TCU::RemoveCompanyContactAssociation(filler(), fCompanyNAKey, key, &error) && !error.isEmpty())
+    if (!TCU::RemoveCompanyContactAssociation(fDatamod.DataFiller(), fCompanyNAKey, key, &error) && !error.isEmpty())
       QVMessageDlg(tr("The association between \"%1\" and its associated %2 could not be broken: %3")
-                       .arg(name, companyWord(), error),
+                       .arg(name, companyWord(fRecords), error),
                    TQVMsgDlgType::mtError, {mrOk});
   }
   aSubOrgs ? FillSubOrgs() : FillMembers();
@@ -449,7 +441,7 @@ void TfrmContactMembersDisplay::MergeSelectedContacts(bool aSubOrgs)
   const QString source = tr("These are the %1 contacts selected in the %2 list.")
                              .arg(keys.size())
                              .arg(aSubOrgs ? tr("sub-organizations") : tr("members"));
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, fDatamod.DataFiller(), source))
     QVMessageDlg(ContactNotAvailableText(tr("Merge Selected Contacts")), TQVMsgDlgType::mtInformation,
                  {mrOk});
 }

@@ -22,6 +22,9 @@ public:
   void SetMemberPanelHeight(int aValue) { writeInt(QStringLiteral("MemberPanelHeight"), aValue); }
 };
 
+class TQVDatamod;
+struct TQVRecords;
+
 // The "Members" tab of a company: its member persons and its
 // sub-companies, both read from the database each time they are filled.
 // Contacts join by the contact picker or by dropping rows dragged from a
@@ -53,7 +56,7 @@ public:
     scCount
   };
 
-  explicit TfrmContactMembersDisplay(QWidget *aParent = nullptr);
+  TfrmContactMembersDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactMembersDisplay() override;
 
   void Init(int aCompanyNAKey);
@@ -104,6 +107,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void setCaptions();
   QWidget *makePanel(bool aSubOrgs);

@@ -32,8 +32,8 @@ const QString kLayoutValue = QStringLiteral("tlGroups");
 
 } // namespace
 
-TfrmGroupSelection::TfrmGroupSelection(TQVGroupManager *aGroupMan, QWidget *aParent)
-    : QDialog(aParent), fGroupMan(aGroupMan)
+TfrmGroupSelection::TfrmGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod), fGroupMan(aGroupMan)
 {
   setObjectName(QStringLiteral("frmGroupSelection"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -126,8 +126,7 @@ void TfrmGroupSelection::connectSignals()
 
 bool TfrmGroupSelection::InitForContact(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return false;
   fContact = filler->FillContactDataByKey(aNAKey, foGroups, 0, 0);
@@ -138,7 +137,7 @@ bool TfrmGroupSelection::InitForContact(int aNAKey)
   QString caption = tr("Contact Groups");
   // Shown exactly as typed: plain text, so no "&" or "<" is read as markup.
   lblContactName->setText(fContact->DisplayName());
-  const int rights = datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME"));
+  const int rights = fDatamod.GetEffectiveRights(fDatamod.DBConnection(), aNAKey, QStringLiteral("QV_NAME"));
   if (!TQVSecurity::GetModify(rights)) {
     fEdit.SetReadOnly(true);
     caption += QLatin1Char(' ') + tr("{READ ONLY}");
@@ -248,10 +247,7 @@ QString TfrmGroupSelection::focusedDescription() const
 
 void TfrmGroupSelection::AddGroup(bool aPublic)
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod)
-    return;
-  TQVGroup *group = aPublic ? datamod->AddPublicGroup() : datamod->AddPrivateGroup();
+  TQVGroup *group = aPublic ? fDatamod.AddPublicGroup() : fDatamod.AddPrivateGroup();
   if (!group)
     return;
   addRow(group);
@@ -263,11 +259,10 @@ void TfrmGroupSelection::AddGroup(bool aPublic)
 
 void TfrmGroupSelection::DeleteGroup()
 {
-  TQVDatamod *datamod = QVDatamod();
   const QString key = focusedKey();
-  if (!datamod || key.isEmpty())
+  if (key.isEmpty())
     return;
-  if (!datamod->DeleteGroupByKey(key.toInt()))
+  if (!fDatamod.DeleteGroupByKey(key.toInt()))
     return;
   fEdit.Forget(key);
   const int row = RowOfKey(key);
@@ -277,12 +272,11 @@ void TfrmGroupSelection::DeleteGroup()
 
 void TfrmGroupSelection::EditGroupName()
 {
-  TQVDatamod *datamod = QVDatamod();
   const QModelIndex current = tlGroups->currentIndex();
-  if (!datamod || !current.isValid())
+  if (!current.isValid())
     return;
   QString name = focusedDescription();
-  if (!datamod->EditGroupNameByKey(focusedKey().toInt(), name))
+  if (!fDatamod.EditGroupNameByKey(focusedKey().toInt(), name))
     return;
   QStandardItem *item = fModel->item(current.row(), colDescription);
   item->setText(name);
@@ -299,10 +293,8 @@ void TfrmGroupSelection::OpenSelectedGroup()
 
 bool TfrmGroupSelection::SaveAndClose()
 {
-  TQVDatamod *datamod = QVDatamod();
   QStringList failed;
-  const bool saved = fEdit.Save(datamod ? datamod->DBConnection() : nullptr,
-                                datamod ? datamod->DataFiller() : nullptr, groupOrder(), failed);
+  const bool saved = fEdit.Save(fDatamod.DBConnection(), fDatamod.DataFiller(), groupOrder(), failed);
   if (!saved) {
     QStringList names;
     for (const QString &key : failed)
@@ -350,19 +342,18 @@ void TfrmGroupSelection::done(int aResult)
   QDialog::done(aResult);
 }
 
-void ShowGroupSelection(TQVGroupManager *aGroupMan, int aNAKey)
+void ShowGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || datamod->GetConTypeFromKey(aNAKey) <= 0)
+  if (aDatamod.GetConTypeFromKey(aNAKey) <= 0)
     return;
-  TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
+  TfrmGroupSelection editor(aDatamod, aGroupMan, QApplication::activeWindow());
   if (editor.InitForContact(aNAKey))
     editor.exec();
 }
 
-void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList)
+void ShowGroupSelectionForList(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QStringList &aKeyList)
 {
-  TfrmGroupSelection editor(aGroupMan, QApplication::activeWindow());
+  TfrmGroupSelection editor(aDatamod, aGroupMan, QApplication::activeWindow());
   editor.InitForList(&aKeyList);
   editor.exec();
 }

@@ -25,6 +25,7 @@ public:
   TGroupSelectionRegRdr() : TVZFormRegRdr(QStringLiteral("frmGroupSelection"), 456, 658) {}
 };
 
+class TQVDatamod;
 // The modal group-membership editor: every group with a box for
 // membership, on a stored contact (contact mode) or on a list of group
 // keys its caller keeps (list mode).
@@ -45,7 +46,7 @@ public:
     colCount
   };
 
-  TfrmGroupSelection(TQVGroupManager *aGroupMan, QWidget *aParent = nullptr);
+  TfrmGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QWidget *aParent = nullptr);
   ~TfrmGroupSelection() override;
 
   // Contact mode; false (nothing shown) when the contact is not there.
@@ -85,6 +86,7 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
   void createWidgets();
   void connectSignals();
   void addRow(const TQVGroup *aGroup);
@@ -106,5 +108,5 @@ private:
 // Entry points: contact mode on a stored contact (nothing opens for a key
 // with no contact), and list mode on the caller's key list, which holds the
 // checked keys after "&Save" and is left alone on "&Cancel".
-void ShowGroupSelection(TQVGroupManager *aGroupMan, int aNAKey);
-void ShowGroupSelectionForList(TQVGroupManager *aGroupMan, QStringList &aKeyList);
+void ShowGroupSelection(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, int aNAKey);
+void ShowGroupSelectionForList(TQVDatamod &aDatamod, TQVGroupManager *aGroupMan, QStringList &aKeyList);

@@ -45,8 +45,8 @@ void tell(const QString &aText, TQVMsgDlgType aType = TQVMsgDlgType::mtInformati
 
 } // namespace
 
-TfrmContactHistoryDisplay::TfrmContactHistoryDisplay(QWidget *aParent)
-    : QWidget(aParent), fContactHistoryDisplayRegRdr(std::make_unique<TContactHistoryDisplayRegRdr>()),
+TfrmContactHistoryDisplay::TfrmContactHistoryDisplay(const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fRecords(aRecords), fContactHistoryDisplayRegRdr(std::make_unique<TContactHistoryDisplayRegRdr>()),
       fOpenContact(&OpenContact)
 {
   setObjectName(QStringLiteral("frmContactHistoryDisplay"));
@@ -178,7 +178,7 @@ void TfrmContactHistoryDisplay::Init(TQVContactType aConType, TQVHistoryList *aH
   btnOpenOriginalEmail->setVisible(!collaboration || collaboration->Mode() != cmOL);
   QStringList items;
   static const TQVContactOppKeyList noOwners;
-  TContactHistoryRules::HistorySourceItems(fConType, QVRecords().DBWordOr(2404, "Opportunities"),
+  TContactHistoryRules::HistorySourceItems(fConType, fRecords.DBWordOr(2404, "Opportunities"),
                                            fHistoryList ? fHistoryList->ContactOppKeyList() : noOwners, items,
                                            fSourceKeys);
   const QSignalBlocker block(pedContactOpp);

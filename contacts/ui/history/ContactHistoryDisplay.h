@@ -19,6 +19,8 @@ class TfrmRichEditor;
 class TQVHistory;
 class TQVHistoryList;
 
+struct TQVRecords;
+
 // The "History" tab of the contact window: the contact's history entries
 // of a date range, filtered by type and source, with the focused entry's
 // note below. Its commands add a note, delete an entry, reload, open the
@@ -42,7 +44,7 @@ public:
   // Opens a contact window (contact key, tab name, opportunity key).
   using TOpenContact = std::function<void(int, const QString &, int)>;
 
-  explicit TfrmContactHistoryDisplay(QWidget *aParent = nullptr);
+  TfrmContactHistoryDisplay(const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactHistoryDisplay() override;
 
   // aHistoryList: none for a project.
@@ -86,6 +88,7 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
 
 private:
+  const TQVRecords &fRecords;
   void createWidgets();
   void createActions();
   void connectSignals();

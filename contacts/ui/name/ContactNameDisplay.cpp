@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TfrmContactNameDisplay::TfrmContactNameDisplay(QWidget *aParent)
-    : QWidget(aParent)
+TfrmContactNameDisplay::TfrmContactNameDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmContactNameDisplay"));
   createWidgets();
@@ -109,7 +109,7 @@ void TfrmContactNameDisplay::createWidgets()
   cl->addWidget(btnSelectCompany);
   cl->addWidget(btnOpenCompany);
   cl->addWidget(btnBreakAssociation);
-  lblCompany = add(QVRecords().DBWordOr(2002, "Organization"), companyRow, false);
+  lblCompany = add(fRecords.DBWordOr(2002, "Organization"), companyRow, false);
   grid->addWidget(cbActive, row++, 1);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
@@ -118,9 +118,9 @@ void TfrmContactNameDisplay::createWidgets()
 
 void TfrmContactNameDisplay::applyLabels()
 {
-  const QString company = QVRecords().DBWordOr(2002, "Organization");
+  const QString company = fRecords.DBWordOr(2002, "Organization");
   btnAutoComplete->setToolTip(tr("Auto-Complete Display Name").replace(QStringLiteral("Display Name"),
-                                                                       QVRecords().DBWordOr(2106, "Display Name")));
+                                                                       fRecords.DBWordOr(2106, "Display Name")));
   btnSelectCompany->setToolTip(tr("Select Associated Company").replace(QStringLiteral("Company"), company));
   btnOpenCompany->setToolTip(tr("Open Associated Company").replace(QStringLiteral("Company"), company));
   btnBreakAssociation->setToolTip(tr("Break Association"));
@@ -217,9 +217,9 @@ int TfrmContactNameDisplay::companyKey() const
 
 void TfrmContactNameDisplay::setCompanyCaptions(bool aHasParent)
 {
-  lblDisplayName->setText(aHasParent ? QVRecords().DBWordOr(2003, "Organization")
-                                     : QVRecords().DBWordOr(2002, "Organization"));
-  lblCompany->setText(QVRecords().DBWordOr(2002, "Organization"));
+  lblDisplayName->setText(aHasParent ? fRecords.DBWordOr(2003, "Organization")
+                                     : fRecords.DBWordOr(2002, "Organization"));
+  lblCompany->setText(fRecords.DBWordOr(2002, "Organization"));
 }
 
 void TfrmContactNameDisplay::FillFormWithNameInfo()
@@ -335,8 +335,7 @@ void TfrmContactNameDisplay::SelectCompanyClick()
   int key = -1;
   if (!PickContact(key, pckCompanies, true) || key < 0)
     return;
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return;
   auto picked = filler->FillCompanyDataByKey(key, TQVFillOptionsSet(foPhone | foAddress), 0, 0);
@@ -386,7 +385,7 @@ bool TfrmContactNameDisplay::eventFilter(QObject *aWatched, QEvent *aEvent)
     if (aEvent->type() == QEvent::KeyPress) {
       auto *key = static_cast<QKeyEvent *>(aEvent);
       if (!key->text().isEmpty()) {
-        const QString company = QVRecords().DBWordOr(2002, "Organization");
+        const QString company = fRecords.DBWordOr(2002, "Organization");
         CustomMessageDlg(tr("This edit control is for viewing purposes only.  If you need to "
                             "associate a %1 with this contact please use the Select Associated %2 "
                             "button near the end of this control.")

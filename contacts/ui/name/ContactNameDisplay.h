@@ -16,6 +16,9 @@ class QToolButton;
 class TQVContactDisplayRecord;
 class TQVRegRdr;
 
+class TQVDatamod;
+struct TQVRecords;
+
 // The "Name" tab: the name fields, display name, active flag and the
 // company association of the held contact. In contact-display mode every
 // committed field is saved at once; in quick-add mode the container saves
@@ -30,7 +33,7 @@ public:
   using TSaveNow = std::function<void()>;
   using TNotify = std::function<void()>;
 
-  explicit TfrmContactNameDisplay(QWidget *aParent = nullptr);
+  TfrmContactNameDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactNameDisplay() override;
 
   void Init(TQVContactDisplayRecord *aRecord, TNotify aSubCompany, TNotify aMainCompany, QLabel *aCompanyDispName,
@@ -67,6 +70,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void connectSignals();
   void applyLabels();

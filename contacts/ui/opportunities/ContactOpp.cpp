@@ -64,7 +64,8 @@ QColor toQColor(TColor aColor, bool aBackground)
 
 } // namespace
 
-TfrmContactOpp::TfrmContactOpp(QWidget *aParent) : QWidget(aParent), fReg(std::make_unique<TContactOppFrameRegRdr>())
+TfrmContactOpp::TfrmContactOpp(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords), fReg(std::make_unique<TContactOppFrameRegRdr>())
 {
   setObjectName(QStringLiteral("frmContactOpp"));
   createWidgets();
@@ -382,7 +383,6 @@ void TfrmContactOpp::FillTreeList()
   tlOpp->setSortingEnabled(false);
   tlOpp->clear();
   fContactNode = fSubOrgNode = fMembersNode = nullptr;
-  TQVDatamod *datamod = QVDatamod();
   if (fConType == ctCompany) {
     const auto header = [this](const QString &aName, TRowKind aKind) {
       auto *node = new QTreeWidgetItem(tlOpp, {aName});
@@ -391,11 +391,11 @@ void TfrmContactOpp::FillTreeList()
       return node;
     };
     fContactNode = header(fDisplayName, rkCompany);
-    fSubOrgNode = header(QVRecords().DBWordOr(2003, "Organization"), rkCompany);
+    fSubOrgNode = header(fRecords.DBWordOr(2003, "Organization"), rkCompany);
     fMembersNode = header(tr("Members"), rkPerson);
   }
   addOppRows(fOppList, fContactNode);
-  if (fConType == ctCompany && datamod && fOppList) {
+  if (fConType == ctCompany && fOppList) {
     const auto child = [](QTreeWidgetItem *aParent, const QString &aName, const QString &aKey, TRowKind aKind) {
       auto *node = new QTreeWidgetItem(aParent, {aName});
       node->setText(colIndex, aKey);
@@ -403,11 +403,11 @@ void TfrmContactOpp::FillTreeList()
       new QTreeWidgetItem(node); // expandable
     };
     QStringList keys, names, dates;
-    datamod->FindSubCompaniesFromCompanyKey(datamod->DBConnection(), fOppList->OwnerDBKey(), keys, names, dates);
+    fDatamod.FindSubCompaniesFromCompanyKey(fDatamod.DBConnection(), fOppList->OwnerDBKey(), keys, names, dates);
     for (int i = 0; i < keys.size(); ++i)
       child(fSubOrgNode, names.value(i), keys.at(i), rkCompany);
     QStringList memberNames, memberKeys;
-    datamod->FindCompanyMembersFromCompanyKey(datamod->DBConnection(), fOppList->OwnerDBKey(), memberNames,
+    fDatamod.FindCompanyMembersFromCompanyKey(fDatamod.DBConnection(), fOppList->OwnerDBKey(), memberNames,
                                               memberKeys);
     for (int i = 0; i < memberKeys.size(); ++i)
       child(fMembersNode, memberNames.value(i), memberKeys.at(i), rkPerson);

@@ -48,6 +48,9 @@ public:
   static QString TreeKey() { return QStringLiteral("tlOpp"); }
 };
 
+class TQVDatamod;
+struct TQVRecords;
+
 // The contact window's "Opportunity" tab: the contact's opportunities (a
 // company's with those of its sub-companies and members) in a tree, the
 // four main fields of the focused one, and its history. Every change is
@@ -84,7 +87,7 @@ public:
     rkOpp = 4
   };
 
-  explicit TfrmContactOpp(QWidget *aParent = nullptr);
+  TfrmContactOpp(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactOpp() override;
 
   void Init(TQVDBDataFiller *aFiller, TQVContactType aConType, int aOppKey, const QString &aDisplayName,
@@ -160,6 +163,8 @@ public:
   QSplitter *splNote = nullptr;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   // The frame is built panel by panel, in the order the focus moves
   // through it: the tool bar, the tree, the detail's buttons, its values
   // and property pages (ContactOppDetail.cpp), history, events and note

@@ -95,7 +95,7 @@ void TfrmContactOpp::createValueGrid()
   pcProps = new QTabWidget(left);
   pcProps->setObjectName(QStringLiteral("pcProps"));
   leftLayout->addWidget(pcProps, 1);
-  fPropRows = new TQVPropertyRows(pcProps, this);
+  fPropRows = new TQVPropertyRows(fDatamod, pcProps, this);
 }
 
 void TfrmContactOpp::clearDetail()

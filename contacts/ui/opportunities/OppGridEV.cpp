@@ -28,6 +28,7 @@
 #include "RichTextRTF.h"
 #include "SelectEmailAddr.h"
 #include "VZUtils.h"
+#include "internal/OppGridDetails_p.h"
 #include "internal/RuleRowDelegate.h"
 
 #include <QAction>
@@ -54,67 +55,13 @@
 namespace
 {
 
-
-TQVDBDataFiller *filler()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-const char *const kSections[] = {"Opportunity Details", "Opportunity Properties", "Opportunity Owner Phone",
-                                 "Opportunity Owner Address", "Opportunity History"};
-const int kStartHeights[] = {110, 105, 72, 90, 100};
-
 // The grid's columns in their order, by field.
 const char *const kColumns[] = {"OO_CONTYPE", "CO_DISPLAYNAME", "CO_OR_DISPLAYNAME", "OY_NAME", "OT_OPP_CODE",
                                 "OS_DESCRIPTION"};
 
-// Rows of the details grid and the fields they show ("" for none).
-struct TDetailRow
-{
-  const char *Caption;
-  const char *Field;
-  bool MetaField;
-};
-const TDetailRow kDetails[] = {{"Created Date", "OO_CREATED_DATE", false},
-                               {"Amount Discussed", "OO_DOLLAR_DISCUSSED", true},
-                               {"Amount Closed", "OO_DOLLAR_CLOSED", true},
-                               {"Status Changed", "OO_STATUS_CHANGED", true},
-                               {"Est Completion Date", "OO_EST_DATE", true},
-                               {"Submitted By", "OO_SUBMITTED_BY", false},
-                               {"Modified Date", "OO_MODIFIED_DATE", false},
-                               {"Assigned To", "", false}};
-
 QColor toQColor(TColor aColor)
 {
   return QColor(int(aColor & 0xFF), int((aColor >> 8) & 0xFF), int((aColor >> 16) & 0xFF));
-}
-
-void tellOutput(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
-}
-
-void tellMail(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
-}
-
-QString directoryName()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
-}
-
-// A date-time field as the details show it.
-QString dateText(const QVariant &aValue)
-{
-  if (aValue.isNull())
-    return {};
-  const QDateTime at = aValue.toDateTime();
-  return at.isValid() ? QVDateTime::ShortDateTimeText(at) : aValue.toString();
 }
 
 } // namespace
@@ -157,8 +104,8 @@ private:
   TfrmOppGridEV *fFrame;
 };
 
-TfrmOppGridEV::TfrmOppGridEV(QWidget *aParent)
-    : TQVOppGridView(aParent), fRegRdr(std::make_unique<TQVRegRdr>()),
+TfrmOppGridEV::TfrmOppGridEV(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : TQVOppGridView(aParent), fDatamod(aDatamod), fRecords(aRecords), fRegRdr(std::make_unique<TQVRegRdr>()),
       fModel(std::make_unique<TQVGridModel>(nullptr))
 {
   setObjectName(QStringLiteral("frmOppGridEV"));
@@ -278,59 +225,17 @@ void TfrmOppGridEV::createWidgets()
   setTabOrder(pedAction, sbtnGo);
 }
 
-void TfrmOppGridEV::createPopup()
-{
-  pmGrid = new QMenu(this);
-  pmGrid->setObjectName(QStringLiteral("pmGrid"));
-  auto item = [this](QMenu *aMenu, const char *aName, const QString &aCaption, auto aSlot,
-                     const QKeySequence &aKey = {}) {
-    QAction *a = aMenu->addAction(aCaption, this, aSlot);
-    a->setObjectName(QLatin1String(aName));
-    if (!aKey.isEmpty()) {
-      a->setShortcut(aKey);
-      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      gridOpp->addAction(a);
-    }
-    return a;
-  };
-  item(pmGrid, "pmiOpenOpp", tr("Open Opportunity"), [this] { OpenOpportunity(); });
-  item(pmGrid, "pmiReceiveCall", tr("Receive Call for Opportity"), [this] { ReceiveCall(); },
-       QKeySequence(Qt::CTRL | Qt::Key_E));
-  item(pmGrid, "pmiPlaceCall", tr("Place Call for Opportunity"), [this] { PlaceCall(); },
-       QKeySequence(Qt::CTRL | Qt::Key_R));
-  item(pmGrid, "pmiDialOpp", tr("Dial Opportunity"), [this] { DialOpportunity(); });
-  pmGrid->addSeparator();
-  item(pmGrid, "pmiAddToGroup", tr("Add To Group"), [this] { AddSelectedOppsToGroup(); });
-  item(pmGrid, "pmiAddToCallList", tr("Add To Call List"), [this] { AddSelectedOppsToCallList(); });
-  item(pmGrid, "pmiEmail", tr("Email"), [this] { EmailOpportunity(); }, QKeySequence(Qt::CTRL | Qt::Key_T));
-  item(pmGrid, "pmiDMU", tr("Document Merge Utility"), [this] { DMUOpps(); });
-  item(pmGrid, "pmiExport", tr("&Export"), [this] { ExportOpps(); });
-  QMenu *events = pmGrid->addMenu(tr("Events"));
-  events->menuAction()->setObjectName(QStringLiteral("pmiEvents"));
-  item(events, "pmiScheduleTask", tr("Schedule a Task"), [this] { ScheduleTask(); });
-  item(events, "pmiScheduleAppt", tr("Schedule an Appt"), [this] { ScheduleAppt(); });
-  item(events, "pmiAssignTask", tr("Assign a Task"), [this] { AssignTask(); });
-  item(events, "pmiAssignAppt", tr("Assign an Appt"), [this] { AssignAppt(); });
-  pmGrid->addSeparator();
-  item(pmGrid, "pmiDelete", tr("Delete Selected Opportunities"), [this] { DeleteSelectedOpps(); },
-       QKeySequence(Qt::CTRL | Qt::Key_D));
-  item(pmGrid, "pmiRefresh", tr("Refresh"), [this] { RefreshGrid(); });
-  gridOpp->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(gridOpp, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint &aAt) { pmGrid->popup(gridOpp->viewport()->mapToGlobal(aAt)); });
-}
-
 void TfrmOppGridEV::Init()
 {
-  const QString display = QVRecords().DBWordOr(2106, "Display Name");
-  const QString organisation = QVRecords().DBWordOr(2002, "Organization");
-  const QString opps = QVRecords().DBWordOr(2404, "Opportunities");
+  const QString display = fRecords.DBWordOr(2106, "Display Name");
+  const QString organisation = fRecords.DBWordOr(2002, "Organization");
+  const QString opps = fRecords.DBWordOr(2404, "Opportunities");
   fFilling = true;
   pedSort->clear();
   pedSort->addItems({tr("Sort on ") + display, tr("Sort on ") + organisation, tr("Sort on ") + opps + tr(" Type"),
                      tr("Sort on ") + opps + tr(" Template"), tr("Sort on ") + opps + tr(" Status")});
   pedSort->setCurrentIndex(0);
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   TQVOptionManager *options = dataFiller ? dataFiller->OptionManager() : nullptr;
   fUseMetaFields = !options || options->OptionByCode(6300)->BooleanValue();
   if (fUseMetaFields) {
@@ -375,18 +280,17 @@ void TfrmOppGridEV::SetContactSort(int aIndex)
 TOppGridStatement TfrmOppGridEV::Statement() const
 {
   TOppGridQuerySpec spec;
-  TQVDatamod *datamod = QVDatamod();
-  TQVADOConnection *con = datamod ? datamod->DBConnection() : nullptr;
+  TQVADOConnection *con = fDatamod.DBConnection();
   spec.Provider = con ? con->ProviderType() : ptUnknownProvider;
   spec.EIEmail = fEIEmail;
   spec.QFSQLFrom = fQFSQLFrom;
   spec.QFSQLWhere = fQFSQLWhere;
   spec.ShowCompleted = cedShowCompleted->isChecked();
   spec.SearchOn = fSearchOn;
-  spec.Security = datamod && con && !datamod->QvwardenMode() && con->Security();
-  if (spec.Security && datamod->DataFiller()) {
-    spec.cuLDKey = datamod->DataFiller()->cuLDKey();
-    spec.cuGroupLDKeys = datamod->DataFiller()->cuGroupLDKeys();
+  spec.Security = con && !fDatamod.QvwardenMode() && con->Security();
+  if (spec.Security && fDatamod.DataFiller()) {
+    spec.cuLDKey = fDatamod.DataFiller()->cuLDKey();
+    spec.cuGroupLDKeys = fDatamod.DataFiller()->cuGroupLDKeys();
   }
   spec.Today = QVDateTime::Now();
   return TOppGridRules::BuildStatement(spec);
@@ -394,11 +298,10 @@ TOppGridStatement TfrmOppGridEV::Statement() const
 
 void TfrmOppGridEV::ActivateDBComps()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || !datamod->DBConnection())
+  if (!fDatamod.DBConnection())
     return;
-  if (fModelCon != datamod->DBConnection()) {
-    fModelCon = datamod->DBConnection();
+  if (fModelCon != fDatamod.DBConnection()) {
+    fModelCon = fDatamod.DBConnection();
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fRows->setSourceModel(model.get());
     fModel = std::move(model);
@@ -506,91 +409,6 @@ void TfrmOppGridEV::RunFilterSQLText(const QString &aFilterSQLText)
     condition = QStringLiteral("1 = 0");
   }
   RunQuickFilter(from, condition.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition);
-}
-
-void TfrmOppGridEV::SetExtendedViewVisible(bool aVisible)
-{
-  pnlEVLeft->setVisible(aVisible);
-  if (aVisible)
-    ActivateEVComps();
-}
-
-QWidget *TfrmOppGridEV::section(TOppEVSection aSection) const
-{
-  switch (aSection) {
-  case oesDetails:
-    return vgDetails;
-  case oesProperties:
-    return inspecProp;
-  case oesPhone:
-    return tlPhone;
-  case oesAddress:
-    return tlAddr;
-  case oesHistory:
-    return reHistory;
-  }
-  return nullptr;
-}
-
-bool TfrmOppGridEV::SectionShown(TOppEVSection aSection) const
-{
-  return !section(aSection)->isHidden();
-}
-
-void TfrmOppGridEV::InitEV()
-{
-  const TDblStrList &info = fRegRdr->EVOppInfo();
-  QList<int> order, heights;
-  for (int i = 0; i < info.Count(); ++i) {
-    const QString name = info.GetItem(1, i);
-    for (int s = 0; s < 5; ++s)
-      if (name == QLatin1String(kSections[s]) && !order.contains(s) && info.GetItem(2, i) == QLatin1String("1"))
-        order << s;
-  }
-  for (int s = 0; s < 5; ++s)
-    section(TOppEVSection(s))->hide();
-  for (int i = 0; i < order.size(); ++i) {
-    QWidget *w = section(TOppEVSection(order.at(i)));
-    pnlEVLeft->insertWidget(i, w);
-    w->show();
-    heights << kStartHeights[order.at(i)];
-    // The last shown section fills the rest.
-    pnlEVLeft->setStretchFactor(i, i == order.size() - 1 ? 1 : 0);
-  }
-  if (!heights.isEmpty()) {
-    heights.last() = qMax(heights.last(), 400);
-    pnlEVLeft->setSizes(heights);
-  }
-}
-
-void TfrmOppGridEV::ActivateEVComps()
-{
-  if (fFilling || pnlEVLeft->isHidden())
-    return;
-  const int row = currentRow();
-  for (int i = 0; i < int(std::size(kDetails)); ++i) {
-    QString text;
-    if (row >= 0 && *kDetails[i].Field) {
-      const QVariant v = fModel->Value(row, QLatin1String(kDetails[i].Field));
-      const QString field = QLatin1String(kDetails[i].Field);
-      text = field.contains(QLatin1String("DOLLAR")) ? (v.isNull() ? QString() : QLocale().toString(v.toDouble()))
-             : field.endsWith(QLatin1String("_BY"))  ? v.toString()
-                                                     : dateText(v);
-    }
-    vgDetails->setItem(i, 0, new QTableWidgetItem(text));
-  }
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || !datamod->DBConnection())
-    return;
-  if (!oppEV)
-    oppEV = std::make_unique<TExecuteOppEV>(fPropModel, fPhoneModel, fAddrModel, reHistory->document(),
-                                            [](QTextDocument &aDocument, const QString &aRTF) {
-                                              TQVRTF::ReadRTF(aDocument, aRTF);
-                                            });
-  oppEV->SetShown([this] { return SectionShown(oesPhone); }, [this] { return SectionShown(oesAddress); },
-                  [this] { return SectionShown(oesProperties); }, [this] { return SectionShown(oesHistory); });
-  oppEV->FillEV(datamod->DBConnection(), NAKey(), OOKey(), fRegRdr->EVOppProperties(),
-                fRegRdr->EVOppNumOfHistories());
 }
 
 bool TfrmOppGridEV::RowColours(int aRow, QColor &aBack, QColor &aText) const
@@ -709,248 +527,6 @@ QStringList TfrmOppGridEV::selectedOOKeys() const
   for (const TOppGridRow &row : SelectedRows())
     keys << QString::number(row.OOKey);
   return keys;
-}
-
-// ---------------------------------------------------------------------------
-// Actions
-
-void TfrmOppGridEV::OpenOpportunity()
-{
-  const int na = NAKey(), oo = OOKey();
-  if (na < 0 || oo < 0)
-    return;
-  if (IQVContactsHost *host = QVContactsHost())
-    host->OpenContact(na, QStringLiteral("Opportunity"), oo);
-}
-
-void TfrmOppGridEV::ReceiveCall()
-{
-  const int na = NAKey(), oo = OOKey();
-  if (na < 0 || oo < 0 || !filler())
-    return;
-  if (!QVListsHostOrNone().ShowPlaceReceiveCallForOpp(
-          prctReceive, na, oo, -1, TQVUtils::GenerateOppDesc(filler(), oo), QString(), QString()))
-    CustomMessageDlg(ContactNotAvailableText(tr("Receive Call for Opportity")), mtInformation, mbOK);
-}
-
-void TfrmOppGridEV::PlaceCall()
-{
-  const int na = NAKey(), oo = OOKey();
-  if (na < 0 || oo < 0 || !filler())
-    return;
-  // The callee is a member of the opportunity's contact (or the contact).
-  IQVListsHost &services = QVListsHostOrNone();
-  QString name, phone;
-  int member = -1;
-  const TQVPickResult picked = services.SelectMemberPhone(na, name, member, phone);
-  if (picked == qprNotAvailable ||
-      (picked == qprOK && !services.ShowPlaceReceiveCallForOpp(prctPlace, na, oo, member,
-                                                               TQVUtils::GenerateOppDesc(filler(), oo), name, phone)))
-    CustomMessageDlg(ContactNotAvailableText(tr("Place Call for Opportunity")), mtInformation, mbOK);
-}
-
-void TfrmOppGridEV::DialOpportunity()
-{
-  const int na = NAKey(), oo = OOKey();
-  if (na < 0 || oo < 0 || !filler())
-    return;
-  if (!QVListsHostOrNone().DialOpp(na, oo, TQVUtils::GenerateOppDesc(filler(), oo)))
-    CustomMessageDlg(ContactNotAvailableText(tr("Dial Opportunity")), mtInformation, mbOK);
-}
-
-void TfrmOppGridEV::EmailOpportunity()
-{
-  const int na = NAKey(), oo = OOKey();
-  if (na < 0 || !filler())
-    return;
-  TDblStrList pairs;
-  if (!SelectEmailAddresses(na, filler(), &pairs))
-    return;
-  // The chosen addresses, each with the contact it belongs to.
-  TDblStrList recipients;
-  for (int i = 0; i < pairs.Count(); ++i)
-    recipients.Add(QString::number(na), pairs.GetItem(2, i));
-  tellMail(TQVEmail::DoQVMailList(recipients, oo));
-}
-
-namespace
-{
-
-template <class F>
-void collaborate(TfrmOppGridEV *aFrame, F aCall)
-{
-  if (aFrame->NAKey() < 0)
-    return;
-  TQVCollaboration *c = QVMainState().Collaboration.get();
-  tellMail(c && aCall(c, aFrame->NAKey(), aFrame->OOKey()));
-}
-
-} // namespace
-
-void TfrmOppGridEV::ScheduleTask()
-{
-  collaborate(this, [](TQVCollaboration *c, int n, int o) { return c->ScheduleTask(n, o); });
-}
-
-void TfrmOppGridEV::ScheduleAppt()
-{
-  collaborate(this, [](TQVCollaboration *c, int n, int o) { return c->ScheduleAppt(n, o); });
-}
-
-void TfrmOppGridEV::AssignTask()
-{
-  collaborate(this, [](TQVCollaboration *c, int n, int o) { return c->AssignTask(n, o); });
-}
-
-void TfrmOppGridEV::AssignAppt()
-{
-  collaborate(this, [](TQVCollaboration *c, int n, int o) { return c->AssignAppt(n, o); });
-}
-
-void TfrmOppGridEV::AddSelectedOppsToGroup()
-{
-  const QList<TOppGridRow> rows = SelectedRows();
-  if (rows.isEmpty())
-    return;
-  int group = -1;
-  if (!SelectGroup(group, tr("Please select a group")) || group < 0)
-    return;
-  const bool progress = rows.size() > 1;
-  if (progress)
-    ShowProgressBarScreen(tr("Adding selected contacts to group"), 0, 0, 0, 0, false, true);
-  for (int i = 0; i < rows.size(); ++i) {
-    QVListsHostOrNone().AddContactToGroup(rows.at(i).NAKey, group);
-    if (progress)
-      SetProgressBarPosition(int(qint64(i + 1) * 100 / rows.size()));
-  }
-  if (progress)
-    CloseProgressBarScreen();
-}
-
-void TfrmOppGridEV::AddSelectedOppsToCallList()
-{
-  const QList<TOppGridRow> rows = SelectedRows();
-  if (rows.isEmpty() || !filler())
-    return;
-  int list = -1;
-  QString name;
-  if (!ShowCallListPicker(filler(), list, name, tr("Please select a Call List")) || list < 0)
-    return;
-  const bool progress = rows.size() > 1;
-  if (progress)
-    ShowProgressBarScreen(tr("Adding selected contacts to Call List"), 0, 0, 0, 0, false, true);
-  for (int i = 0; i < rows.size(); ++i) {
-    QVListsHostOrNone().AddContactToCallListNoSecurity(rows.at(i).NAKey, list);
-    if (progress)
-      SetProgressBarPosition(int(qint64(i + 1) * 100 / rows.size()));
-  }
-  if (progress)
-    CloseProgressBarScreen();
-}
-
-void TfrmOppGridEV::ExportOpps()
-{
-  if (!fModel->HasQuery())
-    return;
-  // Every opportunity of the result, not only the selected ones.
-  fModel->CountRows();
-  QStringList keys;
-  for (int row = 0; row < fModel->rowCount(); ++row)
-    if (const int key = keyOf(row, "OO_KEY"); key >= 0)
-      keys << QString::number(key);
-  std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
-  keys.removeDuplicates();
-  tellOutput(QVOutputHostOrNone().ShowExportWizardForOpportunities(keys));
-}
-
-void TfrmOppGridEV::DMUOpps()
-{
-  const QList<TOppGridRow> rows = SelectedRows();
-  if (rows.isEmpty())
-    return;
-  if (rows.size() == 1) {
-    tellOutput(QVOutputHostOrNone().ShowDocumentMergeForOpportunity(rows.first().OOKey, rows.first().NAKey));
-    return;
-  }
-  TDblStrList pairs;
-  for (const TOppGridRow &row : rows)
-    pairs.Add(QString::number(row.NAKey), QString::number(row.OOKey));
-  tellOutput(QVOutputHostOrNone().ShowDocumentMergeForOpportunities(pairs));
-}
-
-void TfrmOppGridEV::PrintSelectedOpportunities()
-{
-  const QStringList keys = selectedOOKeys();
-  if (keys.isEmpty())
-    return;
-  tellOutput(QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
-}
-
-void TfrmOppGridEV::DeleteSelectedOpps()
-{
-  TQVDBDataFiller *dataFiller = filler();
-  const QList<TOppGridRow> rows = SelectedRows();
-  if (!dataFiller || rows.isEmpty())
-    return;
-  gridOpp->setEnabled(false);
-  int deleted = 0;
-  const auto refused = [](const TOppGridRow &) {
-    CustomMessageDlg(TOppGridRules::NoModifyText(directoryName()), mtWarning, mbOK);
-  };
-  const auto failed = [](const TOppGridRow &, const QString &aError) {
-    CustomMessageDlg(aError, mtError, mbOK);
-  };
-  if (rows.size() == 1) {
-    if (!TContactHistoryRules::HasModify(*dataFiller, rows.first().NAKey))
-      refused(rows.first());
-    else if (CustomMessageDlg(TOppGridRules::DeleteOneQuestion(rows.first()), mtConfirmation,
-                              mbYes | mbNo | mbCancel) == mrYes)
-      deleted = TOppGridRules::DeleteOpps(*dataFiller, rows, refused, failed);
-  } else if (CustomMessageDlg(TOppGridRules::DeleteManyQuestion(int(rows.size())), mtConfirmation,
-                              mbYes | mbNo | mbCancel) == mrYes) {
-    deleted = TOppGridRules::DeleteOpps(*dataFiller, rows, refused, failed);
-  }
-  gridOpp->setEnabled(true);
-  if (deleted > 0)
-    RefreshGrid();
-}
-
-void TfrmOppGridEV::RunAction()
-{
-  if (pedAction->currentIndex() != 0)
-    return;
-  TQVDBDataFiller *dataFiller = filler();
-  TQVOptionManager *options = dataFiller ? dataFiller->OptionManager() : nullptr;
-  // The stored word is readable by every user of the database, so it keeps
-  // no one out; the Modify right on each contact does. It is asked for
-  // because older programs ask for it, and never shown or logged.
-  const QString password = options ? options->OptionByCode(6301)->OptionValue() : QString();
-  if (!password.isEmpty()) {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, tr("Opportunity Mass Update"), tr("Please, enter a password"),
-                                                QLineEdit::Password, QString(), &ok);
-    if (!ok || typed != password) {
-      CustomMessageDlg(tr("Wrong Password"), mtError, mbOK);
-      return;
-    }
-  }
-  QList<QPair<int, int>> pairs;
-  const QList<TOppGridRow> rows = SelectedRows();
-  for (const TOppGridRow &row : rows) {
-    const int model = [&] {
-      for (int r = 0; r < fModel->rowCount(); ++r)
-        if (keyOf(r, "OO_KEY") == row.OOKey)
-          return keyOf(r, "OO_OT_KEY");
-      return -1;
-    }();
-    pairs << qMakePair(row.OOKey, model);
-  }
-  if (pairs.isEmpty())
-    return;
-  if (IQVContactsHost *host = QVContactsHost())
-    host->ShowOppMassUpdate(pairs);
-  else
-    CustomMessageDlg(ContactNotAvailableText(tr("Mass Update")), mtInformation, mbOK);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,8 @@ class TQVRegRdr;
 // The sections of the extended view, by their stored names.
 enum TOppEVSection { oesDetails = 0, oesProperties = 1, oesPhone = 2, oesAddress = 3, oesHistory = 4 };
 
+class TQVDatamod;
+struct TQVRecords;
 // Opportunities across all contacts the user may read, one page at a time,
 // coloured by the age of their status, with the focused one's details
 // beside them and the actions on the selected rows.
@@ -35,7 +37,7 @@ class TfrmOppGridEV : public TQVOppGridView
   Q_OBJECT
 
 public:
-  explicit TfrmOppGridEV(QWidget *aParent = nullptr);
+  TfrmOppGridEV(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmOppGridEV() override;
 
   void Init() override;
@@ -110,6 +112,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void createPopup();
   void pedSortChange(int aIndex);

@@ -35,9 +35,9 @@ namespace
 
 } // namespace
 
-TfrmOppMassUpdate::TfrmOppMassUpdate(TQVDBDataFiller &aFiller, const TOppMassUpdateData::TOppPairs &aPairs,
-                                     QWidget *aParent)
-    : QDialog(aParent), fFiller(aFiller), fData(std::make_unique<TOppMassUpdateData>(aFiller))
+TfrmOppMassUpdate::TfrmOppMassUpdate(TQVDatamod &aDatamod, TQVDBDataFiller &aFiller,
+                                     const TOppMassUpdateData::TOppPairs &aPairs, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod), fFiller(aFiller), fData(std::make_unique<TOppMassUpdateData>(aFiller))
 {
   setObjectName(QStringLiteral("frmOppMassUpdate"));
   setWindowTitle(tr("Opportunities Mass Update"));
@@ -138,7 +138,7 @@ void TfrmOppMassUpdate::buildPages()
     TPageSet set;
     set.TemplateKey = pair.second;
     set.Values = std::make_unique<TQVOppPropertyList>();
-    set.Rows = std::make_unique<TQVPropertyRows>(pcProps, this);
+    set.Rows = std::make_unique<TQVPropertyRows>(fDatamod, pcProps, this);
     set.Rows->SetValues(set.Values.get());
     set.Rows->SetDeferSave(true);
     set.Rows->SetMassUpdate(true);
@@ -255,6 +255,6 @@ void ShowOppMassUpdate(const TOppMassUpdateData::TOppPairs &aPairs)
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   if (!filler || aPairs.isEmpty())
     return;
-  TfrmOppMassUpdate window(*filler, aPairs, QApplication::activeWindow());
+  TfrmOppMassUpdate window(*datamod, *filler, aPairs, QApplication::activeWindow());
   window.exec();
 }

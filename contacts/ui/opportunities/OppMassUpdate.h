@@ -25,6 +25,8 @@ public:
   TOppMassUpdateRegRdr() : TVZFormRegRdr(QStringLiteral("frmOppMassUpdate"), 480, 340) {}
 };
 
+class TQVDatamod;
+
 // Sets the same main fields and property values on many opportunities;
 // nothing is written before "Update".
 class TfrmOppMassUpdate : public QDialog
@@ -32,7 +34,8 @@ class TfrmOppMassUpdate : public QDialog
   Q_OBJECT
 
 public:
-  TfrmOppMassUpdate(TQVDBDataFiller &aFiller, const TOppMassUpdateData::TOppPairs &aPairs,
+  // aFiller is aDatamod's filler.
+  TfrmOppMassUpdate(TQVDatamod &aDatamod, TQVDBDataFiller &aFiller, const TOppMassUpdateData::TOppPairs &aPairs,
                     QWidget *aParent = nullptr);
   ~TfrmOppMassUpdate() override;
 
@@ -62,6 +65,7 @@ private:
   void createWidgets();
   void buildPages();
 
+  TQVDatamod &fDatamod;
   TQVDBDataFiller &fFiller;
   std::unique_ptr<TOppMassUpdateData> fData;
   struct TPageSet

@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmContactProperty::TfrmContactProperty(QWidget *aParent) : QWidget(aParent)
+TfrmContactProperty::TfrmContactProperty(TQVDatamod &aDatamod, QWidget *aParent) : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmContactProperty"));
   createWidgets();
@@ -34,7 +34,7 @@ void TfrmContactProperty::createWidgets()
   btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
   buttons->addWidget(btnRefresh);
   layout->addLayout(buttons);
-  fRows = new TQVPropertyRows(pcTabs, this);
+  fRows = new TQVPropertyRows(fDatamod, pcTabs, this);
   connect(btnRefresh, &QPushButton::clicked, this, &TfrmContactProperty::FillPropertyTabs);
 }
 
@@ -72,8 +72,7 @@ void TfrmContactProperty::SetReadOnlyMode()
 
 void TfrmContactProperty::FillPropertyTabs()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVPropertyManager *man = filler ? filler->PropertyManager() : nullptr;
   const TQVContactType type = ConType;
   fRows->Build(man ? man->Tabs() : nullptr, [type](TQVTab *aTab) { return aTab->TabType() == type; });

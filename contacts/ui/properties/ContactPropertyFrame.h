@@ -19,6 +19,8 @@ class TQVPropertyManager;
 class TQVTab;
 class TQVPropertyRows;
 
+class TQVDatamod;
+
 // The "Properties" tab: one page per property tab of the contact's type,
 // each a two-column grid with one row per property field. In
 // contact-display mode a value is written as soon as its row is left; in
@@ -28,7 +30,7 @@ class TfrmContactProperty : public QWidget
   Q_OBJECT
 
 public:
-  explicit TfrmContactProperty(QWidget *aParent = nullptr);
+  TfrmContactProperty(TQVDatamod &aDatamod, QWidget *aParent = nullptr);
   ~TfrmContactProperty() override;
 
   void Init(TQVPropertyList *aPropList, TQVContactType aConType);
@@ -64,6 +66,7 @@ public:
   QPushButton *btnRefresh = nullptr;
 
 private:
+  TQVDatamod &fDatamod;
   void createWidgets();
 
   TQVPropertyRows *fRows = nullptr;

@@ -60,7 +60,10 @@ bool TQVPropertyRows::IsRowView(int aView)
          aView == QVPropView::DropDownReadOnly || aView == QVPropView::DateField || QVPropView::IsLinked(aView);
 }
 
-TQVPropertyRows::TQVPropertyRows(QTabWidget *aPages, QWidget *aHost) : QObject(aHost), fPages(aPages), fHost(aHost) {}
+TQVPropertyRows::TQVPropertyRows(TQVDatamod &aDatamod, QTabWidget *aPages, QWidget *aHost)
+    : QObject(aHost), fDatamod(aDatamod), fPages(aPages), fHost(aHost)
+{
+}
 
 TQVPropertyRows::~TQVPropertyRows() = default;
 
@@ -82,8 +85,7 @@ TQVPropDef *TQVPropertyRows::defOf(int aPropDefKey) const
   for (TQVPropDef *def : fDefs)
     if (def->DBKey() == aPropDefKey)
       return def;
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVPropertyManager *man = filler ? filler->PropertyManager() : nullptr;
   return man ? man->PropDefByKey(aPropDefKey) : nullptr;
 }
@@ -140,9 +142,8 @@ void TQVPropertyRows::addRow(QTableWidget *aGrid, TQVPropDef *aPropDef, int &aDi
   const int view = aPropDef->View();
   if (!IsRowView(view))
     return;
-  TQVDatamod *datamod = QVDatamod();
   const int rights =
-      datamod ? datamod->GetEffectiveRights(datamod->DBConnection(), aPropDef->DBKey(), QStringLiteral("QV_PID")) : 0;
+      fDatamod.GetEffectiveRights(fDatamod.DBConnection(), aPropDef->DBKey(), QStringLiteral("QV_PID"));
   // The contact's own Modify right counts as much as the field's.
   const bool modify = TQVSecurity::GetModify(rights) && !fReadOnly;
   QString caption = aPropDef->Description();
@@ -266,11 +267,10 @@ void TQVPropertyRows::showValue(int aPropDefKey)
   TQVProperty *prop = valueOf(aPropDefKey, false);
   if (QVPropView::IsLinked(def->View())) {
     const int linked = prop ? prop->IntegerValue() : -1;
-    TQVDatamod *datamod = QVDatamod();
     if (fMassUpdate && prop && prop->Modified() && linked <= 0)
       setTextOf(editor, tr("(cleared)"));
     else
-      setTextOf(editor, linked > 0 && datamod ? datamod->GetContactDisplayNameFromKey(linked) : QString());
+      setTextOf(editor, linked > 0 ? fDatamod.GetContactDisplayNameFromKey(linked) : QString());
     return;
   }
   const QSignalBlocker block(editor);
@@ -324,8 +324,7 @@ void TQVPropertyRows::saveValue(TQVProperty *aProp)
   // A new contact's values are written with the contact.
   if (fDeferSave || fReadOnly || !aProp->Modified())
     return;
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return;
   if (ownerKey() > 0)
@@ -353,8 +352,7 @@ void TQVPropertyRows::PickLink(int aPropDefKey)
   // Only a contact the user may read can be linked: the link would show
   // its name to everybody who sees this contact.
   if (!TQVSecurity::GetRead(ContactRights(chosen))) {
-    TQVDatamod *datamod = QVDatamod();
-    const QString dn = datamod && datamod->DataFiller() ? TContactHistoryRules::DirectoryName(*datamod->DataFiller())
+    const QString dn = fDatamod.DataFiller() ? TContactHistoryRules::DirectoryName(*fDatamod.DataFiller())
                                                          : QString();
     CustomMessageDlg(tr("The current user, \"%1\" has not been given access to read this contact.  Please contact "
                         "your Quorvane Administrator to obtain access to read this contact.")

@@ -13,6 +13,8 @@ class TQVPropertyList;
 class TQVTab;
 class TQVTabList;
 
+class TQVDatamod;
+
 // The property pages of a record: one page per property tab, each a
 // two-column grid with one row per field, editing the values of one value
 // list in place. Used wherever property values are edited row by row (the
@@ -24,7 +26,8 @@ class TQVPropertyRows : public QObject
 
 public:
   // The pages go into aPages; aHost gives the font, style and dialog parent.
-  TQVPropertyRows(QTabWidget *aPages, QWidget *aHost);
+  // Definitions, rights and saves come from aDatamod.
+  TQVPropertyRows(TQVDatamod &aDatamod, QTabWidget *aPages, QWidget *aHost);
   ~TQVPropertyRows() override;
 
   // The values edited. aOwnerKey is the key new values are stored under;
@@ -81,6 +84,7 @@ private:
   void showValue(int aPropDefKey);
   int ownerKey() const;
 
+  TQVDatamod &fDatamod;
   QTabWidget *fPages = nullptr;
   QWidget *fHost = nullptr;
   TQVPropertyList *fValues = nullptr;

@@ -80,7 +80,7 @@ QString shortTimeIfAny(TDateTime aValue)
 
 // ---------------------------------------------------------------------------
 
-void ShowContactSummary(int aNAKey, TQVCSAList *aFields)
+void ShowContactSummary(TQVDatamod &aDatamod, int aNAKey, TQVCSAList *aFields)
 {
   if (TfrmContactDisplay *open = TfrmContactDisplay::FindWindow(aNAKey)) {
     TQVWindowList::BringToFront(open);
@@ -91,7 +91,7 @@ void ShowContactSummary(int aNAKey, TQVCSAList *aFields)
       return;
   if (!TQVSecurity::GetRead(ContactRights(aNAKey)))
     return;
-  auto *summary = new TfrmContactSummary();
+  auto *summary = new TfrmContactSummary(aDatamod, QVRecords());
   if (!summary->LoadContact(aNAKey, aFields)) {
     delete summary;
     return;
@@ -107,8 +107,8 @@ const QStringList &TfrmContactSummary::SectionNames()
   return names;
 }
 
-TfrmContactSummary::TfrmContactSummary(QWidget *aParent)
-    : QWidget(aParent, Qt::Window)
+TfrmContactSummary::TfrmContactSummary(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent, Qt::Window), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmContactSummary"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -173,8 +173,8 @@ void TfrmContactSummary::createWidgets()
   lblPrimPhone = value("lblPrimPhone");
   lblPrimEmail = value("lblPrimEmail");
   const QList<std::pair<QString, QLabel *>> rows{
-      {QVRecords().DBWordOr(2106, "Display Name"), lblDisplayName},
-      {QVRecords().DBWordOr(2002, "Organization"), lblCompany},
+      {fRecords.DBWordOr(2106, "Display Name"), lblDisplayName},
+      {fRecords.DBWordOr(2002, "Organization"), lblCompany},
       {tr("Primary Phone"), lblPrimPhone},
       {tr("Primary Email"), lblPrimEmail}};
   for (int i = 0; i < rows.size(); ++i) {
@@ -242,8 +242,7 @@ TQVContactWithAddresses *TfrmContactSummary::contact() const
 
 bool TfrmContactSummary::LoadContact(int aNAKey, TQVCSAList *aFields)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   if (!filler)
     return false;
   fNaKey = aNAKey;
@@ -257,7 +256,7 @@ bool TfrmContactSummary::LoadContact(int aNAKey, TQVCSAList *aFields)
   const TDateTime histFrom = now - double(months) * 30;
   const auto options = TQVFillOptionsSet(foPhone | foAddress | foCompany | foEvent | foHistory | foFilter |
                                          foProperties | foGroups);
-  fConType = TQVContactType(datamod->GetConTypeFromKey(aNAKey));
+  fConType = TQVContactType(fDatamod.GetConTypeFromKey(aNAKey));
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (fConType == ctPerson)
     fPerson = filler->FillPersonDataByKey(aNAKey, options, histFrom, histTo);
@@ -423,8 +422,7 @@ void TfrmContactSummary::fillEvents()
 void TfrmContactSummary::fillGroups()
 {
   tlGroups->clear();
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVGroupManager *manager = filler ? filler->GroupManager() : nullptr;
   TQVGroupList *groups = manager ? manager->GroupList() : nullptr;
   if (!groups)
@@ -443,8 +441,7 @@ void TfrmContactSummary::fillGroups()
 void TfrmContactSummary::fillPropertyTabs()
 {
   tlPropTabs->clear();
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   TQVPropertyManager *manager = filler ? filler->PropertyManager() : nullptr;
   TQVTabList *tabs = manager ? manager->Tabs() : nullptr;
   for (int i = 0; tabs && i < tabs->Count(); ++i) {
@@ -475,9 +472,8 @@ void TfrmContactSummary::showProperties()
     if (value) {
       const int view = def->View();
       if (view == 3 || view == 31 || view == 32) {
-        TQVDatamod *datamod = QVDatamod();
-        if (value->IntegerValue() >= 0 && datamod)
-          text = datamod->GetContactDisplayNameFromKey(value->IntegerValue());
+        if (value->IntegerValue() >= 0)
+          text = fDatamod.GetContactDisplayNameFromKey(value->IntegerValue());
       } else {
         text = value->BaseValue();
       }
@@ -491,11 +487,10 @@ void TfrmContactSummary::EditClick(TSection aSection)
   static const char *const tabs[] = {"Name",   "Phone & Address", "Phone & Address", "History",
                                      "Events", "Groups",          "Properties"};
   if (aSection == csGroups) {
-    TQVDatamod *datamod = QVDatamod();
-    TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+    TQVDBDataFiller *filler = fDatamod.DataFiller();
     if (!filler)
       return;
-    ShowGroupSelection(filler->GroupManager(), fNaKey);
+    ShowGroupSelection(fDatamod, filler->GroupManager(), fNaKey);
     // The filler appends: the groups are read afresh.
     contact()->Groups().clear();
     filler->FillContactsGroups(contact());

@@ -18,11 +18,14 @@ class TQVContactWithAddresses;
 class TQVCSAList;
 class TQVPersonData;
 
+class TQVDatamod;
+
 // Opens the read-only summary of a person or company: an open contact
 // window of the contact comes to the front instead; without the Read right
 // nothing opens. aFields names the sections, their order and heights.
-void ShowContactSummary(int aNAKey, TQVCSAList *aFields);
+void ShowContactSummary(TQVDatamod &aDatamod, int aNAKey, TQVCSAList *aFields);
 
+struct TQVRecords;
 // A one-page overview of a contact in sections the database configures:
 // name and primaries, phones, addresses, history, upcoming events, groups
 // and property values. Each section's "Edit" opens the contact window at
@@ -45,7 +48,7 @@ public:
   };
   static const QStringList &SectionNames();
 
-  explicit TfrmContactSummary(QWidget *aParent = nullptr);
+  TfrmContactSummary(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactSummary() override;
 
   // Loads the contact and arranges and fills the sections; false when the
@@ -77,6 +80,8 @@ protected:
   void keyPressEvent(QKeyEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   QWidget *makeSection(TSection aSection, const QString &aTitle, QWidget *aBody);
   void arrangeSections(TQVCSAList *aFields);

@@ -91,13 +91,13 @@ void OpenContact(int aNAKey, const QString &aTabName, int aOppKey)
   }
   if (!TQVSecurity::GetRead(rightsOf(aNAKey)))
     return;
-  auto *window = new TfrmContactDisplay();
+  auto *window = new TfrmContactDisplay(*datamod, QVRecords());
   window->LoadContact(aNAKey, TQVContactType(type), aOppKey, aTabName);
   window->show();
 }
 
-TfrmContactDisplay::TfrmContactDisplay(QWidget *aParent)
-    : QWidget(aParent, Qt::Window)
+TfrmContactDisplay::TfrmContactDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent, Qt::Window), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmContactDisplay"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -144,7 +144,7 @@ void TfrmContactDisplay::createWidgets()
   };
   lblContactCaption = new QLabel(tr("Contact"), this);
   lblContactName = bold("lblContactName");
-  const QString companyWord = QVRecords().DBWordOr(2002, "Organization");
+  const QString companyWord = fRecords.DBWordOr(2002, "Organization");
   lblCompanyCaption = new QLabel(tr("Company").replace(QStringLiteral("Company"), companyWord), this);
   lblCompanyName = bold("lblCompanyName");
   lblCompanyName->setCursor(Qt::PointingHandCursor);
@@ -165,7 +165,7 @@ void TfrmContactDisplay::createWidgets()
   header->setColumnStretch(1, 1);
   header->setColumnStretch(3, 1);
   layout->addLayout(header);
-  frmContDispTabs = new TfrmContactDisplayTabs(this);
+  frmContDispTabs = new TfrmContactDisplayTabs(fDatamod, fRecords, this);
   layout->addWidget(frmContDispTabs, 1);
   sbContact = new QStatusBar(this);
   sbContact->setObjectName(QStringLiteral("sbContact"));
@@ -188,10 +188,7 @@ void TfrmContactDisplay::createActions()
                          mtInformation, mbOK);
     };
   };
-  auto filler = [] {
-    TQVDatamod *datamod = QVDatamod();
-    return datamod ? datamod->DataFiller() : nullptr;
-  };
+  auto filler = [this] { return fDatamod.DataFiller(); };
   const QString output = QVOutputNotAvailableText();
   const QString mail = TQVCollaboration::NotAvailableText();
   auto collaboration = [] { return QVMainState().Collaboration.get(); };
@@ -275,9 +272,9 @@ void TfrmContactDisplay::setCompanyMode(bool aHasParent)
 {
   if (fConType != ctCompany)
     return;
-  lblContactCaption->setText(aHasParent ? QVRecords().DBWordOr(2003, "Organization")
-                                        : QVRecords().DBWordOr(2002, "Organization"));
-  lblCompanyCaption->setText(QVRecords().DBWordOr(2002, "Organization"));
+  lblContactCaption->setText(aHasParent ? fRecords.DBWordOr(2003, "Organization")
+                                        : fRecords.DBWordOr(2002, "Organization"));
+  lblCompanyCaption->setText(fRecords.DBWordOr(2002, "Organization"));
   lblCompanyCaption->setVisible(aHasParent);
   lblCompanyName->setVisible(aHasParent);
 }
@@ -344,7 +341,7 @@ void TfrmContactDisplay::arrangeTabs(const QString &aTabName)
   QList<QWidget *> hidden{frmContDispTabs->tsNone};
   if (!company)
     hidden << frmContDispTabs->GeTcxTabSheetFromTabDesc(QStringLiteral("Members"));
-  if (QVRecords().NoCollaborationMode)
+  if (fRecords.NoCollaborationMode)
     hidden << frmContDispTabs->tsProperties << frmContDispTabs->GeTcxTabSheetFromTabDesc(QStringLiteral("Events"));
   for (QWidget *tab : hidden)
     if (tab != frmContDispTabs->tsName)
@@ -426,7 +423,7 @@ void TfrmContactDisplay::showEvent(QShowEvent *aEvent)
                                lastDeactivated().y(), screen.width(), screen.height());
       setGeometry(QRect(QPoint(place.Left, place.Top), now.size()));
     }
-    setWindowTitle(CaptionPrefix(QVRecords().ContactCaptionPrefix, lblContactCaption->text()) + windowTitle());
+    setWindowTitle(CaptionPrefix(fRecords.ContactCaptionPrefix, lblContactCaption->text()) + windowTitle());
     frmContDispTabs->pcContact->setFocus();
   }
 }
@@ -454,7 +451,7 @@ void TfrmContactDisplay::closeEvent(QCloseEvent *aEvent)
     // Nothing is checked or saved.
   } else if (!frmContDispTabs->ReadOnly() && !frmContDispTabs->DisplayNameFilled()) {
     CustomMessageDlg(tr("The Display Name field must be filled out before closing the form.")
-                         .replace(QStringLiteral("Display Name"), QVRecords().DBWordOr(2106, "Display Name")),
+                         .replace(QStringLiteral("Display Name"), fRecords.DBWordOr(2106, "Display Name")),
                      mtError, mbOK);
     aEvent->ignore();
     return;

@@ -12,6 +12,8 @@ class QLabel;
 class QMenuBar;
 class QStatusBar;
 class TfrmContactDisplayTabs;
+class TQVDatamod;
+struct TQVRecords;
 
 // Opens a contact in its own window: an open window of the contact comes
 // to the front; otherwise the user needs the Read right on the contact. A
@@ -31,7 +33,9 @@ class TfrmContactDisplay : public QWidget, public IQVUnsavedInputWindow
   Q_OBJECT
 
 public:
-  explicit TfrmContactDisplay(QWidget *aParent = nullptr);
+  // The window reads and writes through aDatamod and takes the database's
+  // words from aRecords; both outlive it.
+  TfrmContactDisplay(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactDisplay() override;
 
   // The open window of a contact; nullptr when none.
@@ -72,6 +76,8 @@ private:
   void fillHeader();
   int contactKey();
 
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   int fNaKey = -1;
   TQVContactType fConType = ctUnknownConType;
   TfrmContactDisplayTabs *frmContDispTabs = nullptr;

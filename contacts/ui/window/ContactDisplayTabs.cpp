@@ -24,8 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmContactDisplayTabs::TfrmContactDisplayTabs(QWidget *aParent)
-    : QWidget(aParent)
+TfrmContactDisplayTabs::TfrmContactDisplayTabs(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmContactDisplayTabs"));
   createWidgets();
@@ -49,32 +49,32 @@ void TfrmContactDisplayTabs::createWidgets()
   pcContact->setObjectName(QStringLiteral("pcContact"));
   pcContact->setFocusPolicy(Qt::StrongFocus);
   layout->addWidget(pcContact);
-  frmContactNameDisplay = new TfrmContactNameDisplay(pcContact);
+  frmContactNameDisplay = new TfrmContactNameDisplay(fDatamod, fRecords, pcContact);
   tsName = frmContactNameDisplay;
   tsName->setProperty("qvTabName", QStringLiteral("Name"));
   pcContact->addTab(tsName, tr("Name"));
   frmContactPADisplay = new TfrmContactPADisplay(pcContact);
   frmContactPADisplay->setProperty("qvTabName", QStringLiteral("Phone & Address"));
   pcContact->addTab(frmContactPADisplay, tr("Phone && Address"));
-  frmContactGroupsDisplay = new TfrmContactGroupsDisplay(pcContact);
+  frmContactGroupsDisplay = new TfrmContactGroupsDisplay(fDatamod, pcContact);
   frmContactGroupsDisplay->setProperty("qvTabName", QStringLiteral("Groups"));
   pcContact->addTab(frmContactGroupsDisplay, tr("Groups"));
-  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(pcContact);
+  frmContactHistoryDisplay = new TfrmContactHistoryDisplay(fRecords, pcContact);
   frmContactHistoryDisplay->setProperty("qvTabName", QStringLiteral("History"));
   pcContact->addTab(frmContactHistoryDisplay, tr("History"));
-  frmContactEventsDisplay = new TfrmContactEventsDisplay(pcContact);
+  frmContactEventsDisplay = new TfrmContactEventsDisplay(fRecords, pcContact);
   frmContactEventsDisplay->setProperty("qvTabName", QStringLiteral("Events"));
   pcContact->addTab(frmContactEventsDisplay, tr("Events"));
   frmContactCommentsDisplay = new TfrmContactCommentsDisplay(pcContact);
   frmContactCommentsDisplay->setProperty("qvTabName", QStringLiteral("Comments"));
   pcContact->addTab(frmContactCommentsDisplay, tr("Comments"));
-  frmContactOpp = new TfrmContactOpp(pcContact);
+  frmContactOpp = new TfrmContactOpp(fDatamod, fRecords, pcContact);
   frmContactOpp->setProperty("qvTabName", QStringLiteral("Opportunity"));
-  pcContact->addTab(frmContactOpp, QVRecords().DBWordOr(2404, "Opportunities"));
-  frmContactMembersDisplay = new TfrmContactMembersDisplay(pcContact);
+  pcContact->addTab(frmContactOpp, fRecords.DBWordOr(2404, "Opportunities"));
+  frmContactMembersDisplay = new TfrmContactMembersDisplay(fDatamod, fRecords, pcContact);
   frmContactMembersDisplay->setProperty("qvTabName", QStringLiteral("Members"));
   pcContact->addTab(frmContactMembersDisplay, tr("Members"));
-  frmContactProperty = new TfrmContactProperty(pcContact);
+  frmContactProperty = new TfrmContactProperty(fDatamod, pcContact);
   tsProperties = frmContactProperty;
   tsProperties->setProperty("qvTabName", QStringLiteral("Properties"));
   pcContact->addTab(tsProperties, tr("Properties"));
@@ -131,8 +131,7 @@ void TfrmContactDisplayTabs::giveParts()
   frmContactProperty->Init(contact ? contact->Properties() : nullptr, fRecord.ConType());
   // A project, and a new contact, have no opportunities here.
   const bool opps = contact && !fRecord.QuickAddMode() && fRecord.ConType() != ctProject;
-  TQVDatamod *datamod = QVDatamod();
-  frmContactOpp->Init(datamod ? datamod->DataFiller() : nullptr, fRecord.ConType(), fOppKey,
+  frmContactOpp->Init(fDatamod.DataFiller(), fRecord.ConType(), fOppKey,
                       contact ? contact->DisplayName() : QString(), opps ? contact->Opportunities() : nullptr);
   frmContactProperty->SetValueSaved([this] {
     fRecord.MarkRevised();
@@ -143,13 +142,12 @@ void TfrmContactDisplayTabs::giveParts()
 bool TfrmContactDisplayTabs::CreateContactData(TQVContactType aType, int aKey, int aOppKey)
 {
   fOppKey = aOppKey;
-  TQVDatamod *datamod = QVDatamod();
   int months = 36;
   {
     TQVRegRdr reg;
     months = reg.CDHistoryAmount();
   }
-  const bool ok = fRecord.Load(datamod ? datamod->DataFiller() : nullptr, aType, aKey, months);
+  const bool ok = fRecord.Load(fDatamod.DataFiller(), aType, aKey, months);
   if (aType == ctCompany)
     frmContactMembersDisplay->Init(aKey);
   giveParts();
@@ -226,7 +224,7 @@ void TfrmContactDisplayTabs::saveNow()
 {
   if (fRecord.QuickAddMode() || fInputDropped)
     return;
-  TQVDBDataFiller *filler = QVDatamod() ? QVDatamod()->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   const auto result = resolvingConflicts(fRecord.SaveChanges(filler), [this, filler] { return fRecord.SaveChanges(filler); });
   if (result == TQVContactDisplayRecord::srFailed && fReportSaveError)
     fReportSaveError(fRecord.LastError());
@@ -268,9 +266,8 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
   frmContactCommentsDisplay->CommitComment();
   if (!fSaveContact || fInputDropped)
     return false;
-  TQVDatamod *datamod = QVDatamod();
   const bool newContact = fRecord.QuickAddMode();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   const auto result = resolvingConflicts(fRecord.SaveOnClose(filler, QVCreatorName()),
                                          [this, filler] { return fRecord.SaveOnClose(filler, QVCreatorName()); });
   if (newContact && result == TQVContactDisplayRecord::srSaved) {
@@ -284,17 +281,15 @@ bool TfrmContactDisplayTabs::SaveContactInfo()
 bool TfrmContactDisplayTabs::CompanyNameExists()
 {
   TQVCompanyData *company = fRecord.Company();
-  TQVDatamod *datamod = QVDatamod();
-  if (!company || !datamod)
+  if (!company)
     return false;
-  const int key = datamod->GetCompanyNAKeyFromDisplayName(company->DisplayName());
+  const int key = fDatamod.GetCompanyNAKeyFromDisplayName(company->DisplayName());
   return key > 0 && key != company->DBKey();
 }
 
 bool TfrmContactDisplayTabs::OkayToSave()
 {
-  TQVDatamod *datamod = QVDatamod();
-  return DisplayNameFilled() && TCU::CheckQAGroup(datamod ? datamod->DataFiller() : nullptr, fQASecrGroupKey);
+  return DisplayNameFilled() && TCU::CheckQAGroup(fDatamod.DataFiller(), fQASecrGroupKey);
 }
 
 bool TfrmContactDisplayTabs::DisplayNameFilled()

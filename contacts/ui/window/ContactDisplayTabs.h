@@ -19,6 +19,9 @@ class TfrmContactPADisplay;
 class TfrmContactOpp;
 class TfrmContactProperty;
 
+class TQVDatamod;
+struct TQVRecords;
+
 // The page control of a contact: holds the one contact record, gives each
 // tab its part, fills a tab when it is activated and saves the record when
 // its host closes. Tabs whose windows the program does not have yet are
@@ -28,7 +31,7 @@ class TfrmContactDisplayTabs : public QWidget
   Q_OBJECT
 
 public:
-  explicit TfrmContactDisplayTabs(QWidget *aParent = nullptr);
+  TfrmContactDisplayTabs(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmContactDisplayTabs() override;
 
   // The tab names in the order of the design.
@@ -105,6 +108,8 @@ public:
   QWidget *tsNone = nullptr;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void giveParts();
   void pcContactChange(int aIndex);

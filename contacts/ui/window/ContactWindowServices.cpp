@@ -20,6 +20,19 @@
 #include "SelectPhone.h"
 #include "SelectOppTemplate.h"
 
+namespace
+{
+
+// These are the host's way in; the windows they open receive the module or
+// filler from here.
+TQVDBDataFiller *dataFiller()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? datamod->DataFiller() : nullptr;
+}
+
+} // namespace
+
 bool QVContactWindows::ShowAddNewPhone(int aNAKey)
 {
   ::ShowAddNewPhone(aNAKey);
@@ -42,7 +55,8 @@ bool QVContactWindows::ShowContactSummary(int aNAKey)
 {
   TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
-  ::ShowContactSummary(aNAKey, filler ? filler->CSAList() : nullptr);
+  if (datamod)
+    ::ShowContactSummary(*datamod, aNAKey, filler ? filler->CSAList() : nullptr);
   return true;
 }
 
@@ -52,15 +66,14 @@ bool QVContactWindows::ShowGroupSelection(int aNAKey)
   TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
   if (!filler || !filler->GroupManager() || aNAKey < 0)
     return true;
-  ::ShowGroupSelection(filler->GroupManager(), aNAKey);
+  ::ShowGroupSelection(*datamod, filler->GroupManager(), aNAKey);
   return true;
 }
 
 TQVPickResult QVContactWindows::PickOppTemplates(QList<int> &aOTKeys)
 {
-  TQVDatamod *datamod = QVDatamod();
   QStringList keys;
-  if (!::PickOppTemplates(datamod ? datamod->DataFiller() : nullptr, keys))
+  if (!::PickOppTemplates(dataFiller(), keys))
     return qprCancel;
   aOTKeys.clear();
   for (const QString &key : keys)
@@ -70,8 +83,7 @@ TQVPickResult QVContactWindows::PickOppTemplates(QList<int> &aOTKeys)
 
 TQVPickResult QVContactWindows::ShowQuickFilterSaveAsGroup(int &aGRKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = dataFiller();
   return ::ShowQuickFilterSaveAsGroup(filler ? filler->GroupManager() : nullptr, aGRKey) ? qprOK : qprCancel;
 }
 
@@ -83,8 +95,7 @@ TQVPickResult QVContactWindows::ShowQuickFilterSaveAsFilter(const QStringList &a
 
 bool QVContactWindows::ImportOpportunityData(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = dataFiller();
   if (!filler)
     return true;
   // The new opportunities are written by the wizard; the contact's open
@@ -98,22 +109,10 @@ bool QVContactWindows::ImportOpportunityData(int aNAKey)
 
 bool QVContactWindows::CreateOppImportTemplate()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr)
+  if (TQVDBDataFiller *filler = dataFiller())
     ShowOppImportTemplate(*filler);
   return true;
 }
-
-namespace
-{
-
-TQVDBDataFiller *dataFiller()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-} // namespace
 
 TQVPickResult QVContactWindows::SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText)
 {
@@ -228,7 +227,10 @@ namespace {
 class TMergePropertyFrame : public TQVMergePropertyFrame
 {
 public:
-  explicit TMergePropertyFrame(QWidget *aParent) : fFrame(new TfrmContactProperty(aParent)) { fFrame->SetQAMode(); }
+  TMergePropertyFrame(TQVDatamod &aDatamod, QWidget *aParent) : fFrame(new TfrmContactProperty(aDatamod, aParent))
+  {
+    fFrame->SetQAMode();
+  }
   QWidget *Widget() override { return fFrame; }
   void Bind(TQVPropertyList *aProps, TQVContactType aConType) override
   {
@@ -248,10 +250,13 @@ private:
 
 bool QVContactWindows::ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource)
 {
+  TQVDatamod *datamod = QVDatamod();
+  if (!datamod)
+    return ::ShowContactMerge(aFiller, aNAKeys, {}, aSource);
   return ::ShowContactMerge(
       aFiller, aNAKeys,
-      [](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
-        return std::make_unique<TMergePropertyFrame>(aParent);
+      [datamod](QWidget *aParent) -> std::unique_ptr<TQVMergePropertyFrame> {
+        return std::make_unique<TMergePropertyFrame>(*datamod, aParent);
       },
       aSource);
 }

@@ -1,6 +1,7 @@
-// The commands of the main grid frame: its popup, its action box over a
-// quick filter's result, and the operations its hosts call.
+// The commands of the main grid frame: its action box over a quick filter's
+// result, and the operations its hosts and its popup call.
 #include "MainGridEVFrame.h"
+#include "internal/NotAvailable_p.h"
 
 #include "Animate.h"
 #include "CustomMsg.h"
@@ -31,18 +32,6 @@
 
 namespace {
 
-TQVDBDataFiller *filler()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DataFiller() : nullptr;
-}
-
-TQVADOConnection *connection()
-{
-  TQVDatamod *datamod = QVDatamod();
-  return datamod ? datamod->DBConnection() : nullptr;
-}
-
 TfrmMainGridEV::TRightsSource &rightsSource()
 {
   static TfrmMainGridEV::TRightsSource source;
@@ -57,27 +46,9 @@ int contactRights(int aNAKey)
   return datamod ? datamod->GetEffectiveRights(datamod->DBConnection(), aNAKey, QStringLiteral("QV_NAME")) : 0;
 }
 
-QString directoryName()
+QString directoryName(TQVDatamod &aDatamod)
 {
-  TQVDatamod *datamod = QVDatamod();
-  return datamod && datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString();
-}
-
-void tellNotAvailable(const QString &aCaption)
-{
-  CustomMessageDlg(ContactNotAvailableText(aCaption), mtInformation, mbOK);
-}
-
-void tellOutputNotAvailable(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(QVOutputNotAvailableText(), mtInformation, mbOK);
-}
-
-void tellMailNotAvailable(bool aRan)
-{
-  if (!aRan)
-    CustomMessageDlg(TQVCollaboration::NotAvailableText(), mtInformation, mbOK);
+  return aDatamod.LDAPCon() ? aDatamod.LDAPCon()->LDAPDN() : QString();
 }
 
 QList<int> numbers(const QStringList &aKeys)
@@ -157,119 +128,9 @@ QStringList TfrmMainGridEV::SelectedKeys() const
 bool TfrmMainGridEV::AllKeys(QStringList &aKeys)
 {
   aKeys.clear();
-  if (!connection())
+  if (!fDatamod.DBConnection())
     return true;
   return fModel->AllKeys({QStringLiteral("CO_KEY"), QStringLiteral("NA_KEY")}, aKeys);
-}
-
-// ---------------------------------------------------------------------------
-// The popup
-
-void TfrmMainGridEV::createGridPopup()
-{
-  pmGrid = new QMenu(this);
-  pmGrid->setObjectName(QStringLiteral("pmGrid"));
-  auto item = [this](QMenu *aMenu, const char *aName, const QString &aCaption, auto aSlot) {
-    QAction *a = aMenu->addAction(aCaption, this, aSlot);
-    a->setObjectName(QLatin1String(aName));
-    return a;
-  };
-  auto service = [](const QString &aCaption, auto aCall) {
-    return [aCaption, aCall] {
-      if (!aCall(QVListsHostOrNone()))
-        tellNotAvailable(aCaption);
-    };
-  };
-  auto collaboration = [this](auto aCall) {
-    return [this, aCall] {
-      TQVCollaboration *c = QVMainState().Collaboration.get();
-      tellMailNotAvailable(c && aCall(c, NAKey()));
-    };
-  };
-  item(pmGrid, "pmiNewPerson", tr("New Person"),
-       service(tr("New Person"), [](IQVListsHost &s) { return s.QuickAddContact(ctPerson); }));
-  item(pmGrid, "pmiNewCompany", tr("New Company"),
-       service(tr("New Company"), [](IQVListsHost &s) { return s.QuickAddContact(ctCompany); }));
-  pmGrid->addSeparator();
-  item(pmGrid, "pmiOpenContact", tr("&Open Contact"), [this] { openCurrent(); });
-  item(pmGrid, "pmiOpenGroups", tr("Open &Groups"),
-       service(tr("Open &Groups"), [this](IQVListsHost &s) { return s.ShowGroupSelection(NAKey()); }));
-  item(pmGrid, "pmiEditComments", tr("E&dit Comments"), [this] { ViewCurrentContactComments(); });
-  pmGrid->addSeparator();
-  QMenu *print = pmGrid->addMenu(tr("&Print"));
-  print->menuAction()->setObjectName(QStringLiteral("pmiPrint"));
-  item(print, "pmiPrintSelected", tr("Selected &Contact(s)"), [this] { PrintSelectedContacts(); });
-  item(print, "pmiPrintDMU", tr("&Document Merge Utility"), [this] { DMUSelectedContacts(); });
-  QMenu *add = pmGrid->addMenu(tr("&Add"));
-  add->menuAction()->setObjectName(QStringLiteral("pmiAdd"));
-  item(add, "pmiAddPhone", tr("New &Phone Number"),
-       service(tr("New &Phone Number"), [this](IQVListsHost &s) { return s.ShowAddNewPhone(NAKey()); }));
-  item(add, "pmiAddEmail", tr("New &Email Address"),
-       service(tr("New &Email Address"), [this](IQVListsHost &s) { return s.DisplayAddNewEmail(NAKey()); }));
-  item(pmGrid, "pmiCallContact", tr("&Call Contact"), [this] {
-    QString phone;
-    IQVListsHost &s = QVListsHostOrNone();
-    const TQVPickResult picked = s.SelectContactPhoneWithDesc(NAKey(), phone);
-    if (picked == qprNotAvailable || (picked == qprOK && !s.ShowPlaceReceiveCall(NAKey(), prctPlace, phone)))
-      tellNotAvailable(tr("&Call Contact"));
-  });
-  item(pmGrid, "pmiDialContact", tr("Dial Contact"),
-       service(tr("Dial Contact"), [this](IQVListsHost &s) { return s.DialContactChoosingPhone(NAKey()); }));
-  QMenu *create = pmGrid->addMenu(tr("Cr&eate"));
-  create->menuAction()->setObjectName(QStringLiteral("pmiCreate"));
-  item(create, "pmiEmailContact", tr("&Email Contact"), [this] { EmailSelectedContacts(); });
-  item(create, "pmiScheduleTask", tr("Schedule a &Task"),
-       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleTask(k, -1); }));
-  item(create, "pmiScheduleCallBack", tr("Schedule a &Call Back"),
-       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleCallback(k); }));
-  item(create, "pmiScheduleAppt", tr("&Schedule an Appointment"),
-       collaboration([](TQVCollaboration *c, int k) { return c->ScheduleAppt(k, -1); }));
-  item(create, "pmiAssignTask", tr("Assign a Tas&k"),
-       collaboration([](TQVCollaboration *c, int k) { return c->AssignTask(k, -1); }));
-  item(create, "pmiAssignCallBack", tr("&Assign a Call Back"),
-       collaboration([](TQVCollaboration *c, int k) { return c->AssignCallback(k); }));
-  item(create, "pmiAssignAppt", tr("Assi&gn an Appointment"),
-       collaboration([](TQVCollaboration *c, int k) { return c->AssignAppt(k, -1); }));
-  pmGrid->addSeparator();
-  item(pmGrid, "pmiAddToGroup", tr("Add Contacts to Group"), [this] { AddSelectedContactsToGroup(); });
-  item(pmGrid, "pmiAddToCallList", tr("Add Contacts to Call List"), [this] { AddSelectedContactsToCL(); });
-  item(pmGrid, "pmiMergeSelected", tr("&Merge Selected Contacts"), [this] { MergeSelectedContats(); });
-  item(pmGrid, "pmiDeleteSelected", tr("Delete &Selected Contact(s)"), [this] { DeleteSelectedContacts(); });
-  pmGrid->addSeparator();
-  QAction *help = item(pmGrid, "pmiSearchHelp", tr("Display Grid Search Help"), [this](bool aChecked) {
-    pnlGridGuide->setVisible(aChecked);
-    fQVRegRdr->SetDisplayGridSearchHelp(aChecked);
-  });
-  help->setCheckable(true);
-  help->setChecked(fQVRegRdr->DisplayGridSearchHelp());
-  QMenu *exportMenu = pmGrid->addMenu(tr("Export"));
-  exportMenu->menuAction()->setObjectName(QStringLiteral("pmiExport"));
-  item(exportMenu, "pmiExportContacts", tr("Export contacts"), [this] { ExportContacts(); });
-  item(exportMenu, "pmiExportHistory", tr("Export history"), [this] { ExportHistory(); });
-
-  gridMain->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(gridMain, &QWidget::customContextMenuRequested, this, [this](const QPoint &aAt) {
-    UpdatePopupForSelection();
-    pmGrid->popup(gridMain->viewport()->mapToGlobal(aAt));
-  });
-  UseFieldNameDescriptions();
-}
-
-void TfrmMainGridEV::UpdatePopupForSelection()
-{
-  const int selected = int(gridMain->selectionModel()->selectedRows().size());
-  if (selected == 0)
-    return;
-  const bool single = selected == 1;
-  for (const char *name : {"pmiOpenContact", "pmiOpenGroups", "pmiEditComments", "pmiAdd", "pmiAddPhone",
-                           "pmiAddEmail", "pmiCallContact", "pmiCreate", "pmiEmailContact", "pmiScheduleTask",
-                           "pmiScheduleCallBack", "pmiScheduleAppt", "pmiAssignTask", "pmiAssignCallBack",
-                           "pmiAssignAppt"})
-    if (QAction *a = pmGrid->findChild<QAction *>(QLatin1String(name)))
-      a->setEnabled(single);
-  for (const char *name : {"pmiPrint", "pmiPrintSelected", "pmiPrintDMU", "pmiDeleteSelected"})
-    if (QAction *a = pmGrid->findChild<QAction *>(QLatin1String(name)))
-      a->setEnabled(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +142,7 @@ void TfrmMainGridEV::RunAction(int aIndex)
     CustomMessageDlg(tr("Actions must be performed on the results of a Quick Filter."), mtInformation, mbOK);
     return;
   }
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   switch (aIndex) {
   case 0: {
     if (dataFiller)
@@ -351,7 +212,7 @@ void TfrmMainGridEV::CopyGroupToGroup(int aGRKey)
 
 void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
 {
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   if (!dataFiller || fModel->rowCount() == 0)
     return;
   if (!TQVSecurity::GetModify(dataFiller->AreaRights(TQVRightsArea::Contacts))) {
@@ -359,7 +220,7 @@ void TfrmMainGridEV::copyKeysToGroup(int aGRKey)
         tr("The current user, \"%1\" has not been given  access to modify All Contacts.  Because of this some of "
            "the contacts in this filter may not be copied into the group.  Do you want to continue with the copy "
            "process?")
-            .arg(directoryName()),
+            .arg(directoryName(fDatamod)),
         mtWarning, mbYes | mbNo | mbCancel);
     if (answer != mrYes)
       return;
@@ -382,7 +243,7 @@ void TfrmMainGridEV::CopyGroupToCallList()
 {
   int callList = -1;
   QString name;
-  if (!ShowCallListPicker(filler(), callList, name,
+  if (!ShowCallListPicker(fDatamod.DataFiller(), callList, name,
                           tr("Please select a destination call list to copy all of the contacts ") +
                               tr("from the current call list.")) ||
       fModel->rowCount() == 0)
@@ -423,7 +284,7 @@ void TfrmMainGridEV::AddSelectedContactsToCL()
 {
   int callList = -1;
   QString name;
-  if (!ShowCallListPicker(filler(), callList, name, tr("Please select a Call List")))
+  if (!ShowCallListPicker(fDatamod.DataFiller(), callList, name, tr("Please select a Call List")))
     return;
   auto add = [callList](int aKey) {
     return QVListsHostOrNone().AddContactToCallListNoSecurity(aKey, callList);
@@ -440,7 +301,7 @@ void TfrmMainGridEV::PrintSelectedContacts()
   QStringList keys = SelectedKeys();
   if (keys.size() <= 1)
     keys = {QString::number(NAKey())};
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')),
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowReportsForKeyList(fDatamod.DataFiller(), keys.join(QLatin1Char(',')),
                                                                              klContacts));
 }
 
@@ -456,12 +317,12 @@ void TfrmMainGridEV::DMUSelectedContacts()
 
 void TfrmMainGridEV::MassEmailSelectedContacts()
 {
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), fDatamod.DataFiller(), false));
 }
 
 void TfrmMainGridEV::MassFaxSelectedContacts()
 {
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), filler(), true));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(SelectedKeys(), fDatamod.DataFiller(), true));
 }
 
 void TfrmMainGridEV::EmailSelectedContacts()
@@ -481,8 +342,7 @@ void TfrmMainGridEV::EmailSelectedContacts()
   if (fModel->rowCount() == 0)
     return;
   QStringList addresses;
-  if (TQVDatamod *datamod = QVDatamod())
-    datamod->GetContactPrimaryEmailFromKeys(keys, addresses);
+  fDatamod.GetContactPrimaryEmailFromKeys(keys, addresses);
   tellMailNotAvailable(TQVEmail::DoQVMailList(addresses, -1));
 }
 
@@ -492,16 +352,15 @@ void TfrmMainGridEV::MergeSelectedContats()
   if (gridMain->selectionModel()->selectedRows().size() <= 1)
     return;
   const QString source = tr("These are the %1 contacts selected in the list (Merge Selected Contacts).").arg(keys.size());
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, fDatamod.DataFiller(), source))
     tellNotAvailable(tr("&Merge Selected Contacts"));
 }
 
 void TfrmMainGridEV::ViewCurrentContactComments()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   const int key = NAKey();
-  if (!datamod || !dataFiller || datamod->GetConTypeFromKey(key) <= 0)
+  if (!dataFiller || fDatamod.GetConTypeFromKey(key) <= 0)
     return;
   std::unique_ptr<TQVContactData> contact = dataFiller->FillContactDataByKey(key, 0, 0, 0);
   if (!contact)
@@ -526,7 +385,7 @@ void TfrmMainGridEV::MassEmailContacts()
 {
   QStringList keys;
   AllKeys(keys);
-  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), false));
+  tellOutputNotAvailable(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, fDatamod.DataFiller(), false));
 }
 
 void TfrmMainGridEV::CreateOpportunity()
@@ -537,7 +396,7 @@ void TfrmMainGridEV::CreateOpportunity()
   const TQVPickResult picked = QVListsHostOrNone().PickOppTemplates(templates);
   if (picked == qprNotAvailable)
     tellNotAvailable(tr("Create Opportunity"));
-  TQVDBDataFiller *dataFiller = filler();
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
   if (picked != qprOK || !dataFiller)
     return;
   // An opportunity changes its contact: only those the user may modify.
@@ -560,7 +419,7 @@ void TfrmMainGridEV::MergeContacts()
          "quick filter, not the selection). To merge only some of them, remove the others with Remove Contact, or "
          "select them in the list and use Merge Selected Contacts.")
           .arg(keys.size());
-  if (!QVListsHostOrNone().ShowContactMerge(keys, filler(), source))
+  if (!QVListsHostOrNone().ShowContactMerge(keys, fDatamod.DataFiller(), source))
     tellNotAvailable(tr("Merge Contacts"));
 }
 
@@ -593,9 +452,8 @@ void TfrmMainGridEV::ExportHistory()
 
 void TfrmMainGridEV::DeleteSelectedContacts()
 {
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *dataFiller = filler();
-  if (!datamod || !dataFiller)
+  TQVDBDataFiller *dataFiller = fDatamod.DataFiller();
+  if (!dataFiller)
     return;
   const TDisabledWhile disabled(gridMain);
   const QModelIndexList rows = gridMain->selectionModel()->selectedRows();
@@ -606,7 +464,7 @@ void TfrmMainGridEV::DeleteSelectedContacts()
     if (!TQVSecurity::GetDelete(contactRights(aKey))) {
       CustomMessageDlg(tr("The current user, \"%1\" has not been given access to delete \"%2\".  Please contact "
                           "your Quorvane Administrator to obtain access to delete this contact.")
-                           .arg(directoryName(), aName),
+                           .arg(directoryName(fDatamod), aName),
                        mtWarning, mbOK);
       return;
     }
@@ -617,7 +475,7 @@ void TfrmMainGridEV::DeleteSelectedContacts()
     const int key = NAKey();
     if (key < 0)
       return;
-    const QString name = datamod->GetContactDisplayNameFromKey(key);
+    const QString name = fDatamod.GetContactDisplayNameFromKey(key);
     if (!TQVSecurity::GetDelete(contactRights(key))) {
       deleteOne(key, name);
       return;

@@ -1,4 +1,5 @@
 #include "MainGridEVFrame.h"
+#include "internal/MainGridCaptions_p.h"
 
 #include "CustomMsg.h"
 #include "GroupPickers.h"
@@ -45,59 +46,8 @@ QList<TfrmMainGridEV *> &liveGrids()
 
 } // namespace
 
-// The captions of the grid's columns and the picture column's images over
-// the model's raw fields.
-class TMainGridCaptions : public QIdentityProxyModel
-{
-public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-  QHash<QString, QString> Captions;
-  int PictureColumn = -1;
-
-  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override
-  {
-    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole) {
-      const QString field = QIdentityProxyModel::headerData(aSection, aOrientation, aRole).toString();
-      return Captions.value(field.toUpper(), aSection == PictureColumn ? QString() : field);
-    }
-    return QIdentityProxyModel::headerData(aSection, aOrientation, aRole);
-  }
-  QVariant data(const QModelIndex &aIndex, int aRole) const override
-  {
-    if (aIndex.column() == PictureColumn) {
-      if (aRole == Qt::DecorationRole)
-        return QVContactKindIcon(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
-      if (aRole == Qt::DisplayRole)
-        return QVariant();
-    }
-    return QIdentityProxyModel::data(aIndex, aRole);
-  }
-  // Rows dragged out carry their contacts' keys (CO_KEY where the result
-  // has it, else NA_KEY), in selection order.
-  Qt::ItemFlags flags(const QModelIndex &aIndex) const override
-  {
-    return QIdentityProxyModel::flags(aIndex) | Qt::ItemIsDragEnabled;
-  }
-  QStringList mimeTypes() const override { return {QVContactKeysMimeType()}; }
-  QMimeData *mimeData(const QModelIndexList &aIndexes) const override
-  {
-    auto *grid = static_cast<TQVGridModel *>(sourceModel());
-    const int coKey = grid->FieldIndex(QStringLiteral("CO_KEY"));
-    QList<int> rows, keys;
-    for (const QModelIndex &index : aIndexes)
-      if (!rows.contains(index.row()))
-        rows << index.row();
-    for (int row : rows) {
-      const int key = coKey >= 0 ? grid->Value(row, QStringLiteral("CO_KEY")).toInt() : grid->KeyAt(row);
-      if (key > 0)
-        keys << key;
-    }
-    return QVNewContactKeysMimeData(keys);
-  }
-};
-
-TfrmMainGridEV::TfrmMainGridEV(QWidget *aParent)
-    : QWidget(aParent)
+TfrmMainGridEV::TfrmMainGridEV(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmMainGridEV"));
   liveGrids() << this;
@@ -176,7 +126,7 @@ void TfrmMainGridEV::createWidgets()
   Splitter1->setHandleWidth(2);
   Splitter1->setChildrenCollapsible(false);
   Splitter1->addWidget(gridMain);
-  pnlExtended = new TMainGridEVPanels(this);
+  pnlExtended = new TMainGridEVPanels(fDatamod, this);
   pnlExtended->SetOpenContact([this](int aKey) {
     if (fOpenContact)
       fOpenContact(aKey, QString(), -1);
@@ -240,32 +190,6 @@ void TfrmMainGridEV::connectSignals()
   });
 }
 
-void TfrmMainGridEV::UseFieldNameDescriptions()
-{
-  const QString display = QVRecords().DBWordOr(2106, "Display Name"), first = QVRecords().DBWordOr(2102, "First Name"),
-                last = QVRecords().DBWordOr(2104, "Last Name"), company = QVRecords().DBWordOr(2002, "Organization");
-  const QSignalBlocker block(pedSort);
-  pedSort->setItemText(0, tr("Sort on Display Name").replace(QStringLiteral("Display Name"), display));
-  pedSort->setItemText(1, tr("Sort on First Name").replace(QStringLiteral("First Name"), first));
-  pedSort->setItemText(2, tr("Sort on Last Name").replace(QStringLiteral("Last Name"), last));
-  pedSort->setItemText(3, tr("Sort on Company").replace(QStringLiteral("Company"), company));
-  if (pmGrid) {
-    const QString person = QVRecords().DBWordOr(2001, "Person");
-    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewPerson")))
-      a->setText(tr("New Person").replace(QStringLiteral("Person"), person));
-    if (QAction *a = pmGrid->findChild<QAction *>(QStringLiteral("pmiNewCompany")))
-      a->setText(tr("New Company").replace(QStringLiteral("Company"), company));
-  }
-  fCaptions->Captions = {{QStringLiteral("NA_DISPLAYNAME"), display},
-                         {QStringLiteral("NA_ORGANIZATIONNAME"), company},
-                         {QStringLiteral("NA_FNAME"), first},
-                         {QStringLiteral("NA_LNAME"), last},
-                         {QStringLiteral("NA_PICTURE"), QString()}};
-  // Headers already shown take the new words at once.
-  if (const int columns = fCaptions->columnCount(); columns > 0)
-    Q_EMIT fCaptions->headerDataChanged(Qt::Horizontal, 0, columns - 1);
-}
-
 void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
 {
   const QString product = QStringLiteral("Quorvane - ");
@@ -280,11 +204,11 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
       setContactFilterValue(mgcfAll);
       fSeenAllContacts = true;
     } else if (aContactFilter == 1) {
-      fCaption = product + QVRecords().DBWordOr(2001, "Person");
+      fCaption = product + fRecords.DBWordOr(2001, "Person");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfPerson);
     } else if (aContactFilter == 2) {
-      fCaption = product + QVRecords().DBWordOr(2002, "Organization");
+      fCaption = product + fRecords.DBWordOr(2002, "Organization");
       fViewMode = mgmMainForm;
       setContactFilterValue(mgcfCompany);
     }
@@ -305,8 +229,7 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
     if (answer == mrYes)
       SelectDefaultGF();
   }
-  TQVDatamod *datamod = QVDatamod();
-  TQVDBDataFiller *filler = datamod ? datamod->DataFiller() : nullptr;
+  TQVDBDataFiller *filler = fDatamod.DataFiller();
   const TDefaultGFMode mode = fQVRegRdr->MSGDefaultGFMode();
   if (mode == dgfmGroup) {
     fGRKey = fQVRegRdr->MSGDefaultGF();
@@ -326,7 +249,7 @@ void TfrmMainGridEV::SetupGrid(int aMainViewIndex, int aContactFilter)
     QString sql, error;
     // A saved filter runs the statement built again from its criteria,
     // never the text stored with it.
-    if (filter && datamod->FilterSQLTextForRun(filter, sql, error)) {
+    if (filter && fDatamod.FilterSQLTextForRun(filter, sql, error)) {
       fViewMode = mgmFilterView;
       fCaption = product + filter->Description();
       fFilterSQLText = sql;
@@ -352,7 +275,7 @@ bool TfrmMainGridEV::SelectDefaultGF()
 {
   TDefaultGFMode mode = dgfmNone;
   int key = 0;
-  if (!SelectDefaultGroupFilter(mode, key))
+  if (!SelectDefaultGroupFilter(fDatamod, mode, key))
     return false;
   fQVRegRdr->SetMSGDefaultGFMode(mode);
   fQVRegRdr->SetMSGDefaultGF(key);
@@ -362,12 +285,11 @@ bool TfrmMainGridEV::SelectDefaultGF()
 
 void TfrmMainGridEV::ActivateDbComps()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod || !datamod->DBConnection())
+  if (!fDatamod.DBConnection())
     return;
-  if (!fModel || fModelCon != datamod->DBConnection()) {
+  if (!fModel || fModelCon != fDatamod.DBConnection()) {
     // Another database: a model over its connection.
-    fModelCon = datamod->DBConnection();
+    fModelCon = fDatamod.DBConnection();
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fCaptions->setSourceModel(model.get());
     fModel = std::move(model);
@@ -377,14 +299,14 @@ void TfrmMainGridEV::ActivateDbComps()
   fActivating = true;
   switch (fViewMode) {
   case mgmMainForm:
-    ok = datamod->ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
+    ok = fDatamod.ActivateMainGrid(fContactFilter, cedShowInactive->isChecked(), fRefresh, fSearchOn, fPrevSearchOn,
                                    fModel.get());
     break;
   case mgmGroupView:
-    ok = datamod->ActivateMainGridGroupView(fGRKey, cedShowInactive->isChecked(), fSearchOn, fModel.get());
+    ok = fDatamod.ActivateMainGridGroupView(fGRKey, cedShowInactive->isChecked(), fSearchOn, fModel.get());
     break;
   case mgmFilterView:
-    ok = datamod->ActivateMainGridFilterView(fFilterSQLText, cedShowInactive->isChecked(), fSearchOn,
+    ok = fDatamod.ActivateMainGridFilterView(fFilterSQLText, cedShowInactive->isChecked(), fSearchOn,
                                              fFilterOutput, fModel.get());
     break;
   default:
@@ -472,161 +394,6 @@ bool TfrmMainGridEV::SelectContact(int aNAKey)
   return false;
 }
 
-void TfrmMainGridEV::SearchOnDisplayName()
-{
-  fPrevSearchOn = fSearchOn;
-  fSearchOn = mgsoDisplayName;
-}
-
-void TfrmMainGridEV::SearchOnFirstName()
-{
-  fPrevSearchOn = fSearchOn;
-  fSearchOn = mgsoFirstName;
-}
-
-void TfrmMainGridEV::SearchOnLastName()
-{
-  fPrevSearchOn = fSearchOn;
-  fSearchOn = mgsoLastName;
-}
-
-void TfrmMainGridEV::SearchOnCompany()
-{
-  fPrevSearchOn = fSearchOn;
-  fSearchOn = mgsoCompany;
-}
-
-void TfrmMainGridEV::SetContactFilter(int aContactFilterIndex)
-{
-  setContactFilterValue(QVContactFilterOfIndex(aContactFilterIndex, fContactFilter));
-}
-
-void TfrmMainGridEV::setContactFilterValue(TMainGridContactFilter aValue)
-{
-  // Rows of another contact kind must not be shown again for this one.
-  if (aValue != fContactFilter)
-    FreeDBActions();
-  fContactFilter = aValue;
-}
-
-void TfrmMainGridEV::SetContactSort(int aContactSort)
-{
-  const QSignalBlocker block(pedSort);
-  pedSort->setCurrentIndex(aContactSort);
-}
-
-void TfrmMainGridEV::SetEVModeByReg()
-{
-  const bool visible = fQVRegRdr->EVContactVisible();
-  pnlExtended->setVisible(visible);
-  if (visible) {
-    pnlExtended->LayoutExtendedView();
-    RefreshExtendedView();
-  }
-}
-
-void TfrmMainGridEV::RefreshExtendedView()
-{
-  if (pnlExtended->isVisibleTo(this))
-    pnlExtended->RefreshExtendedView(NAKey());
-}
-
-int TfrmMainGridEV::EVWidth() const
-{
-  const QList<int> sizes = Splitter1->sizes();
-  return sizes.value(1) > 0 ? sizes.value(1) : pnlExtended->width();
-}
-
-void TfrmMainGridEV::SetEVWidth(int aWidth)
-{
-  if (aWidth < pnlExtended->minimumWidth())
-    return;
-  QList<int> sizes = Splitter1->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
-  if (total > aWidth)
-    Splitter1->setSizes({total - aWidth, aWidth});
-  else
-    Splitter1->setSizes({qMax(1, width() - aWidth), aWidth});
-}
-
-void TfrmMainGridEV::SetMultiSelectModeByReg()
-{
-  gridMain->setSelectionMode(fQVRegRdr->MultiSelectOn() ? QAbstractItemView::ExtendedSelection
-                                                        : QAbstractItemView::SingleSelection);
-}
-
-void TfrmMainGridEV::setupColumns()
-{
-  QHeaderView *header = gridMain->horizontalHeader();
-  const QScopedValueRollback sizing(fSizingColumns, fSizingColumns + 1);
-  // The sort field decides which columns show and where; the user's layout
-  // gives their widths.
-  if (fUserColumnWidths && !fColumnLayout.isEmpty() && header->count() > 0)
-    header->restoreState(fColumnLayout);
-  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
-  fCaptions->PictureColumn = picture;
-  if (fModel->columnCount() == 0)
-    return;
-  const QStringList shown = QVMainGridNameColumns(fSearchOn);
-  if (shown.isEmpty())
-    return;
-  for (int c = 0; c < fModel->columnCount(); ++c)
-    gridMain->setColumnHidden(c, true);
-  int visual = 0;
-  auto place = [&](int aLogical) {
-    if (aLogical < 0)
-      return;
-    gridMain->setColumnHidden(aLogical, false);
-    header->moveSection(header->visualIndex(aLogical), visual++);
-  };
-  place(picture);
-  for (const QString &field : shown)
-    place(fModel->FieldIndex(field));
-  if (picture >= 0) {
-    header->setSectionResizeMode(picture, QHeaderView::Fixed);
-    header->resizeSection(picture, 25);
-  }
-}
-
-QByteArray TfrmMainGridEV::ColumnLayout() const
-{
-  if (!fUserColumnWidths)
-    return {};
-  QHeaderView *header = gridMain->horizontalHeader();
-  return header->count() > 0 ? header->saveState() : fColumnLayout;
-}
-
-void TfrmMainGridEV::SetColumnLayout(const QByteArray &aLayout)
-{
-  fColumnLayout = aLayout;
-  fUserColumnWidths = !aLayout.isEmpty();
-  if (fUserColumnWidths && fModel && fModel->columnCount() > 0)
-    setupColumns();
-}
-
-void TfrmMainGridEV::AutoFitColumns()
-{
-  if (fUserColumnWidths)
-    return;
-  const QScopedValueRollback sizing(fSizingColumns, fSizingColumns + 1);
-  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
-  int fixed = 0, flexible = 0;
-  for (int c = 0; c < fModel->columnCount(); ++c) {
-    if (gridMain->isColumnHidden(c))
-      continue;
-    if (c == picture)
-      fixed += gridMain->columnWidth(c);
-    else
-      ++flexible;
-  }
-  const int width = QVMainGridFlexibleWidth(gridMain->width(), fixed, flexible);
-  if (width <= 0)
-    return;
-  for (int c = 0; c < fModel->columnCount(); ++c)
-    if (!gridMain->isColumnHidden(c) && c != picture)
-      gridMain->setColumnWidth(c, width);
-}
-
 int TfrmMainGridEV::NAKey() const
 {
   const QModelIndex current = gridMain->currentIndex();
@@ -675,46 +442,6 @@ void TfrmMainGridEV::openCurrent()
     fOpenContact(NAKey(), QString(), -1);
 }
 
-void TfrmMainGridEV::pedSortChange(int aIndex)
-{
-  if (fGridMode) {
-    switch (aIndex) {
-    case 0:
-      SearchOnDisplayName();
-      break;
-    case 1:
-      SearchOnFirstName();
-      break;
-    case 2:
-      SearchOnLastName();
-      break;
-    case 3:
-      SearchOnCompany();
-      break;
-    }
-    gridMain->setFocus();
-  }
-  ActivateDbComps();
-}
-
-void TfrmMainGridEV::cedShowInactiveClick()
-{
-  fRefresh = true;
-  const QModelIndexList selected = gridMain->selectionModel()->selectedRows();
-  const int key = selected.isEmpty() ? -1 : fModel->KeyAt(selected.first().row());
-  ActivateDbComps();
-  if (key < 0)
-    return;
-  // Only the rows already read are searched: reading the whole result to
-  // find one key would undo the paging.
-  for (int row = 0; row < fModel->rowCount(); ++row)
-    if (fModel->KeyAt(row) == key) {
-      gridMain->selectRow(row);
-      gridMain->scrollTo(fCaptions->index(row, 0), QAbstractItemView::PositionAtTop);
-      break;
-    }
-}
-
 void TfrmMainGridEV::resizeEvent(QResizeEvent *aEvent)
 {
   QWidget::resizeEvent(aEvent);
@@ -738,37 +465,6 @@ bool TfrmMainGridEV::wheelMovesSelection(int aDelta)
   return true;
 }
 
-int TfrmMainGridEV::searchColumn() const
-{
-  // The focused column, or the leading name column where the focus is on
-  // the picture or nowhere.
-  const int picture = fModel->FieldIndex(QStringLiteral("NA_PICTURE"));
-  const QModelIndex current = gridMain->currentIndex();
-  if (current.isValid() && current.column() != picture && !gridMain->isColumnHidden(current.column()))
-    return current.column();
-  QHeaderView *header = gridMain->horizontalHeader();
-  for (int visual = 0; visual < header->count(); ++visual) {
-    const int logical = header->logicalIndex(visual);
-    if (logical != picture && !gridMain->isColumnHidden(logical))
-      return logical;
-  }
-  return -1;
-}
-
-bool TfrmMainGridEV::searchFrom(const QString &aText, int aFrom, bool aForward)
-{
-  const int row = fModel->FindRow(fSearchColumn, aText, aFrom, aForward);
-  if (row < 0)
-    return false;
-  const QModelIndex index = fCaptions->index(row, fSearchColumn);
-  const QString kept = fSearchText;
-  gridMain->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
-  gridMain->scrollTo(index);
-  fSearchText = kept;
-  return true;
-}
-
 void TfrmMainGridEV::goToLastRow()
 {
   fSearchText.clear();
@@ -782,42 +478,6 @@ void TfrmMainGridEV::goToLastRow()
   const QModelIndex last = gridMain->model()->index(gridMain->model()->rowCount() - 1, column);
   gridMain->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   gridMain->scrollTo(last);
-}
-
-bool TfrmMainGridEV::searchKey(QKeyEvent *aKey)
-{
-  const Qt::KeyboardModifiers modifiers = aKey->modifiers() & ~Qt::KeypadModifier;
-  const int current = qMax(0, gridMain->currentIndex().row());
-  if (modifiers == Qt::ControlModifier && (aKey->key() == Qt::Key_Down || aKey->key() == Qt::Key_Up)) {
-    // Without a search text the keys keep their usual meaning.
-    if (fSearchText.isEmpty())
-      return false;
-    const bool down = aKey->key() == Qt::Key_Down;
-    searchFrom(fSearchText, down ? current + 1 : current - 1, down);
-    return true;
-  }
-  if (aKey->key() == Qt::Key_Backspace && !fSearchText.isEmpty()) {
-    fSearchText.chop(1);
-    return true;
-  }
-  if (aKey->key() == Qt::Key_Escape && !fSearchText.isEmpty()) {
-    fSearchText.clear();
-    return true;
-  }
-  const QString typed = aKey->text();
-  if (typed.isEmpty() || (modifiers & ~Qt::ShiftModifier) || !typed.at(0).isPrint())
-    return false;
-  const int column = searchColumn();
-  if (column < 0)
-    return true;
-  if (column != fSearchColumn)
-    fSearchText.clear();
-  fSearchColumn = column;
-  // A letter that matches nothing is not taken, as in a list box.
-  const QString text = fSearchText + typed;
-  if (searchFrom(text, current, true))
-    fSearchText = text;
-  return true;
 }
 
 bool TfrmMainGridEV::eventFilter(QObject *aWatched, QEvent *aEvent)

@@ -26,6 +26,8 @@ class TMainGridCaptions;
 // What the main grid shows: nothing, all contacts, one group, one filter.
 enum TMainGridMode { mgmNone = 0, mgmMainForm = 1, mgmGroupView = 2, mgmFilterView = 3 };
 
+class TQVDatamod;
+struct TQVRecords;
 // The reusable list of contacts: a read-only grid over the data module's
 // list query, read one page at a time, with its sort box and the switch
 // for inactive contacts. Hosts set the view (all contacts, a group, a
@@ -45,7 +47,7 @@ public:
   // The user's effective rights on a contact from that source.
   static int ContactRights(int aNAKey);
 
-  explicit TfrmMainGridEV(QWidget *aParent = nullptr);
+  TfrmMainGridEV(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmMainGridEV() override;
 
   TMainGridMode ViewMode() const { return fViewMode; }
@@ -180,6 +182,8 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   void createWidgets();
   void createGridPopup();
   int keyOfRow(int aRow) const;

@@ -68,8 +68,8 @@ QWidget *wrap(QWidget *aParent, const char *aName, QWidget *aContent)
 
 } // namespace
 
-TMainGridEVPanels::TMainGridEVPanels(QWidget *aParent)
-    : QWidget(aParent)
+TMainGridEVPanels::TMainGridEVPanels(TQVDatamod &aDatamod, QWidget *aParent)
+    : QWidget(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("pnlExtended"));
   createWidgets();
@@ -239,13 +239,12 @@ bool TMainGridEVPanels::PanelShown(TEVPanel aPanel) const
 
 void TMainGridEVPanels::RefreshExtendedView(int aNAKey)
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (aNAKey < 0 || !datamod || !datamod->DBConnection()) {
+  if (aNAKey < 0 || !fDatamod.DBConnection()) {
     contactEV->Clear();
     return;
   }
   TQVRegRdr reg;
-  contactEV->Init(datamod->DBConnection(), aNAKey, reg.EVContactProperties());
+  contactEV->Init(fDatamod.DBConnection(), aNAKey, reg.EVContactProperties());
   tlPhone->expandAll();
   tlAddr->expandAll();
   // Country code, area code and number are there for dialling only.

@@ -16,6 +16,7 @@ class TExecuteContactEV;
 // The panels a grid's extended view is made of.
 enum TEVPanel { evpPhone = 0, evpAddr = 1, evpProp = 2 };
 
+class TQVDatamod;
 // The extended view on the right of the main grid: the current contact's
 // phones, addresses and chosen property values, each in its own panel, in
 // the order and visibility the user chose, with copy and dial commands and
@@ -27,7 +28,7 @@ class TMainGridEVPanels : public QWidget
 public:
   using TOpenContact = std::function<void(int aKey)>;
 
-  explicit TMainGridEVPanels(QWidget *aParent = nullptr);
+  TMainGridEVPanels(TQVDatamod &aDatamod, QWidget *aParent = nullptr);
   ~TMainGridEVPanels() override;
 
   // Builds the panels' order and visibility from the settings.
@@ -57,6 +58,7 @@ public:
   QMenu *pmAddr = nullptr;
 
 private:
+  TQVDatamod &fDatamod;
   void createWidgets();
   void createActions();
   void fillPropertyRows();

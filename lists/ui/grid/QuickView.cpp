@@ -6,6 +6,7 @@
 #include "MainGridEVFrame.h"
 #include "MainGridEVPanels.h"
 #include "IQVListsHost.h"
+#include "QVDataModule.h"
 #include "QVGridModel.h"
 #include "QVSecurity.h"
 #include "QVSettingsNames.h"
@@ -37,15 +38,15 @@ public:
   void SetSearchOn(int aValue) { writeInt(QVRegValue::SearchOn, aValue); }
 };
 
-TfrmQuickView::TfrmQuickView(QWidget *aParent)
-    : QDialog(aParent), QuickViewRegRdr(std::make_unique<TQuickViewRegRdr>())
+TfrmQuickView::TfrmQuickView(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod), fRecords(aRecords), QuickViewRegRdr(std::make_unique<TQuickViewRegRdr>())
 {
   setObjectName(QStringLiteral("frmQuickView"));
   setWindowTitle(tr("Select a Contact"));
   setMinimumSize(414, 440);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  frmMainGridEV = new TfrmMainGridEV(this);
+  frmMainGridEV = new TfrmMainGridEV(fDatamod, fRecords, this);
   layout->addWidget(frmMainGridEV, 1);
   // The picker chooses; it offers none of the commands on the listed
   // contacts.
@@ -154,8 +155,8 @@ void TfrmQuickView::showEvent(QShowEvent *aEvent)
 {
   if (!fShown) {
     fShown = true;
-    const QString person = QVRecords().DBWordOr(2001, "Person");
-    const QString company = QVRecords().DBWordOr(2002, "Organization");
+    const QString person = fRecords.DBWordOr(2001, "Person");
+    const QString company = fRecords.DBWordOr(2002, "Organization");
     bbNewPerson->setText(tr("New Person").replace(QStringLiteral("Person"), person));
     bbNewCompany->setText(tr("New Company").replace(QStringLiteral("Company"), company));
     if (fContactFilter == mgcfPerson)
@@ -272,36 +273,50 @@ QWidget *dialogParent()
   return active;
 }
 
+// The picker over the program's data module; none while no database module
+// is there.
+std::unique_ptr<TfrmQuickView> newForm()
+{
+  TQVDatamod *datamod = QVDatamod();
+  return datamod ? std::make_unique<TfrmQuickView>(*datamod, QVRecords(), dialogParent()) : nullptr;
+}
+
 } // namespace
 
 bool TfrmQuickView::PickContacts(QStringList &aKeys, TMainGridContactFilter aContactFilter, bool aModifyCheck)
 {
-  TfrmQuickView form(dialogParent());
-  form.Setup(aContactFilter, aModifyCheck, false);
-  if (form.exec() != QDialog::Accepted)
+  const std::unique_ptr<TfrmQuickView> form = newForm();
+  if (!form)
     return false;
-  for (const auto &[key, name] : form.Chosen())
+  form->Setup(aContactFilter, aModifyCheck, false);
+  if (form->exec() != QDialog::Accepted)
+    return false;
+  for (const auto &[key, name] : form->Chosen())
     aKeys << QString::number(key);
   return true;
 }
 
 bool TfrmQuickView::PickContact(int &aKey, TMainGridContactFilter aContactFilter, bool aModifyCheck)
 {
-  TfrmQuickView form(dialogParent());
-  form.Setup(aContactFilter, aModifyCheck, true);
-  if (form.exec() != QDialog::Accepted)
+  const std::unique_ptr<TfrmQuickView> form = newForm();
+  if (!form)
     return false;
-  aKey = form.Chosen().isEmpty() ? -1 : form.Chosen().first().first;
+  form->Setup(aContactFilter, aModifyCheck, true);
+  if (form->exec() != QDialog::Accepted)
+    return false;
+  aKey = form->Chosen().isEmpty() ? -1 : form->Chosen().first().first;
   return true;
 }
 
 bool TfrmQuickView::PickContactPairs(TDblStrList &aPairs, TMainGridContactFilter aContactFilter, bool aModifyCheck)
 {
-  TfrmQuickView form(dialogParent());
-  form.Setup(aContactFilter, aModifyCheck, false);
-  if (form.exec() != QDialog::Accepted)
+  const std::unique_ptr<TfrmQuickView> form = newForm();
+  if (!form)
     return false;
-  for (const auto &[key, name] : form.Chosen())
+  form->Setup(aContactFilter, aModifyCheck, false);
+  if (form->exec() != QDialog::Accepted)
+    return false;
+  for (const auto &[key, name] : form->Chosen())
     aPairs.Add(QString::number(key), name);
   return true;
 }

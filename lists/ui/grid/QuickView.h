@@ -17,6 +17,8 @@ class TDblStrList;
 class TQuickViewRegRdr;
 class TfrmMainGridEV;
 
+class TQVDatamod;
+struct TQVRecords;
 // The one dialog through which the program asks for one or several
 // contacts: the main contact grid over all contacts of a type, sorted and
 // searched as in the main window, with a bar of commands under it.
@@ -25,7 +27,7 @@ class TfrmQuickView : public QDialog
   Q_OBJECT
 
 public:
-  explicit TfrmQuickView(QWidget *aParent = nullptr);
+  TfrmQuickView(TQVDatamod &aDatamod, const TQVRecords &aRecords, QWidget *aParent = nullptr);
   ~TfrmQuickView() override;
 
   // The entry points; each shows a dialog of its own and is true on OK.
@@ -57,6 +59,8 @@ protected:
   void showEvent(QShowEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
+  const TQVRecords &fRecords;
   bool mayModify(int aKey) const;
   void tellNoModify() const;
   // The choice on OK; false keeps the dialog open (a refused contact).

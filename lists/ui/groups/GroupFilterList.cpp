@@ -41,7 +41,8 @@ QIcon imageOf(const QWidget *aWidget, int aImage)
 
 } // namespace
 
-TfrmGroupFilterList::TfrmGroupFilterList(QWidget *aParent, const QString &aName) : QWidget(aParent), fLayoutKey(aName)
+TfrmGroupFilterList::TfrmGroupFilterList(TQVDatamod &aDatamod, QWidget *aParent, const QString &aName)
+    : QWidget(aParent), fDatamod(aDatamod), fLayoutKey(aName)
 {
   setObjectName(aName);
   createWidgets();
@@ -252,43 +253,39 @@ void TfrmGroupFilterList::OpenGroupFilter()
 
 void TfrmGroupFilterList::EditGroupFilterName()
 {
-  TQVDatamod *datamod = QVDatamod();
   QTreeWidgetItem *row = tlGroups->currentItem();
-  if (!datamod || !row)
+  if (!row)
     return;
   QString name = row->text(tlcGroupName);
   const int key = QVTreeRowKey(row);
   bool renamed = false;
   if (IsSelectedNodeAGroup())
-    renamed = datamod->EditGroupNameByKey(key, name);
+    renamed = fDatamod.EditGroupNameByKey(key, name);
   else if (IsSelectedNodeAFilter())
-    renamed = datamod->EditFilterNameByKey(key, name);
+    renamed = fDatamod.EditFilterNameByKey(key, name);
   if (renamed)
     row->setText(tlcGroupName, name);
 }
 
 void TfrmGroupFilterList::AddPublicGroup()
 {
-  if (TQVDatamod *datamod = QVDatamod())
-    AddNewGroupRow(datamod->AddPublicGroup());
+  AddNewGroupRow(fDatamod.AddPublicGroup());
 }
 
 void TfrmGroupFilterList::AddPrivateGroup()
 {
-  if (TQVDatamod *datamod = QVDatamod())
-    AddNewGroupRow(datamod->AddPrivateGroup());
+  AddNewGroupRow(fDatamod.AddPrivateGroup());
 }
 
 bool TfrmGroupFilterList::focusedKeys(QStringList &aKeys)
 {
-  TQVDatamod *datamod = QVDatamod();
   const int key = SelectedKey();
-  if (!datamod || key < 0)
+  if (key < 0)
     return false;
   if (IsSelectedNodeAGroup())
-    return datamod->GenerateNAKeyListFromGRKey(aKeys, key);
+    return fDatamod.GenerateNAKeyListFromGRKey(aKeys, key);
   if (IsSelectedNodeAFilter())
-    return datamod->GenerateNAKeyListFromFIKey(aKeys, key);
+    return fDatamod.GenerateNAKeyListFromFIKey(aKeys, key);
   return false;
 }
 
@@ -358,9 +355,6 @@ void TfrmGroupFilterList::MassFaxGroupFilter()
 
 void TfrmGroupFilterList::DeleteGroupFilter()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (!datamod)
-    return;
   // Keys and kinds first: each deletion asks, and the rows stay until the
   // tree is filled again.
   QList<QPair<int, int>> chosen;
@@ -370,9 +364,9 @@ void TfrmGroupFilterList::DeleteGroupFilter()
   }
   for (const auto &[kind, key] : chosen) {
     if (kind == kPrivateGroup || kind == kPublicGroup)
-      datamod->DeleteGroupByKey(key);
+      fDatamod.DeleteGroupByKey(key);
     else if (kind == kPrivateFilter || kind == kPublicFilter)
-      datamod->DeleteFilterByKey(key);
+      fDatamod.DeleteFilterByKey(key);
   }
   FillGroupFilterList();
 }
@@ -386,10 +380,9 @@ QTreeWidgetItem *TfrmGroupFilterList::groupRowAt(const QPoint &aViewportPos) con
 
 void TfrmGroupFilterList::dropContacts(QTreeWidgetItem *aRow, const QList<int> &aKeys)
 {
-  TQVDatamod *datamod = QVDatamod();
   TQVDBDataFiller *filler = QVListWindows::DataFiller();
   const int key = QVTreeRowKey(aRow);
-  if (!datamod || !filler || key < 0 || aKeys.isEmpty())
+  if (!filler || key < 0 || aKeys.isEmpty())
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TQVGroupAddResult result = QVAddContactsToGroup(filler, aKeys, key);
@@ -398,7 +391,7 @@ void TfrmGroupFilterList::dropContacts(QTreeWidgetItem *aRow, const QList<int> &
   if (!failed.isEmpty())
     CustomMessageDlg(failed, mtError, mbOK);
   const QString refused = QVGroupAddRefusalText(
-      result, datamod->LDAPCon() ? datamod->LDAPCon()->LDAPDN() : QString(), aRow->text(tlcGroupName));
+      result, fDatamod.LDAPCon() ? fDatamod.LDAPCon()->LDAPDN() : QString(), aRow->text(tlcGroupName));
   if (!refused.isEmpty())
     CustomMessageDlg(refused, mtWarning, mbOK);
 }

@@ -10,6 +10,8 @@ class QTreeWidgetItem;
 class TQVFilter;
 class TQVGroup;
 
+class TQVDatamod;
+
 // One flat list of every group and saved filter the current user can see,
 // with the commands that act on one of them (open, rename, add a group,
 // create a filter, export, print, document merge, delete, refresh). Rows
@@ -29,8 +31,8 @@ public:
   };
 
   // aName: the component name; the tree's column layout is kept under it.
-  explicit TfrmGroupFilterList(QWidget *aParent = nullptr,
-                               const QString &aName = QStringLiteral("frmGroupFilterList"));
+  TfrmGroupFilterList(TQVDatamod &aDatamod, QWidget *aParent = nullptr,
+                      const QString &aName = QStringLiteral("frmGroupFilterList"));
   ~TfrmGroupFilterList() override;
 
   // Reloads the groups and filters and rebuilds the tree.
@@ -70,6 +72,7 @@ protected:
   bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
+  TQVDatamod &fDatamod;
   void createWidgets();
   void createMenu();
   QTreeWidgetItem *addFilterRow(TQVFilter *aFilter);

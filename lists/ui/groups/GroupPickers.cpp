@@ -222,12 +222,12 @@ TfrmGroupSelectShowAgain::TfrmGroupSelectShowAgain(int aGroupKey, QWidget *aPare
 
 // -- TfrmGFSingleSelect ----------------------------------------------------------
 
-TfrmGFSingleSelect::TfrmGFSingleSelect(QWidget *aParent) : QDialog(aParent)
+TfrmGFSingleSelect::TfrmGFSingleSelect(TQVDatamod &aDatamod, QWidget *aParent) : QDialog(aParent)
 {
   setObjectName(QStringLiteral("frmGFSingleSelect"));
   setWindowTitle(tr("Select a Group / Filter"));
   auto *layout = new QVBoxLayout(this);
-  frmGroupFilterList = new TfrmGroupFilterList(this);
+  frmGroupFilterList = new TfrmGroupFilterList(aDatamod, this);
   layout->addWidget(frmGroupFilterList, 1);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -326,9 +326,9 @@ bool SelectGroupShowAgain(int &aGroupKey, const QString &aPrompt, bool &aShowAga
   return true;
 }
 
-bool SelectDefaultGroupFilter(TDefaultGFMode &aMode, int &aKey)
+bool SelectDefaultGroupFilter(TQVDatamod &aDatamod, TDefaultGFMode &aMode, int &aKey)
 {
-  TfrmGFSingleSelect picker(QApplication::activeWindow());
+  TfrmGFSingleSelect picker(aDatamod, QApplication::activeWindow());
   if (picker.exec() != QDialog::Accepted)
     return false;
   aMode = picker.DefaultGFMode();

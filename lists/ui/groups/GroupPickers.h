@@ -17,6 +17,7 @@ class TQVDBDataFiller;
 class TfrmGroupFilterList;
 class TfrmGroupList;
 class TGroupSingleSelectRegRdr;
+class TQVDatamod;
 
 // The frame of the group and call-list pickers: the prompt above a group
 // or call-list tree and a bar of commands. OK takes the focused row.
@@ -117,7 +118,7 @@ class TfrmGFSingleSelect : public QDialog
   Q_OBJECT
 
 public:
-  explicit TfrmGFSingleSelect(QWidget *aParent = nullptr);
+  explicit TfrmGFSingleSelect(TQVDatamod &aDatamod, QWidget *aParent = nullptr);
 
   TDefaultGFMode DefaultGFMode() const { return fDefaultGFMode; }
   int ChosenKey() const { return fKey; }
@@ -147,4 +148,4 @@ bool ShowCallListPicker(TQVDBDataFiller *aDataFiller, int &aKey, QString &aName,
 bool SelectGroupShowAgain(int &aGroupKey, const QString &aPrompt, bool &aShowAgain);
 // The main grid's default: true on OK with mode 1 and a group key, mode 2
 // and a filter key, or mode 0 and key 0 when the focused row is neither.
-bool SelectDefaultGroupFilter(TDefaultGFMode &aMode, int &aKey);
+bool SelectDefaultGroupFilter(TQVDatamod &aDatamod, TDefaultGFMode &aMode, int &aKey);

@@ -51,6 +51,8 @@ using TQVMergePropertyFrameMaker = std::function<std::unique_ptr<TQVMergePropert
 bool ShowContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
                       const TQVMergePropertyFrameMaker &aPropertyFrameMaker = {}, const QString &aSource = {});
 
+struct TQVRecords;
+
 // The wizard that folds two to ten duplicate contacts into the one chosen
 // as base: its pages copy name fields, addresses, phones, property values,
 // groups and members into the base, and the finish page runs the merge.
@@ -61,7 +63,8 @@ class TfrmContactMerge : public QWidget
 public:
   enum TPage { pgBaseContact, pgName, pgAddress, pgPhone, pgProperty, pgGroup, pgMember, pgNonVisual };
 
-  TfrmContactMerge(TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
+  // The captions come from aRecords, the database's words.
+  TfrmContactMerge(const TQVRecords &aRecords, TQVDBDataFiller *aDataFiller, const QStringList &aNAKeyList,
                    const TQVMergePropertyFrameMaker &aPropertyFrameMaker = {}, QWidget *aParent = nullptr);
   ~TfrmContactMerge() override;
 
@@ -193,6 +196,7 @@ private:
   QString directoryName() const;
   QString displayNameOf(int aKey) const;
 
+  const TQVRecords &fRecords;
   TQVDBDataFiller *fDataFiller = nullptr;
   QStringList fNAKeyList;
   QStringList fMergeKeyList;

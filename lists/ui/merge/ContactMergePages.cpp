@@ -1,6 +1,6 @@
-// The copy pages of the merge wizard: name, address, phone, property,
-// group and member.
+// The copy pages of the merge wizard: name, address and phone.
 #include "ContactMerge.h"
+#include "internal/ContactMergeRows_p.h"
 
 #include "CustomMsg.h"
 #include "QVContact.h"
@@ -18,14 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-constexpr int KeyRole = Qt::UserRole;
-constexpr int IndexRole = Qt::UserRole + 1;
-constexpr int ItemRole = Qt::UserRole + 2;
-constexpr int CaptionRole = Qt::UserRole + 3;
-constexpr int TabRole = Qt::UserRole + 4;
-// Set on a row of the separate e-mail list; ItemRole is then its index there.
-constexpr int EmailRole = Qt::UserRole + 5;
 
 struct TNameCaption
 {
@@ -46,32 +38,10 @@ void (TQVContactData::*const kNameSetters[])(const QString &) = {
     &TQVContactData::SetLastName,   &TQVContactData::SetGeneration, &TQVContactData::SetGender,
     &TQVContactData::SetDisplayName};
 
-QString orgCaption()
-{
-  return QVRecords().DBWordOr(2002, "Organization");
-}
-
 int companyKeyOf(TQVContactWithAddresses *aContact)
 {
   return aContact && aContact->IsCompanyCreated() && aContact->Company()->DBKey() > 0 ? aContact->Company()->DBKey()
                                                                                       : -1;
-}
-
-QTreeWidgetItem *contactNode(QTreeWidget *aTree, TQVContactData *aContact, int aIndex)
-{
-  auto *node = new QTreeWidgetItem(aTree, {aContact->DisplayName(), QString::number(aContact->DBKey())});
-  node->setData(0, KeyRole, aContact->DBKey());
-  node->setData(0, IndexRole, aIndex);
-  node->setData(0, ItemRole, -1);
-  return node;
-}
-
-QTreeWidgetItem *childRow(QTreeWidgetItem *aNode, const QString &aCaption, const QString &aValue, int aItem)
-{
-  auto *row = new QTreeWidgetItem(aNode, {aCaption, aValue});
-  row->setData(0, IndexRole, aNode->data(0, IndexRole));
-  row->setData(0, ItemRole, aItem);
-  return row;
 }
 
 void focusRowWithItem(QTreeWidget *aTree, int aItem, bool aEmail = false)
@@ -114,17 +84,17 @@ void TfrmContactMerge::fillNamePage()
     };
     const int company = companyKeyOf(contact);
     if (fConType == ctCompany) {
-      add(QVRecords().DBWordOr(2106, "Display Name"), contact->DisplayName());
+      add(fRecords.DBWordOr(2106, "Display Name"), contact->DisplayName());
       add(tr("Parent Company"), company > 0 ? contact->Company()->DisplayName() : QString(), company);
       continue;
     }
     for (int i = 0; i < int(std::size(kNameCaptions)); ++i) {
       const QString value = (contact->*kNameGetters[i])();
       if (!value.isEmpty())
-        add(QVRecords().DBWordOr(kNameCaptions[i].Code, kNameCaptions[i].Caption), value);
+        add(fRecords.DBWordOr(kNameCaptions[i].Code, kNameCaptions[i].Caption), value);
     }
     if (company > 0)
-      add(orgCaption(), contact->Company()->DisplayName(), company);
+      add(orgCaption(fRecords), contact->Company()->DisplayName(), company);
   }
   tlMergeName->expandAll();
   if (tlMergeName->topLevelItemCount() > 0)
@@ -137,14 +107,14 @@ void TfrmContactMerge::copyMergeName(QTreeWidgetItem *aItem)
     return;
   const QString caption = aItem->data(0, CaptionRole).toString();
   for (int i = 0; i < int(std::size(kNameCaptions)); ++i)
-    if (caption == QVRecords().DBWordOr(kNameCaptions[i].Code, kNameCaptions[i].Caption)) {
+    if (caption == fRecords.DBWordOr(kNameCaptions[i].Code, kNameCaptions[i].Caption)) {
       if (!edNames.at(i)->isEnabled())
         return;
       edNames.at(i)->setText(aItem->text(1));
       (base()->*kNameSetters[i])(aItem->text(1));
       return;
     }
-  if (caption == orgCaption()) {
+  if (caption == orgCaption(fRecords)) {
     edCompany->setText(aItem->text(1));
     fCompanyKey = aItem->data(0, KeyRole).toInt();
   }
@@ -520,176 +490,4 @@ void TfrmContactMerge::CopyMergePhoneField(int aField)
   }
   focusRowWithItem(tlBasePhoneDesc, list->IndexOf(target));
   showBasePhone();
-}
-
-// ---------------------------------------------------------------------------
-// Property page
-
-void TfrmContactMerge::fillPropertyPage()
-{
-  if (fPropertyFrame && base())
-    fPropertyFrame->Bind(base()->Properties(), fConType);
-  tlMergePropertyDesc->clear();
-  TQVPropertyManager *manager = fDataFiller ? fDataFiller->PropertyManager() : nullptr;
-  TQVTabList *tabs = !manager ? nullptr : fConType == ctCompany ? manager->CompanyTabs() : manager->PersonTabs();
-  const QList<TQVContactWithAddresses *> contacts = merges();
-  for (int m = 0; tabs && m < int(contacts.size()); ++m) {
-    TQVPropertyList *values = contacts.at(m)->Properties();
-    if (!values || values->Count() == 0)
-      continue;
-    QTreeWidgetItem *node = contactNode(tlMergePropertyDesc, contacts.at(m), m);
-    for (int t = 0; t < tabs->Count(); ++t) {
-      TQVTab *tab = tabs->GetTab(t);
-      auto *tabRow = childRow(node, tab->Description(), QString(), -1);
-      TQVPropDefsList *defs = tab->PropertyDefs();
-      for (int d = 0; defs && d < defs->Count(); ++d) {
-        TQVPropDef *def = defs->GetPropDef(d);
-        TQVProperty *value = values->PropertyByPropDefKey(def->DBKey());
-        if (!value)
-          continue;
-        QString text = value->BaseValue();
-        auto *row = childRow(tabRow, def->Name(), text, def->DBKey());
-        row->setData(0, TabRole, t);
-        if (TQVContactMerge::CopiesLink(def->View()))
-          row->setData(0, KeyRole, value->IntegerValue());
-      }
-    }
-  }
-  tlMergePropertyDesc->expandAll();
-}
-
-void TfrmContactMerge::copyMergeProperty(QTreeWidgetItem *aItem)
-{
-  if (!aItem || !aItem->parent() || !aItem->parent()->parent() || !base())
-    return;
-  const int m = aItem->data(0, IndexRole).toInt();
-  if (m < 0 || m >= int(fContactList.size()))
-    return;
-  TQVPropertyManager *manager = fDataFiller->PropertyManager();
-  TQVPropDef *def = manager ? manager->PropDefByKey(aItem->data(0, ItemRole).toInt()) : nullptr;
-  TQVProperty *merge = def ? fContactList.at(m)->Properties()->PropertyByPropDefKey(def->DBKey()) : nullptr;
-  if (!merge)
-    return;
-  TQVProperty *target = TQVContactMerge::CopyPropertyValue(base()->Properties(), fBaseKey, def, *merge);
-  if (!target || !fPropertyFrame)
-    return;
-  TQVTabList *tabs = fConType == ctCompany ? manager->CompanyTabs() : manager->PersonTabs();
-  const int t = aItem->data(0, TabRole).toInt();
-  fPropertyFrame->UpdatePropertyFieldValue(tabs && t >= 0 && t < tabs->Count() ? tabs->GetTab(t) : nullptr, def,
-                                           target);
-}
-
-// ---------------------------------------------------------------------------
-// Group page
-
-void TfrmContactMerge::fillGroupPage()
-{
-  tlBaseGroupDesc->clear();
-  TQVGroupManager *manager = fDataFiller ? fDataFiller->GroupManager() : nullptr;
-  TQVGroupList *groups = manager ? manager->GroupList() : nullptr;
-  for (const QString &key : base() ? base()->Groups() : QStringList())
-    if (TQVGroup *group = groups ? groups->GroupByKey(key.toInt()) : nullptr) {
-      auto *row = new QTreeWidgetItem(tlBaseGroupDesc, {group->Description()});
-      row->setData(0, KeyRole, group->DBKey());
-    }
-  fillMergeGroups();
-}
-
-void TfrmContactMerge::fillMergeGroups()
-{
-  tlMergeGroupDesc->clear();
-  TQVGroupManager *manager = fDataFiller ? fDataFiller->GroupManager() : nullptr;
-  TQVGroupList *groups = manager ? manager->GroupList() : nullptr;
-  QList<int> inBase;
-  for (int i = 0; i < tlBaseGroupDesc->topLevelItemCount(); ++i)
-    inBase << tlBaseGroupDesc->topLevelItem(i)->data(0, KeyRole).toInt();
-  const QList<TQVContactWithAddresses *> contacts = merges();
-  for (int m = 0; groups && m < int(contacts.size()); ++m) {
-    QTreeWidgetItem *node = nullptr;
-    for (const QString &key : contacts.at(m)->Groups()) {
-      TQVGroup *group = groups->GroupByKey(key.toInt());
-      if (!group || inBase.contains(group->DBKey()))
-        continue;
-      if (!node)
-        node = contactNode(tlMergeGroupDesc, contacts.at(m), m);
-      QTreeWidgetItem *row = childRow(node, group->Description(), QString::number(group->DBKey()), 0);
-      row->setData(0, KeyRole, group->DBKey());
-    }
-  }
-  tlMergeGroupDesc->expandAll();
-}
-
-void TfrmContactMerge::copyMergeGroup(QTreeWidgetItem *aItem)
-{
-  if (!aItem || !aItem->parent() || !base())
-    return;
-  const int key = aItem->data(0, KeyRole).toInt();
-  for (int i = 0; i < tlBaseGroupDesc->topLevelItemCount(); ++i)
-    if (tlBaseGroupDesc->topLevelItem(i)->data(0, KeyRole).toInt() == key)
-      return;
-  auto *row = new QTreeWidgetItem(tlBaseGroupDesc, {aItem->text(0)});
-  row->setData(0, KeyRole, key);
-  base()->Groups() << QString::number(key);
-  fillMergeGroups();
-}
-
-void TfrmContactMerge::CopyAllGroups()
-{
-  QList<QTreeWidgetItem *> rows;
-  for (int i = 0; i < tlMergeGroupDesc->topLevelItemCount(); ++i)
-    for (int j = 0; j < tlMergeGroupDesc->topLevelItem(i)->childCount(); ++j)
-      rows << tlMergeGroupDesc->topLevelItem(i)->child(j);
-  QList<int> added;
-  for (QTreeWidgetItem *row : rows) {
-    const int key = row->data(0, KeyRole).toInt();
-    bool present = added.contains(key);
-    for (int i = 0; !present && i < tlBaseGroupDesc->topLevelItemCount(); ++i)
-      present = tlBaseGroupDesc->topLevelItem(i)->data(0, KeyRole).toInt() == key;
-    if (present || !base())
-      continue;
-    auto *baseRow = new QTreeWidgetItem(tlBaseGroupDesc, {row->text(0)});
-    baseRow->setData(0, KeyRole, key);
-    base()->Groups() << QString::number(key);
-    added << key;
-  }
-  fillMergeGroups();
-}
-
-// ---------------------------------------------------------------------------
-// Member page
-
-void TfrmContactMerge::fillMemberPage()
-{
-  tlBaseMemberDesc->clear();
-  tlMergeMemberDesc->clear();
-  if (!fDataFiller)
-    return;
-  TDblStrList members;
-  fDataFiller->FillMemberList(fBaseKey, &members);
-  for (int i = 0; i < members.Count(); ++i) {
-    auto *row = new QTreeWidgetItem(tlBaseMemberDesc, {members.GetItem(2, i), members.GetItem(1, i)});
-    row->setData(0, KeyRole, members.GetItem(1, i).toInt());
-  }
-  const QList<TQVContactWithAddresses *> contacts = merges();
-  for (int m = 0; m < int(contacts.size()); ++m) {
-    TDblStrList list;
-    fDataFiller->FillMemberList(contacts.at(m)->DBKey(), &list);
-    if (list.Count() == 0)
-      continue;
-    QTreeWidgetItem *node = contactNode(tlMergeMemberDesc, contacts.at(m), m);
-    for (int i = 0; i < list.Count(); ++i) {
-      QTreeWidgetItem *row = childRow(node, list.GetItem(2, i), list.GetItem(1, i), i);
-      row->setData(0, KeyRole, list.GetItem(1, i).toInt());
-    }
-  }
-  tlMergeMemberDesc->expandAll();
-}
-
-void TfrmContactMerge::copyMergeMember(QTreeWidgetItem *aItem)
-{
-  if (!aItem || !aItem->parent())
-    return;
-  auto *row = new QTreeWidgetItem(tlBaseMemberDesc, {aItem->text(0), aItem->text(1)});
-  row->setData(0, KeyRole, aItem->data(0, KeyRole));
-  delete aItem;
 }

@@ -27,6 +27,8 @@ void SetCustomMessageHook(TCustomMessageHook aHook);
 class QVGroupWindowTest : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the windows show; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();

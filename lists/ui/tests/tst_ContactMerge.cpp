@@ -6,6 +6,7 @@
 #include "QVFakeFillerRights.h"
 #include "QVGridFixture.h"
 #include "QVPhoneAddress.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ QString address(int aKey, int aOwner, const char *aDescription, const char *aCit
 class ContactMergeWizard : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the wizard shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -101,7 +104,7 @@ protected:
   }
   TfrmContactMerge *openWizard(const QStringList &aKeys)
   {
-    Form = new TfrmContactMerge(filler(), aKeys);
+    Form = new TfrmContactMerge(Words, filler(), aKeys);
     Form->show();
     QCoreApplication::processEvents();
     return Form;
@@ -336,7 +339,7 @@ TEST_P(ContactMergeWizard, TheFinishPageNamesWhatWouldBeDeletedUncopied)
              {phone(9100, 901, "Cell"),
               QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_EMAIL, AD_RO, AD_CONTROL) "
                              "VALUES (810, 901, 'Office', 'ann@lee.test', 0, 'ctl-a810')")});
-  Form = new TfrmContactMerge(filler(), {QStringLiteral("901"), QStringLiteral("902"), QStringLiteral("903")});
+  Form = new TfrmContactMerge(Words, filler(), {QStringLiteral("901"), QStringLiteral("902"), QStringLiteral("903")});
   TfrmContactMerge *form = Form;
   form->SetSourceText(QStringLiteral("These are all 3 contacts of the list's current result."));
   form->show();

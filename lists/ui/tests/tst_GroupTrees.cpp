@@ -102,7 +102,7 @@ using GroupFilterTree = QVGroupWindowTest;
 
 TEST_P(GroupFilterTree, ListsGroupsAndFiltersByNameAndSortsDatesAsDates)
 {
-  TfrmGroupFilterList frame;
+  TfrmGroupFilterList frame(*Module);
   frame.resize(700, 300);
   frame.show();
   frame.FillGroupFilterList();
@@ -129,7 +129,7 @@ TEST_P(GroupFilterTree, ListsGroupsAndFiltersByNameAndSortsDatesAsDates)
 TEST_P(GroupFilterTree, ContactsDraggedFromTheGridJoinTheGroupTheyAreDroppedOn)
 {
   // The main grid's rows give the drag data: Ben's key, not a row text.
-  TfrmMainGridEV grid;
+  TfrmMainGridEV grid(*Module, Words);
   grid.resize(500, 300);
   grid.show();
   grid.SetGridMode(true);
@@ -147,7 +147,7 @@ TEST_P(GroupFilterTree, ContactsDraggedFromTheGridJoinTheGroupTheyAreDroppedOn)
   ASSERT_TRUE(dragged);
   EXPECT_EQ(QVContactKeysOfMimeData(dragged.get()), QList<int>{102});
 
-  TfrmGroupFilterList frame;
+  TfrmGroupFilterList frame(*Module);
   frame.resize(700, 300);
   frame.show();
   frame.FillGroupFilterList();
@@ -170,7 +170,7 @@ TEST_P(GroupFilterTree, ContactsDraggedFromTheGridJoinTheGroupTheyAreDroppedOn)
 
 TEST_P(GroupFilterTree, DeletesEachSelectedGroupAndFilterAfterAskingAndFillsAgain)
 {
-  TfrmGroupFilterList frame;
+  TfrmGroupFilterList frame(*Module);
   frame.FillGroupFilterList();
   QTreeWidget *tree = frame.tlGroups;
   tree->clearSelection();
@@ -187,7 +187,7 @@ TEST_P(GroupFilterTree, DeletesEachSelectedGroupAndFilterAfterAskingAndFillsAgai
 TEST_P(GroupFilterTree, PrintsAGroupWithMembersAndRefusesOneWithout)
 {
   RecordingOutput output;
-  TfrmGroupFilterList frame;
+  TfrmGroupFilterList frame(*Module);
   frame.FillGroupFilterList();
   QTreeWidget *tree = frame.tlGroups;
   tree->setCurrentItem(rowNamed(tree, TfrmGroupFilterList::tlcGroupName, "Partners"));
@@ -374,14 +374,14 @@ TEST_P(GroupPickers, TheDefaultPickerTellsAGroupFromAFilter)
       tree->setCurrentItem(rowNamed(tree, TfrmGroupFilterList::tlcGroupName, QLatin1String(c.Row)));
       picker->btnOK->click();
     });
-    EXPECT_TRUE(SelectDefaultGroupFilter(mode, key));
+    EXPECT_TRUE(SelectDefaultGroupFilter(*Module, mode, key));
     EXPECT_EQ(mode, c.Mode);
     EXPECT_EQ(key, c.Key);
   }
   TDefaultGFMode mode = dgfmGroup;
   int key = 201;
   whenModal([](QWidget *aModal) { qobject_cast<TfrmGFSingleSelect *>(aModal)->btnCancel->click(); });
-  EXPECT_FALSE(SelectDefaultGroupFilter(mode, key));
+  EXPECT_FALSE(SelectDefaultGroupFilter(*Module, mode, key));
   EXPECT_EQ(mode, dgfmGroup);
   EXPECT_EQ(key, 201);
 }
@@ -405,7 +405,7 @@ TEST_P(GroupPickers, ANewGroupFromTheTreeOrThePickerBecomesTheFocusedRow)
 {
   NamingPrompter naming;
   naming.Names = {QStringLiteral("Board"), QStringLiteral("Golfers")};
-  TfrmGroupFilterList tree;
+  TfrmGroupFilterList tree(*Module);
   tree.FillGroupFilterList();
   tree.AddPrivateGroup();
   ASSERT_TRUE(tree.tlGroups->currentItem());
@@ -510,7 +510,7 @@ TEST_P(SharedNames, RenameAndDeleteActOnTheRowChosen)
   const int chosenGroup = firstGroup == 203 ? 204 : 203;
   const int chosenFilter = firstFilter == 301 ? 302 : 301;
 
-  TfrmGroupFilterList frame;
+  TfrmGroupFilterList frame(*Module);
   frame.FillGroupFilterList();
   QTreeWidget *tree = frame.tlGroups;
   auto rowOfKey = [&frame, tree](int aKey) -> QTreeWidgetItem * {
@@ -575,7 +575,7 @@ TEST_P(GroupFilterTree, ARefusedDefaultFilterSaysWhy)
   filler->FillFilterList(filler->Filters());
   TQVRegRdr().SetMSGDefaultGFMode(dgfmFilter);
   TQVRegRdr().SetMSGDefaultGF(301);
-  TfrmMainGridEV grid;
+  TfrmMainGridEV grid(*Module, Words);
   grid.SetupGrid(1, 0);
   EXPECT_EQ(grid.ViewMode(), mgmMainForm);
   EXPECT_EQ(Messages, QStringList{"The filter \"Leads\" cannot be run: its stored conditions could not be read."});

@@ -9,6 +9,7 @@
 #include "QVStatementObserver.h"
 #include "MainGridEVPanels.h"
 #include "QVExecuteEV.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ namespace {
 class MainGridFrame : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the windows show; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -55,7 +58,7 @@ protected:
 TEST_P(MainGridFrame, TheFirstScreenComesFromOnePage)
 {
   fill(GetParam() == QVTestEngine::SQLite ? 1000000 : 20000);
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   QList<int> opened;
   frame.SetOpenContact([&opened](int aKey, const QString &, int aOppKey) {
     EXPECT_EQ(aOppKey, -1);
@@ -109,7 +112,7 @@ TEST_P(MainGridFrame, TheFirstScreenComesFromOnePage)
 TEST_P(MainGridFrame, AnotherContactKindIsQueriedAgain)
 {
   fill(200);
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   frame.SetGridMode(true);
   frame.SetupGrid(0, 0);
   frame.ActivateDbComps();
@@ -125,7 +128,7 @@ TEST_P(MainGridFrame, AnotherContactKindIsQueriedAgain)
 TEST_P(MainGridFrame, GridsLetGoOfAConnectionBeforeAReconnectFreesIt)
 {
   fill(200);
-  TfrmMainGridEV contacts, group;
+  TfrmMainGridEV contacts(*Module, Words), group(*Module, Words);
   for (TfrmMainGridEV *frame : {&contacts, &group}) {
     frame->SetGridMode(true);
     frame->SetupGrid(0, 0);
@@ -156,7 +159,7 @@ TEST_P(MainGridFrame, GridsLetGoOfAConnectionBeforeAReconnectFreesIt)
 TEST_P(MainGridFrame, CtrlEndGoesToTheLastContactAndDownRefreshesThePanelsOnce)
 {
   fill(2000);
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   frame.resize(700, 500);
   frame.show();
   frame.SetGridMode(true);
@@ -245,7 +248,7 @@ TEST_P(MainGridFrame, TheCountRunsBesideTheGridAndANewSearchStopsIt)
   {
     ~Unhook() { TQVGridCount::SetStatementHook({}); }
   } unhook;
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   frame.resize(600, 500);
   frame.show();
   frame.SetGridMode(true);

@@ -10,6 +10,7 @@
 #include "QVOppManager.h"
 #include "QVRegistryHive.h"
 #include "QVSecurity.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ public:
 class GridActions : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the windows show; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -139,7 +142,7 @@ protected:
 
 TEST_P(GridActions, ThePopupFollowsHowManyRowsAreSelected)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   select(frame, {901, 902, 903});
   frame.UpdatePopupForSelection();
@@ -176,7 +179,7 @@ TEST_P(GridActions, ThePopupFollowsHowManyRowsAreSelected)
 // rows selected is not surprised by a third contact.
 TEST_P(GridActions, MergeTakesTheSelectionOrTheWholeResultAndSaysWhich)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   select(frame, {901, 903});
   frame.MergeSelectedContats();
@@ -202,7 +205,7 @@ TEST_P(GridActions, MergeTakesTheSelectionOrTheWholeResultAndSaysWhich)
 // next command goes to it and not to whatever took its place.
 TEST_P(GridActions, TheCurrentRowStaysOnItsContactWhenTheRowsAreReadAgain)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   select(frame, {902});
   ASSERT_EQ(frame.NAKey(), 902);
@@ -239,7 +242,7 @@ TEST_P(GridActions, ExportsTakeTheSelectedRowsOrElseTheWholeResult)
     }
     QList<QStringList> Contacts, Histories;
   } output;
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   select(frame, {901, 903});
   frame.ExportContacts();
@@ -261,7 +264,7 @@ TEST_P(GridActions, ExportsTakeTheSelectedRowsOrElseTheWholeResult)
 
 TEST_P(GridActions, TheActionBoxWorksOnAQuickFiltersResultOnly)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   frame.pedAction->setCurrentIndex(5);
   frame.RunAction(5);
@@ -289,7 +292,7 @@ TEST_P(GridActions, CopyingToAGroupStopsWhenAskedAndReportsRefusals)
   for (int key = 1000; key < 1200; ++key)
     many << QVGridFixture::Name(key, "P", "Q", QByteArray("P" + QByteArray::number(key)).constData(), "Male", 1, 1);
   QVTestExec(NewCon(), many);
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   showQuickFilter(frame);
   Services.StopAfter = 50;
   Messages.clear();
@@ -311,7 +314,7 @@ TEST_P(GridActions, CopyingToAGroupStopsWhenAskedAndReportsRefusals)
 TEST_P(GridActions, DeletingGoesOnPastARefusedContact)
 {
   TfrmMainGridEV::SetRightsSource([](int aKey) { return aKey == 902 ? QVRightRead : QVRightRead | QVRightDelete; });
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   show(frame);
   select(frame, {901, 902});
   Messages.clear();
@@ -342,7 +345,7 @@ TEST_P(GridActions, OpportunitiesAreMadeOnlyForContactsTheUserMayModify)
                                        "71, 'T-71')")});
   Module->DataFiller()->OpportunityManager()->RefreshLists();
   TfrmMainGridEV::SetRightsSource([](int aKey) { return aKey == 902 ? QVRightRead : QVFullItemRights; });
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   showQuickFilter(frame);
   Messages.clear();
   frame.RunAction(4);

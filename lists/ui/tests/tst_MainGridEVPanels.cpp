@@ -11,6 +11,7 @@
 #include "QVRegRdr.h"
 #include "QVRegistryHive.h"
 #include "VZUtils.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ public:
 class GridPanels : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the windows show; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -114,7 +117,7 @@ TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
   for (const char *name : {"Title", "Contact Type", "Assistant"})
     keys << QString::number(Module->DataFiller()->PropertyManager()->PropDefByName(QLatin1String(name))->DBKey());
   TQVRegRdr().SetEVContactProperties(keys);
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   showGrid(frame);
   TMainGridEVPanels *ev = frame.pnlExtended;
   ASSERT_TRUE(ev->isVisible());
@@ -160,7 +163,7 @@ TEST_P(GridPanels, TheFocusedRowsContactFillsThePanels)
 
 TEST_P(GridPanels, TheStoredOrderAndVisibilityLayThePanelsOut)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   showGrid(frame);
   TMainGridEVPanels *ev = frame.pnlExtended;
   // Built in: phone, address, properties, all shown.
@@ -192,7 +195,7 @@ TEST_P(GridPanels, TheStoredOrderAndVisibilityLayThePanelsOut)
 
 TEST_P(GridPanels, TheWheelMovesASingleSelectedRow)
 {
-  TfrmMainGridEV frame;
+  TfrmMainGridEV frame(*Module, Words);
   showGrid(frame);
   QTableView *grid = frame.gridMain;
   ASSERT_GE(grid->model()->rowCount(), 3);

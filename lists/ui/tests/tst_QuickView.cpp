@@ -30,6 +30,8 @@ namespace {
 class Picker : public QVDatamodEngineTest
 {
 protected:
+  // The database's words the picker shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVDatamodEngineTest::SetUp();
@@ -71,14 +73,14 @@ protected:
 
 TEST_P(Picker, CompaniesOnlyWithTheCompanyWord)
 {
-  TfrmQuickView form;
+  TfrmQuickView form(*Module, Words);
   form.Setup(mgcfCompany, false, true);
   form.show();
   QCoreApplication::processEvents();
   const QList<int> listed = keys(form);
   EXPECT_TRUE(listed.contains(903));
   EXPECT_FALSE(listed.contains(901) || listed.contains(902)) << "no persons";
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Select an ") + QVRecords().DBWordOr(2002, "Organization"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Select an ") + Words.DBWordOr(2002, "Organization"));
   EXPECT_FALSE(form.bbNewPerson->isEnabled());
   EXPECT_TRUE(form.bbNewCompany->isEnabled());
   EXPECT_FALSE(form.frmMainGridEV->pedAction->isVisible());
@@ -88,7 +90,7 @@ TEST_P(Picker, CompaniesOnlyWithTheCompanyWord)
 TEST_P(Picker, ARefusedContactKeepsTheDialogOpen)
 {
   TfrmMainGridEV::SetRightsSource([](int aKey) { return aKey == 902 ? QVRightRead : QVFullItemRights; });
-  TfrmQuickView form;
+  TfrmQuickView form(*Module, Words);
   form.Setup(mgcfAll, true, true);
   form.show();
   QCoreApplication::processEvents();
@@ -112,7 +114,7 @@ TEST_P(Picker, ARefusedContactKeepsTheDialogOpen)
 TEST_P(Picker, SeveralChosenWhileSelectingSkipsRefusedRows)
 {
   TfrmMainGridEV::SetRightsSource([](int aKey) { return aKey == 902 ? QVRightRead : QVFullItemRights; });
-  TfrmQuickView form;
+  TfrmQuickView form(*Module, Words);
   form.Setup(mgcfAll, true, false);
   form.show();
   QCoreApplication::processEvents();
@@ -131,14 +133,14 @@ TEST_P(Picker, SeveralChosenWhileSelectingSkipsRefusedRows)
 TEST_P(Picker, TheSearchColumnIsKeptForTheNextPicker)
 {
   {
-    TfrmQuickView form;
+    TfrmQuickView form(*Module, Words);
     form.Setup(mgcfAll, false, false);
     form.show();
     QCoreApplication::processEvents();
     form.frmMainGridEV->pedSort->setCurrentIndex(2);
     form.reject();
   }
-  TfrmQuickView next;
+  TfrmQuickView next(*Module, Words);
   next.Setup(mgcfAll, false, false);
   EXPECT_EQ(next.frmMainGridEV->SearchOn(), mgsoLastName);
   EXPECT_EQ(next.frmMainGridEV->pedSort->currentIndex(), 2);

@@ -52,7 +52,7 @@ protected:
                           QVGridFixture::Name(902, "", "", "O''Brien Ltd", "", 2, 1),
                           QVGridFixture::Name(903, "Max", "Obrist", "Obrist, Max", "Male", 1, 1),
                           QVGridFixture::Name(904, "Al", "Brien", "Brien, Al", "Male", 1, 1)});
-    Grid = std::make_unique<TfrmMainGridEV>();
+    Grid = std::make_unique<TfrmMainGridEV>(*Module, QVRecords());
     Grid->SetupGrid(0, 0);
     Grid->ActivateDbComps();
     Panel = std::make_unique<TQVContactSearchPanel>(Grid.get());
@@ -404,7 +404,8 @@ TEST_F(SearchPanelWindow, TheSearchFieldTakesTypingAfterACancelledMergeWizard)
   field->setFocus();
   QCoreApplication::processEvents();
 
-  auto *wizard = new TfrmContactMerge(datamod.DataFiller(), {QStringLiteral("901"), QStringLiteral("902")});
+  auto *wizard =
+      new TfrmContactMerge(QVRecords(), datamod.DataFiller(), {QStringLiteral("901"), QStringLiteral("902")});
   wizard->show();
   wizard->activateWindow();
   QApplication::setActiveWindow(wizard);

@@ -50,7 +50,7 @@ protected:
   }
   TfrmFullAdd *window(TQVContactType aType)
   {
-    fWindow = std::make_unique<TfrmFullAdd>();
+    fWindow = std::make_unique<TfrmFullAdd>(*Module, Words);
     fWindow->Prepare(aType);
     fWindow->show();
     QApplication::processEvents();
@@ -81,6 +81,8 @@ protected:
     return count(QStringLiteral("SELECT COUNT(*) FROM QV_NAME WHERE NA_DISPLAYNAME = '%1'").arg(QLatin1String(aName)));
   }
 
+  // The database's words the window shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   std::unique_ptr<TfrmFullAdd> fWindow;
   QList<int> Opened;
 };

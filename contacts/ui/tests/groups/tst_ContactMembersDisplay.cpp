@@ -36,9 +36,9 @@ protected:
                           QVGridFixture::Name(905, "", "", "Acme West", "", 2, 1),
                           link(1, 902, 901), link(2, 902, 903), link(3, 902, 905)});
     ASSERT_EQ(open(), QString());
-    QVRecords().SetDBWord(2003, QStringLiteral("Branch"));
-    QVRecords().SetDBWord(2106, QStringLiteral("Shown As"));
-    Tab = std::make_unique<TfrmContactMembersDisplay>();
+    Words.SetDBWord(2003, QStringLiteral("Branch"));
+    Words.SetDBWord(2106, QStringLiteral("Shown As"));
+    Tab = std::make_unique<TfrmContactMembersDisplay>(*Module, Words);
     Tab->Init(902);
     Tab->resize(640, 480);
     Tab->show();
@@ -47,7 +47,6 @@ protected:
   void TearDown() override
   {
     Tab.reset();
-    QVClearRecords();
     QVRegistryHives::SetCurrentUser(nullptr);
     QVDatamodEngineTest::TearDown();
   }
@@ -81,6 +80,8 @@ protected:
     QCoreApplication::sendEvent(aTree->viewport(), &enter);
     return enter.isAccepted();
   }
+  // The database's words the tab shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   std::unique_ptr<TfrmContactMembersDisplay> Tab;
 };
 

@@ -93,7 +93,7 @@ protected:
 
 TEST_P(GroupSelectionWindow, TheEditorShowsEveryGroupAndSavesOnlyWhatTheUserChanged)
 {
-  TfrmGroupSelection editor(groups());
+  TfrmGroupSelection editor(*Module, groups());
   ASSERT_TRUE(editor.InitForContact(901));
   editor.show();
   QCoreApplication::processEvents();
@@ -115,7 +115,7 @@ TEST_P(GroupSelectionWindow, TheEditorShowsEveryGroupAndSavesOnlyWhatTheUserChan
   EXPECT_EQ(memberships(), QStringList({QStringLiteral("81")}));
 
   // Cancel writes nothing.
-  TfrmGroupSelection cancelled(groups());
+  TfrmGroupSelection cancelled(*Module, groups());
   ASSERT_TRUE(cancelled.InitForContact(901));
   cancelled.ToggleRow(cancelled.RowOfKey(QStringLiteral("82")));
   cancelled.btnCancel->click();
@@ -127,7 +127,7 @@ TEST_P(GroupSelectionWindow, WithoutModifyOnTheContactTheEditorOnlyShows)
   Module->DBConnection()->SetSecurity(true);
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, "
                                        "SE_RIGHTS) VALUES (1, -1, -1, 'QV_NAME', 1)")});
-  TfrmGroupSelection editor(groups());
+  TfrmGroupSelection editor(*Module, groups());
   ASSERT_TRUE(editor.InitForContact(901));
   EXPECT_EQ(editor.windowTitle(), QStringLiteral("Contact Groups {READ ONLY}"));
   editor.show();
@@ -143,7 +143,7 @@ TEST_P(GroupSelectionWindow, TheGroupsTabListsTheMembershipsAndRereadsThemOnRefr
 {
   std::unique_ptr<TQVContactData> contact = Module->DataFiller()->FillContactDataByKey(901, foGroups, 0, 0);
   ASSERT_NE(contact, nullptr);
-  TfrmContactGroupsDisplay tab;
+  TfrmContactGroupsDisplay tab(*Module);
   tab.SetCDMode();
   tab.Init(contact.get());
   tab.resize(600, 300);
@@ -167,13 +167,14 @@ TEST_P(GroupSelectionWindow, TheGroupsTabListsTheMembershipsAndRereadsThemOnRefr
 // join are joined once the contact is saved, where the user may add.
 TEST_P(GroupSelectionWindow, ANewContactJoinsTheChosenGroupsWhenTheContainerSavesIt)
 {
-  TfrmContactDisplayTabs tabs;
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.frmContactNameDisplay->edtDisplayName->setText(QStringLiteral("New Person"));
   QStringList &chosen = tabs.frmContactGroupsDisplay->fGroupKeyList;
   {
-    TfrmGroupSelection editor(groups());
+    TfrmGroupSelection editor(*Module, groups());
     editor.InitForList(&chosen);
     EXPECT_EQ(editor.lblContactName->text(), QStringLiteral("none"));
     editor.ToggleRow(editor.RowOfKey(QStringLiteral("83")));
@@ -204,7 +205,7 @@ public:
 TEST_P(GroupSelectionWindow, GroupsAddedRenamedAndDeletedInTheEditorChangeTheirRows)
 {
   TNamePrompts prompts;
-  TfrmGroupSelection editor(groups());
+  TfrmGroupSelection editor(*Module, groups());
   ASSERT_TRUE(editor.InitForContact(901));
   prompts.Names = {QStringLiteral("Clients")};
   editor.actAddPrivateGroup->trigger();

@@ -18,6 +18,7 @@
 #include "RichEditor.h"
 #include "VZFormRegRdr.h"
 #include "VZWidgets.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -409,7 +410,8 @@ TEST_P(ContactHistoryTabs, ANoteWaitsForANewContactToBeSaved)
 {
   TSavingNoteDialog dialog;
   QVSetHistoryNoteDialog(&dialog);
-  TfrmContactDisplayTabs tabs;
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.frmContactHistoryDisplay->AddHistoryNoteClick();

@@ -11,6 +11,7 @@
 #include "QVGridModel.h"
 #include "QVOppFixture.h"
 #include "QVOpportunity.h"
+#include "Records.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +37,8 @@ QString fixture(const char *aName)
 class OppGridWindows : public QVOppEngineTest
 {
 protected:
+  // The database's words the grid shows; the program-wide ones stay untouched.
+  TQVRecords Words;
   void SetUp() override
   {
     QVOppEngineTest::SetUp();
@@ -67,7 +70,7 @@ protected:
 
 TEST_P(OppGridWindows, TheGridListsSortsAndNarrowsWithoutNeedlessQueries)
 {
-  TfrmOppGridEV grid;
+  TfrmOppGridEV grid(*Module, Words);
   grid.Init();
   grid.cedShowCompleted->setChecked(false);
   grid.ActivateDBComps();
@@ -97,7 +100,7 @@ TEST_P(OppGridWindows, TheGridListsSortsAndNarrowsWithoutNeedlessQueries)
 
 TEST_P(OppGridWindows, TheMassUpdateWindowWritesAPageValueToEveryOpportunityOfItsTemplate)
 {
-  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  TfrmOppMassUpdate window(*Module, *Module->DataFiller(), {{951, 71}, {952, 71}});
   ASSERT_EQ(window.pcProps->count(), 1);
   EXPECT_EQ(window.pcProps->tabText(0), QStringLiteral("Deal"));
   auto *rows = window.findChild<TQVPropertyRows *>();
@@ -130,7 +133,7 @@ TEST_P(OppGridWindows, TheMassUpdateClearsALinkOnEveryOpportunityOfItsTemplate)
                              "VALUES (9831, 951, 83, 904, 'r9831')"),
               QStringLiteral("INSERT INTO QV_OPPORTUNITY_PDATA (RD_KEY, RD_OO_KEY, RD_PI_KEY, RD_INT, RD_CONTROL) "
                              "VALUES (9832, 952, 83, 904, 'r9832')")});
-  TfrmOppMassUpdate window(*Module->DataFiller(), {{951, 71}, {952, 71}});
+  TfrmOppMassUpdate window(*Module, *Module->DataFiller(), {{951, 71}, {952, 71}});
   auto *rows = window.findChild<TQVPropertyRows *>();
   ASSERT_NE(rows, nullptr);
   auto *link = qobject_cast<QLineEdit *>(rows->EditorOf(83));
@@ -216,7 +219,7 @@ TEST_P(OppGridWindows, CallsOfTheFocusedOpportunityReachTheCallForms)
   CallServices services;
   QVSetListsHost(&services);
   {
-    TfrmOppGridEV grid;
+    TfrmOppGridEV grid(*Module, Words);
     grid.Init();
     grid.RunFilterSQLText(QStringLiteral("from QV_CONTACT where CO_KEY = 904"));
     ASSERT_EQ(keys(grid), QStringList{"953"});
@@ -244,7 +247,7 @@ TEST_P(OppGridWindows, ASelectedRowOfARuleShowsItsColoursTheOtherWayRound)
 {
   QVTestExec(NewCon(), {QStringLiteral("INSERT INTO QV_OPPORTUNITY_RULES (OR_KEY, OR_OS_KEY, OR_BCOLOR, OR_FCOLOR, "
                                        "OR_AGE, OR_CONTROL) VALUES (71, 71, '0000FF', '0000FF', 0, 'or71')")});
-  TfrmOppGridEV grid;
+  TfrmOppGridEV grid(*Module, Words);
   grid.Init();
   grid.cedShowCompleted->setChecked(false);
   grid.ActivateDBComps();

@@ -489,7 +489,8 @@ TEST_P(ContactPATab, WithOnlyEmailEntriesAnAddressNeedsItsDescriptionFirst)
 
 TEST_P(ContactPATab, InQuickAddModeNothingIsWrittenBeforeTheContactsSave)
 {
-  TfrmContactDisplayTabs tabs;
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.SetActivePage(tabs.frmContactPADisplay);
@@ -558,7 +559,8 @@ QStringList allTexts(const QStandardItemModel *aModel)
 // pane show as soon as the window closes, without a restart or Refresh.
 TEST_P(ContactPATab, AContactChangedInItsWindowShowsInTheGridRowAndSidePaneAtOnce)
 {
-  TfrmMainGridEV grid;
+  const TQVRecords words;
+  TfrmMainGridEV grid(*Module, words);
   grid.resize(900, 500);
   grid.show();
   grid.SetGridMode(true);

@@ -13,6 +13,7 @@
 #include "QVSecurity.h"
 #include "QVTestLocale.h"
 #include "QVUtils.h"
+#include "Records.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,8 @@ TEST_P(ContactPropertiesTab, OnlyAContactTheUserMayReadCanBeLinked)
 
 TEST_P(ContactPropertiesTab, InQuickAddModeValuesWaitForTheNewContactsSave)
 {
-  TfrmContactDisplayTabs tabs;
+  const TQVRecords words;
+  TfrmContactDisplayTabs tabs(*Module, words);
   tabs.SetQAMode();
   tabs.CreatecontactData(ctPerson);
   tabs.SetActivePage(tabs.tsProperties);

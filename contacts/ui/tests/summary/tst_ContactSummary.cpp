@@ -99,7 +99,7 @@ TEST_P(ContactSummaryTest, ShowsTheConfiguredSectionsWithCallLengths)
   addField("address", 100); // not the stored upper-case form: no section
   addField("EVENTS", 120);
   addField("ADDRESS", 110);
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   TfrmContactSummary *s = shownSummary();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->SectionShown(TfrmContactSummary::csHistory));
@@ -133,17 +133,17 @@ TEST_P(ContactSummaryTest, OpensOnlyForReadersAndNeverBesideTheContactWindow)
 {
   addField("NAME", 100);
   SetContactRightsSource([](int) { return QVRightWrite | QVRightModify; });
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   EXPECT_EQ(shownSummary(), nullptr);
 
   SetContactRightsSource([](int) { return QVRightRead; });
   TfrmContactDisplay *w = openWindow(901);
   ASSERT_NE(w, nullptr);
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   EXPECT_EQ(shownSummary(), nullptr);
   closeWindow(w);
 
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   TfrmContactSummary *s = shownSummary();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->lblDisplayName->text(), QStringLiteral("Able, Alice"));
@@ -153,7 +153,7 @@ TEST_P(ContactSummaryTest, OpensOnlyForReadersAndNeverBesideTheContactWindow)
 TEST_P(ContactSummaryTest, WithoutSectionsItSaysSoAndShowsOnlyTheButtons)
 {
   addField("name", 100);
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   TfrmContactSummary *s = shownSummary();
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->lblNotConfigured->isVisible());
@@ -172,7 +172,7 @@ TEST_P(ContactSummaryTest, EditingTheGroupsShowsThemAfresh)
                                        "(1, 50, 901, 'v1')")});
   Module->DataFiller()->GroupManager()->LoadFromFiller(Module->DataFiller());
   addField("GROUPS", 120);
-  ShowContactSummary(901, &Fields);
+  ShowContactSummary(*Module, 901, &Fields);
   TfrmContactSummary *s = shownSummary();
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->tlGroups->topLevelItemCount(), 1);
