@@ -509,6 +509,7 @@ protected:
     environment.insert(QStringLiteral("QV_TEAM_RUN"), QString::number(++fRuns));
     // Every worker has connected before the clock starts.
     environment.insert(QStringLiteral("QV_TEAM_START_AT"), QString::number(now() + 3000 + 100 * aUsers));
+    const std::map<QString, qint64> serverBefore = serverCounters(*con);
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int w = 0; w < aUsers; ++w) {
       auto p = std::make_unique<QProcess>();
@@ -527,6 +528,15 @@ protected:
       EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
     }
 
+    // What the server waited for meanwhile: row locks and log flushes.
+    if (!serverBefore.empty()) {
+      QString line = QStringLiteral("  server engine=%1 users=%2")
+                         .arg(QString::fromStdString(QVTestEngineName(GetParam())))
+                         .arg(aUsers);
+      for (const auto &[name, value] : serverCounters(*con))
+        line += QStringLiteral(" %1=%2").arg(name).arg(value - serverBefore.at(name));
+      std::printf("%s\n", line.toUtf8().constData());
+    }
     std::vector<double> saves;
     std::map<QString, std::vector<double>> kinds;
     std::map<QString, std::vector<TEdit>> edits;
@@ -544,6 +554,8 @@ protected:
           if (f[0] == QLatin1String("save")) {
             saves.push_back(f.value(1).toDouble());
             kinds[f.value(3)].push_back(f.value(1).toDouble());
+          } else {
+            kinds[QStringLiteral("send")].push_back(f.value(1).toDouble());
           }
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
@@ -604,7 +616,8 @@ protected:
     result.P50 = percentile(saves, 0.5);
     result.P99 = p99(saves);
     // Which kind of save the slow ones are, for the reader of a poor ratio;
-    // the searches' first screens beside them.
+    // the searches' first screens and the sends (with the inbox's first
+    // page) beside them.
     for (const auto &[kind, list] : kinds) {
       std::vector<double> v = list;
       std::sort(v.begin(), v.end());
@@ -614,11 +627,31 @@ protected:
                                .arg(aUsers)
                                .arg(v.size())
                                .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()))
-                               .arg(kind == QLatin1String("search") ? QStringLiteral("screen") : QStringLiteral("save"));
+                               .arg(kind == QLatin1String("search") ? QStringLiteral("screen")
+                                    : kind == QLatin1String("send")   ? QStringLiteral("post")
+                                                                      : QStringLiteral("save"));
       std::printf("%s\n", line.toUtf8().constData());
     }
     std::fflush(stdout);
     return result;
+  }
+
+  // The server's own counters of waits, where any login may read them
+  // (MariaDB's status); empty elsewhere.
+  static std::map<QString, qint64> serverCounters(TQVADOConnection &aCon)
+  {
+    std::map<QString, qint64> out;
+    if (aCon.ProviderType() != ptMySQL)
+      return out;
+    auto query = aCon.MakeQuery();
+    query->SetSQL(QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+                                 "VARIABLE_NAME IN ('INNODB_ROW_LOCK_WAITS', 'INNODB_ROW_LOCK_TIME', "
+                                 "'INNODB_OS_LOG_FSYNCS', 'INNODB_LOG_WAITS', 'COM_COMMIT', 'QUESTIONS')"));
+    if (!query->Open())
+      return out;
+    for (query->First(); !query->Eof(); query->Next())
+      out[query->Field(0).AsString().toLower()] = query->Field(1).AsString().toLongLong();
+    return out;
   }
 
   // QV_BENCH_TEAM_EXPLAIN: the search's first screen as the grid sends it,
