@@ -528,7 +528,8 @@ protected:
       EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
     }
 
-    // What the server waited for meanwhile: row locks and log flushes.
+    // What the server waited for meanwhile: row locks, log flushes, pages
+    // read from disk, and the logins it took.
     if (!serverBefore.empty()) {
       QString line = QStringLiteral("  server engine=%1 users=%2")
                          .arg(QString::fromStdString(QVTestEngineName(GetParam())))
@@ -646,7 +647,7 @@ protected:
     auto query = aCon.MakeQuery();
     query->SetSQL(QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
                                  "VARIABLE_NAME IN ('INNODB_ROW_LOCK_WAITS', 'INNODB_ROW_LOCK_TIME', "
-                                 "'INNODB_OS_LOG_FSYNCS', 'INNODB_LOG_WAITS', 'COM_COMMIT', 'QUESTIONS')"));
+                                 "'INNODB_LOG_WAITS', 'INNODB_BUFFER_POOL_READS', 'INNODB_DATA_FSYNCS', 'COM_COMMIT', 'CONNECTIONS', 'QUESTIONS')"));
     if (!query->Open())
       return out;
     for (query->First(); !query->Eof(); query->Next())
