@@ -647,7 +647,8 @@ protected:
     auto query = aCon.MakeQuery();
     query->SetSQL(QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
                                  "VARIABLE_NAME IN ('INNODB_ROW_LOCK_WAITS', 'INNODB_ROW_LOCK_TIME', "
-                                 "'INNODB_LOG_WAITS', 'INNODB_BUFFER_POOL_READS', 'INNODB_DATA_FSYNCS', 'COM_COMMIT', 'CONNECTIONS', 'QUESTIONS')"));
+                                 "'INNODB_LOG_WAITS', 'INNODB_BUFFER_POOL_READS', 'INNODB_DATA_FSYNCS', "
+                                 "'COM_COMMIT', 'CONNECTIONS', 'QUESTIONS')"));
     if (!query->Open())
       return out;
     for (query->First(); !query->Eof(); query->Next())
