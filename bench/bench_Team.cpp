@@ -37,6 +37,7 @@
 #include "BenchPostOffice.h"
 #include "GWApi.h"
 #include "QVContact.h"
+#include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVGridFixture.h"
@@ -98,6 +99,17 @@ QString login(int aWorker)
   return QStringLiteral("user%1").arg(aWorker);
 }
 
+// The search panel's last-name row, "contains" what is typed, as the panel
+// builds it.
+QString searchFilter(TADOProviderType aProvider, int aNumber)
+{
+  QString from = QStringLiteral("from QV_CONTACT"), where;
+  TAdvFilterSQL::SQLGenerate(aProvider, QStringLiteral("QV_CONTACT"), QStringLiteral("CO_LNAME"),
+                             QStringLiteral("contains []"), QStringLiteral("Contact %1").arg(aNumber), QString(),
+                             afftString, from, where, false, true);
+  return from + QStringLiteral(" where ") + where;
+}
+
 // --- one worker --------------------------------------------------------------
 
 class TWorker
@@ -110,6 +122,9 @@ public:
   {
     fFiller.SetDBConnection(&aCon);
     QVGridFixture::OpenAsUser(fDatamod, aCon, false);
+    // As the program's login does: the search then matches the indexed
+    // upper-cased names where the engine keeps them.
+    TQVDBContactIndexes::NoteSearchColumns(&aCon);
     for (const QString &k : env("QV_TEAM_PERSONS").split(QLatin1Char(','), Qt::SkipEmptyParts))
       fPersons << k.toInt();
     for (const QString &k : env("QV_TEAM_COMPANIES").split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -260,16 +275,11 @@ private:
   void search()
   {
     TQVADOConnection *con = fFiller.DBConnection();
-    QString from = QStringLiteral("from QV_CONTACT"), where;
-    TAdvFilterSQL::SQLGenerate(con->ProviderType(), QStringLiteral("QV_CONTACT"), QStringLiteral("CO_LNAME"),
-                               QStringLiteral("contains []"), QStringLiteral("Contact %1").arg(fRandom.bounded(100, 1000)),
-                               QString(), afftString, from, where, false, true);
-    where = QStringLiteral("where ") + where;
+    const QString filter = searchFilter(con->ProviderType(), int(fRandom.bounded(100, 1000)));
     QElapsedTimer t;
     t.start();
     TQVGridModel model(con);
-    const bool ok = fDatamod.ActivateMainGridFilterView(from + QLatin1Char(' ') + where, false, mgsoDisplayName,
-                                                        qvfoContacts, &model);
+    const bool ok = fDatamod.ActivateMainGridFilterView(filter, false, mgsoDisplayName, qvfoContacts, &model);
     if (ok)
       model.rowCount();
     fOut << "search " << t.nsecsElapsed() / 1e6 << ' ' << (ok ? 1 : 0) << "\n";
@@ -421,6 +431,19 @@ protected:
             QStringList &aGroups)
   {
     QVBench::FillSalesContacts(aCon.ProviderType(), aCon, aContacts);
+    // People have last names, a thousand of them shared as surnames are,
+    // so that a search for one finds some ninety people to sort and show.
+    const QString lastName = TQVDBDataFiller::SQLConcat(
+        aCon.ProviderType(), {QStringLiteral("'Contact '"), QStringLiteral("(NA_KEY % 1000)")});
+    constexpr int kSlice = 50000;
+    for (int from = 0; from < aContacts; from += kSlice)
+      QVTestExec(aCon, {QStringLiteral("UPDATE QV_NAME SET NA_LNAME = %1 WHERE NA_CONTYPE = 1 AND NA_KEY > %2 AND "
+                                       "NA_KEY <= %3")
+                            .arg(lastName)
+                            .arg(from)
+                            .arg(from + kSlice)});
+    QVTestExec(aCon, {aCon.ProviderType() == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME")
+                                                     : QStringLiteral("ANALYZE")});
     TQVDBDataFiller filler(QStringLiteral("seed"), false);
     filler.SetDBConnection(&aCon);
     for (int g = 0; g < kGroups; ++g) {
@@ -486,6 +509,7 @@ protected:
     environment.insert(QStringLiteral("QV_TEAM_RUN"), QString::number(++fRuns));
     // Every worker has connected before the clock starts.
     environment.insert(QStringLiteral("QV_TEAM_START_AT"), QString::number(now() + 3000 + 100 * aUsers));
+    const std::map<QString, qint64> serverBefore = serverCounters(*con);
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int w = 0; w < aUsers; ++w) {
       auto p = std::make_unique<QProcess>();
@@ -504,6 +528,16 @@ protected:
       EXPECT_EQ(p->exitCode(), 0) << output.toStdString();
     }
 
+    // What the server waited for meanwhile: row locks, log flushes, pages
+    // read from disk, and the logins it took.
+    if (!serverBefore.empty()) {
+      QString line = QStringLiteral("  server engine=%1 users=%2")
+                         .arg(QString::fromStdString(QVTestEngineName(GetParam())))
+                         .arg(aUsers);
+      for (const auto &[name, value] : serverCounters(*con))
+        line += QStringLiteral(" %1=%2").arg(name).arg(value - serverBefore.at(name));
+      std::printf("%s\n", line.toUtf8().constData());
+    }
     std::vector<double> saves;
     std::map<QString, std::vector<double>> kinds;
     std::map<QString, std::vector<TEdit>> edits;
@@ -521,6 +555,8 @@ protected:
           if (f[0] == QLatin1String("save")) {
             saves.push_back(f.value(1).toDouble());
             kinds[f.value(3)].push_back(f.value(1).toDouble());
+          } else {
+            kinds[QStringLiteral("send")].push_back(f.value(1).toDouble());
           }
           if (f.value(2) != QLatin1String("1"))
             ++result.Failed;
@@ -581,7 +617,8 @@ protected:
     result.P50 = percentile(saves, 0.5);
     result.P99 = p99(saves);
     // Which kind of save the slow ones are, for the reader of a poor ratio;
-    // the searches' first screens beside them.
+    // the searches' first screens and the sends (with the inbox's first
+    // page) beside them.
     for (const auto &[kind, list] : kinds) {
       std::vector<double> v = list;
       std::sort(v.begin(), v.end());
@@ -591,11 +628,68 @@ protected:
                                .arg(aUsers)
                                .arg(v.size())
                                .arg(ms(v[v.size() / 2]), ms(v[v.size() * 9 / 10]), ms(p99(v)), ms(v.back()))
-                               .arg(kind == QLatin1String("search") ? QStringLiteral("screen") : QStringLiteral("save"));
+                               .arg(kind == QLatin1String("search") ? QStringLiteral("screen")
+                                    : kind == QLatin1String("send")   ? QStringLiteral("post")
+                                                                      : QStringLiteral("save"));
       std::printf("%s\n", line.toUtf8().constData());
     }
     std::fflush(stdout);
     return result;
+  }
+
+  // The server's own counters of waits, where any login may read them
+  // (MariaDB's status); empty elsewhere.
+  static std::map<QString, qint64> serverCounters(TQVADOConnection &aCon)
+  {
+    std::map<QString, qint64> out;
+    if (aCon.ProviderType() != ptMySQL)
+      return out;
+    auto query = aCon.MakeQuery();
+    query->SetSQL(QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+                                 "VARIABLE_NAME IN ('INNODB_ROW_LOCK_WAITS', 'INNODB_ROW_LOCK_TIME', "
+                                 "'INNODB_LOG_WAITS', 'INNODB_BUFFER_POOL_READS', 'INNODB_DATA_FSYNCS', "
+                                 "'COM_COMMIT', 'CONNECTIONS', 'QUESTIONS')"));
+    if (!query->Open())
+      return out;
+    for (query->First(); !query->Eof(); query->Next())
+      out[query->Field(0).AsString().toLower()] = query->Field(1).AsString().toLongLong();
+    return out;
+  }
+
+  // QV_BENCH_TEAM_EXPLAIN: the search's first screen as the grid sends it,
+  // its time alone and the engine's account of how it ran, for the reader
+  // of a slow search line.
+  void ExplainSearch()
+  {
+    TQVDatamod datamod;
+    QVGridFixture::OpenAsUser(datamod, *fCon, false);
+    TQVDBContactIndexes::NoteSearchColumns(fCon.get());
+    TQVGridModel model(fCon.get());
+    QElapsedTimer t;
+    t.start();
+    const bool ok = datamod.ActivateMainGridFilterView(searchFilter(fCon->ProviderType(), 501), false,
+                                                       mgsoDisplayName, qvfoContacts, &model);
+    const double ms = t.nsecsElapsed() / 1e6;
+    const QString sql = model.PageSQL(0, false);
+    std::printf("  search ok=%d first_screen_ms=%.1f rows=%d\n  %s\n", ok ? 1 : 0, ms, model.rowCount(),
+                sql.toUtf8().constData());
+    const TADOProviderType p = fCon->ProviderType();
+    const QString explain = p == ptMySQL        ? QStringLiteral("ANALYZE FORMAT=JSON ")
+                            : p == ptPostgreSQL ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ")
+                                                : QStringLiteral("EXPLAIN QUERY PLAN ");
+    auto query = fCon->MakeQuery();
+    query->SetSQL(explain + sql);
+    if (!query->Open()) {
+      std::printf("  explain failed: %s\n", query->LastError().toUtf8().constData());
+      return;
+    }
+    for (query->First(); !query->Eof(); query->Next()) {
+      QStringList cells;
+      for (int f = 0; f < query->FieldCount(); ++f)
+        cells << query->Field(f).AsString();
+      std::printf("  | %s\n", cells.join(QStringLiteral(" | ")).toUtf8().constData());
+    }
+    std::fflush(stdout);
   }
 
   std::unique_ptr<TQVADOConnection> fCon;
@@ -631,6 +725,11 @@ TEST_P(TeamBench, UsersAtOnce)
         users << most;
     }
   ASSERT_TRUE(Prepare(*std::max_element(users.begin(), users.end())));
+  if (!env("QV_BENCH_TEAM_EXPLAIN").isEmpty())
+    ExplainSearch();
+  // "only": the plan without the runs.
+  if (env("QV_BENCH_TEAM_EXPLAIN") == QLatin1String("only"))
+    return;
   // One user alone saves some forty times a second; its 99th percentile
   // over a short run is a few saves at the tail, and one stray pause moved
   // every ratio by half: at least 30 s puts dozens of saves there.

@@ -978,17 +978,50 @@ void TQVADOConnection::DoConnect()
     CheckMinimumVersion();
 }
 
+namespace {
+// When a server and login were last found short of connections, by
+// "host, port, database, login": the state is the server's, shared by every
+// connection the program has to it.
+constexpr qint64 kShortHoldMs = 5000;
+std::mutex gShortSeenLock;
+std::unordered_map<QString, QElapsedTimer> gShortSeen;
+} // namespace
+
 bool TQVADOConnection::ShortOfConnections()
 {
   if (fConnectionUseSQL.isEmpty() || !Connected())
     return false;
+  // A connection let go after every action asks at every connect, many
+  // times a second on a busy team's server, and each answer reads every
+  // session's state there. A server short of slots stays so for a while:
+  // that answer holds a few seconds for the same server and login. A
+  // server with slots to spare is asked again every time, so that a server
+  // filling up is seen at once.
+  const QString asked = fDB.hostName() + u'\n' + QString::number(fDB.port()) + u'\n' + fDB.databaseName() + u'\n' +
+                        fDB.userName();
+  {
+    std::lock_guard<std::mutex> lock(gShortSeenLock);
+    auto it = gShortSeen.find(asked);
+    if (it != gShortSeen.end()) {
+      if (it->second.elapsed() < kShortHoldMs)
+        return true;
+      gShortSeen.erase(it);
+    }
+  }
   QSqlQuery q(fDB);
   q.setForwardOnly(true);
   if (!q.exec(fConnectionUseSQL) || !q.next())
     return false;
   const qint64 used = q.value(0).toLongLong(), allowed = q.value(1).toLongLong();
   const qint64 mine = q.value(2).toLongLong(), myLimit = q.value(3).toLongLong();
-  return (allowed > 0 && 2 * used > allowed) || (myLimit > 0 && 2 * mine > myLimit);
+  const bool isShort = (allowed > 0 && 2 * used > allowed) || (myLimit > 0 && 2 * mine > myLimit);
+  if (isShort) {
+    QElapsedTimer seen;
+    seen.start();
+    std::lock_guard<std::mutex> lock(gShortSeenLock);
+    gShortSeen[asked] = seen;
+  }
+  return isShort;
 }
 
 void TQVADOConnection::CheckMinimumVersion()

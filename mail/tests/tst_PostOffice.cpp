@@ -937,6 +937,32 @@ TEST_P(PostOffice, OnAServerWithNoConnectionToSpareThePostOfficeHoldsNoneBetween
   }
 }
 
+// A connection let go after every action asks at every connect whether
+// the server is short of connections. The answer "short" holds a few
+// seconds, so a burst of sends asks once; the answer "slots to spare" is
+// never held, so a server that fills up is seen at the next ask.
+TEST_P(PostOffice, AServerFoundShortOfConnectionsIsTakenAsShortForAMomentOnly)
+{
+  if (QVTestEngineProvider(GetParam()) == ptSQLite)
+    GTEST_SKIP() << "a file has no connection limit";
+  // Three allowed: one session is under half, two are past it.
+  QVTestLimitedLogin limited(fDatabase, 3);
+  ASSERT_FALSE(HasFailure());
+  std::unique_ptr<TQVADOConnection> first = QVTestConnect(limited.Database);
+  ASSERT_TRUE(first->Connected()) << first->ConnectErrors.toStdString();
+  EXPECT_FALSE(first->ShortOfConnections());
+  std::unique_ptr<TQVADOConnection> second = QVTestConnect(limited.Database);
+  ASSERT_TRUE(second->Connected()) << second->ConnectErrors.toStdString();
+  EXPECT_TRUE(first->ShortOfConnections()) << "a server that filled up is seen at once";
+  EXPECT_TRUE(second->ShortOfConnections());
+  QElapsedTimer held;
+  held.start();
+  second.reset();
+  EXPECT_TRUE(first->ShortOfConnections()) << "the short answer holds a moment";
+  EXPECT_TRUE(waitFor([&] { return !first->ShortOfConnections(); }, 10000)) << "the short answer holds for good";
+  EXPECT_GE(held.elapsed(), 4000);
+}
+
 // A folder read a page at a time gives every item once, in the order the
 // whole folder is read in, however many items share one time; an item
 // filed while the pages are read comes at the end, and deleted items are
