@@ -1,4 +1,5 @@
 #include "PostOfficeFixture.h"
+#include "QVTestMailHost.h"
 
 #include "QVDBAccess.h"
 
@@ -1253,7 +1254,7 @@ TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
     void PrintCalendarDlg() override { Calls << QStringLiteral("Print"); }
     void Refresh() override { Calls << QStringLiteral("Refresh"); }
   } rec;
-  TGWApiCommander::SetTarget(&rec);
+  TQVTestMailHost host(&rec);
   struct Case
   {
     QString Command;
@@ -1295,5 +1296,4 @@ TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
       EXPECT_FALSE(result.isEmpty()) << c.Command.toStdString();
     }
   }
-  TGWApiCommander::SetTarget(nullptr);
 }
