@@ -35,7 +35,6 @@
 #include "OutputWindowServices.h"
 #include "PlaceReceiveCall.h"
 #include "QVDBDataFiller.h"
-#include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVGridModel.h"
 #include "QVDateTime.h"
@@ -567,7 +566,6 @@ struct TQVProgramServices::TParts
 
 TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
-  QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
   QVSetDatabaseHost(&f->Host);
   QVSetSyncHost(&f->Host);
