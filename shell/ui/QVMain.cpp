@@ -53,7 +53,8 @@ const char *const kViewTabNames[] = {"tsContacts", "tsDefaultGF", "tsGroupsFilte
 
 } // namespace
 
-TfrmQVMain::TfrmQVMain(TQVDatamod *aDatamod, QWidget *aParent) : QMainWindow(aParent), fDatamod(aDatamod)
+TfrmQVMain::TfrmQVMain(TQVDatamod *aDatamod, TQVRecords &aRecords, QWidget *aParent)
+    : QMainWindow(aParent), fDatamod(aDatamod), fRecords(aRecords)
 {
   setObjectName(QVShellReg::MainFormName);
   createWidgets();
@@ -343,7 +344,7 @@ void TfrmQVMain::FormClose()
   fClosed = true;
   fHelpRouter.reset();
   try {
-    fQVRegRdr->SetLastConnectedDb(QVRecords().CurrentDBName);
+    fQVRegRdr->SetLastConnectedDb(fRecords.CurrentDBName);
   } catch (const ERegistryException &e) {
     qWarning("The last connected database could not be stored: %s", qUtf8Printable(e.Message()));
   }
@@ -411,8 +412,8 @@ void TfrmQVMain::UpdateStatusBar()
   const TQVCollaboration *collaboration = QVMainState().Collaboration.get();
   const TQVViewCounts counts = fCommands ? fCommands->ViewCounts() : TQVViewCounts();
   const TQVStatusTexts texts = QVStatusBarTexts(
-      QVRecords().CurrentDBName, QVCommandViewOfTab(pcMain->currentIndex()), counts.Selected, counts.Total,
-      QVRecords().NoCollaborationMode, collaboration ? int(collaboration->Mode()) : -1, QVRecords().MailUserName);
+      fRecords.CurrentDBName, QVCommandViewOfTab(pcMain->currentIndex()), counts.Selected, counts.Total,
+      fRecords.NoCollaborationMode, collaboration ? int(collaboration->Mode()) : -1, fRecords.MailUserName);
   sbPanelDb->setText(texts.Database);
   sbPanelSelected->setText(texts.Selected);
   sbPanelTotal->setText(texts.Total);
@@ -439,7 +440,7 @@ void TfrmQVMain::CreateFillReopenDbList()
 
 void TfrmQVMain::RefreshReopenCheckMarks()
 {
-  const QString &current = QVRecords().CurrentDBName;
+  const QString &current = fRecords.CurrentDBName;
   for (QAction *item : bsiReopenDatabase->actions())
     item->setChecked(!current.isEmpty() && item->data().toString() == current);
 }
@@ -509,7 +510,7 @@ void TfrmQVMain::EditDbListClick()
 
 void TfrmQVMain::ReopenDatabaseClick(const QString &aName)
 {
-  if (fDatabaseOpen && aName == QVRecords().CurrentDBName) {
+  if (fDatabaseOpen && aName == fRecords.CurrentDBName) {
     // The open database stays open with its windows; what the
     // administrator may have changed meanwhile (the mail mode, the
     // database-wide options) is read again.

@@ -166,7 +166,7 @@ void TQVMainCommands::PostOfficeLoginClick()
       return;
   }
   state.CurrentUserEmail = email;
-  QVRecords().MailUserName = name;
+  fWindow->Records().MailUserName = name;
   if (TQVDBDataFiller *filler = fDatamod->DataFiller())
     filler->SetUserName(QVCreatorName());
   fWindow->UpdateStatusBar();

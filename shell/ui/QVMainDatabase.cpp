@@ -51,7 +51,7 @@ bool TfrmQVMain::OpenRegisteredDatabase(const QString &aName)
   const bool opened =
       ConnectDatabase(fQVRegRdr->GetDBProvider(aName), fQVRegRdr->GetDBServer(aName), fQVRegRdr->GetDBName(aName),
                       fQVRegRdr->GetDBPassword(aName), fQVRegRdr->GetDBUserName(aName));
-  QVRecords().CurrentDBName = opened ? aName : QString();
+  fRecords.CurrentDBName = opened ? aName : QString();
   return opened;
 }
 
@@ -67,7 +67,7 @@ bool TfrmQVMain::ConnectDatabase(const QString &aProvider, const QString &aServe
     error = fDatamod->ConnectToDatabase(aProvider, aServer, aUserName, aPassword, aDatabase, false);
   if (error.isEmpty()) {
     const QString name = fDatamod->GetDatabaseName(fDatamod->DBConnection());
-    QVRecords().CurrentDBName = name;
+    fRecords.CurrentDBName = name;
     try {
       fQVRegRdr->AddConnectedDb(name, aProvider, aServer, aUserName, aPassword, aDatabase);
     } catch (const ERegistryException &e) {
@@ -75,7 +75,7 @@ bool TfrmQVMain::ConnectDatabase(const QString &aProvider, const QString &aServe
     }
     return true;
   }
-  QVRecords().CurrentDBName.clear();
+  fRecords.CurrentDBName.clear();
   SetNoDatabaseState();
   RefreshReopenCheckMarks();
   showConnectError(aProvider, aServer, aUserName, aDatabase, error);
@@ -107,7 +107,7 @@ void TfrmQVMain::step(const QString &aWhat, const std::function<void()> &aStep)
 bool TfrmQVMain::readDatabaseOptions()
 {
   TQVMainState &state = QVMainState();
-  TQVRecords &records = QVRecords();
+  TQVRecords &records = fRecords;
   TQVDBDataFiller *filler = fDatamod->DataFiller();
   TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
   bool outlookFailed = false;
@@ -167,7 +167,7 @@ void TfrmQVMain::ReloadDatabaseOptions()
   if (!fDatabaseOpen)
     return;
   fStepErrors.clear();
-  QVRecords().MailUserName.clear();
+  fRecords.MailUserName.clear();
   if (!readDatabaseOptions())
     return;
   step(tr("Loading the database options"), [&] {
@@ -179,7 +179,7 @@ void TfrmQVMain::ReloadDatabaseOptions()
   UpdateStatusBar();
   if (!fStepErrors.isEmpty())
     CustomMessageDlg(tr("The options of the database \"%1\" could not be read again in every step:\n\n%2")
-                         .arg(QVRecords().CurrentDBName, fStepErrors.join(QLatin1Char('\n'))),
+                         .arg(fRecords.CurrentDBName, fStepErrors.join(QLatin1Char('\n'))),
                      mtError, mbOK);
 }
 
@@ -189,7 +189,7 @@ bool TfrmQVMain::UpdateForOpenedDb()
   if (!readDatabaseOptions())
     return false;
   TQVMainState &state = QVMainState();
-  TQVRecords &records = QVRecords();
+  TQVRecords &records = fRecords;
   TQVDBDataFiller *filler = fDatamod->DataFiller();
   TQVOptionManager *options = filler ? filler->OptionManager() : nullptr;
   // Every switch closes the windows before it connects; one still open here
@@ -265,7 +265,7 @@ bool TfrmQVMain::setUpOutlook()
     return true;
   }
   QVMainState().CurrentUserEmail = address;
-  QVRecords().MailUserName = name;
+  fRecords.MailUserName = name;
   QVMainState().OutlookVersion = 14;
   return true;
 }
@@ -304,7 +304,7 @@ void TfrmQVMain::reopenContacts()
 void TfrmQVMain::storeOpenContacts()
 {
   TContactList *contacts = QVOpenWindowLists().ContactList;
-  if (!contacts || QVRecords().CurrentDBName.isEmpty() || !fQVRegRdr->ReopenOpenContacts())
+  if (!contacts || fRecords.CurrentDBName.isEmpty() || !fQVRegRdr->ReopenOpenContacts())
     return;
   try {
     fQVRegRdr->SetReOpenContacts(contacts->Keys());
@@ -385,7 +385,7 @@ void TfrmQVMain::LoadFieldLabels()
 
 void TfrmQVMain::ApplyFieldLabels()
 {
-  const TQVRecords &records = QVRecords();
+  const TQVRecords &records = fRecords;
   // The words go into the built-in captions, not into those of the
   // database opened before, which no longer hold "Person" or "Company".
   // Without a database's words the built-in ones stay.

@@ -356,7 +356,7 @@ void TQVMainViews::pcMainViewChange(int aIndex)
       if (!filter)
         break;
       if (filter->FilterOutput() == qvfoOpps) {
-        fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
+        fWindow->SetCaption(kProduct + QStringLiteral(" - ") + fWindow->Records().DBWordOr(2404, "Opportunities"));
         opportunityDisplayMode();
         if (frmOppGridEV) {
           // Built again from its stored criteria, as every saved filter runs.
@@ -389,7 +389,7 @@ void TQVMainViews::pcMainViewChange(int aIndex)
     treeDisplayMode(2);
     break;
   case 3:
-    fWindow->SetCaption(kProduct + QStringLiteral(" - ") + QVRecords().DBWordOr(2404, "Opportunities"));
+    fWindow->SetCaption(kProduct + QStringLiteral(" - ") + fWindow->Records().DBWordOr(2404, "Opportunities"));
     opportunityDisplayMode();
     if (frmOppGridEV) {
       if (std::exchange(fOppGridOnDefaultFilter, false))
