@@ -97,8 +97,9 @@ TQVDBDataFiller *filler()
 
 } // namespace
 
-TfrmFilterView::TfrmFilterView(QWidget *aParent)
-    : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>())
+TfrmFilterView::TfrmFilterView(TQVDatamod *aDatamod, QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>()),
+      fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmFilterView"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -263,8 +264,7 @@ void TfrmFilterView::takeFilter(const TQVFilter &aFilter)
   fSQLEnglish = aFilter.English();
   // A saved filter runs what its criteria build, never its stored text.
   QString text, error;
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && datamod->FilterSQLTextForRun(&aFilter, text, error)) {
+  if (fDatamod && fDatamod->FilterSQLTextForRun(&aFilter, text, error)) {
     fSQLText = text;
   } else {
     fSQLText.clear();
@@ -371,9 +371,8 @@ void TfrmFilterView::setupFrames()
   if (fOppFrame) {
     QString from, condition;
     TFilterMembershipSQL::SplitFilterText(fSQLText, from, condition);
-    TQVDatamod *datamod = QVDatamod();
     const TADOProviderType provider =
-        datamod && datamod->DBConnection() ? datamod->DBConnection()->ProviderType() : ptUnknownProvider;
+        fDatamod && fDatamod->DBConnection() ? fDatamod->DBConnection()->ProviderType() : ptUnknownProvider;
     fOppFrame->SetFilterSQL(from, QStringLiteral("WHERE ") + TFilterMembershipSQL::CheckAndChangeReplacedDates(
                                                                  condition, provider, QVDateTime::Now()));
   }
@@ -489,7 +488,7 @@ bool TfrmFilterView::eventFilter(QObject *aWatched, QEvent *aEvent)
 
 void ShowFilterViewByKey(int aFilterKey)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   if (!window->BindByKey(aFilterKey)) {
     delete window;
     return;
@@ -500,7 +499,7 @@ void ShowFilterViewByKey(int aFilterKey)
 void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
                              TQVFilterType aFilterType, const QString &aSQLEnglish)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   if (!window->BindForFilter(aFilterKey, aSQLText, aSQLData, aOutput, aFilterType, aSQLEnglish)) {
     delete window;
     return;
@@ -511,7 +510,7 @@ void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QStr
 void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
                                 TQVFilterOutput aOutput, TQVFilterType aFilterType)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   window->BindForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aFilterType);
   window->show();
 }

@@ -122,8 +122,7 @@ void TfrmFilterView::EditFilterClick()
 
 bool TfrmFilterView::mayModify(TQVFilter *aFilter)
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && datamod->CanModifyFilter(aFilter))
+  if (fDatamod && fDatamod->CanModifyFilter(aFilter))
     return true;
   CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
                       "Quorvane Administrator to obtain access to modify this Filter.")
@@ -226,11 +225,10 @@ void TfrmFilterView::PrivateClick()
 
 void TfrmFilterView::DeleteFilterClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (fFIKey <= 0 || !datamod)
+  if (fFIKey <= 0 || !fDatamod)
     return;
   const QString name = bcFilters->currentText();
-  if (!datamod->DeleteFilterByKey(fFIKey))
+  if (!fDatamod->DeleteFilterByKey(fFIKey))
     return;
   const int index = bcFilters->findText(name);
   if (index >= 0)

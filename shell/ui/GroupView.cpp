@@ -91,8 +91,9 @@ const TCommandDef kCommands[] = {
 
 } // namespace
 
-TfrmGroupView::TfrmGroupView(QWidget *aParent)
-    : QMainWindow(aParent, Qt::Window), GroupViewRegRdr(std::make_unique<TGroupViewRegRdr>())
+TfrmGroupView::TfrmGroupView(TQVDatamod *aDatamod, QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), GroupViewRegRdr(std::make_unique<TGroupViewRegRdr>()),
+      fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmGroupView"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -465,8 +466,7 @@ void TfrmGroupView::PrivateClick()
 
 void TfrmGroupView::NewPublicGroupClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (TQVGroup *made = datamod ? datamod->AddPublicGroup() : nullptr) {
+  if (TQVGroup *made = fDatamod ? fDatamod->AddPublicGroup() : nullptr) {
     Bind(made->DBKey());
     RefreshGrid();
   }
@@ -474,8 +474,7 @@ void TfrmGroupView::NewPublicGroupClick()
 
 void TfrmGroupView::NewPrivateGroupClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (TQVGroup *made = datamod ? datamod->AddPrivateGroup() : nullptr) {
+  if (TQVGroup *made = fDatamod ? fDatamod->AddPrivateGroup() : nullptr) {
     Bind(made->DBKey());
     RefreshGrid();
   }
@@ -504,7 +503,7 @@ TfrmGroupView *OpenGroupView(int aGRKey)
   {
     ~TFinally() { HideBusyAnimation(); }
   } finally;
-  auto *window = new TfrmGroupView;
+  auto *window = new TfrmGroupView(QVDatamod());
   window->Bind(aGRKey);
   window->show();
   return window;

@@ -58,7 +58,7 @@ void TfrmGroupView::ReportSelectedClick()
 void TfrmGroupView::ReportGroupClick()
 {
   QStringList keys;
-  if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
+  if (hasRows() && fDatamod && fDatamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
     QVListWindows::TellIfNotRun(
         QVOutputHostOrNone().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
 }
@@ -66,7 +66,7 @@ void TfrmGroupView::ReportGroupClick()
 void TfrmGroupView::DocumentMergeClick()
 {
   QStringList keys;
-  if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
+  if (hasRows() && fDatamod && fDatamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
     QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
 }
 
