@@ -39,12 +39,6 @@ int rightsOn(TQVDBDataFiller *aFiller, int aNAKey)
   return aFiller ? aFiller->ItemRights(kNAMETable, aNAKey) : 0;
 }
 
-TReceiveEmailCore::TOpener &opener()
-{
-  static TReceiveEmailCore::TOpener o;
-  return o;
-}
-
 } // namespace
 
 QString QVCountText(int aCount, const char *aNone, const char *aOne, const char *aMany)
@@ -410,15 +404,10 @@ bool TReceiveEmailCore::SaveTo(const QString &aPath, const QByteArray &aData)
   return file.open(QIODevice::WriteOnly) && file.write(aData) == aData.size() && file.commit();
 }
 
-void TReceiveEmailCore::SetOpener(TOpener aOpener)
+bool TReceiveEmailCore::OpenAttachment(const QString &aName, const QByteArray &aData, const TOpener &aOpener)
 {
-  opener() = std::move(aOpener);
-}
-
-bool TReceiveEmailCore::OpenAttachment(const QString &aName, const QByteArray &aData)
-{
-  if (IsRunnable(aName, aData) || !opener())
+  if (IsRunnable(aName, aData) || !aOpener)
     return false;
   const QString path = WriteTempCopy(aName, aData);
-  return !path.isEmpty() && opener()(QUrl::fromLocalFile(path));
+  return !path.isEmpty() && aOpener(QUrl::fromLocalFile(path));
 }

@@ -138,10 +138,10 @@ public:
   // folder); false on failure.
   static bool SaveTo(const QString &aPath, const QByteArray &aData);
 
-  // Hands a file to the desktop's viewer; the program installs the
-  // desktop's opener, tests record the calls.
+  // Hands a file to the desktop's viewer: the window passes the desktop's
+  // opener, tests record the calls.
   using TOpener = std::function<bool(const QUrl &aUrl)>;
-  static void SetOpener(TOpener aOpener);
-  // Opens a data file through the opener; a runnable one is refused.
-  static bool OpenAttachment(const QString &aName, const QByteArray &aData);
+  // Opens a data file through aOpener; a runnable one is refused, and so is
+  // every file without an opener.
+  static bool OpenAttachment(const QString &aName, const QByteArray &aData, const TOpener &aOpener);
 };

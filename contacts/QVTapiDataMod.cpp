@@ -7,11 +7,6 @@
 #include "QVPrompts.h"
 #include "QVRegRdr.h"
 
-namespace
-{
-TQVTapi *gInstance = nullptr;
-}
-
 TQVTapiSettings TQVTapiSettings::FromRegRdr(TQVRegRdr &aRegRdr)
 {
   TQVTapiSettings s;
@@ -21,16 +16,6 @@ TQVTapiSettings TQVTapiSettings::FromRegRdr(TQVRegRdr &aRegRdr)
   s.LocalPrefix = aRegRdr.TAPILocalOutsideAccess();
   s.LongPrefix = aRegRdr.TAPILongOutsideAccess();
   return s;
-}
-
-TQVTapi *TQVTapi::Instance()
-{
-  return gInstance;
-}
-
-void TQVTapi::SetInstance(TQVTapi *aTapi)
-{
-  gInstance = aTapi;
 }
 
 QStringList TQVTapi::DeviceNames() const

@@ -34,10 +34,6 @@ public:
   {
   }
 
-  // The one instance of the running program; null while there is none.
-  static TQVTapi *Instance();
-  static void SetInstance(TQVTapi *aTapi);
-
   // Where the settings come from each time they are needed, so that a
   // change in the options dialog counts at once; without one the settings
   // given to the constructor.

@@ -1,4 +1,5 @@
 #include "GWApi.h"
+#include "IQVMailHost.h"
 
 #include "QVReaderLimits.h"
 
@@ -484,8 +485,6 @@ void TGWApiMessage::SendResponse(bool aAccepted)
 
 namespace {
 
-TGWCommandTarget *gTarget = nullptr;
-
 struct TArg
 {
   enum TKind { kText, kNumber, kBool } Kind = kText;
@@ -575,14 +574,10 @@ bool argsAre(const QList<TArg> &aArgs, std::initializer_list<TArg::TKind> aKinds
 
 } // namespace
 
-void TGWApiCommander::SetTarget(TGWCommandTarget *aTarget)
-{
-  gTarget = aTarget;
-}
-
 TGWCommandTarget *TGWApiCommander::Target()
 {
-  return gTarget;
+  IQVMailHost *host = QVMailHost();
+  return host ? host->MailCommandTarget() : nullptr;
 }
 
 QString TGWApiCommander::Quote(const QString &aText)
@@ -625,26 +620,27 @@ int TGWApiCommander::Execute(const QString &aCommand, QString &aResult)
     aResult = QStringLiteral("The arguments of %1 are not the ones it takes.").arg(name);
     return 0;
   }
-  if (!gTarget) {
+  TGWCommandTarget *target = Target();
+  if (!target) {
     aResult = QStringLiteral("The post office's windows are not available.");
     return 0;
   }
   if (name == QLatin1String("NewMail"))
-    gTarget->NewMail();
+    target->NewMail();
   else if (name == QLatin1String("TextSetTo"))
-    return gTarget->TextSetTo(args.at(0).Text, args.at(1).Bool) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
+    return target->TextSetTo(args.at(0).Text, args.at(1).Bool) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
   else if (name == QLatin1String("FocusSet"))
-    return gTarget->FocusSet(args.at(0).Number) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
+    return target->FocusSet(args.at(0).Number) ? 1 : (aResult = QStringLiteral("No new mail is open."), 0);
   else if (name == QLatin1String("ItemOpen"))
-    return gTarget->ItemOpen(args.at(0).Text) ? 1 : (aResult = QStringLiteral("The item cannot be opened."), 0);
+    return target->ItemOpen(args.at(0).Text) ? 1 : (aResult = QStringLiteral("The item cannot be opened."), 0);
   else if (name == QLatin1String("OpenCalendar"))
-    gTarget->OpenCalendar();
+    target->OpenCalendar();
   else if (name == QLatin1String("DateRelativeGoto"))
-    gTarget->DateRelativeGoto(args.at(0).Number);
+    target->DateRelativeGoto(args.at(0).Number);
   else if (name == QLatin1String("PrintCalendarDlg"))
-    gTarget->PrintCalendarDlg();
+    target->PrintCalendarDlg();
   else
-    gTarget->Refresh();
+    target->Refresh();
   return 1;
 }
 

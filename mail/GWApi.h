@@ -283,8 +283,8 @@ private:
   TQVMailItem fItem;
 };
 
-// Which windows a command of the command interface opens; the stand-in's
-// windows install one.
+// Which windows a command of the command interface opens; the program's
+// mail host gives the stand-in's windows.
 class TGWCommandTarget
 {
 public:
@@ -303,7 +303,7 @@ public:
 class TGWApiCommander
 {
 public:
-  static void SetTarget(TGWCommandTarget *aTarget);
+  // The mail host's command windows; nullptr without them.
   static TGWCommandTarget *Target();
 
   // A command is a name, "(", arguments separated by ";", ")": quoted

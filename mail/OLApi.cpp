@@ -1,8 +1,8 @@
 #include "OLApi.h"
+#include "IQVMailHost.h"
 
 namespace {
 
-TOLDisplay *gDisplay = nullptr;
 // Field names travel as header and property names of the item's text,
 // where a colon would end the name: the prefixes use a hyphen.
 const char *const kUserPropertyPrefix = "UP-";
@@ -90,7 +90,8 @@ QList<TOLApiItemPtr> TOLApiFolder::Items()
 
 bool TOLApiFolder::Display()
 {
-  return gDisplay && gDisplay->DisplayFolder(*this);
+  TOLDisplay *display = TOLApiApplication::Display();
+  return display && display->DisplayFolder(*this);
 }
 
 TOLApiItem::TOLApiItem(TGWApiAccountPtr aAccount, const TQVMailItem &aItem, int aFolderKind)
@@ -179,7 +180,8 @@ void TOLApiItem::Send()
 
 bool TOLApiItem::Display(bool aModal)
 {
-  return gDisplay && gDisplay->DisplayItem(*this, aModal);
+  TOLDisplay *display = TOLApiApplication::Display();
+  return display && display->DisplayItem(*this, aModal);
 }
 
 QString TOLApiItem::Property(const QString &aName) const
@@ -248,14 +250,10 @@ TOLApiApplication::TOLApiApplication(const TQVPostOfficeLocation &aLocation, TQV
 
 TOLApiApplication::~TOLApiApplication() = default;
 
-void TOLApiApplication::SetDisplay(TOLDisplay *aDisplay)
-{
-  gDisplay = aDisplay;
-}
-
 TOLDisplay *TOLApiApplication::Display()
 {
-  return gDisplay;
+  IQVMailHost *host = QVMailHost();
+  return host ? host->MailDisplay() : nullptr;
 }
 
 void TOLApiApplication::Connect()

@@ -132,8 +132,8 @@ struct TOLApiUser
   QString Address;
 };
 
-// What shows the model's items and folders; the post office's windows
-// install one.
+// What shows the model's items and folders; the program's mail host
+// gives the post office's windows.
 class TOLDisplay
 {
 public:
@@ -161,7 +161,7 @@ public:
   TOLApiApplication(const TQVPostOfficeLocation &aLocation, TQVMailLoginPrompt *aPrompt);
   ~TOLApiApplication();
 
-  static void SetDisplay(TOLDisplay *aDisplay);
+  // The mail host's display windows; nullptr without them.
   static TOLDisplay *Display();
 
   // Logs in to the post office, asking through the prompt; raises when it

@@ -6,7 +6,7 @@
 
 // A database host for tests: installed while it lives, each member answers
 // through the script a test sets, and as without a program where none is set
-// (Cancel, nothing opened).
+// (Cancel, nothing opened or closed).
 class TQVTestDatabaseHost final : public IQVDatabaseHost
 {
 public:
@@ -23,6 +23,7 @@ public:
   std::function<int(const QString &aCaption, const QString &aMessage, const QStringList &aItems, bool aShowCancel)>
       ListPicker;
   std::function<void(int aNAKey, const QString &aTabName, int aOOKey)> ContactOpener;
+  std::function<void()> DataSetsCloser;
 
   bool PickGroup(const QString &aPrompt, int &aGroupKey, bool &aShowAgain) override
   {
@@ -37,5 +38,10 @@ public:
   {
     if (ContactOpener)
       ContactOpener(aNAKey, aTabName, aOOKey);
+  }
+  void CloseDataSets() override
+  {
+    if (DataSetsCloser)
+      DataSetsCloser();
   }
 };

@@ -18,6 +18,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class TQVDBDataFiller;
 
 class TQvwardenOptionsRegRdr : public TVZFormRegRdr
@@ -109,6 +110,16 @@ public:
 private:
   QWidget *addPage(const QString &aPage, const QString &aSubPage);
   void createPages();
+  // The pages, in the order the tree lists them.
+  void createCollaborationPages();
+  void createContactPages();
+  void createSummaryPage();
+  void createFieldPages();
+  void createHistoryPages();
+  void createSecurityPages();
+  static QVBoxLayout *pageLayout(QWidget *aPage);
+  QCheckBox *addCheck(QWidget *aParent, int aCode, const QString &aCaption);
+  void addList(QWidget *aPage, int aCode, const TQVOptionListEditor::TTexts &aTexts);
   QWidget *textRows(const QString &aPage, const QString &aSubPage, const QList<QPair<int, QString>> &aRows);
   void collaborationChanged();
   void fillSections();

@@ -5,6 +5,7 @@
 #include "IQVContactsHost.h"
 #include "IQVDatabaseHost.h"
 #include "IQVListsHost.h"
+#include "IQVMailHost.h"
 #include "IQVOutputHost.h"
 #include "IQVShellHost.h"
 #include "IQVSyncHost.h"
@@ -34,7 +35,6 @@
 #include "OutputWindowServices.h"
 #include "PlaceReceiveCall.h"
 #include "QVDBDataFiller.h"
-#include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVGridModel.h"
 #include "QVDateTime.h"
@@ -124,11 +124,14 @@ class TQVProgramHost final : public IQVDatabaseHost,
                              public IQVListsHost,
                              public IQVContactsHost,
                              public IQVOutputHost,
-                             public IQVShellHost
+                             public IQVShellHost,
+                             public IQVMailHost
 {
 public:
   // The telephony module, once the main window stands (nullptr before).
   TQVTapi *Tapi = nullptr;
+  // The post office's windows: its commands and the items it shows.
+  TQVPostOfficeWindows *PostOfficeWindows = nullptr;
   // The main window, once it stands: the sync wizards switch its database.
   QPointer<TfrmQVMain> MainWindow;
 
@@ -138,6 +141,12 @@ public:
   {
     ::OpenContact(aNAKey, aTabName, aOOKey);
   }
+  // The main grids' connections go before their database closes.
+  void CloseDataSets() override { TfrmMainGridEV::ReleaseAllConnections(); }
+
+  // The post office's commands and the items and folders it shows.
+  TGWCommandTarget *MailCommandTarget() override { return PostOfficeWindows; }
+  TOLDisplay *MailDisplay() override { return PostOfficeWindows; }
 
   // The lists' windows.
   void OpenGroupView(int aGRKey) override { ::OpenGroupView(aGRKey); }
@@ -176,12 +185,15 @@ public:
   }
   bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone) override
   {
-    return QVContactWindows::DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
+    return QVContactWindows::DialContact(Tapi, aNAKey, aCountryCode, aAreaCode, aPhone);
   }
-  bool DialContactChoosingPhone(int aNAKey) override { return QVContactWindows::DialContactChoosingPhone(aNAKey); }
+  bool DialContactChoosingPhone(int aNAKey) override
+  {
+    return QVContactWindows::DialContactChoosingPhone(Tapi, aNAKey);
+  }
   bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc) override
   {
-    return QVContactWindows::DialOpp(aNAKey, aOOKey, aOppDesc);
+    return QVContactWindows::DialOpp(Tapi, aNAKey, aOOKey, aOppDesc);
   }
   TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc) override
   {
@@ -561,7 +573,6 @@ struct TQVProgramServices::TParts
 
 TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 {
-  QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
   QVSetDatabaseHost(&f->Host);
   QVSetSyncHost(&f->Host);
@@ -575,9 +586,9 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
           TQVEmail::ProcessGWOpenCommand(aClass.toUpper(), aMsgId);
           return true;
         });
-    TGWApiCommander::SetTarget(f->PostOfficeWindows.get());
-    TOLApiApplication::SetDisplay(f->PostOfficeWindows.get());
+    f->Host.PostOfficeWindows = f->PostOfficeWindows.get();
   }
+  QVSetMailHost(&f->Host);
   QVSetCollaborationHost(&f->Host);
   QVSetListsHost(&f->Host);
   QVSetContactsHost(&f->Host);
@@ -589,18 +600,15 @@ TQVProgramServices::TQVProgramServices() : f(std::make_unique<TParts>())
 TQVProgramServices::~TQVProgramServices()
 {
   if (f->Datamod) {
-    f->Datamod->SetCloseDataSets({});
     if (f->Datamod->UI() == f->DatamodWindows.get())
       f->Datamod->SetUI(nullptr);
   }
-  if (TQVTapi::Instance() == f->Tapi.get())
-    TQVTapi::SetInstance(nullptr);
   f->Automation.reset();
   QDBusConnection::disconnectFromBus(automationBusName());
   TGW::Logout();
   QVSetPostOfficeAccess({});
-  TGWApiCommander::SetTarget(nullptr);
-  TOLApiApplication::SetDisplay(nullptr);
+  if (QVMailHost() == &f->Host)
+    QVSetMailHost(nullptr);
   if (QVContactPicker() == &f->ContactPicker)
     QVSetContactPicker(nullptr);
   if (QVPrompter() == &f->Prompter)
@@ -621,6 +629,7 @@ TQVProgramServices::~TQVProgramServices()
     QVSetShellHost(nullptr);
   f->Host.Tapi = nullptr;
   f->Host.MainWindow = nullptr;
+  f->Host.PostOfficeWindows = nullptr;
 }
 
 void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
@@ -629,7 +638,6 @@ void TQVProgramServices::InstallDatamod(TQVDatamod &aDatamod)
     f->DatamodWindows = std::make_unique<TQVDatamodWindows>();
   f->Datamod = &aDatamod;
   aDatamod.SetUI(f->DatamodWindows.get());
-  aDatamod.SetCloseDataSets(&TfrmMainGridEV::ReleaseAllConnections);
 }
 
 void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDatamod)
@@ -643,8 +651,7 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
       TQVRegRdr regRdr;
       return TQVTapiSettings::FromRegRdr(regRdr);
     });
-    TQVTapi::SetInstance(f->Tapi.get());
-    // The options dialog chooses among its devices.
+    // Dialling and the options dialog's choice among its devices.
     f->Host.Tapi = f->Tapi.get();
   }
   f->Host.MainWindow = &aWindow;
@@ -681,4 +688,9 @@ void TQVProgramServices::InstallMainWindow(TfrmQVMain &aWindow, TQVDatamod &aDat
 TZEB *TQVProgramServices::Automation() const
 {
   return f->Automation.get();
+}
+
+TQVTapi *TQVProgramServices::Tapi() const
+{
+  return f->Tapi.get();
 }

@@ -4,6 +4,7 @@
 
 class TfrmQVMain;
 class TQVDatamod;
+class TQVTapi;
 class TZEB;
 
 // What the lower layers of qv declare and leave to the program to fill:
@@ -34,6 +35,9 @@ public:
   // The automation service other programs of the user drive, offered on
   // the session bus once the main window stands (nullptr before).
   TZEB *Automation() const;
+  // The telephony module that dials for the windows, made with the main
+  // window (nullptr before).
+  TQVTapi *Tapi() const;
 
 private:
   struct TParts;

@@ -88,7 +88,7 @@ int main(int argc, char **argv)
 
   TQVDatamod datamod;
   services.InstallDatamod(datamod);
-  TfrmQVMain mainWindow(&datamod);
+  TfrmQVMain mainWindow(&datamod, QVRecords());
   services.InstallMainWindow(mainWindow, datamod);
   new TQVMainViews(&mainWindow, &datamod);
   guard.SetRestoreHandler([&mainWindow] { mainWindow.WMRestoreInstance(); });

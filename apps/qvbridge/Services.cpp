@@ -1,6 +1,5 @@
 #include "Services.h"
 
-#include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVPrompterDlg.h"
@@ -15,8 +14,6 @@ struct TQvbridgeServices::TParts
 
 TQvbridgeServices::TQvbridgeServices() : f(std::make_unique<TParts>())
 {
-  // Without it a secured database would grant the add-in nothing.
-  QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
 }
 

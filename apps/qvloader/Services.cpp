@@ -5,7 +5,6 @@
 #include "UserPostOffice.h"
 #include "PostOfficeWindows.h"
 #include "HelpRouter.h"
-#include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVPrompterDlg.h"
@@ -25,7 +24,6 @@ struct TQvloaderServices::TParts
 
 TQvloaderServices::TQvloaderServices() : f(std::make_unique<TParts>())
 {
-  QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
   QVSetCrashReportUI(&f->CrashReports);
   // The team's post office, as the main program reaches it: the mail login

@@ -4,7 +4,6 @@
 #include "GW.h"
 #include "UserPostOffice.h"
 #include "PostOfficeWindows.h"
-#include "QVDataFillerRights.h"
 #include "QVDataModule.h"
 #include "QVDatamodWindows.h"
 #include "QVPrompterDlg.h"
@@ -51,7 +50,6 @@ struct TQvwardenServices::TParts
 
 TQvwardenServices::TQvwardenServices() : f(std::make_unique<TParts>())
 {
-  QVInstallDataFillerRights();
   QVSetPrompter(&f->Prompter);
   QVSetSyncHost(&f->SyncHost);
   // The new-rights wizard picks the contact of an individual right.

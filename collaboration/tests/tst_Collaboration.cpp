@@ -3,6 +3,7 @@
 // contact database and a post office of the same engine.
 
 #include "EmailCore.h"
+#include "QVTestMailHost.h"
 #include "GWLoginFixture.h"
 #include "MessageClass.h"
 #include "OL.h"
@@ -271,7 +272,6 @@ protected:
     Collaboration.reset();
     TGW::Logout();
     QVSetPostOfficeAccess({});
-    TOLApiApplication::SetDisplay(nullptr);
     Datamod.reset();
     QVRecords().CurrentDBName.clear();
     QVRecords().MailUserName.clear();
@@ -493,7 +493,7 @@ using CollaborationOutlook = CollaborationDataTest;
 TEST_P(CollaborationOutlook, ASavedTaskRecordsTheEventAndTheOpportunitysCopy)
 {
   TScriptedItemWindow window;
-  TOLApiApplication::SetDisplay(&window);
+  TQVTestMailHost mailHost(nullptr, &window);
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
 
   window.Save = false;
@@ -553,12 +553,12 @@ public:
 TEST_P(CollaborationOutlook, AnAssignedTaskReachesTheAssigneeWhoseAnswerReachesTheSender)
 {
   TAssigningItemWindow window;
-  TOLApiApplication::SetDisplay(&window);
+  TQVTestMailHost mailHost(nullptr, &window);
   Collaboration = std::make_unique<TQVCollaboration>(cmOL, nullptr, Filler());
   EXPECT_TRUE(Collaboration->AssignTask(5, -1));
   EXPECT_TRUE(window.Error.isEmpty()) << window.Error.toStdString();
   ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM QV_EVENT")), 1);
-  TOLApiApplication::SetDisplay(nullptr);
+  mailHost.Display = nullptr;
 
   // Bob's mailbox has it, as an assigned task from Alice.
   TQVMailItem received;
@@ -605,7 +605,7 @@ TEST_P(CollaborationOutlook, AnOldDatabaseMarkIsReplacedAndACallBackNeedsItsOpti
   EXPECT_EQ(item->UserProperty(QStringLiteral("QVGUID")), QStringLiteral("guid-5"));
 
   TScriptedItemWindow window;
-  TOLApiApplication::SetDisplay(&window);
+  TQVTestMailHost mailHost(nullptr, &window);
   TQVTestCollaborationHost host;
   host.On.ChooseCallPhone = [](int, QString &aPhone) {
     aPhone = QStringLiteral("Office 555-1234");
@@ -843,7 +843,7 @@ TEST_P(CollaborationCommands, EmailGoesToTheMailSystemsWindowOrTheProgramsByMode
                      QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, "
                                     "PR_TIMESTAMP) VALUES (2, 2, 101, 6, 'pr-2', '2026-01-15 10:00:00')")});
   TRecordingMailWindow window;
-  TOLApiApplication::SetDisplay(&window);
+  TQVTestMailHost mailHost(nullptr, &window);
   QStringList asked, own;
   TQVTestCollaborationHost host;
   TQVTestCollaborationHost::TScript &w = host.On;
@@ -1555,10 +1555,10 @@ TEST(TReceiveEmailCore, AttachmentNamesAreCleanAndProgramsAreOnlySaved)
       {"Start.DESKTOP", "Start.DESKTOP", true, "x"},
   };
   QStringList opened;
-  TReceiveEmailCore::SetOpener([&](const QUrl &aUrl) {
+  const TReceiveEmailCore::TOpener opener = [&](const QUrl &aUrl) {
     opened << aUrl.toLocalFile();
     return true;
-  });
+  };
   QTemporaryDir chosen;
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Given);
@@ -1566,7 +1566,7 @@ TEST(TReceiveEmailCore, AttachmentNamesAreCleanAndProgramsAreOnlySaved)
     EXPECT_EQ(TReceiveEmailCore::CleanFileName(given), QString::fromUtf8(c.Clean));
     EXPECT_EQ(TReceiveEmailCore::IsRunnable(given, c.Data), c.Runnable);
     const int before = int(opened.size());
-    EXPECT_EQ(TReceiveEmailCore::OpenAttachment(given, c.Data), !c.Runnable);
+    EXPECT_EQ(TReceiveEmailCore::OpenAttachment(given, c.Data, opener), !c.Runnable);
     EXPECT_EQ(int(opened.size()), before + (c.Runnable ? 0 : 1));
     // Saving under the proposed (clean) name stays in the chosen folder;
     // a name the user types is cleaned too.
@@ -1574,7 +1574,8 @@ TEST(TReceiveEmailCore, AttachmentNamesAreCleanAndProgramsAreOnlySaved)
       EXPECT_TRUE(TReceiveEmailCore::SaveTo(chosen.filePath(QString::fromUtf8(c.Clean)), c.Data));
   }
   EXPECT_TRUE(TReceiveEmailCore::SaveTo(chosen.filePath(QStringLiteral(".profile")), "x"));
-  TReceiveEmailCore::SetOpener({});
+  // Without an opener nothing is handed on.
+  EXPECT_FALSE(TReceiveEmailCore::OpenAttachment(QStringLiteral("report.pdf"), "%PDF", {}));
   const QString folder = TReceiveEmailCore::PrivateTempFolder();
   EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther |

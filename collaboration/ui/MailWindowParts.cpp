@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -39,4 +40,11 @@ QToolButton *QVMenuButton(const QString &aText, QWidget *aParent)
   button->setPopupMode(QToolButton::InstantPopup);
   button->setMenu(new QMenu(button));
   return button;
+}
+
+QPushButton *QVNamedButton(const QString &aCaption, QWidget *aParent, const char *aName)
+{
+  auto *b = new QPushButton(aCaption, aParent);
+  b->setObjectName(QLatin1String(aName));
+  return b;
 }

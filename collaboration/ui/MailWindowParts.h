@@ -6,6 +6,7 @@
 class QBoxLayout;
 class QFormLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -16,3 +17,5 @@ void QVLayOutMailWindow(QWidget *aWindow, QBoxLayout *aButtons, QFormLayout *aFi
                         QList<QLabel *> &aPanels);
 void QVSetStatusPanels(const QList<QLabel *> &aPanels, const QStringList &aTexts);
 QToolButton *QVMenuButton(const QString &aText, QWidget *aParent);
+// A push button under the object name tests find it by.
+QPushButton *QVNamedButton(const QString &aCaption, QWidget *aParent, const char *aName);

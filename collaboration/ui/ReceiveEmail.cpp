@@ -37,8 +37,6 @@ TfrmReceiveEmail::TfrmReceiveEmail(TQVDBDataFiller *aFiller, QWidget *aParent) :
     TReceiveEmailRegRdr regRdr;
     QVRestoreFormGeometry(regRdr, this);
   }
-  // The desktop's viewer opens data files; programs never reach it.
-  TReceiveEmailCore::SetOpener([](const QUrl &aUrl) { return QDesktopServices::openUrl(aUrl); });
 
   auto *buttons = new QHBoxLayout;
   btnAttachments = QVMenuButton(tr("Attac&hments"), this);
@@ -140,7 +138,9 @@ void TfrmReceiveEmail::ChooseAttachment(int aIndex)
   const int choice = AskAttachmentAction(name, mayOpen, y(), x());
   bool ok = true;
   if (choice == 0 && mayOpen) {
-    ok = TReceiveEmailCore::OpenAttachment(name, a.Data);
+    // The desktop's viewer opens data files; programs never reach it.
+    ok = TReceiveEmailCore::OpenAttachment(name, a.Data,
+                                           [](const QUrl &aUrl) { return QDesktopServices::openUrl(aUrl); });
   } else if (choice == 1) {
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Attachment"), name);
     if (path.isEmpty())

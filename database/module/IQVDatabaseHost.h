@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // What the database layer asks of the program it runs in: the contact
-// utilities pick groups and list entries and open contacts, all of which are
-// windows that live above this library.
+// utilities pick groups and list entries and open contacts, and the data
+// module has the program's grids let go of a connection before it closes;
+// all of them are windows that live above this library.
 class IQVDatabaseHost
 {
 public:
@@ -21,6 +22,9 @@ public:
   // Opens a stored contact in its window at a tab ("Opportunity" with the
   // opportunity aOOKey, or empty), bringing it forward when it is open.
   virtual void OpenContact(int aNAKey, const QString &aTabName, int aOOKey) = 0;
+  // Before the data module closes its connection (a reconnect, a new
+  // database): the windows showing its rows let go of them.
+  virtual void CloseDataSets() = 0;
 };
 
 // The program's host, installed once at start (not owned); nullptr in a

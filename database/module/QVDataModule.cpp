@@ -1,4 +1,5 @@
 #include "QVDataModule.h"
+#include "IQVDatabaseHost.h"
 
 #include "QVDBContactIndexes.h"
 #include "QVSpellChecker.h"
@@ -264,8 +265,8 @@ bool TQVDatamod::isOutdated(TQVADOConnection *aADOCon)
 QString TQVDatamod::ConnectToDatabase(const QString &Provider, const QString &Server, const QString &UserName,
                                       const QString &Password, const QString &DbName, bool aVerifyMDP)
 {
-  if (fDataFiller && fCloseDataSets)
-    fCloseDataSets();
+  if (IQVDatabaseHost *host = QVDatabaseHost(); fDataFiller && host)
+    host->CloseDataSets();
   CreateDataFiller();
 
   TQVADOConnection *con = fDataFiller->DBConnection();

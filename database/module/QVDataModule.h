@@ -121,13 +121,11 @@ public:
   // A directory client on the stored directory settings (or the factory's).
   std::unique_ptr<TQVDirectoryClient> MakeDirectoryClient() const;
 
-  // Runs before a reconnect closes the old connection, so that windows
-  // showing its rows let go of them first.
-  void SetCloseDataSets(std::function<void()> aCloseDataSets) { fCloseDataSets = std::move(aCloseDataSets); }
-
   // Opens the program's database; an empty text on success, else the
   // reason, ready to show. aVerifyMDP asks for the master password of a
-  // secured database (the administrator program passes true).
+  // secured database (the administrator program passes true). Before a
+  // reconnect closes the old connection, the program's windows showing its
+  // rows let go of them (IQVDatabaseHost::CloseDataSets).
   QString ConnectToDatabase(const QString &Provider, const QString &Server, const QString &UserName,
                             const QString &Password, const QString &DbName, bool aVerifyMDP);
   // Replaces the data filler (and with it the connection and the directory
@@ -401,7 +399,6 @@ private:
   TQVDatamodUI *fUI = nullptr;
   TQVDirectoryClientFactory fDirectoryClientFactory;
   TQVDirectorySettings *fDirectorySettings = nullptr;
-  std::function<void()> fCloseDataSets;
   quint64 fDataFillerGeneration = 0;
   std::unique_ptr<TQVDBDataFiller> fDataFiller;
   std::unique_ptr<TQVFillerDirectoryOptions> fLDAPOptions;

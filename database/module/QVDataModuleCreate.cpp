@@ -1,4 +1,5 @@
 #include "CLU.h"
+#include "IQVDatabaseHost.h"
 #include "FolderMacros.h"
 #include "QVContact.h"
 #include "QVDBDataFiller.h"
@@ -121,8 +122,8 @@ bool TQVDatamod::CreateDatabase(const QString &aProvider, const QString &aServer
 {
   // The creation works on a filler of its own connection: windows showing
   // rows of the open database let go of them first, as on a reconnect.
-  if (fDataFiller && fCloseDataSets)
-    fCloseDataSets();
+  if (IQVDatabaseHost *host = QVDatabaseHost(); fDataFiller && host)
+    host->CloseDataSets();
   CreateDataFiller();
   // Without a bar of the caller's the progress window shows the work, and
   // closes on every way out.

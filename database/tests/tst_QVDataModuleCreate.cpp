@@ -1,4 +1,5 @@
 #include "CLU.h"
+#include "QVTestDatabaseHost.h"
 #include "QVDBAccess.h"
 #include "QVDataModule.h"
 #include "QVGridFixture.h"
@@ -64,7 +65,8 @@ TEST(QVCreateDatabase, ASQLiteFileIsCreatedOnceAndNeverOverwritten)
   // A creation while a database is open: the windows let go of its rows
   // before its connection goes.
   int closed = 0;
-  datamod.SetCloseDataSets([&closed] { ++closed; });
+  TQVTestDatabaseHost host;
+  host.DataSetsCloser = [&closed] { ++closed; };
   datamod.CreateDatabase(QStringLiteral("SQLite"), dir.filePath(QStringLiteral("second.qvdb")), {}, {},
                          QStringLiteral("Second"), {}, nullptr, nullptr, true);
   EXPECT_EQ(closed, 1);

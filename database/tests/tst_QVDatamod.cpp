@@ -1,4 +1,5 @@
 #include "QVDBDataFiller.h"
+#include "QVTestDatabaseHost.h"
 #include "QVDBUpgradeSteps.h"
 #include "QVDataModule.h"
 #include "QVEncrypt.h"
@@ -93,7 +94,8 @@ TEST_P(QVDatamodOpen, AnUnsecuredDatabaseOpensWithoutAnyLogin)
 TEST_P(QVDatamodOpen, AReconnectReplacesTheFillerAndClosesTheOldConnection)
 {
   int closed = 0;
-  Module->SetCloseDataSets([&closed] { ++closed; });
+  TQVTestDatabaseHost host;
+  host.DataSetsCloser = [&closed] { ++closed; };
   ASSERT_EQ(open(), QString());
   EXPECT_EQ(closed, 0);
   ASSERT_EQ(open(), QString());

@@ -1,4 +1,5 @@
 #include "PostOfficeFixture.h"
+#include "QVTestMailHost.h"
 
 #include "QVDBAccess.h"
 
@@ -1279,7 +1280,7 @@ TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
     void PrintCalendarDlg() override { Calls << QStringLiteral("Print"); }
     void Refresh() override { Calls << QStringLiteral("Refresh"); }
   } rec;
-  TGWApiCommander::SetTarget(&rec);
+  TQVTestMailHost host(&rec);
   struct Case
   {
     QString Command;
@@ -1321,5 +1322,4 @@ TEST(PostOfficeCommands, ParseStrictlyAndRefuseBadCommandsWhole)
       EXPECT_FALSE(result.isEmpty()) << c.Command.toStdString();
     }
   }
-  TGWApiCommander::SetTarget(nullptr);
 }

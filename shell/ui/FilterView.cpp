@@ -97,8 +97,9 @@ TQVDBDataFiller *filler()
 
 } // namespace
 
-TfrmFilterView::TfrmFilterView(QWidget *aParent)
-    : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>())
+TfrmFilterView::TfrmFilterView(TQVDatamod *aDatamod, QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), fFilterViewRegRdr(std::make_unique<TFilterViewRegRdr>()),
+      fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmFilterView"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -263,8 +264,7 @@ void TfrmFilterView::takeFilter(const TQVFilter &aFilter)
   fSQLEnglish = aFilter.English();
   // A saved filter runs what its criteria build, never its stored text.
   QString text, error;
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && datamod->FilterSQLTextForRun(&aFilter, text, error)) {
+  if (fDatamod && fDatamod->FilterSQLTextForRun(&aFilter, text, error)) {
     fSQLText = text;
   } else {
     fSQLText.clear();
@@ -371,9 +371,8 @@ void TfrmFilterView::setupFrames()
   if (fOppFrame) {
     QString from, condition;
     TFilterMembershipSQL::SplitFilterText(fSQLText, from, condition);
-    TQVDatamod *datamod = QVDatamod();
     const TADOProviderType provider =
-        datamod && datamod->DBConnection() ? datamod->DBConnection()->ProviderType() : ptUnknownProvider;
+        fDatamod && fDatamod->DBConnection() ? fDatamod->DBConnection()->ProviderType() : ptUnknownProvider;
     fOppFrame->SetFilterSQL(from, QStringLiteral("WHERE ") + TFilterMembershipSQL::CheckAndChangeReplacedDates(
                                                                  condition, provider, QVDateTime::Now()));
   }
@@ -485,348 +484,11 @@ bool TfrmFilterView::eventFilter(QObject *aWatched, QEvent *aEvent)
   return QMainWindow::eventFilter(aWatched, aEvent);
 }
 
-// -- Commands -----------------------------------------------------------------------
-
-void TfrmFilterView::RefreshClick()
-{
-  if (contactsShown())
-    frmMainGridEV->RefreshGrid();
-  else if (fOppFrame)
-    fOppFrame->ActivateDBComps();
-  updateCommands();
-}
-
-void TfrmFilterView::ShowSQLTextClick()
-{
-  QString text;
-  if (contactsShown()) {
-    if (TQVGridModel *model = frmMainGridEV->Model(); model && model->HasQuery())
-      text = model->SQL();
-  } else if (fOppFrame) {
-    text = fOppFrame->LastSQLText();
-  }
-  if (!text.isEmpty())
-    CustomMessageDlg(text, mtInformation, mbOK);
-}
-
-void TfrmFilterView::SwitchOutput(TQVFilterOutput aOutput)
-{
-  fFilterOutput = aOutput;
-  setOutputButtons();
-  setupFrames();
-  runQuery();
-  updateCommands();
-}
-
-void TfrmFilterView::SwitchToFilter(const QString &aName)
-{
-  TQVDBDataFiller *f = filler();
-  TQVFilter *found = f ? f->Filters()->FilterByName(aName) : nullptr;
-  if (!found)
-    return;
-  bcFilters->setEditable(false);
-  {
-    const QSignalBlocker block(bcFilters);
-    bcFilters->setCurrentIndex(bcFilters->findText(found->Description()));
-  }
-  takeFilter(*found);
-  fModified = false;
-  moveRegistry(fFIKey);
-  setOutputButtons();
-  setupFrames();
-  runQuery();
-  updateCommands();
-}
-
-void TfrmFilterView::EditFilterClick()
-{
-  switch (fFilterType) {
-  case qvftAdvanced:
-    if (fFIKey > 0)
-      ShowAdvFilterByKey(fFIKey);
-    else
-      ShowAdvFilterWithData(fSQLData, fFilterOutput);
-    break;
-  case qvftPhoneAddr:
-    if (fFIKey > 0)
-      ShowPhoneAddrFilterByKey(fFIKey);
-    else
-      ShowPhoneAddrFilterWithData(fSQLData);
-    break;
-  case qvftSavedQuickFilter:
-    CustomMessageDlg(tr("This filter was created by saving a Quick Filter.  These types of ") +
-                         tr("filters can not be edited."),
-                     mtInformation, mbOK);
-    return;
-  }
-  close();
-}
-
-bool TfrmFilterView::mayModify(TQVFilter *aFilter)
-{
-  TQVDatamod *datamod = QVDatamod();
-  if (datamod && datamod->CanModifyFilter(aFilter))
-    return true;
-  CustomMessageDlg(tr("The current user, \"%1\" has not been given access to modify \"%2\".  Please contact your "
-                      "Quorvane Administrator to obtain access to modify this Filter.")
-                       .arg(QVListWindows::CurrentDN(), aFilter ? aFilter->Description() : QString()),
-                   mtInformation, mbOK);
-  return false;
-}
-
-bool TfrmFilterView::SaveClick()
-{
-  if (fFIKey <= 0)
-    return SaveAsClick();
-  TQVFilter *f = filter();
-  if (!f)
-    return false;
-  // Saving over a filter needs the rights that renaming it needs.
-  if (!mayModify(f))
-    return false;
-  const int oldPrivate = f->PrivateFlag();
-  f->SetPrivateFlag(fPrivateFlag);
-  QString error;
-  if (!TQVFilterStore::SaveExisting(filler(), f, fSQLText, fSQLData, fSQLEnglish, fFilterType, fFilterOutput,
-                                    error)) {
-    f->SetPrivateFlag(oldPrivate);
-    CustomMessageDlg(tr("Unable to save filter, ") + QLatin1Char('"') + f->Description() + QStringLiteral("\": ") +
-                         error,
-                     mtError, mbOK | mbCancel);
-    return false;
-  }
-  fModified = false;
-  updateCaption();
-  return true;
-}
-
-bool TfrmFilterView::SaveAsClick()
-{
-  QString error, name;
-  int key = fFIKey;
-  if (!ShowFilterSaveAs(filler(), fSQLText, fSQLData, error, key, name, fFilterOutput, fFilterType, fSQLEnglish)) {
-    if (!error.isEmpty())
-      CustomMessageDlg(tr("Unable to save filter, ") + QLatin1Char('"') + name + QStringLiteral("\": ") + error,
-                       mtError, mbOK | mbCancel);
-    return false;
-  }
-  fFIKey = key;
-  moveRegistry(fFIKey);
-  fModified = false;
-  if (TQVFilter *f = filter())
-    fPrivateFlag = f->PrivateFlag();
-  fillFilterBox();
-  bcFilters->setEditable(false);
-  {
-    const QSignalBlocker block(bcFilters);
-    bcFilters->setCurrentIndex(bcFilters->findText(name));
-  }
-  updateCommands();
-  return true;
-}
-
-void TfrmFilterView::PrivateClick()
-{
-  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
-  if (fFIKey < 1) {
-    CustomMessageDlg(tr("The current filter has not been saved."), mtError, mbOK | mbCancel);
-    return;
-  }
-  TQVFilter *f = filter();
-  if (!f) {
-    CustomMessageDlg(tr("Could not locate filter from unique filter ID: ") + QString::number(fFIKey), mtError,
-                     mbOK | mbCancel);
-    return;
-  }
-  // Changing who sees a filter needs the rights that renaming it needs.
-  if (!mayModify(f))
-    return;
-  TQVDBDataFiller *fl = filler();
-  const bool toPrivate = fPrivateFlag != QVFilterPrivate;
-  if (toPrivate && !TQVFilterStore::CanBePrivate(fl)) {
-    CustomMessageDlg(tr("A private filter needs a known user name; this filter stays public."), mtInformation, mbOK);
-    return;
-  }
-  const QString d = QLatin1Char('"') + f->Description() + QLatin1Char('"');
-  QString text;
-  if (!toPrivate)
-    text = tr("Changing a private filter to be a public filter, will make it ") +
-           tr("so that all users can see that filter.  Are you sure you want to ") + tr("change the private filter ") +
-           d + tr(" to be a public filter?");
-  else if (f->Creator() != fl->UserName())
-    text = tr("You are not the creator of the ") + d + tr(" public filter.  ") +
-           tr("If you change it to be a private filter, only the creator will ") +
-           tr("be able to see it.  Are you sure you want to change the ") + d + tr(" public filter to be a private filter?");
-  else
-    text = tr("Do you want to change the public filter ") + d + tr(" to be a private filter?");
-  if (CustomMessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes)
-    return;
-  fPrivateFlag = toPrivate ? QVFilterPrivate : QVFilterPublic;
-  fModified = true;
-  command("bbPrivate")->setChecked(fPrivateFlag == QVFilterPrivate);
-}
-
-void TfrmFilterView::DeleteFilterClick()
-{
-  TQVDatamod *datamod = QVDatamod();
-  if (fFIKey <= 0 || !datamod)
-    return;
-  const QString name = bcFilters->currentText();
-  if (!datamod->DeleteFilterByKey(fFIKey))
-    return;
-  const int index = bcFilters->findText(name);
-  if (index >= 0)
-    bcFilters->removeItem(index);
-  fModified = false;
-  close();
-}
-
-void TfrmFilterView::CloseClick()
-{
-  if (fModified) {
-    const int answer = CustomMessageDlg(
-        tr("Filer \"%1\" has been modified.  Do you wish to save your changes?").arg(bcFilters->currentText()),
-        mtConfirmation, mbYes | mbNo | mbCancel);
-    // Cancel keeps the window and its changes.
-    if (answer == mrCancel)
-      return;
-    if (answer == mrYes && !SaveClick())
-      return;
-  }
-  close();
-}
-
-void TfrmFilterView::ExportClick()
-{
-  if (contactsShown())
-    frmMainGridEV->ExportContacts();
-  else if (fOppFrame)
-    fOppFrame->ExportOpps();
-}
-
-void TfrmFilterView::ReportSelectedClick()
-{
-  if (!contactsShown()) {
-    if (fOppFrame && fOppFrame->RecordCount() > 0)
-      fOppFrame->PrintSelectedOpportunities();
-    else if (fOppFrame)
-      QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowReportsForKeyList(
-          filler(), QString::number(fOppFrame->OOKey()), klOpps));
-    return;
-  }
-  if (hasRows())
-    frmMainGridEV->PrintSelectedContacts();
-  else
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowReportsForKeyList(
-        filler(), QString::number(frmMainGridEV->NAKey()), klContacts));
-}
-
-void TfrmFilterView::ReportFilterClick()
-{
-  QStringList keys;
-  if (!contactsShown()) {
-    if (fOppFrame)
-      keys = fOppFrame->AllKeys();
-    if (!keys.isEmpty())
-      QVListWindows::TellIfNotRun(
-          QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klOpps));
-    return;
-  }
-  if (frmMainGridEV->AllKeys(keys) && !keys.isEmpty())
-    QVListWindows::TellIfNotRun(
-        QVOutputHostOrNone().ShowReportsForKeyList(filler(), keys.join(QLatin1Char(',')), klContacts));
-}
-
-void TfrmFilterView::DocumentMergeClick()
-{
-  QStringList keys;
-  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
-    QVListWindows::TellIfNotRun(
-        QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, bcFilters->currentText()));
-}
-
-void TfrmFilterView::EmailSelectedClick()
-{
-  if (contactsShown() && hasRows())
-    frmMainGridEV->EmailSelectedContacts();
-}
-
-void TfrmFilterView::EmailFilterClick()
-{
-  if (contactsShown() && hasRows() && !TQVEmail::DoQVMailFilter(fFIKey))
-    CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
-}
-
-void TfrmFilterView::MassEmailFilterClick()
-{
-  QStringList keys;
-  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), false));
-}
-
-void TfrmFilterView::MassFaxFilterClick()
-{
-  QStringList keys;
-  if (contactsShown() && hasRows() && frmMainGridEV->AllKeys(keys))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler(), true));
-}
-
-void TfrmFilterView::MassEmailMembersClick()
-{
-  QStringList keys;
-  TQVDBDataFiller *f = filler();
-  if (f && !fSQLText.isEmpty() && TQVUtils::GenerateCompanyMembersNAKeyListFromFilter(f, keys, fSQLText))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, f, false));
-}
-
-void TfrmFilterView::MassEmailRoleClick()
-{
-  TQVDBDataFiller *f = filler();
-  int propKey = -1;
-  if (!f || fSQLText.isEmpty() ||
-      !TfrmSelLP::SelectLinkedPropertyField(
-          f, tr("Please select the linked property field which represents the role you ") + tr("wish to email"),
-          propKey, this) ||
-      propKey < 0)
-    return;
-  QStringList keys;
-  if (TQVUtils::GenerateRoleNAKeyListFromFilter(f, keys, fSQLText, propKey))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, f, false));
-}
-
-void TfrmFilterView::CopyGroupToGroupClick()
-{
-  if (!contactsShown()) {
-    CustomMessageDlg(tr("This filter is currently set to display ") + QVRecords().DBWordOr(2404, "Opportunities") +
-                         QLatin1Char(' ') + tr("which cannot be copied to a group."),
-                     mtInformation, mbOK);
-    return;
-  }
-  frmMainGridEV->CopyGroupToGroup();
-}
-
-void TfrmFilterView::CopyToCallListClick()
-{
-  if (!contactsShown()) {
-    CustomMessageDlg(tr("This filter is currently set to display ") + QVRecords().DBWordOr(2404, "Opportunities") +
-                         QLatin1Char(' ') + tr("which cannot be copied to a Call List."),
-                     mtInformation, mbOK);
-    return;
-  }
-  frmMainGridEV->CopyGroupToCallList();
-}
-
-void TfrmFilterView::ContentsClick()
-{
-  if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
-    router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Groups and Filters.htm"));
-}
-
 // -- Entry points ---------------------------------------------------------------------
 
 void ShowFilterViewByKey(int aFilterKey)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   if (!window->BindByKey(aFilterKey)) {
     delete window;
     return;
@@ -837,7 +499,7 @@ void ShowFilterViewByKey(int aFilterKey)
 void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QString &aSQLData, TQVFilterOutput aOutput,
                              TQVFilterType aFilterType, const QString &aSQLEnglish)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   if (!window->BindForFilter(aFilterKey, aSQLText, aSQLData, aOutput, aFilterType, aSQLEnglish)) {
     delete window;
     return;
@@ -848,7 +510,7 @@ void ShowFilterViewForFilter(int aFilterKey, const QString &aSQLText, const QStr
 void ShowFilterViewForNewFilter(const QString &aSQLText, const QString &aSQLData, const QString &aSQLEnglish,
                                 TQVFilterOutput aOutput, TQVFilterType aFilterType)
 {
-  auto *window = new TfrmFilterView;
+  auto *window = new TfrmFilterView(QVDatamod());
   window->BindForNewFilter(aSQLText, aSQLData, aSQLEnglish, aOutput, aFilterType);
   window->show();
 }

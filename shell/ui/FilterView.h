@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class TFilterViewRegRdr;
+class TQVDatamod;
 class TQVFilter;
 class TfrmMainGridEV;
 
@@ -25,7 +26,8 @@ class TfrmFilterView : public QMainWindow
   Q_OBJECT
 
 public:
-  explicit TfrmFilterView(QWidget *aParent = nullptr);
+  // Runs and saves its filters through aDatamod.
+  explicit TfrmFilterView(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmFilterView() override;
 
   // Binding; false (nothing to show) when the key is not a filter.
@@ -107,6 +109,7 @@ private:
   QStackedWidget *fStack;
   std::unique_ptr<IQVOppFilterFrame> fOppFrame;
   std::unique_ptr<TFilterViewRegRdr> fFilterViewRegRdr;
+  TQVDatamod *fDatamod;
 };
 
 void ShowFilterViewByKey(int aFilterKey);

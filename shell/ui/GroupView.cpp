@@ -92,8 +92,9 @@ const TCommandDef kCommands[] = {
 
 } // namespace
 
-TfrmGroupView::TfrmGroupView(QWidget *aParent)
-    : QMainWindow(aParent, Qt::Window), GroupViewRegRdr(std::make_unique<TGroupViewRegRdr>())
+TfrmGroupView::TfrmGroupView(TQVDatamod *aDatamod, QWidget *aParent)
+    : QMainWindow(aParent, Qt::Window), GroupViewRegRdr(std::make_unique<TGroupViewRegRdr>()),
+      fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmGroupView"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -466,8 +467,7 @@ void TfrmGroupView::PrivateClick()
 
 void TfrmGroupView::NewPublicGroupClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (TQVGroup *made = datamod ? datamod->AddPublicGroup() : nullptr) {
+  if (TQVGroup *made = fDatamod ? fDatamod->AddPublicGroup() : nullptr) {
     Bind(made->DBKey());
     RefreshGrid();
   }
@@ -475,103 +475,10 @@ void TfrmGroupView::NewPublicGroupClick()
 
 void TfrmGroupView::NewPrivateGroupClick()
 {
-  TQVDatamod *datamod = QVDatamod();
-  if (TQVGroup *made = datamod ? datamod->AddPrivateGroup() : nullptr) {
+  if (TQVGroup *made = fDatamod ? fDatamod->AddPrivateGroup() : nullptr) {
     Bind(made->DBKey());
     RefreshGrid();
   }
-}
-
-// -- Output ------------------------------------------------------------------------
-
-void TfrmGroupView::ExportClick()
-{
-  frmMainGridEV->ExportContacts();
-}
-
-void TfrmGroupView::ReportSelectedClick()
-{
-  if (hasRows())
-    frmMainGridEV->PrintSelectedContacts();
-}
-
-void TfrmGroupView::ReportGroupClick()
-{
-  QStringList keys;
-  if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    QVListWindows::TellIfNotRun(
-        QVOutputHostOrNone().ShowReportsForKeyList(QVListWindows::DataFiller(), keys.join(QLatin1Char(',')), klContacts));
-}
-
-void TfrmGroupView::DocumentMergeClick()
-{
-  QStringList keys;
-  if (TQVDatamod *datamod = QVDatamod(); hasRows() && datamod && datamod->GenerateNAKeyListFromGRKey(keys, fGRKey))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowDocumentMergeForKeyList(keys, pedGroups->currentText()));
-}
-
-void TfrmGroupView::EmailSelectedClick()
-{
-  if (hasRows())
-    frmMainGridEV->EmailSelectedContacts();
-}
-
-void TfrmGroupView::EmailGroupClick()
-{
-  if (hasRows() && !TQVEmail::DoQVMailGroup(fGRKey))
-    CustomMessageDlg(QVListWindows::EmailNotAvailableText(), mtInformation, mbOK);
-}
-
-void TfrmGroupView::MassEmailGroupClick()
-{
-  if (hasRows())
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), false));
-}
-
-void TfrmGroupView::MassFaxGroupClick()
-{
-  if (hasRows())
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForGroup(fGRKey, QVListWindows::DataFiller(), true));
-}
-
-void TfrmGroupView::MassEmailMembersClick()
-{
-  QStringList keys;
-  TQVDBDataFiller *filler = QVListWindows::DataFiller();
-  if (filler && TQVUtils::GenerateCompanyMembersNAKeyListFromGRKey(filler, keys, fGRKey))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler, false));
-}
-
-void TfrmGroupView::MassEmailRoleClick()
-{
-  TQVDBDataFiller *filler = QVListWindows::DataFiller();
-  int propKey = -1;
-  if (!filler ||
-      !TfrmSelLP::SelectLinkedPropertyField(filler,
-                                            tr("Please select the linked property field which represents the role you ") +
-                                                tr("wish to email"),
-                                            propKey, this) ||
-      propKey < 0)
-    return;
-  QStringList keys;
-  if (TQVUtils::GenerateRoleNAKeyListFromGRKey(filler, keys, fGRKey, propKey))
-    QVListWindows::TellIfNotRun(QVOutputHostOrNone().ShowMassMailerForKeyList(keys, filler, false));
-}
-
-void TfrmGroupView::CopyGroupToGroupClick()
-{
-  frmMainGridEV->CopyGroupToGroup();
-}
-
-void TfrmGroupView::CopyGroupToCallListClick()
-{
-  frmMainGridEV->CopyGroupToCallList();
-}
-
-void TfrmGroupView::ContentsClick()
-{
-  if (THTMLhelpRouter *router = THTMLhelpRouter::Instance())
-    router->HelpJump(THTMLhelpRouter::ApplicationHelpFile(), QStringLiteral("Groups and Filters.htm"));
 }
 
 // -- Dropping contacts on the grid -----------------------------------------------------
@@ -597,7 +504,7 @@ TfrmGroupView *OpenGroupView(int aGRKey)
   {
     ~TFinally() { HideBusyAnimation(); }
   } finally;
-  auto *window = new TfrmGroupView;
+  auto *window = new TfrmGroupView(QVDatamod());
   window->Bind(aGRKey);
   window->show();
   return window;

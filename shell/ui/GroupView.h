@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class TGroupViewRegRdr;
+class TQVDatamod;
 class TQVGroup;
 class TfrmMainGridEV;
 
@@ -24,7 +25,8 @@ class TfrmGroupView : public QMainWindow
   Q_OBJECT
 
 public:
-  explicit TfrmGroupView(QWidget *aParent = nullptr);
+  // Makes groups and lists their members through aDatamod.
+  explicit TfrmGroupView(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmGroupView() override;
 
   // Binds the window to a group (run before it is shown). A key that is
@@ -89,6 +91,7 @@ private:
   bool fShown = false;
   bool fClosed = false;
   std::unique_ptr<TGroupViewRegRdr> GroupViewRegRdr;
+  TQVDatamod *fDatamod;
   TfrmMainGridEV *frmMainGridEV = nullptr;
 };
 

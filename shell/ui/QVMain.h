@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Records.h"
+
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QStringList>
@@ -32,8 +34,10 @@ class TfrmQVMain : public QMainWindow
   Q_OBJECT
 
 public:
-
-  explicit TfrmQVMain(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
+  // The window opens and shows the database of aDatamod and keeps the
+  // program's values of the open database (its name, the mail user) in
+  // aRecords.
+  explicit TfrmQVMain(TQVDatamod *aDatamod, TQVRecords &aRecords = QVRecords(), QWidget *aParent = nullptr);
   ~TfrmQVMain() override;
 
   // Opens a contact window (contact key, tab name, opportunity key) through
@@ -71,6 +75,9 @@ public:
   void SetNoDatabaseState();
   void SetDatabaseOpenState();
   bool DatabaseOpen() const { return fDatabaseOpen; }
+  // The program's values of the open database, which the window's views
+  // and commands read and set too.
+  TQVRecords &Records() const { return fRecords; }
   void LoadFieldLabels();
   void ApplyFieldLabels();
   void UpdateStatusBar();
@@ -176,6 +183,7 @@ private:
                               const QString &aPassword, const QString &aUserName);
 
   TQVDatamod *fDatamod;
+  TQVRecords &fRecords;
   TQVMainCommands *fCommands = nullptr;
   std::unique_ptr<TQVRegRdr> fQVRegRdr;
   std::unique_ptr<THTMLhelpRouter> fHelpRouter;

@@ -112,8 +112,8 @@ void fillBox(QComboBox *aBox, List *aList, Get aGet, int aStoredKey)
 // ---------------------------------------------------------------------------
 // Contact panel
 
-TQVContactSearchPanel::TQVContactSearchPanel(TfrmMainGridEV *aGrid, QWidget *aParent)
-    : QWidget(aParent), fGrid(aGrid)
+TQVContactSearchPanel::TQVContactSearchPanel(TfrmMainGridEV *aGrid, TQVRecords &aRecords, QWidget *aParent)
+    : QWidget(aParent), fGrid(aGrid), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("pnlQVSearch"));
   createWidgets();
@@ -141,7 +141,7 @@ void TQVContactSearchPanel::createWidgets()
   connect(btnClearSearch, &QPushButton::clicked, this, &TQVContactSearchPanel::ClearContactSearch);
   connect(cbFilterTemplate, &QComboBox::currentIndexChanged, this, [this] {
     TemplateChange();
-    TQVMainRegRdr().SetQVLastFT(QVRecords().CurrentDBName, TemplateKey());
+    TQVMainRegRdr().SetQVLastFT(fRecords.CurrentDBName, TemplateKey());
   });
   addKeys(this, [this] { SearchContacts(); }, [this] { ClearContactSearch(); });
 }
@@ -149,7 +149,7 @@ void TQVContactSearchPanel::createWidgets()
 void TQVContactSearchPanel::PrepareFixedSearchRows()
 {
   TQVDBDataFiller *filler = dataFiller();
-  const TQVRecords &words = QVRecords();
+  const TQVRecords &words = fRecords;
   frmContactFilter->InitContactFilter();
   frmContactFilter->SetContactFilterIndex(TQVMainRegRdr().ContactFilterIndex());
   frmDisplayName->Init(QStringLiteral("CO_DISPLAYNAME"), words.DBWordOr(2106, "Display Name"), filler, afftString,
@@ -174,7 +174,7 @@ void TQVContactSearchPanel::FillTemplateBox()
   TQVDBDataFiller *filler = dataFiller();
   TQVFilterTemplateManager *manager = filler ? filler->FilterTemplatesManager() : nullptr;
   fillBox(cbFilterTemplate, manager ? manager->FilterTemplates() : nullptr, &TQVFilterTemplateList::GetFilterTemplate,
-          TQVMainRegRdr().GetQVLastFT(QVRecords().CurrentDBName));
+          TQVMainRegRdr().GetQVLastFT(fRecords.CurrentDBName));
   TemplateChange();
 }
 
@@ -292,7 +292,7 @@ void TQVContactSearchPanel::ClearContactSearch()
 // ---------------------------------------------------------------------------
 // Opportunity panel
 
-TQVOppSearchPanel::TQVOppSearchPanel(QWidget *aParent) : QWidget(aParent)
+TQVOppSearchPanel::TQVOppSearchPanel(TQVRecords &aRecords, QWidget *aParent) : QWidget(aParent), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("pnlOPSearch"));
   createWidgets();
@@ -308,7 +308,7 @@ void TQVOppSearchPanel::createWidgets()
   connect(btnClearSearch, &QPushButton::clicked, this, &TQVOppSearchPanel::ClearOppSearch);
   connect(cbFilterTemplate, &QComboBox::currentIndexChanged, this, [this] {
     TemplateChange();
-    TQVMainRegRdr().SetOPLastFT(QVRecords().CurrentDBName, TemplateKey());
+    TQVMainRegRdr().SetOPLastFT(fRecords.CurrentDBName, TemplateKey());
   });
   addKeys(this, [this] { SearchOpportunities(); }, [this] { ClearOppSearch(); });
 }
@@ -323,7 +323,7 @@ void TQVOppSearchPanel::FillTemplateBox()
   TQVDBDataFiller *filler = dataFiller();
   TQVOppManager *manager = filler ? filler->OpportunityManager() : nullptr;
   fillBox(cbFilterTemplate, manager ? manager->OppFilterTemplates() : nullptr,
-          &TQVOppFilterTemplateList::GetOppFilterTemplate, TQVMainRegRdr().GetOPLastFT(QVRecords().CurrentDBName));
+          &TQVOppFilterTemplateList::GetOppFilterTemplate, TQVMainRegRdr().GetOPLastFT(fRecords.CurrentDBName));
   TemplateChange();
 }
 
@@ -378,12 +378,12 @@ TQVSearchPanels::TQVSearchPanels(TfrmQVMain *aWindow, TQVMainViews *aViews)
     : QObject(aWindow), fWindow(aWindow), fViews(aViews)
 {
   setObjectName(QStringLiteral("QVSearchPanels"));
-  fContactPanel = new TQVContactSearchPanel(aViews->Grid(), aWindow);
+  fContactPanel = new TQVContactSearchPanel(aViews->Grid(), aWindow->Records(), aWindow);
   fContactPanel->hide();
   fContactPanel->fDefaultGFTabActive = [aWindow] { return aWindow->pcMain->currentIndex() == 1; };
   fContactPanel->fSearched = [aWindow] { aWindow->UpdateStatusBar(); };
   fContactPanel->fContactFilterChanged = [aViews](int aIndex) { aViews->SetContactFilterIndex(aIndex); };
-  fOppPanel = new TQVOppSearchPanel(aWindow);
+  fOppPanel = new TQVOppSearchPanel(aWindow->Records(), aWindow);
   fOppPanel->hide();
   fOppPanel->fRunSearch = [aViews](const QString &aFrom, const QString &aWhere) {
     if (TQVOppGridView *grid = aViews->OppGrid())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Records.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -25,7 +27,10 @@ class TQVContactSearchPanel : public QWidget
   Q_OBJECT
 
 public:
-  TQVContactSearchPanel(TfrmMainGridEV *aGrid, QWidget *aParent = nullptr);
+  // aRecords gives the open database's name (the last template is kept per
+  // database) and its field words.
+  explicit TQVContactSearchPanel(TfrmMainGridEV *aGrid, TQVRecords &aRecords = QVRecords(),
+                                 QWidget *aParent = nullptr);
   ~TQVContactSearchPanel() override;
 
   // Whether the Default Group/Filter tab is the one shown; the main window
@@ -70,6 +75,7 @@ private:
   QString defaultFilterCondition();
 
   TfrmMainGridEV *fGrid;
+  TQVRecords &fRecords;
   QList<TfrmFTFieldRow *> fFixedRows;
 };
 
@@ -80,7 +86,9 @@ class TQVOppSearchPanel : public QWidget
   Q_OBJECT
 
 public:
-  explicit TQVOppSearchPanel(QWidget *aParent = nullptr);
+  // aRecords gives the open database's name: the last template is kept
+  // per database.
+  explicit TQVOppSearchPanel(TQVRecords &aRecords = QVRecords(), QWidget *aParent = nullptr);
   ~TQVOppSearchPanel() override;
 
   // Takes the quick-filter FROM and WHERE texts (both empty: no search)
@@ -102,6 +110,8 @@ public:
 
 private:
   void createWidgets();
+
+  TQVRecords &fRecords;
 };
 
 // Puts the contact search panel beside the contact grid on the Contacts and

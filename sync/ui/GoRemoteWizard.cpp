@@ -25,7 +25,8 @@
 
 TGoRemoteWizardRegRdr::TGoRemoteWizardRegRdr() : TVZFormRegRdr(QStringLiteral("frmGoRemoteWizard"), 360, 550) {}
 
-TfrmGoRemoteWizard::TfrmGoRemoteWizard(QWidget *aParent) : QDialog(aParent)
+TfrmGoRemoteWizard::TfrmGoRemoteWizard(TQVDatamod *aDatamod, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmGoRemoteWizard"));
   setWindowTitle(tr("Go Remote Wizard"));
@@ -37,7 +38,7 @@ TfrmGoRemoteWizard::TfrmGoRemoteWizard(QWidget *aParent) : QDialog(aParent)
   fMemo = std::make_unique<TQVSyncMemoEdit>(memProgress);
   fOverallBar = std::make_unique<TQVSyncProgressBar>(pbOverall);
   fTaskBar = std::make_unique<TQVSyncProgressBar>(pbTask);
-  TQVADOConnection *master = QVDatamod() ? QVDatamod()->DBConnection() : nullptr;
+  TQVADOConnection *master = fDatamod ? fDatamod->DBConnection() : nullptr;
   fEngine = std::make_unique<TQVDBSync>(master, fOverallBar.get(), fTaskBar.get(), fMemo.get(), fRemoteCon.get());
   fEngine->SetMasterDBConnInfo(QVRecords().CurrentDBName);
 }
@@ -189,7 +190,7 @@ bool TfrmGoRemoteWizard::FinishClick()
 {
   if (fRunning || fGroupKey <= 0)
     return false;
-  if (!fEngine || !QVDatamod() || !QVDatamod()->DBConnection())
+  if (!fEngine || !fDatamod || !fDatamod->DBConnection())
     return false;
   fRunning = true;
   btnNext->setEnabled(false);
@@ -232,7 +233,7 @@ bool TfrmGoRemoteWizard::FinishClick()
   const QString master = fEngine->MasterDBConnInfo();
   const int copied = fEngine->DBMover() ? fEngine->DBMover()->CopiedCount() : 0;
   const QString path = TQVDBSync::RemoteFilePath(fEngine->DBName());
-  const QString name = QVDatamod()->GetDatabaseName(fRemoteCon.get());
+  const QString name = fDatamod->GetDatabaseName(fRemoteCon.get());
   fRemoteCon->Close();
   // The copy is kept on this computer; the engine's master is the
   // program's connection, which the switch replaces.
@@ -277,6 +278,6 @@ void ShowGoRemoteWizardWindow()
 {
   if (!QVSyncUserMayRemoteSync())
     return;
-  TfrmGoRemoteWizard wizard(QApplication::activeWindow());
+  TfrmGoRemoteWizard wizard(QVDatamod(), QApplication::activeWindow());
   wizard.exec();
 }

@@ -14,6 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class TQVADOConnection;
 class TQVDBSync;
+class TQVDatamod;
 class TQVSyncMemoEdit;
 class TQVSyncProgressBar;
 
@@ -32,7 +33,8 @@ class TfrmGoRemoteWizard : public QDialog
 public:
   enum TPage { tsSelectGroup = 0, tsProgress = 1 };
 
-  explicit TfrmGoRemoteWizard(QWidget *aParent = nullptr);
+  // Works on the program's database through aDatamod.
+  explicit TfrmGoRemoteWizard(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmGoRemoteWizard() override;
 
   TPage CurrentPage() const;
@@ -74,6 +76,7 @@ private:
   std::unique_ptr<TQVSyncMemoEdit> fMemo;
   std::unique_ptr<TQVSyncProgressBar> fOverallBar;
   std::unique_ptr<TQVSyncProgressBar> fTaskBar;
+  TQVDatamod *fDatamod;
   std::unique_ptr<TQVDBSync> fEngine;
   TGroupPicker fGroupPicker;
   int fGroupKey = -1;

@@ -26,7 +26,8 @@ TRemoteSyncWizardRegRdr::TRemoteSyncWizardRegRdr() : TVZFormRegRdr(QStringLitera
 {
 }
 
-TfrmRemoteSyncWizard::TfrmRemoteSyncWizard(QWidget *aParent) : QDialog(aParent)
+TfrmRemoteSyncWizard::TfrmRemoteSyncWizard(TQVDatamod *aDatamod, QWidget *aParent)
+    : QDialog(aParent), fDatamod(aDatamod)
 {
   setObjectName(QStringLiteral("frmRemoteSyncWizard"));
   setWindowTitle(tr("Remote Synchronization Wizard"));
@@ -35,7 +36,7 @@ TfrmRemoteSyncWizard::TfrmRemoteSyncWizard(QWidget *aParent) : QDialog(aParent)
   fMemo = std::make_unique<TQVSyncMemoEdit>(memProgress);
   fOverallBar = std::make_unique<TQVSyncProgressBar>(pbOverall);
   fTaskBar = std::make_unique<TQVSyncProgressBar>(pbTask);
-  TQVADOConnection *copy = QVDatamod() ? QVDatamod()->DBConnection() : nullptr;
+  TQVADOConnection *copy = fDatamod ? fDatamod->DBConnection() : nullptr;
   fEngine = std::make_unique<TQVDBSync>(fMasterCon.get(), fOverallBar.get(), fTaskBar.get(), fMemo.get(), copy);
   // A master that cannot be reached is reported once the window shows;
   // nothing ends.
@@ -105,7 +106,7 @@ void TfrmRemoteSyncWizard::showEvent(QShowEvent *aEvent)
 
 bool TfrmRemoteSyncWizard::CheckRemote()
 {
-  TQVADOConnection *copy = QVDatamod() ? QVDatamod()->DBConnection() : nullptr;
+  TQVADOConnection *copy = fDatamod ? fDatamod->DBConnection() : nullptr;
   QString error;
   if (!copy || !copy->ExecuteSQL(QStringLiteral("SELECT * FROM QV_REMOTE_INSTANCE"), error)) {
     QVMessageDlg(tr("You are not currently connected to a remote datasource"), TQVMsgDlgType::mtInformation, {mrOk});
@@ -202,7 +203,7 @@ bool TfrmRemoteSyncWizard::FinishClick()
   // A secured master counts the rights of the user it knows: the
   // directory login it asks for when it is opened.
   if (fMasterCon->Security()) {
-    TQVLDAPCon *ldap = QVDatamod()->LDAPCon();
+    TQVLDAPCon *ldap = fDatamod->LDAPCon();
     if (!ldap || (!ldap->Connected() && !ldap->Bind(fEngine->MasterDBConnInfo())))
       return failed(tr("The directory login for \"%1\" failed; nothing was uploaded.")
                         .arg(fEngine->MasterDBConnInfo()));
@@ -254,6 +255,6 @@ void ShowRemoteSyncWizardWindow()
 {
   if (!QVSyncUserMayRemoteSync())
     return;
-  TfrmRemoteSyncWizard wizard(QApplication::activeWindow());
+  TfrmRemoteSyncWizard wizard(QVDatamod(), QApplication::activeWindow());
   wizard.exec();
 }

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QTimer;
 class TQVADOConnection;
 class TQVDBSync;
+class TQVDatamod;
 class TQVSyncMemoEdit;
 class TQVSyncProgressBar;
 
@@ -31,7 +32,8 @@ class TfrmRemoteSyncWizard : public QDialog
 public:
   enum TPage { tsWelcome = 0, tsProgress = 1 };
 
-  explicit TfrmRemoteSyncWizard(QWidget *aParent = nullptr);
+  // Works on the program's database through aDatamod.
+  explicit TfrmRemoteSyncWizard(TQVDatamod *aDatamod, QWidget *aParent = nullptr);
   ~TfrmRemoteSyncWizard() override;
 
   TPage CurrentPage() const;
@@ -73,6 +75,7 @@ private:
   std::unique_ptr<TQVSyncMemoEdit> fMemo;
   std::unique_ptr<TQVSyncProgressBar> fOverallBar;
   std::unique_ptr<TQVSyncProgressBar> fTaskBar;
+  TQVDatamod *fDatamod;
   std::unique_ptr<TQVDBSync> fEngine;
   bool fMasterReady = false;
   QString fMasterError;

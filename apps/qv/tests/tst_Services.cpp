@@ -3,6 +3,7 @@
 // those whose subsystem is not still reach the user.
 
 #include "PostOfficeWindows.h"
+#include "IQVMailHost.h"
 #include "ImportGWEmail.h"
 #include "QVCollaboration.h"
 #include "Services.h"
@@ -129,8 +130,8 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     services.InstallMainWindow(window, datamod);
     // Dialling: made once the main window stands, through the desktop's
     // phone program, and the options dialog chooses among its devices.
-    ASSERT_NE(TQVTapi::Instance(), nullptr);
-    EXPECT_NE(dynamic_cast<TQVDesktopDialler *>(TQVTapi::Instance()->Dialler()), nullptr);
+    ASSERT_NE(services.Tapi(), nullptr);
+    EXPECT_NE(dynamic_cast<TQVDesktopDialler *>(services.Tapi()->Dialler()), nullptr);
     // The options dialog: its mail-system questions follow the open
     // database's mode, and the dialog offers what that mail system allows
     // (GroupWise mass mail only where the database is not an Outlook one).
@@ -150,7 +151,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
       EXPECT_EQ(gw->isEnabled(), mode != cmOL) << int(mode);
       dlg.reject();
     }
-    EXPECT_FALSE(TQVTapi::Instance()->Settings().Enabled);
+    EXPECT_FALSE(services.Tapi()->Settings().Enabled);
     window.show();
     ASSERT_TRUE(window.DatabaseOpen());
     EXPECT_EQ(Messages.size(), 1) << Messages.join(QLatin1Char('\n')).toStdString();
@@ -199,7 +200,6 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
     EXPECT_EQ(grid.gridMain->model()->rowCount(), 0);
   }
   // Gone with the program: the built-in answers again.
-  EXPECT_EQ(TQVTapi::Instance(), nullptr);
   EXPECT_FALSE(QVTestPrompterInstalled());
   EXPECT_EQ(QVDatabaseHost(), nullptr);
   EXPECT_EQ(QVSyncHost(), nullptr);
@@ -208,6 +208,7 @@ TEST_F(QVServices, EveryInterfaceTheProgramReachesIsFilled)
   EXPECT_EQ(QVContactsHost(), nullptr);
   EXPECT_EQ(QVOutputHost(), nullptr);
   EXPECT_EQ(QVShellHost(), nullptr);
+  EXPECT_EQ(QVMailHost(), nullptr);
   EXPECT_EQ(TGWApiCommander::Target(), nullptr);
   EXPECT_EQ(TOLApiApplication::Display(), nullptr);
   EXPECT_EQ(QVContactPicker(), nullptr);

@@ -155,31 +155,28 @@ TQVPickResult QVContactWindows::ShowPlaceReceiveCallForCallList(int aNAKey, cons
              : qprCancel;
 }
 
-bool QVContactWindows::DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode,
-                                           const QString &aPhone)
+bool QVContactWindows::DialContact(TQVTapi *aTapi, int aNAKey, const QString &aCountryCode,
+                                   const QString &aAreaCode, const QString &aPhone)
 {
-  TQVTapi *tapi = TQVTapi::Instance();
-  if (!tapi)
+  if (!aTapi)
     return false;
-  tapi->DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
+  aTapi->DialContact(aNAKey, aCountryCode, aAreaCode, aPhone);
   return true;
 }
 
-bool QVContactWindows::DialContactChoosingPhone(int aNAKey)
+bool QVContactWindows::DialContactChoosingPhone(TQVTapi *aTapi, int aNAKey)
 {
-  TQVTapi *tapi = TQVTapi::Instance();
-  if (!tapi)
+  if (!aTapi)
     return false;
-  tapi->DialContact(aNAKey);
+  aTapi->DialContact(aNAKey);
   return true;
 }
 
-bool QVContactWindows::DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc)
+bool QVContactWindows::DialOpp(TQVTapi *aTapi, int aNAKey, int aOOKey, const QString &aOppDesc)
 {
-  TQVTapi *tapi = TQVTapi::Instance();
-  if (!tapi)
+  if (!aTapi)
     return false;
-  tapi->DialOpp(aNAKey, aOOKey, aOppDesc);
+  aTapi->DialOpp(aNAKey, aOOKey, aOppDesc);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "IQVListsHost.h"
 
+class TQVTapi;
+
 // The contact windows and dialogs, as a program's host opens them for the
 // lists, the main window and the contact window itself.
 namespace QVContactWindows {
@@ -17,7 +19,8 @@ TQVPickResult ShowQuickFilterSaveAsFilter(const QStringList &aTaken, QString &aD
 bool ImportOpportunityData(int aNAKey);
 bool CreateOppImportTemplate();
 
-// Calls, dialling (through the program's TQVTapi) and the phone choices.
+// Calls, dialling (through the telephony module the program passes; false
+// without one) and the phone choices.
 TQVPickResult SelectContactPhoneWithDesc(int aNAKey, QString &aPhoneText);
 TQVPickResult SelectContactPhone(int aNAKey, QString &aPhoneText, bool aWithDesc);
 TQVPickResult SelectMemberPhone(int aNAKey, QString &aMemberName, int &aMemberKey, QString &aPhoneText);
@@ -27,9 +30,10 @@ bool ShowPlaceReceiveCallForOpp(TPlaceReceiveCallType aType, int aNAKey, int aOO
                                 const QString &aPhoneText);
 TQVPickResult ShowPlaceReceiveCallForCallList(int aNAKey, const QString &aCallListName, const QString &aDisplayName,
                                               int &aHIKey, QString &aSubject, const QString &aPhoneText);
-bool DialContact(int aNAKey, const QString &aCountryCode, const QString &aAreaCode, const QString &aPhone);
-bool DialContactChoosingPhone(int aNAKey);
-bool DialOpp(int aNAKey, int aOOKey, const QString &aOppDesc);
+bool DialContact(TQVTapi *aTapi, int aNAKey, const QString &aCountryCode, const QString &aAreaCode,
+                 const QString &aPhone);
+bool DialContactChoosingPhone(TQVTapi *aTapi, int aNAKey);
+bool DialOpp(TQVTapi *aTapi, int aNAKey, int aOOKey, const QString &aOppDesc);
 bool ShowContactMerge(const QStringList &aNAKeys, TQVDBDataFiller *aFiller, const QString &aSource = {});
 
 // Dialling's windows: the phone choices (true on OK, with the chosen

@@ -74,13 +74,14 @@ QLabel *wrapped(const QString &aText, QWidget *aParent)
 
 } // namespace
 
-TfrmQVLogin::TfrmQVLogin(TLDAPSettingsStore *aStore, QWidget *aParent) : QDialog(aParent)
+TfrmQVLogin::TfrmQVLogin(TLDAPSettingsStore *aStore, TQVRecords &aRecords, QWidget *aParent)
+    : QDialog(aParent), fRecords(aRecords)
 {
   setObjectName(QStringLiteral("frmQVLogin"));
   fLDAPS = new TLDAPS(aStore, this);
   installHandlers();
-  QVRecords().DirectoryLoginPassword.clear();
-  QVRecords().DirectoryLoginDN.clear();
+  fRecords.DirectoryLoginPassword.clear();
+  fRecords.DirectoryLoginDN.clear();
   createWidgets();
   connectSignals();
 }
@@ -258,7 +259,7 @@ void TfrmQVLogin::BrowseDirectory()
 {
   if (!FindDN())
     return;
-  fDN = QVRecords().LastFoundDN;
+  fDN = fRecords.LastFoundDN;
   SetLoginMode(fDN);
   medPassword->setFocus();
 }
@@ -347,8 +348,8 @@ void TfrmQVLogin::Login()
 
 void TfrmQVLogin::Cancel()
 {
-  QVRecords().DirectoryLoginPassword.clear();
-  QVRecords().DirectoryLoginDN.clear();
+  fRecords.DirectoryLoginPassword.clear();
+  fRecords.DirectoryLoginDN.clear();
   reject();
 }
 
@@ -359,8 +360,8 @@ bool runLogin(TfrmQVLogin &aForm, QString &aDN, QString &aPassword)
   if (aForm.exec() != QDialog::Accepted) {
     return false;
   }
-  QVRecords().DirectoryLoginPassword = aForm.PasswordTyped();
-  QVRecords().DirectoryLoginDN = aForm.DN();
+  aForm.Records().DirectoryLoginPassword = aForm.PasswordTyped();
+  aForm.Records().DirectoryLoginDN = aForm.DN();
   aDN = aForm.DN();
   aPassword = aForm.PasswordTyped();
   return true;
@@ -370,7 +371,7 @@ bool runLogin(TfrmQVLogin &aForm, QString &aDN, QString &aPassword)
 
 bool DirectoryLoginWizard(const TQVLoginConnectionValues &aValues, QString &aDN, QString &aPassword)
 {
-  TfrmQVLogin form(nullptr, QApplication::activeWindow());
+  TfrmQVLogin form(nullptr, QVRecords(), QApplication::activeWindow());
   form.SetConnectionValues(aValues);
   form.SetWizardMode();
   return runLogin(form, aDN, aPassword);
@@ -379,7 +380,7 @@ bool DirectoryLoginWizard(const TQVLoginConnectionValues &aValues, QString &aDN,
 bool DirectoryLogin(const TQVLoginConnectionValues &aValues, QString &aDN, QString &aPassword)
 {
   aPassword.clear();
-  TfrmQVLogin form(nullptr, QApplication::activeWindow());
+  TfrmQVLogin form(nullptr, QVRecords(), QApplication::activeWindow());
   form.SetConnectionValues(aValues);
   form.SetLoginMode(aDN);
   return runLogin(form, aDN, aPassword);

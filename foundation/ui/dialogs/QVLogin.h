@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Records.h"
 #include "VZLDAPS.h"
 
 #include <QDialog>
@@ -31,7 +32,10 @@ class TfrmQVLogin : public QDialog
   Q_OBJECT
 
 public:
-  explicit TfrmQVLogin(TLDAPSettingsStore *aStore = nullptr, QWidget *aParent = nullptr);
+  // The directory login the user gives, and the DN last found, are kept in
+  // aRecords.
+  explicit TfrmQVLogin(TLDAPSettingsStore *aStore = nullptr, TQVRecords &aRecords = QVRecords(),
+                       QWidget *aParent = nullptr);
   ~TfrmQVLogin() override;
 
   void SetConnectionValues(const TQVLoginConnectionValues &aValues) { fValues = aValues; }
@@ -43,6 +47,7 @@ public:
   bool InWizardMode() const;
 
   QString DN() const { return fDN; }
+  TQVRecords &Records() const { return fRecords; }
   QString PasswordTyped() const;
   TLDAPS &LDAPS() { return *fLDAPS; }
   const QStringList &DNList() const { return fDNList; }
@@ -81,6 +86,7 @@ private:
   TLDAPS *fLDAPS = nullptr;
   QStringList fDNList;
   bool fConnectedOK = false;
+  TQVRecords &fRecords;
   QString fDN;
   TQVLoginConnectionValues fValues;
 };

@@ -1,4 +1,5 @@
 #include "MainGridEVFrame.h"
+#include "QVTestDatabaseHost.h"
 #include "QVNameOrder.h"
 #include "QVDatamodTestSupport.h"
 #include "QVGridFixture.h"
@@ -135,7 +136,8 @@ TEST_P(MainGridFrame, GridsLetGoOfAConnectionBeforeAReconnectFreesIt)
     frame->ActivateDbComps();
     ASSERT_TRUE(frame->Model()->HasQuery()) << frame->Model()->LastError().toStdString();
   }
-  Module->SetCloseDataSets(&TfrmMainGridEV::ReleaseAllConnections);
+  TQVTestDatabaseHost host;
+  host.DataSetsCloser = &TfrmMainGridEV::ReleaseAllConnections;
 
   // A reconnect that fails frees the old connection all the same.
   EXPECT_NE(Module->ConnectToDatabase(QStringLiteral("SQLite"), QStringLiteral("/nonexistent/folder/x.sqlite"),

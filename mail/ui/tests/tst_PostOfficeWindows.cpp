@@ -1,4 +1,5 @@
 #include "QVDateTime.h"
+#include "QVTestMailHost.h"
 #include "PostOfficeFixture.h"
 #include "PostOfficeWindows.h"
 
@@ -40,7 +41,7 @@ TEST_P(PostOfficeWindows, CommandsDriveTheWindowsAndProgramItemsGoToTheProgram)
                                  programItems << aClass + QLatin1Char(' ') + aId;
                                  return true;
                                });
-  TGWApiCommander::SetTarget(&windows);
+  TQVTestMailHost host(&windows);
   TGWApiCommander commander;
   QString result;
 
@@ -128,7 +129,6 @@ TEST_P(PostOfficeWindows, CommandsDriveTheWindowsAndProgramItemsGoToTheProgram)
   EXPECT_EQ(programItems, QStringList{QStringLiteral("GW.MESSAGE.TASK.ZEB ") + received.MessageId});
   EXPECT_EQ(commander.Execute(QStringLiteral("ItemOpen(\"no-such-id\")"), result), 0);
   EXPECT_NE(taskId, received.MessageId);
-  TGWApiCommander::SetTarget(nullptr);
 }
 
 TEST_P(PostOfficeWindows, TheItemViewShowsWhoReallySentIt)

@@ -122,7 +122,7 @@ protected:
   // Goes remote through the wizard; true when the program is on the copy.
   bool GoRemote()
   {
-    TfrmGoRemoteWizard wizard;
+    TfrmGoRemoteWizard wizard(Module.get());
     wizard.SetGroupPicker([](int &aKey, QString &aName) {
       aKey = group();
       aName = QStringLiteral("Field Sales");
@@ -170,7 +170,7 @@ TEST_F(SyncWindows, GoRemoteOpensTheCopyAndSyncBringsTheChangeHomeAndUnregisters
               QStringLiteral("UPDATE QV_NAME SET NA_TIMESTAMP = '2026-01-15 10:00:00'"),
               QStringLiteral("UPDATE QV_PHONE SET PH_PHONE = '555-0199' WHERE PH_KEY = 2")});
   {
-    TfrmRemoteSyncWizard wizard;
+    TfrmRemoteSyncWizard wizard(Module.get());
     screenshot(wizard, "RemoteSyncWizard-welcome");
     EXPECT_TRUE(wizard.lblWelcome->text().startsWith(QStringLiteral("Welcome.  You have been remote for 0 day(s), "
                                                                      "0 hour(s) and 1 minute(s).")))
@@ -198,7 +198,7 @@ TEST_F(SyncWindows, GoRemoteOpensTheCopyAndSyncBringsTheChangeHomeAndUnregisters
 
 TEST_F(SyncWindows, CancelWhileGoingRemoteAsksThenRemovesTheCopyAndStaysOnTheMaster)
 {
-  TfrmGoRemoteWizard wizard;
+  TfrmGoRemoteWizard wizard(Module.get());
   wizard.SetGroupPicker([](int &aKey, QString &aName) {
     aKey = group();
     aName = QStringLiteral("Field Sales");
@@ -221,7 +221,7 @@ TEST_F(SyncWindows, CancelWhileGoingRemoteAsksThenRemovesTheCopyAndStaysOnTheMas
 
 TEST_F(SyncWindows, TheSyncWizardOnADatabaseThatIsNoCopySaysSo)
 {
-  TfrmRemoteSyncWizard wizard;
+  TfrmRemoteSyncWizard wizard(Module.get());
   EXPECT_FALSE(wizard.CheckRemote());
   EXPECT_EQ(Prompts.Texts, QStringList{QStringLiteral("You are not currently connected to a remote datasource")});
 }
