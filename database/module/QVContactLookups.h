@@ -15,15 +15,13 @@ enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
 // filing a message runs, with the current user's row security. The data
 // module is one of these; a class that only looks contacts up can be
 // handed this store instead of the whole module.
-class TQVContactLookups
+class TQVContactLookups : protected TQVDatamodStore
 {
   // The texts are the data module's.
   Q_DECLARE_TR_FUNCTIONS(TQVDatamod)
 
 public:
-  explicit TQVContactLookups(IQVDatamodContext &aContext) : fContext(aContext) {}
-  TQVContactLookups(const TQVContactLookups &) = delete;
-  TQVContactLookups &operator=(const TQVContactLookups &) = delete;
+  explicit TQVContactLookups(IQVDatamodContext &aContext) : TQVDatamodStore(aContext) {}
 
   // The display name of a contact; empty when there is none.
   QString GetContactDisplayNameFromKey(TQVADOConnection *aADOCon, int aNAKey);
@@ -62,10 +60,4 @@ public:
   // The companies linked under a company.
   void FindSubCompaniesFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNAKey, QStringList &aNAKeyList,
                                       QStringList &aCNameList, QStringList &aCreateDateList);
-
-private:
-  TQVADOConnection *DBConnection() const { return fContext.DBConnection(); }
-  TQVDBDataFiller *filler() const { return fContext.DataFiller(); }
-
-  IQVDatamodContext &fContext;
 };

@@ -27,3 +27,18 @@ public:
   virtual void TellUser(const QString &aText) = 0;
   virtual void TellError(const QString &aText) = 0;
 };
+
+// The base of the module's stores: what each holds of the module and reads
+// through it. A store is not copied: it answers for the one module.
+class TQVDatamodStore
+{
+protected:
+  explicit TQVDatamodStore(IQVDatamodContext &aContext) : fContext(aContext) {}
+  TQVDatamodStore(const TQVDatamodStore &) = delete;
+  TQVDatamodStore &operator=(const TQVDatamodStore &) = delete;
+
+  TQVADOConnection *DBConnection() const { return fContext.DBConnection(); }
+  TQVDBDataFiller *filler() const { return fContext.DataFiller(); }
+
+  IQVDatamodContext &fContext;
+};

@@ -17,15 +17,13 @@ class TQVGridModel;
 // group and a filter. The data module is one of these; a window that
 // manages groups and filters or shows the main grid can be handed this
 // store instead of the whole module.
-class TQVGroupFilterStore
+class TQVGroupFilterStore : protected TQVDatamodStore
 {
   // The texts are the data module's.
   Q_DECLARE_TR_FUNCTIONS(TQVDatamod)
 
 public:
-  explicit TQVGroupFilterStore(IQVDatamodContext &aContext) : fContext(aContext) {}
-  TQVGroupFilterStore(const TQVGroupFilterStore &) = delete;
-  TQVGroupFilterStore &operator=(const TQVGroupFilterStore &) = delete;
+  explicit TQVGroupFilterStore(IQVDatamodContext &aContext) : TQVDatamodStore(aContext) {}
 
   void GetContactPrimaryEmailFromKeys(const QStringList &aNAKeyList, QStringList &aEmailList);
   void GeneratePrimaryEmailListFromGRKey(QStringList &aEmailList, int aGRKey);
@@ -72,14 +70,10 @@ public:
                                   TQVFilterOutput aFilterOutputType, TQVGridModel *aMainGrid);
 
 private:
-  TQVADOConnection *DBConnection() const { return fContext.DBConnection(); }
-  TQVDBDataFiller *filler() const { return fContext.DataFiller(); }
   // The current user's directory name, for messages.
   QString currentDN() const;
   bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
   bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
   void emailList(const QString &aSQL, QStringList &aEmailList);
   TQVGroup *addGroup(TQVGroupType aType);
-
-  IQVDatamodContext &fContext;
 };

@@ -53,7 +53,7 @@ void logFailure(const QString &aSQL, const TQVDBAction &aAction)
 
 int TQVRightsStore::GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, const QString &aItemTable)
 {
-  TQVDBDataFiller *filler = fContext.DataFiller();
+  TQVDBDataFiller *filler = TQVDatamodStore::filler();
   if (!filler)
     return TQVSecurity::GetEffectiveRights(aADOCon, nullptr, aItemKey, aItemTable, QString(), nullptr);
   const QStringList groups = filler->cuGroupLDKeys();
@@ -64,7 +64,7 @@ int TQVRightsStore::GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, 
 int TQVRightsStore::FindLDAPEntryTableRoot(TQVADOConnection *aADOCon, const QString &aDN, const QString &aTableName,
                                            int &aCurrentRights)
 {
-  if (!aADOCon || !fContext.DBConnection())
+  if (!aADOCon || !DBConnection())
     return -1;
   const int ldKey = TQVSecurity::FindLDAPEntry(aADOCon, aDN);
   if (ldKey < 0)
@@ -171,7 +171,7 @@ void TQVRightsStore::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardIt
   const QString na = QStringLiteral("N/A");
 
   auto groupName = [this](int aKey) {
-    TQVGroupManager *groups = fContext.DataFiller() ? fContext.DataFiller()->GroupManager() : nullptr;
+    TQVGroupManager *groups = filler() ? filler()->GroupManager() : nullptr;
     TQVGroup *group = groups && groups->GroupList() ? groups->GroupList()->GroupByKey(aKey) : nullptr;
     return group ? group->Description() : QString();
   };
@@ -196,7 +196,7 @@ void TQVRightsStore::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardIt
     if (all) {
       item = na;
     } else {
-      TQVPropertyManager *props = fContext.DataFiller() ? fContext.DataFiller()->PropertyManager() : nullptr;
+      TQVPropertyManager *props = filler() ? filler()->PropertyManager() : nullptr;
       TQVPropDef *def = props ? props->PropDefByKey(aItemKey) : nullptr;
       item = def ? def->Name() : QString();
     }
@@ -258,7 +258,7 @@ QString TQVRightsStore::CUEffectiveRightsText()
   QString text = tr("Effective Rights are determined by looking at what rights the current ") +
                  tr("user has been assigned explicity and what rights have been assigned ") +
                  tr("to the LDAP groups that the current user is a member of.") + QStringLiteral("\n\n");
-  TQVRootER *er = fContext.DataFiller() ? fContext.DataFiller()->RootER() : nullptr;
+  TQVRootER *er = filler() ? filler()->RootER() : nullptr;
   auto line = [&text](const QString &aLabel, bool aValue) {
     text += QLatin1Char('\t') + aLabel + boolText(aValue) + QLatin1Char('\n');
   };
@@ -283,16 +283,16 @@ QString TQVRightsStore::CUEffectiveRightsText()
   line(tr("Read: "), prop && prop->Read_());
   line(tr("Modify: "), prop && prop->Modify());
 
-  if (fContext.LDAPCon() && fContext.DataFiller()) {
+  if (fContext.LDAPCon() && filler()) {
     const QString a = tr("Current User \"");
     const QString b = tr("\" LDKey: ");
     const QString c = tr("\" is a member of: ");
     const QString dn = fContext.LDAPCon()->LDAPDN();
     text += QLatin1Char('\n');
-    text += a + dn + b + fContext.DataFiller()->cuLDKey() + QStringLiteral("\n\n");
+    text += a + dn + b + filler()->cuLDKey() + QStringLiteral("\n\n");
     text += a + dn + c + QLatin1Char('\n');
-    for (const QString &key : fContext.DataFiller()->cuGroupLDKeys())
-      text += QStringLiteral("\t\"") + TQVSecurity::FindLDAPEntry(fContext.DBConnection(), key.trimmed().toInt()) + b +
+    for (const QString &key : filler()->cuGroupLDKeys())
+      text += QStringLiteral("\t\"") + TQVSecurity::FindLDAPEntry(DBConnection(), key.trimmed().toInt()) + b +
               key + QLatin1Char('\n');
     text += QLatin1Char('\n');
   }

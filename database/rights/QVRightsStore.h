@@ -15,16 +15,17 @@ class TQVRootGenFeaturesAccess;
 // views of the rights assigned to a directory entry. The data module is
 // one of these; a window that only asks rights questions can be handed
 // this store instead of the whole module.
-class TQVRightsStore
+class TQVRightsStore : protected TQVDatamodStore
 {
   // The texts are the data module's.
   Q_DECLARE_TR_FUNCTIONS(TQVDatamod)
 
 public:
   // The rights views name contacts through aLookups.
-  TQVRightsStore(IQVDatamodContext &aContext, TQVContactLookups &aLookups) : fContext(aContext), fLookups(aLookups) {}
-  TQVRightsStore(const TQVRightsStore &) = delete;
-  TQVRightsStore &operator=(const TQVRightsStore &) = delete;
+  TQVRightsStore(IQVDatamodContext &aContext, TQVContactLookups &aLookups)
+      : TQVDatamodStore(aContext), fLookups(aLookups)
+  {
+  }
 
   // The current user's rights on an item (four low bits).
   int GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, const QString &aItemTable);
@@ -58,6 +59,5 @@ public:
   void ShowCUEffectiveRights();
 
 private:
-  IQVDatamodContext &fContext;
   TQVContactLookups &fLookups;
 };
