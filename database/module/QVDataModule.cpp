@@ -1,5 +1,6 @@
 #include "QVDataModule.h"
 #include "IQVDatabaseHost.h"
+#include "internal/QVDatamodRows_p.h"
 
 #include "QVDBContactIndexes.h"
 #include "QVSpellChecker.h"
@@ -61,7 +62,12 @@ TQVDatamod *QVDatamod()
   return gDatamod;
 }
 
+IQVDatamodContext::~IQVDatamodContext() = default;
+
 TQVDatamod::TQVDatamod()
+    : TQVContactLookups(static_cast<IQVDatamodContext &>(*this)),
+      TQVRightsStore(static_cast<IQVDatamodContext &>(*this), static_cast<TQVContactLookups &>(*this)),
+      TQVGroupFilterStore(static_cast<IQVDatamodContext &>(*this))
 {
   DataModuleCreate();
   gDatamod = this;
@@ -91,6 +97,26 @@ void TQVDatamod::DataModuleDestroy()
   GWMsgQueueList.Clear();
   GWEmailMsgList.clear();
   freeDataFiller();
+}
+
+bool TQVDatamod::rowSecurity()
+{
+  TQVADOConnection *con = DBConnection();
+  return !fQvwardenMode && con && con->Security();
+}
+
+void TQVDatamod::tellUser(const QString &aText)
+{
+  fLastMessage = aText;
+  if (fUI)
+    fUI->ShowMessage(aText);
+}
+
+void TQVDatamod::tellError(const QString &aText)
+{
+  fLastMessage = aText;
+  if (fUI)
+    fUI->ShowError(aText);
 }
 
 TQVADOConnection *TQVDatamod::DBConnection() const
@@ -178,16 +204,9 @@ bool TQVDatamod::readFirstRow(TQVADOConnection *aADOCon, const QString &aSQL,
   if (!aADOCon)
     return false;
   setBusy(true);
-  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(aSQL);
+  const bool ok = QVReadFirstRow(aADOCon, aSQL, aRead);
   setBusy(false);
-  if (!action->ExecSuccess || !action->DataSet()) {
-    TQVSQLLog::Log(aSQL, action->ExecErrors);
-    return false;
-  }
-  TQVQuery *ds = action->DataSet();
-  if (ds->First())
-    aRead(ds);
-  return true;
+  return ok;
 }
 
 namespace {

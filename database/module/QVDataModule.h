@@ -4,6 +4,10 @@
 #include "QVGroup.h"
 #include "QVLDAPCon.h"
 #include "QVFilter.h"
+#include "QVContactLookups.h"
+#include "QVDatamodContext.h"
+#include "QVGroupFilterStore.h"
+#include "QVRightsStore.h"
 #include "QVSQL.h"
 #include "VZUtils.h"
 
@@ -30,9 +34,6 @@ class TQVSpellChecker;
 // The mail system's application object of Outlook mode; it lives with the
 // collaboration subsystem, which hands out the factory that makes it.
 class TQVOutlookApp;
-
-// How many contacts a search found.
-enum TQVCSResult { qvcsNone = 0, qvcsSingle = 1, qvcsMultiple = 2 };
 
 // What the add-security wizard is run for.
 enum TUpdateType {
@@ -93,8 +94,14 @@ struct TQVGridColumnSetup
 
 // The one application-wide data module of a program: it opens a database,
 // owns the program's data filler (and through it the connection, the
-// directory connection and the managers) and answers rights questions.
-class TQVDatamod
+// directory connection and the managers) and answers rights questions. It
+// is the context of its stores and each store itself, so every member
+// keeps its name here while a class that needs one feature can be handed
+// that store alone.
+class TQVDatamod : public IQVDatamodContext,
+                   public TQVContactLookups,
+                   public TQVRightsStore,
+                   public TQVGroupFilterStore
 {
   Q_DECLARE_TR_FUNCTIONS(TQVDatamod)
 
@@ -131,15 +138,15 @@ public:
   // Replaces the data filler (and with it the connection and the directory
   // connection).
   void CreateDataFiller();
-  TQVDBDataFiller *DataFiller() const { return fDataFiller.get(); }
+  TQVDBDataFiller *DataFiller() const override { return fDataFiller.get(); }
   // Counts the fillers made so far: work holding on to one across a new
   // connection can tell that it is gone, even when the new one reuses its
   // address.
   quint64 DataFillerGeneration() const { return fDataFillerGeneration; }
   // The filler's connection; nullptr while there is no filler.
-  TQVADOConnection *DBConnection() const;
+  TQVADOConnection *DBConnection() const override;
   // The directory connection of the current filler.
-  TQVLDAPCon *LDAPCon() const { return fLDAPCon.get(); }
+  TQVLDAPCon *LDAPCon() const override { return fLDAPCon.get(); }
 
   // "UT_NAME UT_TIMESTAMP" of QV_UTIL; empty without a connection or when
   // the read failed.
@@ -160,90 +167,14 @@ public:
   void SetQvwardenMode();
   bool QvwardenMode() const { return fQvwardenMode; }
 
-  // -- Rights -------------------------------------------------------------
-  // The current user's rights on an item (four low bits).
-  int GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, const QString &aItemTable);
-  // The SE_KEY of the DN's whole-area row of a table, its rights in
-  // aCurrentRights; -1 (aCurrentRights unchanged) when there is none.
-  int FindLDAPEntryTableRoot(TQVADOConnection *aADOCon, const QString &aDN, const QString &aTableName,
-                             int &aCurrentRights);
-  int FindLDAPEntryNameAll(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
-  int FindLDAPEntryAllGroups(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
-  int FindLDAPEntryAllProperties(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
-  int FindLDAPEntryAllContactsHist(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
-  int FindLDAPEntryAllContactsEvent(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
-  int FindLDAPEntryGenFeatures(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights);
+  // The rights questions and rights views are the rights store's
+  // (TQVRightsStore), the contact look-ups and searches the look-up
+  // store's (TQVContactLookups), groups, saved filters and the main grid's
+  // views the group and filter store's (TQVGroupFilterStore): the module
+  // is each of them.
 
-  // The rights assigned to a DN as a tree of eleven columns (see
-  // QVAssignedRightsColumns) under the three nodes "Contact Access",
-  // "Groups" and "Properties". Nodes are the first item of their row.
-  void GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardItemModel *aTreeList, const QString &aDN,
-                                TQVRootAccess *aRootAccess, QStandardItem *&aCANode, QStandardItem *&aGroupNode,
-                                QStandardItem *&aPropNode, QStandardItem *&aHistNode, QStandardItem *&aEventsNode);
-  // The DN's general-feature rights: five columns (SE_KEY, mask, DN, right,
-  // state), one node per right.
-  void GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGenFeaturesAccess *aGenFeatures,
-                                  QStandardItemModel *aTreeList, const QString &aDN, QStandardItem *&aDMUNode,
-                                  QStandardItem *&aPrintingNode, QStandardItem *&aRemoteSyncNode);
-  void AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *aCANode, QStandardItem *aGroupNode,
-                           QStandardItem *aPropNode, QStandardItem *aHistNode, QStandardItem *aEventsNode,
-                           const QString &aDN, const QString &aItemTable, int aSEKey, int aItemKey, int aRights);
-  // The current user's effective root rights and directory identity as text.
-  QString CUEffectiveRightsText();
-  void ShowCUEffectiveRights();
-
-  // The display name of a contact; empty when there is none.
-  QString GetContactDisplayNameFromKey(TQVADOConnection *aADOCon, int aNAKey);
-  QString GetContactDisplayNameFromKey(int aNAKey);
-
-  // -- Contact lookups, groups and saved filters (QVDataModuleLists.cpp) ---
-  int GetConTypeFromKey(int aNAKey);
-  int GetRevisionFromKey(int aNAKey);
-  // "-1" when the statement fails.
-  QString GetControlFromKey(TQVADOConnection *aADOCon, int aNAKey);
-  // -1 when the contact has no company link.
-  int GetContactsAssocCompanyKeyFromKey(int aNAKey);
-  int GetConTypeFromControl(const QString &aNAControl);
-  int GetNAKeyFromControl(TQVADOConnection *aADOCon, const QString &aNAControl);
-  // The company whose display name equals the name, letter case ignored;
-  // -1 when none.
-  int GetCompanyNAKeyFromDisplayName(const QString &aDisplayName);
-  void GetContactDisplayNamesFromKeyList(QStringList &aNAKeyList, QStringList &aDisplayNameList);
-  void GetContactPrimaryEmailFromKey(int aNAKey, QString &aEmailDesc, QString &aEmailAddress);
-  void GetContactPrimaryEmailFromKeys(const QStringList &aNAKeyList, QStringList &aEmailList);
-  void GeneratePrimaryEmailListFromGRKey(QStringList &aEmailList, int aGRKey);
-  void GeneratePrimaryEmailListFromFIKey(QStringList &aEmailList, int aFIKey);
-  bool GenerateNAKeyListFromGRKey(QStringList &aNAKeyList, int GRKey);
-  bool GenerateNAKeyListFromFIKey(QStringList &aNAKeyList, int FIKey);
-  // The statement text a saved filter runs: built again from its stored
-  // criteria, never the text another user stored (see TQVSavedFilterSQL).
-  bool FilterSQLTextForRun(const TQVFilter *aFilter, QString &aSQLText, QString &aError);
-  // The same for an editor's saved data not stored yet, so that a filter
-  // runs alike before and after it is saved.
-  bool FilterSQLTextFromData(TQVFilterType aType, const QString &aSQLData, QString &aSQLText, QString &aError);
-  // The rights of the current user on a saved filter: full on a private
-  // filter of the user's own, else the filter area's rights.
-  bool CanModifyFilter(const TQVFilter *aFilter);
-  bool FoundGWMsgID(const QString &aHistoryTable, const QString &aMsgInfoField, const QString &aGWMsgID);
-  TQVCSResult FindTargetContacts(const QString &aEmailAddress, const QString &aDisplayName,
-                                 TDblStrList *aContactList, bool aClearList);
-  void FindContactFromEmail(const QString &aEmail, TDblStrList *aContactList, bool aClearList);
-  void FindContactFromDisplayName(const QString &aDisplayName, TDblStrList *aContactList, bool aClearList);
-  int GetNumContacts();
-  // Description and address of every e-mail address of a contact.
-  void GetContactEmailsFromKey(int aNAKey, TDblStrList &aEmailList);
-  // The person members of a company, in display-name order.
-  void FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList &aDisplayNameList,
-                                        QStringList &aNAKeyList);
-  // The same rows as nine parallel lists; nothing happens unless every
-  // list is given.
-  void FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList *aSalList,
-                                        QStringList *aFNameList, QStringList *aMNameList, QStringList *aLNameList,
-                                        QStringList *aGenList, QStringList *aDisplayNameList, QStringList *aGenderList,
-                                        QStringList *aCreateDateList, QStringList *aNAKeyList);
-  // The companies linked under a company.
-  void FindSubCompaniesFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNAKey, QStringList &aNAKeyList,
-                                      QStringList &aCNameList, QStringList &aCreateDateList);
+  // -- Contacts' clipboard text, property tabs, GroupWise messages
+  //    (QVDataModuleNames.cpp) ----------------------------------------------
   // A plain-text summary of the contacts (names, company, primary address
   // and e-mail, phones, the properties of their type's first tab) put on
   // the clipboard; returns the text.
@@ -261,35 +192,6 @@ public:
   // share its address; empties the pair list.
   static void AddContactListToLog(const QString &aSubject, const QString &aEmailAddress, QStringList &aErrorLog,
                                   TDblStrList &aContactList);
-  // A new group named by the user (a name no other group has). Anyone may
-  // add a private group; a public one needs the Write right on groups.
-  // The group stays in the group list even when its save failed (the
-  // reason was shown); nullptr when the user cancelled or was refused.
-  TQVGroup *AddPrivateGroup();
-  TQVGroup *AddPublicGroup();
-  // Group and saved-filter management with the current user's rights. The
-  // name forms act on the first entry of the name; the key forms on the
-  // entry itself, which is what a chosen row means (names may repeat).
-  bool DeleteGroup(const QString &aGroupName);
-  bool DeleteGroupByKey(int aGroupKey);
-  bool EditGroupName(QString &aGroupName);
-  bool EditGroupNameByKey(int aGroupKey, QString &aGroupName);
-  bool DeleteFilter(const QString &aFilterName);
-  bool DeleteFilterByKey(int aFilterKey);
-  bool EditFilterName(QString &aFilterName);
-  bool EditFilterNameByKey(int aFilterKey, QString &aFilterName);
-  // The main grid, a group view and a filter view: the grid's model gets
-  // the statement with the user's row security and reads its first page.
-  // The main grid is queried again only when the model has no statement,
-  // the sort column changed or aRefresh asks for it. False (the error
-  // shown) when the statement fails; the model then keeps its rows.
-  bool ActivateMainGrid(TMainGridContactFilter aContactFilter, bool aShowInactive, bool aRefresh,
-                        TMainGridSearchOn aSearchOn, TMainGridSearchOn aPrevSearchOn, TQVGridModel *aMainGrid);
-  bool ActivateMainGridGroupView(int GRKey, bool aShowInactive, TMainGridSearchOn SearchOn, TQVGridModel *MainGrid);
-  // aFilterSQLText is a filter text built in this session (a quick filter
-  // or an editor's result); saved filters go through FilterSQLTextForRun.
-  bool ActivateMainGridFilterView(const QString &aFilterSQLText, bool aShowInactive, TMainGridSearchOn aSearchOn,
-                                  TQVFilterOutput aFilterOutputType, TQVGridModel *aMainGrid);
 
   // -- Creating and registering databases, launcher, dictionary
   //    (QVDataModuleCreate.cpp) ---------------------------------------------
@@ -370,6 +272,11 @@ private:
   bool reportFieldPresent(TQVADOConnection *aADOCon);
   void freeDataFiller();
   void setBusy(bool aBusy);
+  // What the stores ask of the module (IQVDatamodContext).
+  bool RowSecurity() override { return rowSecurity(); }
+  void SetBusy(bool aBusy) override { setBusy(aBusy); }
+  void TellUser(const QString &aText) override { tellUser(aText); }
+  void TellError(const QString &aText) override { tellError(aText); }
   bool readFirstRow(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead);
 
   // Row security applies outside the administrator program on a secured
@@ -378,16 +285,6 @@ private:
   void tellUser(const QString &aText);
   // A failure: the user sees it as an error, not as a notice.
   void tellError(const QString &aText);
-  // The current user's directory name, for messages.
-  QString currentDN() const;
-  // Runs a statement that reads one row, with the values of its "?"
-  // placeholders; false (logged) when it fails.
-  bool runLookup(TQVADOConnection *aADOCon, const QString &aSQL, const std::function<void(TQVQuery *)> &aRead,
-                 const QVariantList &aValues = {});
-  bool activateGrid(TContactGridSQL &aBuilder, TQVGridModel *aGrid, const QString &aErrorPrefix);
-  bool runKeyList(const QString &aSQL, const QString &aErrorPrefix, QStringList &aNAKeyList);
-  void emailList(const QString &aSQL, QStringList &aEmailList);
-  TQVGroup *addGroup(TQVGroupType aType);
   QString contactClipboardText(int aNAKey);
 
   QString fLastMessage;

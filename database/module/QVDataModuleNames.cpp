@@ -16,9 +16,9 @@
 #include "QVDBDataFiller.h"
 #include "internal/QVDatamodRows_p.h"
 
-namespace {
+using namespace QVDatamodText;
 
-const QString kCRLF = QStringLiteral("\r\n");
+namespace {
 
 // The text after the first double quote up to the next one.
 QString betweenQuotes(const QString &aText)
@@ -39,61 +39,6 @@ void parseEmail(QString &aEmail)
 }
 
 } // namespace
-
-void TQVDatamod::GetContactEmailsFromKey(int aNAKey, TDblStrList &aEmailList)
-{
-  aEmailList.Clear();
-  if (!DBConnection())
-    return;
-  TExecuteSubEmailSQL(DBConnection(), aNAKey).GetEmailAddresses(aEmailList);
-}
-
-void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey,
-                                                  QStringList &aDisplayNameList, QStringList &aNAKeyList)
-{
-  aDisplayNameList.clear();
-  aNAKeyList.clear();
-  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNaKey, ctPerson).GetSQLValue(), [&](TQVQuery *ds) {
-    aDisplayNameList << ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
-    aNAKeyList << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
-  });
-}
-
-void TQVDatamod::FindCompanyMembersFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNaKey, QStringList *aSalList,
-                                                  QStringList *aFNameList, QStringList *aMNameList,
-                                                  QStringList *aLNameList, QStringList *aGenList,
-                                                  QStringList *aDisplayNameList, QStringList *aGenderList,
-                                                  QStringList *aCreateDateList, QStringList *aNAKeyList)
-{
-  const std::initializer_list<std::pair<QStringList *, const char *>> lists = {
-      {aSalList, "NA_SALUTATION"},       {aFNameList, "NA_FNAME"},
-      {aMNameList, "NA_MNAME"},          {aLNameList, "NA_LNAME"},
-      {aGenList, "NA_GENERATION"},       {aDisplayNameList, "NA_DISPLAYNAME"},
-      {aGenderList, "NA_GENDER"},        {aCreateDateList, "NA_CREATION_DATE"},
-      {aNAKeyList, "NA_KEY"}};
-  for (const auto &list : lists)
-    if (!list.first)
-      return;
-  for (const auto &list : lists)
-    list.first->clear();
-  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNaKey, ctPerson).GetSQLValue(), [&](TQVQuery *ds) {
-    for (const auto &list : lists)
-      *list.first << ds->FieldByName(QLatin1String(list.second)).AsString();
-  });
-}
-
-void TQVDatamod::FindSubCompaniesFromCompanyKey(TQVADOConnection *aADOCon, int aCompanyNAKey, QStringList &aNAKeyList,
-                                                QStringList &aCNameList, QStringList &aCreateDateList)
-{
-  aNAKeyList.clear();
-  aCNameList.clear();
-  aCreateDateList.clear();
-  QVForEachRow(aADOCon, TFindCompanyMembersSQL(aCompanyNAKey, ctCompany).GetSQLValue(), [&](TQVQuery *ds) {
-    aNAKeyList << ds->FieldByName(QStringLiteral("NA_KEY")).AsString();
-    aCNameList << ds->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString();
-    aCreateDateList << ds->FieldByName(QStringLiteral("NA_CREATION_DATE")).AsString();
-  });
-}
 
 // ---------------------------------------------------------------------------
 // Clipboard

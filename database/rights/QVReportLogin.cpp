@@ -203,8 +203,10 @@ QList<QPair<QString, QString>> storedLogins(TQVADOConnection *aCon, const QStrin
   QList<QPair<QString, QString>> out;
   TQVQuery q(aCon);
   q.SetSQL(QStringLiteral("SELECT RL_LOGIN, RL_PASSWORD FROM ") + QVReportLogin::PasswordTable +
-           (aLogin.isEmpty() ? QString() : QStringLiteral(" WHERE RL_LOGIN = ") + SQLQuotedStr(aLogin)) +
+           (aLogin.isEmpty() ? QString() : QStringLiteral(" WHERE RL_LOGIN = ?")) +
            QStringLiteral(" ORDER BY RL_LOGIN"));
+  if (!aLogin.isEmpty())
+    q.AddBindValue(aLogin);
   if (!q.Open())
     return out;
   for (q.First(); !q.Eof(); q.Next())
@@ -383,8 +385,7 @@ const QString kOpenFunctionSignature = QVReportLogin::OpenFunction + QStringLite
 
 bool roleExists(TQVADOConnection *aCon, const QString &aRole)
 {
-  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ") +
-                                SQLQuotedStr(aRole)) > 0;
+  return aCon->ExecuteScalarBoundSQL(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {aRole}) > 0;
 }
 
 // This login may set the report login's cap on temporary files: a
@@ -537,8 +538,8 @@ bool myObjects(TQVADOConnection *aCon, const QString &aSchema, QList<TPGObject> 
   TQVQuery q(aCon);
   q.SetSQL(QStringLiteral("SELECT c.TABLE_NAME, t.TABLE_TYPE, c.COLUMN_NAME FROM information_schema.COLUMNS c "
                           "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = "
-                          "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ") +
-           SQLQuotedStr(aSchema) + QStringLiteral(" ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
+                          "c.TABLE_NAME WHERE c.TABLE_SCHEMA = ? ORDER BY c.TABLE_NAME, c.ORDINAL_POSITION"));
+  q.AddBindValue(aSchema);
   return readObjects(q, QLatin1String("VIEW"), aObjects);
 }
 
@@ -564,14 +565,14 @@ QString myCondition(const TQVRowTable &aTable, const QList<TQVRowTable> &aTables
 
 bool accountExists(TQVADOConnection *aCon, const QString &aName)
 {
-  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aName) +
-                                QStringLiteral(" AND Host = '%'")) > 0;
+  return aCon->ExecuteScalarBoundSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ? AND Host = '%'"),
+                                     {aName}) > 0;
 }
 
 bool myRoleExists(TQVADOConnection *aCon, const QString &aName)
 {
-  return aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aName) +
-                                QStringLiteral(" AND is_role = 'Y'")) > 0;
+  return aCon->ExecuteScalarBoundSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ? AND is_role = 'Y'"),
+                                     {aName}) > 0;
 }
 
 // Makes or mends aLogin, a user's account of the report role aRole: it
@@ -590,12 +591,13 @@ QString myMember(TQVADOConnection *aCon, const QString &aRole, const QString &aL
                       SQLQuotedStr(aPassword);
   else if (aNewPassword)
     statements << QStringLiteral("ALTER USER ") + acct + QStringLiteral(" IDENTIFIED BY ") + SQLQuotedStr(aPassword);
-  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.roles_mapping WHERE User = ") +
-                             SQLQuotedStr(aLogin) + QStringLiteral(" AND Host = '%' AND Role = ") +
-                             SQLQuotedStr(aRole)) < 1)
+  if (aCon->ExecuteScalarBoundSQL(
+          QStringLiteral("SELECT COUNT(*) FROM mysql.roles_mapping WHERE User = ? AND Host = '%' AND Role = ?"),
+          {aLogin, aRole}) < 1)
     statements << QStringLiteral("GRANT ") + backticked(aRole) + QStringLiteral(" TO ") + acct;
-  if (aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ") + SQLQuotedStr(aLogin) +
-                             QStringLiteral(" AND Host = '%' AND default_role = ") + SQLQuotedStr(aRole)) < 1)
+  if (aCon->ExecuteScalarBoundSQL(
+          QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = ? AND Host = '%' AND default_role = ?"),
+          {aLogin, aRole}) < 1)
     statements << QStringLiteral("SET DEFAULT ROLE ") + backticked(aRole) + QStringLiteral(" FOR ") + acct;
   for (const QString &sql : statements) {
     QString error;
@@ -678,8 +680,8 @@ bool madeGuards(TQVADOConnection *aCon, const QString &aDB, QHash<QString, TGuar
 {
   TQVQuery q(aCon);
   q.SetSQL(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
-                          "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-           SQLQuotedStr(aDB));
+                          "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ?"));
+  q.AddBindValue(aDB);
   if (!q.Open())
     return false;
   for (q.First(); !q.Eof(); q.Next())
@@ -881,8 +883,8 @@ QString myMake(TQVADOConnection *aCon)
   QHash<QString, QString> definitions;
   {
     TQVQuery q(aCon);
-    q.SetSQL(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-             SQLQuotedStr(db));
+    q.SetSQL(QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?"));
+    q.AddBindValue(db);
     if (!q.Open())
       return q.LastError();
     for (q.First(); !q.Eof(); q.Next())
@@ -962,8 +964,9 @@ bool QVReportLogin::Due(TQVADOConnection *aCon)
   {
     TQVQuery q(aCon);
     q.SetSQL(QStringLiteral("SELECT tablename, policyname FROM pg_policies WHERE schemaname = current_schema() AND "
-                            "policyname IN (") +
-             SQLQuotedStr(kRowPolicy) + QStringLiteral(", ") + SQLQuotedStr(kAddPolicy) + QLatin1Char(')'));
+                            "policyname IN (?, ?)"));
+    q.AddBindValue(kRowPolicy);
+    q.AddBindValue(kAddPolicy);
     if (!q.Open())
       return true;
     for (q.First(); !q.Eof(); q.Next())
@@ -1021,12 +1024,11 @@ QString pgMemberSteps(TQVADOConnection *aCon, const QString &aRole, const QStrin
     q.SetSQL(QStringLiteral("SELECT CASE WHEN r.rolcanlogin AND r.rolinherit AND NOT r.rolcreaterole AND NOT "
                             "r.rolcreatedb AND NOT r.rolsuper THEN 1 ELSE 0 END, CASE WHEN EXISTS (SELECT 1 FROM "
                             "pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid WHERE a.member = r.oid AND "
-                            "g.rolname = ") +
-             SQLQuotedStr(aRole) +
-             QStringLiteral(") THEN 1 ELSE 0 END, (SELECT array_to_string(s.setconfig, chr(10)) FROM "
+                            "g.rolname = ?) THEN 1 ELSE 0 END, (SELECT array_to_string(s.setconfig, chr(10)) FROM "
                             "pg_db_role_setting s WHERE s.setdatabase = 0 AND s.setrole = r.oid) FROM pg_roles r "
-                            "WHERE r.rolname = ") +
-             SQLQuotedStr(aLogin));
+                            "WHERE r.rolname = ?"));
+    q.AddBindValue(aRole);
+    q.AddBindValue(aLogin);
     if (!q.Open())
       return q.LastError();
     if (q.First()) {
@@ -1244,10 +1246,11 @@ QString QVReportLogin::Make(TQVADOConnection *aCon)
   // limits. Made where this login may set it; a cap an administrator gave
   // the login stays.
   if (mayCapTempFiles(aCon) &&
-      aCon->ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE "
-                                            "s.setdatabase = 0 AND s.setrole = (SELECT oid FROM pg_roles WHERE "
-                                            "rolname = ") +
-                             SQLQuotedStr(role) + QStringLiteral(") AND split_part(c, '=', 1) = 'temp_file_limit'")) == 0)
+      aCon->ExecuteScalarBoundSQL(
+          QStringLiteral("SELECT COUNT(*) FROM pg_db_role_setting s, unnest(s.setconfig) c WHERE "
+                         "s.setdatabase = 0 AND s.setrole = (SELECT oid FROM pg_roles WHERE "
+                         "rolname = ?) AND split_part(c, '=', 1) = 'temp_file_limit'"),
+          {role}) == 0)
     statements << QStringLiteral("ALTER ROLE ") + r + QStringLiteral(" SET temp_file_limit = ") +
                       SQLQuotedStr(QVReportLogin::TempFileLimit);
   for (const QString &sql : statements) {
@@ -1280,10 +1283,9 @@ QString QVReportLogin::UserLogin(TQVADOConnection *aCon, const QString &aUser, Q
   if (stored.isEmpty()) {
     const QString password = newPassword();
     QString error;
-    if (aCon->ExecuteSQL(QStringLiteral("INSERT INTO ") + PasswordTable + QStringLiteral(" (RL_LOGIN, RL_PASSWORD) VALUES (") +
-                             SQLQuotedStr(login) + QStringLiteral(", ") +
-                             SQLQuotedStr(TQVEncryption::EncodeString(password)) + QLatin1Char(')'),
-                         error)) {
+    if (aCon->ExecuteBoundSQL(QStringLiteral("INSERT INTO ") + PasswordTable +
+                                  QStringLiteral(" (RL_LOGIN, RL_PASSWORD) VALUES (?, ?)"),
+                              {login, TQVEncryption::EncodeString(password)}, error)) {
       stored = {qMakePair(login, password)};
       fresh = true;
     } else {

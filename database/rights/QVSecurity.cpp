@@ -232,10 +232,8 @@ int TQVSecurity::CreateLDAPEntry(TQVADOConnection *aADOCon, const QString &aDN)
   if (key < 0)
     return -1;
   QString err;
-  const QString sql =
-      QStringLiteral("insert into QV_LDAP (LD_KEY, LD_DN) values (") + num(key) + QStringLiteral(", ") +
-      SQLQuotedStr(aDN) + QLatin1Char(')');
-  if (!aADOCon->ExecuteSQL(sql, err)) {
+  const QString sql = QStringLiteral("insert into QV_LDAP (LD_KEY, LD_DN) values (?, ?)");
+  if (!aADOCon->ExecuteBoundSQL(sql, {key, aDN}, err)) {
     TQVSQLLog::Log(sql, err);
     return -1;
   }
@@ -267,10 +265,9 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
     return false;
   int seKey = aSEKey;
   if (seKey == -1) {
-    const QString sql = QStringLiteral("select SE_KEY from QV_SECURITY where SE_LD_KEY = ") + num(aLDKey) +
-                        QStringLiteral(" and SE_QV_KEY = ") + num(aItemKey) +
-                        QStringLiteral(" and SE_QV_TABLE = ") + SQLQuotedStr(aItemTable);
-    auto action = aADOCon->ExecuteSQL(sql);
+    const QString sql =
+        QStringLiteral("select SE_KEY from QV_SECURITY where SE_LD_KEY = ? and SE_QV_KEY = ? and SE_QV_TABLE = ?");
+    auto action = aADOCon->ExecuteBoundSQL(sql, {aLDKey, aItemKey, aItemTable});
     if (!action->ExecSuccess)
       TQVSQLLog::Log(sql, action->ExecErrors);
     else if (action->DataSet() && action->DataSet()->First())
@@ -279,27 +276,25 @@ bool TQVSecurity::SaveAssignedRights(TQVADOConnection *aADOCon, int aSEKey, int 
 
   auto query = aADOCon->MakeQuery();
   for (int attempt = 0; attempt <= kMaxKeyRetries; ++attempt) {
-    QString sql;
     int tried = -1;
     if (seKey == -1) {
       const int newKey = MakePrimKeySecurity(query.get());
       if (newKey < 0)
         return false; // logged by MakePrimKey
       tried = newKey;
-      sql = QStringLiteral("insert into QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) values (") +
-            num(newKey) + QStringLiteral(", ") + num(aLDKey) + QStringLiteral(", ") + num(aItemKey) +
-            QStringLiteral(", ") + SQLQuotedStr(aItemTable) + QStringLiteral(", ") + num(aRights) +
-            QLatin1Char(')');
+      query->SetSQL(QStringLiteral("insert into QV_SECURITY (SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS, SE_KEY) "
+                                   "values (?, ?, ?, ?, ?)"));
     } else {
-      sql = QStringLiteral("update QV_SECURITY set SE_LD_KEY = ") + num(aLDKey) + QStringLiteral(", SE_QV_KEY = ") +
-            num(aItemKey) + QStringLiteral(", SE_QV_TABLE = ") + SQLQuotedStr(aItemTable) +
-            QStringLiteral(", SE_RIGHTS = ") + num(aRights) + QStringLiteral(" where SE_KEY = ") + num(seKey);
+      query->SetSQL(QStringLiteral("update QV_SECURITY set SE_LD_KEY = ?, SE_QV_KEY = ?, SE_QV_TABLE = ?, "
+                                   "SE_RIGHTS = ? where SE_KEY = ?"));
     }
-    auto action = aADOCon->ExecuteSQLRetryable(sql);
-    if (action->ExecSuccess)
+    query->SetBindValues({aLDKey, aItemKey, aItemTable, aRights, seKey == -1 ? tried : seKey});
+    const bool saved = aADOCon->ExecQueryRetryable(*query);
+    query->ClearBindValues();
+    if (saved)
       return true;
-    if (!isDuplicateKeyError(action->ExecErrors) || attempt == kMaxKeyRetries) {
-      TQVSQLLog::Log(sql, action->ExecErrors);
+    if (!isDuplicateKeyError(query->LastError()) || attempt == kMaxKeyRetries) {
+      TQVSQLLog::Log(query->SQL(), query->LastError());
       return false;
     }
     if (seKey == -1 && tried > 0)
@@ -576,6 +571,7 @@ bool TQVRootRights::SaveRootRow()
     return false;
   QString sql;
   const bool inserting = fSEKey == -1;
+  const QVariantList values{AreaName(), fRights};
   if (inserting) {
     auto query = fADOCon->MakeQuery();
     const int key = TQVSecurity::MakePrimKeySecurity(query.get());
@@ -584,16 +580,14 @@ bool TQVRootRights::SaveRootRow()
       return false;
     }
     fSEKey = key;
-    sql = QStringLiteral("insert into QV_SECURITY (SE_KEY, SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS) values (") +
-          num(fSEKey) + QStringLiteral(", -1, -1, ") + SQLQuotedStr(AreaName()) + QStringLiteral(", ") +
-          num(fRights) + QLatin1Char(')');
+    sql = QStringLiteral("insert into QV_SECURITY (SE_LD_KEY, SE_QV_KEY, SE_QV_TABLE, SE_RIGHTS, SE_KEY) "
+                         "values (-1, -1, ?, ?, ?)");
   } else {
-    sql = QStringLiteral("update QV_SECURITY set SE_LD_KEY = -1, SE_QV_KEY = -1, SE_QV_TABLE = ") +
-          SQLQuotedStr(AreaName()) + QStringLiteral(", SE_RIGHTS = ") + num(fRights) +
-          QStringLiteral(" where SE_KEY = ") + num(fSEKey);
+    sql = QStringLiteral("update QV_SECURITY set SE_LD_KEY = -1, SE_QV_KEY = -1, SE_QV_TABLE = ?, SE_RIGHTS = ? "
+                         "where SE_KEY = ?");
   }
   QString err;
-  if (!fADOCon->ExecuteSQL(sql, err)) {
+  if (!fADOCon->ExecuteBoundSQL(sql, values + QVariantList{fSEKey}, err)) {
     // The row was not made: the next save must insert again rather than
     // update a row that does not exist.
     if (inserting)
@@ -705,10 +699,9 @@ void TQVRootER::computeArea(TQVRights *aRights, TQVRootRights *aRoot)
   const QString keys = checkedKeyList(fCULDKeys);
   if (keys.isEmpty() || !fADOCon)
     return;
-  const QString sql = QStringLiteral("select SE_RIGHTS from QV_SECURITY where SE_QV_KEY = -1 and SE_QV_TABLE = ") +
-                      SQLQuotedStr(aRoot->AreaName()) + QStringLiteral(" and SE_LD_KEY in (") + keys +
-                      QLatin1Char(')');
-  auto action = fADOCon->ExecuteSQL(sql);
+  const QString sql = QStringLiteral("select SE_RIGHTS from QV_SECURITY where SE_QV_KEY = -1 and SE_QV_TABLE = ?") +
+                      QStringLiteral(" and SE_LD_KEY in (") + keys + QLatin1Char(')');
+  auto action = fADOCon->ExecuteBoundSQL(sql, {aRoot->AreaName()});
   if (!action->ExecSuccess) {
     TQVSQLLog::Log(sql, action->ExecErrors);
     return;

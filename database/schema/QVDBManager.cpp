@@ -656,23 +656,16 @@ bool TQVDBManager::SaveDBInfo(const QString &aNameText, const QString &aMDP)
   if (stamp.isEmpty())
     stamp = creationTimeStamp();
   const int key = GetUtilKey();
-  QString sql;
-  if (key == -1)
-    sql = QStringLiteral("insert into QV_UTIL (UT_KEY,UT_NAME,UT_TIMESTAMP,UT_MDP) values (0,") +
-          SQLQuotedStr(name) + QLatin1Char(',') + SQLQuotedStr(stamp) + QLatin1Char(',') + SQLQuotedStr(aMDP) +
-          QStringLiteral(") ");
-  else
-    sql = QStringLiteral("update QV_UTIL set UT_NAME = ") + SQLQuotedStr(name) + QLatin1Char(',') +
-          QStringLiteral("UT_TIMESTAMP") + QStringLiteral(" = ") + SQLQuotedStr(stamp) + QLatin1Char(',') +
-          QStringLiteral("UT_MDP") + QStringLiteral(" = ") + SQLQuotedStr(aMDP) + QStringLiteral(" where ") +
-          QStringLiteral("UT_KEY") + QStringLiteral(" = ") + QString::number(key);
+  // The values are bound, so the logged text never holds the master
+  // password, not even in its stored form.
+  const QString sql =
+      key == -1 ? QStringLiteral("insert into QV_UTIL (UT_NAME,UT_TIMESTAMP,UT_MDP,UT_KEY) values (?,?,?,?)")
+                : QStringLiteral("update QV_UTIL set UT_NAME = ?,UT_TIMESTAMP = ?,UT_MDP = ? where UT_KEY = ?");
   QString error;
-  if (fADOCon && fADOCon->Connected() && fADOCon->ExecuteSQL(sql, error))
+  if (fADOCon && fADOCon->Connected() && fADOCon->ExecuteBoundSQL(sql, {name, stamp, aMDP, key == -1 ? 0 : key}, error))
     return true;
-  // The log never shows the master password, not even in its stored form.
-  WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
-                QStringLiteral("unable to save database name information") +
-                    (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+  WriteLogEntry(sql, QStringLiteral("unable to save database name information") +
+                         (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
   return false;
 }
 
@@ -681,14 +674,12 @@ void TQVDBManager::SaveMDP(const QString &aMDP)
   const int key = GetUtilKey();
   if (key < 0)
     return;
-  const QString sql = QStringLiteral("update QV_UTIL set UT_MDP = ") + SQLQuotedStr(aMDP) +
-                      QStringLiteral(" where ") + QStringLiteral("UT_KEY") + QStringLiteral(" = ") +
-                      QString::number(key);
+  // Bound, so the logged text never shows the password, not even in its
+  // stored form.
+  const QString sql = QStringLiteral("update QV_UTIL set UT_MDP = ? where UT_KEY = ?");
   QString error;
-  // The log never shows the password, not even in its stored form.
-  if (!fADOCon->ExecuteSQL(sql, error))
-    WriteLogEntry(QString(sql).replace(SQLQuotedStr(aMDP), QStringLiteral("'********'")),
-                  QStringLiteral("unable to save MDP"));
+  if (!fADOCon->ExecuteBoundSQL(sql, {aMDP, key}, error))
+    WriteLogEntry(sql, QStringLiteral("unable to save MDP"));
 }
 
 // ---------------------------------------------------------------------------
@@ -852,7 +843,7 @@ bool TQVDBManager::CheckServerDB(const QString &aCatalogDatabase, const QString 
   if (!fADOCon->Connected())
     return false;
 
-  auto action = fADOCon->ExecuteSQL(aCountSQL + SQLQuotedStr(aDatabaseName));
+  auto action = fADOCon->ExecuteBoundSQL(aCountSQL + QLatin1Char('?'), {aDatabaseName});
   if (!action->ExecSuccess || !action->DataSet() || !action->DataSet()->First()) {
     WriteLogEntry(action->SQLString, action->ExecErrors);
     return false;

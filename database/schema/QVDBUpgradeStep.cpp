@@ -131,6 +131,15 @@ void TQVDBUpgradeStep::BeginStep()
     fStepTransaction = fADOCon->BeginTrans();
 }
 
+void TQVDBUpgradeStep::BeginStep(bool aNewDB, bool aUseProgressBarScreen, int aProgressMax)
+{
+  fNewDB = aNewDB;
+  fUseProgressBarScreen = aUseProgressBarScreen;
+  BeginStep();
+  if (aProgressMax >= 0)
+    SetProgressMax(aProgressMax);
+}
+
 void TQVDBUpgradeStep::BeginData()
 {
   if (Live())
@@ -202,18 +211,56 @@ bool TQVDBUpgradeStep::RunOptional(const QString &aStatement)
 
 int TQVDBUpgradeStep::ScalarInt(const QString &aSQL, int aDefault)
 {
+  return ScalarInt(aSQL, QVariantList{}, aDefault);
+}
+
+int TQVDBUpgradeStep::ScalarInt(const QString &aSQL, const QVariantList &aValues, int aDefault)
+{
   if (!Live())
     return aDefault;
-  auto action = fADOCon->ExecuteSQLRetryable(aSQL);
+  auto action =
+      aValues.isEmpty() ? fADOCon->ExecuteSQLRetryable(aSQL) : fADOCon->ExecuteBoundSQLRetryable(aSQL, aValues);
   TQVQuery *ds = action->DataSet();
   if (!action->ExecSuccess || !ds || !ds->First() || ds->Field(0).IsNull())
     return aDefault;
   return ds->Field(0).AsInteger();
 }
 
-bool TQVDBUpgradeStep::AnyRow(const QString &aSQL)
+bool TQVDBUpgradeStep::UniqueKeyDue(TQVADOConnection *aADOCon, const QString &aTable, const QString &aKey)
 {
-  return ScalarInt(aSQL, 0) > 0;
+  const TQVSchemaInfo info(aADOCon);
+  if (!info.TableExists(aTable).value_or(false))
+    return false;
+  return !info.IndexExists(aTable, aKey).value_or(true);
+}
+
+QString TQVDBUpgradeStep::AddUniqueKey(bool aNewDB, const QString &aTable, const QString &aKey,
+                                       const QString &aFoldRepeatsSQL, const QStringList &aCreateKeySQL,
+                                       const QString &aFoldTask, const QString &aKeyTask, const QString &aFailureText)
+{
+  BeginStep();
+  SetProgressMax(2);
+  const bool done = Live() && Catalog().IndexExists(aTable, aKey).value_or(false);
+  if (!done) {
+    // A new database has no repeats to fold.
+    if (!aNewDB) {
+      SetTask(aFoldTask);
+      BeginData();
+      if (Live() && ProviderType() == ptPostgreSQL)
+        Run(QStringLiteral("LOCK TABLE ") + aTable + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+      Run(aFoldRepeatsSQL);
+      EndData();
+    }
+    SetTask(aKeyTask);
+    for (const QString &sql : aCreateKeySQL)
+      Run(sql);
+  }
+  return FinishStep(aFailureText);
+}
+
+bool TQVDBUpgradeStep::AnyRow(const QString &aSQL, const QVariantList &aValues)
+{
+  return ScalarInt(aSQL, aValues, 0) > 0;
 }
 
 bool TQVDBUpgradeStep::HasTable(const QString &aTableName)
@@ -414,7 +461,8 @@ void TQVDBUpgradeStep::DictTable(const QString &aTable, const QString &aAlias)
   if (fErrorFlag)
     return;
   if (Live() && AnyRow(QStringLiteral("select count(*) from ") + ReportTableNames().Table +
-                       QStringLiteral(" where TA_TABLENAME = ") + SQLQuotedStr(aTable)))
+                           QStringLiteral(" where TA_TABLENAME = ?"),
+                       {aTable}))
     return;
   Run(TDD::GenTableInsertSQL(aTable, aAlias));
 }
@@ -425,8 +473,8 @@ void TQVDBUpgradeStep::DictField(const QString &aTable, const QString &aField, c
   if (fErrorFlag)
     return;
   if (Live() && AnyRow(QStringLiteral("select count(*) from ") + ReportTableNames().Field +
-                       QStringLiteral(" where FE_TABLENAME = ") + SQLQuotedStr(aTable) +
-                       QStringLiteral(" and FE_FIELDNAME = ") + SQLQuotedStr(aField)))
+                           QStringLiteral(" where FE_TABLENAME = ? and FE_FIELDNAME = ?"),
+                       {aTable, aField}))
     return;
   auto flag = [&aFlags](int i) { return QString(aFlags.at(i)); };
   Run(TDD::GenFieldInsertSQL(aTable, aField, aAlias, aType, flag(0), flag(1), flag(2), flag(3), flag(4)));
@@ -438,8 +486,8 @@ void TQVDBUpgradeStep::DictJoin(const QString &aTable1, const QString &aTable2, 
   if (fErrorFlag)
     return;
   if (Live() && AnyRow(QStringLiteral("select count(*) from ") + ReportTableNames().Join +
-                       QStringLiteral(" where JO_TABLENAME1 = ") + SQLQuotedStr(aTable1) +
-                       QStringLiteral(" and JO_TABLENAME2 = ") + SQLQuotedStr(aTable2)))
+                           QStringLiteral(" where JO_TABLENAME1 = ? and JO_TABLENAME2 = ?"),
+                       {aTable1, aTable2}))
     return;
   Run(TDD::GenJoinInsertSQL(aTable1, aTable2, QStringLiteral("dajtInner"), aField1, QStringLiteral("="), aField2));
 }
@@ -448,8 +496,8 @@ void TQVDBUpgradeStep::AddOppFilterField(const QString &aName, const QString &aT
 {
   if (fErrorFlag)
     return;
-  if (Live() && AnyRow(QStringLiteral("select count(*) from QV_OPPORTUNITY_FILTER_FIELD where OU_FIELD_NAME = ") +
-                       SQLQuotedStr(aName)))
+  if (Live() &&
+      AnyRow(QStringLiteral("select count(*) from QV_OPPORTUNITY_FILTER_FIELD where OU_FIELD_NAME = ?"), {aName}))
     return;
   // The key is taken in the statement itself, so the text also serves a
   // script file.
@@ -501,9 +549,17 @@ void TQVDBUpgradeStep::FillControls(const QString &aTable, const QString &aKey, 
   const int total = ds->RecordCount();
   int done = 0;
   for (bool more = ds->First(); more && !fErrorFlag; more = ds->Next()) {
-    Run(QStringLiteral("UPDATE ") + aTable + QStringLiteral(" SET ") + aControl + QStringLiteral(" = ") +
-        SQLQuotedStr(TQVGUID::GenerateControl()) + aExtraSet + QStringLiteral(" WHERE ") + aKey +
-        QStringLiteral(" = ") + QString::number(ds->Field(0).AsLargeInt()));
+    const QString control = TQVGUID::GenerateControl();
+    const qint64 key = ds->Field(0).AsLargeInt();
+    const QString head =
+        QStringLiteral("UPDATE ") + aTable + QStringLiteral(" SET ") + aControl + QStringLiteral(" = ");
+    const QString tail = aExtraSet + QStringLiteral(" WHERE ") + aKey + QStringLiteral(" = ");
+    QString error;
+    if (!fADOCon->ExecuteBoundSQL(head + QLatin1Char('?') + tail + QLatin1Char('?'), {control, key}, error))
+      Fail(head + QLatin1Char('?') + tail + QString::number(key), error);
+    // A script file can hold only literal text.
+    else if (fRunType == rtBoth)
+      WriteScriptLine(head + SQLQuotedStr(control) + tail + QString::number(key));
     if (fUseProgressBarScreen)
       ShowProgressPercent(++done, total);
   }

@@ -95,6 +95,10 @@ protected:
 
   // Opens the step's own transaction where the engine rolls back DDL.
   void BeginStep();
+  // The same at the start of an UpdateDB: keeps whether the database is
+  // new and whether the step shows its progress, then opens the step and
+  // sets the progress bar's end (none where aProgressMax is negative).
+  void BeginStep(bool aNewDB, bool aUseProgressBarScreen, int aProgressMax);
   // Stamps the version when nothing failed, commits or rolls back, and
   // gives the step's result: empty, or aFailureText with the first error.
   QString FinishStep(const QString &aFailureText);
@@ -143,10 +147,26 @@ protected:
   bool HasTable(const QString &aTableName);
   bool HasColumn(const QString &aTableName, const QString &aColumn);
   bool HasView(const QString &aViewName);
+  // A unique key on a table that may hold repeats: the table is there and
+  // the key is not yet. Where the catalogue cannot be read the step cannot
+  // tell that the key is missing, and making it twice would fail: false,
+  // which leaves it to a script.
+  static bool UniqueKeyDue(TQVADOConnection *aADOCon, const QString &aTable, const QString &aKey);
+  // Makes such a key unless it is there: on an existing database the
+  // repeats go first (aFoldRepeatsSQL, as task aFoldTask), with the table
+  // locked on PostgreSQL so that nobody adds one between the fold and the
+  // key; then the key's statements (as task aKeyTask). The step's result,
+  // aFailureText with the first error.
+  QString AddUniqueKey(bool aNewDB, const QString &aTable, const QString &aKey, const QString &aFoldRepeatsSQL,
+                       const QStringList &aCreateKeySQL, const QString &aFoldTask, const QString &aKeyTask,
+                       const QString &aFailureText);
+
   // The first column of the first row of a query, or aDefault.
   int ScalarInt(const QString &aSQL, int aDefault = 0);
+  // The same with a value bound to each "?" of the query.
+  int ScalarInt(const QString &aSQL, const QVariantList &aValues, int aDefault);
   // The query's first column has a row with a count above 0.
-  bool AnyRow(const QString &aSQL);
+  bool AnyRow(const QString &aSQL, const QVariantList &aValues = {});
 
   // Drops one key when it is there, in the engine's words (MariaDB names
   // no primary key and drops a foreign key as such).

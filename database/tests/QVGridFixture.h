@@ -215,3 +215,31 @@ inline void FillManyContacts(TADOProviderType aProvider, TQVADOConnection &aCon,
 }
 
 } // namespace QVGridFixture
+
+// An engine test on the fixture: the schema, with its rows unless the test
+// asks for the bare schema, dropped again afterwards. A derived set-up goes
+// on only where Ready() (the engine is there and the fixture was made).
+class QVGridEngineTest : public QVEngineTest
+{
+protected:
+  explicit QVGridEngineTest(bool aRows = true) : fRows(aRows) {}
+  void SetUp() override
+  {
+    QVEngineTest::SetUp();
+    if (!fCon)
+      return;
+    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
+    if (fRows)
+      QVGridFixture::FillRows(Con());
+  }
+  void TearDown() override
+  {
+    if (fCon)
+      QVGridFixture::DropSchema(Con());
+    QVEngineTest::TearDown();
+  }
+  bool Ready() const { return fCon && !HasFatalFailure(); }
+
+private:
+  bool fRows;
+};

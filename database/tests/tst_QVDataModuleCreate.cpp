@@ -98,16 +98,14 @@ TEST(QVCreateDatabase, AFolderOrAMissingFolderAsTheSQLitePathIsNamed)
 }
 
 // Launcher command lines on every engine.
-class QVLauncherLive : public QVEngineTest
+class QVLauncherLive : public QVGridEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
-    if (!fCon)
+    QVGridEngineTest::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
-    QVGridFixture::FillRows(Con());
     QVTestExec(Con(), {QStringLiteral("UPDATE QV_NAME SET NA_DISPLAYNAME = 'Able; rm -rf ~ \"x\" $(id)' "
                                       "WHERE NA_KEY = 1")});
     fDatamod = std::make_unique<TQVDatamod>();
@@ -118,9 +116,7 @@ protected:
   {
     // The module lets go of the connection before the connection goes.
     fDatamod.reset();
-    if (fCon)
-      QVGridFixture::DropSchema(Con());
-    QVEngineTest::TearDown();
+    QVGridEngineTest::TearDown();
   }
   std::unique_ptr<TQVDatamod> fDatamod;
 };

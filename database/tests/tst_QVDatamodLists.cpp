@@ -45,16 +45,14 @@ public:
 
 // The secured grid fixture (user key 7 in directory group 8, mail user
 // "anna") with a data module whose filler reads it.
-class QVDatamodLists : public QVEngineTest
+class QVDatamodLists : public QVGridEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
-    if (!fCon)
+    QVGridEngineTest::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
-    QVGridFixture::FillRows(Con());
     QVRecords().MailUserName = QStringLiteral("anna");
   }
 
@@ -62,9 +60,7 @@ protected:
   {
     Module.reset();
     QVRecords().MailUserName.clear();
-    if (fCon)
-      QVGridFixture::DropSchema(Con());
-    QVEngineTest::TearDown();
+    QVGridEngineTest::TearDown();
   }
 
   // A fresh module, so that rights rows written since are read anew.

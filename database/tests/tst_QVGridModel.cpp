@@ -27,23 +27,10 @@ public:
 };
 
 // A grid over many contacts on every engine.
-class QVGridModelLive : public QVEngineTest
+class QVGridModelLive : public QVGridEngineTest
 {
 protected:
-  void SetUp() override
-  {
-    QVEngineTest::SetUp();
-    if (!fCon)
-      return;
-    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
-  }
-
-  void TearDown() override
-  {
-    if (fCon)
-      QVGridFixture::DropSchema(Con());
-    QVEngineTest::TearDown();
-  }
+  QVGridModelLive() : QVGridEngineTest(false) {}
 
   // The main grid's statement in the given order and contact filter, with
   // or without its key statement.

@@ -477,25 +477,9 @@ TEST(QVSQLRelativeDates, TokensInTextsAndLiterals)
 // ---------------------------------------------------------------------------
 // Every builder on every live engine, against the secured fixture
 
-class QVSQLLive : public QVEngineTest
+class QVSQLLive : public QVGridEngineTest
 {
 protected:
-  void SetUp() override
-  {
-    QVEngineTest::SetUp();
-    if (!fCon)
-      return;
-    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
-    QVGridFixture::FillRows(Con());
-  }
-
-  void TearDown() override
-  {
-    if (fCon)
-      QVGridFixture::DropSchema(Con());
-    QVEngineTest::TearDown();
-  }
-
   // The values of the first column of the statement's rows, in order.
   std::vector<int> Keys(const QString &aSQL, const char *aColumn = nullptr)
   {

@@ -111,16 +111,14 @@ TEST(QVSavedFilterSQLText, QuickFilterTextsAreChecked)
 // ---------------------------------------------------------------------------
 // Saved filters run through the data module on every engine
 
-class QVSavedFilterLive : public QVEngineTest
+class QVSavedFilterLive : public QVGridEngineTest
 {
 protected:
   void SetUp() override
   {
-    QVEngineTest::SetUp();
-    if (!fCon)
+    QVGridEngineTest::SetUp();
+    if (!Ready())
       return;
-    ASSERT_TRUE(QVGridFixture::CreateSchema(Provider(), Con()));
-    QVGridFixture::FillRows(Con());
     fDatamod = std::make_unique<TQVDatamod>();
     QVGridFixture::OpenAsUser(*fDatamod, Con());
   }
@@ -128,9 +126,7 @@ protected:
   void TearDown() override
   {
     fDatamod.reset();
-    if (fCon)
-      QVGridFixture::DropSchema(Con());
-    QVEngineTest::TearDown();
+    QVGridEngineTest::TearDown();
   }
 
   void StoreFilter(int aKey, TQVFilterType aType, const QString &aText, const QString &aData)

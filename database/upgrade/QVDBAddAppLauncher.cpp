@@ -1,11 +1,5 @@
 #include "QVDBAddAppLauncher.h"
 
-TQVDBAddAppLauncher::TQVDBAddAppLauncher(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBAddAppLauncher::DefineTables()
 {
   DefineTable(QStringLiteral("QV_APP_LAUNCHER"),

@@ -8,8 +8,7 @@ class TQVDBAddAppLauncher : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBAddAppLauncher)
 
 public:
-  TQVDBAddAppLauncher(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                      const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB();

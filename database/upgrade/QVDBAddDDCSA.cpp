@@ -68,12 +68,6 @@ QString L(const char *aText)
 
 } // namespace
 
-TQVDBAddDDCSA::TQVDBAddDDCSA(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                             const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBAddDDCSA::DefineTables()
 {
   DefineTable(QStringLiteral("QV_DDMODULE"), QStringLiteral("MO_KEY int; MO_NAME str 254"));

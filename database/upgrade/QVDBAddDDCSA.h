@@ -10,8 +10,7 @@ class TQVDBAddDDCSA : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBAddDDCSA)
 
 public:
-  TQVDBAddDDCSA(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB(bool aNewDB);

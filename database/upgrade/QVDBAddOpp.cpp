@@ -132,12 +132,6 @@ const QString kEventTypes = QStringLiteral("RHI_TYPE IN (8,10)");
 
 } // namespace
 
-TQVDBAddOpp::TQVDBAddOpp(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                         const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBAddOpp::DefineTables()
 {
   DefineTable(QStringLiteral("QV_OPPORTUNITIES"),
@@ -376,10 +370,7 @@ void TQVDBAddOpp::UpdatePropertyViews()
 
 QString TQVDBAddOpp::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  SetProgressMax(9);
+  BeginStep(aNewDB, aUseProgressBarScreen, 9);
   SetTask(tr("Creating new fields"));
   AddColumn(QStringLiteral("QV_PTAB_PID"), QStringLiteral("PP_ORDER"), ftInteger);
   AddColumn(QStringLiteral("QV_PTAB"), QStringLiteral("PT_ORDER"), ftInteger);

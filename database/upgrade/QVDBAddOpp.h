@@ -10,8 +10,7 @@ class TQVDBAddOpp : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBAddOpp)
 
 public:
-  TQVDBAddOpp(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-              const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 7.2; }
   double VersionMinor() const override { return 0; }

@@ -176,12 +176,6 @@ constexpr TQVDictJoin kDictJoins[] = {
 
 } // namespace
 
-TQVDBAddRO::TQVDBAddRO(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                       const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBAddRO::DefaultReportsFile()
 {
   if (!reportsFileOverride().isEmpty())

@@ -11,8 +11,7 @@ class TQVDBAddRO : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBAddRO)
 
 public:
-  TQVDBAddRO(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-             const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   // Empty on success, else the step's message with the first error.
   QString UpdateDB(bool aNewDB);

@@ -138,12 +138,6 @@ std::vector<TQVContactIndexDef> indexesFor(TADOProviderType aProvider)
 
 } // namespace
 
-TQVDBContactIndexes::TQVDBContactIndexes(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 std::span<const TQVContactIndexDef> TQVDBContactIndexes::Definitions()
 {
   return kIndexes;

@@ -28,8 +28,7 @@ class TQVDBContactIndexes : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBContactIndexes)
 
 public:
-  TQVDBContactIndexes(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                      const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static std::span<const TQVContactIndexDef> Definitions();
   // The upper-cased name indexes the search panels read, as the provider

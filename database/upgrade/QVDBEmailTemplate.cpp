@@ -7,12 +7,6 @@
 // ---------------------------------------------------------------------------
 // E-mail templates
 
-TQVDBEmailTemplate::TQVDBEmailTemplate(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                       TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBEmailTemplate::DefineTables()
 {
   DefineTable(QStringLiteral("QV_ETFOLDERS"), QStringLiteral("EF_KEY int; EF_PARENT_KEY int N; EF_DESC str 254 N; "
@@ -46,11 +40,7 @@ void TQVDBEmailTemplate::DropKeys()
 
 QString TQVDBEmailTemplate::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  if (fNewDB)
-    SetProgressMax(2);
+  BeginStep(aNewDB, aUseProgressBarScreen, aNewDB ? 2 : -1);
   SetTask(tr("Adding new tables"));
   DefineTables();
   // The keys the folders and templates were always meant to have.
@@ -79,12 +69,6 @@ QString TQVDBEmailTemplate::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 // ---------------------------------------------------------------------------
 // E-mail table
 
-TQVDBQV9PRD::TQVDBQV9PRD(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                         const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBQV9PRD::DefineTables()
 {
   DefineTable(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY int; EM_NA_KEY int; EM_DESCRIPTION str 50 N; "
@@ -108,11 +92,7 @@ void TQVDBQV9PRD::DropKeys()
 
 QString TQVDBQV9PRD::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  if (fNewDB)
-    SetProgressMax(2);
+  BeginStep(aNewDB, aUseProgressBarScreen, aNewDB ? 2 : -1);
   SetTask(tr("Adding new tables"));
   DefineTables();
   SetTask(tr("Adding Constraints"));
@@ -139,19 +119,9 @@ QString TQVDBQV9PRD::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 // ---------------------------------------------------------------------------
 // History note report field
 
-TQVDBQV902RB_FIELD::TQVDBQV902RB_FIELD(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                       TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBQV902RB_FIELD::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  if (fNewDB)
-    SetProgressMax(2);
+  BeginStep(aNewDB, aUseProgressBarScreen, aNewDB ? 2 : -1);
   BeginData();
   SetTask(tr("Updating Data Dictionary"));
   DictField(QStringLiteral("QV_OPPORTUNITY_HISTORY_VIEW"), QStringLiteral("NO_NOTE"), QStringLiteral("History Body"),

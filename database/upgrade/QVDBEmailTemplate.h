@@ -9,8 +9,7 @@ class TQVDBEmailTemplate : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBEmailTemplate)
 
 public:
-  TQVDBEmailTemplate(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                     const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 7.4; }
   double VersionMinor() const override { return 0; }
@@ -30,8 +29,7 @@ class TQVDBQV9PRD : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBQV9PRD)
 
 public:
-  TQVDBQV9PRD(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-              const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 9; }
   double VersionMinor() const override { return 0; }
@@ -50,8 +48,7 @@ class TQVDBQV902RB_FIELD : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBQV902RB_FIELD)
 
 public:
-  TQVDBQV902RB_FIELD(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                     const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 9; }
   double VersionMinor() const override { return 2; }

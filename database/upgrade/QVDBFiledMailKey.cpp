@@ -40,12 +40,6 @@ constexpr KeyForm kKeyForms[] = {
 
 } // namespace
 
-TQVDBFiledMailKey::TQVDBFiledMailKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                     TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBFiledMailKey::KeyName()
 {
   return QStringLiteral("UQ_HISTORY_FILED_MAIL");

@@ -15,8 +15,7 @@ class TQVDBFiledMailKey : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBFiledMailKey)
 
 public:
-  TQVDBFiledMailKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                    const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static QString KeyName();
   // The engine's form of the key; empty where the engine has none that

@@ -2,12 +2,6 @@
 
 #include "QVDBAccess.h"
 
-TQVDBGroupMemberKey::TQVDBGroupMemberKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBGroupMemberKey::KeyName()
 {
   return QStringLiteral("UQ_GROUP_NAME_MEMBER");
@@ -30,33 +24,13 @@ QString TQVDBGroupMemberKey::FoldRepeatsSQL()
 
 bool TQVDBGroupMemberKey::Due(TQVADOConnection *aADOCon)
 {
-  const TQVSchemaInfo info(aADOCon);
-  // Where the catalogue cannot be read the step cannot tell that the key
-  // is missing, and making it twice would fail: it is left to a script.
-  if (!info.TableExists(QStringLiteral("QV_GROUP_NAME")).value_or(false))
-    return false;
-  return !info.IndexExists(QStringLiteral("QV_GROUP_NAME"), KeyName()).value_or(true);
+  return UniqueKeyDue(aADOCon, QStringLiteral("QV_GROUP_NAME"), KeyName());
 }
 
 QString TQVDBGroupMemberKey::UpdateDB(bool aNewDB)
 {
-  BeginStep();
-  SetProgressMax(2);
-  const bool done = Live() && Catalog().IndexExists(QStringLiteral("QV_GROUP_NAME"), KeyName()).value_or(false);
-  if (!done) {
-    if (!aNewDB) {
-      SetTask(tr("Folding repeated group memberships"));
-      BeginData();
-      // Nobody may add a membership between the fold and the key, or
-      // making the key fails on the repeat.
-      if (Live() && ProviderType() == ptPostgreSQL)
-        Run(QStringLiteral("LOCK TABLE QV_GROUP_NAME IN SHARE ROW EXCLUSIVE MODE"));
-      Run(FoldRepeatsSQL());
-      EndData();
-    }
-    SetTask(tr("Adding the group membership key"));
-    Run(CreateKeySQL());
-  }
-  return FinishStep(tr("Adding the key of group memberships was unsuccessful.  Please check appropriate log files "
-                       "for more information."));
+  return AddUniqueKey(aNewDB, QStringLiteral("QV_GROUP_NAME"), KeyName(), FoldRepeatsSQL(), {CreateKeySQL()},
+                      tr("Folding repeated group memberships"), tr("Adding the group membership key"),
+                      tr("Adding the key of group memberships was unsuccessful.  Please check appropriate log files "
+                         "for more information."));
 }

@@ -12,8 +12,7 @@ class TQVDBGroupMemberKey : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBGroupMemberKey)
 
 public:
-  TQVDBGroupMemberKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                      const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static QString KeyName();
   static QString CreateKeySQL();

@@ -75,12 +75,6 @@ QSet<QString> firstColumn(TQVADOConnection *aADOCon, const QString &aSQL, bool &
 
 } // namespace
 
-TQVDBKeySources::TQVDBKeySources(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                 TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 std::span<const TQVKeyColumnDef> TQVDBKeySources::Definitions()
 {
   return kKeyColumns;

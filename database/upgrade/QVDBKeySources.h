@@ -23,8 +23,7 @@ class TQVDBKeySources : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBKeySources)
 
 public:
-  TQVDBKeySources(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                  const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static std::span<const TQVKeyColumnDef> Definitions();
   // The engine keeps sources (MariaDB from 10.3, not MySQL).

@@ -2,12 +2,6 @@
 
 #include "QVContactManager.h"
 
-TQVDBModNLPrim::TQVDBModNLPrim(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                               TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBModNLPrim::UpdateDB(bool aUseProgressBarScreen)
 {
   fUseProgressBarScreen = aUseProgressBarScreen;

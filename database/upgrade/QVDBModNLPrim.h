@@ -10,8 +10,7 @@ class TQVDBModNLPrim : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBModNLPrim)
 
 public:
-  TQVDBModNLPrim(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                 const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 7; }
   double VersionMinor() const override { return 1; }

@@ -2,12 +2,6 @@
 
 #include "QVDBAccess.h"
 
-TQVDBNameLinkKey::TQVDBNameLinkKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                   TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 QString TQVDBNameLinkKey::KeyName()
 {
   return QStringLiteral("UQ_NAME_LINK_MEMBER");
@@ -36,34 +30,14 @@ QString TQVDBNameLinkKey::MergeRepeatsSQL()
 
 bool TQVDBNameLinkKey::Due(TQVADOConnection *aADOCon)
 {
-  const TQVSchemaInfo info(aADOCon);
-  // Where the catalogue cannot be read the step cannot tell that the key
-  // is missing, and making it twice would fail: it is left to a script.
-  if (!info.TableExists(QStringLiteral("QV_NAME_LINK")).value_or(false))
-    return false;
-  return !info.IndexExists(QStringLiteral("QV_NAME_LINK"), KeyName()).value_or(true);
+  return UniqueKeyDue(aADOCon, QStringLiteral("QV_NAME_LINK"), KeyName());
 }
 
 QString TQVDBNameLinkKey::UpdateDB(bool aNewDB)
 {
-  BeginStep();
-  SetProgressMax(2);
-  const bool done = Live() && Catalog().IndexExists(QStringLiteral("QV_NAME_LINK"), KeyName()).value_or(false);
-  if (!done) {
-    if (!aNewDB) {
-      SetTask(tr("Merging repeated company links"));
-      BeginData();
-      // Nobody may add a link between the merge and the key, or making the
-      // key fails on the repeat.
-      if (Live() && ProviderType() == ptPostgreSQL)
-        Run(QStringLiteral("LOCK TABLE QV_NAME_LINK IN SHARE ROW EXCLUSIVE MODE"));
-      Run(MergeRepeatsSQL());
-      EndData();
-    }
-    SetTask(tr("Adding the key of company links"));
-    for (const QString &sql : CreateKeySQL(ProviderType()))
-      Run(sql);
-  }
-  return FinishStep(tr("Adding the key of company links was unsuccessful.  Please check appropriate log files for "
-                       "more information."));
+  return AddUniqueKey(aNewDB, QStringLiteral("QV_NAME_LINK"), KeyName(), MergeRepeatsSQL(),
+                      CreateKeySQL(ProviderType()), tr("Merging repeated company links"),
+                      tr("Adding the key of company links"),
+                      tr("Adding the key of company links was unsuccessful.  Please check appropriate log files for "
+                         "more information."));
 }

@@ -16,8 +16,7 @@ class TQVDBNameLinkKey : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBNameLinkKey)
 
 public:
-  TQVDBNameLinkKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                   const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static QString KeyName();
   // The statements that make the key on the engine, in order.

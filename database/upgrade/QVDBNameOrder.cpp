@@ -60,12 +60,6 @@ std::optional<bool> displayIndexCurrent(TQVADOConnection *aADOCon)
 
 } // namespace
 
-TQVDBNameOrder::TQVDBNameOrder(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                               const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 std::optional<bool> TQVDBNameOrder::Current(TQVADOConnection *aADOCon)
 {
   const std::optional<bool> display = displayIndexCurrent(aADOCon);

@@ -15,8 +15,7 @@ class TQVDBNameOrder : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBNameOrder)
 
 public:
-  TQVDBNameOrder(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                 const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   // The grid's index (MariaDB: its generated column) is there and in the
   // collation; nullopt where the catalogue cannot be asked.

@@ -5,12 +5,6 @@
 #include "QVDBDataFiller.h"
 #include "QVOpportunitySetup.h"
 
-TQVDBOppStatus::TQVDBOppStatus(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                               const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBOppStatus::DefineTables()
 {
   DefineTable(QStringLiteral("QV_OPPORTUNITY_STATUS"),
@@ -217,10 +211,7 @@ void TQVDBOppStatus::AddDefaultStatuses()
 
 QString TQVDBOppStatus::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  SetProgressMax(fNewDB ? 5 : 11);
+  BeginStep(aNewDB, aUseProgressBarScreen, aNewDB ? 5 : 11);
   fSchemaAdded = HasTable(QStringLiteral("QV_OPPORTUNITY_STATUS")) &&
                  HasColumn(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("OO_OS_KEY"));
 

@@ -11,8 +11,7 @@ class TQVDBOppStatus : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBOppStatus)
 
 public:
-  TQVDBOppStatus(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                 const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 7.4; }
   double VersionMinor() const override { return 0; }

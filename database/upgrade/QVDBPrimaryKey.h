@@ -14,8 +14,7 @@ class TQVDBPrimaryKey : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBPrimaryKey)
 
 public:
-  TQVDBPrimaryKey(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                  const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   static QString KeyName();
   static QString CreateKeySQL();

@@ -5,12 +5,6 @@ const QString kOldTable = QStringLiteral("QV_OPPORTUNITY_FILTER_PROPERTY_DETAIL"
 const QString kTable = QStringLiteral("QV_OPPORTUNITY_FLTR_PROP_DTL");
 } // namespace
 
-TQVDBUpdateOpp::TQVDBUpdateOpp(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                               const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBUpdateOpp::DefineTables()
 {
   DefineTable(kTable, QStringLiteral("OL_KEY int; OL_PI_KEY int; OL_OF_KEY int; OL_OPERATOR str 50"));
@@ -29,10 +23,7 @@ void TQVDBUpdateOpp::DefineKeys(bool aForeign)
 
 QString TQVDBUpdateOpp::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  SetProgressMax(7);
+  BeginStep(aNewDB, aUseProgressBarScreen, 7);
   SetTask(tr("Creating new fields"));
   AddColumn(QStringLiteral("QV_OPPORTUNITIES"), QStringLiteral("OO_CONTROL"), ftString, 36);
   if (!fNewDB) {

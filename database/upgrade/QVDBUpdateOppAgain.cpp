@@ -10,12 +10,6 @@ const QString kDetail = QStringLiteral("QV_OPPORTUNITY_TEMPLATE_DETAIL");
 const char *const kAddressColumns[] = {"AD_ADDR", "AD_CITY", "AD_STATE", "AD_ZIP", "AD_COUNTRY", "AD_URL", "AD_EMAIL"};
 } // namespace
 
-TQVDBUpdateOppAgain::TQVDBUpdateOppAgain(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar,
-                                         TQVDBTaskLabel *aTaskLabel, const QString &aLogFileName)
-    : TQVDBUpgradeStep(aADOCon, aProgressBar, aTaskLabel, aLogFileName)
-{
-}
-
 void TQVDBUpdateOppAgain::DefineTables()
 {
   DefineTable(QStringLiteral("QV_CALLLIST_NAME"), QStringLiteral("CL_KEY int; CL_GR_KEY int; CL_NA_KEY int; "
@@ -113,10 +107,7 @@ void TQVDBUpdateOppAgain::RemoveTemplateDetail()
 
 QString TQVDBUpdateOppAgain::UpdateDB(bool aNewDB, bool aUseProgressBarScreen)
 {
-  fNewDB = aNewDB;
-  fUseProgressBarScreen = aUseProgressBarScreen;
-  BeginStep();
-  SetProgressMax(fNewDB ? 2 : 8);
+  BeginStep(aNewDB, aUseProgressBarScreen, aNewDB ? 2 : 8);
   SetTask(tr("Processing Information"));
   DefineTables();
   DefineKeys(true);

@@ -10,8 +10,7 @@ class TQVDBUpdateOppAgain : public TQVDBUpgradeStep
   Q_DECLARE_TR_FUNCTIONS(TQVDBUpdateOppAgain)
 
 public:
-  TQVDBUpdateOppAgain(TQVADOConnection *aADOCon, TQVDBProgressBar *aProgressBar, TQVDBTaskLabel *aTaskLabel,
-                      const QString &aLogFileName);
+  using TQVDBUpgradeStep::TQVDBUpgradeStep;
 
   double VersionMajor() const override { return 7.2; }
   double VersionMinor() const override { return 2; }

@@ -104,15 +104,13 @@ void insertPrimary(TQVADOConnection *aADOCon, int aNAKey, int aKey, int aType, c
   const int prKey = TQVSecurity::MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), query.get());
   const QString sql =
       QStringLiteral("insert into QV_PRIMARY (PR_KEY, PR_AD_PH_KEY, PR_TYPE, PR_NA_KEY, PR_CONTROL, PR_TIMESTAMP) "
-                     "Values (") +
-      num(prKey) + QStringLiteral(", ") + num(aKey) + QStringLiteral(", ") + num(aType) + QStringLiteral(", ") +
-      num(aNAKey) + QStringLiteral(", ") + SQLQuotedStr(aControl) + QStringLiteral(", ") +
+                     "Values (?, ?, ?, ?, ?, ") +
       SQLCurrentTimestamp(aADOCon->ProviderType()) + QStringLiteral(")");
   QString error;
   if (prKey < 0)
     error = tr("No new key could be read for QV_PRIMARY.");
   else
-    aADOCon->ExecuteSQL(sql, error);
+    aADOCon->ExecuteBoundSQL(sql, {prKey, aKey, aType, aNAKey, aControl}, error);
   if (!error.isEmpty())
     TQVSQLLog::Log(sql, error);
 }

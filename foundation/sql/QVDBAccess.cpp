@@ -1208,6 +1208,47 @@ int TQVADOConnection::ExecuteScalarSQL(const QString &aSQL)
   return ds->Field(0).AsInteger();
 }
 
+std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteBoundSQL(const QString &aSQL, const QVariantList &aValues)
+{
+  auto action = MakeSQLAction();
+  action->SQLString = aSQL;
+  action->SetDataSet(MakeQuery());
+  TQVQuery *q = action->DataSet();
+  q->SetSQL(aSQL);
+  std::vector<QVariant> values(aValues.begin(), aValues.end());
+  // A text goes in as the quoted literal would put it: without NULs, and
+  // an empty one as an empty text, never as NULL.
+  for (QVariant &value : values)
+    if (value.typeId() == QMetaType::QString) {
+      QString text = value.toString();
+      text.remove(QChar(0));
+      value = text.isNull() ? QStringLiteral("") : text;
+    }
+  q->SetBindValues(std::move(values));
+  const bool ok = isSelect(aSQL) ? q->Open() : q->ExecSQL();
+  action->ExecSuccess = ok;
+  action->ExecErrors = ok ? QString() : q->LastError();
+  action->ExecErrorCode = ok ? QString() : q->LastErrorCode();
+  return action;
+}
+
+bool TQVADOConnection::ExecuteBoundSQL(const QString &aSQL, const QVariantList &aValues, QString &aErr)
+{
+  auto action = ExecuteBoundSQL(aSQL, aValues);
+  if (!action->ExecSuccess)
+    aErr = action->ExecErrors;
+  return action->ExecSuccess;
+}
+
+int TQVADOConnection::ExecuteScalarBoundSQL(const QString &aSQL, const QVariantList &aValues)
+{
+  auto action = ExecuteBoundSQL(aSQL, aValues);
+  TQVQuery *ds = action->DataSet();
+  if (!action->ExecSuccess || !ds || !ds->Active() || ds->FieldCount() != 1 || !ds->First())
+    return 0;
+  return ds->Field(0).AsInteger();
+}
+
 QString TQVADOConnection::FindFieldByField(const QString &TableName, const QString &SearchField,
                                            const QString &SearchValue, const QString &RequestedField)
 {
@@ -1536,8 +1577,20 @@ void TQVADOConnection::EndBulkWrite()
 
 std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString &SQL)
 {
+  return underSavepoint(SQL, [this, &SQL] { return ExecuteSQL(SQL); });
+}
+
+std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteBoundSQLRetryable(const QString &aSQL,
+                                                                        const QVariantList &aValues)
+{
+  return underSavepoint(aSQL, [&] { return ExecuteBoundSQL(aSQL, aValues); });
+}
+
+std::unique_ptr<TQVDBAction> TQVADOConnection::underSavepoint(const QString &SQL,
+                                                              const std::function<std::unique_ptr<TQVDBAction>()> &aRun)
+{
   if (!InTransaction() || !fFailedStatementAborts)
-    return ExecuteSQL(SQL);
+    return aRun();
   const QString sp = QStringLiteral("qv_sp_%1").arg(++fSavepointSeq);
   QString err;
   if (!ExecuteSQL(QStringLiteral("SAVEPOINT ") + sp, err)) {
@@ -1546,7 +1599,7 @@ std::unique_ptr<TQVDBAction> TQVADOConnection::ExecuteSQLRetryable(const QString
     failed->ExecErrors = err;
     return failed;
   }
-  auto action = ExecuteSQL(SQL);
+  auto action = aRun();
   if (action->ExecSuccess)
     ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + sp, err);
   else

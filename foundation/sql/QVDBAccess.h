@@ -318,6 +318,13 @@ public:
   // a second at a million contacts. The servers keep theirs themselves.
   bool UpdateStatistics();
   int ExecuteScalarSQL(const QString &aSQL);
+  // The same with a value bound to each "?" of the text, in order: what a
+  // user typed or a row holds goes in as a value, never as statement text.
+  // A text is stored as its quoted literal would be (no NUL; empty, not
+  // NULL).
+  std::unique_ptr<TQVDBAction> ExecuteBoundSQL(const QString &aSQL, const QVariantList &aValues);
+  bool ExecuteBoundSQL(const QString &aSQL, const QVariantList &aValues, QString &aErr);
+  int ExecuteScalarBoundSQL(const QString &aSQL, const QVariantList &aValues);
   std::unique_ptr<TQVQuery> MakeQuery();
   bool ExecQVDBAction(TQVDBAction *QVDBAction);
   std::unique_ptr<TQVDBAction> MakeSQLAction();
@@ -336,6 +343,8 @@ public:
   // savepoint, so a failure (a duplicate key, say) leaves the transaction
   // usable on every engine.
   std::unique_ptr<TQVDBAction> ExecuteSQLRetryable(const QString &SQL);
+  // The same with a value bound to each "?" (see ExecuteBoundSQL).
+  std::unique_ptr<TQVDBAction> ExecuteBoundSQLRetryable(const QString &aSQL, const QVariantList &aValues);
   // Whether a failed statement may spoil the rest of its transaction on
   // this engine (SQLite and MariaDB undo only the statement).
   bool FailedStatementAbortsTransaction() const { return fFailedStatementAborts; }
@@ -452,6 +461,10 @@ protected:
   void CheckMinimumVersion();
 
 private:
+  // Runs a statement under a savepoint where a failed one spoils the
+  // transaction, so a failure leaves the transaction usable.
+  std::unique_ptr<TQVDBAction> underSavepoint(const QString &SQL,
+                                              const std::function<std::unique_ptr<TQVDBAction>()> &aRun);
   friend class TQVQuery;
   bool endTransaction(bool aCommit);
   // The statement just run is a kill point of the hook.

@@ -428,6 +428,67 @@ TEST_P(WrapperLive, RowStatementsStoreTheirValuesAsTheWrittenTextDoes)
   }
 }
 
+// A value bound by the caller is stored as its quoted literal is: no NUL,
+// an empty (even a null) text as an empty text, a quote or statement-like
+// text as plain text; counts and look-ups find it again by the bound value.
+TEST_P(WrapperLive, BoundStatementsStoreWhatTheQuotedTextStores)
+{
+  const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  const struct
+  {
+    QString Value;
+    const char *Stored;
+  } cases[] = {
+      {QString(), ""},
+      {QStringLiteral(""), ""},
+      {QStringLiteral("O'Brien"), "O'Brien"},
+      {QStringLiteral("x' OR '1'='1"), "x' OR '1'='1"},
+      {nul, "ab"},
+      {QStringLiteral("Straße € 😀"), "Straße € 😀"},
+      {QStringLiteral("?"), "?"},
+  };
+  int k = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Stored);
+    ++k;
+    QString error;
+    ASSERT_TRUE(Con().ExecuteBoundSQL(QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (?, ?)"), {k, c.Value}, error))
+        << error.toStdString();
+    auto read = Con().ExecuteBoundSQL(QStringLiteral("SELECT T FROM QVT_W WHERE K = ?"), {k});
+    ASSERT_TRUE(read->ExecSuccess && read->DataSet()->First()) << read->ExecErrors.toStdString();
+    const QVariant stored = read->DataSet()->Field(0).AsVariant();
+    EXPECT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.toString().toStdString(), c.Stored);
+    EXPECT_EQ(Con().ExecuteScalarBoundSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE K = ? AND T = ?"),
+                                          {k, QString::fromUtf8(c.Stored)}),
+              1);
+  }
+  // A statement-like value finds only itself.
+  EXPECT_EQ(Con().ExecuteScalarBoundSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE T = ?"),
+                                        {QStringLiteral("x' OR '1'='1")}),
+            1);
+  // A failing bound statement says so, with the engine's message.
+  auto dup = Con().ExecuteBoundSQL(QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (?, ?)"), {1, QStringLiteral("b")});
+  EXPECT_FALSE(dup->ExecSuccess);
+  EXPECT_FALSE(dup->ExecErrors.isEmpty());
+}
+
+TEST_P(WrapperLive, AFailedBoundRetryableStatementLeavesTheTransactionUsable)
+{
+  ASSERT_TRUE(Con().BeginTrans());
+  QVTestExec(Con(), {QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (1, 'a')")});
+  const QString insert = QStringLiteral("INSERT INTO QVT_W (K, T) VALUES (?, ?)");
+  EXPECT_FALSE(Con().ExecuteBoundSQLRetryable(insert, {1, QStringLiteral("b")})->ExecSuccess);
+  auto retry = Con().ExecuteBoundSQLRetryable(insert, {2, QStringLiteral("b")});
+  EXPECT_TRUE(retry->ExecSuccess) << retry->ExecErrors.toStdString();
+  auto count =
+      Con().ExecuteBoundSQLRetryable(QStringLiteral("SELECT COUNT(*) FROM QVT_W WHERE T = ?"), {QStringLiteral("b")});
+  ASSERT_TRUE(count->ExecSuccess && count->DataSet()->First());
+  EXPECT_EQ(count->DataSet()->Field(0).AsInteger(), 1);
+  ASSERT_TRUE(Con().CommitTrans());
+  EXPECT_EQ(Con().ExecuteScalarSQL(QStringLiteral("SELECT COUNT(*) FROM QVT_W")), 2);
+}
+
 TEST_P(WrapperLive, AFailedRetryableStatementLeavesTheTransactionUsable)
 {
   ASSERT_TRUE(Con().BeginTrans());

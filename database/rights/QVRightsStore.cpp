@@ -1,8 +1,9 @@
-// The data module's rights questions and the administrator's rights views.
+// The rights questions of the current user and the administrator's rights views.
 
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVRightsStore.h"
 #include "QVGroup.h"
 #include "QVGroupManager.h"
 #include "QVLogs.h"
@@ -50,9 +51,9 @@ void logFailure(const QString &aSQL, const TQVDBAction &aAction)
 
 } // namespace
 
-int TQVDatamod::GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, const QString &aItemTable)
+int TQVRightsStore::GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, const QString &aItemTable)
 {
-  TQVDBDataFiller *filler = fDataFiller.get();
+  TQVDBDataFiller *filler = TQVDatamodStore::filler();
   if (!filler)
     return TQVSecurity::GetEffectiveRights(aADOCon, nullptr, aItemKey, aItemTable, QString(), nullptr);
   const QStringList groups = filler->cuGroupLDKeys();
@@ -60,18 +61,17 @@ int TQVDatamod::GetEffectiveRights(TQVADOConnection *aADOCon, int aItemKey, cons
                                          &groups);
 }
 
-int TQVDatamod::FindLDAPEntryTableRoot(TQVADOConnection *aADOCon, const QString &aDN, const QString &aTableName,
-                                       int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryTableRoot(TQVADOConnection *aADOCon, const QString &aDN, const QString &aTableName,
+                                           int &aCurrentRights)
 {
   if (!aADOCon || !DBConnection())
     return -1;
   const int ldKey = TQVSecurity::FindLDAPEntry(aADOCon, aDN);
   if (ldKey < 0)
     return -1;
-  const QString sql = QStringLiteral("select SE_KEY, SE_RIGHTS from QV_SECURITY where SE_LD_KEY = ") +
-                      QString::number(ldKey) + QStringLiteral(" and SE_QV_TABLE = ") + SQLQuotedStr(aTableName) +
-                      QStringLiteral(" and SE_QV_KEY = -1");
-  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
+  const QString sql = QStringLiteral(
+      "select SE_KEY, SE_RIGHTS from QV_SECURITY where SE_LD_KEY = ? and SE_QV_TABLE = ? and SE_QV_KEY = -1");
+  std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteBoundSQL(sql, {ldKey, aTableName});
   if (!action->ExecSuccess || !action->DataSet()) {
     logFailure(sql, *action);
     return -1;
@@ -83,40 +83,40 @@ int TQVDatamod::FindLDAPEntryTableRoot(TQVADOConnection *aADOCon, const QString 
   return ds->FieldByName(QStringLiteral("SE_KEY")).AsInteger();
 }
 
-int TQVDatamod::FindLDAPEntryNameAll(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryNameAll(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("QV_NAME"), aCurrentRights);
 }
 
-int TQVDatamod::FindLDAPEntryAllGroups(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryAllGroups(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("QV_GROUPS"), aCurrentRights);
 }
 
-int TQVDatamod::FindLDAPEntryAllProperties(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryAllProperties(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("QV_PID"), aCurrentRights);
 }
 
-int TQVDatamod::FindLDAPEntryAllContactsHist(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryAllContactsHist(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("QV_HISTORY"), aCurrentRights);
 }
 
-int TQVDatamod::FindLDAPEntryAllContactsEvent(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryAllContactsEvent(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("QV_EVENT"), aCurrentRights);
 }
 
-int TQVDatamod::FindLDAPEntryGenFeatures(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
+int TQVRightsStore::FindLDAPEntryGenFeatures(TQVADOConnection *aADOCon, const QString &aDN, int &aCurrentRights)
 {
   return FindLDAPEntryTableRoot(aADOCon, aDN, QStringLiteral("GENFEATURES"), aCurrentRights);
 }
 
-void TQVDatamod::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardItemModel *aTreeList,
-                                          const QString &aDN, TQVRootAccess *aRootAccess, QStandardItem *&aCANode,
-                                          QStandardItem *&aGroupNode, QStandardItem *&aPropNode,
-                                          QStandardItem *&aHistNode, QStandardItem *&aEventsNode)
+void TQVRightsStore::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardItemModel *aTreeList,
+                                              const QString &aDN, TQVRootAccess *aRootAccess, QStandardItem *&aCANode,
+                                              QStandardItem *&aGroupNode, QStandardItem *&aPropNode,
+                                              QStandardItem *&aHistNode, QStandardItem *&aEventsNode)
 {
   if (!aTreeList)
     return;
@@ -124,7 +124,7 @@ void TQVDatamod::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardIt
   aTreeList->setColumnCount(arcColumnCount);
   if (!aADOCon)
     return;
-  setBusy(true);
+  fContext.SetBusy(true);
   // The DN's key as the rights are keyed, never the engine's comparison of
   // the text.
   const QString sql = QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_KEY = ") +
@@ -132,7 +132,7 @@ void TQVDatamod::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardIt
   std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     logFailure(sql, *action);
-    setBusy(false);
+    fContext.SetBusy(false);
     return;
   }
   auto rootNode = [aTreeList](const QString &aCategory) {
@@ -154,13 +154,13 @@ void TQVDatamod::GetAndFillAssignedRights(TQVADOConnection *aADOCon, QStandardIt
                         ds->FieldByName(QStringLiteral("SE_KEY")).AsInteger(),
                         ds->FieldByName(QStringLiteral("SE_QV_KEY")).AsInteger(),
                         ds->FieldByName(QStringLiteral("SE_RIGHTS")).AsInteger());
-  setBusy(false);
+  fContext.SetBusy(false);
 }
 
-void TQVDatamod::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *aCANode, QStandardItem *aGroupNode,
-                                     QStandardItem *aPropNode, QStandardItem *aHistNode,
-                                     QStandardItem *aEventsNode, const QString &aDN, const QString &aItemTable,
-                                     int aSEKey, int aItemKey, int aRights)
+void TQVRightsStore::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *aCANode, QStandardItem *aGroupNode,
+                                         QStandardItem *aPropNode, QStandardItem *aHistNode, QStandardItem *aEventsNode,
+                                         const QString &aDN, const QString &aItemTable, int aSEKey, int aItemKey,
+                                         int aRights)
 {
   Q_UNUSED(aHistNode);
   Q_UNUSED(aEventsNode);
@@ -171,14 +171,14 @@ void TQVDatamod::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *
   const QString na = QStringLiteral("N/A");
 
   auto groupName = [this](int aKey) {
-    TQVGroupManager *groups = fDataFiller ? fDataFiller->GroupManager() : nullptr;
+    TQVGroupManager *groups = filler() ? filler()->GroupManager() : nullptr;
     TQVGroup *group = groups && groups->GroupList() ? groups->GroupList()->GroupByKey(aKey) : nullptr;
     return group ? group->Description() : QString();
   };
 
   if (aItemTable == QLatin1String("QV_NAME")) {
     category = all ? tr("All Contacts") : tr("Contact Access");
-    item = all ? na : GetContactDisplayNameFromKey(aItemKey);
+    item = all ? na : fLookups.GetContactDisplayNameFromKey(aItemKey);
     root = aRootAccess ? aRootAccess->ContactAccess() : nullptr;
     parent = aCANode;
   } else if (aItemTable == QLatin1String("NAME_MEMBER")) {
@@ -196,7 +196,7 @@ void TQVDatamod::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *
     if (all) {
       item = na;
     } else {
-      TQVPropertyManager *props = fDataFiller ? fDataFiller->PropertyManager() : nullptr;
+      TQVPropertyManager *props = filler() ? filler()->PropertyManager() : nullptr;
       TQVPropDef *def = props ? props->PropDefByKey(aItemKey) : nullptr;
       item = def ? def->Name() : QString();
     }
@@ -213,10 +213,10 @@ void TQVDatamod::AddRightsToTreeList(TQVRootAccess *aRootAccess, QStandardItem *
                              triState(aRights, root, QVRightModify)}));
 }
 
-void TQVDatamod::GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGenFeaturesAccess *aGenFeatures,
-                                            QStandardItemModel *aTreeList, const QString &aDN,
-                                            QStandardItem *&aDMUNode, QStandardItem *&aPrintingNode,
-                                            QStandardItem *&aRemoteSyncNode)
+void TQVRightsStore::GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGenFeaturesAccess *aGenFeatures,
+                                                QStandardItemModel *aTreeList, const QString &aDN,
+                                                QStandardItem *&aDMUNode, QStandardItem *&aPrintingNode,
+                                                QStandardItem *&aRemoteSyncNode)
 {
   if (!aTreeList)
     return;
@@ -224,14 +224,14 @@ void TQVDatamod::GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGe
   aTreeList->setColumnCount(5);
   if (!aADOCon)
     return;
-  setBusy(true);
+  fContext.SetBusy(true);
   const QString sql = QStringLiteral("select * from QV_LDAP, QV_SECURITY where LD_KEY = SE_LD_KEY and LD_KEY = ") +
                       QString::number(TQVSecurity::FindLDAPEntry(aADOCon, aDN)) +
                       QStringLiteral(" and SE_QV_TABLE = 'GENFEATURES'");
   std::unique_ptr<TQVDBAction> action = aADOCon->ExecuteSQL(sql);
   if (!action->ExecSuccess || !action->DataSet()) {
     logFailure(sql, *action);
-    setBusy(false);
+    fContext.SetBusy(false);
     return;
   }
   TQVQuery *ds = action->DataSet();
@@ -250,15 +250,15 @@ void TQVDatamod::GetAndFillGenFeatureRights(TQVADOConnection *aADOCon, TQVRootGe
     aPrintingNode = node(tr("Printing"), QVRightPrinting);
     aRemoteSyncNode = node(tr("Remote Sync"), QVRightRemoteSync);
   }
-  setBusy(false);
+  fContext.SetBusy(false);
 }
 
-QString TQVDatamod::CUEffectiveRightsText()
+QString TQVRightsStore::CUEffectiveRightsText()
 {
   QString text = tr("Effective Rights are determined by looking at what rights the current ") +
                  tr("user has been assigned explicity and what rights have been assigned ") +
                  tr("to the LDAP groups that the current user is a member of.") + QStringLiteral("\n\n");
-  TQVRootER *er = fDataFiller ? fDataFiller->RootER() : nullptr;
+  TQVRootER *er = filler() ? filler()->RootER() : nullptr;
   auto line = [&text](const QString &aLabel, bool aValue) {
     text += QLatin1Char('\t') + aLabel + boolText(aValue) + QLatin1Char('\n');
   };
@@ -283,15 +283,15 @@ QString TQVDatamod::CUEffectiveRightsText()
   line(tr("Read: "), prop && prop->Read_());
   line(tr("Modify: "), prop && prop->Modify());
 
-  if (fLDAPCon && fDataFiller) {
+  if (fContext.LDAPCon() && filler()) {
     const QString a = tr("Current User \"");
     const QString b = tr("\" LDKey: ");
     const QString c = tr("\" is a member of: ");
-    const QString dn = fLDAPCon->LDAPDN();
+    const QString dn = fContext.LDAPCon()->LDAPDN();
     text += QLatin1Char('\n');
-    text += a + dn + b + fDataFiller->cuLDKey() + QStringLiteral("\n\n");
+    text += a + dn + b + filler()->cuLDKey() + QStringLiteral("\n\n");
     text += a + dn + c + QLatin1Char('\n');
-    for (const QString &key : fDataFiller->cuGroupLDKeys())
+    for (const QString &key : filler()->cuGroupLDKeys())
       text += QStringLiteral("\t\"") + TQVSecurity::FindLDAPEntry(DBConnection(), key.trimmed().toInt()) + b +
               key + QLatin1Char('\n');
     text += QLatin1Char('\n');
@@ -299,20 +299,7 @@ QString TQVDatamod::CUEffectiveRightsText()
   return text;
 }
 
-void TQVDatamod::ShowCUEffectiveRights()
+void TQVRightsStore::ShowCUEffectiveRights()
 {
   QVMessageDlg(CUEffectiveRightsText(), TQVMsgDlgType::mtInformation, {mrOk, mrCancel});
-}
-
-QString TQVDatamod::GetContactDisplayNameFromKey(TQVADOConnection *aADOCon, int aNAKey)
-{
-  QString name;
-  readFirstRow(aADOCon, QStringLiteral("select NA_DISPLAYNAME from QV_NAME where NA_KEY = ") + QString::number(aNAKey),
-               [&name](TQVQuery *aDS) { name = aDS->FieldByName(QStringLiteral("NA_DISPLAYNAME")).AsString(); });
-  return name;
-}
-
-QString TQVDatamod::GetContactDisplayNameFromKey(int aNAKey)
-{
-  return GetContactDisplayNameFromKey(DBConnection(), aNAKey);
 }
