@@ -27,65 +27,30 @@ QString keyText(int aKey)
 // ---------------------------------------------------------------------------
 // Row readers
 
+// Without the description's PH_RO a loaded phone would save its read-only
+// flag as cleared.
 bool TQVDBDataFiller::ReadPhone(TQVPhone *aPhone, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aPhone, aDS, [&](const TQVRow &r) {
-    aPhone->SetDBKey(r.Int("PH_KEY"));
-    aPhone->SetOwnerDBKey(r.Int("PH_NA_KEY"));
-    aPhone->SetDescription(r.Str("PH_DESCRIPTION"));
-    aPhone->SetPhoneNum(r.Str("PH_PHONE"));
-    aPhone->SetExt(r.Str("PH_EXTENSION"));
-    aPhone->SetCountryCode(r.Str("PH_COUNTRYCODE"));
-    aPhone->SetAreaCode(r.Str("PH_AREACODE"));
-    // Without it a loaded phone would save its read-only flag as cleared.
-    aPhone->SetPhoneRO(r.Int("PH_RO"));
-    aPhone->SetGuidKey(r.Str("PH_CONTROL"));
-    aPhone->SetTimeStamp(r.Date("PH_TIMESTAMP"));
-  });
+  return QVReadRecord(this, aPhone, aDS,
+                      [&](const TQVRow &r) { QVReadColumns(*aPhone, TQVPhone::Columns(), r); });
 }
 
 bool TQVDBDataFiller::ReadAddress(TQVAddress *aAddress, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aAddress, aDS, [&](const TQVRow &r) {
-    aAddress->SetDBKey(r.Int("AD_KEY"));
-    aAddress->SetOwnerDBKey(r.Int("AD_NA_KEY"));
-    aAddress->SetDescription(r.Str("AD_DESCRIPTION"));
-    aAddress->SetAddr(r.Str("AD_ADDR"));
-    aAddress->SetCity(r.Str("AD_CITY"));
-    aAddress->SetState(r.Str("AD_STATE"));
-    aAddress->SetZip(r.Str("AD_ZIP"));
-    aAddress->SetCountry(r.Str("AD_COUNTRY"));
-    aAddress->SetUrl(r.Str("AD_URL"));
-    aAddress->SetEmail(r.Str("AD_EMAIL"));
-    aAddress->SetAddrRO(r.Int("AD_RO"));
-    aAddress->SetGuidKey(r.Str("AD_CONTROL"));
-    aAddress->SetTimeStamp(r.Date("AD_TIMESTAMP"));
-  });
+  return QVReadRecord(this, aAddress, aDS,
+                      [&](const TQVRow &r) { QVReadColumns(*aAddress, TQVAddress::Columns(), r); });
 }
 
 bool TQVDBDataFiller::ReadEmail(TQVEmailItem *aEmail, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aEmail, aDS, [&](const TQVRow &r) {
-    aEmail->SetDBKey(r.Int("EM_KEY"));
-    aEmail->SetOwnerDBKey(r.Int("EM_NA_KEY"));
-    aEmail->SetDescription(r.Str("EM_DESCRIPTION"));
-    aEmail->SetEmail(r.Str("EM_EMAIL"));
-    aEmail->SetAddrRO(r.Int("EM_RO"));
-    aEmail->SetGuidKey(r.Str("AD_CONTROL"));
-    aEmail->SetTimeStamp(r.Date("AD_TIMESTAMP"));
-  });
+  return QVReadRecord(this, aEmail, aDS,
+                      [&](const TQVRow &r) { QVReadColumns(*aEmail, TQVEmailItem::Columns(), r); });
 }
 
 bool TQVDBDataFiller::ReadPrimary(TQVPrimary *aPrimary, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aPrimary, aDS, [&](const TQVRow &r) {
-    aPrimary->SetDBKey(r.Int("PR_KEY"));
-    aPrimary->SetOwnerDBKey(r.Int("PR_NA_KEY"));
-    aPrimary->SetAD_PH_KEY(r.Int("PR_AD_PH_KEY"));
-    aPrimary->SetPrimType(r.Int("PR_TYPE"));
-    aPrimary->SetGuidKey(r.Str("PR_CONTROL"));
-    aPrimary->SetTimeStamp(r.Date("PR_TIMESTAMP"));
-  });
+  return QVReadRecord(this, aPrimary, aDS,
+                      [&](const TQVRow &r) { QVReadColumns(*aPrimary, TQVPrimary::Columns(), r); });
 }
 
 bool TQVDBDataFiller::ReadEvent(TQVEvent *aEvent, TQVQuery *aDS, bool aOpportunity)
