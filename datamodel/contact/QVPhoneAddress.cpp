@@ -91,7 +91,7 @@ const TQVRecordColumns &TQVPhone::Columns()
 {
   using K = TQVColumnKind;
   static const TQVRecordColumns columns(
-      "QV_PHONE",
+      QVItemClass<TQVPhone>(), "QV_PHONE",
       {{"PH_KEY", K::Key},
        {"PH_NA_KEY", K::Owner},
        {"PH_DESCRIPTION", K::Text, QVColumnField<TQVPhone, &TQVPhone::fDescription>, TQVColumnWrite::Always, 0,
@@ -133,7 +133,7 @@ const TQVRecordColumns &TQVAddress::Columns()
 {
   using K = TQVColumnKind;
   static const TQVRecordColumns columns(
-      "QV_ADDRESS",
+      QVItemClass<TQVAddress>(), "QV_ADDRESS",
       {{"AD_KEY", K::Key},
        {"AD_NA_KEY", K::Owner},
        {"AD_DESCRIPTION", K::Text, QVColumnField<TQVAddress, &TQVAddress::fDescription>, TQVColumnWrite::Always, 0,
@@ -165,7 +165,7 @@ const TQVRecordColumns &TQVEmailItem::Columns()
 {
   using K = TQVColumnKind;
   static const TQVRecordColumns columns(
-      "QV_EMAIL",
+      QVItemClass<TQVEmailItem>(), "QV_EMAIL",
       {{"EM_KEY", K::Key},
        {"EM_NA_KEY", K::Owner},
        {"EM_DESCRIPTION", K::Text, QVColumnField<TQVEmailItem, &TQVEmailItem::fDescription>, TQVColumnWrite::Always,
@@ -184,7 +184,7 @@ const TQVRecordColumns &TQVPrimary::Columns()
 {
   using K = TQVColumnKind;
   static const TQVRecordColumns columns(
-      "QV_PRIMARY",
+      QVItemClass<TQVPrimary>(), "QV_PRIMARY",
       {{"PR_KEY", K::Key},
        {"PR_NA_KEY", K::Owner},
        {"PR_AD_PH_KEY", K::Int, QVColumnField<TQVPrimary, &TQVPrimary::fAD_PH_KEY>, TQVColumnWrite::Always, 0,

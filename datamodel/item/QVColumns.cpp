@@ -4,9 +4,9 @@
 #include "QVItem.h"
 #include "QVTextColumns.h"
 
-TQVRecordColumns::TQVRecordColumns(const char *aTable, std::initializer_list<TQVColumnDesc> aColumns,
-                                   TQVStatementWords aWords)
-    : fTableName(aTable), fTable(QLatin1String(aTable)), fColumns(aColumns)
+TQVRecordColumns::TQVRecordColumns(TQVItemClass aClass, const char *aTable,
+                                   std::initializer_list<TQVColumnDesc> aColumns, TQVStatementWords aWords)
+    : fClass(aClass), fTableName(aTable), fTable(QLatin1String(aTable)), fColumns(aColumns)
 {
   QStringList names;
   for (int i = 0; i < int(fColumns.size()); ++i) {
@@ -76,7 +76,12 @@ QString TQVItem::DescribedSQL(TQVQuery *aDS, const TQVRecordColumns &aColumns)
     case TQVColumnKind::Guid: values.emplace_back(fGuidKey); break;
     case TQVColumnKind::Stamp: values.push_back(TQVRowValue::SQL(now)); break;
     }
-  return InsertText(aDS, aColumns.InsertHead(), aColumns.ValuesWord(), values);
+  // Where the connection keeps row statements prepared, the values go to
+  // it bound, in place of literals it would take out of the text again;
+  // elsewhere the text runs as it stands.
+  TQVADOConnection *con = aDS ? aDS->Connection() : nullptr;
+  return InsertText(aDS, aColumns.InsertHead(), aColumns.ValuesWord(), values,
+                    con && con->ReusesPreparedStatements());
 }
 
 QStringList TQVItem::UpdateColumnValues() const

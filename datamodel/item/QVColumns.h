@@ -1,12 +1,12 @@
 #pragma once
 
+#include "QVItem.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
 #include <vector>
-
-class TQVItem;
 
 // What a stored column holds and how a record's member keeps it.
 enum class TQVColumnKind {
@@ -73,8 +73,11 @@ void *QVColumnField(TQVItem &aItem)
 class TQVRecordColumns
 {
 public:
-  TQVRecordColumns(const char *aTable, std::initializer_list<TQVColumnDesc> aColumns,
+  TQVRecordColumns(TQVItemClass aClass, const char *aTable, std::initializer_list<TQVColumnDesc> aColumns,
                    TQVStatementWords aWords = TQVStatementWords::Mixed);
+
+  // A new, empty record of the class the description is of.
+  std::unique_ptr<TQVItem> NewRecord() const { return fClass(); }
 
   const QString &Table() const { return fTable; }
   const char *TableName() const { return fTableName; }
@@ -96,6 +99,7 @@ public:
   const TQVColumnDesc *Find(const QString &aColumn) const;
 
 private:
+  TQVItemClass fClass;
   const char *fTableName;
   QString fTable;
   std::vector<TQVColumnDesc> fColumns;

@@ -863,8 +863,14 @@ bool TQVItem::BindsRowValues(TQVQuery *aDS)
 QString TQVItem::InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                             const std::vector<TQVRowValue> &aValues)
 {
+  return InsertText(aDS, aHead, aValuesWord, aValues, BindsRowValues(aDS));
+}
+
+QString TQVItem::InsertText(TQVQuery *, const QString &aHead, const QString &aValuesWord,
+                            const std::vector<TQVRowValue> &aValues, bool aBind)
+{
   fWriteValues.clear();
-  const bool bind = BindsRowValues(aDS);
+  const bool bind = aBind;
   QString text;
   text.reserve(aHead.size() + aValuesWord.size() + 4 + qsizetype(aValues.size()) * (bind ? 2 : 24));
   text += aHead;

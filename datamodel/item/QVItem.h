@@ -281,6 +281,9 @@ protected:
   // elsewhere they are written in as literals, as ValuesText writes them.
   QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                      const std::vector<TQVRowValue> &aValues);
+  // The same, its values bound when aBind is set.
+  QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
+                     const std::vector<TQVRowValue> &aValues, bool aBind);
   // Whether InsertText binds the values on aDS's connection.
   static bool BindsRowValues(TQVQuery *aDS);
   bool HasWriteValues() const { return !fWriteValues.empty(); }

@@ -6,6 +6,7 @@
 #include "QVColumnCaptions.h"
 #include "QVColumns.h"
 #include "QVDBDataFiller.h"
+#include "QVEvent.h"
 #include "QVPhoneAddress.h"
 #include "QVTestEngines.h"
 #include "QVTestSchema.h"
@@ -39,6 +40,7 @@ const TDescribedCase kCases[] = {
     {"QV_ADDRESS", [] { return std::make_unique<TQVAddress>(); }},
     {"QV_EMAIL", [] { return std::make_unique<TQVEmailItem>(); }},
     {"QV_PRIMARY", [] { return std::make_unique<TQVPrimary>(); }},
+    {"QV_NAME_EVENT", [] { return std::make_unique<TQVEventNameLink>(); }},
 };
 
 // A value for every value column, told apart by the column and by aRound,
@@ -87,7 +89,8 @@ protected:
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_PHONE"), QStringLiteral("QV_ADDRESS"),
-                                           QStringLiteral("QV_EMAIL"), QStringLiteral("QV_PRIMARY")}));
+                                           QStringLiteral("QV_EMAIL"), QStringLiteral("QV_PRIMARY"),
+                                           QStringLiteral("QV_NAME_EVENT")}));
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("tester"), false);
     fFiller->SetDBConnection(&Con());
     fQuery = Con().MakeQuery();
@@ -135,8 +138,10 @@ TEST_P(QVColumnDescriptionTest, EveryColumnWrittenIsReadBackAsWritten)
     std::unique_ptr<TQVItem> again = fFiller->ReadStoredVersion(*back, fQuery.get());
     ASSERT_TRUE(again);
     EXPECT_EQ(columnTexts(*again), columnTexts(*back)) << "the UPDATE";
-    EXPECT_EQ(again->OwnerDBKey(), 4);
-    EXPECT_EQ(again->GuidKey(), other->GuidKey());
+    const QStringList stored = columnTexts(*again);
+    const QStringList taken = columnTexts(*other);
+    for (int at : again->ColumnDescription()->UpdateColumns())
+      EXPECT_EQ(stored[at], taken[at]) << "the other record's value";
 
     // The columns set only when the row is made keep what the INSERT wrote.
     for (const TQVColumnDesc &col : again->ColumnDescription()->Columns()) {
