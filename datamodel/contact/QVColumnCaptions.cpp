@@ -1,6 +1,8 @@
 #include "QVColumnCaptions.h"
 
 #include "QVColumns.h"
+#include "QVContact.h"
+#include "QVEvent.h"
 #include "QVOptionManager.h"
 #include "QVPhoneAddress.h"
 #include "Records.h"
@@ -24,7 +26,6 @@ constexpr TQVColumnCaption kUndescribed[] = {
     {"QV_NAME", "NA_COMMENTS", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Comments")},
     {"QV_NAME", "NA_CONTYPE", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Contact Type")},
     {"QV_NAME", "NA_REVISION_NUMBER", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Revision")},
-    {"QV_NAME_LINK", "NL_NA_KEY", 2002, nullptr},
 };
 
 const std::vector<TQVColumnCaption> &captions()
@@ -44,8 +45,9 @@ const std::vector<TQVColumnCaption> &captions()
 
 const std::vector<const TQVRecordColumns *> &QVDescribedContactRecords()
 {
-  static const std::vector<const TQVRecordColumns *> records = {&TQVPhone::Columns(), &TQVAddress::Columns(),
-                                                                &TQVEmailItem::Columns(), &TQVPrimary::Columns()};
+  static const std::vector<const TQVRecordColumns *> records = {
+      &TQVNameLink::Columns(), &TQVPhone::Columns(),   &TQVAddress::Columns(),
+      &TQVEmailItem::Columns(), &TQVPrimary::Columns(), &TQVEventNameLink::Columns()};
   return records;
 }
 

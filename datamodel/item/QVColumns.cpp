@@ -23,10 +23,14 @@ TQVRecordColumns::TQVRecordColumns(TQVItemClass aClass, const char *aTable,
     }
   }
   const bool upper = aWords == TQVStatementWords::Upper;
-  fInsertHead = (upper ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT into ")) + fTable +
-                QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") ");
-  fUpdateHead = QStringLiteral("UPDATE ") + fTable + (upper ? QStringLiteral(" SET ") : QStringLiteral(" Set "));
-  fValuesWord = upper ? QStringLiteral("VALUES") : QStringLiteral("Values");
+  const bool lower = aWords == TQVStatementWords::Lower;
+  fInsertHead = (upper   ? QStringLiteral("INSERT INTO ")
+                 : lower ? QStringLiteral("insert into ")
+                         : QStringLiteral("INSERT into ")) +
+                fTable + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") ");
+  fUpdateHead = (lower ? QStringLiteral("update ") : QStringLiteral("UPDATE ")) + fTable +
+                (upper ? QStringLiteral(" SET ") : lower ? QStringLiteral(" set ") : QStringLiteral(" Set "));
+  fValuesWord = upper ? QStringLiteral("VALUES") : lower ? QStringLiteral("values") : QStringLiteral("Values");
 }
 
 const TQVColumnDesc *TQVRecordColumns::Find(const QString &aColumn) const
@@ -58,10 +62,21 @@ QString TQVItem::DescribedSQL(TQVQuery *aDS, const TQVRecordColumns &aColumns)
   if (!fModified)
     return {};
   const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    // Only what the user changed is written.
+  if (fDBKey > 0) {
+    // Only what the user changed is written, then the columns written with
+    // every write and the stamp.
+    QStringList tail;
+    for (const TQVColumnDesc &c : aColumns.Columns())
+      if (c.Write == TQVColumnWrite::Each && c.Kind != TQVColumnKind::Stamp)
+        tail << QLatin1String(c.Name) + QStringLiteral(" = ") + ColumnLiteral(c);
+    tail << aColumns.StampColumn() + QStringLiteral(" = ") + now;
+    const QString first = tail.takeFirst();
+    const qsizetype eq = first.indexOf(QStringLiteral(" = "));
+    tail.prepend(first.mid(eq + 3));
     return ChangedColumnsText(ProviderOf(aDS), aColumns.UpdateHead(), aColumns.UpdateNames(), UpdateColumnValues(),
-                              fStoredColumns, aColumns.StampColumn(), now, aColumns.KeyColumn(), fDBKey);
+                              fStoredColumns, first.left(eq), tail.join(QStringLiteral(", ")), aColumns.KeyColumn(),
+                              fDBKey);
+  }
   fInsertKey = MakePrimKey(aColumns.Table(), aColumns.KeyColumn(), aDS);
   if (fInsertKey < 0)
     return {};
@@ -84,26 +99,30 @@ QString TQVItem::DescribedSQL(TQVQuery *aDS, const TQVRecordColumns &aColumns)
                     con && con->ReusesPreparedStatements());
 }
 
+QString TQVItem::ColumnLiteral(const TQVColumnDesc &aColumn) const
+{
+  // The description reads the members; it changes none of them.
+  auto &self = const_cast<TQVItem &>(*this);
+  switch (aColumn.Kind) {
+  case TQVColumnKind::Owner: return KeyText(OwnerDBKey());
+  case TQVColumnKind::Text: return SQLQuotedStr(aColumn.Text(self));
+  case TQVColumnKind::Int: return QString::number(aColumn.Int(self));
+  case TQVColumnKind::Guid: return SQLQuotedStr(fGuidKey);
+  case TQVColumnKind::Key: return KeyText(fDBKey);
+  case TQVColumnKind::Stamp: break;
+  }
+  return {};
+}
+
 QStringList TQVItem::UpdateColumnValues() const
 {
   const TQVRecordColumns *columns = ColumnDescription();
   if (!columns)
     return {};
-  // The description reads the members; it changes none of them.
-  auto &self = const_cast<TQVItem &>(*this);
   QStringList values;
   values.reserve(qsizetype(columns->UpdateColumns().size()));
-  for (int i : columns->UpdateColumns()) {
-    const TQVColumnDesc &c = columns->Columns()[size_t(i)];
-    switch (c.Kind) {
-    case TQVColumnKind::Owner: values << KeyText(OwnerDBKey()); break;
-    case TQVColumnKind::Text: values << SQLQuotedStr(c.Text(self)); break;
-    case TQVColumnKind::Int: values << QString::number(c.Int(self)); break;
-    case TQVColumnKind::Guid: values << SQLQuotedStr(fGuidKey); break;
-    case TQVColumnKind::Key:
-    case TQVColumnKind::Stamp: break;
-    }
-  }
+  for (int i : columns->UpdateColumns())
+    values << ColumnLiteral(columns->Columns()[size_t(i)]);
   return values;
 }
 

@@ -26,7 +26,7 @@ enum class TQVColumnKind {
 
 // How a table's statements spell their words; the texts stay as they have
 // always been logged and compared.
-enum class TQVStatementWords { Mixed, Upper };
+enum class TQVStatementWords { Mixed, Upper, Lower };
 
 // Which statements write a column.
 enum class TQVColumnWrite {
@@ -34,6 +34,9 @@ enum class TQVColumnWrite {
   Always,
   // The INSERT alone: set when the row is made and never changed.
   Insert,
+  // The INSERT, and every UPDATE beside the stamp whatever changed: a
+  // column no colleague's change is told apart by.
+  Each,
 };
 
 // One stored column of a record: its name, the member that holds it, the

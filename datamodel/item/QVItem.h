@@ -221,6 +221,8 @@ protected:
   // record of the same class.
   void AssignDescribedColumns(const TQVItem &aFrom);
   void DescribedTextColumns(const TQVRecordColumns &aColumns, TQVTextColumns &aText);
+  // A described column's value as the UPDATE compares and writes it.
+  QString ColumnLiteral(const TQVColumnDesc &aColumn) const;
   // A new record whose INSERT the engine refused on a unique value other
   // than its key: where another user stored the row this one was to be
   // (the same contact's primary of the same type), sets fConflict with

@@ -5,6 +5,7 @@
 
 #include "QVColumnCaptions.h"
 #include "QVColumns.h"
+#include "QVContact.h"
 #include "QVDBDataFiller.h"
 #include "QVEvent.h"
 #include "QVPhoneAddress.h"
@@ -36,6 +37,7 @@ struct TDescribedCase
 };
 
 const TDescribedCase kCases[] = {
+    {"QV_NAME_LINK", [] { return std::make_unique<TQVNameLink>(); }},
     {"QV_PHONE", [] { return std::make_unique<TQVPhone>(); }},
     {"QV_ADDRESS", [] { return std::make_unique<TQVAddress>(); }},
     {"QV_EMAIL", [] { return std::make_unique<TQVEmailItem>(); }},
@@ -88,7 +90,7 @@ protected:
     QVEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_PHONE"), QStringLiteral("QV_ADDRESS"),
+    ASSERT_TRUE(QVTestCreateTables(Con(), {QStringLiteral("QV_NAME_LINK"), QStringLiteral("QV_PHONE"), QStringLiteral("QV_ADDRESS"),
                                            QStringLiteral("QV_EMAIL"), QStringLiteral("QV_PRIMARY"),
                                            QStringLiteral("QV_NAME_EVENT")}));
     fFiller = std::make_unique<TQVDBDataFiller>(QStringLiteral("tester"), false);
