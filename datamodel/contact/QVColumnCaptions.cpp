@@ -1,13 +1,18 @@
 #include "QVColumnCaptions.h"
 
+#include "QVColumns.h"
+#include "QVContact.h"
+#include "QVEvent.h"
 #include "QVOptionManager.h"
+#include "QVPhoneAddress.h"
 #include "Records.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-constexpr TQVColumnCaption kCaptions[] = {
+// The columns of the records whose columns are not described yet.
+constexpr TQVColumnCaption kUndescribed[] = {
     {"QV_NAME", "NA_SALUTATION", 2101, nullptr},
     {"QV_NAME", "NA_FNAME", 2102, nullptr},
     {"QV_NAME", "NA_MNAME", 2103, nullptr},
@@ -21,35 +26,39 @@ constexpr TQVColumnCaption kCaptions[] = {
     {"QV_NAME", "NA_COMMENTS", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Comments")},
     {"QV_NAME", "NA_CONTYPE", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Contact Type")},
     {"QV_NAME", "NA_REVISION_NUMBER", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Revision")},
-    {"QV_NAME_LINK", "NL_NA_KEY", 2002, nullptr},
-    {"QV_PHONE", "PH_DESCRIPTION", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
-    {"QV_PHONE", "PH_COUNTRYCODE", 2201, nullptr},
-    {"QV_PHONE", "PH_AREACODE", 2202, nullptr},
-    {"QV_PHONE", "PH_PHONE", 2203, nullptr},
-    {"QV_PHONE", "PH_EXTENSION", 2204, nullptr},
-    {"QV_ADDRESS", "AD_DESCRIPTION", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
-    {"QV_ADDRESS", "AD_ADDR", 2301, nullptr},
-    {"QV_ADDRESS", "AD_CITY", 2302, nullptr},
-    {"QV_ADDRESS", "AD_STATE", 2303, nullptr},
-    {"QV_ADDRESS", "AD_ZIP", 2304, nullptr},
-    {"QV_ADDRESS", "AD_COUNTRY", 2305, nullptr},
-    {"QV_ADDRESS", "AD_EMAIL", 2306, nullptr},
-    {"QV_ADDRESS", "AD_URL", 2307, nullptr},
-    {"QV_EMAIL", "EM_DESCRIPTION", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
-    {"QV_EMAIL", "EM_EMAIL", 2306, nullptr},
-    {"QV_PRIMARY", "PR_AD_PH_KEY", 0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Entry")},
 };
+
+const std::vector<TQVColumnCaption> &captions()
+{
+  static const std::vector<TQVColumnCaption> all = [] {
+    std::vector<TQVColumnCaption> rows(std::begin(kUndescribed), std::end(kUndescribed));
+    for (const TQVRecordColumns *record : QVDescribedContactRecords())
+      for (const TQVColumnDesc &c : record->Columns())
+        if (c.WordCode != 0 || c.BuiltIn)
+          rows.push_back({record->TableName(), c.Name, c.WordCode, c.BuiltIn});
+    return rows;
+  }();
+  return all;
+}
 
 } // namespace
 
+const std::vector<const TQVRecordColumns *> &QVDescribedContactRecords()
+{
+  static const std::vector<const TQVRecordColumns *> records = {
+      &TQVNameLink::Columns(), &TQVPhone::Columns(),   &TQVAddress::Columns(),
+      &TQVEmailItem::Columns(), &TQVPrimary::Columns(), &TQVEventNameLink::Columns()};
+  return records;
+}
+
 std::span<const TQVColumnCaption> QVColumnCaptions()
 {
-  return kCaptions;
+  return captions();
 }
 
 const TQVColumnCaption *QVFindColumnCaption(const QString &aTable, const QString &aColumn)
 {
-  for (const TQVColumnCaption &c : kCaptions)
+  for (const TQVColumnCaption &c : captions())
     if (aTable.compare(QLatin1String(c.Table), Qt::CaseInsensitive) == 0 &&
         aColumn.compare(QLatin1String(c.Column), Qt::CaseInsensitive) == 0)
       return &c;

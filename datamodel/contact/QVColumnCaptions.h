@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <span>
+#include <vector>
+
+class TQVRecordColumns;
 
 // A stored column of a contact's rows and the caption a user knows it by.
 // Where the database keeps its own word for the field (the field labels of
@@ -19,7 +22,10 @@ struct TQVColumnCaption
   const char *BuiltIn;
 };
 
-// Every column of the table, one row each.
+// The descriptions of the contact's records whose columns are described:
+// their captions are the description's.
+const std::vector<const TQVRecordColumns *> &QVDescribedContactRecords();
+// Every column with a caption, one row each.
 std::span<const TQVColumnCaption> QVColumnCaptions();
 // The row of a column (names compared without case), nullptr for a column
 // not in the table.

@@ -1,5 +1,8 @@
 #include "QVContact.h"
 
+#include "QVColumns.h"
+#include "internal/QVFillerRows_p.h"
+
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVHistory.h"
@@ -60,15 +63,6 @@ bool TQVPartptn::SaveToDB(TQVQuery *)
 
 TQVNameLink::TQVNameLink() = default;
 
-void TQVNameLink::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVNameLink *>(&aItem)) {
-    SetContactKey(other->fContactKey);
-    SetCompanyKey(other->fCompanyKey);
-  }
-}
-
 int TQVNameLink::FindNameLinkKey(TQVQuery *aDS)
 {
   if (!aDS)
@@ -83,11 +77,26 @@ int TQVNameLink::FindNameLinkKey(TQVQuery *aDS)
   return key;
 }
 
+const TQVRecordColumns &TQVNameLink::Columns()
+{
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVNameLink>(), "QV_NAME_LINK",
+      {{"NL_KEY", K::Key},
+       {"NL_NA_KEY", K::Int, QVColumnField<TQVNameLink, &TQVNameLink::fCompanyKey>, TQVColumnWrite::Always, 2002},
+       {"NL_NA_SUB_KEY", K::Int, QVColumnField<TQVNameLink, &TQVNameLink::fContactKey>},
+       // The row takes the record's control with every write, as the time
+       // stamp: it tells no colleague's change apart.
+       {"NL_CONTROL", K::Guid, nullptr, TQVColumnWrite::Each},
+       {"NL_TIMESTAMP", K::Stamp}},
+      TQVStatementWords::Lower);
+  return columns;
+}
+
 QString TQVNameLink::MakeSQL(TQVQuery *aDS)
 {
   if (!Modified() || fCompanyKey <= 0)
     return {};
-  const QString now = SaveMomentSQL(aDS);
   if (fDBKey == -1) {
     // The member's stored link, if any, is the row to change; keeping its
     // key lets the re-read find it.
@@ -101,39 +110,10 @@ QString TQVNameLink::MakeSQL(TQVQuery *aDS)
         fStoredColumns = {KeyText(-1), KeyText(fContactKey)};
     }
   }
-  if (fDBKey <= 0) {
-    fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), aDS);
-    if (fInsertKey <= 0)
-      return {};
-    return QStringLiteral("insert into QV_NAME_LINK (NL_KEY,NL_NA_KEY,NL_NA_SUB_KEY,NL_CONTROL,NL_TIMESTAMP) values (") +
-           num(fInsertKey) + QLatin1Char(',') + num(fCompanyKey) + QLatin1Char(',') + num(fContactKey) +
-           QLatin1Char(',') + SQLQuotedStr(fGuidKey) + QLatin1Char(',') + now + QLatin1Char(')');
-  }
-  // Only where the row still holds the company this user read: a
-  // colleague's move of the same member since is met as a conflict.
-  // The row takes the record's control with every write, as the time
-  // stamp: it tells no colleague's change apart.
-  return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("update QV_NAME_LINK set "),
-                            {QStringLiteral("NL_NA_KEY"), QStringLiteral("NL_NA_SUB_KEY")}, UpdateColumnValues(),
-                            fStoredColumns, QStringLiteral("NL_CONTROL"),
-                            SQLQuotedStr(fGuidKey) + QStringLiteral(", NL_TIMESTAMP = ") + now,
-                            QStringLiteral("NL_KEY"), fDBKey);
-}
-
-QStringList TQVNameLink::UpdateColumnValues() const
-{
-  return {KeyText(fCompanyKey), KeyText(fContactKey)};
-}
-
-void TQVNameLink::TakeColumnValue(int aIndex, const TQVItem &aFrom)
-{
-  auto from = dynamic_cast<const TQVNameLink *>(&aFrom);
-  if (!from)
-    return;
-  if (aIndex == 0)
-    SetCompanyKey(from->fCompanyKey);
-  else if (aIndex == 1)
-    SetContactKey(from->fContactKey);
+  // An UPDATE changes the row only where it still holds the company this
+  // user read: a colleague's move of the same member since is met as a
+  // conflict.
+  return DescribedSQL(aDS, Columns());
 }
 
 std::unique_ptr<TQVNameLink> TQVNameLink::readRow(TQVQuery *aDS, int aKey)
@@ -142,18 +122,16 @@ std::unique_ptr<TQVNameLink> TQVNameLink::readRow(TQVQuery *aDS, int aKey)
     return nullptr;
   aDS->Close();
   aDS->ClearBindValues();
-  aDS->SetSQL(QStringLiteral("select NL_KEY, NL_NA_KEY, NL_NA_SUB_KEY, NL_CONTROL, NL_TIMESTAMP from QV_NAME_LINK "
-                             "where NL_KEY = ") +
-              num(aKey));
+  aDS->SetSQL(QStringLiteral("select * from QV_NAME_LINK where NL_KEY = ") + num(aKey));
   std::unique_ptr<TQVNameLink> row;
   if (aDS->Open() && aDS->First()) {
     row = std::make_unique<TQVNameLink>();
     row->SetWriteMode(wmCreation);
-    row->SetDBKey(aDS->FieldByName(QStringLiteral("NL_KEY")).AsInteger());
-    row->SetCompanyKey(aDS->FieldByName(QStringLiteral("NL_NA_KEY")).AsInteger());
-    row->SetContactKey(aDS->FieldByName(QStringLiteral("NL_NA_SUB_KEY")).AsInteger());
-    row->SetGuidKey(aDS->FieldByName(QStringLiteral("NL_CONTROL")).AsString());
-    row->SetTimeStamp(aDS->FieldByName(QStringLiteral("NL_TIMESTAMP")).AsDateTime());
+    try {
+      QVReadColumns(*row, Columns(), TQVRow(*aDS));
+    } catch (const TQVRowError &) {
+      row.reset();
+    }
   }
   aDS->Close();
   return row;
@@ -202,17 +180,6 @@ void TQVNameLink::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)
       for (QStringList *texts : {&aConflict.Read, &aConflict.Theirs, &aConflict.Mine})
         if (qsizetype(i) < texts->size())
           name((*texts)[qsizetype(i)]);
-}
-
-bool TQVNameLink::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVNameLink::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_NAME_LINK"), QStringLiteral("NL_KEY"), aDS);
 }
 
 // ---------------------------------------------------------------------------

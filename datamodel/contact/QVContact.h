@@ -72,15 +72,13 @@ public:
   // found at the save was then stored by another user since.
   void SetReadWithoutRow(bool aValue) { fReadWithoutRow = aValue; }
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
+  // Its stored columns: the company's key, then the member's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
   QString MakeSQL(TQVQuery *aDS) override;
 
 protected:
   // The UPDATE's columns: the company, then the member.
-  QStringList UpdateColumnValues() const override;
-  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
   std::unique_ptr<TQVItem> ReadStoredVersion(TQVQuery *aDS) override;
   bool MeetRowInPlace(TQVQuery *aDS) override;
   // The companies by their names.

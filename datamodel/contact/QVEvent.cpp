@@ -1,52 +1,22 @@
 #include "QVEvent.h"
 
+#include "QVColumns.h"
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
 
 // ---------------------------------------------------------------------------
 // TQVEventNameLink
 
-QString TQVEventNameLink::MakeSQL(TQVQuery *aDS)
+const TQVRecordColumns &TQVEventNameLink::Columns()
 {
-  if (!fModified)
-    return {};
-  const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    return UpdateText(QStringLiteral("UPDATE QV_NAME_EVENT Set NE_EV_KEY = ") + KeyText(fEventKey),
-                      {QStringLiteral("NE_NA_KEY"), QStringLiteral("NE_CONTROL"), QStringLiteral("NE_TIMESTAMP")},
-                      {KeyText(fNameKey), SQLQuotedStr(fGuidKey), now}, QStringLiteral("NE_KEY"),
-                      fDBKey);
-  fInsertKey = MakePrimKey(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"), aDS);
-  if (fInsertKey < 0)
-    return {};
-  return ValuesText(QStringLiteral("INSERT into QV_NAME_EVENT (NE_KEY,NE_EV_KEY,NE_NA_KEY,NE_CONTROL,NE_TIMESTAMP) "),
-                    QStringLiteral("Values"),
-                    {KeyText(fInsertKey), KeyText(fEventKey), KeyText(fNameKey), SQLQuotedStr(fGuidKey), now});
-}
-
-bool TQVEventNameLink::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVEventNameLink::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_NAME_EVENT"), QStringLiteral("NE_KEY"), aDS);
-}
-
-void TQVEventNameLink::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVEventNameLink *>(&aItem)) {
-    SetEventKey(other->fEventKey);
-    SetNameKey(other->fNameKey);
-  }
-}
-
-bool TQVEventNameLink::SaveToDB(TQVQuery *aDS)
-{
-  return TQVItem::SaveToDB(aDS);
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVEventNameLink>(), "QV_NAME_EVENT", {{"NE_KEY", K::Key},
+                        {"NE_EV_KEY", K::Int, QVColumnField<TQVEventNameLink, &TQVEventNameLink::fEventKey>},
+                        {"NE_NA_KEY", K::Int, QVColumnField<TQVEventNameLink, &TQVEventNameLink::fNameKey>},
+                        {"NE_CONTROL", K::Guid},
+                        {"NE_TIMESTAMP", K::Stamp}});
+  return columns;
 }
 
 // ---------------------------------------------------------------------------

@@ -24,11 +24,9 @@ public:
   int NameKey() const { return fNameKey; }
   void SetNameKey(int aValue) { Change(fNameKey, aValue); }
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
-  QString MakeSQL(TQVQuery *aDS) override;
-  bool SaveToDB(TQVQuery *aDS) override;
+  // Its stored columns: the event's key, then the contact's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
 
 private:
   int fEventKey = 0;

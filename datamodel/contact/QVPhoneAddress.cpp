@@ -1,7 +1,10 @@
 #include "QVPhoneAddress.h"
 
+#include "QVColumns.h"
 #include "QVContactManager.h"
 #include "QVTextColumns.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -84,81 +87,23 @@ void assignRecords(List &aTarget, const List &aSource)
 // ---------------------------------------------------------------------------
 // TQVPhone
 
-QString TQVPhone::MakeSQL(TQVQuery *aDS)
+const TQVRecordColumns &TQVPhone::Columns()
 {
-  if (!fModified)
-    return {};
-  const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    // Only what the user changed is written.
-    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_PHONE Set "),
-                              {QStringLiteral("PH_NA_KEY"), QStringLiteral("PH_DESCRIPTION"), QStringLiteral("PH_PHONE"),
-                               QStringLiteral("PH_EXTENSION"), QStringLiteral("PH_COUNTRYCODE"),
-                               QStringLiteral("PH_AREACODE"), QStringLiteral("PH_RO"), QStringLiteral("PH_CONTROL")},
-                              UpdateColumnValues(), fStoredColumns, QStringLiteral("PH_TIMESTAMP"), now,
-                              QStringLiteral("PH_KEY"), fDBKey);
-  fInsertKey = MakePrimKey(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
-  if (fInsertKey < 0)
-    return {};
-  return InsertText(aDS,
-                    QStringLiteral("INSERT into QV_PHONE (PH_KEY,PH_NA_KEY,PH_DESCRIPTION,PH_PHONE,PH_EXTENSION,"
-                                   "PH_COUNTRYCODE,PH_AREACODE,PH_RO,PH_CONTROL,PH_TIMESTAMP) "),
-                    QStringLiteral("Values"),
-                    {fInsertKey, OwnerDBKey(), fDescription, fPhoneNum, fExtn, fCountryCode, fAreaCode, int(fPhoneRO),
-                     fGuidKey, TQVRowValue::SQL(now)});
-}
-
-QStringList TQVPhone::UpdateColumnValues() const
-{
-  return {KeyText(OwnerDBKey()),      SQLQuotedStr(fDescription), SQLQuotedStr(fPhoneNum),
-          SQLQuotedStr(fExtn),        SQLQuotedStr(fCountryCode), SQLQuotedStr(fAreaCode),
-          QString::number(fPhoneRO),  SQLQuotedStr(fGuidKey)};
-}
-
-void TQVPhone::TakeColumnValue(int aIndex, const TQVItem &aFrom)
-{
-  auto from = dynamic_cast<const TQVPhone *>(&aFrom);
-  if (!from)
-    return;
-  switch (aIndex) {
-  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
-  case 1: SetDescription(from->fDescription); break;
-  case 2: SetPhoneNum(from->fPhoneNum); break;
-  case 3: SetExt(from->fExtn); break;
-  case 4: SetCountryCode(from->fCountryCode); break;
-  case 5: SetAreaCode(from->fAreaCode); break;
-  case 6: SetPhoneRO(from->fPhoneRO); break;
-  case 7: SetGuidKey(from->fGuidKey); break;
-  default: break;
-  }
-}
-
-bool TQVPhone::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVPhone::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_PHONE"), QStringLiteral("PH_KEY"), aDS);
-}
-
-void TQVPhone::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVPhone *>(&aItem)) {
-    SetCountryCode(other->fCountryCode);
-    SetAreaCode(other->fAreaCode);
-    SetPhoneNum(other->fPhoneNum);
-    SetExt(other->fExtn);
-    SetPhoneRO(other->fPhoneRO);
-  }
-}
-
-bool TQVPhone::SaveToDB(TQVQuery *aDS)
-{
-  return TQVItem::SaveToDB(aDS);
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVPhone>(), "QV_PHONE",
+      {{"PH_KEY", K::Key},
+       {"PH_NA_KEY", K::Owner},
+       {"PH_DESCRIPTION", K::Text, QVColumnField<TQVPhone, &TQVPhone::fDescription>, TQVColumnWrite::Always, 0,
+        QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
+       {"PH_PHONE", K::Text, QVColumnField<TQVPhone, &TQVPhone::fPhoneNum>, TQVColumnWrite::Always, 2203},
+       {"PH_EXTENSION", K::Text, QVColumnField<TQVPhone, &TQVPhone::fExtn>, TQVColumnWrite::Always, 2204},
+       {"PH_COUNTRYCODE", K::Text, QVColumnField<TQVPhone, &TQVPhone::fCountryCode>, TQVColumnWrite::Always, 2201},
+       {"PH_AREACODE", K::Text, QVColumnField<TQVPhone, &TQVPhone::fAreaCode>, TQVColumnWrite::Always, 2202},
+       {"PH_RO", K::Int, QVColumnField<TQVPhone, &TQVPhone::fPhoneRO>},
+       {"PH_CONTROL", K::Guid},
+       {"PH_TIMESTAMP", K::Stamp}});
+  return columns;
 }
 
 // ---------------------------------------------------------------------------
@@ -184,88 +129,27 @@ void TQVAddress::SetData(int, const QString &aDesc, const QString &aAddr1, const
   SetUrl(aUrl);
 }
 
-QString TQVAddress::MakeSQL(TQVQuery *aDS)
+const TQVRecordColumns &TQVAddress::Columns()
 {
-  if (!fModified)
-    return {};
-  const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    // Only what the user changed is written. The read-only marker is set
-    // when the row is made and never changed.
-    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_ADDRESS Set "),
-                              {QStringLiteral("AD_NA_KEY"), QStringLiteral("AD_DESCRIPTION"), QStringLiteral("AD_ADDR"),
-                               QStringLiteral("AD_CITY"), QStringLiteral("AD_STATE"), QStringLiteral("AD_ZIP"),
-                               QStringLiteral("AD_COUNTRY"), QStringLiteral("AD_URL"), QStringLiteral("AD_EMAIL"),
-                               QStringLiteral("AD_CONTROL")},
-                              UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
-                              QStringLiteral("AD_KEY"), fDBKey);
-  fInsertKey = MakePrimKey(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), aDS);
-  if (fInsertKey < 0)
-    return {};
-  return InsertText(aDS,
-                    QStringLiteral("INSERT into QV_ADDRESS (AD_KEY,AD_NA_KEY,AD_DESCRIPTION,AD_ADDR,AD_CITY,AD_STATE,"
-                                   "AD_ZIP,AD_COUNTRY,AD_URL,AD_EMAIL,AD_RO,AD_CONTROL,AD_TIMESTAMP) "),
-                    QStringLiteral("Values"),
-                    {fInsertKey, OwnerDBKey(), fDescription, fAddr, fCity, fState, fZip, fCountry, fURL, fEmail,
-                     int(fAddrRO), fGuidKey, TQVRowValue::SQL(now)});
-}
-
-QStringList TQVAddress::UpdateColumnValues() const
-{
-  return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fAddr),    SQLQuotedStr(fCity),
-          SQLQuotedStr(fState),  SQLQuotedStr(fZip),         SQLQuotedStr(fCountry), SQLQuotedStr(fURL),
-          SQLQuotedStr(fEmail),  SQLQuotedStr(fGuidKey)};
-}
-
-void TQVAddress::TakeColumnValue(int aIndex, const TQVItem &aFrom)
-{
-  auto from = dynamic_cast<const TQVAddress *>(&aFrom);
-  if (!from)
-    return;
-  switch (aIndex) {
-  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
-  case 1: SetDescription(from->fDescription); break;
-  case 2: SetAddr(from->fAddr); break;
-  case 3: SetCity(from->fCity); break;
-  case 4: SetState(from->fState); break;
-  case 5: SetZip(from->fZip); break;
-  case 6: SetCountry(from->fCountry); break;
-  case 7: SetUrl(from->fURL); break;
-  case 8: SetEmail(from->fEmail); break;
-  case 9: SetGuidKey(from->fGuidKey); break;
-  default: break;
-  }
-}
-
-bool TQVAddress::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVAddress::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_ADDRESS"), QStringLiteral("AD_KEY"), aDS);
-}
-
-void TQVAddress::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVAddress *>(&aItem)) {
-    SetAddr(other->fAddr);
-    SetCity(other->fCity);
-    SetState(other->fState);
-    SetZip(other->fZip);
-    SetCountry(other->fCountry);
-    SetEmail(other->fEmail);
-    SetUrl(other->fURL);
-    SetAddrRO(other->fAddrRO);
-  }
-}
-
-bool TQVAddress::SaveToDB(TQVQuery *aDS)
-{
-  return TQVItem::SaveToDB(aDS);
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVAddress>(), "QV_ADDRESS",
+      {{"AD_KEY", K::Key},
+       {"AD_NA_KEY", K::Owner},
+       {"AD_DESCRIPTION", K::Text, QVColumnField<TQVAddress, &TQVAddress::fDescription>, TQVColumnWrite::Always, 0,
+        QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
+       {"AD_ADDR", K::Text, QVColumnField<TQVAddress, &TQVAddress::fAddr>, TQVColumnWrite::Always, 2301},
+       {"AD_CITY", K::Text, QVColumnField<TQVAddress, &TQVAddress::fCity>, TQVColumnWrite::Always, 2302},
+       {"AD_STATE", K::Text, QVColumnField<TQVAddress, &TQVAddress::fState>, TQVColumnWrite::Always, 2303},
+       {"AD_ZIP", K::Text, QVColumnField<TQVAddress, &TQVAddress::fZip>, TQVColumnWrite::Always, 2304},
+       {"AD_COUNTRY", K::Text, QVColumnField<TQVAddress, &TQVAddress::fCountry>, TQVColumnWrite::Always, 2305},
+       {"AD_URL", K::Text, QVColumnField<TQVAddress, &TQVAddress::fURL>, TQVColumnWrite::Always, 2307},
+       {"AD_EMAIL", K::Text, QVColumnField<TQVAddress, &TQVAddress::fEmail>, TQVColumnWrite::Always, 2306},
+       // The read-only marker is set when the row is made and never changed.
+       {"AD_RO", K::Int, QVColumnField<TQVAddress, &TQVAddress::fAddrRO>, TQVColumnWrite::Insert},
+       {"AD_CONTROL", K::Guid},
+       {"AD_TIMESTAMP", K::Stamp}});
+  return columns;
 }
 
 // ---------------------------------------------------------------------------
@@ -277,109 +161,39 @@ void TQVEmailItem::SetData(int, const QString &aDesc, const QString &aEmail)
   SetEmail(aEmail);
 }
 
-QString TQVEmailItem::MakeSQL(TQVQuery *aDS)
+const TQVRecordColumns &TQVEmailItem::Columns()
 {
-  if (!fModified)
-    return {};
-  const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_EMAIL Set "),
-                              {QStringLiteral("EM_NA_KEY"), QStringLiteral("EM_DESCRIPTION"), QStringLiteral("EM_EMAIL"),
-                               QStringLiteral("AD_CONTROL")},
-                              UpdateColumnValues(), fStoredColumns, QStringLiteral("AD_TIMESTAMP"), now,
-                              QStringLiteral("EM_KEY"), fDBKey);
-  fInsertKey = MakePrimKey(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), aDS);
-  if (fInsertKey < 0)
-    return {};
-  return InsertText(
-      aDS, QStringLiteral("INSERT into QV_EMAIL (EM_KEY,EM_NA_KEY,EM_DESCRIPTION,EM_EMAIL,EM_RO,AD_CONTROL,AD_TIMESTAMP) "),
-      QStringLiteral("Values"),
-      {fInsertKey, OwnerDBKey(), fDescription, fEmail, int(fEmailRO), fGuidKey, TQVRowValue::SQL(now)});
-}
-
-QStringList TQVEmailItem::UpdateColumnValues() const
-{
-  return {KeyText(OwnerDBKey()), SQLQuotedStr(fDescription), SQLQuotedStr(fEmail), SQLQuotedStr(fGuidKey)};
-}
-
-void TQVEmailItem::TakeColumnValue(int aIndex, const TQVItem &aFrom)
-{
-  auto from = dynamic_cast<const TQVEmailItem *>(&aFrom);
-  if (!from)
-    return;
-  switch (aIndex) {
-  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
-  case 1: SetDescription(from->fDescription); break;
-  case 2: SetEmail(from->fEmail); break;
-  case 3: SetGuidKey(from->fGuidKey); break;
-  default: break;
-  }
-}
-
-bool TQVEmailItem::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVEmailItem::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_EMAIL"), QStringLiteral("EM_KEY"), aDS);
-}
-
-void TQVEmailItem::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVEmailItem *>(&aItem)) {
-    SetEmail(other->fEmail);
-    SetAddrRO(other->fEmailRO);
-  }
-}
-
-bool TQVEmailItem::SaveToDB(TQVQuery *aDS)
-{
-  return TQVItem::SaveToDB(aDS);
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVEmailItem>(), "QV_EMAIL",
+      {{"EM_KEY", K::Key},
+       {"EM_NA_KEY", K::Owner},
+       {"EM_DESCRIPTION", K::Text, QVColumnField<TQVEmailItem, &TQVEmailItem::fDescription>, TQVColumnWrite::Always,
+        0, QT_TRANSLATE_NOOP("QVColumnCaptions", "Description")},
+       {"EM_EMAIL", K::Text, QVColumnField<TQVEmailItem, &TQVEmailItem::fEmail>, TQVColumnWrite::Always, 2306},
+       {"EM_RO", K::Int, QVColumnField<TQVEmailItem, &TQVEmailItem::fEmailRO>, TQVColumnWrite::Insert},
+       {"AD_CONTROL", K::Guid},
+       {"AD_TIMESTAMP", K::Stamp}});
+  return columns;
 }
 
 // ---------------------------------------------------------------------------
 // TQVPrimary
 
-QString TQVPrimary::MakeSQL(TQVQuery *aDS)
+const TQVRecordColumns &TQVPrimary::Columns()
 {
-  if (!fModified)
-    return {};
-  const QString now = SaveMomentSQL(aDS);
-  if (fDBKey > 0)
-    return ChangedColumnsText(ProviderOf(aDS), QStringLiteral("UPDATE QV_PRIMARY SET "),
-                              {QStringLiteral("PR_NA_KEY"), QStringLiteral("PR_AD_PH_KEY"), QStringLiteral("PR_TYPE"),
-                               QStringLiteral("PR_CONTROL")},
-                              UpdateColumnValues(), fStoredColumns, QStringLiteral("PR_TIMESTAMP"), now,
-                              QStringLiteral("PR_KEY"), fDBKey);
-  fInsertKey = MakePrimKey(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), aDS);
-  if (fInsertKey < 0)
-    return {};
-  return InsertText(
-      aDS, QStringLiteral("INSERT INTO QV_PRIMARY (PR_KEY,PR_NA_KEY,PR_AD_PH_KEY,PR_TYPE,PR_CONTROL,PR_TIMESTAMP) "),
-      QStringLiteral("VALUES"), {fInsertKey, OwnerDBKey(), fAD_PH_KEY, int(fType), fGuidKey, TQVRowValue::SQL(now)});
-}
-
-QStringList TQVPrimary::UpdateColumnValues() const
-{
-  return {KeyText(OwnerDBKey()), KeyText(fAD_PH_KEY), QString::number(fType), SQLQuotedStr(fGuidKey)};
-}
-
-void TQVPrimary::TakeColumnValue(int aIndex, const TQVItem &aFrom)
-{
-  auto from = dynamic_cast<const TQVPrimary *>(&aFrom);
-  if (!from)
-    return;
-  switch (aIndex) {
-  case 0: SetOwnerDBKey(from->OwnerDBKey()); break;
-  case 1: SetAD_PH_KEY(from->fAD_PH_KEY); break;
-  case 2: SetPrimType(from->fType); break;
-  case 3: SetGuidKey(from->fGuidKey); break;
-  default: break;
-  }
+  using K = TQVColumnKind;
+  static const TQVRecordColumns columns(
+      QVItemClass<TQVPrimary>(), "QV_PRIMARY",
+      {{"PR_KEY", K::Key},
+       {"PR_NA_KEY", K::Owner},
+       {"PR_AD_PH_KEY", K::Int, QVColumnField<TQVPrimary, &TQVPrimary::fAD_PH_KEY>, TQVColumnWrite::Always, 0,
+        QT_TRANSLATE_NOOP("QVColumnCaptions", "Entry")},
+       {"PR_TYPE", K::Int, QVColumnField<TQVPrimary, &TQVPrimary::fType>},
+       {"PR_CONTROL", K::Guid},
+       {"PR_TIMESTAMP", K::Stamp}},
+      TQVStatementWords::Upper);
+  return columns;
 }
 
 bool TQVPrimary::MeetRowInPlace(TQVQuery *aDS)
@@ -442,31 +256,6 @@ void TQVPrimary::DescribeConflict(TQVSaveConflict &aConflict, TQVQuery *aDS)
       for (QStringList *texts : {&aConflict.Read, &aConflict.Theirs, &aConflict.Mine})
         if (qsizetype(i) < texts->size())
           shown((*texts)[qsizetype(i)]);
-}
-
-bool TQVPrimary::RefreshAfterSave(TQVQuery *)
-{
-  SetTimeStamp(fSaveMoment);
-  return true;
-}
-
-bool TQVPrimary::DeleteFromDB(TQVQuery *aDS)
-{
-  return DeleteRow(QStringLiteral("QV_PRIMARY"), QStringLiteral("PR_KEY"), aDS);
-}
-
-void TQVPrimary::Assign(const TQVItem &aItem)
-{
-  TQVItem::Assign(aItem);
-  if (auto other = dynamic_cast<const TQVPrimary *>(&aItem)) {
-    SetAD_PH_KEY(other->fAD_PH_KEY);
-    SetPrimType(other->fType);
-  }
-}
-
-bool TQVPrimary::SaveToDB(TQVQuery *aDS)
-{
-  return TQVItem::SaveToDB(aDS);
 }
 
 // ---------------------------------------------------------------------------
@@ -719,34 +508,4 @@ bool TQVEmailList::SaveToDB(TQVQuery *aDS)
   if (fPEA->Modified() && !SavePrimaryEmailLink(aDS))
     result = false;
   return result;
-}
-
-void TQVPhone::TextColumns(TQVTextColumns &aColumns)
-{
-  aColumns.Table(QStringLiteral("QV_PHONE"))
-      .Add(QStringLiteral("PH_DESCRIPTION"), fDescription)
-      .Add(QStringLiteral("PH_PHONE"), fPhoneNum)
-      .Add(QStringLiteral("PH_EXTENSION"), fExtn)
-      .Add(QStringLiteral("PH_COUNTRYCODE"), fCountryCode)
-      .Add(QStringLiteral("PH_AREACODE"), fAreaCode);
-}
-
-void TQVAddress::TextColumns(TQVTextColumns &aColumns)
-{
-  aColumns.Table(QStringLiteral("QV_ADDRESS"))
-      .Add(QStringLiteral("AD_DESCRIPTION"), fDescription)
-      .Add(QStringLiteral("AD_ADDR"), fAddr)
-      .Add(QStringLiteral("AD_CITY"), fCity)
-      .Add(QStringLiteral("AD_STATE"), fState)
-      .Add(QStringLiteral("AD_ZIP"), fZip)
-      .Add(QStringLiteral("AD_COUNTRY"), fCountry)
-      .Add(QStringLiteral("AD_URL"), fURL)
-      .Add(QStringLiteral("AD_EMAIL"), fEmail);
-}
-
-void TQVEmailItem::TextColumns(TQVTextColumns &aColumns)
-{
-  aColumns.Table(QStringLiteral("QV_EMAIL"))
-      .Add(QStringLiteral("EM_DESCRIPTION"), fDescription)
-      .Add(QStringLiteral("EM_EMAIL"), fEmail);
 }

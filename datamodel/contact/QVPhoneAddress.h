@@ -31,19 +31,11 @@ public:
   int PhoneRO() const { return fPhoneRO; }
   void SetPhoneRO(int aValue) { Change(fPhoneRO, aValue); }
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
-  QString MakeSQL(TQVQuery *aDS) override;
-  void TextColumns(TQVTextColumns &aColumns) override;
-  bool SaveToDB(TQVQuery *aDS) override;
+  // Its stored columns, owner key first among the UPDATE's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
   // Its row: one UPDATE.
   bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
-
-protected:
-  // The UPDATE's columns, owner key first.
-  QStringList UpdateColumnValues() const override;
-  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fCountryCode;
@@ -85,19 +77,11 @@ public:
                const QString &aState, const QString &aZip, const QString &aCountry, const QString &aEmail,
                const QString &aUrl);
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
-  QString MakeSQL(TQVQuery *aDS) override;
-  void TextColumns(TQVTextColumns &aColumns) override;
-  bool SaveToDB(TQVQuery *aDS) override;
+  // Its stored columns, owner key first among the UPDATE's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
   // Its row: one UPDATE.
   bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
-
-protected:
-  // The UPDATE's columns, owner key first.
-  QStringList UpdateColumnValues() const override;
-  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fAddr;
@@ -121,19 +105,11 @@ public:
 
   void SetData(int aRecID, const QString &aDesc, const QString &aEmail);
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
-  QString MakeSQL(TQVQuery *aDS) override;
-  void TextColumns(TQVTextColumns &aColumns) override;
-  bool SaveToDB(TQVQuery *aDS) override;
+  // Its stored columns, owner key first among the UPDATE's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
   // Its row: one UPDATE.
   bool SavesInOneStatement() const override { return fDBKey > 0 && !fDeletionFlag; }
-
-protected:
-  // The UPDATE's columns, owner key first.
-  QStringList UpdateColumnValues() const override;
-  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
 
 private:
   QString fEmail;
@@ -150,16 +126,11 @@ public:
   int PrimType() const { return fType; }
   void SetPrimType(int aValue) { Change(fType, aValue); }
 
-  bool RefreshAfterSave(TQVQuery *aDS) override;
-  bool DeleteFromDB(TQVQuery *aDS) override;
-  void Assign(const TQVItem &aItem) override;
-  QString MakeSQL(TQVQuery *aDS) override;
-  bool SaveToDB(TQVQuery *aDS) override;
+  // Its stored columns, owner key first among the UPDATE's.
+  static const TQVRecordColumns &Columns();
+  const TQVRecordColumns *ColumnDescription() const override { return &Columns(); }
 
 protected:
-  // The UPDATE's columns, owner key first.
-  QStringList UpdateColumnValues() const override;
-  void TakeColumnValue(int aIndex, const TQVItem &aFrom) override;
   // The contact's primary of the same type that another user stored.
   bool MeetRowInPlace(TQVQuery *aDS) override;
   // The entries by their texts: the address, e-mail address or number.

@@ -22,6 +22,13 @@ QString keyText(int aKey)
   return QString::number(aKey);
 }
 
+// A record whose columns are described reads every one of them.
+bool readDescribed(TQVDBDataFiller *aFiller, TQVItem *aItem, TQVQuery *aDS)
+{
+  return QVReadRecord(aFiller, aItem, aDS,
+                      [&](const TQVRow &r) { QVReadColumns(*aItem, *aItem->ColumnDescription(), r); });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -29,63 +36,22 @@ QString keyText(int aKey)
 
 bool TQVDBDataFiller::ReadPhone(TQVPhone *aPhone, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aPhone, aDS, [&](const TQVRow &r) {
-    aPhone->SetDBKey(r.Int("PH_KEY"));
-    aPhone->SetOwnerDBKey(r.Int("PH_NA_KEY"));
-    aPhone->SetDescription(r.Str("PH_DESCRIPTION"));
-    aPhone->SetPhoneNum(r.Str("PH_PHONE"));
-    aPhone->SetExt(r.Str("PH_EXTENSION"));
-    aPhone->SetCountryCode(r.Str("PH_COUNTRYCODE"));
-    aPhone->SetAreaCode(r.Str("PH_AREACODE"));
-    // Without it a loaded phone would save its read-only flag as cleared.
-    aPhone->SetPhoneRO(r.Int("PH_RO"));
-    aPhone->SetGuidKey(r.Str("PH_CONTROL"));
-    aPhone->SetTimeStamp(r.Date("PH_TIMESTAMP"));
-  });
+  return readDescribed(this, aPhone, aDS);
 }
 
 bool TQVDBDataFiller::ReadAddress(TQVAddress *aAddress, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aAddress, aDS, [&](const TQVRow &r) {
-    aAddress->SetDBKey(r.Int("AD_KEY"));
-    aAddress->SetOwnerDBKey(r.Int("AD_NA_KEY"));
-    aAddress->SetDescription(r.Str("AD_DESCRIPTION"));
-    aAddress->SetAddr(r.Str("AD_ADDR"));
-    aAddress->SetCity(r.Str("AD_CITY"));
-    aAddress->SetState(r.Str("AD_STATE"));
-    aAddress->SetZip(r.Str("AD_ZIP"));
-    aAddress->SetCountry(r.Str("AD_COUNTRY"));
-    aAddress->SetUrl(r.Str("AD_URL"));
-    aAddress->SetEmail(r.Str("AD_EMAIL"));
-    aAddress->SetAddrRO(r.Int("AD_RO"));
-    aAddress->SetGuidKey(r.Str("AD_CONTROL"));
-    aAddress->SetTimeStamp(r.Date("AD_TIMESTAMP"));
-  });
+  return readDescribed(this, aAddress, aDS);
 }
 
 bool TQVDBDataFiller::ReadEmail(TQVEmailItem *aEmail, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aEmail, aDS, [&](const TQVRow &r) {
-    aEmail->SetDBKey(r.Int("EM_KEY"));
-    aEmail->SetOwnerDBKey(r.Int("EM_NA_KEY"));
-    aEmail->SetDescription(r.Str("EM_DESCRIPTION"));
-    aEmail->SetEmail(r.Str("EM_EMAIL"));
-    aEmail->SetAddrRO(r.Int("EM_RO"));
-    aEmail->SetGuidKey(r.Str("AD_CONTROL"));
-    aEmail->SetTimeStamp(r.Date("AD_TIMESTAMP"));
-  });
+  return readDescribed(this, aEmail, aDS);
 }
 
 bool TQVDBDataFiller::ReadPrimary(TQVPrimary *aPrimary, TQVQuery *aDS)
 {
-  return QVReadRecord(this, aPrimary, aDS, [&](const TQVRow &r) {
-    aPrimary->SetDBKey(r.Int("PR_KEY"));
-    aPrimary->SetOwnerDBKey(r.Int("PR_NA_KEY"));
-    aPrimary->SetAD_PH_KEY(r.Int("PR_AD_PH_KEY"));
-    aPrimary->SetPrimType(r.Int("PR_TYPE"));
-    aPrimary->SetGuidKey(r.Str("PR_CONTROL"));
-    aPrimary->SetTimeStamp(r.Date("PR_TIMESTAMP"));
-  });
+  return readDescribed(this, aPrimary, aDS);
 }
 
 bool TQVDBDataFiller::ReadEvent(TQVEvent *aEvent, TQVQuery *aDS, bool aOpportunity)
@@ -100,11 +66,7 @@ bool TQVDBDataFiller::ReadEvent(TQVEvent *aEvent, TQVQuery *aDS, bool aOpportuni
       TQVEventNameLink *link = aEvent->NameEventLink();
       link->SetWriteMode(wmCreation);
       link->SetFiller(this);
-      link->SetDBKey(r.Int("NE_KEY"));
-      link->SetEventKey(r.Int("NE_EV_KEY"));
-      link->SetNameKey(r.Int("NE_NA_KEY"));
-      link->SetGuidKey(r.Str("NE_CONTROL"));
-      link->SetTimeStamp(r.Date("NE_TIMESTAMP"));
+      QVReadColumns(*link, TQVEventNameLink::Columns(), r);
       link->SetWriteMode(wmLocal);
     } else {
       aEvent->SetOwnerDBKey(r.Int("OE_OO_KEY"));
@@ -221,31 +183,18 @@ std::unique_ptr<TQVItem> TQVDBDataFiller::ReadStoredVersion(const TQVItem &aItem
 {
   if (!aDS || aItem.DBKey() <= 0)
     return nullptr;
-  auto read = [&](const char *aTable, const char *aKey) {
-    return RunQuery(aDS, QStringLiteral("select * from %1 where %2 = %3")
-                             .arg(QLatin1String(aTable), QLatin1String(aKey), keyText(aItem.DBKey()))) &&
+  auto read = [&](const QString &aTable, const QString &aKey) {
+    return RunQuery(aDS, QStringLiteral("select * from %1 where %2 = %3").arg(aTable, aKey, keyText(aItem.DBKey()))) &&
            !aDS->Eof();
   };
   std::unique_ptr<TQVItem> result;
   if (dynamic_cast<const TQVContactData *>(&aItem)) {
-    if (read("QV_NAME", "NA_KEY"))
+    if (read(QStringLiteral("QV_NAME"), QStringLiteral("NA_KEY")))
       result = ReadContact(aDS);
-  } else if (dynamic_cast<const TQVPhone *>(&aItem)) {
-    auto phone = std::make_unique<TQVPhone>();
-    if (read("QV_PHONE", "PH_KEY") && ReadPhone(phone.get(), aDS))
-      result = std::move(phone);
-  } else if (dynamic_cast<const TQVAddress *>(&aItem)) {
-    auto address = std::make_unique<TQVAddress>();
-    if (read("QV_ADDRESS", "AD_KEY") && ReadAddress(address.get(), aDS))
-      result = std::move(address);
-  } else if (dynamic_cast<const TQVEmailItem *>(&aItem)) {
-    auto email = std::make_unique<TQVEmailItem>();
-    if (read("QV_EMAIL", "EM_KEY") && ReadEmail(email.get(), aDS))
-      result = std::move(email);
-  } else if (dynamic_cast<const TQVPrimary *>(&aItem)) {
-    auto link = std::make_unique<TQVPrimary>();
-    if (read("QV_PRIMARY", "PR_KEY") && ReadPrimary(link.get(), aDS))
-      result = std::move(link);
+  } else if (const TQVRecordColumns *columns = aItem.ColumnDescription()) {
+    std::unique_ptr<TQVItem> record = columns->NewRecord();
+    if (read(columns->Table(), columns->KeyColumn()) && readDescribed(this, record.get(), aDS))
+      result = std::move(record);
   }
   aDS->Close();
   aDS->SetSQL(QString());

@@ -43,9 +43,26 @@ private:
   const TQVQuery &fDS;
 };
 
+#include "QVColumns.h"
 #include "QVDBDataFiller.h"
 #include "QVItem.h"
 #include "QVLogs.h"
+
+// Reads every described column of the row into the record. It runs while
+// the record is filled (creation mode), so the members take the values
+// without marking a change.
+inline void QVReadColumns(TQVItem &aItem, const TQVRecordColumns &aColumns, const TQVRow &aRow)
+{
+  for (const TQVColumnDesc &c : aColumns.Columns())
+    switch (c.Kind) {
+    case TQVColumnKind::Key: aItem.SetDBKey(aRow.Int(c.Name)); break;
+    case TQVColumnKind::Owner: aItem.SetOwnerDBKey(aRow.Int(c.Name)); break;
+    case TQVColumnKind::Text: c.Text(aItem) = aRow.Str(c.Name); break;
+    case TQVColumnKind::Int: c.Int(aItem) = aRow.Int(c.Name); break;
+    case TQVColumnKind::Guid: aItem.SetGuidKey(aRow.Str(c.Name)); break;
+    case TQVColumnKind::Stamp: aItem.SetTimeStamp(aRow.Date(c.Name)); break;
+    }
+}
 
 // The row-reader protocol: nothing is read from a closed query or past its
 // end; the record is filled in creation mode so that nothing is marked

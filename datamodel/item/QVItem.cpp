@@ -1,5 +1,6 @@
 #include "QVItem.h"
 
+#include "QVColumns.h"
 #include "QVContactManager.h"
 #include "QVDBDataFiller.h"
 #include "QVLogs.h"
@@ -210,6 +211,10 @@ TQVDBDataFiller *TQVItem::GetFiller()
 
 bool TQVItem::RefreshAfterSave(TQVQuery *)
 {
+  // A described row holds what its statement wrote, stamped with the
+  // save's moment.
+  if (const TQVRecordColumns *columns = ColumnDescription(); columns && !columns->StampColumn().isEmpty())
+    SetTimeStamp(fSaveMoment);
   return true;
 }
 
@@ -218,8 +223,10 @@ bool TQVItem::GetModified() const
   return fModified;
 }
 
-bool TQVItem::DeleteFromDB(TQVQuery *)
+bool TQVItem::DeleteFromDB(TQVQuery *aDS)
 {
+  if (const TQVRecordColumns *columns = ColumnDescription())
+    return DeleteRow(columns->Table(), columns->KeyColumn(), aDS);
   return true;
 }
 
@@ -236,10 +243,13 @@ void TQVItem::Assign(const TQVItem &aItem)
   fFiller = aItem.fFiller;
   fWriteMode = aItem.fWriteMode;
   fExecError = aItem.fExecError;
+  AssignDescribedColumns(aItem);
 }
 
-QString TQVItem::MakeSQL(TQVQuery *)
+QString TQVItem::MakeSQL(TQVQuery *aDS)
 {
+  if (const TQVRecordColumns *columns = ColumnDescription())
+    return DescribedSQL(aDS, *columns);
   return {};
 }
 
@@ -358,8 +368,10 @@ bool TQVItem::SaveToDB(TQVQuery *aDS)
   return SaveRecord(aDS);
 }
 
-void TQVItem::TextColumns(TQVTextColumns &)
+void TQVItem::TextColumns(TQVTextColumns &aColumns)
 {
+  if (const TQVRecordColumns *columns = ColumnDescription())
+    DescribedTextColumns(*columns, aColumns);
 }
 
 bool TQVItem::PrepareTexts()
@@ -687,8 +699,6 @@ std::unique_ptr<TQVItem> TQVItem::ReadStoredVersion(TQVQuery *aDS)
   return filler ? filler->ReadStoredVersion(*this, aDS) : nullptr;
 }
 
-void TQVItem::TakeColumnValue(int, const TQVItem &) {}
-
 bool TQVItem::MeetRowInPlace(TQVQuery *)
 {
   return false;
@@ -853,8 +863,14 @@ bool TQVItem::BindsRowValues(TQVQuery *aDS)
 QString TQVItem::InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                             const std::vector<TQVRowValue> &aValues)
 {
+  return InsertText(aDS, aHead, aValuesWord, aValues, BindsRowValues(aDS));
+}
+
+QString TQVItem::InsertText(TQVQuery *, const QString &aHead, const QString &aValuesWord,
+                            const std::vector<TQVRowValue> &aValues, bool aBind)
+{
   fWriteValues.clear();
-  const bool bind = BindsRowValues(aDS);
+  const bool bind = aBind;
   QString text;
   text.reserve(aHead.size() + aValuesWord.size() + 4 + qsizetype(aValues.size()) * (bind ? 2 : 24));
   text += aHead;

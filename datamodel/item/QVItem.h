@@ -14,6 +14,8 @@ class TQVDBDataFiller;
 class TQVList;
 class TQVItem;
 class TQVTextColumns;
+class TQVRecordColumns;
+struct TQVColumnDesc;
 
 // How a record's setters treat a change: while the data filler copies a row
 // into a record (wmCreation) nothing is marked modified.
@@ -142,6 +144,12 @@ public:
   virtual bool SavesInOneStatement() const { return false; }
   // The text values the record writes, with their tables and columns.
   virtual void TextColumns(TQVTextColumns &aColumns);
+  // The stored columns of a record whose statements, row reader and
+  // conflict columns are built from one description of them; nullptr for
+  // a record that builds its own. A described record needs no MakeSQL,
+  // UpdateColumnValues, TakeColumnValue, TextColumns, Assign or
+  // DeleteFromDB of its own.
+  virtual const TQVRecordColumns *ColumnDescription() const { return nullptr; }
 
   // The next free key of a column; -1 (and ExecError) on failure, after
   // which MakeSQL builds nothing and the save fails.
@@ -197,13 +205,24 @@ protected:
   virtual void BeforeFirstChange();
   // The values of the record's UPDATE columns now, in the order its
   // ChangedColumnsText names them; empty for a record written whole.
-  virtual QStringList UpdateColumnValues() const { return {}; }
+  virtual QStringList UpdateColumnValues() const;
   // The row of the record as it is stored now, read into a new record of
   // the record's class; nullptr when the row is gone or cannot be read.
   virtual std::unique_ptr<TQVItem> ReadStoredVersion(TQVQuery *aDS);
   // Takes one UPDATE column's value (by its position) from another record
   // of the same class.
   virtual void TakeColumnValue(int aIndex, const TQVItem &aFrom);
+  // The statement of a described record: the UPDATE of the columns the
+  // user changed, or the INSERT of a new row under the next free key.
+  QString DescribedSQL(TQVQuery *aDS, const TQVRecordColumns &aColumns);
+  // Takes one described column's value from a record of the same class.
+  void TakeDescribedColumn(const TQVColumnDesc &aColumn, const TQVItem &aFrom);
+  // Takes every value column (not the key, owner, GUID nor stamp) from a
+  // record of the same class.
+  void AssignDescribedColumns(const TQVItem &aFrom);
+  void DescribedTextColumns(const TQVRecordColumns &aColumns, TQVTextColumns &aText);
+  // A described column's value as the UPDATE compares and writes it.
+  QString ColumnLiteral(const TQVColumnDesc &aColumn) const;
   // A new record whose INSERT the engine refused on a unique value other
   // than its key: where another user stored the row this one was to be
   // (the same contact's primary of the same type), sets fConflict with
@@ -264,6 +283,9 @@ protected:
   // elsewhere they are written in as literals, as ValuesText writes them.
   QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
                      const std::vector<TQVRowValue> &aValues);
+  // The same, its values bound when aBind is set.
+  QString InsertText(TQVQuery *aDS, const QString &aHead, const QString &aValuesWord,
+                     const std::vector<TQVRowValue> &aValues, bool aBind);
   // Whether InsertText binds the values on aDS's connection.
   static bool BindsRowValues(TQVQuery *aDS);
   bool HasWriteValues() const { return !fWriteValues.empty(); }
