@@ -258,7 +258,17 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     const int rows = source.GetContactNumber();
     source.StartFirst();
     db.transaction();
+    // PostgreSQL keeps the plans of the foreign-key checks made on the
+    // first rows for the session; in one transaction no statistics of the
+    // server's own come to replace them, so each check would read all of
+    // a table. Statistics are taken inside the transaction (they count its
+    // own rows) at each doubling, as the run takes them between batches.
+    int analysedAt = 1000;
     for (int r = 0; r < rows; ++r, source.MoveNext()) {
+      if (provider == ptPostgreSQL && r == analysedAt) {
+        QVTestExec(*con, {QStringLiteral("ANALYZE QV_NAME, QV_ADDRESS, QV_NOTE")});
+        analysedAt *= 2;
+      }
       QString first, last, street, city, email;
       source.GetByIndex(1, first);
       source.GetByIndex(2, last);

@@ -638,12 +638,13 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     seekAfter(committed);
 
   // What the engine's statistics last counted of the tables each row's
-  // look-ups read. Statistics taken while a table was nearly empty make
-  // the engine read all of it for each look-up once it has grown, so a
-  // table that may have outgrown its figure (rows imported since at least
-  // as many as it counted) has them taken again between batches: a few
-  // times a run, each time at double the size.
-  const QStringList lookedUp{QStringLiteral("QV_NAME"), QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_PHONE")};
+  // look-ups and key checks read. Statistics taken while a table was
+  // nearly empty make the engine read all of it for each look-up once it
+  // has grown, so a table that may have outgrown its figure (rows
+  // imported since at least as many as it counted) has them taken again
+  // between batches: a few times a run, each time at double the size.
+  const QStringList lookedUp{QStringLiteral("QV_NAME"), QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_PHONE"),
+                             QStringLiteral("QV_NOTE")};
   QList<qint64> counted;
   for (const QString &t : lookedUp)
     counted << con->StatisticsRows(t);

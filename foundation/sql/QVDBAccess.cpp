@@ -1487,9 +1487,15 @@ qint64 TQVADOConnection::StatisticsRows(const QString &aTable)
   q.addBindValue(aTable);
   if (!q.exec() || !q.next() || q.value(0).isNull())
     return -1;
-  // PostgreSQL says -1 for a table never analysed.
+  // PostgreSQL says -1 for a table never analysed. It plans such a table
+  // from its size on disk at the moment, and a session keeps some plans
+  // made then (its foreign-key checks' among them) until statistics come:
+  // made on a nearly empty table, they read all of it at every row once
+  // it has grown. Counted as none, it has them taken as it grows.
   const qint64 rows = q.value(0).toLongLong();
-  return rows < 0 ? -1 : rows;
+  if (rows < 0)
+    return ProviderType() == ptPostgreSQL ? 0 : -1;
+  return rows;
 }
 
 bool TQVADOConnection::BeginPart()

@@ -327,7 +327,8 @@ public:
   bool UpdateStatistics(const QStringList &aTables);
   // The number of rows of aTable the engine's statistics last counted;
   // -1 where it keeps none (a SQLite table never analysed plans as if it
-  // were large, which suits a growing one).
+  // were large, which suits a growing one); 0 for a PostgreSQL table never
+  // analysed.
   qint64 StatisticsRows(const QString &aTable);
   int ExecuteScalarSQL(const QString &aSQL);
   std::unique_ptr<TQVQuery> MakeQuery();
