@@ -109,6 +109,11 @@ protected:
       ASSERT_TRUE(aTree.Link(aTree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
   }
 
+  // aRows persons with an office e-mail each imported in batches of 500;
+  // what the engine's statistics counted of the addresses at the last
+  // batch's commit, and on SQLite the plan of the run's look-up then.
+  qint64 importGrowingAddresses(int aRows, QStringList &aPlan);
+
   TQVImportRunOptions officePrimaries(int aAction = TImportDup::caCreateDuplicate)
   {
     TQVImportRunOptions options;
@@ -1157,6 +1162,37 @@ private:
 
 } // namespace
 
+qint64 ImportRun::importGrowingAddresses(int aRows, QStringList &aPlan)
+{
+  // Written here, not through python: the rows are more than one
+  // command-line argument holds.
+  const QString path = fDir.filePath(QStringLiteral("grow.csv"));
+  {
+    QFile csv(path);
+    EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+    QByteArray text = "First;Last;\"Street; No\";City;Email\r\n";
+    for (int i = 0; i < aRows; ++i)
+      text += QStringLiteral("Grow;Person %1;Main St %1;Oslo;grow.%1@x.test\r\n").arg(i).toUtf8();
+    EXPECT_EQ(csv.write(text), text.size());
+  }
+  TQVTableSource source;
+  open(source, path);
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TStatisticsAtCommit atCommit(db(), dup);
+  run.SetCheckpoints(&atCommit);
+  TQVImportRunOptions options = officePrimaries();
+  options.BatchRows = 500;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  EXPECT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Imported, aRows) << Lines(logEntries());
+  aPlan = atCommit.Plan;
+  return atCommit.AddressRows;
+}
+
 // Statistics taken while the database held names but hardly any
 // addresses would have every look-up of a large import read all the
 // addresses it wrote so far: they are taken again while the run grows the
@@ -1177,43 +1213,36 @@ TEST_P(ImportRun, StatisticsOfATableTheRunOutgrowsAreTakenAgainDuringTheRun)
                                    "'held@x.test', 0, 'h')"),
                     provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_ADDRESS")
                                         : QStringLiteral("ANALYZE")});
-  const qint64 before = db().StatisticsRows(QStringLiteral("QV_ADDRESS"));
-  ASSERT_LT(before, 100);
-
-  constexpr int kRows = 3000;
-  // Written here, not through python: the rows are more than one
-  // command-line argument holds.
-  const QString path = fDir.filePath(QStringLiteral("grow.csv"));
-  {
-    QFile csv(path);
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    QByteArray text = "First;Last;\"Street; No\";City;Email\r\n";
-    for (int i = 0; i < kRows; ++i)
-      text += QStringLiteral("Grow;Person %1;Main St %1;Oslo;grow.%1@x.test\r\n").arg(i).toUtf8();
-    ASSERT_EQ(csv.write(text), text.size());
-  }
-  TQVTableSource source;
-  open(source, path);
-  TQVLinkTree tree;
-  linkCsv(tree, source);
-  TImportDup dup(fState, Module.get());
-  TQVImportRun run(filler(), dup, tree.Labels());
-  run.SetDatabaseName(fDatabase);
-  TStatisticsAtCommit atCommit(db(), dup);
-  run.SetCheckpoints(&atCommit);
-  TQVImportRunOptions options = officePrimaries();
-  options.BatchRows = 500;
-  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
-  ASSERT_TRUE(result.Started) << result.Message.toStdString();
-  EXPECT_EQ(result.Imported, kRows) << Lines(logEntries());
+  ASSERT_LT(db().StatisticsRows(QStringLiteral("QV_ADDRESS")), 100);
+  QStringList plan;
   // At the last batch's commit, before the statistics a finished run
   // takes: counted again at a size of the run's own making.
-  EXPECT_GE(atCommit.AddressRows, 1000);
+  EXPECT_GE(importGrowingAddresses(3000, plan), 1000);
   if (provider == ptSQLite) {
-    ASSERT_FALSE(atCommit.Plan.isEmpty());
-    EXPECT_FALSE(atCommit.Plan.join(QLatin1Char('\n')).contains(QLatin1String("SCAN QV_ADDRESS")))
-        << Lines(atCommit.Plan);
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_FALSE(plan.join(QLatin1Char('\n')).contains(QLatin1String("SCAN QV_ADDRESS"))) << Lines(plan);
   }
+}
+
+// A table never analysed: PostgreSQL plans it from its size at the
+// moment and keeps some of those plans for the session, so the run takes
+// its statistics as it grows it; SQLite plans it as a large table and is
+// left alone until the run is done.
+TEST_P(ImportRun, ATableNeverAnalysedHasItsStatisticsTakenWherePlansKeepItsFirstSize)
+{
+  const TADOProviderType provider = db().ProviderType();
+  if (provider == ptMySQL)
+    GTEST_SKIP() << "MariaDB keeps the row count of its tables itself";
+  const qint64 before = db().StatisticsRows(QStringLiteral("QV_ADDRESS"));
+  // Where the server analysed the new table already there is nothing to show.
+  if (provider == ptPostgreSQL && before != 0)
+    GTEST_SKIP() << "the server analysed the table already";
+  QStringList plan;
+  const qint64 atLastCommit = importGrowingAddresses(3000, plan);
+  if (provider == ptPostgreSQL)
+    EXPECT_GE(atLastCommit, 1000);
+  else
+    EXPECT_EQ(atLastCommit, -1) << Lines(plan);
 }
 
 // The wizard keeps one run's checkpoint, for the same file, table and
