@@ -24,6 +24,7 @@
 #include "QVDBContactIndexes.h"
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
+#include "QVGridIndex.h"
 #include "QVDatamodTestSupport.h"
 #include "QVItem.h"
 #include "QVSQL.h"
@@ -213,8 +214,17 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
       QVTestExec(*con, {QStringLiteral("ANALYZE")});
     const QString collate = TQVSQL::ExactCollate(provider);
     auto upper = [&](const QString &aText) { return TQVSQL::UpperText(provider, aText); };
+    // On the servers the name is found through the grid's index on it, in
+    // that index's collation, as the run's look-up finds it; the plain
+    // comparison alone reads every contact of the type for each row, which
+    // makes the floor, not the product, grow with the rows written.
+    const bool throughIndex = provider == ptPostgreSQL || provider == ptMySQL;
+    const QString indexedName = throughIndex ? QVGridIndex::IndexedSortTerm(provider) + QStringLiteral(" = ") +
+                                                   upper(QStringLiteral("?")) + QStringLiteral(" AND ")
+                                             : QString();
     QSqlQuery find(db);
     EXPECT_TRUE(find.prepare(QStringLiteral("SELECT DISTINCT NA_KEY FROM QV_NAME WHERE QV_NAME.NA_CONTYPE = ? AND ") +
+                             indexedName +
                              upper(QStringLiteral("QV_NAME.NA_DISPLAYNAME")) + QStringLiteral(" = ") +
                              upper(QStringLiteral("?")) + collate +
                              QStringLiteral(" AND NA_KEY IN (SELECT AD_NA_KEY FROM QV_ADDRESS WHERE ") +
@@ -248,7 +258,17 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
     const int rows = source.GetContactNumber();
     source.StartFirst();
     db.transaction();
+    // PostgreSQL keeps the plans of the foreign-key checks made on the
+    // first rows for the session; in one transaction no statistics of the
+    // server's own come to replace them, so each check would read all of
+    // a table. Statistics are taken inside the transaction (they count its
+    // own rows) at each doubling, as the run takes them between batches.
+    int analysedAt = 1000;
     for (int r = 0; r < rows; ++r, source.MoveNext()) {
+      if (provider == ptPostgreSQL && r == analysedAt) {
+        QVTestExec(*con, {QStringLiteral("ANALYZE QV_NAME, QV_ADDRESS, QV_NOTE")});
+        analysedAt *= 2;
+      }
       QString first, last, street, city, email;
       source.GetByIndex(1, first);
       source.GetByIndex(2, last);
@@ -257,6 +277,8 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
       source.GetByIndex(5, email);
       const QString n = first.trimmed() + QLatin1Char(' ') + last.trimmed();
       find.addBindValue(1);
+      if (throughIndex)
+        find.addBindValue(n);
       find.addBindValue(n);
       find.addBindValue(email.trimmed());
       if (!find.exec()) {

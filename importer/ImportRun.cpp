@@ -138,6 +138,10 @@ void TQVImportRun::applyPendingPhone(TQVContactWithAddresses *aContact)
 
 namespace {
 
+// Fewer rows than this imported since the statistics were taken never
+// make them wrong enough to take them again in the middle of a run.
+constexpr qint64 kStatisticsRows = 1000;
+
 // Whether aName is aParts joined by aSep, without joining them: asked for
 // every field of every row.
 bool isJoined(QStringView aName, std::initializer_list<QStringView> aParts, QStringView aSep)
@@ -633,6 +637,32 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   if (committed > 0)
     seekAfter(committed);
 
+  // What the engine's statistics last counted of the tables each row's
+  // look-ups and key checks read. Statistics taken while a table was
+  // nearly empty make the engine read all of it for each look-up once it
+  // has grown, so a table that may have outgrown its figure (rows
+  // imported since at least as many as it counted) has them taken again
+  // between batches: a few times a run, each time at double the size.
+  const QStringList lookedUp{QStringLiteral("QV_NAME"), QStringLiteral("QV_ADDRESS"), QStringLiteral("QV_PHONE"),
+                             QStringLiteral("QV_NOTE")};
+  QList<qint64> counted;
+  for (const QString &t : lookedUp)
+    counted << con->StatisticsRows(t);
+  int importedAtCount = 0;
+  const auto refreshOutgrown = [&] {
+    const qint64 since = result.Imported - importedAtCount;
+    QStringList stale;
+    for (int i = 0; i < lookedUp.size(); ++i)
+      if (counted[i] >= 0 && since >= std::max<qint64>(counted[i], kStatisticsRows))
+        stale << lookedUp[i];
+    if (stale.isEmpty() || !con->UpdateStatistics(stale))
+      return;
+    for (int i = 0; i < lookedUp.size(); ++i)
+      if (stale.contains(lookedUp[i]))
+        counted[i] = con->StatisticsRows(lookedUp[i]);
+    importedAtCount = result.Imported;
+  };
+
   con->BeginBulkWrite();
   fDup.SetHoldLog(true);
   bool lostTwice = false;
@@ -746,6 +776,8 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
     committed = done;
     if (fCheckpoints && done >= batchFirst)
       fCheckpoints->Committed(committed);
+    if (!stop && row <= last)
+      refreshOutgrown();
     if (stop) {
       result.Stopped = true;
       break;
@@ -764,8 +796,12 @@ TQVImportRunResult TQVImportRun::RunImport(TQVRowSource &aSource, const TDblStrL
   result.LastCommittedRow = committed;
   // Imports are how a database grows: the engine learns its new size, so
   // that searches keep reading through the indexes.
-  if (result.Imported > 0)
-    con->UpdateStatistics();
+  if (result.Imported > 0) {
+    if (con->ProviderType() == ptSQLite)
+      con->UpdateStatistics();
+    else
+      refreshOutgrown();
+  }
   if (lostTwice) {
     result.Stopped = true;
     result.Message = tr("The database did not keep the rows after row %1 (%2); they were not imported.  Run the "

@@ -1511,6 +1511,67 @@ bool TQVADOConnection::UpdateStatistics()
   return ExecuteSQL(QStringLiteral("PRAGMA analysis_limit = 1000"), err) && ExecuteSQL(QStringLiteral("ANALYZE"), err);
 }
 
+bool TQVADOConnection::UpdateStatistics(const QStringList &aTables)
+{
+  if (aTables.isEmpty() || InTransaction())
+    return false;
+  QString err;
+  switch (ProviderType()) {
+  case ptSQLite: {
+    bool all = ExecuteSQL(QStringLiteral("PRAGMA analysis_limit = 1000"), err);
+    for (const QString &t : aTables)
+      all = ExecuteSQL(QStringLiteral("ANALYZE ") + t, err) && all;
+    return all;
+  }
+  case ptPostgreSQL:
+    return ExecuteSQL(QStringLiteral("ANALYZE ") + aTables.join(QStringLiteral(", ")), err);
+  case ptMySQL:
+    return ExecuteSQL(QStringLiteral("ANALYZE TABLE ") + aTables.join(QStringLiteral(", ")), err);
+  default:
+    return true;
+  }
+}
+
+qint64 TQVADOConnection::StatisticsRows(const QString &aTable)
+{
+  // Read straight from the engine's catalogue: a look at what the engine
+  // knows, not a statement of the work under way.
+  QString sql;
+  switch (ProviderType()) {
+  case ptSQLite:
+    // The first figure of an index's entry is the table's rows.
+    sql = QStringLiteral("SELECT MAX(CAST(stat AS INTEGER)) FROM sqlite_stat1 WHERE tbl = ? COLLATE NOCASE");
+    break;
+  case ptPostgreSQL:
+    sql = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)");
+    break;
+  case ptMySQL:
+    sql = QStringLiteral("SELECT TABLE_ROWS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = ?");
+    break;
+  default:
+    return -1;
+  }
+  if (!Connected())
+    return -1;
+  QSqlQuery q(fDB);
+  ++fStatementCount;
+  if (!q.prepare(sql))
+    return -1;
+  q.addBindValue(aTable);
+  if (!q.exec() || !q.next() || q.value(0).isNull())
+    return -1;
+  // PostgreSQL says -1 for a table never analysed. It plans such a table
+  // from its size on disk at the moment, and a session keeps some plans
+  // made then (its foreign-key checks' among them) until statistics come:
+  // made on a nearly empty table, they read all of it at every row once
+  // it has grown. Counted as none, it has them taken as it grows.
+  const qint64 rows = q.value(0).toLongLong();
+  if (rows < 0)
+    return ProviderType() == ptPostgreSQL ? 0 : -1;
+  return rows;
+}
+
 bool TQVADOConnection::BeginPart()
 {
   if (fTransLevel <= 0 || fKilled)

@@ -317,6 +317,16 @@ public:
   // contact table. A sample of each index is read, so that it takes about
   // a second at a million contacts. The servers keep theirs themselves.
   bool UpdateStatistics();
+  // The same for aTables alone, on every engine: for a writer that made
+  // them outgrow what the engine last counted, on a server before its own
+  // sampling catches up. Outside a transaction only (MariaDB's ANALYZE
+  // commits).
+  bool UpdateStatistics(const QStringList &aTables);
+  // The number of rows of aTable the engine's statistics last counted;
+  // -1 where it keeps none (a SQLite table never analysed plans as if it
+  // were large, which suits a growing one); 0 for a PostgreSQL table never
+  // analysed.
+  qint64 StatisticsRows(const QString &aTable);
   int ExecuteScalarSQL(const QString &aSQL);
   // The same with a value bound to each "?" of the text, in order: what a
   // user typed or a row holds goes in as a value, never as statement text.

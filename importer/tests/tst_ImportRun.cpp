@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -107,6 +108,11 @@ protected:
     for (const auto &link : links)
       ASSERT_TRUE(aTree.Link(aTree.NodeByPath(link.first), link.second, message)) << link.second.toStdString();
   }
+
+  // aRows persons with an office e-mail each imported in batches of 500;
+  // what the engine's statistics counted of the addresses at the last
+  // batch's commit, and on SQLite the plan of the run's look-up then.
+  qint64 importGrowingAddresses(int aRows, QStringList &aPlan);
 
   TQVImportRunOptions officePrimaries(int aAction = TImportDup::caCreateDuplicate)
   {
@@ -1117,6 +1123,126 @@ TEST_P(ImportRun, QuotesAndBackslashesOfRowsWrittenTogetherAreStoredAsWritten)
   EXPECT_EQ(Lines(column(QStringLiteral("SELECT DISTINCT a.AD_CITY FROM QV_ADDRESS a JOIN QV_NAME n ON n.NA_KEY = "
                                         "a.AD_NA_KEY WHERE n.NA_FNAME = 'Quote'"))),
             "C:\\Path");
+}
+
+namespace {
+
+// At each commit: what the engine's statistics count of the addresses,
+// and on SQLite the plan of the run's last look-up.
+class TStatisticsAtCommit : public IQVImportCheckpoints
+{
+public:
+  TStatisticsAtCommit(TQVADOConnection &aCon, const TImportDup &aDup) : fCon(aCon), fDup(aDup) {}
+  void Pending(const TQVImportCheckpoint &) override {}
+  void Committed(int) override
+  {
+    AddressRows = fCon.StatisticsRows(QStringLiteral("QV_ADDRESS"));
+    if (fCon.ProviderType() != ptSQLite)
+      return;
+    // The statement with its values written in: EXPLAIN plans it as
+    // bound ones.
+    QString sql = fDup.LastLookupSQL();
+    sql.replace(QLatin1Char('?'), QStringLiteral("'x'"));
+    auto explain = fCon.MakeQuery();
+    explain->SetSQL(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    Plan.clear();
+    if (!explain->Open())
+      Plan << explain->LastError();
+    for (bool row = explain->First(); row && !explain->Eof(); explain->Next())
+      Plan << explain->Field(3).AsString();
+  }
+  void Finished() override {}
+  qint64 AddressRows = -1;
+  QStringList Plan;
+
+private:
+  TQVADOConnection &fCon;
+  const TImportDup &fDup;
+};
+
+} // namespace
+
+qint64 ImportRun::importGrowingAddresses(int aRows, QStringList &aPlan)
+{
+  // Written here, not through python: the rows are more than one
+  // command-line argument holds.
+  const QString path = fDir.filePath(QStringLiteral("grow.csv"));
+  {
+    QFile csv(path);
+    EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+    QByteArray text = "First;Last;\"Street; No\";City;Email\r\n";
+    for (int i = 0; i < aRows; ++i)
+      text += QStringLiteral("Grow;Person %1;Main St %1;Oslo;grow.%1@x.test\r\n").arg(i).toUtf8();
+    EXPECT_EQ(csv.write(text), text.size());
+  }
+  TQVTableSource source;
+  open(source, path);
+  TQVLinkTree tree;
+  linkCsv(tree, source);
+  TImportDup dup(fState, Module.get());
+  TQVImportRun run(filler(), dup, tree.Labels());
+  run.SetDatabaseName(fDatabase);
+  TStatisticsAtCommit atCommit(db(), dup);
+  run.SetCheckpoints(&atCommit);
+  TQVImportRunOptions options = officePrimaries();
+  options.BatchRows = 500;
+  const TQVImportRunResult result = run.RunImport(source, tree.GetMatchedFields(), options, nullptr);
+  EXPECT_TRUE(result.Started) << result.Message.toStdString();
+  EXPECT_EQ(result.Imported, aRows) << Lines(logEntries());
+  aPlan = atCommit.Plan;
+  return atCommit.AddressRows;
+}
+
+// Statistics taken while the database held names but hardly any
+// addresses would have every look-up of a large import read all the
+// addresses it wrote so far: they are taken again while the run grows the
+// table, not only once it is done.
+TEST_P(ImportRun, StatisticsOfATableTheRunOutgrowsAreTakenAgainDuringTheRun)
+{
+  const TADOProviderType provider = db().ProviderType();
+  if (provider == ptMySQL)
+    QVTestExec(db(), {QStringLiteral("SET SESSION max_recursive_iterations = 100000")});
+  const QString name = TQVDBDataFiller::SQLConcat(provider, {QStringLiteral("'Held '"), QStringLiteral("n")});
+  QVTestExec(db(), {QStringLiteral("INSERT INTO QV_NAME (NA_KEY, NA_DISPLAYNAME, NA_CREATION_DATE, NA_CONTYPE, "
+                                   "NA_CONTROL, NA_REVISION_NUMBER, NA_ACTIVE) SELECT n, ") +
+                        name + QStringLiteral(", '2026-01-01 00:00:00', 1, 'h', 0, 1 FROM (WITH RECURSIVE s(n) AS "
+                                              "(SELECT 200001 UNION ALL SELECT n + 1 FROM s WHERE n < 205000) "
+                                              "SELECT n FROM s) q"),
+                    QStringLiteral("INSERT INTO QV_ADDRESS (AD_KEY, AD_NA_KEY, AD_DESCRIPTION, AD_ADDR, AD_CITY, "
+                                   "AD_EMAIL, AD_RO, AD_CONTROL) VALUES (200001, 200001, 'Office', 'Elm 1', 'Oslo', "
+                                   "'held@x.test', 0, 'h')"),
+                    provider == ptMySQL ? QStringLiteral("ANALYZE TABLE QV_NAME, QV_ADDRESS")
+                                        : QStringLiteral("ANALYZE")});
+  ASSERT_LT(db().StatisticsRows(QStringLiteral("QV_ADDRESS")), 100);
+  QStringList plan;
+  // At the last batch's commit, before the statistics a finished run
+  // takes: counted again at a size of the run's own making.
+  EXPECT_GE(importGrowingAddresses(3000, plan), 1000);
+  if (provider == ptSQLite) {
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_FALSE(plan.join(QLatin1Char('\n')).contains(QLatin1String("SCAN QV_ADDRESS"))) << Lines(plan);
+  }
+}
+
+// A table never analysed: PostgreSQL plans it from its size at the
+// moment and keeps some of those plans for the session, so the run takes
+// its statistics as it grows it; SQLite plans it as a large table and is
+// left alone until the run is done.
+TEST_P(ImportRun, ATableNeverAnalysedHasItsStatisticsTakenWherePlansKeepItsFirstSize)
+{
+  const TADOProviderType provider = db().ProviderType();
+  if (provider == ptMySQL)
+    GTEST_SKIP() << "MariaDB keeps the row count of its tables itself";
+  const qint64 before = db().StatisticsRows(QStringLiteral("QV_ADDRESS"));
+  // Where the server analysed the new table already there is nothing to show.
+  if (provider == ptPostgreSQL && before != 0)
+    GTEST_SKIP() << "the server analysed the table already";
+  QStringList plan;
+  const qint64 atLastCommit = importGrowingAddresses(3000, plan);
+  if (provider == ptPostgreSQL)
+    EXPECT_GE(atLastCommit, 1000);
+  else
+    EXPECT_EQ(atLastCommit, -1) << Lines(plan);
 }
 
 // The wizard keeps one run's checkpoint, for the same file, table and

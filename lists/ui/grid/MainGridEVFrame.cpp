@@ -293,7 +293,12 @@ void TfrmMainGridEV::ActivateDbComps()
     auto model = std::make_unique<TQVGridModel>(fModelCon);
     fCaptions->setSourceModel(model.get());
     fModel = std::move(model);
-    connect(fModel.get(), &TQVGridModel::TotalCounted, this, &TfrmMainGridEV::RecordCountKnown);
+    connect(fModel.get(), &TQVGridModel::TotalCounted, this, [this] {
+      // A number counted before its first screen is painted is told once,
+      // after that paint, to whoever asked for it meanwhile.
+      if (!fCountAfterPaint)
+        Q_EMIT RecordCountKnown();
+    });
   }
   bool ok = false;
   fActivating = true;
@@ -320,6 +325,12 @@ void TfrmMainGridEV::ActivateDbComps()
   }
   fActivating = false;
   fPaintPending = ok;
+  // A result on the screen has its number shown: the count starts with it,
+  // beside the window, so that it is ready about when the first screen is
+  // painted instead of a count's time after it. The number still waits for
+  // that paint.
+  if (ok && gridMain->viewport()->isVisible())
+    fModel->CountInBackground();
   RefreshExtendedView();
   Q_EMIT RowsChanged();
 }
