@@ -90,6 +90,12 @@ void TQVGridCount::Cancel()
   interrupt();
 }
 
+bool TQVGridCount::OnTheEngine()
+{
+  std::lock_guard lock(fMutex);
+  return fRunning != 0;
+}
+
 void TQVGridCount::interrupt()
 {
   QString session;

@@ -35,6 +35,10 @@ public:
   bool Running() const { return fWanted != 0; }
   // Counts stopped on the engine while they ran.
   int Interrupted() const { return fInterrupted; }
+  // The count's statement is with the engine: its connection is open and
+  // the statement has not come back. A count wanted but still connecting
+  // is stopped without the engine's knowing.
+  bool OnTheEngine();
 
   // For tests: the statement a count sends in place of its own (a slow
   // one, to see the window while it runs).

@@ -263,6 +263,9 @@ TEST_P(MainGridFrame, TheCountRunsBesideTheGridAndANewSearchStopsIt)
   // Asked before the first screen is painted, the number waits for it.
   EXPECT_EQ(frame.PaintedRecordCount(), -1);
   ASSERT_TRUE(waitUntil([&] { return model->CountingInBackground(); }, 5000));
+  // The count's own connection opens in its thread; what follows needs its
+  // statement on the engine, where only another session can stop it.
+  ASSERT_TRUE(waitUntil([&] { return model->BackgroundCount()->OnTheEngine(); }, 10000));
 
   QTableView *grid = frame.gridMain;
   const QModelIndex third = grid->model()->index(2, grid->horizontalHeader()->logicalIndex(1));
