@@ -14,6 +14,7 @@
 #include "QVDBDataFiller.h"
 #include "QVDataModule.h"
 #include "QVExecuteEV.h"
+#include "QVGridCaptions.h"
 #include "QVGridModel.h"
 #include "QVIcons.h"
 #include "QVLDAPCon.h"
@@ -68,36 +69,19 @@ QColor toQColor(TColor aColor)
 
 // The grid's captions, the contact-type image and the row colours over the
 // paging model's raw fields.
-class TOppGridRowModel : public QIdentityProxyModel
+class TOppGridRowModel : public TQVGridCaptions
 {
 public:
-  TOppGridRowModel(TfrmOppGridEV *aFrame) : QIdentityProxyModel(aFrame), fFrame(aFrame) {}
-  QHash<QString, QString> Captions;
-  int PictureColumn = -1;
+  TOppGridRowModel(TfrmOppGridEV *aFrame) : TQVGridCaptions(aFrame), fFrame(aFrame) {}
 
-  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override
-  {
-    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole) {
-      const QString field = QIdentityProxyModel::headerData(aSection, aOrientation, aRole).toString();
-      return Captions.value(field.toUpper(), aSection == PictureColumn ? QString() : field);
-    }
-    return QIdentityProxyModel::headerData(aSection, aOrientation, aRole);
-  }
   QVariant data(const QModelIndex &aIndex, int aRole) const override
   {
-    if (aIndex.column() == PictureColumn) {
-      if (aRole == Qt::DecorationRole)
-        return QVContactKindIcon(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
-      if (aRole == Qt::DisplayRole)
-        return QVariant();
-      return QIdentityProxyModel::data(aIndex, aRole);
-    }
-    if (aRole == Qt::BackgroundRole || aRole == Qt::ForegroundRole) {
+    if (aIndex.column() != PictureColumn && (aRole == Qt::BackgroundRole || aRole == Qt::ForegroundRole)) {
       QColor back, text;
       if (fFrame->RowColours(aIndex.row(), back, text))
         return aRole == Qt::BackgroundRole ? back : text;
     }
-    return QIdentityProxyModel::data(aIndex, aRole);
+    return TQVGridCaptions::data(aIndex, aRole);
   }
 
 private:

@@ -1,38 +1,15 @@
 #pragma once
 
 #include "QVContactDragData.h"
+#include "QVGridCaptions.h"
 #include "QVGridModel.h"
-#include "QVIcons.h"
 
-#include <QIdentityProxyModel>
-
-// The captions of the grid's columns and the picture column's images over
-// the model's raw fields.
-class TMainGridCaptions : public QIdentityProxyModel
+// The main grid's captions, with its rows dragged out as contacts.
+class TMainGridCaptions : public TQVGridCaptions
 {
 public:
-  using QIdentityProxyModel::QIdentityProxyModel;
-  QHash<QString, QString> Captions;
-  int PictureColumn = -1;
+  using TQVGridCaptions::TQVGridCaptions;
 
-  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override
-  {
-    if (aOrientation == Qt::Horizontal && aRole == Qt::DisplayRole) {
-      const QString field = QIdentityProxyModel::headerData(aSection, aOrientation, aRole).toString();
-      return Captions.value(field.toUpper(), aSection == PictureColumn ? QString() : field);
-    }
-    return QIdentityProxyModel::headerData(aSection, aOrientation, aRole);
-  }
-  QVariant data(const QModelIndex &aIndex, int aRole) const override
-  {
-    if (aIndex.column() == PictureColumn) {
-      if (aRole == Qt::DecorationRole)
-        return QVContactKindIcon(QIdentityProxyModel::data(aIndex, Qt::DisplayRole).toInt());
-      if (aRole == Qt::DisplayRole)
-        return QVariant();
-    }
-    return QIdentityProxyModel::data(aIndex, aRole);
-  }
   // Rows dragged out carry their contacts' keys (CO_KEY where the result
   // has it, else NA_KEY), in selection order.
   Qt::ItemFlags flags(const QModelIndex &aIndex) const override
