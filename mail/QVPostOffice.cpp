@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -407,15 +406,9 @@ TQVPostOfficeStatements &TQVPostOffice::statements()
 
 void TQVPostOffice::connectStore()
 {
-  // Slots come free as colleagues' actions end, within moments on a busy
-  // team's server: a refused connect waits up to about two seconds.
-  for (int wait = 50;; wait *= 2) {
-    fCon->ConnectErrors.clear();
-    fCon->SetConnected(true);
-    if (fCon->Connected() || !fCon->NoFreeConnection() || wait > 800)
-      break;
-    QThread::msleep(wait);
-  }
+  // The connection itself waits a moment for a slot a colleague frees.
+  fCon->ConnectErrors.clear();
+  fCon->SetConnected(true);
   fServerShort = fCon->Connected() && fCon->ShortOfConnections();
 }
 

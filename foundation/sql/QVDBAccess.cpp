@@ -3,7 +3,9 @@
 #include "QVKeySource.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "QVNameOrder.h"
@@ -935,7 +937,16 @@ void TQVADOConnection::DoConnect()
   fClockOffsetTimer.invalidate();
   fConnectionUseSQL = open.ConnectionUseSQL;
   fNoFreeConnection = false;
-  if (!fDB.open()) {
+  // Slots come free as colleagues' actions end, within moments on a busy
+  // team's server: a connect refused for want of one is tried again for
+  // about one and a half seconds before anyone is told.
+  bool opened = fDB.open();
+  for (int wait = 50; !opened && wait <= 800 && QVDriverTable::IsNoFreeConnection(cs->ProviderType(), fDB.lastError());
+       wait *= 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    opened = fDB.open();
+  }
+  if (!opened) {
     ConnectErrors = errorText(fDB.lastError());
     if (QVDriverTable::IsNoFreeConnection(cs->ProviderType(), fDB.lastError())) {
       fNoFreeConnection = true;

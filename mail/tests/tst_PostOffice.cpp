@@ -15,7 +15,10 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <chrono>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include <gmime/gmime.h>
 #include <libical/ical.h>
@@ -935,6 +938,26 @@ TEST_P(PostOffice, OnAServerWithNoConnectionToSpareThePostOfficeHoldsNoneBetween
     EXPECT_NO_THROW(draftTo(bob, QStringLiteral("GW.MESSAGE.MAIL"),
                             {TQVMailRecipient{QStringLiteral("carol"), QString(), mttTo, false}})
                         ->Send());
+
+    // A connect refused while a colleague's action holds the last slot for
+    // a moment waits that moment out, and the user is told nothing.
+    ASSERT_TRUE(waitFor([&] { return !bob.PostOffice()->ConnectionOpen(); }, 2000));
+    std::promise<bool> holding;
+    std::thread colleague([&] {
+      std::unique_ptr<TQVADOConnection> held = QVTestConnect(limited.Database);
+      holding.set_value(held && held->Connected());
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    const bool held = holding.get_future().get();
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<TQVADOConnection> fourth = QVTestConnect(limited.Database);
+    const qint64 waitedMs = waited.elapsed();
+    colleague.join();
+    ASSERT_TRUE(held) << "the colleague took the last slot";
+    EXPECT_TRUE(fourth->Connected()) << fourth->ConnectErrors.toStdString();
+    EXPECT_FALSE(fourth->NoFreeConnection());
+    EXPECT_GE(waitedMs, 250) << "the slot was free at once";
   }
 }
 
