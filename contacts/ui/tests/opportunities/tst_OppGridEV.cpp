@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -284,4 +285,16 @@ TEST_P(OppGridWindows, ASelectedRowOfARuleShowsItsColoursTheOtherWayRound)
   EXPECT_EQ(colourOf(955), QColor(0, 0, 255));
   EXPECT_EQ(colourOf(951), QColor(255, 255, 255));
   EXPECT_EQ(colourOf(953), view->palette().color(QPalette::Active, QPalette::Highlight));
+
+  // The contact-kind column shows an image and no number, under no caption,
+  // and keeps the list's own colours beside a rule's row.
+  const int picture = grid.Model()->FieldIndex(QStringLiteral("OO_CONTYPE"));
+  ASSERT_GE(picture, 0);
+  const QModelIndex kind = view->model()->index(rowOf(952), picture);
+  EXPECT_FALSE(view->model()->data(kind, Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(view->model()->data(kind, Qt::DisplayRole).isValid());
+  EXPECT_FALSE(view->model()->data(kind, Qt::BackgroundRole).isValid());
+  EXPECT_TRUE(view->model()->headerData(picture, Qt::Horizontal).toString().isEmpty());
+  EXPECT_EQ(view->model()->data(view->model()->index(rowOf(952), column), Qt::BackgroundRole).value<QColor>(),
+            QColor(0, 0, 255));
 }
