@@ -671,8 +671,10 @@ protected:
                                                        mgsoDisplayName, qvfoContacts, &model);
     const double ms = t.nsecsElapsed() / 1e6;
     const QString sql = model.PageSQL(0, false);
-    std::printf("  search ok=%d first_screen_ms=%.1f rows=%d\n  %s\n", ok ? 1 : 0, ms, model.rowCount(),
-                sql.toUtf8().constData());
+    // QString::number, not printf's %f: the desktop's locale must not turn
+    // the figure into a decimal comma.
+    std::printf("  search ok=%d first_screen_ms=%s rows=%d\n  %s\n", ok ? 1 : 0,
+                qPrintable(QString::number(ms, 'f', 1)), model.rowCount(), sql.toUtf8().constData());
     const TADOProviderType p = fCon->ProviderType();
     const QString explain = p == ptMySQL        ? QStringLiteral("ANALYZE FORMAT=JSON ")
                             : p == ptPostgreSQL ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ")
